@@ -1,0 +1,35 @@
+# brondel_layer(name [DEPS layer...] [PUBLIC_LIBS target...])
+# Makes the static library brondel_<name> from src/<name>/*.cpp. A layer
+# with no sources yet is an interface library, so later layers can still
+# name it.
+function(brondel_layer name)
+  cmake_parse_arguments(L "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  set(deps)
+  foreach(d ${L_DEPS})
+    list(APPEND deps brondel_${d})
+  endforeach()
+  if(srcs)
+    add_library(brondel_${name} STATIC ${srcs})
+    target_include_directories(brondel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(brondel_${name} PUBLIC ${deps} ${L_PUBLIC_LIBS})
+  else()
+    add_library(brondel_${name} INTERFACE)
+    target_include_directories(brondel_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(brondel_${name} INTERFACE ${deps} ${L_PUBLIC_LIBS})
+  endif()
+endfunction()
+
+# brondel_tests(layer): one test executable per layer from tests/<layer>/*.cpp.
+function(brondel_tests layer)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${layer}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${layer}_tests ${srcs})
+  target_link_libraries(${layer}_tests PRIVATE brondel_${layer} brondel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${layer}_tests
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "BRONDEL_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;BRONDEL_SOURCE=${PROJECT_SOURCE_DIR}")
+endfunction()
