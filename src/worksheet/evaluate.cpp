@@ -1,0 +1,250 @@
+// The arithmetic evaluator: a small operator-precedence machine with a fixed
+// operator table and a stack of at most ten entries. The text it is given has
+// had its references and function calls resolved already.
+#include "worksheet/evaluate.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr int kStackLimit = 10;
+
+// 0 for a character that is not an operator.
+int Priority(char c) {
+  switch (c) {
+    case '-': case '+': return 2;
+    case '/': case 'x': return 3;
+    case '^': return 4;
+    case '|': case '&': case '<': case '>': case '!': case '=': return 1;
+    case '(': case ')': return 5;
+    default: return 0;
+  }
+}
+
+bool InTable(char c) { return Priority(c) != 0; }
+
+double Apply(double acc, char op, double opnd) {
+  switch (op) {
+    case '-': return acc - opnd;
+    case '+': return acc + opnd;
+    case 'x': return acc * opnd;
+    case '/': return opnd == 0 ? 0.0 : acc / opnd;
+    case '^': return std::pow(acc, opnd);
+    case '|': return acc == 0 ? opnd : acc;
+    case '&': return opnd == 0 ? 0.0 : acc;
+    case '<': return acc < opnd ? 1.0 : 0.0;
+    case '>': return acc > opnd ? 1.0 : 0.0;
+    case '!': return acc != opnd ? 1.0 : 0.0;
+    case '=': return acc == opnd ? 1.0 : 0.0;
+    default: return acc;  // a character of priority 0 drops its operand
+  }
+}
+
+struct Entry {
+  double acc;
+  char op;
+  bool bracket;
+};
+
+class Machine {
+ public:
+  explicit Machine(std::string_view text) {
+    buf_.reserve(text.size());
+    for (char c : text) {
+      if (c == ' ') continue;
+      buf_.push_back(c == '*' ? 'x' : c);
+    }
+  }
+
+  double Run();
+
+ private:
+  bool AtEnd() const { return pos_ >= buf_.size(); }
+  char Cur() const { return buf_[pos_]; }
+
+  // Pushes {acc, op}; false when the stack would then hold the limit.
+  bool Push(bool bracket) {
+    stack_[depth_++] = Entry{acc_, op_, bracket};
+    return depth_ < kStackLimit;
+  }
+  Entry Pop() { return stack_[--depth_]; }
+
+  // Reads a number token at pos_ (pos_ not at the end, not at "(").
+  double ReadToken() {
+    size_t start = pos_++;
+    while (!AtEnd() && !InTable(Cur()) && Cur() != ';') ++pos_;
+    return ReadDecimalPrefix(std::string_view(buf_).substr(start, pos_ - start));
+  }
+
+  std::string buf_;
+  size_t pos_ = 0;
+  double acc_ = 0;
+  char op_ = '+';
+  double opnd_ = 0;
+  Entry stack_[kStackLimit] = {};
+  int depth_ = 0;
+};
+
+double Machine::Run() {
+  enum Step { kLevel, kRightOperand, kNext, kClose, kCompare, kFinish };
+  Step step = kLevel;
+  char next = 0;
+  for (;;) {
+    switch (step) {
+      case kLevel:  // steps 1 to 3: the first operand of a level
+        acc_ = 0;
+        op_ = '+';
+        if (AtEnd() || Cur() == '=') return 0;
+        if (Cur() == '(') {
+          ++pos_;
+          if (!Push(true)) return 0;
+          break;  // a new level
+        }
+        acc_ = ReadToken();
+        if (AtEnd()) return depth_ == 0 ? acc_ : 0;
+        if (Cur() == ')') {
+          ++pos_;
+          opnd_ = 0;
+          op_ = '+';
+          step = kClose;
+          break;
+        }
+        op_ = Cur();
+        ++pos_;
+        if (op_ == '(') return 0;
+        step = kRightOperand;
+        break;
+
+      case kRightOperand:  // step 4
+        if (AtEnd()) {
+          opnd_ = 0;
+          step = kFinish;
+          break;
+        }
+        if (Cur() == '(') {
+          ++pos_;
+          if (!Push(true)) return 0;
+          step = kLevel;
+          break;
+        }
+        opnd_ = ReadToken();
+        step = kNext;
+        break;
+
+      case kNext:  // step 5
+        if (AtEnd()) {
+          step = kFinish;
+          break;
+        }
+        next = Cur();
+        ++pos_;
+        if (next == ')') step = kClose;
+        else if (next == '(') return 0;
+        else step = kCompare;
+        break;
+
+      case kClose:  // step 6
+        if (depth_ == 0) return 0;
+        for (;;) {
+          acc_ = Apply(acc_, op_, opnd_);
+          Entry e = Pop();
+          opnd_ = acc_;
+          acc_ = e.acc;
+          op_ = e.op;
+          if (e.bracket) break;
+          if (depth_ == 0) return 0;
+        }
+        step = kNext;
+        break;
+
+      case kCompare:  // step 7
+        if (Priority(next) > Priority(op_)) {
+          if (!Push(false)) return 0;
+          acc_ = opnd_;
+          op_ = next;
+          step = kRightOperand;
+          break;
+        }
+        acc_ = Apply(acc_, op_, opnd_);
+        while (depth_ > 0 && !stack_[depth_ - 1].bracket) {
+          Entry e = Pop();
+          opnd_ = acc_;
+          acc_ = e.acc;
+          op_ = e.op;
+          if (Priority(next) > Priority(op_)) {
+            if (!Push(false)) return 0;
+            acc_ = opnd_;
+            op_ = next;
+            goto pushed;
+          }
+          acc_ = Apply(acc_, op_, opnd_);
+        }
+        op_ = next;
+      pushed:
+        step = kRightOperand;
+        break;
+
+      case kFinish:  // step 8
+        for (;;) {
+          acc_ = Apply(acc_, op_, opnd_);
+          if (depth_ == 0) return acc_;
+          Entry e = Pop();
+          opnd_ = acc_;
+          acc_ = e.acc;
+          op_ = e.op;
+          if (e.bracket) return 0;
+        }
+    }
+  }
+}
+
+}  // namespace
+
+double ReadDecimalPrefix(std::string_view text, size_t* used) {
+  size_t i = 0, n = text.size();
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  size_t mantStart = i;
+  size_t digits = 0;
+  while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) {
+    if (used) *used = 0;
+    return 0;
+  }
+  size_t end = i;
+  bool negExp = false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    bool neg = false;
+    if (j < n && (text[j] == '+' || text[j] == '-')) neg = text[j++] == '-';
+    size_t k = j;
+    while (k < n && text[k] >= '0' && text[k] <= '9') ++k;
+    if (k > j) {
+      end = k;
+      negExp = neg;
+    }
+  }
+  if (used) *used = end;
+  // from_chars takes no leading "+"; the sign was taken above.
+  std::string_view body = text.substr(mantStart, end - mantStart);
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value,
+                                   std::chars_format::general);
+  (void)ptr;
+  if (ec == std::errc::result_out_of_range) value = negExp ? 0.0 : HUGE_VAL;
+  else if (ec != std::errc()) value = 0;
+  return negative ? -value : value;
+}
+
+double EvaluateExpression(std::string_view text, double* result) {
+  Machine machine(text);
+  double value = machine.Run();
+  if (result) *result = value;
+  return value;
+}
