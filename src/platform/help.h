@@ -1,0 +1,48 @@
+// Help requests: the program asks for its help file at its contents or at a
+// context number. When the file exists it is opened with the desktop's
+// opener (xdg-open, started by exact path with an argument vector); when it
+// does not, the caller is told that no help is installed. Every request is
+// recorded, which is all that happens while the opener is switched off (the
+// headless backend and tests).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plat {
+
+enum class HelpOutcome {
+  kOpened,        // the opener was started on the file
+  kNotInstalled,  // no such help file
+  kOpenFailed,    // the file exists but the opener could not be started
+  kRecorded,      // the opener is off: the request was only recorded
+};
+
+struct HelpRequestRecord {
+  std::string file;     // as asked for
+  std::string found;    // the file found on disk (empty when none)
+  int context = 0;      // 0 = contents
+  HelpOutcome outcome = HelpOutcome::kNotInstalled;
+};
+
+// The text the caller shows for kNotInstalled and kOpenFailed.
+inline constexpr const char kNoHelpInstalledText[] = "No help is installed";
+inline constexpr const char kHelpOpenFailedText[] = "The help file cannot be opened";
+
+// Shows the help file at its contents (context 0) or at a context number.
+// `helpFile` is a program path: "\" and "/" both separate, and an existing
+// file is found whatever the case of its name.
+HelpOutcome ShowHelp(const std::string& helpFile, int context = 0);
+
+// Off: requests are recorded, nothing is started (and a missing file still
+// gives kNotInstalled). On by default; the headless backend switches it off.
+void SetHelpOpenerEnabled(bool on);
+bool HelpOpenerEnabled();
+
+// The opener started for an existing help file; tests may point it elsewhere.
+void SetHelpOpenerPath(const std::string& path);
+
+const std::vector<HelpRequestRecord>& RecordedHelpRequests();
+void ClearRecordedHelpRequests();
+
+}  // namespace plat
