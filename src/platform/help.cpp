@@ -1,6 +1,7 @@
 // Help requests through the desktop's opener; see help.h.
 #include "platform/help.h"
 
+#include <SDL.h>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -10,7 +11,7 @@
 namespace plat {
 namespace {
 
-bool gOpenerEnabled = true;
+int gOpenerForced = -1;  // -1 automatic, 0 off, 1 on
 std::string gOpenerPath = "/usr/bin/xdg-open";
 std::vector<HelpRequestRecord> gRecords;
 
@@ -65,7 +66,7 @@ HelpOutcome ShowHelp(const std::string& helpFile, int context) {
   rec.found = FindFile(helpFile);
   if (rec.found.empty()) {
     rec.outcome = HelpOutcome::kNotInstalled;
-  } else if (!gOpenerEnabled) {
+  } else if (!HelpOpenerEnabled()) {
     rec.outcome = HelpOutcome::kRecorded;
   } else {
     // The desktop's opener knows no topics: it opens the file itself.
@@ -75,8 +76,9 @@ HelpOutcome ShowHelp(const std::string& helpFile, int context) {
   return rec.outcome;
 }
 
-void SetHelpOpenerEnabled(bool on) { gOpenerEnabled = on; }
-bool HelpOpenerEnabled() { return gOpenerEnabled; }
+void SetHelpOpenerEnabled(bool on) { gOpenerForced = on ? 1 : 0; }
+void ResetHelpOpener() { gOpenerForced = -1; }
+bool HelpOpenerEnabled() { return gOpenerForced < 0 ? SDL_WasInit(SDL_INIT_VIDEO) != 0 : gOpenerForced == 1; }
 void SetHelpOpenerPath(const std::string& path) { gOpenerPath = path; }
 
 const std::vector<HelpRequestRecord>& RecordedHelpRequests() { return gRecords; }

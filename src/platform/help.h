@@ -2,8 +2,9 @@
 // context number. When the file exists it is opened with the desktop's
 // opener (xdg-open, started by exact path with an argument vector); when it
 // does not, the caller is told that no help is installed. Every request is
-// recorded, which is all that happens while the opener is switched off (the
-// headless backend and tests).
+// recorded, which is all that happens while the opener is off: by default
+// it is on only while the SDL window is up, so the headless backend and
+// tests never start a viewer.
 #pragma once
 
 #include <string>
@@ -35,8 +36,10 @@ inline constexpr const char kHelpOpenFailedText[] = "The help file cannot be ope
 HelpOutcome ShowHelp(const std::string& helpFile, int context = 0);
 
 // Off: requests are recorded, nothing is started (and a missing file still
-// gives kNotInstalled). On by default; the headless backend switches it off.
+// gives kNotInstalled). Forces the opener on or off; ResetHelpOpener goes
+// back to the automatic choice.
 void SetHelpOpenerEnabled(bool on);
+void ResetHelpOpener();
 bool HelpOpenerEnabled();
 
 // The opener started for an existing help file; tests may point it elsewhere.

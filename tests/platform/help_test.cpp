@@ -28,7 +28,7 @@ class HelpTest : public ::testing::Test {
     plat::SetHelpOpenerPath("/bin/true");
   }
   void TearDown() override {
-    plat::SetHelpOpenerEnabled(true);
+    plat::ResetHelpOpener();
     plat::SetHelpOpenerPath("/usr/bin/xdg-open");
     fs::remove_all(dir_);
   }
@@ -46,6 +46,8 @@ TEST_F(HelpTest, MissingFileMeansNoHelpInstalled) {
 }
 
 TEST_F(HelpTest, FileIsFoundWhateverTheCaseAndSeparator) {
+  plat::ResetHelpOpener();  // no window up: the automatic choice only records
+  EXPECT_FALSE(plat::HelpOpenerEnabled());
   std::string asked = dir_.string() + "\\HELP FILES\\Tolvane.Hlp";
   EXPECT_EQ(plat::ShowHelp(asked, 0), plat::HelpOutcome::kRecorded);
   ASSERT_EQ(plat::RecordedHelpRequests().size(), 1u);
