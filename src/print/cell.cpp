@@ -1,0 +1,153 @@
+// Text cells of printed pages: placing, numbers and totals, drawing.
+#include "print/cell.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "print/page.h"
+#include "print/pagepart.h"
+#include "print/print_device.h"
+#include "print/print_numbers.h"
+#include "print/printer_defaults.h"
+#include "print/printjob.h"
+
+namespace {
+void CopyText(char* dst, const char* src) {
+  std::snprintf(dst, kCellTextMax + 1, "%s", src ? src : "");
+}
+}  // namespace
+
+void CELL::Set(int column, int line, int width, const char* t, const FONTREC* f,
+               const COLOUR* colour, int isNumeric, int just) {
+  SetAttributes(f, colour, isNumeric, decimals, just);
+  SetPosition(column, line, width);
+  widthChars = width;
+  SetText(t);
+}
+
+void CELL::SetAttributes(const FONTREC* f, const COLOUR* colour, int isNumeric, int dec,
+                         int just) {
+  if (f) font = *f;
+  if (colour) textColour = *colour;
+  numeric = isNumeric;
+  decimals = dec;
+  justification = just;
+}
+
+void CELL::SetPosition(int column, int line, int width) {
+  const PAGEPART& p = *part;
+  double cw = job->charWidth;
+  double lh = job->lineHeight;
+  left = static_cast<int>((column - 1) * cw + p.rect.left);
+  top = static_cast<int>((2 * p.linePadding + lh) * (line - 1) + p.rect.top + p.linePadding);
+  right = (width == -1) ? p.rect.right : static_cast<int>(width * cw + left);
+  bottom = static_cast<int>(top + lh);
+  if (left < p.rect.left + p.border + 1) left = p.rect.left + p.border + 1;
+  if (right > p.rect.right - p.border - 1) right = p.rect.right - p.border - 1;
+}
+
+void CELL::SetText(const char* t) {
+  if (!t) t = "";
+  if (numeric && part) {
+    double delta = printnum::ReadNumber(t) - printnum::ReadNumber(text);
+    part->AddToTotals(printnum::RoundNumber(delta, decimals));
+  }
+  CopyText(text, t);
+}
+
+void CELL::SetNumber(double value) {
+  // Replacing a number takes the old one out of the totals, so a cell
+  // written twice is counted once.
+  std::string t = (value == 0.0) ? std::string() : printnum::FormatNumber(value);
+  SetText(t.c_str());
+}
+
+double CELL::GetNumber() const {
+  return printnum::RoundNumber(printnum::ReadNumber(text), decimals);
+}
+
+void CELL::SetStyle(int kind, int value) {
+  switch (kind) {
+    case 2: underline = value; break;
+    case 3: bold = value; break;
+    case 4: italic = value; break;
+    case 5: underline = bold = italic = 0; break;
+    default: break;
+  }
+}
+
+void CELL::SetBackground(COLOUR colour) {
+  if (!PrinterDefaults().includeShading) return;
+  background = colour;
+  fill = 1;
+}
+
+void CELL::SetTextColour(const COLOUR* colour) {
+  if (colour) textColour = *colour;
+}
+
+void CELL::SetFontSize(double points) { font.height = static_cast<int32_t>(points * -1.2); }
+
+void CELL::Clear() {
+  text[0] = 0;
+  fill = 0;
+}
+
+void CELL::ResetAttributes() {
+  underline = bold = italic = 0;
+  textColour = kBlack;
+}
+
+void CELL::FitWidth() {
+  if (!job || !job->dc) return;
+  SelectFontRecord(*job->dc, font, 1.0);
+  int ave = job->dc->Metrics().aveCharWidth;
+  widthChars = static_cast<int>(((right - part->textInset) - (left + part->textInset)) /
+                                static_cast<double>(ave + 1));
+}
+
+void CELL::CopyTo(CELL& target) const {
+  PAGEPART* keep = target.part;
+  target = *this;
+  target.part = keep;
+}
+
+void CELL::Draw(PRINTDEVICE& dev) {
+  const PAGEPART& p = *part;
+  int x0 = job->leftMargin + left + p.textInset;
+  int y0 = job->topMargin + top;
+  if (fill) dev.FillRect(x0, y0, x0 + (right - left), y0 + (bottom - top), background);
+  COLOUR colour = PrinterDefaults().colourPrinting ? textColour : kBlack;
+  FONTREC f = font;
+  f.underline = underline ? 1 : 0;
+  f.weight = bold ? 700 : 400;
+  f.italic = italic ? 1 : 0;
+  SelectFontRecord(dev, f, 1.0);
+  FONTMETRICS m = dev.Metrics();
+  int yOffset = ((bottom - top) - m.height) / 2;
+  if (numeric) {
+    std::string shown = printnum::FormatNumberInPlace(text, decimals, widthChars - 1, true);
+    CopyText(text, shown.c_str());
+  }
+  int w = StyledTextWidth(dev, text, f);
+  double x = x0;
+  double extra = 0.0;
+  int inner = (right - p.textInset) - (left + p.textInset);
+  switch (justification) {
+    case kJustifyRight: x = (job->leftMargin + right - p.textInset) - w; break;
+    case kJustifyCentre: x = x0 + (inner - w) / 2.0; break;
+    case kJustifyBoth: {
+      int blanks = 0;
+      for (const char* q = text; *q; ++q)
+        if (*q == ' ') ++blanks;
+      if (blanks > 0) {
+        double spare = static_cast<double>(inner - w) / blanks;
+        if (spare < 4.0 * m.aveCharWidth && spare > 0.0) extra = spare;
+      }
+      break;
+    }
+    default: break;
+  }
+  DrawStyledText(dev, static_cast<int>(x), y0 + yOffset, text, f, colour, extra);
+}

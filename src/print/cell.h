@@ -1,0 +1,57 @@
+// One text cell of a page part: where it stands, its text (151 characters),
+// number handling with the part's running totals, styles, colours and how
+// it is drawn.
+#pragma once
+
+#include "print/print_font.h"
+
+class PAGEPART;
+class PRINTJOB;
+class PRINTDEVICE;
+
+inline constexpr int kCellTextMax = 151;
+
+enum { kJustifyLeft = 0, kJustifyRight = 1, kJustifyCentre = 2, kJustifyBoth = 3 };
+
+class CELL {
+ public:
+  CELL() = default;
+
+  void Set(int column, int line, int width, const char* text, const FONTREC* font,
+           const COLOUR* textColour, int numeric, int justification);
+  void SetAttributes(const FONTREC* font, const COLOUR* textColour, int numeric, int decimals,
+                     int justification);
+  void SetPosition(int column, int line, int width);
+  void SetText(const char* text);
+  void SetNumber(double value);
+  const char* GetText() const { return text; }
+  double GetNumber() const;
+  void SetStyle(int kind, int value);
+  void SetBackground(COLOUR colour);
+  void SetTextColour(const COLOUR* colour);
+  void SetJustify(int mode) { justification = mode; }
+  void SetDecimals(int n) { decimals = n; }
+  void SetFontSize(double points);
+  void Clear();
+  void ResetAttributes();
+  void SetTag(int n) { tag = n; }
+  void FitWidth();
+  void CopyTo(CELL& target) const;
+  // Draws on dev; a numeric cell's text is rewritten in its printed form.
+  void Draw(PRINTDEVICE& dev);
+
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int widthChars = 0;
+  int numeric = 0;
+  int decimals = 2;
+  int justification = kJustifyLeft;
+  int fill = 0;
+  int underline = 0, bold = 0, italic = 0;
+  FONTREC font;
+  COLOUR textColour = kBlack;
+  COLOUR background = kWhite;
+  char text[kCellTextMax + 1] = {};
+  int tag = 0;
+  PAGEPART* part = nullptr;
+  PRINTJOB* job = nullptr;
+};

@@ -1,0 +1,57 @@
+// CSV print files: lazy creation, quoting and the safe file name.
+#include "print/csv_print_file.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+CSVPRINTFILE::CSVPRINTFILE(std::string p) : path(std::move(p)) {}
+
+CSVPRINTFILE::~CSVPRINTFILE() {
+  if (file) std::fclose(file);
+}
+
+int CSVPRINTFILE::Ensure() {
+  if (file) return 1;
+  if (failed) return 0;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  file = std::fopen(path.c_str(), "wb");
+  if (!file) failed = 1;  // the run goes on without a CSV file
+  return file ? 1 : 0;
+}
+
+void CSVPRINTFILE::Put(const char* bytes, size_t n) {
+  if (Ensure()) std::fwrite(bytes, 1, n, file);
+}
+
+void CSVPRINTFILE::Field(const char* text, const char* after) {
+  std::string out = "\"";
+  for (const char* p = text; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 1 && c <= 8) continue;
+    if (c == '"') out.push_back('"');
+    out.push_back(static_cast<char>(c));
+  }
+  out.push_back('"');
+  out += after;
+  Put(out.data(), out.size());
+}
+
+void CSVPRINTFILE::EndLine() { Put("\r\n", 2); }
+
+std::string CsvPrintPath(const std::string& projectFolder, const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return "";
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) return "";
+  }
+  if (name.find("..") != std::string::npos && name.find_first_not_of('.') == std::string::npos)
+    return "";
+  std::string folder = projectFolder;
+  for (char& c : folder)
+    if (c == '\\') c = '/';
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+  std::string file = name;
+  if (file.find(".csv") == std::string::npos) file += ".csv";
+  return folder + "CSVPrintFiles/" + file;
+}

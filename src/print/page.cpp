@@ -1,0 +1,203 @@
+// Pages: slots for parts, boxes and pictures, copies for the preview,
+// drawing and the page's CSV lines.
+#include "print/page.h"
+
+#include <cstdio>
+#include <new>
+
+#include "print/print_device.h"
+#include "print/printer_defaults.h"
+#include "print/printjob.h"
+
+PAGE::PAGE(PRINTJOB* owner) : job(owner), dc(owner ? owner->dc : nullptr) {}
+
+PAGE::~PAGE() = default;
+
+int PAGE::PartCount() const {
+  int n = 0;
+  while (n < kMaxParts && parts[n]) ++n;
+  return n;
+}
+
+int PAGE::BoxCount() const {
+  int n = 0;
+  while (n < kMaxBoxes && boxes[n]) ++n;
+  return n;
+}
+
+int PAGE::SlotOf(const PAGEPART* p) const {
+  for (int i = 0; i < kMaxParts && parts[i]; ++i)
+    if (parts[i].get() == p) return i;
+  return -1;
+}
+
+PAGEPART* PAGE::AddPart(const PRINTRECT& rect, int border, const COLOURPAIR& colours,
+                        int cellCount, int rows) {
+  if (job->Abandoned()) return nullptr;
+  int slot = PartCount();
+  if (slot >= kMaxParts) {
+    job->Abandon("Maximum PARTS exceeded");
+    return nullptr;
+  }
+  PAGEPART* p = new (std::nothrow) PAGEPART(rect, border, colours, cellCount, rows, this);
+  if (!p) {
+    job->Abandon("Out of Memory during Printing");
+    return nullptr;
+  }
+  parts[slot].reset(p);
+  return p;
+}
+
+BOX* PAGE::AddBox(const PRINTRECT& rect, int kind, COLOUR frameColour, COLOUR fillColour) {
+  if (job->Abandoned()) return nullptr;
+  int slot = BoxCount();
+  if (slot >= kMaxBoxes) {
+    job->Abandon("Maximum BOXES exceeded");
+    return nullptr;
+  }
+  BOX* b = new (std::nothrow) BOX{rect, kind, frameColour, fillColour, this};
+  if (!b) {
+    job->Abandon("Out of Memory during Printing");
+    return nullptr;
+  }
+  boxes[slot].reset(b);
+  return b;
+}
+
+PICTURE* PAGE::AddPicture(const PRINTRECT& rect, int bitmapId) {
+  for (auto& slot : pictures) {
+    if (!slot) {
+      slot.reset(new (std::nothrow) PICTURE{rect, bitmapId});
+      return slot.get();
+    }
+  }
+  return nullptr;
+}
+
+PAGE* PAGE::Clone() const {
+  PAGE* copy = new (std::nothrow) PAGE(job);
+  if (!copy) return nullptr;
+  copy->dc = dc;
+  copy->xScale = xScale;
+  copy->yScale = yScale;
+  copy->columnCount = columnCount;
+  copy->listRowsPerPage = listRowsPerPage;
+  copy->currentListRow = currentListRow;
+  for (int i = 0; i < kMaxParts && parts[i]; ++i) {
+    copy->parts[i].reset(parts[i]->Clone(copy));
+    if (!copy->parts[i]) {
+      delete copy;
+      return nullptr;
+    }
+  }
+  for (int i = 0; i < kMaxPictures; ++i)
+    if (pictures[i]) copy->pictures[i].reset(new (std::nothrow) PICTURE(*pictures[i]));
+  for (int i = 0; i < kMaxBoxes && boxes[i]; ++i) {
+    copy->boxes[i].reset(new (std::nothrow) BOX(*boxes[i]));
+    if (copy->boxes[i]) copy->boxes[i]->page = copy;
+  }
+  // The copy outlives this page, so it refers to its own parts only.
+  auto mapPart = [&](const PAGEPART* p) -> PAGEPART* {
+    int s = SlotOf(p);
+    return s >= 0 ? copy->parts[s].get() : nullptr;
+  };
+  copy->header = mapPart(header);
+  copy->footer = mapPart(footer);
+  for (PAGEPART* p : listParts) copy->listParts.push_back(mapPart(p));
+  copy->listTable = nullptr;
+  return copy;
+}
+
+void PAGE::Output(PRINTDEVICE& dev, double xs, double ys, int writeCsv) {
+  dc = &dev;
+  xScale = xs;
+  yScale = ys;
+  if (PrinterDefaults().boxedFormat) {
+    for (auto& pic : pictures) {
+      if (!pic) continue;
+      dev.DrawBitmap(pic->bitmapId, pic->rect.left, pic->rect.top,
+                     pic->rect.right - pic->rect.left, pic->rect.bottom - pic->rect.top);
+    }
+    for (int i = 0; i < kMaxBoxes && boxes[i]; ++i) {
+      const BOX& b = *boxes[i];
+      dev.RectFrame(b.rect.left + job->leftMargin, b.rect.top + job->topMargin,
+                    b.rect.right + job->leftMargin, b.rect.bottom + job->topMargin, b.kind,
+                    b.frameColour, b.fillColour);
+    }
+  }
+  for (int i = 0; i < kMaxParts && parts[i]; ++i) parts[i]->Draw(dev, 1, parts[i]->CellCount(), 1);
+
+  if (!writeCsv) return;
+  CSVPRINTFILE* csv = job->CsvFile();
+  if (!csv) return;
+  if (header) {
+    for (int c = 1; c <= header->CellCount(); ++c) {
+      csv->Field(header->Cell(c).GetText(), "");
+      csv->EndLine();
+    }
+    csv->EndLine();
+  }
+  for (int r = 0; r < listRowsPerPage; ++r) {
+    for (int i = 0; i < kMaxParts && parts[i]; ++i) {
+      PAGEPART& p = *parts[i];
+      if (!p.csv || r >= p.CellCount()) continue;
+      csv->Field(p.Cell(r + 1).GetText(), ",");
+    }
+    csv->EndLine();
+  }
+  if (footer) {
+    csv->EndLine();
+    for (int c = 1; c <= footer->CellCount(); ++c) {
+      csv->Field(footer->Cell(c).GetText(), "");
+      csv->EndLine();
+    }
+  }
+}
+
+void PAGE::SetSheetNumber(int n) {
+  job->pageNumber = n;
+  if (!footer || footer->CellCount() < 2) return;
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%s%d", job->sheetPrefix, n);
+  footer->Cell(2).SetText(buf);
+}
+
+void PAGE::ClearListRow(PAGEPART** table, int n, int row) {
+  for (int c = 0; c < n; ++c) {
+    PAGEPART* p = table[c];
+    if (!p || row < 0 || row >= p->CellCount()) continue;
+    p->Cell(row + 1).Clear();
+    p->Cell(row + 1).SetBackground(ShadeColour(0));
+  }
+}
+
+void PAGE::ShadeCells(int firstRow, int lastRow, int firstColumn, int lastColumn, COLOUR colour) {
+  if (firstRow < 0 || lastRow < 0) return;
+  for (int c = firstColumn; c <= lastColumn && c < static_cast<int>(listParts.size()); ++c) {
+    if (c < 0 || !listParts[static_cast<size_t>(c)]) continue;
+    PAGEPART& p = *listParts[static_cast<size_t>(c)];
+    for (int r = firstRow; r <= lastRow && r < p.CellCount(); ++r) p.Cell(r + 1).SetBackground(colour);
+  }
+}
+
+void PAGE::ClearListCells(PAGEPART** table, int n) {
+  for (int c = 0; c < n; ++c)
+    if (table[c]) table[c]->ClearAllCells();
+}
+
+void PAGE::ResetListCells(PAGEPART** table, int n) {
+  for (int c = 0; c < n; ++c)
+    if (table[c]) table[c]->ResetAllCells();
+}
+
+void PAGE::WriteCsvRows(PAGEPART** table, int rows, int columns) {
+  CSVPRINTFILE* csv = job->CsvFile();
+  if (!csv) return;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      PAGEPART* p = table[c];
+      csv->Field((p && r < p->CellCount()) ? p->Cell(r + 1).GetText() : "", ",");
+    }
+    csv->EndLine();
+  }
+}

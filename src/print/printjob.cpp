@@ -1,0 +1,234 @@
+// Print and preview runs: page geometry, page range, the preview store and
+// the CSV print file.
+#include "print/printjob.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <new>
+
+#include "platform/clock.h"
+#include "print/print_device.h"
+#include "print/print_services.h"
+#include "print/printer.h"
+#include "print/printer_defaults.h"
+
+PAGE* PreviewPages[kPreviewSlots] = {};
+int CountedPages = 0;
+int PreviewPrintableWidth = 0;
+int PreviewPageHeight = 0;
+
+namespace {
+
+// Date and time texts in English whatever the locale, bounded to their fields.
+void FormatDateTime(char* date, size_t dateSize, char* time, size_t timeSize) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::tm t = plat::LocalTime();
+  int wd = (t.tm_wday >= 0 && t.tm_wday < 7) ? t.tm_wday : 0;
+  int mo = (t.tm_mon >= 0 && t.tm_mon < 12) ? t.tm_mon : 0;
+  std::snprintf(date, dateSize, "%s %02d %s %04d", kDays[wd], t.tm_mday % 100, kMonths[mo],
+                (t.tm_year + 1900) % 10000);
+  int hour12 = t.tm_hour % 12;
+  if (hour12 == 0) hour12 = 12;
+  std::snprintf(time, timeSize, "%02d:%02d%s", hour12, t.tm_min % 100, t.tm_hour < 12 ? "AM" : "PM");
+}
+
+}  // namespace
+
+PRINTJOB::PRINTJOB(PRINTPROJECT* proj, int cpl, int showWhile)
+    : showWhilePrinting(showWhile), charsPerLine(cpl), project(proj) {
+  preview = project ? project->PreviewChoice() : 0;
+  FormatDateTime(dateText, sizeof dateText, timeText, sizeof timeText);
+  if (project && project->GenerateCsvFile() && !project->CsvFileName().empty()) {
+    csvPath = CsvPrintPath(project->Folder(), project->CsvFileName());
+    if (csvPath.empty()) {
+      char msg[200];
+      std::snprintf(msg, sizeof msg, "CSV file name '%.79s' is not a plain file name,No CSV file is written",
+                    project->CsvFileName().c_str());
+      PrintServices().ErrorBox(msg);
+    }
+  }
+}
+
+PRINTJOB::~PRINTJOB() = default;
+
+CSVPRINTFILE* PRINTJOB::CsvFile() {
+  if (csvPath.empty() || preview) return nullptr;
+  if (!csv) csv = std::make_unique<CSVPRINTFILE>(csvPath);
+  return csv->Failed() ? nullptr : csv.get();
+}
+
+void PRINTJOB::Abandon(const char* message) {
+  if (!abandoned) PrintServices().ErrorBox(message);
+  abandoned = 1;
+}
+
+int PRINTJOB::SetCharsPerLine(int n) {
+  if (n <= 0 || printableWidth - leftMargin <= 0) {
+    Abandon("The report has no printable columns,Check the column widths and margins");
+    return 0;
+  }
+  charsPerLine = n;
+  charWidth = static_cast<double>(printableWidth - leftMargin) / n;
+  return 1;
+}
+
+void PRINTJOB::MoveToCell(int c, int l) {
+  column = static_cast<int16_t>(c);
+  line = static_cast<int16_t>(l);
+}
+
+int PRINTJOB::StartDoc(int showStatus) {
+  const PRINTERDEFAULTS& d = PrinterDefaults();
+  if (!started) {
+    dc = PRINTER::GetDC();
+    if (!dc) return 0;
+    printableWidth = dc->HorzRes() - 10;
+    fromPage = PRINTER::GetFromPage();
+    toPage = PRINTER::GetToPage();
+    copies = PRINTER::GetCopies();
+    if (toPage == 0) toPage = 29999;
+    CountedPages = 0;
+    pageHeight = dc->VertRes();
+    PreviewPrintableWidth = printableWidth;
+    PreviewPageHeight = pageHeight;
+    if (!font) font = &d.generalFont;
+    FONTREC f = *font;
+    SelectFontRecord(*dc, f, 1.0);
+    FONTMETRICS m = dc->Metrics();
+    lineHeight = m.height + m.externalLeading;
+    int divisor = charsPerLine + d.leftMargin;
+    int cw = divisor > 0 ? printableWidth / divisor : 0;
+    if (lineHeight <= 0.0 || cw <= 0) {
+      PrintServices().ErrorBox("The report has no printable columns,Check the printer font and margins");
+      return 0;
+    }
+    charWidth = cw;
+    double lines = pageHeight / lineHeight - d.topMargin;
+    if (lines < 1.0) {
+      PrintServices().ErrorBox("The printer font is taller than the page,Choose a smaller font or margins");
+      return 0;
+    }
+    linesPerPage = static_cast<int>(lines);
+    if (linesPerPage > 150) {
+      linesPerPage = 149;
+      lineHeight = static_cast<double>(pageHeight) / (149 + d.topMargin);
+    }
+    started = 1;
+    if (!preview) {
+      if (!dc->StartDoc(docName)) {
+        started = 0;
+        PrintServices().ErrorBox("The printer could not start the document");
+        return 0;
+      }
+      docStarted = 1;
+    }
+    leftMargin = static_cast<int16_t>(d.leftMargin * charWidth);
+    topMargin = static_cast<int16_t>(d.topMargin * lineHeight);
+  }
+  pageNumber = 0;
+  sheetPrefix[0] = 0;
+  if (showStatus) {
+    PrintServices().StatusOpen("Printing Progress");
+    statusOpen = 1;
+  }
+  previewShown = 0;
+  PrinterDefaults().colourPrinting = dc->NumColours() > 2 ? 1 : 0;
+  return 1;
+}
+
+PAGE* PRINTJOB::StartPage(PAGE* page) {
+  if (abandoned) return nullptr;
+  if (page) {
+    currentPage = page;
+  } else {
+    PAGE* fresh = new (std::nothrow) PAGE(this);
+    if (!fresh) {
+      Abandon("Out of Memory during Printing");
+      return nullptr;
+    }
+    currentPage = fresh;
+  }
+  column = line = 0;
+  ++pageNumber;
+  if (InRange()) ++CountedPages;
+  if (statusOpen) PrintServices().StatusPage(pageNumber, currentPage->currentListRow);
+  if (!preview) {
+    if (InRange()) dc->StartPage();
+  } else if (CountedPages >= kPreviewSlots && !previewLimitShown) {
+    PrintServices().ErrorBox("Maximum number of Preview Pages,has been exceeded");
+    previewLimitShown = 1;
+  }
+  MoveToCell(0, 0);
+  return currentPage;
+}
+
+void PRINTJOB::EndPage() {
+  if (abandoned || !currentPage) return;
+  currentPage->SetSheetNumber(pageNumber);
+  if (!InRange()) return;
+  if (!preview) {
+    currentPage->Output(*dc, 1.0, 1.0, 1);
+    dc->EndPage();
+    ++pagesPrinted;
+  } else if (CountedPages < kPreviewSlots) {
+    // The store holds entries 1..999; later pages are laid out, not kept.
+    PAGE* copy = currentPage->Clone();
+    if (!copy) {
+      Abandon("Out of Memory during Printing");
+      return;
+    }
+    delete PreviewPages[CountedPages];
+    PreviewPages[CountedPages] = copy;
+  }
+}
+
+void PRINTJOB::NextPage() {
+  EndPage();
+  StartPage(currentPage);
+}
+
+PAGE* PRINTJOB::PageBreak() {
+  if (abandoned || !currentPage) return nullptr;
+  NextPage();
+  if (abandoned) return nullptr;
+  PAGE* p = currentPage;
+  if (p->listTable) {
+    p->ClearListCells(p->listTable, p->columnCount);
+    p->ResetListCells(p->listTable, p->columnCount);
+  }
+  p->currentListRow = 0;
+  return p;
+}
+
+void PRINTJOB::ClosePreviewStore() {
+  for (int i = 0; i < kPreviewSlots; ++i) {
+    delete PreviewPages[i];
+    PreviewPages[i] = nullptr;
+  }
+}
+
+int PRINTJOB::End() {
+  int stored = CountedPages < kPreviewSlots ? CountedPages : kPreviewSlots - 1;
+  if (CountedPages == 0 && !abandoned) PrintServices().InfoBox("No PAGES resulted from Print Selections");
+  if (statusOpen) {
+    PrintServices().StatusClose();
+    statusOpen = 0;
+  }
+  if (preview && stored > 0 && !abandoned) {
+    previewShown = 1;
+    PrintServices().RunPreview(*this);
+  }
+  ClosePreviewStore();
+  csv.reset();  // closes the file; nothing more is written in this run
+  csvPath.clear();
+  if (docStarted) {
+    dc->EndDoc();
+    docStarted = 0;
+  }
+  started = 0;
+  PrintServices().ShowReady();
+  return 1;
+}

@@ -1,0 +1,90 @@
+// One print or preview run: page geometry from the printer's metrics, the
+// page range, pages printed as they are finished or kept for the preview,
+// and the CSV print file of the project.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "print/csv_print_file.h"
+#include "print/page.h"
+#include "print/print_font.h"
+
+class PRINTDEVICE;
+class PRINTPROJECT;
+
+inline constexpr int kPreviewSlots = 1000;  // entry 0 unused
+
+// Program-wide state of the one print run at a time.
+extern PAGE* PreviewPages[kPreviewSlots];
+extern int CountedPages;
+extern int PreviewPrintableWidth;
+extern int PreviewPageHeight;
+
+class PRINTJOB {
+ public:
+  PRINTJOB(PRINTPROJECT* project, int charsPerLine, int showWhilePrinting);
+  ~PRINTJOB();
+  PRINTJOB(const PRINTJOB&) = delete;
+  PRINTJOB& operator=(const PRINTJOB&) = delete;
+
+  // 1 ready; 0 no printer, or a page the report cannot be laid out on
+  // (message shown).
+  int StartDoc(int showStatus);
+  // The page to go on with; none after "Out of Memory during Printing".
+  PAGE* StartPage(PAGE* page);
+  void EndPage();
+  int End();
+  void NextPage();
+  PAGE* PageBreak();
+  // 1, or 0 when no column fits (message shown).
+  int SetCharsPerLine(int n);
+  void MoveToCell(int column, int line);
+
+  // Set when a page's slots ran out or no page could be made: the report
+  // stops and End finishes what was printed.
+  int Abandoned() const { return abandoned; }
+  void Abandon(const char* message);
+
+  // The CSV print file when this run writes one (printing runs only).
+  CSVPRINTFILE* CsvFile();
+  const std::string& CsvPath() const { return csvPath; }
+
+  const char* DateText() const { return dateText; }
+  const char* TimeText() const { return timeText; }
+
+  int started = 0;
+  int showWhilePrinting = 0;
+  int previewLimitShown = 0;
+  int column = 0, line = 0;
+  int leftMargin = 0, topMargin = 0;
+  int linesPerPage = 0;
+  int charsPerLine = 0;
+  int printableWidth = 0;
+  int pageHeight = 0;
+  int preview = 0;
+  int pageNumber = 0;
+  int fromPage = 1, toPage = 29999, copies = 1;
+  double lineHeight = 0.0;
+  double charWidth = 0.0;
+  char sheetPrefix[50] = {};
+  char dateText[16] = {};
+  char timeText[10] = {};
+  PRINTPROJECT* project = nullptr;
+  const FONTREC* font = nullptr;
+  PAGE* currentPage = nullptr;
+  PRINTDEVICE* dc = nullptr;
+  int statusOpen = 0;
+  int previewShown = 0;
+  int pagesPrinted = 0;
+  const char* docName = "Tolvane II Document";
+
+ private:
+  int InRange() const { return pageNumber >= fromPage && pageNumber <= toPage; }
+  void ClosePreviewStore();
+
+  int abandoned = 0;
+  int docStarted = 0;
+  std::string csvPath;
+  std::unique_ptr<CSVPRINTFILE> csv;
+};

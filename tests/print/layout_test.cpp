@@ -1,0 +1,347 @@
+// Page geometry, column layout, drawing positions, totals and limits of the
+// print engine on a recording printer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "print/page.h"
+#include "print/print_numbers.h"
+#include "print_fixture.h"
+
+namespace {
+
+// Lines of the log that start with prefix.
+std::vector<std::string> Lines(const RECORDINGDEVICE& d, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& l : d.log)
+    if (l.rfind(prefix, 0) == 0) out.push_back(l);
+  return out;
+}
+
+bool Has(const RECORDINGDEVICE& d, const std::string& line) {
+  return std::find(d.log.begin(), d.log.end(), line) != d.log.end();
+}
+
+}  // namespace
+
+// Font -13 at 96 ppi on a 600 ppi printer is 81 units high with leading 8.
+TEST_F(PrintTest, StartDocGeometryFromPrinterMetrics) {
+  struct Case {
+    int vert, cpl, leftMargin, topMargin;
+    int lines;
+    double lineHeight;
+    double charWidth;
+  } cases[] = {
+      {6600, 80, 4, 2, 72, 89.0, 57.0},             // 4790 / 84, 6600 / 89 - 2
+      {6600, 92, 0, 0, 74, 89.0, 52.0},             // 4790 / 92
+      {20000, 80, 4, 2, 149, 20000.0 / 151, 57.0},  // more than 150 lines
+      {13528, 80, 4, 2, 150, 89.0, 57.0},           // exactly 150 stays
+  };
+  for (const Case& c : cases) {
+    ResetPrinterSetup();
+    GivePrinter(4800, c.vert);
+    defaults->leftMargin = c.leftMargin;
+    defaults->topMargin = c.topMargin;
+    PRINTJOB job(nullptr, c.cpl, 0);
+    ASSERT_EQ(job.StartDoc(0), 1);
+    EXPECT_EQ(job.printableWidth, 4790);
+    EXPECT_EQ(job.pageHeight, c.vert);
+    EXPECT_EQ(job.linesPerPage, c.lines) << c.vert;
+    EXPECT_DOUBLE_EQ(job.lineHeight, c.lineHeight);
+    EXPECT_DOUBLE_EQ(job.charWidth, c.charWidth);
+    EXPECT_EQ(job.leftMargin, static_cast<int>(c.leftMargin * c.charWidth));
+    EXPECT_EQ(job.topMargin, static_cast<int>(c.topMargin * c.lineHeight));
+    job.End();
+  }
+}
+
+class ColumnReport : public PrintTest {
+ protected:
+  void Lay(const char* widths, const char* titles, int kind = 0) {
+    dev = GivePrinter();
+    job = std::make_unique<PRINTJOB>(&project, 80, 0);
+    ASSERT_EQ(job->StartDoc(0), 1);
+    page = job->StartPage(nullptr);
+    ASSERT_TRUE(page);
+    ok = page->LayoutColumnReport("Error Listing", 1, 2, heads, lists, 1, 3, titles, widths, kind);
+  }
+  void TearDown() override {
+    if (job) job->End();
+    delete page;
+    job.reset();
+    PrintTest::TearDown();
+  }
+  TESTPROJECT project;
+  RECORDINGDEVICE* dev = nullptr;
+  std::unique_ptr<PRINTJOB> job;
+  PAGE* page = nullptr;
+  PAGEPART* heads[8] = {};
+  PAGEPART* lists[8] = {};
+  int ok = 0;
+};
+
+TEST_F(ColumnReport, LayoutPositionsFromWidths) {
+  Lay("12,13,65", "Code,\"Name, full\",Notes");
+  ASSERT_EQ(ok, 1);
+  EXPECT_EQ(job->charsPerLine, 90);
+  EXPECT_NEAR(job->charWidth, 4562.0 / 90, 1e-9);
+  EXPECT_EQ(page->listRowsPerPage, 72 - 10);
+
+  // Header 4.5 lines, headings at line 5 for 3 lines, bar, list from line 8.
+  ASSERT_TRUE(page->header);
+  EXPECT_EQ(page->header->rect.bottom, 400);
+  EXPECT_EQ(page->header->linePadding, 22);
+  EXPECT_EQ(heads[0]->rect.left, 0);
+  EXPECT_EQ(heads[0]->rect.right, 608);
+  EXPECT_EQ(heads[1]->rect.left, 608);
+  EXPECT_EQ(heads[1]->rect.right, 1267);
+  EXPECT_EQ(heads[1]->rect.top, 445);
+  EXPECT_EQ(heads[1]->rect.bottom, 712);
+  EXPECT_STREQ(heads[0]->Cell(2).GetText(), "Code");
+  EXPECT_STREQ(heads[1]->Cell(2).GetText(), "Name, full");
+  EXPECT_STREQ(heads[2]->Cell(2).GetText(), "Notes");
+  ASSERT_EQ(page->BoxCount(), 1);
+  EXPECT_EQ(page->Box(0)->rect.top, 710);
+  EXPECT_EQ(page->Box(0)->rect.bottom, 712);
+  EXPECT_EQ(lists[0]->rect.top, 712);
+  EXPECT_EQ(lists[0]->rect.bottom, 6230);
+  EXPECT_EQ(lists[0]->CellCount(), 62);
+  ASSERT_TRUE(page->footer);
+  EXPECT_EQ(page->footer->rect.top, 6319);
+  EXPECT_EQ(page->footer->rect.bottom, 6408);
+  EXPECT_STREQ(page->footer->Cell(1).GetText(), "J123");
+  // Frame of the list area is the last part.
+  PAGEPART* frame = page->Part(page->PartCount() - 1);
+  EXPECT_EQ(frame->border, 2);
+  EXPECT_EQ(frame->rect.top, 445);
+  EXPECT_EQ(frame->rect.bottom, 6230);
+
+  // A list cell: inset by the border, width from the font's average width.
+  CELL& c = lists[0]->Cell(1);
+  EXPECT_EQ(c.left, 2);
+  EXPECT_EQ(c.right, 606);
+  EXPECT_EQ(c.top, 712);
+  EXPECT_EQ(c.bottom, 801);
+  EXPECT_EQ(c.widthChars, 14);
+  EXPECT_EQ(lists[0]->Cell(62).widthChars, 14);
+  EXPECT_EQ(lists[0]->Cell(2).top, 801);
+}
+
+TEST_F(ColumnReport, SectionHeaderTexts) {
+  Lay("12,13,65", "A,B,C", 1);
+  ASSERT_EQ(ok, 1);
+  EXPECT_EQ(page->listRowsPerPage, 72 - 12);
+  EXPECT_EQ(heads[0]->rect.top, 7 * 89);
+  EXPECT_STREQ(page->header->Cell(3).GetText(), "LOCATION : Leeds");
+  EXPECT_STREQ(page->header->Cell(4).GetText(), "INCLUDES   From : Section 1");
+  EXPECT_STREQ(page->header->Cell(5).GetText(), "SECTIONS   To   : Section 2");
+  EXPECT_STREQ(page->header->Cell(9).GetText(), "QS/Estimator : A. Surveyor");
+  EXPECT_STREQ(page->header->Cell(10).GetText(), "Bid Currency : GBP");
+}
+
+TEST_F(ColumnReport, DrawnCellPositionsAndNumberForms) {
+  Lay("12,13,65", "A,B,C");
+  ASSERT_EQ(ok, 1);
+  lists[1]->InitCells(1, lists[1]->CellCount(), *job->font, kBlack, 1, kJustifyRight);
+  lists[0]->Cell(1).SetText("Left");
+  lists[1]->Cell(1).SetText("1234.5");
+  lists[1]->Cell(2).SetText("123456789012.5");  // too large for any column
+  job->EndPage();
+  // Left text at left margin + cell left + inset, vertically centred.
+  EXPECT_TRUE(Has(*dev, "text 240 894 Left"));
+  // Right-justified number with separators, ending at the cell's inner edge.
+  EXPECT_TRUE(Has(*dev, "text 1163 894 1,234.50"));
+  EXPECT_STREQ(lists[1]->Cell(2).GetText(), "OVF");
+  // The footer's page number.
+  EXPECT_STREQ(page->footer->Cell(2).GetText(), "1");
+  EXPECT_EQ(dev->pagesStarted, 1);
+  EXPECT_EQ(dev->pagesEnded, 1);
+  // Boxed format: the bar and the slanted frames are drawn.
+  EXPECT_EQ(Lines(*dev, "box ").size(), 1u);
+  EXPECT_FALSE(Lines(*dev, "line pen 2").empty());
+}
+
+TEST_F(ColumnReport, BoxedFormatAndShadingOff) {
+  defaults->boxedFormat = 0;
+  defaults->includeShading = 0;
+  Lay("12,13,65", "A,B,C");
+  ASSERT_EQ(ok, 1);
+  lists[0]->Cell(1).SetBackground(ShadeColour(5));
+  EXPECT_EQ(lists[0]->Cell(1).fill, 0);
+  lists[0]->Cell(1).SetText("x");
+  job->EndPage();
+  EXPECT_TRUE(Lines(*dev, "box ").empty());
+  EXPECT_TRUE(Lines(*dev, "line ").empty());
+  EXPECT_TRUE(Lines(*dev, "fill ").empty());
+  EXPECT_FALSE(Lines(*dev, "text ").empty());
+}
+
+TEST_F(ColumnReport, ShadedCellIsFilledFromItsInset) {
+  Lay("12,13,65", "A,B,C");
+  ASSERT_EQ(ok, 1);
+  page->ShadeCells(0, 0, 0, 0, ShadeColour(5));
+  job->EndPage();
+  EXPECT_TRUE(Has(*dev, "fill 240 890 844 979 204"));
+}
+
+TEST_F(ColumnReport, RunningTotals) {
+  Lay("12,13,65", "A,B,C");
+  ASSERT_EQ(ok, 1);
+  PAGEPART& p = *lists[1];
+  p.InitCells(1, p.CellCount(), *job->font, kBlack, 1, kJustifyRight);
+  p.Cell(1).SetText("1,234.50");
+  p.Cell(1).SetText("2,000.00");  // adds 765.50 to the 1,234.50
+  EXPECT_DOUBLE_EQ(p.totals[0], 2000.0);
+  p.Cell(2).SetNumber(10.25);
+  p.Cell(2).SetNumber(10.25);  // written twice, counted once
+  EXPECT_DOUBLE_EQ(p.totals[1], 2010.25);
+  p.Cell(3).SetNumber(0.0);
+  EXPECT_STREQ(p.Cell(3).GetText(), "");
+  EXPECT_DOUBLE_EQ(p.totals[2], 2010.25);
+  p.Cell(2).SetNumber(0.0);  // emptied: taken out again
+  EXPECT_DOUBLE_EQ(p.totals[0], 2000.0);
+  // Totals carry over a page break; the cells are emptied.
+  PAGE* same = job->PageBreak();
+  EXPECT_EQ(same, page);
+  EXPECT_STREQ(p.Cell(1).GetText(), "");
+  EXPECT_DOUBLE_EQ(p.totals[0], 2000.0);
+  EXPECT_EQ(page->currentListRow, 0);
+}
+
+TEST_F(ColumnReport, TooManyPartsEndsTheReportCleanly) {
+  // 150 columns of 1 fill the part slots before the list is made.
+  std::string widths;
+  for (int i = 0; i < 149; ++i) widths += "1,";
+  widths += "1";
+  dev = GivePrinter(48000, 6600);
+  job = std::make_unique<PRINTJOB>(&project, 80, 0);
+  ASSERT_EQ(job->StartDoc(0), 1);
+  page = job->StartPage(nullptr);
+  std::vector<PAGEPART*> h(150), l(150);
+  ok = page->LayoutColumnReport("T", 0, 0, h.data(), l.data(), 1, 150, "", widths.c_str(), 0);
+  EXPECT_EQ(ok, 0);
+  EXPECT_TRUE(job->Abandoned());
+  EXPECT_EQ(page->PartCount(), 150);
+  EXPECT_EQ(job->PageBreak(), nullptr);
+  job->EndPage();
+  job->End();
+  job.reset();
+  ASSERT_FALSE(services.messages.empty());
+  EXPECT_EQ(services.messages[0], "error: Maximum PARTS exceeded");
+  EXPECT_EQ(dev->pagesEnded, 0);
+  EXPECT_EQ(dev->docsEnded, 1);
+}
+
+TEST_F(PrintTest, TooManyBoxes) {
+  GivePrinter();
+  PRINTJOB job(nullptr, 80, 0);
+  ASSERT_EQ(job.StartDoc(0), 1);
+  PAGE* page = job.StartPage(nullptr);
+  for (int i = 0; i < kMaxBoxes; ++i) ASSERT_TRUE(page->AddBox(PRINTRECT{0, 0, 10, 10}, 0, kBlack, kWhite));
+  EXPECT_EQ(page->AddBox(PRINTRECT{0, 0, 10, 10}, 0, kBlack, kWhite), nullptr);
+  EXPECT_EQ(page->AddBox(PRINTRECT{0, 0, 10, 10}, 0, kBlack, kWhite), nullptr);
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_EQ(services.messages[0], "error: Maximum BOXES exceeded");
+  job.End();
+  delete page;
+}
+
+TEST_F(PrintTest, UnusableGeometryEndsWithAMessage) {
+  struct Case {
+    const char* name;
+    int horz, vert, leftMargin, topMargin, fontHeight;
+    const char* widths;
+    int startDoc;  // expected result of StartDoc
+  } cases[] = {
+      {"no printable columns", 60, 6600, 4, 2, -13, "12,13", 0},
+      {"font taller than page", 4800, 60, 0, 0, -13, "12,13", 0},
+      {"huge top margin", 4800, 6600, 0, 500, -13, "12,13", 0},
+      {"zero line height", 4800, 6600, 0, 0, 0, "12,13", 0},
+      {"no list rows", 4800, 900, 0, 0, -13, "12,13", 1},
+      {"zero-width report", 4800, 6600, 0, 0, -13, "0", 1},
+  };
+  for (const Case& c : cases) {
+    ResetPrinterSetup();
+    services.messages.clear();
+    RECORDINGDEVICE* dev = GivePrinter(c.horz, c.vert);
+    defaults->leftMargin = c.leftMargin;
+    defaults->topMargin = c.topMargin;
+    defaults->generalFont.height = c.fontHeight;
+    PRINTJOB job(nullptr, 80, 0);
+    ASSERT_EQ(job.StartDoc(0), c.startDoc) << c.name;
+    if (c.startDoc) {
+      PAGE* page = job.StartPage(nullptr);
+      PAGEPART* h[4];
+      PAGEPART* l[4];
+      EXPECT_EQ(page->LayoutColumnReport("T", 0, 0, h, l, 1, 2, "a,b", c.widths, 0), 0) << c.name;
+      EXPECT_EQ(job.PageBreak(), nullptr);
+      job.EndPage();
+      job.End();
+      delete page;
+      EXPECT_EQ(dev->pagesEnded, 0) << c.name;
+    }
+    ASSERT_FALSE(services.messages.empty()) << c.name;
+    EXPECT_EQ(services.messages[0].rfind("error: ", 0), 0u) << c.name;
+  }
+}
+
+TEST(PrintNumbers, FormatNumberInPlaceFitsOrShowsOverflow) {
+  struct Case {
+    const char* text;
+    int decimals, width;
+    const char* out;
+  } cases[] = {
+      {"1234.5", 2, 14, "1,234.50"},
+      {"1234", 0, 19, "1,234"},
+      {"12,5", 2, 14, "12,5"},          // not a plain number: as it stands
+      {"J12/3", 0, 19, "J12/3"},
+      {"0.00", 2, 14, ""},
+      {"-1234567.891", 2, 20, "-1,234,567.89"},
+      {"12345678.00", 2, 12, "12345678.00"},  // fits only without separators
+      {"12345678.00", 2, 11, "12,345,678"},
+      {"12345678.00", 2, 9, "12345678"},      // decimals dropped, never cut
+      {"12345678.00", 2, 8, "OVF"},
+      {"123456789012", 2, 30, "OVF"},
+      {"5", 2, 1, ""},
+      {"5", 2, 2, "5"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(printnum::FormatNumberInPlace(c.text, c.decimals, c.width, true), c.out) << c.text;
+  EXPECT_EQ(printnum::FormatNumber(5.0), "5.0");
+  EXPECT_EQ(printnum::FormatNumber(2.50), "2.5");
+  EXPECT_EQ(printnum::FormatNumber(9999999999999.0), "9999999999999.0");
+  EXPECT_EQ(printnum::FormatNumber(-10000000000000.0), "OVF");
+  EXPECT_DOUBLE_EQ(printnum::ReadNumber("1,234.50abc"), 1234.5);
+  EXPECT_DOUBLE_EQ(printnum::ReadNumber("abc"), 0.0);
+}
+
+TEST_F(PrintTest, PrinterDialogOnFirstQuestionOnly) {
+  GivePrinter();
+  EXPECT_EQ(PRINTER::GetToPage(), 9999);
+  EXPECT_EQ(services.dialogsRun, 0);
+  EXPECT_EQ(PRINTER::GetFromPage(), 1);
+  EXPECT_EQ(services.dialogsRun, 1);
+  EXPECT_EQ(PRINTER::GetCopies(), 1);
+  EXPECT_EQ(services.dialogsRun, 1);
+  EXPECT_EQ(PRINTER::IsLandscape(), 0);
+  EXPECT_STREQ(PRINTER::GetName(), "Unknown");
+  // A cancelled set-up forgets the printer: the next question asks again.
+  services.dialogResult = 0;
+  EXPECT_EQ(PrinterSetup(), 1);
+  EXPECT_EQ(PRINTER::GetDC(), nullptr);
+  EXPECT_EQ(services.dialogsRun, 3);
+  // Cancelled print dialog: nothing is printed and nothing is said.
+  PRINTJOB job(nullptr, 80, 0);
+  EXPECT_EQ(job.StartDoc(1), 0);
+  EXPECT_TRUE(services.messages.empty());
+}
+
+TEST_F(PrintTest, ColourPrintingFollowsThePrinter) {
+  GivePrinter(4800, 6600, 600, 256);
+  PRINTJOB job(nullptr, 80, 0);
+  ASSERT_EQ(job.StartDoc(0), 1);
+  EXPECT_EQ(defaults->colourPrinting, 1);
+  job.End();
+}

@@ -1,0 +1,261 @@
+// Page ranges, the preview store, page copies and CSV print files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "print/page.h"
+#include "print_fixture.h"
+
+namespace {
+
+// A column report of rows list rows with columns Code, Amount; returns the
+// page count the job reached.
+struct ReportRun {
+  int pages = 0;
+  int layoutOk = 0;
+};
+
+ReportRun RunReport(PRINTJOB& job, int rows, const char* code = "Item") {
+  ReportRun r;
+  if (!job.StartDoc(0)) return r;
+  PAGE* page = job.StartPage(nullptr);
+  PAGEPART* heads[2];
+  PAGEPART* lists[2];
+  r.layoutOk = page->LayoutColumnReport("Listing", 0, 0, heads, lists, 1, 2, "Code,Amount", "20,20", 0);
+  if (r.layoutOk) {
+    lists[1]->InitCells(1, lists[1]->CellCount(), *job.font, kBlack, 1, kJustifyRight);
+    for (int i = 0; i < rows; ++i) {
+      if (page->currentListRow == page->listRowsPerPage) {
+        if (!job.PageBreak()) break;
+      }
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%s %d", code, i + 1);
+      lists[0]->Cell(page->currentListRow + 1).SetText(buf);
+      lists[1]->Cell(page->currentListRow + 1).SetNumber(i + 1);
+      ++page->currentListRow;
+    }
+  }
+  job.EndPage();
+  r.pages = job.pageNumber;
+  delete page;
+  job.End();
+  return r;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST_F(PrintTest, PageRangePrintsOnlyChosenPagesWithTrueNumbers) {
+  struct Case {
+    int from, to;
+    int printed;
+    int firstFooter;  // footer number drawn on the first printed page
+  } cases[] = {{1, 9999, 4, 1}, {2, 3, 2, 2}, {3, 0, 2, 3}, {4, 4, 1, 4}};
+  for (const Case& c : cases) {
+    ResetPrinterSetup();
+    services.messages.clear();
+    RECORDINGDEVICE* dev = GivePrinter();
+    PrinterSetupData().fromPage = c.from;
+    PrinterSetupData().toPage = c.to;
+    PRINTJOB job(nullptr, 80, 0);
+    ReportRun r = RunReport(job, 62 * 3 + 5);  // 62 rows a page: 4 pages
+    EXPECT_EQ(r.pages, 4);
+    EXPECT_EQ(dev->pagesStarted, c.printed) << c.from << "-" << c.to;
+    EXPECT_EQ(dev->pagesEnded, c.printed);
+    EXPECT_EQ(CountedPages, c.printed);
+    // The right-justified page number of the first printed page.
+    std::string num = std::to_string(c.firstFooter);
+    bool found = false;
+    for (const auto& l : dev->log) {
+      if (l == "endpage") break;
+      if (l.size() > num.size() && l.compare(l.size() - num.size() - 1, std::string::npos, " " + num) == 0 &&
+          l.find(" 6501 ") != std::string::npos)
+        found = true;
+    }
+    EXPECT_TRUE(found) << c.from;
+    EXPECT_TRUE(services.messages.empty());
+  }
+}
+
+TEST_F(PrintTest, NoPageInRange) {
+  RECORDINGDEVICE* dev = GivePrinter();
+  PrinterSetupData().fromPage = 7;
+  PrinterSetupData().toPage = 9;
+  PRINTJOB job(nullptr, 80, 0);
+  RunReport(job, 10);
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_EQ(services.messages[0], "info: No PAGES resulted from Print Selections");
+  EXPECT_EQ(dev->pagesStarted, 0);
+  EXPECT_EQ(services.status.back(), "ready");
+}
+
+TEST_F(PrintTest, PreviewKeepsCopiesAndStopsAt999) {
+  GivePrinter();
+  struct PEEK : PRINTSERVICES {
+    int stored = 0;
+    PAGE* first = nullptr;
+    std::string firstFooter;
+    void RunPreview(PRINTJOB& job) override {
+      ++previewsRun;
+      for (int i = 1; i < kPreviewSlots; ++i)
+        if (PreviewPages[i]) ++stored;
+      first = PreviewPages[1];
+      if (first && first->footer) firstFooter = first->footer->Cell(2).GetText();
+      // Drawing a stored page after its source page is gone.
+      RECORDINGDEVICE screen;
+      if (first) first->Output(screen, 1.0, 1.0, 0);
+      (void)job;
+    }
+  } peek;
+  peek.nextDevice = std::move(services.nextDevice);
+  SetPrintServices(&peek);
+  PRINTJOB job(nullptr, 80, 0);
+  job.preview = 1;
+  // 1001 pages of one row each.
+  ASSERT_EQ(job.StartDoc(0), 1);
+  PAGE* page = job.StartPage(nullptr);
+  PAGEPART* h[1];
+  PAGEPART* l[1];
+  ASSERT_EQ(page->LayoutColumnReport("P", 0, 0, h, l, 1, 1, "A", "40", 0), 1);
+  for (int p = 1; p < 1001; ++p) {
+    l[0]->Cell(1).SetText("row");
+    ASSERT_TRUE(job.PageBreak());
+  }
+  job.EndPage();
+  delete page;
+  job.End();
+  EXPECT_EQ(job.pageNumber, 1001);
+  EXPECT_EQ(peek.previewsRun, 1);
+  EXPECT_EQ(peek.stored, 999);
+  EXPECT_EQ(peek.firstFooter, "1");
+  int limitMessages = 0;
+  for (const auto& m : peek.messages)
+    if (m == "error: Maximum number of Preview Pages,has been exceeded") ++limitMessages;
+  EXPECT_EQ(limitMessages, 1);
+  for (int i = 0; i < kPreviewSlots; ++i) EXPECT_EQ(PreviewPages[i], nullptr);
+  SetPrintServices(&services);
+}
+
+TEST_F(PrintTest, CloneRefersToItsOwnParts) {
+  GivePrinter();
+  PRINTJOB job(nullptr, 80, 0);
+  ASSERT_EQ(job.StartDoc(0), 1);
+  PAGE* page = job.StartPage(nullptr);
+  PAGEPART* h[2];
+  PAGEPART* l[2];
+  ASSERT_EQ(page->LayoutColumnReport("P", 0, 0, h, l, 1, 2, "A,B", "10,10", 0), 1);
+  l[0]->Cell(1).SetText("kept");
+  PAGE* copy = page->Clone();
+  delete page;
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->PartCount(), 2 + 1 + 2 + 1 + 1);
+  for (PAGEPART* p : {copy->header, copy->footer, copy->listParts[0], copy->listParts[1]}) {
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->page, copy);
+  }
+  EXPECT_STREQ(copy->listParts[0]->Cell(1).GetText(), "kept");
+  EXPECT_DOUBLE_EQ(copy->listParts[0]->totals[0], 0.0);
+  RECORDINGDEVICE screen;
+  copy->Output(screen, 1.0, 1.0, 0);
+  bool drawn = false;
+  for (const auto& s : screen.log)
+    if (s.size() > 5 && s.compare(s.size() - 5, 5, " kept") == 0) drawn = true;
+  EXPECT_TRUE(drawn);
+  delete copy;
+  job.End();
+}
+
+class CsvPrint : public PrintTest {
+ protected:
+  void SetUp() override {
+    PrintTest::SetUp();
+    dir = std::filesystem::temp_directory_path() /
+          ("print_csv_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    project.folder = dir.string() + "/";
+    project.csv = 1;
+    project.csvName = "report";
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    PrintTest::TearDown();
+  }
+  std::filesystem::path dir;
+  TESTPROJECT project;
+};
+
+TEST_F(CsvPrint, PrintedRunWritesHeadingsAndEveryPage) {
+  GivePrinter(4800, 1400);  // 15 lines: 5 list rows a page
+  defaults->topMargin = 0;
+  PRINTJOB job(&project, 80, 0);
+  RunReport(job, 6, "Say \"hi\"");
+  std::string csv = ReadFile(dir.string() + "/CSVPrintFiles/report.csv");
+  std::string header =
+      "\"Listing\"\r\n\"PROJECT : Riverside Clinic\"\r\n\"SubTitle : Phase 2\"\r\n\"COMPANY : \"\r\n"
+      "\"DATE : " + std::string(job.DateText()) + " " + job.TimeText() + "\"\r\n\"Bid Currency : GBP\"\r\n\r\n";
+  std::string expected =
+      "\"\",\"\",\r\n\"Code\",\"Amount\",\r\n\"\",\"\",\r\n" + header +
+      "\"Say \"\"hi\"\" 1\",\"1.00\",\r\n\"Say \"\"hi\"\" 2\",\"2.00\",\r\n\"Say \"\"hi\"\" 3\",\"3.00\",\r\n"
+      "\"Say \"\"hi\"\" 4\",\"4.00\",\r\n\"Say \"\"hi\"\" 5\",\"5.00\",\r\n"
+      "\r\n\"J123\"\r\n\"1\"\r\n" +
+      header +
+      "\"Say \"\"hi\"\" 6\",\"6.00\",\r\n\"\",\"\",\r\n\"\",\"\",\r\n\"\",\"\",\r\n\"\",\"\",\r\n"
+      "\r\n\"J123\"\r\n\"2\"\r\n";
+  EXPECT_EQ(csv, expected);
+}
+
+TEST_F(CsvPrint, PreviewLeavesAnEarlierFileAlone) {
+  std::filesystem::create_directories(dir / "CSVPrintFiles");
+  { std::ofstream(dir / "CSVPrintFiles" / "report.csv", std::ios::binary) << "earlier run\r\n"; }
+  GivePrinter();
+  project.preview = 1;
+  PRINTJOB job(&project, 80, 0);
+  RunReport(job, 3);
+  EXPECT_EQ(services.previewsRun, 1);
+  EXPECT_EQ(ReadFile(dir.string() + "/CSVPrintFiles/report.csv"), "earlier run\r\n");
+}
+
+TEST_F(CsvPrint, FileNames) {
+  struct Case {
+    const char* name;
+    const char* file;  // empty: refused
+  } cases[] = {
+      {"report", "report.csv"},
+      {"report.csv", "report.csv"},
+      {"my.csv.txt", "my.csv.txt"},
+      {"REPORT.CSV", "REPORT.CSV.csv"},
+      {"../evil", ""},
+      {"..\\evil", ""},
+      {"/tmp/evil", ""},
+      {"sub/evil", ""},
+      {"C:evil", ""},
+      {"..", ""},
+  };
+  for (const Case& c : cases) {
+    std::string path = CsvPrintPath("/p/J1.Dir\\", c.name);
+    if (*c.file)
+      EXPECT_EQ(path, std::string("/p/J1.Dir/CSVPrintFiles/") + c.file) << c.name;
+    else
+      EXPECT_EQ(path, "") << c.name;
+  }
+  project.csvName = "../outside";
+  GivePrinter();
+  PRINTJOB job(&project, 80, 0);
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_EQ(services.messages[0].rfind("error: CSV file name '../outside'", 0), 0u);
+  RunReport(job, 3);
+  EXPECT_FALSE(std::filesystem::exists(dir / "outside.csv"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "CSVPrintFiles"));
+}
