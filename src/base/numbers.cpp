@@ -1,0 +1,197 @@
+// Number helpers: the program's number text with its overflow rule,
+// rounding through the printed form, thousands separators, fitting a number
+// into a column, and the small conversions (column letters, attribute
+// markers, shading). Everything is printed and read in the C locale.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "base/strings.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr double kFormatLimit = 9999999999999.0;
+constexpr double kNumberLimit = 99999999999.0;
+
+void CopyOut(char* dst, size_t capacity, const std::string& s) {
+  if (capacity == 0) return;
+  size_t n = std::min(s.size(), capacity - 1);
+  std::memmove(dst, s.data(), n);
+  dst[n] = '\0';
+}
+
+// Inserts "," every three digits before the decimal point; a leading minus
+// sign is never followed by one.
+void InsertCommas(std::string& s) {
+  if (s.empty()) return;
+  const int first = s[0] == '-' ? 2 : 1;
+  size_t dot = s.find('.');
+  int at = dot != std::string::npos ? static_cast<int>(dot) + 1 - 3 : static_cast<int>(s.size()) - 2;
+  while (at > first) {
+    s.insert(static_cast<size_t>(at - 1), 1, ',');
+    at -= 3;
+  }
+}
+
+std::string Fixed(double x, int decimals) { return plat::FormatCString("%.*f", decimals, x); }
+
+}  // namespace
+
+char* FormatNumber(double x) {
+  static char out[50];
+  HelperError = kHelperOk;
+  // The magnitude is tested so that a huge negative total cannot overrun
+  // anything; NaN is no number either.
+  if (!(std::fabs(x) <= kFormatLimit)) {
+    BeepIfAllowed();
+    HelperError = kHelperTooLarge;
+    std::memcpy(out, "OVF", 4);
+    return out;
+  }
+  plat::FormatC(out, sizeof out, "%.10f", x);
+  size_t n = std::strlen(out);
+  while (n > 0 && out[n - 1] == '0') out[--n] = '\0';
+  if (n > 0 && out[n - 1] == '.') {
+    out[n] = '0';
+    out[n + 1] = '\0';
+  }
+  return out;
+}
+
+double CheckNumberLimit(double& x) {
+  HelperError = kHelperOk;
+  if (x > kNumberLimit) {
+    BeepIfAllowed();
+    HelperError = kHelperTooLarge;
+    x = -1.0;
+  }
+  return x;
+}
+
+double RoundNumber(double& x, int decimals) {
+  CheckNumberLimit(x);
+  x = plat::ParseDoubleC(Fixed(x, decimals).c_str());
+  return x;
+}
+
+double RoundHalfUp(double& x, int decimals) {
+  x = x + 0.49 / std::pow(10.0, decimals);
+  CheckNumberLimit(x);
+  x = plat::ParseDoubleC(Fixed(x, decimals).c_str());
+  return x;
+}
+
+namespace {
+
+// RoundText's work, into a string; false when the printed value does not
+// fit the 299-byte work buffer.
+bool RoundedText(const char* text, int decimals, std::string* out) {
+  double value = plat::ParseDoubleC(text);
+  double checked = value;
+  CheckNumberLimit(checked);  // only beeps and sets HelperError here
+  std::string printed = Fixed(value, decimals);
+  if (plat::ParseDoubleC(printed.c_str()) == 0.0) printed.clear();
+  if (printed.size() > 298) return false;
+  *out = printed;
+  return true;
+}
+
+}  // namespace
+
+char* RoundText(char* text, int decimals, size_t capacity) {
+  std::string s;
+  if (!RoundedText(text, decimals, &s) || s.size() + 1 > capacity) {
+    HelperError = kHelperTooLarge;
+    s = "OVF";
+  }
+  CopyOut(text, capacity, s);
+  return text;
+}
+
+char* FormatNumberTextWithCommas(char* text, int decimals, size_t capacity) {
+  std::string s;
+  if (!RoundedText(text, decimals, &s) || s.size() + 1 > capacity) {
+    HelperError = kHelperTooLarge;
+    CopyOut(text, capacity, "OVF");
+    return text;
+  }
+  std::string withCommas = s;
+  InsertCommas(withCommas);
+  // Separators are dropped rather than the number cut when they do not fit.
+  CopyOut(text, capacity, withCommas.size() + 1 <= capacity ? withCommas : s);
+  return text;
+}
+
+char* FormatDoubleWithCommas(double x, int decimals) {
+  static char out[100];
+  std::string s = Fixed(x, decimals);
+  InsertCommas(s);
+  CopyOut(out, sizeof out, s.size() < sizeof out ? s : std::string("OVF"));
+  return out;
+}
+
+char* FormatNumberInPlace(char* text, int decimals, int width, int commas, size_t capacity) {
+  if (capacity == 0) return text;
+  const char* p = text;
+  while (*p == ' ' || *p == '+' || *p == '-') ++p;
+  for (const char* q = p; *q; ++q)
+    if (!((*q >= '0' && *q <= '9') || *q == '.')) return text;  // not a number
+  const size_t room = capacity;
+  double value = plat::ParseDoubleC(text);
+  RoundNumber(value, decimals);
+  if (HelperError == kHelperTooLarge) {
+    CopyOut(text, room, "OVF");
+    return text;
+  }
+  if (value == 0.0) {
+    text[0] = '\0';
+    return text;
+  }
+  std::string s = Fixed(value, decimals);
+  if (commas) {
+    std::string c = s;
+    InsertCommas(c);
+    if (static_cast<int>(c.size()) < width) s = c;
+  }
+  const int fit = width - 1;
+  if (static_cast<int>(s.size()) > fit) {
+    // Only decimals may be cut; a whole part too wide is an overflow.
+    size_t dot = s.find('.');
+    size_t whole = dot == std::string::npos ? s.size() : dot;
+    if (fit < 1 || static_cast<int>(whole) > fit)
+      s = "OVF";
+    else
+      s.resize(static_cast<size_t>(fit));
+  }
+  CopyOut(text, room, s);
+  return text;
+}
+
+int Min(int a, int b) { return a < b ? a : b; }
+int Max(int a, int b) { return a > b ? a : b; }
+
+char ColumnLetter(int n) {
+  if (n <= 26) return static_cast<char>(n + 64);
+  return static_cast<char>(n + 70);
+}
+
+int MarkerHasAttribute(int marker, int attribute) {
+  if (marker < 1 || marker >= 9) return 0;
+  const int bits = marker - 1;
+  switch (attribute) {
+    case 2: return bits & 1;
+    case 3: return (bits >> 1) & 1;
+    case 4: return (bits >> 2) & 1;
+    case 5: return marker == 1 ? 1 : 0;
+    default: return 0;
+  }
+}
+
+COLOUR* ShadeColour(COLOUR* out, int shade) {
+  const uint16_t v = static_cast<uint16_t>((25 - shade) * 255 / 25);
+  out->r = v;
+  out->g = v;
+  out->b = v;
+  return out;
+}

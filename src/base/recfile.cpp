@@ -1,0 +1,513 @@
+// RECFILE: reading and writing the program's files through one binary
+// stream, with the line, field, number and record conventions described in
+// recfile.h.
+#include "base/recfile.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+int RecfileTrackingOn = 0;
+
+namespace {
+
+struct TrackedFile {
+  char name[kRecfileNameSize];
+  int uses;
+};
+TrackedFile trackedFiles[kRecfileTrackedFiles];
+
+void UpperCopy(char* dst, size_t size, const char* src) {
+  size_t n = 0;
+  for (; src[n] && n + 1 < size; ++n) {
+    char c = src[n];
+    dst[n] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  }
+  dst[n] = '\0';
+}
+
+void TrackOpen(const char* upperName) {
+  for (auto& t : trackedFiles)
+    if (t.uses > 0 && std::strcmp(t.name, upperName) == 0) {
+      ++t.uses;
+      return;
+    }
+  for (auto& t : trackedFiles)
+    if (t.uses == 0) {
+      std::memcpy(t.name, upperName, std::strlen(upperName) + 1);
+      t.uses = 1;
+      return;
+    }
+}
+
+void TrackClose(const char* upperName) {
+  for (auto& t : trackedFiles)
+    if (t.uses > 0 && std::strcmp(t.name, upperName) == 0) {
+      if (--t.uses == 0) t.name[0] = '\0';
+      return;
+    }
+}
+
+const char* FopenMode(uint8_t mode) {
+  switch (mode) {
+    case RF_READ: return "rb";
+    case RF_UPDATE: return "r+b";
+    case RF_CREATE: return "w+b";
+    case RF_APPEND: return "ab";
+    default: return nullptr;
+  }
+}
+
+// A relative name that stays inside the folder it is restored into.
+bool SafeRelativeName(const std::string& name) {
+  if (name.empty() || name[0] == '\\' || name[0] == '/') return false;
+  if (name.size() >= 2 && name[1] == ':') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string::npos) end = name.size();
+    std::string comp = name.substr(start, end - start);
+    if (comp == ".." || (comp.empty() && end == name.size())) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RecfileTrackedCount(const char* name) {
+  char upper[kRecfileNameSize];
+  UpperCopy(upper, sizeof upper, name);
+  for (auto& t : trackedFiles)
+    if (t.uses > 0 && std::strcmp(t.name, upper) == 0) return t.uses;
+  return 0;
+}
+
+RECFILE::RECFILE() {
+  std::memset(Scratch, 0, sizeof Scratch);
+  Name[0] = '\0';
+}
+
+RECFILE::~RECFILE() { Close(); }
+
+int RECFILE::Open(const char* name, uint8_t mode) {
+  Close();
+  FailedFlag = 0;
+  Mode = mode;
+  LastOp = 0;
+  const char* fmode = FopenMode(mode);
+  Stream = fmode && name && *name ? plat::OpenFile(name, fmode) : nullptr;
+  if (!Stream) {
+    FailedFlag = 1;
+    return 0;
+  }
+  WriteOkFlag = 1;
+  if (RecfileTrackingOn) {
+    UpperCopy(Name, sizeof Name, name);
+    TrackOpen(Name);
+  }
+  return 1;
+}
+
+void RECFILE::Close() {
+  if (!Stream) return;
+  std::fclose(Stream);
+  Stream = nullptr;
+  if (RecfileTrackingOn && Name[0]) TrackClose(Name);
+  Name[0] = '\0';
+}
+
+void RECFILE::Flush() {
+  if (Stream) std::fflush(Stream);
+}
+
+// The stream must be repositioned between reading and writing; every call
+// also starts from a clean stream state, so an error never carries over.
+void RECFILE::PrepareRead() {
+  std::clearerr(Stream);
+  if (LastOp == 2) std::fseek(Stream, 0, SEEK_CUR);
+  LastOp = 1;
+}
+
+void RECFILE::PrepareWrite() {
+  std::clearerr(Stream);
+  if (LastOp == 1) std::fseek(Stream, 0, SEEK_CUR);
+  LastOp = 2;
+}
+
+int32_t RECFILE::Tell() {
+  if (!Stream) return 0;
+  return static_cast<int32_t>(std::ftell(Stream));
+}
+
+void RECFILE::Seek(int32_t position) {
+  if (!Stream) {
+    FailedFlag = 1;
+    return;
+  }
+  std::clearerr(Stream);
+  LastOp = 0;
+  std::fseek(Stream, position, SEEK_SET);
+  if (std::ftell(Stream) != position)
+    FailedFlag = 1;
+  else if (position == 0)
+    FailedFlag = 0;
+}
+
+void RECFILE::SeekRecord(int32_t n) {
+  long long pos = static_cast<long long>(n - 1) * RecordLength;
+  if (pos < 0 || pos > INT32_MAX) {
+    FailedFlag = 1;
+    return;
+  }
+  Seek(static_cast<int32_t>(pos));
+}
+
+int32_t RECFILE::GetSize() {
+  if (!Stream) return 0;
+  std::clearerr(Stream);
+  LastOp = 0;
+  std::fseek(Stream, 0, SEEK_END);
+  return static_cast<int32_t>(std::ftell(Stream));
+}
+
+int RECFILE::ReadTo(char* dest, size_t size, char delimiter) {
+  if (size > 0) dest[0] = '\0';
+  if (!Stream) {
+    FailedFlag = 1;
+    return FailedFlag;
+  }
+  PrepareRead();
+  size_t stored = 0;
+  bool any = false;
+  bool lastStoredIsLast = false;  // the final byte read was kept
+  int c;
+  while ((c = std::getc(Stream)) != EOF) {
+    any = true;
+    if (c == static_cast<unsigned char>(delimiter)) break;
+    if (size > 0 && stored < size - 1) {
+      dest[stored++] = static_cast<char>(c);
+      lastStoredIsLast = true;
+    } else {
+      lastStoredIsLast = false;
+    }
+  }
+  // Only a read that found nothing at all reports the end, so a last line
+  // without its line end is still seen by "read, test, stop" loops.
+  if (c == EOF && !any) FailedFlag = 1;
+  if (stored > 0 && lastStoredIsLast && dest[stored - 1] == '\r') --stored;
+  if (size > 0) dest[stored] = '\0';
+  return FailedFlag;
+}
+
+char* RECFILE::ReadField(char* dest, size_t size) {
+  ReadTo(dest, size, ',');
+  return dest;
+}
+
+char* RECFILE::ReadNextField(char* dest, size_t size) { return ReadField(dest, size); }
+
+int RECFILE::ReadIntField(int& value) {
+  char buf[1000];
+  ReadTo(buf, sizeof buf, ',');
+  value = plat::ParseIntC(buf);
+  return value;
+}
+
+char* RECFILE::ReadQuotedField(char* dest, size_t size) {
+  if (size > 0) dest[0] = '\0';
+  if (!Stream) {
+    FailedFlag = 1;
+    return dest;
+  }
+  PrepareRead();
+  if (std::getc(Stream) == EOF) {
+    FailedFlag = 1;
+    return dest;
+  }
+  ReadTo(dest, size, '"');
+  int c = std::getc(Stream);  // the comma
+  if (c == '\r') std::getc(Stream);
+  return dest;
+}
+
+char* RECFILE::ReadLine(char* dest, size_t size) {
+  ReadTo(dest, size, '\n');
+  return dest;
+}
+
+int RECFILE::ReadIntLine(int& value) {
+  char buf[500];
+  ReadTo(buf, sizeof buf, '\n');
+  value = plat::ParseIntC(buf);
+  return value;
+}
+
+double RECFILE::ReadDoubleLine(double& value) {
+  char buf[500];
+  ReadTo(buf, sizeof buf, '\n');
+  value = plat::ParseDoubleC(buf);
+  return value;
+}
+
+char* RECFILE::ReadQuotedLine(char* dest, size_t size) {
+  if (size > 0) dest[0] = '\0';
+  if (!Stream) {
+    FailedFlag = 1;
+    return dest;
+  }
+  PrepareRead();
+  if (std::getc(Stream) == EOF) {
+    FailedFlag = 1;
+    return dest;
+  }
+  ReadTo(dest, size, '"');
+  int c;
+  while ((c = std::getc(Stream)) != EOF && c != '\n') {
+  }
+  return dest;
+}
+
+int RECFILE::ReadChar() {
+  if (!Stream) {
+    FailedFlag = 1;
+    return -1;
+  }
+  PrepareRead();
+  int c = std::getc(Stream);
+  if (c == EOF) {
+    FailedFlag = 1;
+    return -1;
+  }
+  FailedFlag = 0;
+  return c;
+}
+
+int RECFILE::SkipLine() {
+  if (!Stream) {
+    FailedFlag = 1;
+    return 0;
+  }
+  PrepareRead();
+  int c = 0;
+  int count = 0;
+  while (count < kRecfileScratchSize && (c = std::getc(Stream)) != EOF) {
+    ++count;
+    if (c == '\n') break;
+  }
+  FailedFlag = (c == EOF && count == 0) ? 1 : 0;
+  return FailedFlag ? 0 : 1;
+}
+
+char* RECFILE::ReadBytes(char* dest, size_t n) {
+  if (!Stream) {
+    FailedFlag = 1;
+    return dest;
+  }
+  PrepareRead();
+  size_t got = std::fread(dest, 1, n, Stream);
+  FailedFlag = got < n ? 1 : 0;
+  return dest;
+}
+
+void RECFILE::ReadFixed60(void* record60) {
+  unsigned char* out = static_cast<unsigned char*>(record60);
+  size_t got = 0;
+  if (Stream) {
+    PrepareRead();
+    got = std::fread(out, 1, kFontRecordSize, Stream);
+  }
+  if (got < kFontRecordSize) std::memset(out + got, 0, kFontRecordSize - got);
+}
+
+void RECFILE::ReadColourPair(COLOURPAIR& pair) {
+  uint16_t* members[6] = {&pair.background.r, &pair.background.g, &pair.background.b,
+                          &pair.foreground.r, &pair.foreground.g, &pair.foreground.b};
+  for (uint16_t* m : members) {
+    char buf[52];
+    ReadTo(buf, sizeof buf, '\n');
+    *m = static_cast<uint16_t>(plat::ParseIntC(buf));
+  }
+}
+
+int RECFILE::Put(const void* bytes, size_t n) {
+  if (!Stream) {
+    WriteOkFlag = 0;
+    return 0;
+  }
+  PrepareWrite();
+  size_t put = n ? std::fwrite(bytes, 1, n, Stream) : 0;
+  WriteOkFlag = (put == n && !std::ferror(Stream)) ? 1 : 0;
+  return WriteOkFlag;
+}
+
+int RECFILE::WriteField(const char* text) {
+  std::string s(text);
+  s.push_back(',');
+  return Put(s.data(), s.size());
+}
+
+int RECFILE::WriteQuotedField(const char* text) {
+  std::string s = "\"";
+  s += text;
+  s += "\",";
+  return Put(s.data(), s.size());
+}
+
+int RECFILE::WriteQuotedFieldN(const char* text, int n) {
+  std::string s = "\"";
+  if (n > 0) s.append(text, static_cast<size_t>(n));
+  s += "\",";
+  return Put(s.data(), s.size());
+}
+
+int RECFILE::WriteIntField(int value) {
+  char buf[24];
+  int n = plat::FormatC(buf, sizeof buf, "%d,", value);
+  return Put(buf, static_cast<size_t>(n));
+}
+
+int RECFILE::WriteText(const char* text) { return Put(text, std::strlen(text)); }
+
+int RECFILE::WriteChar(char c) { return Put(&c, 1); }
+
+int RECFILE::WriteBytes(const void* bytes, size_t n) { return Put(bytes, n); }
+
+int RECFILE::WriteLine(const char* text) {
+  std::string s(text);
+  s += "\r\n";
+  return Put(s.data(), s.size());
+}
+
+int RECFILE::WriteIntLine(int value) {
+  char buf[24];
+  int n = plat::FormatC(buf, sizeof buf, "%d%s", value, "\r\n");
+  return Put(buf, static_cast<size_t>(n));
+}
+
+int RECFILE::WriteDoubleLine(double value) {
+  std::string s = plat::FormatCString("%f%s", value, "\r\n");
+  return Put(s.data(), s.size());
+}
+
+int RECFILE::WriteQuotedLine(const char* text) {
+  std::string s = "\"";
+  s += text;
+  s += "\"\r\n";
+  return Put(s.data(), s.size());
+}
+
+void RECFILE::WriteFixed60(const void* record60) {
+  if (!Stream) return;
+  PrepareWrite();
+  std::fwrite(record60, 1, kFontRecordSize, Stream);
+}
+
+void RECFILE::WriteColourPair(const COLOURPAIR& pair) {
+  const uint16_t members[6] = {pair.background.r, pair.background.g, pair.background.b,
+                               pair.foreground.r, pair.foreground.g, pair.foreground.b};
+  for (uint16_t m : members) WriteIntLine(m);
+}
+
+int RECFILE::PadRecord() {
+  if (RecordLength <= 0) return WriteOkFlag;
+  const int32_t p = Tell();
+  const int k = RecordLength - static_cast<int>(p % RecordLength) - 2;
+  if (k < 0) {
+    // The content already reaches into the last two bytes: padding would
+    // run into the next record.
+    WriteOkFlag = 0;
+    return 0;
+  }
+  std::string pad;
+  pad.reserve(static_cast<size_t>(k) + 2);
+  while (static_cast<int>(pad.size()) < k) {
+    size_t chunk = std::min<size_t>(static_cast<size_t>(k) - pad.size(), sizeof Scratch);
+    std::memset(Scratch, ' ', chunk);
+    pad.append(Scratch, chunk);
+  }
+  pad += "\r\n";
+  return Put(pad.data(), pad.size());
+}
+
+int RECFILE::WriteBackupFileRecord(const char* name, const char* folder) {
+  std::string path = std::string(folder) + name;
+  plat::PathKind kind = plat::GetPathKind(path);
+  if (kind == plat::PathKind::kNone) return 1;
+  if (kind == plat::PathKind::kFolder) return 0;
+  FILE* in = plat::OpenFile(path, "rb");
+  if (!in) return 0;
+  std::vector<char> bytes;
+  char block[kBackupCopyBlock];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, in)) > 0) bytes.insert(bytes.end(), block, block + got);
+  bool readOk = !std::ferror(in);
+  std::fclose(in);
+  if (!readOk) return 0;
+  int lines = 1;
+  for (char c : bytes)
+    if (c == '\n') ++lines;
+  WriteIntField(kBackupPlainFileKind);
+  WriteIntField(lines);
+  WriteLine(name);
+  int ok = WriteOkFlag;
+  ok &= WriteBytes(bytes.data(), bytes.size());
+  ok &= WriteChar('\n');
+  return ok ? WriteOkFlag : 0;
+}
+
+int RECFILE::RestoreBackupFileRecord(const char* folder, char* nameOut, size_t nameSize) {
+  int pieces = 0;
+  ReadIntField(pieces);
+  char name[kRecfileNameSize];
+  ReadLine(name, sizeof name);
+  if (nameOut && nameSize > 0) {
+    size_t n = std::min(std::strlen(name), nameSize - 1);
+    std::memcpy(nameOut, name, n);
+    nameOut[n] = '\0';
+  }
+  if (!Stream || pieces < 1) return 0;
+  // The stored bytes are the file followed by one separating LF: pieces
+  // LF-ended runs in all. The separator is not part of the file.
+  std::string content;
+  PrepareRead();
+  bool complete = true;
+  for (int i = 0; i < pieces; ++i) {
+    int c;
+    while ((c = std::getc(Stream)) != EOF) {
+      content.push_back(static_cast<char>(c));
+      if (c == '\n') break;
+    }
+    if (c == EOF) {
+      complete = false;
+      break;
+    }
+  }
+  if (!complete) {
+    FailedFlag = 1;
+    return 0;
+  }
+  content.pop_back();
+  if (!SafeRelativeName(name)) return 0;
+
+  std::string target = std::string(folder);
+  if (!target.empty() && target.back() != '\\' && target.back() != '/') target.push_back('\\');
+  target += name;
+  // Sub-folders named by the record are created as needed.
+  std::string targetFolder = target.substr(0, target.find_last_of("\\/") + 1);
+  for (size_t i = 0; i < targetFolder.size(); ++i)
+    if ((targetFolder[i] == '\\' || targetFolder[i] == '/') && i > 0)
+      if (!plat::IsFolder(targetFolder.substr(0, i))) plat::CreateFolder(targetFolder.substr(0, i));
+  std::string temp;
+  FILE* out = plat::CreateTempFile(targetFolder.empty() ? "." : targetFolder, &temp);
+  if (!out) return 0;
+  bool ok = std::fwrite(content.data(), 1, content.size(), out) == content.size();
+  ok = (std::fclose(out) == 0) && ok;
+  if (!ok || !plat::RenameFile(temp, target)) {
+    plat::DeleteFile(temp);
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,480 @@
+// The file layer: program paths (either separator, Windows-1252, any case)
+// mapped onto the host's file system, listings, identity, and C-locale
+// number formatting.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+// Unicode code points of the Windows-1252 bytes 0x80..0x9F. The five
+// bytes the code page leaves undefined map to the C1 control of the same
+// value so that every byte survives a round trip.
+constexpr uint16_t kHigh1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+int CodePointTo1252(uint32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  for (int i = 0; i < 32; ++i)
+    if (kHigh1252[i] == cp) return 0x80 + i;
+  return -1;
+}
+
+locale_t CLocale() {
+  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return loc;
+}
+
+// Switches the calling thread to the C locale for its lifetime.
+class CLocaleScope {
+ public:
+  CLocaleScope() : old_(uselocale(CLocale())) {}
+  ~CLocaleScope() { uselocale(old_); }
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+ private:
+  locale_t old_;
+};
+
+bool HostStat(const std::string& host, struct stat* st) {
+  return ::stat(host.empty() ? "." : host.c_str(), st) == 0;
+}
+
+bool LStatExists(const std::string& host) {
+  struct stat st;
+  return ::lstat(host.c_str(), &st) == 0;
+}
+
+// Strips trailing separators (but keeps a lone root).
+std::string_view TrimSeparators(std::string_view p) {
+  while (p.size() > 1 && (p.back() == '\\' || p.back() == '/')) p.remove_suffix(1);
+  return p;
+}
+
+std::string JoinHost(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+std::string ToHostName(std::string_view cp1252) {
+  std::string out;
+  out.reserve(cp1252.size());
+  for (unsigned char c : cp1252) {
+    if (c < 0x80)
+      out.push_back(static_cast<char>(c));
+    else if (c < 0xA0)
+      AppendUtf8(out, kHigh1252[c - 0x80]);
+    else
+      AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::string FromHostName(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    int len = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    }
+    bool valid = len > 0 && i + len <= utf8.size();
+    for (int k = 1; valid && k < len; ++k) {
+      unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
+      if ((cc & 0xC0) != 0x80) valid = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!valid) {
+      out.push_back(static_cast<char>(c));  // not UTF-8: keep the raw byte
+      ++i;
+      continue;
+    }
+    int b = CodePointTo1252(cp);
+    out.push_back(b < 0 ? '?' : static_cast<char>(b));
+    i += len;
+  }
+  return out;
+}
+
+unsigned char FoldCase(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+  switch (c) {
+    case 0x9A: return 0x8A;  // s caron
+    case 0x9C: return 0x8C;  // oe
+    case 0x9E: return 0x8E;  // z caron
+    case 0xFF: return 0x9F;  // y diaeresis
+    default: return c;
+  }
+}
+
+bool NamesEqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool NameLess(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char fa = FoldCase(static_cast<unsigned char>(a[i]));
+    unsigned char fb = FoldCase(static_cast<unsigned char>(b[i]));
+    if (fa != fb) return fa < fb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+namespace {
+
+bool MatchFrom(std::string_view p, std::string_view n) {
+  size_t pi = 0, ni = 0;
+  size_t starP = std::string_view::npos, starN = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && p[pi] == '*') {
+      starP = pi++;
+      starN = ni;
+    } else if (pi < p.size() &&
+               (p[pi] == '?' || FoldCase(static_cast<unsigned char>(p[pi])) ==
+                                    FoldCase(static_cast<unsigned char>(n[ni])))) {
+      ++pi;
+      ++ni;
+    } else if (starP != std::string_view::npos) {
+      pi = starP + 1;
+      ni = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+}  // namespace
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*") return true;
+  if (MatchFrom(pattern, name)) return true;
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos)
+    return MatchFrom(pattern.substr(0, pattern.size() - 2), name);
+  return false;
+}
+
+std::string HostPath(std::string_view path) {
+  std::string result;
+  size_t i = 0;
+  bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
+  if (absolute) {
+    result = "/";
+    while (i < path.size() && (path[i] == '/' || path[i] == '\\')) ++i;
+  }
+  bool trailing = path.size() > 1 && (path.back() == '/' || path.back() == '\\');
+  bool searching = true;  // false once a component does not exist
+  while (i < path.size()) {
+    size_t j = i;
+    while (j < path.size() && path[j] != '/' && path[j] != '\\') ++j;
+    std::string_view comp = path.substr(i, j - i);
+    while (j < path.size() && (path[j] == '/' || path[j] == '\\')) ++j;
+    i = j;
+    std::string host = ToHostName(comp);
+    if (searching && comp != "." && comp != "..") {
+      std::string candidate = JoinHost(result, host);
+      if (!LStatExists(candidate)) {
+        std::string found;
+        std::string folder = result.empty() ? "." : result;
+        if (DIR* d = ::opendir(folder.c_str())) {
+          while (struct dirent* e = ::readdir(d)) {
+            std::string name1252 = FromHostName(e->d_name);
+            if (NamesEqualNoCase(name1252, comp) && (found.empty() || NameLess(e->d_name, found)))
+              found = e->d_name;
+          }
+          ::closedir(d);
+        }
+        if (found.empty())
+          searching = false;
+        else
+          host = found;
+      }
+    }
+    result = JoinHost(result, host);
+  }
+  if (trailing && !result.empty() && result.back() != '/') result.push_back('/');
+  return result;
+}
+
+PathKind GetPathKind(std::string_view path) {
+  if (path.empty()) return PathKind::kNone;
+  struct stat st;
+  if (!HostStat(HostPath(TrimSeparators(path)), &st)) return PathKind::kNone;
+  return S_ISDIR(st.st_mode) ? PathKind::kFolder : PathKind::kFile;
+}
+
+bool Exists(std::string_view path) { return GetPathKind(path) != PathKind::kNone; }
+
+bool IsFolder(std::string_view path) { return GetPathKind(path) == PathKind::kFolder; }
+
+bool IsReadOnly(std::string_view path) {
+  std::string host = HostPath(TrimSeparators(path));
+  return ::access(host.c_str(), W_OK) != 0;
+}
+
+bool GetFileSize(std::string_view path, uint64_t* size) {
+  struct stat st;
+  if (path.empty() || !HostStat(HostPath(path), &st)) return false;
+  *size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool GetFileId(std::string_view path, FileId* id) {
+  struct stat st;
+  if (path.empty() || !HostStat(HostPath(TrimSeparators(path)), &st)) return false;
+  id->device = static_cast<uint64_t>(st.st_dev);
+  id->inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+  FileId ia, ib;
+  return GetFileId(a, &ia) && GetFileId(b, &ib) && ia == ib;
+}
+
+FILE* OpenFile(std::string_view path, const char* mode) {
+  if (path.empty()) return nullptr;
+  return std::fopen(HostPath(path).c_str(), mode);
+}
+
+int OpenFd(std::string_view path, int flags, int permissions) {
+  if (path.empty()) return -1;
+  return ::open(HostPath(path).c_str(), flags | O_CLOEXEC, permissions);
+}
+
+FILE* CreateTempFile(std::string_view folder, std::string* path) {
+  std::string hostFolder = HostPath(TrimSeparators(folder));
+  std::string templ = JoinHost(hostFolder, "~cpXXXXXX.tmp");
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  int fd = ::mkstemps(buf.data(), 4);
+  if (fd < 0) return nullptr;
+  // mkstemps makes the file private; give it the permissions an ordinary
+  // new file would have, since it is renamed into place.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  FILE* f = ::fdopen(fd, "w+b");
+  if (!f) {
+    ::close(fd);
+    ::unlink(buf.data());
+    return nullptr;
+  }
+  if (path) {
+    std::string name = FromHostName(std::string(buf.data()).substr(buf.size() - 1 - 13));
+    std::string prefix(folder);
+    if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/') prefix.push_back('\\');
+    *path = prefix + name;
+  }
+  return f;
+}
+
+bool DeleteFile(std::string_view path) {
+  std::string host = HostPath(path);
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return ::unlink(host.c_str()) == 0;
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+  return ::rename(HostPath(from).c_str(), HostPath(to).c_str()) == 0;
+}
+
+bool CreateFolder(std::string_view path) {
+  std::string_view p = TrimSeparators(path);
+  if (p.empty()) return false;
+  return ::mkdir(HostPath(p).c_str(), 0777) == 0;
+}
+
+bool RemoveFolder(std::string_view path) {
+  std::string_view p = TrimSeparators(path);
+  if (p.empty()) return false;
+  return ::rmdir(HostPath(p).c_str()) == 0;
+}
+
+bool ListFolder(std::string_view folder, std::string_view pattern, std::vector<FolderEntry>* out) {
+  out->clear();
+  std::string host = HostPath(TrimSeparators(folder));
+  if (host.empty()) host = ".";
+  DIR* d = ::opendir(host.c_str());
+  if (!d) return false;
+  while (struct dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    FolderEntry entry;
+    entry.name = FromHostName(e->d_name);
+    if (!WildcardMatch(pattern, entry.name)) continue;
+    struct stat st;
+    std::string full = JoinHost(host, e->d_name);
+    entry.isFolder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    entry.isLink = ::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    out->push_back(std::move(entry));
+  }
+  ::closedir(d);
+  std::sort(out->begin(), out->end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return NameLess(a.name, b.name); });
+  return true;
+}
+
+int VFormatC(char* buf, size_t size, const char* format, va_list args) {
+  CLocaleScope scope;
+  return std::vsnprintf(buf, size, format, args);
+}
+
+int FormatC(char* buf, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = VFormatC(buf, size, format, args);
+  va_end(args);
+  return n;
+}
+
+std::string FormatCString(const char* format, ...) {
+  char small[128];
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = VFormatC(small, sizeof small, format, args);
+  va_end(args);
+  std::string out;
+  if (n < 0) {
+    va_end(copy);
+    return out;
+  }
+  if (static_cast<size_t>(n) < sizeof small) {
+    out.assign(small, static_cast<size_t>(n));
+  } else {
+    out.resize(static_cast<size_t>(n) + 1);
+    VFormatC(out.data(), out.size(), format, copy);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(copy);
+  return out;
+}
+
+double ParseDoubleC(const char* text, const char** end) {
+  // Take only sign, digits, point and exponent, as the program's files
+  // hold them; "inf", "nan" and hexadecimal forms are not numbers here.
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-') ++p;
+  bool digits = false;
+  while (*p >= '0' && *p <= '9') ++p, digits = true;
+  if (*p == '.') {
+    ++p;
+    while (*p >= '0' && *p <= '9') ++p, digits = true;
+  }
+  if (!digits) {
+    if (end) *end = text;
+    return 0.0;
+  }
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (*q >= '0' && *q <= '9') {
+      while (*q >= '0' && *q <= '9') ++q;
+      p = q;
+    }
+  }
+  std::string span(start, p);
+  double v = strtod_l(span.c_str(), nullptr, CLocale());
+  if (end) *end = p;
+  return v;
+}
+
+long ParseLongC(const char* text, const char** end) {
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (!(*p >= '0' && *p <= '9')) {
+    if (end) *end = text;
+    return 0;
+  }
+  // Saturate instead of overflowing: a run of digits too long for a long
+  // gives its limit.
+  const unsigned long long limit =
+      negative ? static_cast<unsigned long long>(LONG_MAX) + 1 : static_cast<unsigned long long>(LONG_MAX);
+  unsigned long long v = 0;
+  while (*p >= '0' && *p <= '9') {
+    unsigned d = static_cast<unsigned>(*p - '0');
+    v = (v > (limit - d) / 10) ? limit : v * 10 + d;
+    ++p;
+  }
+  if (end) *end = p;
+  if (!negative) return static_cast<long>(v);
+  if (v == static_cast<unsigned long long>(LONG_MAX) + 1) return LONG_MIN;
+  return -static_cast<long>(v);
+}
+
+int ParseIntC(const char* text) {
+  long v = ParseLongC(text);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+size_t FormatTimeC(char* buf, size_t size, const char* format, const std::tm& t) {
+  if (size == 0) return 0;
+  size_t n = strftime_l(buf, size, format, &t, CLocale());
+  if (n == 0) buf[0] = '\0';
+  return n;
+}
+
+}  // namespace plat

@@ -1,0 +1,108 @@
+// The file layer: every file and folder access of the program goes through
+// here. Paths come in the program's form (either "\" or "/" as separator,
+// Windows-1252 bytes); each component that exists is found whatever the
+// case of its name, new names are created as given, and names become UTF-8
+// only here, at the edge to the host. Also the C-locale number formatting
+// and parsing every layer uses.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// ---- Names ---------------------------------------------------------------
+
+// Windows-1252 <-> UTF-8. Bytes of a host name that are not valid UTF-8,
+// or characters outside Windows-1252, come back as single bytes ('?' for
+// characters beyond the code page).
+std::string ToHostName(std::string_view cp1252);
+std::string FromHostName(std::string_view utf8);
+
+// Letter case folded the way the program compares names (ASCII and the
+// letters of Windows-1252).
+unsigned char FoldCase(unsigned char c);
+bool NamesEqualNoCase(std::string_view a, std::string_view b);
+// Sort order of listings: case-folded bytes, then raw bytes.
+bool NameLess(std::string_view a, std::string_view b);
+
+// "*" any run, "?" any one character, letter case ignored. "*.*" matches
+// every name, and a pattern ending in ".*" also matches the name without
+// an extension, as the original platform's searches did.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// The host path (UTF-8, "/" separators) of a program path, each existing
+// component replaced by its real name. A relative path stays relative to
+// the current folder.
+std::string HostPath(std::string_view path);
+
+// ---- Queries -------------------------------------------------------------
+
+enum class PathKind { kNone, kFile, kFolder };
+PathKind GetPathKind(std::string_view path);  // a trailing separator is ignored
+bool Exists(std::string_view path);
+bool IsFolder(std::string_view path);
+bool IsReadOnly(std::string_view path);  // not writable by us
+bool GetFileSize(std::string_view path, uint64_t* size);
+
+// Device and inode: two names of one file have the same identity.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+bool GetFileId(std::string_view path, FileId* id);
+bool SameFile(std::string_view a, std::string_view b);  // both exist and are one file
+
+// ---- Opening, creating, removing ------------------------------------------
+
+// fopen of the resolved path; mode as for fopen ("rb", "r+b", "w+b", "ab").
+FILE* OpenFile(std::string_view path, const char* mode);
+// open(2) of the resolved path; -1 on failure.
+int OpenFd(std::string_view path, int flags, int permissions = 0666);
+// A new, empty, uniquely named file in folder, open for "w+b"; its program
+// path goes to *path. Null on failure.
+FILE* CreateTempFile(std::string_view folder, std::string* path);
+
+bool DeleteFile(std::string_view path);                  // files only
+bool RenameFile(std::string_view from, std::string_view to);  // replaces to atomically
+bool CreateFolder(std::string_view path);                // false when it exists or fails
+bool RemoveFolder(std::string_view path);                // empty folders only
+
+// ---- Listing -------------------------------------------------------------
+
+struct FolderEntry {
+  std::string name;  // Windows-1252
+  bool isFolder = false;  // a folder, or a link to one
+  bool isLink = false;    // a symbolic link: removed as a name, never entered
+};
+// The entries of folder whose names match pattern, files and folders
+// alike, without "." and "..", sorted with NameLess. False when the folder
+// cannot be read.
+bool ListFolder(std::string_view folder, std::string_view pattern, std::vector<FolderEntry>* out);
+
+// ---- Numbers in the C locale ------------------------------------------------
+
+// snprintf / vsnprintf under the C locale. Return what snprintf returns.
+int FormatC(char* buf, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int VFormatC(char* buf, size_t size, const char* format, va_list args);
+// The same into a string of any length.
+std::string FormatCString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// strtod / strtol in the C locale (leading blanks skipped, sign, digits;
+// no digits gives 0). end, when given, receives where reading stopped.
+double ParseDoubleC(const char* text, const char** end = nullptr);
+long ParseLongC(const char* text, const char** end = nullptr);
+// atoi: ParseLongC clamped to the range of int.
+int ParseIntC(const char* text);
+
+// strftime in the C locale.
+size_t FormatTimeC(char* buf, size_t size, const char* format, const std::tm& t);
+
+}  // namespace plat
