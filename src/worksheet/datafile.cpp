@@ -1,0 +1,149 @@
+// Formatting and parsing of the data file's header, view and data records.
+#include "worksheet/datafile.h"
+
+#include <cstring>
+
+#include "base/strings.h"
+#include "platform/files.h"
+
+namespace datafile {
+
+std::string HeaderText(const HEADER& h) {
+  std::string out;
+  for (int v : {h.Head, h.Highest, h.Tail, h.Rows, h.CurrentRecord, h.CurrentRow})
+    out += std::to_string(v) + ",";
+  for (double total : h.Totals) {
+    out += FormatNumber(total);
+    out += ",";
+  }
+  return out;
+}
+
+std::string ViewText(const VIEW& v) {
+  return plat::FormatCString("%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%f,", 0, v.TopRow, v.FirstColumn,
+                             v.CurrentColumn, v.LastRow, v.Extra6, v.Extra7, v.Left, v.Top, v.Right,
+                             v.Bottom, v.Extra12, v.Field13, v.Factor);
+}
+
+std::string PadSlot(const std::string& content, int slotLength) {
+  if (slotLength < 2 || static_cast<int>(content.size()) > slotLength - 2) return std::string();
+  std::string out = content;
+  out.append(slotLength - 2 - content.size(), ' ');
+  out += "\r\n";
+  return out;
+}
+
+std::string LinkTail(int recordLength, int slotLength, int previous, int next) {
+  std::string links = std::to_string(previous) + "," + std::to_string(next) + ",";
+  int room = slotLength - 2 - (recordLength - kLinkOffset);
+  if (static_cast<int>(links.size()) > room) return std::string();
+  links.append(room - links.size(), ' ');
+  links += "\r\n";
+  return links;
+}
+
+std::string DataSlot(const char* cells, int recordLength, int slotLength, int previous, int next) {
+  std::string tail = LinkTail(recordLength, slotLength, previous, next);
+  if (tail.empty()) return std::string();
+  std::string out;
+  out.reserve(slotLength);
+  out += '"';
+  out.append(cells, recordLength - kOverhead);
+  out += "\",";
+  out += tail;
+  return out;
+}
+
+namespace {
+
+// A comma-ended whole number at text[pos]; advances pos past the comma.
+bool IntField(const char* bytes, int length, int& pos, int& value) {
+  int i = pos;
+  bool negative = false;
+  if (i < length && bytes[i] == '-') {
+    negative = true;
+    i++;
+  }
+  int digits = 0;
+  long v = 0;
+  while (i < length && bytes[i] >= '0' && bytes[i] <= '9') {
+    if (v < 100000000L) v = v * 10 + (bytes[i] - '0');
+    i++;
+    digits++;
+  }
+  if (!digits || i >= length || bytes[i] != ',') return false;
+  value = static_cast<int>(negative ? -v : v);
+  pos = i + 1;
+  return true;
+}
+
+bool TextField(const char* bytes, int length, int& pos, std::string& out) {
+  int i = pos;
+  while (i < length && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') i++;
+  if (i >= length || bytes[i] != ',') return false;
+  out.assign(bytes + pos, i - pos);
+  pos = i + 1;
+  return true;
+}
+
+}  // namespace
+
+int ParseHeader(const char* bytes, int length, int columns, HEADER& out) {
+  if (length < 1 || bytes[0] == '"') return 0;
+  HEADER h;
+  int pos = 0;
+  int* fields[6] = {&h.Head, &h.Highest, &h.Tail, &h.Rows, &h.CurrentRecord, &h.CurrentRow};
+  for (int* f : fields)
+    if (!IntField(bytes, length, pos, *f)) return 0;
+  for (int c = 1; c <= columns; c++) {
+    std::string text;
+    if (!TextField(bytes, length, pos, text)) return 0;
+    h.Totals.push_back(plat::ParseDoubleC(text.c_str()));
+  }
+  out = h;
+  return 1;
+}
+
+int ParseView(const char* bytes, int length, VIEW& out) {
+  if (length < 1 || bytes[0] == '"') return 0;
+  int v[13] = {};
+  int pos = 0;
+  for (int& field : v)
+    if (!IntField(bytes, length, pos, field)) return 0;
+  std::string factor;
+  if (!TextField(bytes, length, pos, factor)) return 0;
+  out.TopRow = v[1];
+  out.FirstColumn = v[2];
+  out.CurrentColumn = v[3];
+  out.LastRow = v[4];
+  out.Extra6 = v[5];
+  out.Extra7 = v[6];
+  out.Left = v[7];
+  out.Top = v[8];
+  out.Right = v[9];
+  out.Bottom = v[10];
+  out.Extra12 = v[11];
+  out.Field13 = v[12];
+  out.Factor = plat::ParseDoubleC(factor.c_str());
+  return 1;
+}
+
+int ParseLinks(const char* bytes, int length, int recordLength, int& previous, int& next) {
+  int pos = recordLength - kLinkOffset;
+  if (pos < 0) return 0;
+  int p = 0, n = 0;
+  if (!IntField(bytes, length, pos, p) || !IntField(bytes, length, pos, n)) return 0;
+  previous = p;
+  next = n;
+  return 1;
+}
+
+int ParseLinkFields(const char* bytes, int length, int& previous, int& next) {
+  int pos = 0, p = 0, n = 0;
+  if (!IntField(bytes, length, pos, p) || !IntField(bytes, length, pos, n)) return 0;
+  previous = p;
+  next = n;
+  return 1;
+}
+
+}  // namespace datafile

@@ -1,0 +1,86 @@
+// Byte layout of the worksheet data file: header, view and data records.
+//
+// A data file is a run of fixed-length record slots of the master's record
+// length Lm, numbered from 1; slot n starts at byte (n - 1) * Lm and ends
+// with CR LF. A sheet's own record length L (<= Lm for a workup chain held
+// in its master's file) lays out its data records inside a slot:
+//
+//   offset 0        '"'
+//   offset 1        L - 20 bytes of cell area, raw (NULs included)
+//   offset L - 19   '",'
+//   offset L - 17   previous link "," next link ","   (decimal, 0 = none,
+//                   -1,-1 = a dead record of a deleted row)
+//   then            blanks up to slot offset Lm - 3, then CR LF
+//
+// Header record (slot H; H = 1 for a master): head, highest (of the whole
+// file), tail, rows, current record, current row, then the column totals of
+// columns 1 to N - 1 in the number form of FormatNumber, each followed by a
+// comma; blanks and CR LF to the end of the slot. Not quoted.
+//
+// View record (slot H + 1): "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%f,"
+// of 0, top row, first column, current column, last row shown, two carried
+// values, the window rectangle left, top, right, bottom, a carried value,
+// 0 while the display flag is set (else 1), and the factor.
+//
+// A master file starts with its header (1), view record (2) and one data
+// record (3). A workup chain appends its header, view record and first data
+// record to its master; the parent cell holds "`" and the header's number.
+//
+// Nothing here ever writes past a slot: a text that does not fit is refused.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace datafile {
+
+constexpr int kLinkOffset = 17;    // links start at L - 17
+constexpr int kQuoteOffset = 19;   // '",' at L - 19
+constexpr int kOverhead = 20;      // L - 20 bytes of cells
+constexpr int kMinRecordLength = 21;
+
+struct HEADER {
+  int Head = 0;
+  int Highest = 0;
+  int Tail = 0;
+  int Rows = 0;
+  int CurrentRecord = 0;
+  int CurrentRow = 0;
+  std::vector<double> Totals;  // index 0 = column 1
+};
+
+struct VIEW {
+  int TopRow = 1;
+  int FirstColumn = 1;
+  int CurrentColumn = 1;
+  int LastRow = 1;
+  int Extra6 = 1;
+  int Extra7 = 1;
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int Extra12 = 0;
+  int Field13 = 0;  // 0 while the display flag is set
+  double Factor = 1.0;
+};
+
+// The texts of the records without their padding.
+std::string HeaderText(const HEADER& header);
+std::string ViewText(const VIEW& view);
+// A whole slot of slotLength bytes: content, blanks, CR LF. Empty when the
+// content does not fit in slotLength - 2 bytes.
+std::string PadSlot(const std::string& content, int slotLength);
+// A whole data-record slot.
+std::string DataSlot(const char* cells, int recordLength, int slotLength, int previous, int next);
+// The link text written at L - 17 with its padding to the slot's end.
+std::string LinkTail(int recordLength, int slotLength, int previous, int next);
+
+// Parsing a slot's bytes. A header must be unquoted and hold six whole
+// numbers and `columns` totals each ended by a comma; returns 0 otherwise.
+int ParseHeader(const char* bytes, int length, int columns, HEADER& out);
+int ParseView(const char* bytes, int length, VIEW& out);
+// Links of a data record read at L - 17; returns 0 when they are not two
+// comma-ended whole numbers.
+int ParseLinks(const char* bytes, int length, int recordLength, int& previous, int& next);
+// The same on bytes that start at the links.
+int ParseLinkFields(const char* bytes, int length, int& previous, int& next);
+
+}  // namespace datafile

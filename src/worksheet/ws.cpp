@@ -1,0 +1,584 @@
+// WS set-up, opening and closing with their nesting count, the header and
+// view records, the kinds table, file names and availability messages, and
+// the orderly end after a fatal data-file condition.
+#include "worksheet/ws.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/recfile.h"
+#include "base/strings.h"
+#include "platform/files.h"
+#include "worksheet/datafile.h"
+
+const WSKINDINFO WsKinds[] = {
+    {1, "SCHEDULELIST", "S J .SCHLISTDATA", "P J .SCHLISTPARMS", "", "WorksheetMenu", 3},
+    {1, "WORKSHEET", "P J . data extension", "P J . parameter extension", "", "WorksheetMenu", 3},
+    {2, "EWS", "P J .b section-1", "P J .SECTIONPARMS", "", "WorksheetMenu", 1},
+    {3, "QWUS", "chain", "P J .QUANTITYPARMS", "Editing Quantity Workup", "WorksheetMenu", 3},
+    {4, "RWUS", "chain", "P J .RATEPARMS", "%sWorkup Sheet", "WorksheetMenu", -1},
+    {5, "RCF", "P J .RESOURCES", "P J .RESOURCEPARMS", "Editing Resource Codes", "WorksheetMenu", 2},
+    {6, "FMT", "P J .CODELIST", "P J .CODELISTPARMS", "Editing Section List", "WorksheetMenu", 0},
+    {7, "SCHEDULE", "S reference .b0", "S J . structure", "Structure = '%s'", "WorksheetMenu", -1},
+    {8, "SCLIST", "P J .SCLIST", "P J .SCLISTPARMS", "Editing Subcontractor's List", "WorksheetMenu", 0},
+    {9, "VETSHEET", "P Vetting J . package", "P J .VetSheetParms", "", "VSMenu", 1},
+    {9, "SUBBYLIST", "P J .subbylist", "P J .subbylistparms", "", "VSMenu", 1},
+    {10, "BQRWUS", "chain", "P J .RATEPARMS", "%sWorkup Sheet", "WorksheetMenu", -1},
+    {11, "JOBLIST", "D Tolvane.jc", "Estimate.NJL", "Select JOB Code %s", "DialogMenu", 0},
+    {13, "WORKSHEET", "P J .Area", "P J .AREAPARMS", "Measuring Building Areas", "WorksheetMenu", 3},
+    {16, "ALTERNATEFMT", "P J .ALTCODELIST", "P J .CODELISTPARMS", "Editing Alternate Section List",
+     "WorksheetMenu", 1},
+};
+const int WsKindCount = static_cast<int>(sizeof WsKinds / sizeof WsKinds[0]);
+
+const WSKINDINFO* FindWsKind(const char* className) {
+  for (const WSKINDINFO& k : WsKinds)
+    if (std::strcmp(k.Class, className) == 0) return &k;
+  return nullptr;
+}
+
+namespace {
+
+std::vector<WS*>& OpenList() {
+  static std::vector<WS*> list;
+  return list;
+}
+
+void Unregister(WS* sheet) {
+  auto& list = OpenList();
+  list.erase(std::remove(list.begin(), list.end(), sheet), list.end());
+}
+
+void CopyText(char* dest, size_t size, const char* text) {
+  std::snprintf(dest, size, "%s", text ? text : "");
+}
+
+// The name after the last separator.
+const char* ShortName(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; p++)
+    if (*p == '\\' || *p == '/') name = p + 1;
+  return name;
+}
+
+}  // namespace
+
+const std::vector<WS*>& OpenSheets() { return OpenList(); }
+
+WS::WS() = default;
+
+WS::~WS() {
+  Unregister(this);
+  if (OwnFile && OwnFile->IsOpen()) OwnFile->Close();
+}
+
+void WS::Define(WSPROJECT* project, int kind, const char* dataFile, const char* parmsFile,
+                const char* title) {
+  Project = project;
+  Def.Kind = static_cast<int16_t>(kind);
+  CopyText(Def.Title, sizeof Def.Title, title);
+  CopyText(Def.Menu, sizeof Def.Menu, "WorksheetMenu");
+  CopyText(DataFileName, sizeof DataFileName, dataFile);
+  CopyText(ParmsFileName, sizeof ParmsFileName, parmsFile);
+}
+
+int WS::Init() {
+  Window = nullptr;
+  for (WS*& child : Children) child = nullptr;
+  RC = BQREF = CC = DESCRIPTION = SCDE = F = UNIT = RATE = QTY = COST = 0;
+  ParmsFailed = FilterActive = Fresh = OpenedOnce = 0;
+  LockAllowed = 1;
+  MaxRecords = kMaxRecords;
+  Parent = nullptr;
+  ScheduleOwner = nullptr;
+  Def.Slot = 1;
+  RowCache.clear();
+
+  Parms.Clear();
+  ClearFilter();
+  Parms.SetFileName(ParmsFileName);
+  Kind = Def.Kind;
+  WorkText1[0] = WorkText2[0] = 0;
+  Factor = 1.0;
+
+  int loaded = 0;
+  const PARMS* master = nullptr;
+  if (Kind >= 2 && Kind <= 5 && Project) master = Project->MasterParms(Kind);
+  if (master)
+    loaded = Parms.Load(master);
+  else
+    loaded = Parms.Load();
+  if (!loaded) {
+    Parms.recordLength = 0;
+    if (!(Kind >= 2 && Kind <= 5)) {
+      char text[400];
+      std::snprintf(text, sizeof text, "Cannot get Data File Parameters from,'%s',It is recommended you QUIT",
+                    ParmsFileName);
+      Services().ShowError(text);
+      ParmsFailed = 1;
+      return 0;
+    }
+  }
+
+  InitColumnWorkBlocks();
+  if (Project) Project->OnParmsLoaded(Parms);
+  HeaderRecord = 1;
+  SlotIndex = -1;
+  OpenCount = 0;
+  ModalPick = 0;
+  CopyText(Title, sizeof Title, Def.Title);
+  if (Project) ReadOnly = Project->ReadOnly();
+
+  OwnFile = std::make_unique<RECFILE>();
+  OwnFile->SetRecordLength(Parms.recordLength);
+  File = OwnFile.get();
+  int largest = Parms.recordLength;
+  if (Project) largest = std::max({largest, Project->RecordLength(), Project->WorkupRecordLength()});
+  Buffer.assign(2 * static_cast<size_t>(std::max(largest, datafile::kMinRecordLength)) + 2, 0);
+
+  Def.Left = 10;
+  Def.Top = 0;
+  Def.FirstColumn = 1;
+  Def.LastColumn = static_cast<int16_t>(Parms.Columns());
+  Def.Lines = 20;
+  Def.Flag1 = Def.Flag2 = 0;
+  return loaded ? 1 : 0;
+}
+
+void WS::AttachToParent(WS* parent, int headerRecord, int parentRow, int parentColumn) {
+  Parent = parent;
+  HeaderRecord = headerRecord;
+  ParentRow = parentRow;
+  ParentColumn = parentColumn;
+  if (parent && parent->ReadOnly) {
+    ReadOnly = 1;
+    LockAllowed = 0;
+  }
+}
+
+WS* WS::Master() {
+  WS* sheet = this;
+  while (sheet->Parent) sheet = sheet->Parent;
+  return sheet;
+}
+
+int WS::SlotLength() { return Master()->Parms.recordLength; }
+
+int WS::FilesWritable() { return !DeadFlag && !Master()->DeadFlag && File && File->IsOpen(); }
+
+int WS::ReadRecordBytes(int record, std::vector<char>& out) {
+  const int slot = SlotLength();
+  out.assign(slot, 0);
+  if (record < 1 || !File || !File->IsOpen()) return 0;
+  File->Seek(static_cast<int32_t>(record - 1) * slot);
+  if (File->Failed()) return 0;
+  File->ReadBytes(out.data(), slot);
+  return File->Failed() ? 0 : 1;
+}
+
+int WS::CheckChainHeader(int h) {
+  WS* master = Master();
+  if (!master->File || !master->File->IsOpen()) return 0;
+  const int slot = master->Parms.recordLength;
+  const long records = master->File->GetSize() / slot;
+  if (h < 3 || h + 2 > records) return 0;
+  std::vector<char> bytes;
+  if (!ReadRecordBytes(h, bytes)) return 0;
+  datafile::HEADER header;
+  if (!datafile::ParseHeader(bytes.data(), slot, Parms.Columns(), header)) return 0;
+  if (!ReadRecordBytes(h + 1, bytes)) return 0;
+  datafile::VIEW view;
+  if (!datafile::ParseView(bytes.data(), slot, view)) return 0;
+  for (int record : {header.Head, header.Tail}) {
+    if (record < 3 || record > records) return 0;
+    if (!ReadRecordBytes(record, bytes) || bytes[0] != '"') return 0;
+  }
+  return header.Rows >= 1 ? 1 : 0;
+}
+
+int WS::ReadHeaderRecords() {
+  const int slot = SlotLength();
+  std::vector<char> bytes;
+  datafile::HEADER header;
+  if (!ReadRecordBytes(HeaderRecord, bytes) ||
+      !datafile::ParseHeader(bytes.data(), slot, Parms.Columns(), header))
+    return 0;
+  Head = header.Head;
+  Highest = header.Highest;
+  Tail = header.Tail;
+  Rows = header.Rows;
+  CurrentRecord = header.CurrentRecord;
+  CurrentRow = header.CurrentRow;
+  for (int c = 0; c < PARMS::kSlots; c++) Totals[c] = 0;
+  for (size_t c = 0; c < header.Totals.size() && c + 1 < PARMS::kSlots; c++) Totals[c + 1] = header.Totals[c];
+
+  datafile::VIEW view;
+  if (ReadRecordBytes(HeaderRecord + 1, bytes) && datafile::ParseView(bytes.data(), slot, view)) {
+    TopRow = view.TopRow;
+    FirstColumn = view.FirstColumn;
+    CurrentColumn = view.CurrentColumn;
+    LastShownRow = view.LastRow;
+    ViewExtra[0] = view.Extra6;
+    ViewExtra[1] = view.Extra7;
+    ViewExtra[2] = view.Extra12;
+    Rect[0] = view.Left;
+    Rect[1] = view.Top;
+    Rect[2] = view.Right;
+    Rect[3] = view.Bottom;
+    DisplayFlag = view.Field13 == 0 ? 1 : 0;
+    Factor = view.Factor;
+  }
+  if (TopRow < 1 || TopRow > Rows || LastShownRow < 1 || LastShownRow > Rows) TopRow = LastShownRow = 1;
+  if (CurrentColumn < 1 || CurrentColumn > Parms.Columns()) FirstColumn = CurrentColumn = 1;
+  if (Factor == 0) Factor = 1.0;
+  ResetCache();
+  return 1;
+}
+
+int WS::WriteHeader() {
+  if (!OpenCount || StreamMode == RF_READ || !FilesWritable()) return 0;
+  const int slot = SlotLength();
+  datafile::HEADER header;
+  header.Head = Head;
+  header.Highest = Highest;
+  header.Tail = Tail;
+  header.Rows = Rows;
+  header.CurrentRecord = CurrentRecord;
+  header.CurrentRow = CurrentRow;
+  for (int c = 1; c <= Parms.Columns(); c++) header.Totals.push_back(Totals[c]);
+  datafile::VIEW view;
+  view.TopRow = TopRow;
+  view.FirstColumn = FirstColumn;
+  view.CurrentColumn = CurrentColumn;
+  view.LastRow = LastShownRow;
+  view.Extra6 = ViewExtra[0];
+  view.Extra7 = ViewExtra[1];
+  view.Extra12 = ViewExtra[2];
+  if (Window) Window->GetScreenRect(Rect[0], Rect[1], Rect[2], Rect[3]);
+  view.Left = Rect[0];
+  view.Top = Rect[1];
+  view.Right = Rect[2];
+  view.Bottom = Rect[3];
+  view.Field13 = DisplayFlag ? 0 : 1;
+  view.Factor = Factor;
+  std::string headerSlot = datafile::PadSlot(datafile::HeaderText(header), slot);
+  std::string viewSlot = datafile::PadSlot(datafile::ViewText(view), slot);
+  if (headerSlot.empty() || viewSlot.empty()) {
+    // The record cannot hold them; writing on would spill into the next one.
+    char text[400];
+    std::snprintf(text, sizeof text, "The sheet's header does not fit its record length,'%s'",
+                  ShortName(DataFileName));
+    Services().ShowError(text);
+    return 0;
+  }
+  File->SeekRecord(HeaderRecord);
+  int ok = File->WriteBytes(headerSlot.data(), headerSlot.size());
+  File->SeekRecord(HeaderRecord + 1);
+  ok = File->WriteBytes(viewSlot.data(), viewSlot.size()) && ok;
+  File->Flush();
+  return ok;
+}
+
+int WS::Flush() {
+  int ok = WriteRecord();
+  ok = WriteHeader() && ok;
+  return ok;
+}
+
+int WS::CreateDataFile() {
+  if (!plat::Exists(Parms.fileName) || Parms.recordLength < datafile::kMinRecordLength) return 0;
+  RECFILE file;
+  if (!file.Open(DataFileName, RF_CREATE)) return 0;
+  const int length = Parms.recordLength;
+  file.SetRecordLength(static_cast<int16_t>(length));
+  datafile::HEADER header;
+  header.Head = header.Tail = header.CurrentRecord = header.Highest = 3;
+  header.Rows = header.CurrentRow = 1;
+  header.Totals.assign(Parms.Columns(), 0.0);
+  datafile::VIEW view;
+  view.FirstColumn = view.CurrentColumn = Def.FirstColumn;
+  if (Window) {
+    Window->DefaultRect(view.Left, view.Top, view.Right, view.Bottom);
+  } else {
+    view.Right = Services().ScreenWidth();
+    view.Bottom = Services().ScreenHeight();
+  }
+  std::string h = datafile::PadSlot(datafile::HeaderText(header), length);
+  std::string v = datafile::PadSlot(datafile::ViewText(view), length);
+  std::vector<char> cells(length, 0);
+  std::string d = datafile::DataSlot(cells.data(), length, length, 0, 0);
+  if (h.empty() || v.empty() || d.empty()) {
+    file.Close();
+    plat::DeleteFile(DataFileName);
+    char text[400];
+    std::snprintf(text, sizeof text, "The sheet's header does not fit its record length,'%s'",
+                  ShortName(DataFileName));
+    Services().ShowError(text);
+    return 0;
+  }
+  int ok = file.WriteBytes(h.data(), h.size());
+  ok = file.WriteBytes(v.data(), v.size()) && ok;
+  ok = file.WriteBytes(d.data(), d.size()) && ok;
+  file.Close();
+  return ok;
+}
+
+int WS::Open(uint8_t mode) {
+  if (DeadFlag || Parms.recordLength < datafile::kMinRecordLength) return 0;
+  if (OpenCount > 0) {
+    if (StreamMode == RF_READ && mode == RF_UPDATE) return 0;
+    WriteRecord();
+    OpenCount++;
+    return 1;
+  }
+  AutoRecalc = 1;
+  Modified = 0;
+  LoadedRecord = 0;
+  Fresh = 0;
+
+  if (IsMaster()) {
+    File = OwnFile.get();
+    File->SetRecordLength(Parms.recordLength);
+    if (!File->Open(DataFileName, mode)) {
+      if (plat::Exists(DataFileName)) return 0;
+      DefaultWidth = Services().ScreenWidth();
+      DefaultHeight = Services().ScreenHeight();
+      if (!CreateDataFile()) return 0;
+      Fresh = 1;
+      if (!File->Open(DataFileName, mode)) return 0;
+    }
+    StreamMode = mode;
+    HeaderRecord = 1;
+  } else {
+    WS* master = Master();
+    if (!master->OpenCount || !master->File || !master->File->IsOpen() || master->DeadFlag) return 0;
+    File = master->File;
+    StreamMode = master->StreamMode;
+    if (mode == RF_UPDATE && StreamMode == RF_READ) return 0;
+    char text[400];
+    if (Parms.recordLength > master->Parms.recordLength) {
+      std::snprintf(text, sizeof text,
+                    "The workup sheet's records are wider than,those of '%s',Cannot open it",
+                    ShortName(master->DataFileName));
+      Services().ShowError(text);
+      return 0;
+    }
+    if (HeaderRecord == 0) {
+      if (StreamMode == RF_READ || ReadOnly) return 0;
+      // A new chain goes at the true end of the master's file.
+      const int slot = master->Parms.recordLength;
+      int h = static_cast<int>(File->GetSize() / slot) + 1;
+      HeaderRecord = h;
+      Head = Tail = CurrentRecord = h + 2;
+      Rows = CurrentRow = 1;
+      for (double& t : Totals) t = 0;
+      TopRow = LastShownRow = 1;
+      ViewExtra[0] = ViewExtra[1] = 1;
+      ViewExtra[2] = 0;
+      FirstColumn = CurrentColumn = Def.FirstColumn;
+      DisplayFlag = 1;
+      Factor = 1.0;
+      if (Window) {
+        Window->DefaultRect(Rect[0], Rect[1], Rect[2], Rect[3]);
+      } else {
+        Rect[0] = Rect[1] = 0;
+        Rect[2] = Services().ScreenWidth();
+        Rect[3] = Services().ScreenHeight();
+      }
+      std::vector<char> cells(Parms.recordLength, 0);
+      if (!WriteDataRecord(h + 2, cells.data(), 0, 0)) return 0;
+      for (WS* sheet = Parent; sheet; sheet = sheet->Parent) {
+        sheet->Highest = h + 2;
+        sheet->WriteHeader();
+      }
+      Highest = h + 2;
+      OpenCount = 1;  // WriteHeader needs an open sheet
+      int ok = WriteHeader();
+      OpenCount = 0;
+      if (!ok) return 0;
+      Fresh = 1;
+    } else if (!CheckChainHeader(HeaderRecord)) {
+      std::snprintf(text, sizeof text, "The link to record %d is not a workup sheet,in '%s',It cannot be opened",
+                    HeaderRecord, ShortName(master->DataFileName));
+      Services().ShowError(text);
+      return 0;
+    }
+  }
+
+  OpenCount = 1;
+  OpenedOnce = 1;
+  AfterOpenHook();
+  if (HeaderRecord < 1) HeaderRecord = 1;
+  if (!ReadHeaderRecords()) {
+    char text[400];
+    std::snprintf(text, sizeof text, "The header of this sheet is damaged,'%s',Cannot open it",
+                  ShortName(DataFileName));
+    Services().ShowError(text);
+    if (IsMaster()) File->Close();
+    OpenCount = 0;
+    return 0;
+  }
+  OpenList().push_back(this);
+  if (Highest > MaxRecords - 50) Services().Inform("Maximum Number of records Reached,Optimize then continue");
+  Highest = Master()->Highest;
+
+  const long records = File->GetSize() / SlotLength();
+  bool currentSound = CurrentRecord >= 3 && CurrentRecord <= records && CurrentRow >= 1 && CurrentRow <= Rows;
+  if (Services().ControlKeyDown() || !currentSound) {
+    CurrentRecord = Head;
+    CurrentRow = 1;
+    TopRow = 1;
+    ReadRecord();
+  } else {
+    LoadRow(CurrentRecord, CurrentRow);
+  }
+  if (Window) Window->LoadEditBuffer();
+  return DeadFlag ? 0 : 1;
+}
+
+int WS::Close() {
+  if (OpenCount > 1) {
+    OpenCount--;
+    return 1;
+  }
+  if (OpenCount == 0) return 1;
+  EndChildEdits();
+  if (FilesWritable()) {
+    WriteRecord();
+    if (StreamMode != RF_READ) WriteHeader();
+  }
+  if (IsMaster() && OwnFile && OwnFile->IsOpen()) OwnFile->Close();
+  AfterCloseHook();
+  OpenCount = 0;
+  Unregister(this);
+  return 1;
+}
+
+int WS::CanOpen(int mode) {
+  if (!plat::Exists(DataFileName)) return 1;
+  RECFILE trial;
+  if (!trial.Open(DataFileName, mode == 2 ? RF_UPDATE : RF_READ)) return 0;
+  trial.Close();
+  return 1;
+}
+
+char* WS::KindName(char* buffer, size_t size) {
+  switch (Kind) {
+    case 2: {
+      std::string name = Project ? Project->SectionName(Def.Section) : std::string();
+      std::snprintf(buffer, size, "Section '%s'", name.c_str());
+      break;
+    }
+    case 3: std::snprintf(buffer, size, "Quantity Workup Sheet"); break;
+    case 4: std::snprintf(buffer, size, "Rate Workup Sheet"); break;
+    case 5: std::snprintf(buffer, size, "Resource Code Library"); break;
+    case 6: std::snprintf(buffer, size, "Section Code List"); break;
+    case 8: std::snprintf(buffer, size, "Subcontract Code List"); break;
+    default: std::snprintf(buffer, size, "Unknown File Type"); break;
+  }
+  return buffer;
+}
+
+void WS::ShowFileInUse() {
+  char text[400];
+  std::snprintf(text, sizeof text, "Cannot continue - File in use,'%s'", DataFileName);
+  Services().ShowError(text);
+}
+
+void WS::ShowUnavailable() {
+  char text[400];
+  std::snprintf(text, sizeof text, "This File is Unavailable for access:,'%s'", ShortName(DataFileName));
+  Services().ShowError(text);
+}
+
+long WS::DataFileSize() {
+  uint64_t size = 0;
+  if (!plat::GetFileSize(DataFileName, &size)) return 0;
+  return static_cast<long>(size);
+}
+
+void WS::DeleteDataFile() {
+  if (!ReadOnly) plat::DeleteFile(DataFileName);
+}
+
+int WS::RemoveDataFileIfClosed() {
+  if (OpenCount > 0) return 0;
+  return plat::DeleteFile(DataFileName) ? 1 : 0;
+}
+
+const char* WS::MakeUniqueDataFileName() {
+  // Steps through every four-digit name from the clock's and tests the name
+  // the schedule will use (the digits without a separator); empty when all
+  // are taken.
+  static char result[PARMS::kFileNameSize];
+  std::string folder = Project ? Project->SchedulesFolder() : std::string("SCHEDULES\\");
+  unsigned start = Services().TickCount() % 10000;
+  for (unsigned i = 0; i < 10000; i++) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04u", (start + i) % 10000);
+    std::string name = folder + digits;
+    if (!plat::Exists(name + ".b0")) {
+      CopyText(result, sizeof result, name.c_str());
+      return result;
+    }
+  }
+  result[0] = 0;
+  return result;
+}
+
+void WS::ColumnNamesList(char* buffer, int stride) {
+  if (stride < 1) return;
+  int c = 1;
+  for (; c <= Parms.Columns(); c++) std::snprintf(buffer + (c - 1) * stride, stride, "%s", Parms.name[c]);
+  buffer[(c - 1) * stride] = 0;
+}
+
+void WS::MarkFileDead() {
+  WS* master = Master();
+  for (WS* sheet : OpenList())
+    if (sheet->Master() == master) sheet->DeadFlag = 1;
+  DeadFlag = 1;
+  master->DeadFlag = 1;
+}
+
+void WS::FatalExit() {
+  WS* master = Master();
+  MarkFileDead();
+  // Other sheets close as they would at the end of an edit: chains before
+  // the masters whose files hold them.
+  std::vector<WS*> others;
+  for (WS* sheet : OpenList())
+    if (sheet->Master() != master) others.push_back(sheet);
+  std::stable_sort(others.begin(), others.end(), [](WS* a, WS* b) { return !a->IsMaster() && b->IsMaster(); });
+  for (WS* sheet : others) {
+    sheet->OpenCount = 1;
+    sheet->Close();
+  }
+  // The damaged file is closed without another byte written.
+  std::vector<WS*> same;
+  for (WS* sheet : OpenList())
+    if (sheet->Master() == master) same.push_back(sheet);
+  for (WS* sheet : same) {
+    sheet->OpenCount = 0;
+    Unregister(sheet);
+  }
+  if (master->OwnFile && master->OwnFile->IsOpen()) master->OwnFile->Close();
+  Services().EndProgram(-1);
+}
+
+void WS::CorruptionExit(const char* what) {
+  char text[400];
+  std::snprintf(text, sizeof text, "A data corruption has occurred,before/after '%s',Terminating the Program", what);
+  Services().ShowError(text);
+  if (Log && Window) {
+    Log->WriteLine(text);
+    Log->Close();
+    Log.reset();
+  }
+  FatalExit();
+}
+
+void WS::LogEdit(const char* text, int lineEnd) {
+  if (Window) Window->TraceLine(text, lineEnd);
+}

@@ -1,0 +1,297 @@
+// WS: one worksheet, its data file or workup chain, its column parameters,
+// its current row with the record buffer, its column totals and its place
+// among parent and child sheets. Every worksheet kind derives from it; a
+// kind's constructor fills the WSDEF and the file names, then calls Init.
+//
+// A sheet is used headless (generation, transfer, printing, formulas) or
+// shown in a window. Open calls nest; only the outermost Close writes the
+// header and view records. Rows are walked by their links; cells are
+// fixed-width NUL-terminated texts inside the record buffer.
+//
+// Preconditions: a chain's parent must stay open and alive while the chain
+// is open; the project and window interfaces given to a sheet must outlive
+// it (or be cleared first).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/colour.h"
+#include "worksheet/parms.h"
+#include "worksheet/ws_services.h"
+
+class RECFILE;
+
+// Worksheet kinds.
+enum WSKIND : int16_t {
+  WSK_NONE = 0,
+  WSK_GENERIC = 1,       // schedule list, generic worksheet, subcontractor details
+  WSK_ESTIMATE = 2,
+  WSK_QUANTITY = 3,      // quantity workup sheet (a chain)
+  WSK_RATE = 4,          // rate workup sheet (a chain)
+  WSK_RESOURCES = 5,
+  WSK_CODELIST = 6,      // section code list
+  WSK_SCHEDULE = 7,
+  WSK_SUBCONTRACTS = 8,
+  WSK_VETTING = 9,       // vetting sheet, subcontractor details list
+  WSK_BQRATE = 10,       // bill-item rate workup sheet (a chain)
+  WSK_JOBLIST = 11,
+  WSK_RESOURCESELECT = 12,
+  WSK_AREA = 13,
+  WSK_ALTCODELIST = 16,
+};
+
+// The worksheet definition record a kind's constructor fills.
+struct WSDEF {
+  int16_t Slot = 1;     // 0 to 9 for a child sheet
+  int16_t Kind = 0;
+  int16_t Section = 0;  // estimate sheets
+  // Window geometry: left and top in characters, first and last column
+  // shown, height in lines (Init presets 10, 0, 1, N - 1, 20).
+  int16_t Left = 10;
+  int16_t Top = 0;
+  int16_t FirstColumn = 1;
+  int16_t LastColumn = 1;
+  int16_t Lines = 20;
+  int16_t Flag1 = 0;
+  int16_t Flag2 = 0;
+  char Title[80] = {};
+  char Menu[40] = {};
+  const COLOURPAIR* Colours = nullptr;
+  const void* Font = nullptr;  // a 60-byte font record of the display settings
+  int32_t Spare = 0;
+};
+
+// One row of the kinds table. Name patterns: P the project folder, J the
+// job code, S the project's schedules folder; the rest is literal.
+struct WSKINDINFO {
+  int16_t Kind;
+  const char* Class;
+  const char* DataFile;   // how the kind names its data file
+  const char* ParmsFile;  // and its parameter file
+  const char* Title;
+  const char* Menu;
+  int16_t DisplaySlot;    // -1: set by the kind
+};
+extern const WSKINDINFO WsKinds[];
+extern const int WsKindCount;
+// The table row of a class name ("EWS", "QWUS", ...), or null.
+const WSKINDINFO* FindWsKind(const char* className);
+
+class WS {
+ public:
+  static constexpr int kMaxRecords = 100000;
+  static constexpr int kChildSlots = 10;
+  static constexpr int kFilterSize = 51;  // 50 characters and NUL
+  static constexpr int kCacheSpare = 2000;
+  static constexpr int kLinkDepthLimit = 32;  // link-following gives up deeper
+
+  WS();
+  virtual ~WS();
+  WS(const WS&) = delete;
+  WS& operator=(const WS&) = delete;
+
+  // ---- the two virtual operations ----
+  virtual void Recalculate();
+  virtual void Rebuild() {}
+
+  // ---- set-up, opening and closing ----
+  // Fills the WSDEF and the file names as a kind's constructor does (a
+  // convenience for the kinds and for headless users).
+  void Define(WSPROJECT* project, int kind, const char* dataFile, const char* parmsFile,
+              const char* title);
+  int Init();
+  // Makes this sheet a workup chain of parent, whose header record is
+  // headerRecord (0: a new chain, created at the first Open). The parent
+  // must be open. Call after Init.
+  void AttachToParent(WS* parent, int headerRecord, int parentRow, int parentColumn);
+  int Open(uint8_t mode);
+  int Close();
+  int CanOpen(int mode);
+  int CreateDataFile();
+  char* KindName(char* buffer, size_t size);
+  void ShowFileInUse();
+  void ShowUnavailable();
+  long DataFileSize();
+  void DeleteDataFile();
+  int RemoveDataFileIfClosed();
+  const char* MakeUniqueDataFileName();
+  void ColumnNamesList(char* buffer, int stride);
+  void AfterOpenHook() {}
+  void AfterCloseHook() {}
+  int IsMaster() const { return Parent == nullptr; }
+  WS* Master();  // the sheet that owns the file
+  // 1 when record h of the master file can be a chain header: inside the
+  // file, not quoted, its view record too, head and tail inside the file.
+  int CheckChainHeader(int h);
+
+  // ---- rows ----
+  int FirstRow();
+  int LastRow();
+  int NextRow();
+  int PrevRow();
+  int GotoRow(int row);
+  int LoadRow(int record, int row);
+  int ReadRecord();
+  int WriteRecord();
+  void ClearRecordBuffer();
+  int ReadLinks(int& previous, int& next);
+  int WriteLinks(int previous, int next);
+  int WriteHeader();
+  int Flush();
+  int InsertRow();
+  int AddRecord();
+  int DeleteRow();
+  int RenameSectionsForInsert();
+  int RenameSectionsForDelete();
+  void SetFilter(const char* pattern, int firstColumn, int lastColumn);
+  void ClearFilter();
+  int RowFailsFilter();
+  int SwapRecords(int a, int b);
+  int ShowMaxRecords();
+  int WarnNearMaxRecords();
+
+  // ---- cells and totals ----
+  void FindStandardColumns();
+  int FindColumn(const char* name);
+  char* GetCellText(char* buffer, int row, int column);  // buffer of the column's width
+  char* CellDisplayText(int column);
+  void SetCell(int row, int column, const char* text);
+  void SetCellNumber(int row, int column, double value);
+  void EnterCellText(const char* text);
+  void ClearCell();
+  double ColumnTotal(int column);
+  void SetColumnTotal(int column, double value);
+  const char* FindText(const char* text, int r1, int r2, int c1, int c2, int direction);
+  int PairList(std::string& out, int a, int b, int stride, char* slots = nullptr);
+  char* ColumnValueList(int a, int b, int stride, int* count);
+  void LogEdit(const char* text, int lineEnd);
+
+  // ---- fatal conditions ----
+  // Shows the corruption message and ends the program (see ws_services.h).
+  void CorruptionExit(const char* what);
+  // Ends the program after a fatal condition whose message was shown: closes
+  // every other open sheet, leaves this sheet's file untouched.
+  void FatalExit();
+  int Dead() const { return DeadFlag; }
+
+  // ---- formula engine: declared by the formula files ----
+  char* CellPtr(int column);
+  double CellValue(int row, int column);
+  void RecalcRange(int r1, int r2, int c1, int c2);
+  void RecomputeColumnTotal(int column);
+  void AddToColumnTotal(int column, double delta);
+  // text needs room for max(strlen(text), 31) + 1 bytes.
+  char* FormatForColumn(char* text, int column, int commas);
+  std::string FormatForColumn(const std::string& text, int column, int commas);
+  void SetCellText(const char* text, int row, int column);
+  void SetCellValue(double value, int row, int column);
+  void EnterWindowText(const char* editBuffer);
+  void ExpandReferences(char marker, std::string& text, int column, int row);
+  double EvaluateColumnFormula(int column, int row);
+  double EvaluateText(const std::string& text);
+  std::string EvaluateFunction(const std::string& text);
+  void ResourceCategoryTotals(const char* link, double weight, struct CATEGORYTOTALS& categories);
+  double LinkCellValue(const char* text, int column);
+  double QuantityLinkValue(const char* text);
+  double RateLinkValue(const char* text);
+  double DataFileLinkValue(const char* text);
+  double StoredColumnTotal(int column);
+  int DataFileExists();
+  double DirectiveFormula(int column, int row);
+  void ParseColumnDirectives(const char* items, int column, int row);
+  int FindRowByText(const char* key, int column, int& row, int step);
+  int CellCanTakeLink();
+  WS* LinkCellToNewSheet(WSWINDOW* window, int show);
+  int HasOpenChildren();
+  WS* FindOpenChild(int row, int column);
+  WS* FindOpenDataFile(const char* name);
+  void RefreshLinkedCell(int row, int column);
+  void EndChildEdits();
+  void EndActiveEdit();
+  void RedrawAll();
+  void InitColumnWorkBlocks();
+  // Per-column state of the directive form of column formulas.
+  struct COLUMNWORKBLOCK {
+    std::string JobCode, Folder;
+    std::string Key;  // at most 29 characters
+    int KeyColumn = 0, SumColumn = 0, Keep = 1, KeyFlag = 0, Fresh = 1;
+    std::string Other[11];  // items that nothing reads
+  };
+  std::vector<COLUMNWORKBLOCK> WorkBlocks;
+  std::string ConditionalText;  // set by "?" formulas, read by recalculation
+  int FormulaActive = 0;        // formula writes do not recalculate the row
+  int RecalcNesting = 0;
+  long FormulaWrites = 0;       // cells written by formulas (tests)
+  int MissingLinkFiles = 0;     // schedule links that could not be read
+  // ---- end formula engine ----
+
+  // ---- fields ----
+  double Factor = 1.0;
+  int ParmsFailed = 0, FilterActive = 0, Fresh = 0, OpenedOnce = 0;
+  // Standard columns, 0 when absent.
+  int16_t RC = 0, BQREF = 0, CC = 0, DESCRIPTION = 0, SCDE = 0, F = 0, UNIT = 0, RATE = 0, QTY = 0,
+          COST = 0;
+  int CurrentRow = 0, CurrentColumn = 1, FirstColumn = 1, TopRow = 1, LastShownRow = 1;
+  int* PickFirst = nullptr;
+  int* PickLast = nullptr;
+  int MaxRecords = kMaxRecords;
+  // List state.
+  int Head = 0, Highest = 0, PrevLink = 0, NextLink = 0, Rows = 0, CurrentRecord = 0, Tail = 0;
+  int HeaderRecord = 1;
+  int LoadedRecord = 0;
+  int16_t Kind = 0;
+  int SlotIndex = -1;
+  int Modified = 0, AutoRecalc = 0, ReadOnly = 0, LockAllowed = 1, ModalPick = 0;
+  int ImportProgress = 0, DisplayFlag = 1;
+  char Title[80] = {};
+  char Filter[PARMS::kSlots][kFilterSize] = {};
+  char WorkText1[81] = {}, WorkText2[81] = {};
+  char DataFileName[PARMS::kFileNameSize] = {};
+  char ParmsFileName[PARMS::kFileNameSize] = {};
+  WSDEF Def;
+  WS* Parent = nullptr;
+  int WindowSlot = -1;
+  WSWINDOW* Window = nullptr;
+  WSPROJECT* Project = nullptr;
+  WS* Children[kChildSlots] = {};
+  WS* ScheduleOwner = nullptr;
+  int Rect[4] = {0, 0, 0, 0};  // left, top, right, bottom (screen) for headless use
+  PARMS Parms;
+  RECFILE* File = nullptr;  // the master's stream
+  std::vector<char> Buffer;  // record buffer: cell area at Buffer[0]
+  int ParentRow = 0, ParentColumn = 0;
+  int ViewExtra[3] = {1, 1, 0};  // view record fields 6, 7 and 12
+  int DefaultWidth = 0, DefaultHeight = 0;
+  int OpenCount = 0;
+  double Totals[PARMS::kSlots] = {};
+  std::vector<int> RowCache;
+
+ protected:
+  // Record slot length of the file (the master's record length) and the
+  // sheet's own record length.
+  int SlotLength();
+  int RecordLength() const { return Parms.recordLength; }
+  int ReadHeaderRecords();
+  int ReadRecordBytes(int record, std::vector<char>& out);
+  int ReadLinksOf(int record, int& previous, int& next);
+  int WriteLinksOf(int record, int previous, int next);
+  int WriteDataRecord(int record, const char* cells, int previous, int next);
+  int RaiseHighest();
+  int CheckRecordLimits();
+  void ResetCache();
+  void CacheRow(int row, int record);
+  int FilesWritable();
+  void MarkFileDead();
+  int PropagateFlag(const char* text, int depth, std::vector<int>& visited);
+
+  std::unique_ptr<RECFILE> OwnFile;
+  std::unique_ptr<RECFILE> Log;
+  int DeadFlag = 0;
+  int StreamMode = 0;
+};
+
+// The sheets open now, in the order of their first open.
+const std::vector<WS*>& OpenSheets();

@@ -1,0 +1,370 @@
+// Cells and totals: reading and writing cells of the current row with the
+// column totals kept by difference, typed entries with flag propagation into
+// linked rate sheets, clearing, finding columns and texts, and the list
+// builders used by pickers.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/recfile.h"
+#include "base/strings.h"
+#include "platform/files.h"
+#include "worksheet/evaluate.h"
+#include "worksheet/ws.h"
+
+namespace {
+
+// A cell's text: NUL-terminated, at most width - 1 characters.
+std::string CellString(WS& ws, int column) {
+  if (column < 1 || column > ws.Parms.Columns()) return std::string();
+  int width = ws.Parms.width[column];
+  const char* cell = ws.CellPtr(column);
+  return std::string(cell, strnlen(cell, width > 0 ? width - 1 : 0));
+}
+
+// "`" and a record number: a link to a workup chain in this file.
+int ChainLink(const std::string& text) {
+  if (text.size() < 2 || text[0] != '`' || text[1] < '0' || text[1] > '9') return 0;
+  return plat::ParseIntC(text.c_str() + 1);
+}
+
+// "`s" and three digits at characters 3 to 5: a schedule's register key.
+int ScheduleKey(const std::string& text) {
+  if (text.size() < 2 || text[0] != '`' || text[1] != 's') return 0;
+  return plat::ParseIntC(text.substr(2, 3).c_str());
+}
+
+bool StartsWithBackquote(const char* text) { return text && text[0] == '`'; }
+
+}  // namespace
+
+void WS::FindStandardColumns() {
+  RC = BQREF = CC = DESCRIPTION = SCDE = F = UNIT = RATE = QTY = COST = 0;
+  struct ENTRY {
+    const char* name;
+    int16_t WS::*field;
+  };
+  static const ENTRY table[] = {
+      {"RC", &WS::RC},       {"BQREF", &WS::BQREF},           {"CC", &WS::CC},
+      {"DESCRIPTION", &WS::DESCRIPTION}, {"SECTION NAME", &WS::DESCRIPTION},
+      {"SCDE", &WS::SCDE},   {"F", &WS::F},                   {"UNIT", &WS::UNIT},
+      {"QTY", &WS::QTY},     {"QUANT", &WS::QTY},             {"RATE", &WS::RATE},
+      {"COST", &WS::COST},
+  };
+  for (int c = 1; c <= Parms.Columns(); c++) {
+    std::string name = UpperCase(Parms.name[c]);
+    for (const ENTRY& e : table)
+      if (name == e.name) this->*(e.field) = static_cast<int16_t>(c);
+  }
+}
+
+int WS::FindColumn(const char* name) {
+  std::string wanted = UpperCase(name ? name : "");
+  for (int c = 1; c <= Parms.Columns(); c++)
+    if (wanted == UpperCase(Parms.name[c])) return c;
+  if (name && std::strcmp(name, "THIS") == 0) return CurrentColumn;
+  return 0;
+}
+
+char* WS::GetCellText(char* buffer, int row, int column) {
+  static char returned[4096];
+  char* out = buffer ? buffer : returned;
+  size_t size = buffer ? static_cast<size_t>(column >= 1 && column <= Parms.Columns() ? Parms.width[column] : 1)
+                       : sizeof returned;
+  out[0] = 0;
+  if (!GotoRow(row) || CurrentRow != row) return out;
+  std::snprintf(out, size, "%s", CellString(*this, column).c_str());
+  return out;
+}
+
+char* WS::CellDisplayText(int column) {
+  static char returned[4096];
+  std::string text = CellString(*this, column);
+  if (!text.empty() && text[0] == '`') {
+    std::snprintf(returned, sizeof returned, "%f", CellValue(CurrentRow, column));
+    return returned;
+  }
+  int format = column >= 1 && column <= Parms.Columns() ? Parms.formatAs[column] : 0;
+  if (format >= 1 && format <= 3 && !text.empty() && text[0] >= '0' && text[0] <= '9' &&
+      ReadDecimalPrefix(text) == 0) {
+    returned[0] = 0;
+    return returned;
+  }
+  std::snprintf(returned, sizeof returned, "%s", text.c_str());
+  return returned;
+}
+
+void WS::SetCell(int row, int column, const char* text) {
+  if (column < 1 || column > Parms.Columns()) return;
+  if (ReadOnly) {
+    if (Window) Window->DrawCell(row, column, 0);
+    return;
+  }
+  if (!GotoRow(row) || CurrentRow != row) return;
+  std::string old = CellString(*this, column);
+  std::string now = text ? text : "";
+  if (now == old) return;
+  const int width = Parms.width[column];
+  if (static_cast<int>(now.size()) > width - 1) now.resize(width > 0 ? width - 1 : 0);
+
+  const bool totals = Parms.showTotals[column] != 0;
+  double change = 0;
+  if (totals)
+    change = -(Parms.formula[column][0] == '@' ? plat::ParseDoubleC(old.c_str()) : CellValue(row, column));
+
+  if (Project) {
+    if (int key = ScheduleKey(old)) Project->AddScheduleUse(key, -1);
+    if (int key = ScheduleKey(now)) Project->AddScheduleUse(key, +1);
+  }
+
+  char* cell = CellPtr(column);
+  std::memcpy(cell, now.data(), now.size());
+  cell[now.size()] = 0;
+  Modified = 1;
+  WriteRecord();
+  if (totals) {
+    if (now.empty() || now[0] != '`') change += CellValue(row, column);
+    AddToColumnTotal(column, change);
+  }
+  if (Window) Window->DrawCell(row, column, 0);
+
+  if (COST && RATE && QTY && (column == COST || column == QTY) && StartsWithBackquote(CellPtr(COST))) {
+    double quantity = CellValue(row, QTY);
+    double rate = quantity != 0 ? CellValue(row, COST) / quantity : 0;
+    char number[400];
+    std::snprintf(number, sizeof number, "%s", FormatNumber(rate));
+    FormatForColumn(number, RATE, 0);
+    GotoRow(row);
+    char* rateCell = CellPtr(RATE);
+    std::string value = number;
+    int rateWidth = Parms.width[RATE];
+    if (static_cast<int>(value.size()) > rateWidth - 1) value.resize(rateWidth > 0 ? rateWidth - 1 : 0);
+    std::memcpy(rateCell, value.data(), value.size());
+    rateCell[value.size()] = 0;
+    Modified = 1;
+    WriteRecord();
+    if (Window) Window->DrawCell(row, RATE, 0);
+  }
+  if (Kind == WSK_BQRATE && Window && Parent && Parent->Window) Parent->Window->DrawItemRateAndCost();
+}
+
+void WS::SetCellNumber(int row, int column, double value) { SetCell(row, column, FormatNumber(value)); }
+
+int WS::PropagateFlag(const char* text, int depth, std::vector<int>& visited) {
+  const int row = CurrentRow;
+  std::string old = CellString(*this, F);
+  bool becomesZero = text[0] == '0' && old.empty();
+  bool becomesEmpty = text[0] == 0 && !old.empty() && old[0] == '0';
+  if (!becomesZero && !becomesEmpty) return 1;
+  bool startedWait = false;
+  for (int c = 1; c <= Parms.Columns(); c++) {
+    if (Parms.workup[c] != 2 && Parms.workup[c] != 6) continue;
+    GotoRow(row);
+    int h = ChainLink(CellString(*this, c));
+    if (!h) continue;
+    WS* master = Master();
+    // A link that leads back into a chain already on the way is a cycle.
+    if (depth >= kLinkDepthLimit || std::find(visited.begin(), visited.end(), h) != visited.end()) continue;
+    if (!Project) continue;
+    if (!Services().WaitActive()) {
+      Services().BeginWait();
+      startedWait = true;
+    }
+    WS child;
+    std::string parms = Project->Folder() + Project->JobCode() + ".RATEPARMS";
+    child.Define(Project, WSK_RATE, master->DataFileName, parms.c_str(), "");
+    if (child.Init()) {
+      child.AttachToParent(this, h, row, c);
+      if (child.Open(RF_UPDATE)) {
+        visited.push_back(h);
+        child.FindStandardColumns();
+        if (child.F) {
+          for (int r = 1; r <= child.Rows; r++) {
+            if (!child.GotoRow(r)) break;
+            child.CurrentColumn = child.F;
+            child.PropagateFlag(text, depth + 1, visited);
+            child.GotoRow(r);
+            child.SetCell(r, child.F, text);
+          }
+        }
+        visited.pop_back();
+        child.Close();
+      }
+    }
+    if (COST) RecomputeColumnTotal(COST);
+    GotoRow(row);
+    if (Window) {
+      Window->DrawCell(row, c, 0);
+      Window->DrawColumnTotal(c);
+    }
+  }
+  if (startedWait) Services().EndWait();
+  GotoRow(row);
+  return 1;
+}
+
+void WS::EnterCellText(const char* text) {
+  const char* value = text ? text : "";
+  const int row = CurrentRow;
+  const int c = CurrentColumn;
+  if (F && c == F) {
+    std::vector<int> visited;
+    visited.push_back(HeaderRecord);
+    PropagateFlag(value, 0, visited);
+  }
+  SetCell(row, c, value);
+  if ((F && c == F) || (c >= 1 && c < PARMS::kSlots && Parms.used[c])) {
+    if (AutoRecalc) {
+      const int columns = Parms.Columns();
+      if (c > 1) RecalcRange(row, row, 1, c - 1);
+      if (c < columns) RecalcRange(row, row, c + 1, columns);
+      RecalcRange(row, row, c, c);
+      if (RC && c == RC && COST) RecalcRange(row, row, COST, COST);
+    }
+  }
+  int calc = FindColumn("CALC");
+  if ((c == RATE || c == QTY || (calc && c == calc)) && c && COST) {
+    GotoRow(row);
+    if (CellString(*this, c).empty() && !StartsWithBackquote(CellPtr(COST))) SetCellText("", row, COST);
+  }
+  CurrentColumn = c;
+}
+
+void WS::ClearCell() {
+  if (ReadOnly) return;
+  for (WS* child : Children)
+    if (child) return;
+  const int row = CurrentRow, c = CurrentColumn;
+  if (RATE && c == RATE) {
+    if (COST && StartsWithBackquote(CellPtr(COST))) return;
+    SetCell(row, RATE, "");
+    if (COST) SetCell(row, COST, "");
+  } else {
+    SetCell(row, c, "");
+  }
+  CurrentColumn = c;
+}
+
+double WS::ColumnTotal(int column) {
+  if (column < 1 || column >= PARMS::kSlots) return 0;
+  if (!OpenedOnce) {
+    if (Open(RF_READ)) Close();
+  }
+  return Factor != 0 ? Totals[column] / Factor : Totals[column];
+}
+
+void WS::SetColumnTotal(int column, double value) {
+  if (column >= 1 && column < PARMS::kSlots) Totals[column] = value;
+}
+
+void WS::Recalculate() {
+  const int row = CurrentRow, column = CurrentColumn;
+  if (Window) Window->ClearRecalcMarker();
+  if (!ReadOnly) {
+    int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+    if (Window && Window->Selection(c1, c2, r1, r2)) {
+      RecalcRange(r1, r2, 1, Parms.Columns());
+      for (int c = c1; c <= c2; c++) RecomputeColumnTotal(c);
+    } else {
+      RecalcRange(1, Rows, 1, Parms.Columns());
+      for (int c = 1; c <= Parms.Columns(); c++) RecomputeColumnTotal(c);
+    }
+  }
+  GotoRow(row);
+  CurrentColumn = column;
+}
+
+const char* WS::FindText(const char* text, int r1, int r2, int c1, int c2, int direction) {
+  static char found[4096];
+  static const char empty[1] = {0};
+  if (!text || !text[0] || r1 > Rows) return empty;
+  if (Services().AbortRequested()) return empty;
+  if (!GotoRow(r1)) return empty;
+  const int low = std::min(r1, r2), high = std::max(r1, r2);
+  const bool matchCase = Window && Window->FindMatchCase();
+  std::string wanted = matchCase ? std::string(text) : std::string(UpperCase(text));
+  while (CurrentRow >= low && CurrentRow <= high) {
+    for (int c = std::max(c1, 1); c <= c2 && c <= Parms.Columns(); c++) {
+      std::string cell = CellString(*this, c);
+      size_t at = std::string::npos;
+      if (wanted == "?") {
+        if (!cell.empty()) at = 0;
+      } else {
+        std::string hay = matchCase ? cell : std::string(UpperCase(cell.c_str()));
+        at = hay.find(wanted);
+      }
+      if (at != std::string::npos) {
+        if (Window) Window->NoteFind(CurrentRow, c, static_cast<int>(at));
+        // A pointer into the cell itself, as the caller may edit it there.
+        return CellPtr(c) + at;
+      }
+    }
+    int moved = 0;
+    if (direction == 1)
+      moved = NextRow();
+    else if (direction == -1)
+      moved = PrevRow();
+    if (!moved) break;
+  }
+  (void)found;
+  return empty;
+}
+
+namespace {
+
+std::string PairText(WS& ws, int a, int b) {
+  std::string left = CellString(ws, a), right = CellString(ws, b);
+  std::string out;
+  if (a >= 1 && a <= ws.Parms.Columns()) {
+    int width = ws.Parms.width[a];
+    if (static_cast<int>(left.size()) < width) out.append(width - left.size(), ' ');
+    out += left;
+    out += "  ";
+  }
+  out += right;
+  return out;
+}
+
+}  // namespace
+
+int WS::PairList(std::string& out, int a, int b, int stride, char* slots) {
+  out.clear();
+  if (!Open(RF_READ)) return 0;
+  int rows = 0;
+  if (FirstRow()) {
+    do {
+      std::string pair = PairText(*this, a, b);
+      if (stride == 0) {
+        out += pair + ",";
+      } else if (slots) {
+        std::snprintf(slots + static_cast<size_t>(rows) * stride, stride, "%s", pair.c_str());
+        slots[static_cast<size_t>(rows + 1) * stride] = 0;
+      }
+      rows++;
+    } while (NextRow());
+  }
+  Close();
+  return rows;
+}
+
+char* WS::ColumnValueList(int a, int b, int stride, int* count) {
+  if (!Open(RF_READ)) {
+    ShowUnavailable();
+    return nullptr;
+  }
+  if (stride < 2) stride = 2;
+  char* list = new char[static_cast<size_t>(Rows + 5) * stride]();
+  int rows = 0;
+  if (FirstRow()) {
+    do {
+      std::string pair = PairText(*this, a, b);
+      if (pair.empty()) pair = " ";
+      std::snprintf(list + static_cast<size_t>(rows) * stride, stride, "%s", pair.c_str());
+      rows++;
+    } while (rows < Rows + 4 && NextRow());
+  }
+  if (count) *count = rows;
+  Close();
+  return list;
+}

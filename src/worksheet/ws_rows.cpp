@@ -1,0 +1,477 @@
+// Rows of a worksheet: walking by links with the row cache, reading and
+// writing the current record, inserting, appending and deleting rows, the
+// renumbering of section files, the column filter and the record swap.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/recfile.h"
+#include "base/strings.h"
+#include "platform/files.h"
+#include "worksheet/datafile.h"
+#include "worksheet/ws.h"
+
+namespace {
+
+const char* ShortName(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; p++)
+    if (*p == '\\' || *p == '/') name = p + 1;
+  return name;
+}
+
+int gNearMaxShown = 0;  // the near-maximum warning, once per run
+
+}  // namespace
+
+void WS::ResetCache() {
+  if (RowCache.size() <= static_cast<size_t>(Rows) + 1) RowCache.assign(Rows + kCacheSpare, 0);
+  std::fill(RowCache.begin(), RowCache.end(), 0);
+}
+
+void WS::CacheRow(int row, int record) {
+  if (row >= 0 && static_cast<size_t>(row) < RowCache.size()) RowCache[row] = record;
+}
+
+int WS::ReadLinksOf(int record, int& previous, int& next) {
+  if (record < 1 || !File || !File->IsOpen()) return 0;
+  const int slot = SlotLength();
+  const int length = RecordLength();
+  char bytes[24] = {};
+  File->Seek(static_cast<int32_t>(record - 1) * slot + length - datafile::kLinkOffset);
+  if (File->Failed()) return 0;
+  int want = std::min<int>(sizeof bytes, slot - (length - datafile::kLinkOffset));
+  File->ReadBytes(bytes, want);
+  return datafile::ParseLinkFields(bytes, want, previous, next);
+}
+
+int WS::WriteLinksOf(int record, int previous, int next) {
+  if (!FilesWritable() || StreamMode == RF_READ || ReadOnly) return 0;
+  std::string tail = datafile::LinkTail(RecordLength(), SlotLength(), previous, next);
+  if (tail.empty()) return 0;
+  File->Seek(static_cast<int32_t>(record - 1) * SlotLength() + RecordLength() - datafile::kLinkOffset);
+  return File->WriteBytes(tail.data(), tail.size());
+}
+
+int WS::WriteDataRecord(int record, const char* cells, int previous, int next) {
+  if (!FilesWritable() || StreamMode == RF_READ) return 0;
+  std::string slot = datafile::DataSlot(cells, RecordLength(), SlotLength(), previous, next);
+  if (slot.empty()) return 0;
+  File->SeekRecord(record);
+  return File->WriteBytes(slot.data(), slot.size());
+}
+
+int WS::ReadLinks(int& previous, int& next) { return ReadLinksOf(CurrentRecord, previous, next); }
+
+int WS::WriteLinks(int previous, int next) {
+  int ok = WriteLinksOf(CurrentRecord, previous, next);
+  if (ok) {
+    PrevLink = previous;
+    NextLink = next;
+  }
+  return ok;
+}
+
+void WS::ClearRecordBuffer() { std::fill(Buffer.begin(), Buffer.end(), 0); }
+
+int WS::ReadRecord() {
+  if (OpenCount < 1 || !File || !File->IsOpen()) {
+    char text[400];
+    std::snprintf(text, sizeof text, "Attempt to Read UnOpen File,%s", ShortName(DataFileName));
+    Services().ShowError(text);
+    return 0;
+  }
+  if (DeadFlag) return 0;
+  if (CurrentRecord == 0) {
+    char text[400];
+    std::snprintf(text, sizeof text, "Data access failure : CurrentRecord = 0,%s", ShortName(DataFileName));
+    Services().ShowError(text);
+    FatalExit();
+    return 0;
+  }
+  const long records = File->GetSize() / SlotLength();
+  if (CurrentRecord < 0 || CurrentRecord > records) {
+    // A link that leads outside the file: following it would read or write
+    // records that are not this sheet's.
+    Services().ShowError("Data corruption in this Worksheet,Try re-opening it while holding,down the CONTROL key");
+    FatalExit();
+    return 0;
+  }
+  WriteRecord();
+  if (CurrentRecord == LoadedRecord) return 1;
+  ClearRecordBuffer();
+  LoadedRecord = CurrentRecord;
+  std::vector<char> bytes;
+  ReadRecordBytes(CurrentRecord, bytes);
+  std::memcpy(Buffer.data(), bytes.data() + 1, RecordLength() - datafile::kOverhead);
+  int previous = 0, next = 0;
+  if (!datafile::ParseLinks(bytes.data(), static_cast<int>(bytes.size()), RecordLength(), previous, next)) {
+    Services().ShowError("Data corruption in this Worksheet,Try re-opening it while holding,down the CONTROL key");
+    FatalExit();
+    return 0;
+  }
+  PrevLink = previous;
+  NextLink = next;
+  if (CurrentRow != 0 && NextLink == 0 && CurrentRow < Rows) {
+    Services().ShowError("Data error,Resetting number of records");
+    Rows = CurrentRow;
+    Tail = CurrentRecord;
+    WriteHeader();
+  }
+  return 1;
+}
+
+int WS::WriteRecord() {
+  if (!Modified) return 1;
+  int record = LoadedRecord ? LoadedRecord : CurrentRecord;
+  if (record > Highest || record < 1) {
+    CorruptionExit("Writing Record");
+    return 0;
+  }
+  int ok = 1;
+  if (StreamMode != RF_READ && !ReadOnly && FilesWritable()) ok = WriteDataRecord(record, Buffer.data(), PrevLink, NextLink);
+  Modified = 0;
+  return ok;
+}
+
+int WS::LoadRow(int record, int row) {
+  if (!WriteRecord() && DeadFlag) return 0;
+  LoadedRecord = 0;
+  CurrentRecord = record;
+  CurrentRow = row;
+  return ReadRecord();
+}
+
+int WS::FirstRow() {
+  if (!LoadRow(Head, 1)) return 0;
+  CacheRow(1, Head);
+  if (RowFailsFilter()) return NextRow();
+  return 1;
+}
+
+int WS::LastRow() {
+  if (!LoadRow(Tail, Rows)) return 0;
+  CacheRow(Rows, Tail);
+  return 1;
+}
+
+int WS::NextRow() {
+  WriteRecord();
+  do {
+    if (CurrentRow >= Rows || DeadFlag) return 0;
+    int next = NextLink;
+    if (next == 0) return 0;
+    if (!LoadRow(next, CurrentRow + 1)) return 0;
+    CacheRow(CurrentRow, CurrentRecord);
+  } while (RowFailsFilter());
+  return 1;
+}
+
+int WS::PrevRow() {
+  WriteRecord();
+  if (CurrentRow < 2) return 0;
+  do {
+    if (DeadFlag) return 0;
+    if (!LoadRow(PrevLink, CurrentRow - 1)) return 0;
+    CacheRow(CurrentRow, CurrentRecord);
+  } while (RowFailsFilter() && CurrentRow > 1);
+  return 1;
+}
+
+int WS::GotoRow(int row) {
+  if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord) return 1;
+  if (row < 1 || row > Rows) return 0;
+  if (row == 1) return FirstRow();
+  if (row == Rows) {
+    if (!LastRow()) return 0;
+    if (RowFailsFilter()) return NextRow();
+    return 1;
+  }
+  WriteRecord();
+  int target = 0;
+  if (static_cast<size_t>(row) < RowCache.size()) target = RowCache[row];
+  if (!target) {
+    int record = CurrentRecord, at = CurrentRow, previous = PrevLink, next = NextLink;
+    if (record && LoadedRecord != record && !ReadLinksOf(record, previous, next)) record = 0;
+    if (at < 1 || !record) {
+      record = Head;
+      at = 1;
+      if (!ReadLinksOf(record, previous, next)) previous = next = 0;
+    }
+    const long records = File->GetSize() / SlotLength();
+    while (at != row) {
+      int step = at < row ? next : previous;
+      if (at < row && step == 0) {
+        Services().ShowError("Data corruption in this Worksheet,Try re-opening it while holding,down the CONTROL key");
+        FatalExit();
+        return 0;
+      }
+      if (step == 0) {
+        // The previous link of 0 leads to record 0.
+        CurrentRecord = 0;
+        return ReadRecord();
+      }
+      if (step < 0 || step > records || !ReadLinksOf(step, previous, next)) {
+        Services().ShowError("Data corruption in this Worksheet,Try re-opening it while holding,down the CONTROL key");
+        FatalExit();
+        return 0;
+      }
+      record = step;
+      at += at < row ? 1 : -1;
+    }
+    target = record;
+    CacheRow(row, target);
+  }
+  if (!LoadRow(target, row)) return 0;
+  if (RowFailsFilter()) return NextRow();
+  return 1;
+}
+
+int WS::ShowMaxRecords() {
+  Services().Inform("Maximum Number of records Reached,Optimize then continue");
+  return 0;
+}
+
+int WS::WarnNearMaxRecords() {
+  if (!gNearMaxShown) {
+    gNearMaxShown = 1;
+    Services().Inform("You are near the Maximum Number of records,Optimize NOW");
+  }
+  return 1;
+}
+
+int WS::CheckRecordLimits() {
+  if (Kind == WSK_CODELIST) {
+    if (Rows > MaxRecords - 2 || Highest >= MaxRecords - 50) return ShowMaxRecords();
+    return 1;
+  }
+  if (Highest >= MaxRecords - 50) return ShowMaxRecords();
+  if (Highest > MaxRecords - 200) WarnNearMaxRecords();
+  return 1;
+}
+
+// Raises the highest record up the parent chain and returns the new
+// record's number: the file's true end, whatever the header said.
+int WS::RaiseHighest() {
+  const int slot = SlotLength();
+  long size = File->GetSize();
+  int next = static_cast<int>(size / slot) + 1;
+  if (next != Master()->Highest + 1) Services().ShowError("Last record setting error");
+  for (WS* sheet = this; sheet; sheet = sheet->Parent) {
+    sheet->Highest = next;
+    if (sheet != this) sheet->WriteHeader();
+  }
+  WriteHeader();
+  return next;
+}
+
+int WS::InsertRow() {
+  if (!CheckRecordLimits()) return 0;
+  if (ReadOnly || StreamMode == RF_READ || !FilesWritable()) return 0;
+  WriteRecord();
+  if (Project && Project->IsSectionList(this) && !RenameSectionsForInsert()) return 0;
+  int added = RaiseHighest();
+  Rows++;
+  int ok = 1;
+  int previous = 0, next = 0;
+  if (CurrentRow <= 1) {
+    int oldHead = Head;
+    int p = 0, n = 0;
+    ReadLinksOf(oldHead, p, n);
+    ok = WriteLinksOf(oldHead, added, n) && ok;
+    previous = 0;
+    next = oldHead;
+    Head = added;
+    if (CurrentRow < 1) CurrentRow = 1;
+  } else {
+    int before = PrevLink;
+    int p = 0, n = 0;
+    ReadLinksOf(before, p, n);
+    ok = WriteLinksOf(before, p, added) && ok;
+    ok = WriteLinksOf(CurrentRecord, added, NextLink) && ok;
+    previous = before;
+    next = CurrentRecord;
+  }
+  CurrentRecord = added;
+  LoadedRecord = added;
+  ClearRecordBuffer();
+  PrevLink = previous;
+  NextLink = next;
+  ok = WriteDataRecord(added, Buffer.data(), previous, next) && ok;
+  Modified = 0;
+  if (Window) Window->LoadEditBuffer();
+  ResetCache();
+  return ok;
+}
+
+int WS::AddRecord() {
+  if (!CheckRecordLimits()) return 0;
+  if (ReadOnly || StreamMode == RF_READ || !FilesWritable()) return 0;
+  // The buffer as it stands is the new row; it is not written back into the
+  // row it came from.
+  std::vector<char> cells(Buffer.begin(), Buffer.begin() + RecordLength());
+  Modified = 0;
+  LoadedRecord = 0;
+  int tailPrevious = 0, tailNext = 0;
+  if (Tail && !ReadLinksOf(Tail, tailPrevious, tailNext)) tailNext = 1;
+  if (tailNext != 0) {
+    // Linking here would cut off the rows after the tail.
+    Services().ShowError("Attempt to ADD record,to an EXISTING Record,Call 'QMXI'");
+    GotoRow(CurrentRow);
+    return 0;
+  }
+  int added = RaiseHighest();
+  int ok = 1;
+  int oldTail = Tail;
+  if (oldTail) ok = WriteLinksOf(oldTail, tailPrevious, added) && ok;
+  if (!Head || !oldTail) Head = added;
+  Tail = added;
+  Rows++;
+  CurrentRecord = added;
+  CurrentRow = Rows;
+  LoadedRecord = added;
+  PrevLink = oldTail;
+  NextLink = 0;
+  std::copy(cells.begin(), cells.end(), Buffer.begin());
+  Modified = 1;
+  ResetCache();
+  ok = WriteRecord() && ok;
+  return ok;
+}
+
+int WS::DeleteRow() {
+  if (ReadOnly || StreamMode == RF_READ || !FilesWritable()) return 0;
+  if (Project && Project->IsSectionList(this) && !RenameSectionsForDelete()) return 0;
+  const int row = CurrentRow;
+  for (int c = 1; c <= Parms.Columns(); c++) {
+    if (CellPtr(c)[0] == '`') SetCell(row, c, "");
+  }
+  GotoRow(row);
+  for (int c = 1; c <= Parms.Columns(); c++)
+    if (Parms.showTotals[c]) AddToColumnTotal(c, -CellValue(row, c));
+  GotoRow(row);
+  WriteRecord();
+  int ok = 1;
+  if (NextLink == 0) {
+    ClearRecordBuffer();
+    Modified = 1;
+    ok = WriteRecord();
+  } else {
+    int previous = PrevLink, next = NextLink;
+    ok = WriteLinksOf(CurrentRecord, -1, -1);
+    Rows--;
+    int p = 0, n = 0;
+    ReadLinksOf(next, p, n);
+    if (row == 1) {
+      Head = next;
+      ok = WriteLinksOf(next, 0, n) && ok;
+    } else {
+      int pp = 0, pn = 0;
+      ReadLinksOf(previous, pp, pn);
+      ok = WriteLinksOf(previous, pp, next) && ok;
+      ok = WriteLinksOf(next, previous, n) && ok;
+    }
+    LoadedRecord = 0;
+    Modified = 0;
+    CurrentRecord = next;
+    CurrentRow = row;
+    ReadRecord();
+  }
+  ResetCache();
+  return ok;
+}
+
+namespace {
+
+std::string SectionFile(WSPROJECT* project, int number) {
+  return project->Folder() + project->JobCode() + ".b" + std::to_string(number);
+}
+
+// Checked rename of one section file; a missing source is nothing to do.
+int RenameSection(WSPROJECT* project, int from, int to) {
+  std::string source = SectionFile(project, from), target = SectionFile(project, to);
+  if (!plat::Exists(source)) return 1;
+  char text[600];
+  if (plat::Exists(target)) {
+    std::snprintf(text, sizeof text, "Cannot renumber the section files,'%s' already exists", target.c_str());
+    Services().ShowError(text);
+    return 0;
+  }
+  if (!plat::RenameFile(source, target)) {
+    std::snprintf(text, sizeof text, "Cannot renumber the section files,'%s' cannot be renamed", source.c_str());
+    Services().ShowError(text);
+    return 0;
+  }
+  return 1;
+}
+
+int DeleteSection(WSPROJECT* project, int number) {
+  std::string name = SectionFile(project, number);
+  if (!plat::Exists(name)) return 1;
+  if (plat::DeleteFile(name)) return 1;
+  char text[600];
+  std::snprintf(text, sizeof text, "Cannot delete the section file,'%s'", name.c_str());
+  Services().ShowError(text);
+  return 0;
+}
+
+}  // namespace
+
+int WS::RenameSectionsForInsert() {
+  if (!Project || ReadOnly) return 1;
+  if (!DeleteSection(Project, Rows)) return 0;
+  for (int r = Rows; r >= CurrentRow && r >= 1; r--)
+    if (!RenameSection(Project, r - 1, r)) return 0;
+  return 1;
+}
+
+int WS::RenameSectionsForDelete() {
+  if (!Project || ReadOnly) return 1;
+  if (Project->SectionFileExists(CurrentRow) && !Services().Confirm("This Section Exists,DELETE ALL ITS DATA ??"))
+    return 0;
+  if (!DeleteSection(Project, CurrentRow - 1)) return 0;
+  for (int r = CurrentRow; r <= Rows; r++)
+    if (!RenameSection(Project, r, r - 1)) return 0;
+  return 1;
+}
+
+void WS::SetFilter(const char* pattern, int firstColumn, int lastColumn) {
+  for (int c = std::max(firstColumn, 1); c <= lastColumn && c < PARMS::kSlots; c++)
+    std::snprintf(Filter[c], kFilterSize, "%s", pattern ? pattern : "");
+  FilterActive = 0;
+  for (int c = 1; c < PARMS::kSlots; c++)
+    if (Filter[c][0]) FilterActive = 1;
+}
+
+void WS::ClearFilter() {
+  for (auto& f : Filter) f[0] = 0;
+  FilterActive = 0;
+}
+
+int WS::RowFailsFilter() {
+  if (!FilterActive) return 0;
+  for (int c = 1; c <= Parms.Columns(); c++) {
+    if (!Filter[c][0]) continue;
+    char text[PARMS::kSlots * 8 + 400];
+    std::string cell(CellPtr(c), strnlen(CellPtr(c), Parms.width[c] > 0 ? Parms.width[c] - 1 : 0));
+    std::snprintf(text, sizeof text, "%s", cell.c_str());
+    if (!FindPattern(Filter[c], text, 1, 0)) return 1;
+  }
+  return 0;
+}
+
+int WS::SwapRecords(int a, int b) {
+  if (!FilesWritable() || StreamMode == RF_READ || ReadOnly) return 0;
+  WriteRecord();
+  std::vector<char> ra, rb;
+  if (!ReadRecordBytes(a, ra) || !ReadRecordBytes(b, rb)) return 0;
+  int pa = 0, na = 0, pb = 0, nb = 0;
+  if (!datafile::ParseLinks(ra.data(), static_cast<int>(ra.size()), RecordLength(), pa, na) ||
+      !datafile::ParseLinks(rb.data(), static_cast<int>(rb.size()), RecordLength(), pb, nb))
+    return 0;
+  // The links stay with the record numbers; only the cells change places.
+  int ok = WriteDataRecord(b, ra.data() + 1, pb, nb);
+  ok = WriteDataRecord(a, rb.data() + 1, pa, na) && ok;
+  LoadedRecord = 0;
+  return ok;
+}
