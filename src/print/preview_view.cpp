@@ -1,0 +1,66 @@
+// Preview geometry.
+#include "print/preview_view.h"
+
+#include <cstdint>
+
+PREVIEWFIT FitPreview(int W, int H, int screenWidth, int screenHeight) {
+  PREVIEWFIT f;
+  int64_t S = screenWidth - 5;
+  int64_t V = screenHeight - 30;
+  if (W <= 0 || H <= 0) return f;
+  int64_t w, h;
+  if (W > H) {
+    w = S;
+    h = H * S / W;
+    if (h > V) {
+      h = V;
+      w = W * V / H;
+    }
+  } else {
+    h = V;
+    w = W * V / H;
+  }
+  f.width = static_cast<int>(w);
+  f.height = static_cast<int>(h);
+  f.x = static_cast<int>((S - w) / 2);
+  f.y = static_cast<int>((V - h) / 2 + 20);
+  return f;
+}
+
+void PREVIEWVIEW::Reset(const PREVIEWRECT& client) {
+  view = client;
+  kept = client;
+  hStep = vStep = 30;
+}
+
+void PREVIEWVIEW::Scroll(int dx, int dy) {
+  view.left += dx;
+  view.right += dx;
+  view.top += dy;
+  view.bottom += dy;
+}
+
+PREVIEWFIT PREVIEWVIEW::Zoom(int in, int screenWidth) {
+  if (in) {
+    view.right = static_cast<int>(view.right * 1.2);
+    view.bottom = static_cast<int>(view.bottom * 1.2);
+  } else {
+    view.right = static_cast<int>(view.right / 1.2);
+    view.bottom = static_cast<int>(view.bottom / 1.2);
+  }
+  PREVIEWFIT f;
+  f.x = (screenWidth - (view.right - view.left)) / 2;
+  f.y = 20;
+  f.width = view.right - view.left;
+  f.height = view.bottom - view.top - 20;
+  hStep = vStep = 30;
+  return f;
+}
+
+int PREVIEWVIEW::StepPage(int current, int step, int count) {
+  int n = current + step;
+  if (n < 1) n = 1;
+  if (n > count) n = count;
+  if (n < 1) n = 1;
+  return n;
+}
