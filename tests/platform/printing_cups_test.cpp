@@ -1,0 +1,158 @@
+// Printing through a real CUPS queue: a document of three pages goes to the
+// cups-pdf queue "PDF" and must arrive as a PDF of three pages holding the
+// texts. Skips when no such queue is reachable, unless BRONDEL_REQUIRE_CUPS
+// is set (CI), where a missing queue is a failure.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/print_output.h"
+#include "platform/printer.h"
+#include "support/pdf_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string QueueName() {
+  const char* q = std::getenv("BRONDEL_CUPS_QUEUE");
+  return q && *q ? q : "PDF";
+}
+
+// The folders cups-pdf may write a job of this user into.
+std::vector<fs::path> OutputFolders() {
+  std::vector<fs::path> out;
+  std::string home;
+  if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
+  std::string user;
+  if (const passwd* pw = getpwuid(getuid())) user = pw->pw_name;
+  std::ifstream conf("/etc/cups/cups-pdf.conf");
+  std::string line;
+  while (std::getline(conf, line)) {
+    if (line.rfind("Out ", 0) == 0 || line.rfind("AnonDirName ", 0) == 0) {
+      std::string v = line.substr(line.find(' ') + 1);
+      for (auto [key, value] : {std::pair<std::string, std::string>{"${HOME}", home}, {"${USER}", user}})
+        for (size_t at; (at = v.find(key)) != std::string::npos;) v.replace(at, key.size(), value);
+      out.emplace_back(v);
+    }
+  }
+  out.push_back(fs::path(home) / "PDF");
+  out.emplace_back("/var/spool/cups-pdf/ANONYMOUS");
+  return out;
+}
+
+fs::path WaitForOutput(const std::string& token, std::chrono::seconds limit) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  uintmax_t lastSize = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    for (const fs::path& dir : OutputFolders()) {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(dir, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(token, 0) != 0 || e.path().extension() != ".pdf") continue;
+        // cups-pdf writes the file in place: wait until it stops growing
+        // and reads as a PDF.
+        uintmax_t size = fs::file_size(e.path(), ec);
+        testsupport::PdfInfo info;
+        if (!ec && size > 0 && size == lastSize && testsupport::ReadPdfInfo(e.path().string(), &info) &&
+            info.pages > 0)
+          return e.path();
+        lastSize = size;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  return {};
+}
+
+// Skips (or fails in CI) when the queue is not there.
+bool QueueReachable() {
+  std::string queue = QueueName();
+  for (const plat::PrinterInfo& p : plat::ListPrinters())
+    if (p.name == queue) return true;
+  return false;
+}
+
+std::string UniqueTitle(const char* what) {
+  return std::string("brondel") + what + std::to_string(getpid()) + "x" +
+         std::to_string(std::chrono::system_clock::now().time_since_epoch().count() % 1000000000);
+}
+
+void DrawLine(cairo_surface_t* surface, int x, int y, const char* text) {
+  cairo_t* cr = cairo_create(surface);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 60);
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, text);
+  cairo_destroy(cr);
+}
+
+#define REQUIRE_QUEUE()                                                                                \
+  do {                                                                                                 \
+    if (!QueueReachable()) {                                                                           \
+      if (std::getenv("BRONDEL_REQUIRE_CUPS")) FAIL() << "CUPS queue " << QueueName() << " is not reachable"; \
+      GTEST_SKIP() << "no CUPS queue " << QueueName();                                                 \
+    }                                                                                                  \
+  } while (0)
+
+TEST(PrintingCupsTest, JobArrivesAsAPdfWithItsPages) {
+  REQUIRE_QUEUE();
+  std::string token = UniqueTitle("pages");
+  plat::PrintSettings s;
+  s.printer = QueueName();
+  s.paper = "A4";
+  plat::PrintOutput out;
+  ASSERT_TRUE(out.Begin(s, token)) << out.Error();
+  const char* texts[] = {"First page of the report", "Second page of the report", "Third page of the report"};
+  for (const char* text : texts) {
+    DrawLine(out.Surface(), 200, 300, text);
+    ASSERT_TRUE(out.EndPage());
+  }
+  ASSERT_TRUE(out.End()) << out.Error();
+  EXPECT_GT(out.JobId(), 0);
+
+  fs::path pdf = WaitForOutput(token, std::chrono::seconds(90));
+  ASSERT_FALSE(pdf.empty()) << "job " << out.JobId() << " did not arrive";
+  testsupport::PdfInfo info;
+  ASSERT_TRUE(testsupport::ReadPdfInfo(pdf.string(), &info));
+  EXPECT_EQ(info.pages, 3);
+  EXPECT_NEAR(info.widthPt, 595, 2);
+  EXPECT_NEAR(info.heightPt, 842, 2);
+  for (int page = 1; page <= 3; ++page)
+    EXPECT_NE(testsupport::PdfPageText(pdf.string(), page).find(texts[page - 1]), std::string::npos) << page;
+  if (!HasFailure()) fs::remove(pdf);
+}
+
+TEST(PrintingCupsTest, LandscapeJobArrivesTurnedForViewing) {
+  REQUIRE_QUEUE();
+  std::string token = UniqueTitle("wide");
+  plat::PrintSettings s;
+  s.printer = QueueName();
+  s.paper = "A4";
+  s.landscape = true;
+  plat::PrintOutput out;
+  ASSERT_TRUE(out.Begin(s, token)) << out.Error();
+  DrawLine(out.Surface(), 100, 100, "Wide report");
+  ASSERT_TRUE(out.EndPage());
+  ASSERT_TRUE(out.End()) << out.Error();
+  fs::path pdf = WaitForOutput(token, std::chrono::seconds(90));
+  ASSERT_FALSE(pdf.empty()) << "job " << out.JobId() << " did not arrive";
+  testsupport::PdfInfo info;
+  ASSERT_TRUE(testsupport::ReadPdfInfo(pdf.string(), &info));
+  EXPECT_EQ(info.pages, 1);
+  // Either a landscape sheet, or a portrait one turned a quarter for viewing.
+  bool turned = info.rotation % 180 == 90;
+  EXPECT_TRUE(turned ? info.heightPt > info.widthPt : info.widthPt > info.heightPt)
+      << info.widthPt << " x " << info.heightPt << " rotated " << info.rotation;
+  EXPECT_NE(testsupport::PdfText(pdf.string()).find("Wide report"), std::string::npos);
+  if (!HasFailure()) fs::remove(pdf);
+}
+
+}  // namespace
