@@ -18,8 +18,8 @@ bool PdfDocument::Check(const char* what) {
   return false;
 }
 
-bool PdfDocument::Open(const std::string& hostPath, int sheetWidth, int sheetHeight, int offsetX, int offsetY,
-                       int dpi, const std::string& title) {
+bool PdfDocument::Open(const std::string& hostPath, int sheetWidth, int sheetHeight, int dpi,
+                       const std::string& title) {
   if (surface_) Discard();
   error_.clear();
   pages_ = 0;
@@ -36,7 +36,6 @@ bool PdfDocument::Open(const std::string& hostPath, int sheetWidth, int sheetHei
     return false;
   }
   cairo_surface_set_device_scale(surface_, scale, scale);
-  cairo_surface_set_device_offset(surface_, offsetX * scale, offsetY * scale);
   cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Brondel");
   return true;

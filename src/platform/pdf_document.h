@@ -1,8 +1,8 @@
 // A PDF file of pages drawn through cairo in device units: the surface's
-// device scale maps the printer's fixed resolution to PDF points and its
-// device offset puts (0, 0) at the corner of the printable area, so code that
-// draws on Surface() works in the printer's device units exactly as it would
-// on an image of the printable area.
+// device scale maps the printer's fixed resolution to PDF points, so code
+// that draws on Surface() works in device units of the sheet, exactly as it
+// would on an image of the page. (The printer's context puts its origin at
+// the printable area's corner.)
 #pragma once
 
 #include <cairo.h>
@@ -19,12 +19,9 @@ class PdfDocument {
   PdfDocument& operator=(const PdfDocument&) = delete;
 
   // Starts the file at hostPath (UTF-8, replaced when it exists) with sheets
-  // of sheetWidth x sheetHeight device units at `dpi`, whose printable area
-  // starts offsetX, offsetY device units in from the sheet's top left corner.
-  // The title goes into the document's information. False with Error() when
-  // it cannot be made.
-  bool Open(const std::string& hostPath, int sheetWidth, int sheetHeight, int offsetX, int offsetY, int dpi,
-            const std::string& title);
+  // of sheetWidth x sheetHeight device units at `dpi`. The title goes into
+  // the document's information. False with Error() when it cannot be made.
+  bool Open(const std::string& hostPath, int sheetWidth, int sheetHeight, int dpi, const std::string& title);
 
   // The surface of the page being drawn (null when not open).
   cairo_surface_t* Surface() const { return surface_; }

@@ -70,7 +70,7 @@ bool PrintOutput::Begin(const PrintSettings& settings, const std::string& docume
   }
   if (temp.empty()) return false;
   PrinterGeometry g = GeometryOf(settings);
-  if (!pdf_.Open(temp, g.sheetWidth, g.sheetHeight, g.offsetX, g.offsetY, kPrinterDpi, documentName)) {
+  if (!pdf_.Open(temp, g.sheetWidth, g.sheetHeight, kPrinterDpi, documentName)) {
     error_ = pdf_.Error();
     unlink(temp.c_str());
     return false;

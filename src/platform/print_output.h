@@ -26,8 +26,9 @@ class PrintOutput {
   // document name with ".pdf" in the current folder. False with Error().
   bool Begin(const PrintSettings& settings, const std::string& documentName);
 
-  // The page being drawn, in device units with (0, 0) at the corner of the
-  // printable area (null when no document is open).
+  // The page being drawn, in device units of the sheet: the printable area
+  // starts at GeometryOf(settings).offsetX, offsetY (null when no document
+  // is open).
   cairo_surface_t* Surface() const { return pdf_.Surface(); }
   bool EndPage();
   int Pages() const { return pdf_.PagesEnded(); }

@@ -91,8 +91,8 @@ TEST_F(PrintOutputTest, PagesOfTextReadBackAtTheirDevicePositions) {
   s.outputFile = (dir_ / "Report.pdf").string();
   plat::PrintOutput out;
   ASSERT_TRUE(out.Begin(s, "Subcontract List")) << out.Error();
-  // Device (0, 0) is the printable area's corner, a margin in from the sheet's.
-  DrawText(out.Surface(), 300, 200, "Alpha");
+  // The surface is the whole sheet in device units.
+  DrawText(out.Surface(), plat::kPrinterMargin + 300, plat::kPrinterMargin + 200, "Alpha");
   ASSERT_TRUE(out.EndPage());
   DrawText(out.Surface(), 300, 200, "Bravo \xC2\xA3" "12.50");
   ASSERT_TRUE(out.EndPage());
