@@ -200,6 +200,7 @@ class WS {
   double DataFileLinkValue(const char* text);
   double StoredColumnTotal(int column);
   int DataFileExists();
+  int ReadLinkHeader(int header, std::vector<char>& bytes);
   double DirectiveFormula(int column, int row);
   void ParseColumnDirectives(const char* items, int column, int row);
   int FindRowByText(const char* key, int column, int& row, int step);
@@ -295,3 +296,5 @@ class WS {
 
 // The sheets open now, in the order of their first open.
 const std::vector<WS*>& OpenSheets();
+// The near-maximum warning is shown once per run; tests start a new "run".
+void ResetNearMaxWarning();

@@ -24,6 +24,8 @@ int gNearMaxShown = 0;  // the near-maximum warning, once per run
 
 }  // namespace
 
+void ResetNearMaxWarning() { gNearMaxShown = 0; }
+
 void WS::ResetCache() {
   if (RowCache.size() <= static_cast<size_t>(Rows) + 1) RowCache.assign(Rows + kCacheSpare, 0);
   std::fill(RowCache.begin(), RowCache.end(), 0);
@@ -242,7 +244,8 @@ int WS::WarnNearMaxRecords() {
 
 int WS::CheckRecordLimits() {
   if (Kind == WSK_CODELIST) {
-    if (Rows > MaxRecords - 2 || Highest >= MaxRecords - 50) return ShowMaxRecords();
+    // The list's own row limit; the record limit is the file format's.
+    if (Rows > MaxRecords - 2 || Highest >= kMaxRecords - 50) return ShowMaxRecords();
     return 1;
   }
   if (Highest >= MaxRecords - 50) return ShowMaxRecords();

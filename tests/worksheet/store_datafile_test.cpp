@@ -1,0 +1,223 @@
+// The data file as stored: a new master file and a new workup chain byte for
+// byte, the view record's repair, nested opening and closing, and the links
+// and records that are refused rather than followed.
+#include <cstring>
+
+#include "store_fixture.h"
+
+using namespace storetest;
+
+namespace {
+
+std::string Pad(const std::string& content, int length) {
+  return content + std::string(length - 2 - content.size(), ' ') + "\r\n";
+}
+
+std::string EmptyDataRecord(int cellLength, int slotLength, const std::string& links) {
+  return Pad("\"" + std::string(cellLength - 20, '\0') + "\"," + links, slotLength);
+}
+
+const std::vector<COLSPEC> kTwo = {{"NAME", 10}, {"QTY", 5, 1, 1}};
+
+}  // namespace
+
+class StoreDataFileTest : public StoreTest {};
+
+TEST_F(StoreDataFileTest, NewMasterFileGoldenBytes) {
+  const std::vector<COLSPEC> cols = {{"NAME", 30}, {"QTY", 10, 1, 1}};
+  const int l = RecordLengthOf(cols);  // 61
+  auto ws = MakeSheet("golden", cols);
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  ASSERT_EQ(1, ws->Close());
+  std::string expected = Pad("3,3,3,1,3,1,0.0,0.0,", l) + Pad("0,1,1,1,1,1,1,0,0,1024,768,0,0,1.000000,", l) +
+                         EmptyDataRecord(l, l, "0,0,");
+  EXPECT_EQ(expected, ReadFile(dir + "golden"));
+}
+
+TEST_F(StoreDataFileTest, RecordTooShortForItsHeaderIsRefused) {
+  // 36-byte records cannot hold the view record: the file is not created
+  // rather than written across record boundaries.
+  auto ws = MakeSheet("tiny", kTwo);
+  services.Calls.clear();
+  EXPECT_EQ(0, ws->Open(RF_UPDATE));
+  EXPECT_FALSE(std::filesystem::exists(dir + "tiny"));
+  ASSERT_EQ(1u, services.Texts("error").size());
+  EXPECT_NE(std::string::npos, services.Texts("error")[0].find("does not fit"));
+}
+
+TEST_F(StoreDataFileTest, NewChainAfterRecord57GoldenBytes) {
+  const std::vector<COLSPEC> cols = {{"DESCRIPTION", 30}, {"COST", 10, 3, 1, 2}};
+  const int lm = RecordLengthOf(cols);  // 61
+  auto master = MakeSheet("chained", cols);
+  ASSERT_EQ(1, master->Open(RF_UPDATE));
+  while (master->Highest < 57) {
+    master->ClearRecordBuffer();
+    ASSERT_EQ(1, master->AddRecord());
+  }
+  ASSERT_EQ(57, master->Highest);
+  std::string before = ReadFile(dir + "chained");
+
+  // The chain has narrower records than its master.
+  const std::vector<COLSPEC> chainCols = {{"DESCRIPTION", 20}, {"COST", 10, 3, 1}};
+  const int lc = RecordLengthOf(chainCols);  // 51
+  WS chain;
+  WriteFile(dir + "chain.PARMS", ParmsBytes(chainCols));
+  chain.Define(&project, WSK_RATE, "", (dir + "chain.PARMS").c_str(), "");
+  ASSERT_EQ(1, chain.Init());
+  chain.AttachToParent(master.get(), 0, 5, 2);
+  ASSERT_EQ(1, chain.Open(RF_UPDATE));
+  EXPECT_EQ(58, chain.HeaderRecord);
+  EXPECT_EQ(60, master->Highest);
+  master->SetCell(5, 2, ("`" + std::to_string(chain.HeaderRecord)).c_str());
+  ASSERT_EQ(1, chain.Close());
+  ASSERT_EQ(1, master->Close());
+
+  std::string after = ReadFile(dir + "chained");
+  ASSERT_EQ(static_cast<size_t>(60 * lm), after.size());
+  std::string chainBytes = after.substr(57 * lm);
+  std::string expected = Pad("60,60,60,1,60,1,0.0,0.0,", lm) + Pad("0,1,1,1,1,1,1,0,0,1024,768,0,0,1.000000,", lm) +
+                         EmptyDataRecord(lc, lm, "0,0,");
+  EXPECT_EQ(expected, chainBytes);
+  // The master's header now names 60 as the highest record.
+  EXPECT_EQ(0, after.compare(0, 9, "3,60,57,5"));
+  testsupport::DataFileReader reader;
+  ASSERT_TRUE(reader.Load(dir + "chained"));
+  auto rows = reader.Rows(1);
+  ASSERT_EQ(55u, rows.size());
+  EXPECT_EQ("`58", testsupport::DfCell(rows[4], 31, 10));
+  EXPECT_TRUE(reader.Check({{58, lc}}).Ok()) << reader.Check({{58, lc}}).Text();
+}
+
+TEST_F(StoreDataFileTest, ChainLinksAreCheckedBeforeTheyAreFollowed) {
+  const std::vector<COLSPEC> cols = {{"DESCRIPTION", 30}, {"COST", 10, 3, 1, 2}};
+  auto master = MakeSheet("links", cols);
+  ASSERT_EQ(1, master->Open(RF_UPDATE));
+  for (int i = 0; i < 3; i++) {
+    master->ClearRecordBuffer();
+    master->AddRecord();
+  }
+  master->Flush();
+  std::string before = ReadFile(dir + "links");
+  // 1 and 2: the master's own header and view; 3: a data record; 6: past
+  // the end; -4: nonsense.
+  for (int h : {1, 2, 3, 4, 6, 1000, -4}) {
+    WS chain;
+    chain.Define(&project, WSK_RATE, "", (dir + "links.PARMS").c_str(), "");
+    ASSERT_EQ(1, chain.Init());
+    chain.AttachToParent(master.get(), h, 1, 2);
+    services.Calls.clear();
+    EXPECT_EQ(0, chain.Open(RF_UPDATE)) << h;
+    EXPECT_EQ(1u, services.Texts("error").size()) << h;
+  }
+  ASSERT_EQ(1, master->Close());
+  // Nothing was written for any of them beyond the master's own header.
+  EXPECT_EQ(before.substr(122), ReadFile(dir + "links").substr(122));
+  EXPECT_TRUE(Check("links").Ok());
+}
+
+TEST_F(StoreDataFileTest, ChainWiderThanItsMasterIsRefused) {
+  const std::vector<COLSPEC> cols = {{"DESCRIPTION", 30}, {"COST", 10, 3, 1, 2}};
+  auto master = MakeSheet("narrow", cols);
+  ASSERT_EQ(1, master->Open(RF_UPDATE));
+  WriteFile(dir + "wide.PARMS", ParmsBytes({{"DESCRIPTION", 50}, {"COST", 10}}));
+  WS chain;
+  chain.Define(&project, WSK_RATE, "", (dir + "wide.PARMS").c_str(), "");
+  ASSERT_EQ(1, chain.Init());
+  chain.AttachToParent(master.get(), 0, 1, 2);
+  services.Calls.clear();
+  EXPECT_EQ(0, chain.Open(RF_UPDATE));
+  EXPECT_EQ(1u, services.Texts("error").size());
+  EXPECT_EQ(3, master->Highest);
+  master->Close();
+  EXPECT_TRUE(Check("narrow").Ok());
+}
+
+TEST_F(StoreDataFileTest, ViewRecordIsRepairedWhenRead) {
+  const std::vector<COLSPEC> cols = {{"NAME", 30}, {"QTY", 10, 1, 1}};
+  const int l = RecordLengthOf(cols);
+  std::string file = Pad("3,3,3,1,3,1,0.0,0.0,", l) + Pad("0,0,2,7,5,4,9,1,2,3,4,8,1,0.000000,", l) +
+                     EmptyDataRecord(l, l, "0,0,");
+  auto ws = MakeSheet("view", cols);
+  WriteFile(dir + "view", file);
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  EXPECT_EQ(1, ws->TopRow);
+  EXPECT_EQ(1, ws->LastShownRow);
+  EXPECT_EQ(1, ws->FirstColumn);
+  EXPECT_EQ(1, ws->CurrentColumn);
+  EXPECT_EQ(1.0, ws->Factor);
+  EXPECT_EQ(0, ws->DisplayFlag);
+  ws->Close();
+  // Carried values come back unchanged.
+  EXPECT_EQ(Pad("0,1,1,1,1,4,9,1,2,3,4,8,1,1.000000,", l), ReadFile(dir + "view").substr(l, l));
+}
+
+TEST_F(StoreDataFileTest, OpensNestAndOnlyTheLastCloseWrites) {
+  const std::vector<COLSPEC> cols = {{"NAME", 30}, {"QTY", 10, 1, 1}};
+  auto ws = MakeSheet("nest", cols);
+  ASSERT_EQ(1, ws->Open(RF_READ));  // creates the file, opens it for reading
+  EXPECT_EQ(0, ws->Open(RF_UPDATE));
+  EXPECT_EQ(1, ws->OpenCount);
+  ws->Close();
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  ASSERT_EQ(1, ws->Open(RF_READ));
+  EXPECT_EQ(2, ws->OpenCount);
+  ws->SetCell(1, 2, "12");
+  std::string header = ReadFile(dir + "nest").substr(0, 20);
+  ws->Close();
+  EXPECT_EQ(header, ReadFile(dir + "nest").substr(0, 20));  // still open: header unchanged
+  ws->Close();
+  EXPECT_EQ(0, ReadFile(dir + "nest").compare(0, 20, "3,3,3,1,3,1,0.0,12.0"));
+  EXPECT_EQ(0, ws->OpenCount);
+}
+
+TEST_F(StoreDataFileTest, MissingParameterFileFailsInitWithItsMessage) {
+  WS ws;
+  ws.Define(&project, 1, (dir + "data").c_str(), (dir + "none.PARMS").c_str(), "");
+  EXPECT_EQ(0, ws.Init());
+  EXPECT_EQ(1, ws.ParmsFailed);
+  ASSERT_EQ(1u, services.Texts("error").size());
+  EXPECT_EQ("Cannot get Data File Parameters from,'" + dir +
+                "none.PARMS',It is recommended you QUIT",
+            services.Texts("error")[0]);
+  EXPECT_EQ(0, ws.CreateDataFile());
+  EXPECT_EQ(0, ws.Open(RF_UPDATE));
+  EXPECT_FALSE(std::filesystem::exists(dir + "data"));
+}
+
+TEST_F(StoreDataFileTest, KindNamesAndMessages) {
+  const std::vector<COLSPEC> cols = {{"NAME", 30}};
+  auto ws = MakeSheet("kinds", cols);
+  char buffer[100];
+  struct {
+    int kind;
+    const char* text;
+  } table[] = {{2, "Section 'Section 0'"}, {3, "Quantity Workup Sheet"}, {4, "Rate Workup Sheet"},
+               {5, "Resource Code Library"}, {6, "Section Code List"}, {8, "Subcontract Code List"},
+               {1, "Unknown File Type"}};
+  for (auto& row : table) {
+    ws->Kind = static_cast<int16_t>(row.kind);
+    EXPECT_STREQ(row.text, ws->KindName(buffer, sizeof buffer));
+  }
+  ws->ShowFileInUse();
+  ws->ShowUnavailable();
+  auto errors = services.Texts("error");
+  ASSERT_EQ(2u, errors.size());
+  EXPECT_EQ("Cannot continue - File in use,'" + dir + "kinds'", errors[0]);
+  EXPECT_EQ("This File is Unavailable for access:,'kinds'", errors[1]);
+  EXPECT_EQ(1, ws->CanOpen(2));  // missing: it would be created
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  ws->Close();
+  EXPECT_EQ(1, ws->CanOpen(2));
+  EXPECT_EQ(3 * 51, ws->DataFileSize());
+  EXPECT_EQ(1, ws->RemoveDataFileIfClosed());
+}
+
+TEST_F(StoreDataFileTest, UniqueScheduleNameIsNeverAnExistingOne) {
+  std::filesystem::create_directories(dir + "SCHEDULES");
+  auto ws = MakeSheet("u", {{"NAME", 30}});
+  services.Ticks = 123456;
+  WriteFile(dir + "SCHEDULES/3456.b0", "x");
+  WriteFile(dir + "SCHEDULES/3457.b0", "x");
+  std::string name = ws->MakeUniqueDataFileName();
+  EXPECT_EQ(dir + "SCHEDULES/3458", name);
+}

@@ -1,0 +1,173 @@
+// Shared fixture of the worksheet store tests: a scratch folder, parameter
+// files written byte by byte from their layout, a project stand-in and
+// sheets built on them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/recfile.h"
+#include "datafile_reader.h"
+#include "worksheet/parms.h"
+#include "worksheet/ws.h"
+#include "worksheet/ws_services.h"
+
+namespace storetest {
+
+struct COLSPEC {
+  std::string name;
+  int width = 10;
+  int formatAs = 0;
+  int showTotals = 0;
+  int workup = 0;
+  std::string formula;
+  char formatCode = '2';
+};
+
+// The bytes of a parameter file for the columns, from the file layout.
+inline std::string ParmsBytes(const std::vector<COLSPEC>& cols, bool blocks = true) {
+  std::string out;
+  auto line = [&out](const std::string& t) { out += t + "\r\n"; };
+  const int n = static_cast<int>(cols.size()) + 1;
+  line(std::to_string(n));
+  std::string starts;
+  int position = 1;
+  for (const COLSPEC& c : cols) {
+    starts += std::to_string(position) + ",";
+    position += c.width;
+  }
+  line(starts + std::to_string(position));
+  std::string names;
+  for (size_t i = 0; i < cols.size(); i++) names += (i ? "," : "") + cols[i].name;
+  line(names);
+  for (int row = 0; row < 12; row++) {
+    std::string text;
+    for (const COLSPEC& c : cols) {
+      switch (row) {
+        case 0: text += static_cast<char>('0' + c.formatAs); break;
+        case 1: text += '1'; break;
+        case 5: text += static_cast<char>('0' + c.workup); break;
+        case 6: text += c.formatCode; break;
+        case 8: text += static_cast<char>('0' + c.showTotals); break;
+        case 11: text += '1'; break;
+        default: text += '0'; break;
+      }
+    }
+    line(text);
+  }
+  line(std::string(cols.size(), '0'));
+  line(std::string(cols.size(), '0'));
+  line("");
+  for (const COLSPEC& c : cols) line("\"" + c.formula + "\"");
+  if (blocks) {
+    for (size_t i = 0; i < cols.size(); i++)
+      for (int k = 0; k < 7; k++) line("0");
+    for (size_t i = 0; i < cols.size(); i++) {
+      line("0");
+      out += std::string(60, '\0');
+    }
+  }
+  return out;
+}
+
+inline int RecordLengthOf(const std::vector<COLSPEC>& cols) {
+  int l = 21;
+  for (const COLSPEC& c : cols) l += c.width;
+  return l;
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class TESTPROJECT : public WSPROJECT {
+ public:
+  std::string folder;
+  std::string job = "JOB";
+  std::map<int, const PARMS*> masters;
+  std::map<int, int> scheduleUses;
+  const WS* sectionList = nullptr;
+  int readOnly = 0;
+  int workupLength = 0;
+
+  std::string JobCode() override { return job; }
+  std::string Folder() override { return folder; }
+  std::string SchedulesFolder() override { return folder + "SCHEDULES/"; }
+  const PARMS* MasterParms(int kind) override { return masters.count(kind) ? masters[kind] : nullptr; }
+  int RecordLength() override { return 0; }
+  int WorkupRecordLength() override { return workupLength; }
+  int ReadOnly() override { return readOnly; }
+  void OnParmsLoaded(PARMS&) override {}
+  std::string SectionName(int section) override { return "Section " + std::to_string(section); }
+  int IsSectionList(const WS* sheet) override { return sheet == sectionList; }
+  int SectionFileExists(int section) override {
+    return std::filesystem::exists(folder + job + ".b" + std::to_string(section - 1));
+  }
+  void AddScheduleUse(int key, int delta) override { scheduleUses[key] += delta; }
+  int DecimalPlaces(char code) override { return code >= '0' && code <= '9' ? code - '0' : 2; }
+};
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/storetestXXXXXX";
+    dir = mkdtemp(pattern);
+    dir += "/";
+    project.folder = dir;
+    services.Calls.clear();
+    SetWsServices(&services);
+  }
+  void TearDown() override {
+    SetWsServices(nullptr);
+    std::filesystem::remove_all(dir);
+  }
+
+  // A headless sheet of kind 1 on a parameter file written for the columns.
+  std::unique_ptr<WS> MakeSheet(const std::string& name, const std::vector<COLSPEC>& cols, int kind = 1,
+                                bool withProject = true) {
+    std::string parms = dir + name + ".PARMS";
+    WriteFile(parms, ParmsBytes(cols));
+    auto ws = std::make_unique<WS>();
+    ws->Define(withProject ? &project : nullptr, kind, (dir + name).c_str(), parms.c_str(), "Test");
+    EXPECT_EQ(1, ws->Init());
+    ws->FindStandardColumns();
+    return ws;
+  }
+
+  testsupport::DfReport Check(const std::string& name, const std::vector<testsupport::DfChain>& chains = {}) {
+    return testsupport::CheckDataFile(dir + name, chains);
+  }
+
+  // The texts of one column over the rows, by the independent reader.
+  std::vector<std::string> ColumnByReader(const std::string& name, int start, int width, long h = 1, int l = 0) {
+    testsupport::DataFileReader reader;
+    EXPECT_TRUE(reader.Load(dir + name));
+    std::vector<std::string> out;
+    for (const std::string& area : reader.Rows(h, l)) out.push_back(testsupport::DfCell(area, start, width));
+    return out;
+  }
+
+  std::string dir;
+  TESTPROJECT project;
+  RECORDINGSERVICES services;
+};
+
+inline std::string Cell(WS& ws, int column) {
+  return std::string(ws.CellPtr(column), strnlen(ws.CellPtr(column), ws.Parms.width[column] - 1));
+}
+
+}  // namespace storetest
