@@ -1,0 +1,457 @@
+// The message queue: posted messages, input turned into messages as it is
+// taken, quit and paint; translation of keys to characters; dispatch and
+// the default processing of messages.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/message.h"
+#include "platform/vkeys.h"
+#include "platform/window.h"
+#include "platform/wm_internal.h"
+
+namespace plat {
+namespace detail {
+
+namespace {
+
+bool InRange(uint32_t id, uint32_t first, uint32_t last) {
+  return (first == 0 && last == 0) || (id >= first && id <= last);
+}
+
+bool EnabledChain(Hwnd h) {
+  Window* w = Find(h);
+  int guard = 0;
+  while (w && guard++ < 64) {
+    if (w->disableCount > 0 || w->destroying) return false;
+    if (!w->parent) return true;
+    w = Find(w->parent);
+  }
+  return false;
+}
+
+unsigned MouseKeyFlags() {
+  const State& s = S();
+  unsigned f = 0;
+  if (s.keys[kVkLButton]) f |= kMkLButton;
+  if (s.keys[kVkRButton]) f |= kMkRButton;
+  if (s.keys[kVkMButton]) f |= kMkMButton;
+  if (s.keys[kVkShift]) f |= kMkShift;
+  if (s.keys[kVkControl]) f |= kMkControl;
+  return f;
+}
+
+Lparam PackPoint(Point p) { return MakeLparam(static_cast<unsigned>(p.x) & 0xFFFF, static_cast<unsigned>(p.y) & 0xFFFF); }
+
+Hwnd KeyTarget() {
+  const State& s = S();
+  Hwnd t = s.focus ? s.focus : s.active;
+  return IsWindow(t) ? t : 0;
+}
+
+// What an input event is as a message now; `commit` makes its side effects
+// happen (activation by a click, double-click state, cursor requests).
+bool Convert(const State::Raw& raw, bool commit, Msg* out) {
+  State& s = S();
+  const InputEvent& ev = raw.ev;
+  Msg m;
+  m.time = raw.time;
+  m.pt = ev.pos;
+  using K = InputEvent::Kind;
+  switch (ev.kind) {
+    case K::kKeyDown:
+    case K::kKeyUp:
+    case K::kText: {
+      Hwnd t = KeyTarget();
+      if (!t || !EnabledChain(t)) return false;
+      m.hwnd = t;
+      if (ev.kind == K::kText) {
+        m.message = kWmChar;
+        m.wParam = ev.ch;
+        m.lParam = 1 | kCharTyped;
+        break;
+      }
+      bool alt = s.keys[kVkMenu], ctrl = s.keys[kVkControl];
+      bool sys = (alt && !ctrl) || ev.vk == kVkMenu || ev.vk == 0x79 /* F10 */;
+      Lparam lp = 1 | (static_cast<Lparam>(ev.vk & 0xFF) << 16);
+      if (ev.extended) lp |= kKeyExtended;
+      if (alt) lp |= kKeyAltDown;
+      if (ev.kind == K::kKeyDown) {
+        if (ev.repeat) lp |= kKeyPrevDown;
+        m.message = sys ? kWmSysKeyDown : kWmKeyDown;
+      } else {
+        lp |= kKeyPrevDown | kKeyTransition;
+        m.message = sys ? kWmSysKeyUp : kWmKeyUp;
+      }
+      m.wParam = ev.vk;
+      m.lParam = lp;
+      break;
+    }
+    case K::kMouseMove:
+    case K::kButtonDown:
+    case K::kButtonUp: {
+      Hwnd t = s.capture ? s.capture : WindowFromPoint(ev.pos);
+      if (!t || !EnabledChain(t)) return false;
+      if (commit && ev.kind == K::kButtonDown && !s.capture) {
+        Hwnd top = GetTopLevel(t);
+        if (top != s.active) ActivateByClick(top);
+        if (!IsWindow(t)) return false;
+      }
+      Window* w = Find(t);
+      int hit = s.capture ? kHtClient : NcHitTest(*w, ev.pos);
+      if (hit == kHtNowhere) return false;
+      m.hwnd = t;
+      uint32_t base = ev.button == 2 ? kWmRButtonDown : ev.button == 3 ? kWmMButtonDown : kWmLButtonDown;
+      uint32_t ncBase = ev.button == 2 ? kWmNcRButtonDown : kWmNcLButtonDown;
+      if (commit) SendMessage(t, kWmSetCursor, t, MakeLparam(static_cast<unsigned>(hit), ev.kind == K::kMouseMove ? kWmMouseMove : base));
+      if (!IsWindow(t)) return false;
+      if (hit == kHtClient) {
+        Point c = ScreenToClient(t, ev.pos);
+        m.lParam = PackPoint(c);
+        m.wParam = MouseKeyFlags();
+        if (ev.kind == K::kMouseMove) {
+          m.message = kWmMouseMove;
+        } else if (ev.kind == K::kButtonUp) {
+          m.message = base + 1;
+        } else {
+          m.message = base;
+          bool dbl = (w->classStyle & kCsDblClks) && s.lastClickValid && s.lastClickWnd == t &&
+                     s.lastClickButton == ev.button && raw.time - s.lastClickTime <= kDoubleClickTimeMs &&
+                     std::abs(ev.pos.x - s.lastClickPos.x) <= kDoubleClickSlop / 2 &&
+                     std::abs(ev.pos.y - s.lastClickPos.y) <= kDoubleClickSlop / 2;
+          if (dbl) m.message = base + 2;
+          if (commit) {
+            if (dbl) {
+              s.lastClickValid = false;  // a third click starts again
+            } else {
+              s.lastClickValid = true;
+              s.lastClickWnd = t;
+              s.lastClickButton = ev.button;
+              s.lastClickTime = raw.time;
+              s.lastClickPos = ev.pos;
+            }
+          }
+        }
+      } else {
+        m.wParam = static_cast<Wparam>(hit);
+        m.lParam = PackPoint(ev.pos);
+        if (ev.kind == K::kMouseMove) m.message = kWmNcMouseMove;
+        else if (ev.kind == K::kButtonUp) m.message = ncBase + 1;
+        else m.message = ncBase;
+        if (commit && ev.kind == K::kButtonDown) s.lastClickValid = false;
+      }
+      break;
+    }
+    case K::kWheel: {
+      Hwnd t = s.capture ? s.capture : KeyTarget();
+      if (!t || !EnabledChain(t) || ev.wheel == 0) return false;
+      m.hwnd = t;
+      m.message = kWmMouseWheel;
+      m.wParam = MakeWparam(MouseKeyFlags(), static_cast<unsigned>(ev.wheel) & 0xFFFF);
+      m.lParam = PackPoint(ev.pos);
+      break;
+    }
+    default:
+      return false;
+  }
+  *out = m;
+  return true;
+}
+
+bool IsMouse(const InputEvent& ev) {
+  using K = InputEvent::Kind;
+  return ev.kind == K::kMouseMove || ev.kind == K::kButtonDown || ev.kind == K::kButtonUp;
+}
+
+}  // namespace
+
+bool TakeInput(Msg* msg, Hwnd filter, uint32_t first, uint32_t last, bool remove) {
+  State& s = S();
+  size_t i = 0;
+  while (i < s.input.size()) {
+    State::Raw raw = s.input[i];
+    if (s.track.kind != 0 && IsMouse(raw.ev)) {
+      if (remove && i == 0) {
+        s.input.pop_front();
+        TrackMouse(raw.ev);
+        continue;
+      }
+      ++i;
+      continue;
+    }
+    Msg m;
+    if (!Convert(raw, false, &m)) {
+      if (remove && i == 0) {
+        s.input.pop_front();
+        continue;
+      }
+      ++i;
+      continue;
+    }
+    bool match = (filter == 0 || m.hwnd == filter) && InRange(m.message, first, last);
+    if (!match) {
+      ++i;
+      continue;
+    }
+    if (!remove) {
+      *msg = m;
+      return true;
+    }
+    s.input.erase(s.input.begin() + static_cast<long>(i));
+    if (!Convert(raw, true, &m)) {
+      i = 0;
+      continue;
+    }
+    *msg = m;
+    return true;
+  }
+  return false;
+}
+
+void RunWatchers() {
+  State& s = S();
+  while (!s.opened.empty()) {
+    Hwnd h = s.opened.front();
+    s.opened.pop_front();
+    if (!IsWindow(h)) continue;
+    std::string title = GetWindowText(h), tmpl = GetTemplateName(h);
+    std::vector<State::Watcher> list = s.watchers;
+    for (const auto& wt : list) {
+      if (wt.name != title && (tmpl.empty() || wt.name != tmpl)) continue;
+      if (wt.once) std::erase_if(S().watchers, [&](const State::Watcher& o) { return o.id == wt.id; });
+      if (IsWindow(h)) wt.action(h);
+    }
+  }
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+bool PostMessage(Hwnd hwnd, uint32_t message, Wparam wParam, Lparam lParam) {
+  if (hwnd != 0 && !IsWindow(hwnd)) return false;
+  Msg m{hwnd, message, wParam, lParam, TickCount(), S().cursor};
+  S().posted.push_back(m);
+  return true;
+}
+
+Lresult CallWindowProc(Hwnd hwnd, uint32_t message, Wparam wParam, Lparam lParam) {
+  Window* w = Find(hwnd);
+  if (!w) return 0;
+  if (!w->proc) return DefWindowProc(hwnd, message, wParam, lParam);
+  // A copy: the handler may destroy its own window.
+  WindowProc proc = w->proc;
+  return proc(hwnd, message, wParam, lParam);
+}
+
+Lresult SendMessage(Hwnd hwnd, uint32_t message, Wparam wParam, Lparam lParam) {
+  return CallWindowProc(hwnd, message, wParam, lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+  State& s = S();
+  s.quitPending = true;
+  s.quitPosted = true;
+  s.quitCode = exitCode;
+}
+
+bool QuitPosted() { return S().quitPosted; }
+int QuitExitCode() { return S().quitCode; }
+void ResetQuit() {
+  S().quitPending = false;
+  S().quitPosted = false;
+  S().quitCode = 0;
+}
+
+bool PeekMessage(Msg* msg, Hwnd hwnd, uint32_t first, uint32_t last, unsigned flags) {
+  RunWatchers();
+  PullBackend(0);
+  State& s = S();
+  bool remove = (flags & kPmRemove) != 0;
+  Msg m;
+  bool found = false;
+  for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
+    if ((hwnd == 0 || it->hwnd == hwnd) && InRange(it->message, first, last)) {
+      m = *it;
+      if (remove) s.posted.erase(it);
+      found = true;
+      break;
+    }
+  }
+  if (!found) found = TakeInput(&m, hwnd, first, last, remove);
+  if (!found && s.quitPending && hwnd == 0 && InRange(kWmQuit, first, last)) {
+    m = Msg{0, kWmQuit, static_cast<Wparam>(s.quitCode), 0, TickCount(), s.cursor};
+    if (remove) s.quitPending = false;
+    found = true;
+  }
+  if (!found && InRange(kWmPaint, first, last)) {
+    Hwnd target = 0;
+    if (AnyInvalidWindow(hwnd, &target)) {
+      m = Msg{target, kWmPaint, 0, 0, TickCount(), s.cursor};
+      found = true;
+    }
+  }
+  if (!found) return false;
+  if (remove) s.last = m;
+  if (msg) *msg = m;
+  return true;
+}
+
+namespace {
+bool AnythingWaiting() {
+  State& s = S();
+  Hwnd dummy;
+  return !s.posted.empty() || !s.input.empty() || s.quitPending || AnyInvalidWindow(0, &dummy);
+}
+}  // namespace
+
+bool WaitMessage(int timeoutMs) {
+  if (AnythingWaiting()) return true;
+  PresentDesktop();
+  if (!IsHeadless()) {
+    PullBackend(timeoutMs);
+    return AnythingWaiting();
+  }
+  State& s = S();
+  if (s.idleHook) {
+    std::function<bool()> hook = s.idleHook;
+    hook();
+    if (AnythingWaiting()) return true;
+  }
+  if (ManualClockInUse() && timeoutMs > 0) AdvanceClock(static_cast<uint32_t>(timeoutMs));
+  return AnythingWaiting();
+}
+
+bool GetMessage(Msg* msg, Hwnd hwnd, uint32_t first, uint32_t last) {
+  int idle = 0;
+  for (;;) {
+    if (PeekMessage(msg, hwnd, first, last, kPmRemove)) return msg->message != kWmQuit;
+    if (!WaitMessage(-1) && IsHeadless() && ++idle > 100000) {
+      std::fprintf(stderr, "headless desktop: the program waits for input that nothing gives\n");
+      std::abort();
+    }
+  }
+}
+
+bool TranslateMessage(const Msg& msg) {
+  if (msg.message != kWmKeyDown && msg.message != kWmSysKeyDown) return false;
+  const State& s = S();
+  bool ctrl = s.keys[kVkControl], alt = s.keys[kVkMenu];
+  unsigned vk = static_cast<unsigned>(msg.wParam);
+  int ch = -1;
+  switch (vk) {
+    case kVkReturn: ch = ctrl ? 10 : 13; break;
+    case kVkEscape: ch = 27; break;
+    case kVkBack: ch = ctrl ? 127 : 8; break;
+    case kVkTab: ch = ctrl ? -1 : 9; break;
+    default:
+      if (ctrl && !alt) {
+        if (vk >= 'A' && vk <= 'Z') ch = static_cast<int>(vk - 'A' + 1);
+        else if (vk == kVkOem4) ch = 27;
+        else if (vk == kVkOem5) ch = 28;
+        else if (vk == kVkOem6) ch = 29;
+      }
+  }
+  if (ch < 0) return false;
+  uint32_t id = msg.message == kWmSysKeyDown ? kWmSysChar : kWmChar;
+  Msg m{msg.hwnd, id, static_cast<Wparam>(ch), (msg.lParam & ~(kKeyPrevDown | kKeyTransition)) | kCharTyped,
+        msg.time, msg.pt};
+  S().posted.push_back(m);
+  return true;
+}
+
+Lresult DispatchMessage(const Msg& msg) {
+  if (msg.hwnd == 0 || !IsWindow(msg.hwnd)) return 0;
+  return CallWindowProc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
+const Msg& LastMessage() { return S().last; }
+uint32_t GetMessageTime() { return S().last.time; }
+Point GetMessagePos() { return S().last.pt; }
+
+Lresult DefWindowProc(Hwnd hwnd, uint32_t message, Wparam wParam, Lparam lParam) {
+  Window* w = Find(hwnd);
+  if (!w) return 0;
+  switch (message) {
+    case kWmClose:
+      DestroyWindow(hwnd);
+      return 0;
+    case kWmSysCommand:
+      switch (wParam & 0xFFF0) {
+        case kScClose: SendMessage(hwnd, kWmClose, 0, 0); break;
+        case kScMinimize: ShowWindow(hwnd, kSwMinimize); break;
+        case kScMaximize: ShowWindow(hwnd, kSwShowMaximized); break;
+        case kScRestore: ShowWindow(hwnd, kSwRestore); break;
+        case kScMouseMenu:
+          if (S().menuHooks.track) S().menuHooks.track(hwnd, {SignedLoWord(lParam), SignedHiWord(lParam)});
+          break;
+        default: break;
+      }
+      return 0;
+    case kWmNcLButtonDown:
+      StartTrack(*w, static_cast<int>(wParam), {SignedLoWord(lParam), SignedHiWord(lParam)});
+      return 0;
+    case kWmNcLButtonDblClk:
+      if (wParam == static_cast<Wparam>(kHtCaption) && (w->style & kWsMaximizeBox))
+        SendMessage(hwnd, kWmSysCommand, w->zoomed ? kScRestore : kScMaximize, lParam);
+      return 0;
+    case kWmRButtonUp: {
+      Point p = ClientToScreen(hwnd, {SignedLoWord(lParam), SignedHiWord(lParam)});
+      SendMessage(hwnd, kWmContextMenu, hwnd, MakeLparam(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y)));
+      return 0;
+    }
+    case kWmNcRButtonUp:
+      SendMessage(hwnd, kWmContextMenu, hwnd, lParam);
+      return 0;
+    case kWmContextMenu:
+    case kWmMouseWheel:
+    case kWmHelp:
+      if (w->parent) return SendMessage(w->parent, message, wParam, lParam);
+      return 0;
+    case kWmPaint:
+      ValidateRect(hwnd, nullptr);
+      return 0;
+    case kWmEraseBkgnd: {
+      Rect c = GetClientRect(hwnd);
+      w->dc->FillRect(c, w->background);
+      return 1;
+    }
+    case kWmSetText: {
+      const char* text = reinterpret_cast<const char*>(lParam);
+      w->title = text ? text : "";
+      PaintNonClient(*w);
+      return 1;
+    }
+    case kWmGetText: {
+      char* buf = reinterpret_cast<char*>(lParam);
+      size_t cap = static_cast<size_t>(wParam);
+      if (!buf || cap == 0) return 0;
+      size_t n = std::min(cap - 1, w->title.size());
+      std::memcpy(buf, w->title.data(), n);
+      buf[n] = 0;
+      return static_cast<Lresult>(n);
+    }
+    case kWmSetCursor: {
+      int hit = static_cast<int>(LoWord(static_cast<uint64_t>(lParam)));
+      switch (hit) {
+        case kHtLeft: case kHtRight: SetCursor(CursorShape::kSizeWe); break;
+        case kHtTop: case kHtBottom: SetCursor(CursorShape::kSizeNs); break;
+        case kHtTopLeft: case kHtBottomRight: SetCursor(CursorShape::kSizeNwse); break;
+        case kHtTopRight: case kHtBottomLeft: SetCursor(CursorShape::kSizeNesw); break;
+        case kHtClient: break;  // no class cursor: the window sets its own
+        default: SetCursor(CursorShape::kArrow); break;
+      }
+      return 0;
+    }
+    case kWmSysKeyDown:
+      if (wParam == 0x73 /* F4 */ && (lParam & kKeyAltDown))
+        SendMessage(GetTopLevel(hwnd), kWmSysCommand, kScClose, 0);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace plat
