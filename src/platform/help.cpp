@@ -2,10 +2,8 @@
 #include "platform/help.h"
 
 #include <SDL.h>
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
 
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace plat {
@@ -15,46 +13,10 @@ int gOpenerForced = -1;  // -1 automatic, 0 off, 1 on
 std::string gOpenerPath = "/usr/bin/xdg-open";
 std::vector<HelpRequestRecord> gRecords;
 
-bool Exists(const std::string& p, bool wantDir) {
-  struct stat st {};
-  if (stat(p.c_str(), &st) != 0) return false;
-  return wantDir ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
-}
-
-// Finds an existing file whatever the case of the names on its path.
+// The host file of a program path, or empty when it is no existing file.
 std::string FindFile(const std::string& programPath) {
-  std::string path = programPath;
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  if (path.empty()) return {};
-  if (Exists(path, false)) return path;
-
-  std::string built = path[0] == '/' ? "/" : "";
-  size_t pos = path[0] == '/' ? 1 : 0;
-  while (pos <= path.size()) {
-    size_t slash = path.find('/', pos);
-    bool last = slash == std::string::npos;
-    std::string part = path.substr(pos, last ? std::string::npos : slash - pos);
-    pos = last ? path.size() + 1 : slash + 1;
-    if (part.empty()) continue;
-    std::string dir = built.empty() ? "." : built;
-    std::string candidate = built + part;
-    if (!Exists(candidate, !last)) {
-      candidate.clear();
-      if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-          if (strcasecmp(e->d_name, part.c_str()) == 0 && Exists(built + e->d_name, !last)) {
-            candidate = built + e->d_name;
-            break;
-          }
-        }
-        closedir(d);
-      }
-      if (candidate.empty()) return {};
-    }
-    built = last ? candidate : candidate + "/";
-  }
-  return Exists(built, false) ? built : std::string();
+  if (programPath.empty() || GetPathKind(programPath) != PathKind::kFile) return {};
+  return HostPath(programPath);
 }
 
 }  // namespace

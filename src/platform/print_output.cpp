@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/clipboard.h"
+#include "platform/files.h"
 
 namespace plat {
 namespace {
@@ -36,13 +36,7 @@ std::string MakeTempFile(const std::string& near, std::string* error) {
 
 }  // namespace
 
-std::string PrintFileHostPath(const std::string& programPath) {
-  std::string p = programPath;
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  // The clipboard's conversion is the code page's; a path holds no line ends.
-  return ClipboardTextToDesktop(p);
-}
+std::string PrintFileHostPath(const std::string& programPath) { return HostPath(programPath); }
 
 PrintOutput::~PrintOutput() { Abort(); }
 

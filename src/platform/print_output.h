@@ -55,8 +55,8 @@ class PrintOutput {
   std::string outputFile_;
 };
 
-// The host path of a program path for printing: either separator, and the
-// Windows-1252 name turned into UTF-8.
+// The host path of a program path for printing: either separator, existing
+// folders found whatever their case, the Windows-1252 name turned into UTF-8.
 std::string PrintFileHostPath(const std::string& programPath);
 
 }  // namespace plat

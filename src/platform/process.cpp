@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/files.h"
+
 extern char** environ;
 
 namespace plat {
@@ -23,25 +25,28 @@ std::string StartError(const std::string& path, const char* reason) {
   return "Cannot start " + path + ": " + reason;
 }
 
+// The reason alone: the caller names the program as the program knows it.
+std::string Reason(const char* reason) { return reason; }
+
 // The real start. Checks first what posix_spawn would only report as a bare
 // errno, so that the message names the actual problem.
 int SpawnExact(const std::string& path, const std::vector<std::string>& args, std::string* error,
                pid_t* pidOut) {
   if (path.empty()) {
-    *error = StartError(path, "no program named");
+    *error = Reason("no program named");
     return 0;
   }
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    *error = StartError(path, std::strerror(errno));
+    *error = Reason(std::strerror(errno));
     return 0;
   }
   if (!S_ISREG(st.st_mode)) {
-    *error = StartError(path, "not a program file");
+    *error = Reason("not a program file");
     return 0;
   }
   if (access(path.c_str(), X_OK) != 0) {
-    *error = StartError(path, std::strerror(errno));
+    *error = Reason(std::strerror(errno));
     return 0;
   }
 
@@ -66,7 +71,7 @@ int SpawnExact(const std::string& path, const std::vector<std::string>& args, st
   int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
-    *error = StartError(path, std::strerror(rc));
+    *error = Reason(std::strerror(rc));
     return 0;
   }
   gChildren.push_back(pid);
@@ -86,7 +91,8 @@ int StartProcess(const std::string& path, const std::vector<std::string>& args, 
   if (gStarter) {
     ok = gStarter(path, args, &error) ? 1 : 0;
   } else {
-    ok = SpawnExact(path, args, &error, &rec.pid);
+    ok = SpawnExact(HostPath(path), args, &error, &rec.pid);
+    if (!ok) error = StartError(path, error.c_str());
   }
   if (ok && !error.empty()) error.clear();
   if (!ok && error.empty()) error = StartError(path, "not started");

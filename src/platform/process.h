@@ -20,8 +20,10 @@ struct ProcessStartRecord {
   pid_t pid = -1;                 // the child's id when started by the real starter
 };
 
-// Starts the program at exactly `path` (relative to the current folder or
-// absolute; PATH is never searched) with argv = {path, args...}, the current
+// Starts the program at exactly `path` (a program path, relative to the
+// current folder or absolute, found whatever the case of its names; PATH is
+// never searched) with argv = {path, args...}, the arguments passed as they
+// are (host text), the current
 // folder and the environment of this process. The new process is made the
 // leader of its own session so that it outlives this program and does not
 // share its terminal signals; the program never waits for it.

@@ -91,6 +91,15 @@ TEST_F(ProcessStartTest, EndedChildrenAreCollected) {
   EXPECT_EQ(errno, ECHILD);
 }
 
+TEST_F(ProcessStartTest, ProgramPathIsFoundWhateverItsCase) {
+  fs::copy_file("/bin/true", dir_ / "Lumbrel");
+  fs::permissions(dir_ / "Lumbrel", fs::perms::owner_all);
+  std::string asked = dir_.string() + "\\LUMBREL";
+  std::string error;
+  EXPECT_EQ(plat::StartProcess(asked, {}, &error), 1) << error;
+  EXPECT_EQ(plat::RecordedProcessStarts().back().path, asked);
+}
+
 TEST_F(ProcessStartTest, AReplacementStarterIsAskedAndRecorded) {
   std::vector<std::string> seen;
   plat::SetProcessStarter([&](const std::string& path, const std::vector<std::string>& args, std::string* error) {
