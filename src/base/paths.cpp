@@ -59,6 +59,18 @@ std::string CopyName(const std::string& name, const char* newText, const char* o
   return ReplaceNoCase(stem, oldText, newText ? newText : "") + ext;
 }
 
+// Creates the folder and any missing folders above it.
+bool CreateFolders(const std::string& folder) {
+  if (plat::IsFolder(folder)) return true;
+  for (size_t i = 1; i < folder.size(); ++i)
+    if (IsSep(folder[i]) && !IsSep(folder[i - 1])) {
+      std::string upper = folder.substr(0, i);
+      if (!plat::IsFolder(upper)) plat::CreateFolder(upper);
+    }
+  plat::CreateFolder(folder);
+  return plat::IsFolder(folder);
+}
+
 void CopyOut(char* dst, const std::string& s) { std::memmove(dst, s.c_str(), s.size() + 1); }
 
 // The shared search of FindFile.
@@ -195,7 +207,7 @@ int CopyFolderTree(const char* name, const char* fromParent, const char* toParen
   const std::string source = WithBackslash(WithBackslash(fromParent).append(name).c_str());
   const std::string target = WithBackslash(WithBackslash(toParent).append(copyName).c_str());
   if (!plat::IsFolder(source)) return 0;
-  if (!plat::IsFolder(target) && !plat::CreateFolder(target)) return 0;
+  if (!CreateFolders(target)) return 0;
 
   std::vector<plat::FolderEntry> all, entries;
   if (!plat::ListFolder(source, "*", &all)) return 0;
@@ -232,7 +244,9 @@ int CopyFolderTree(const char* name, const char* fromParent, const char* toParen
 
 int DeleteFiles(const char* pattern, const char* folder) {
   std::string searchFolder, namePattern;
-  SplitSearch(Normalised(std::string(folder) + pattern), &searchFolder, &namePattern);
+  // A folder given without its trailing backslash still means the folder,
+  // never a prefix of names in its parent.
+  SplitSearch(Normalised(WithBackslash(folder) + pattern), &searchFolder, &namePattern);
   if (namePattern.empty()) return 1;
   std::vector<plat::FolderEntry> matches;
   plat::ListFolder(searchFolder, namePattern, &matches);

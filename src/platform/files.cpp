@@ -86,7 +86,13 @@ std::string JoinHost(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+FileFaultHook faultHook = nullptr;
+
+bool Faulted(FileOp op, std::string_view path) { return faultHook && faultHook(op, path); }
+
 }  // namespace
+
+void SetFileFaultHook(FileFaultHook hook) { faultHook = hook; }
 
 std::string ToHostName(std::string_view cp1252) {
   std::string out;
@@ -288,12 +294,12 @@ bool SameFile(std::string_view a, std::string_view b) {
 }
 
 FILE* OpenFile(std::string_view path, const char* mode) {
-  if (path.empty()) return nullptr;
+  if (path.empty() || Faulted(FileOp::kOpen, path)) return nullptr;
   return std::fopen(HostPath(path).c_str(), mode);
 }
 
 int OpenFd(std::string_view path, int flags, int permissions) {
-  if (path.empty()) return -1;
+  if (path.empty() || Faulted(FileOp::kOpen, path)) return -1;
   return ::open(HostPath(path).c_str(), flags | O_CLOEXEC, permissions);
 }
 
@@ -325,6 +331,7 @@ FILE* CreateTempFile(std::string_view folder, std::string* path) {
 }
 
 bool DeleteFile(std::string_view path) {
+  if (Faulted(FileOp::kDelete, path)) return false;
   std::string host = HostPath(path);
   struct stat st;
   if (::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
@@ -332,18 +339,19 @@ bool DeleteFile(std::string_view path) {
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {
+  if (Faulted(FileOp::kRename, to)) return false;
   return ::rename(HostPath(from).c_str(), HostPath(to).c_str()) == 0;
 }
 
 bool CreateFolder(std::string_view path) {
   std::string_view p = TrimSeparators(path);
-  if (p.empty()) return false;
+  if (p.empty() || Faulted(FileOp::kCreateFolder, path)) return false;
   return ::mkdir(HostPath(p).c_str(), 0777) == 0;
 }
 
 bool RemoveFolder(std::string_view path) {
   std::string_view p = TrimSeparators(path);
-  if (p.empty()) return false;
+  if (p.empty() || Faulted(FileOp::kRemoveFolder, path)) return false;
   return ::rmdir(HostPath(p).c_str()) == 0;
 }
 

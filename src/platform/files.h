@@ -75,6 +75,13 @@ bool RenameFile(std::string_view from, std::string_view to);  // replaces to ato
 bool CreateFolder(std::string_view path);                // false when it exists or fails
 bool RemoveFolder(std::string_view path);                // empty folders only
 
+// Fault injection for tests: while set, the hook is asked before each of
+// these operations and a true answer makes the operation fail as the host
+// would (the path is the one the caller gave).
+enum class FileOp { kOpen, kDelete, kRename, kCreateFolder, kRemoveFolder };
+using FileFaultHook = bool (*)(FileOp op, std::string_view path);
+void SetFileFaultHook(FileFaultHook hook);  // null: no faults
+
 // ---- Listing -------------------------------------------------------------
 
 struct FolderEntry {

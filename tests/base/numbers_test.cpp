@@ -1,0 +1,178 @@
+// Tests of the number helpers: the number text and its overflow rule,
+// rounding, separators, fitting a number into a column, and the small
+// conversions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "base/frame_hooks.h"
+#include "base/strings.h"
+
+namespace {
+
+class NumbersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFrameHooks();
+    ResetHeadlessRecord();
+  }
+};
+
+TEST_F(NumbersTest, FormatNumberTable) {
+  struct Case {
+    double x;
+    const char* text;
+    int error;
+  } cases[] = {
+      {5, "5.0", 0},
+      {2.5, "2.5", 0},
+      {0, "0.0", 0},
+      {-3.25, "-3.25", 0},
+      {1.0 / 3, "0.3333333333", 0},
+      {9999999999999.0, "9999999999999.0", 0},
+      {-9999999999999.0, "-9999999999999.0", 0},
+      {10000000000000.0, "OVF", kHelperTooLarge},
+      {-10000000000000.0, "OVF", kHelperTooLarge},
+      {-1e300, "OVF", kHelperTooLarge},  // would not fit any buffer in full
+      {std::numeric_limits<double>::infinity(), "OVF", kHelperTooLarge},
+      {std::nan(""), "OVF", kHelperTooLarge},
+  };
+  for (const auto& c : cases) {
+    HelperError = 1234;
+    EXPECT_STREQ(FormatNumber(c.x), c.text) << c.x;
+    EXPECT_EQ(HelperError, c.error) << c.x;
+  }
+  EXPECT_EQ(HeadlessBeepCount(), 5);  // one beep per overflow
+}
+
+TEST_F(NumbersTest, CheckNumberLimitKeepsTheSuitesMarker) {
+  double x = 99999999999.0;
+  CheckNumberLimit(x);
+  EXPECT_EQ(x, 99999999999.0);
+  EXPECT_EQ(HelperError, 0);
+  x = 99999999999.5;
+  CheckNumberLimit(x);
+  EXPECT_EQ(x, -1.0);
+  EXPECT_EQ(HelperError, kHelperTooLarge);
+  EXPECT_EQ(HeadlessBeepCount(), 1);
+  x = -1e20;  // only large positive values are marked
+  CheckNumberLimit(x);
+  EXPECT_EQ(x, -1e20);
+}
+
+TEST_F(NumbersTest, RoundingTable) {
+  struct Case {
+    double x;
+    int decimals;
+    double nearest, halfUp;
+  } cases[] = {
+      {2.005, 2, 2.0, 2.01},     // half up adds 0.0049 first
+      {2.675, 2, 2.67, 2.68},    // nearest follows the printed binary value
+      {0, 3, 0, 0.0},            // 0 + 0.00049 prints as 0.000
+      {1234.5, 0, 1234, 1235},
+      {-2.5, 0, -2, -2},         // the addition moves negatives towards zero
+      {199999999999.0, 2, -1, -1},  // beyond the limit: the marker
+  };
+  for (const auto& c : cases) {
+    double a = c.x, b = c.x;
+    EXPECT_DOUBLE_EQ(RoundNumber(a, c.decimals), c.nearest) << c.x;
+    EXPECT_DOUBLE_EQ(a, c.nearest);
+    EXPECT_DOUBLE_EQ(RoundHalfUp(b, c.decimals), c.halfUp) << c.x;
+  }
+}
+
+TEST_F(NumbersTest, RoundTextAndSeparatorsTable) {
+  struct Case {
+    const char* text;
+    int decimals;
+    const char* rounded;
+    const char* withCommas;
+  } cases[] = {
+      {"3.14159", 2, "3.14", "3.14"},
+      {"0.001", 2, "", ""},
+      {"abc", 1, "", ""},
+      {"1234567.891", 2, "1234567.89", "1,234,567.89"},
+      {"-123", 0, "-123", "-123"},
+      {"-1234", 0, "-1234", "-1,234"},
+      {"123456", 0, "123456", "123,456"},
+      {"1000", 1, "1000.0", "1,000.0"},
+      {"999", 0, "999", "999"},
+  };
+  for (const auto& c : cases) {
+    char a[40], b[40];
+    std::snprintf(a, sizeof a, "%s", c.text);
+    std::snprintf(b, sizeof b, "%s", c.text);
+    EXPECT_STREQ(RoundText(a, c.decimals), c.rounded) << c.text;
+    EXPECT_STREQ(FormatNumberTextWithCommas(b, c.decimals), c.withCommas) << c.text;
+  }
+  EXPECT_STREQ(FormatDoubleWithCommas(1234567.891, 2), "1,234,567.89");
+  EXPECT_STREQ(FormatDoubleWithCommas(-1234567, 0), "-1,234,567");
+  EXPECT_STREQ(FormatDoubleWithCommas(-1e200, 2), "OVF");  // never cut to a wrong number
+  char small[6] = "1";
+  EXPECT_STREQ(RoundText(small, 6), "OVF");  // 1.000000 has no room
+}
+
+TEST_F(NumbersTest, FormatNumberInPlaceTable) {
+  struct Case {
+    const char* text;
+    int decimals, width, commas;
+    const char* result;
+  } cases[] = {
+      {"12,5", 2, 10, 0, "12,5"},             // not a number: unchanged
+      {"0.00", 2, 10, 0, ""},
+      {"123456.78", 2, 10, 0, "123456.78"},
+      {"1234.5678", 2, 7, 0, "1234.5"},       // decimals may go
+      {"123456.78", 2, 6, 0, "OVF"},          // whole digits never go
+      {"12345678.00", 2, 9, 0, "12345678"},
+      {"123456.78", 2, 7, 0, "123456"},
+      {"1234567", 0, 10, 1, "1,234,567"},
+      {"1234567", 0, 9, 1, "1234567"},        // separators only when they fit
+      {"  -5", 1, 10, 0, "-5.0"},
+      {"+7.26", 1, 10, 0, "7.3"},
+      {"999999999999", 0, 20, 0, "OVF"},      // beyond the number limit
+      {"5", 0, 1, 0, "OVF"},
+  };
+  for (const auto& c : cases) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%s", c.text);
+    EXPECT_STREQ(FormatNumberInPlace(text, c.decimals, c.width, c.commas), c.result)
+        << c.text << " width " << c.width;
+  }
+}
+
+TEST_F(NumbersTest, SmallConversions) {
+  struct Letter {
+    int n;
+    char c;
+  } letters[] = {{1, 'A'}, {26, 'Z'}, {27, 'a'}, {40, 'n'}};
+  for (const auto& l : letters) EXPECT_EQ(ColumnLetter(l.n), l.c) << l.n;
+
+  // marker 1 + underline + 2 bold + 4 italic; attributes 2, 3, 4, 5 normal
+  struct Marker {
+    int marker;
+    int underline, bold, italic, normal;
+  } markers[] = {{1, 0, 0, 0, 1}, {2, 1, 0, 0, 0}, {3, 0, 1, 0, 0}, {5, 0, 0, 1, 0},
+                 {8, 1, 1, 1, 0}, {9, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
+  for (const auto& m : markers) {
+    EXPECT_EQ(MarkerHasAttribute(m.marker, 2), m.underline) << m.marker;
+    EXPECT_EQ(MarkerHasAttribute(m.marker, 3), m.bold) << m.marker;
+    EXPECT_EQ(MarkerHasAttribute(m.marker, 4), m.italic) << m.marker;
+    EXPECT_EQ(MarkerHasAttribute(m.marker, 5), m.normal) << m.marker;
+  }
+  struct Shade {
+    int shade;
+    uint16_t v;
+  } shades[] = {{0, 255}, {5, 204}, {25, 0}, {12, 132}};
+  for (const auto& s : shades) {
+    COLOUR c;
+    ShadeColour(&c, s.shade);
+    EXPECT_EQ(c, (COLOUR{s.v, s.v, s.v})) << s.shade;
+  }
+  EXPECT_EQ(Min(3, -2), -2);
+  EXPECT_EQ(Max(3, -2), 3);
+}
+
+}  // namespace

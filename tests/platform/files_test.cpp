@@ -1,0 +1,216 @@
+// Tests of the file layer: case-insensitive resolution, either separator,
+// Windows-1252 names on a UTF-8 host, listings, identity, atomic rename and
+// the C-locale number helpers.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/files_testXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+  }
+  void TearDown() override {
+    plat::SetFileFaultHook(nullptr);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  void Put(const std::string& rel, const std::string& bytes) {
+    fs::path p = fs::path(root_) / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string root_;
+};
+
+TEST_F(FileLayerTest, ExistingNamesAreFoundWhateverTheirCaseAndSeparator) {
+  Put("Data/Sub/File.TXT", "x");
+  EXPECT_EQ(plat::HostPath(root_ + "\\data\\SUB\\file.txt"), root_ + "/Data/Sub/File.TXT");
+  EXPECT_EQ(plat::HostPath(root_ + "/DATA/sub/"), root_ + "/Data/Sub/");
+  // New components keep the case they were given, below the part that exists.
+  EXPECT_EQ(plat::HostPath(root_ + "\\DATA\\NewDir\\X.b0"), root_ + "/Data/NewDir/X.b0");
+  FILE* f = plat::OpenFile(root_ + "\\DATA\\sub\\FILE.txt", "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), 'x');
+  std::fclose(f);
+  EXPECT_EQ(plat::GetPathKind(root_ + "\\data\\sub\\"), plat::PathKind::kFolder);
+  EXPECT_EQ(plat::GetPathKind(root_ + "\\data\\sub\\file.txt"), plat::PathKind::kFile);
+  EXPECT_EQ(plat::GetPathKind(root_ + "\\data\\nothing"), plat::PathKind::kNone);
+}
+
+TEST_F(FileLayerTest, ExactNameWinsOverOtherCaseVariants) {
+  Put("abc", "lower");
+  Put("ABC", "upper");
+  EXPECT_EQ(plat::HostPath(root_ + "/ABC"), root_ + "/ABC");
+  EXPECT_EQ(plat::HostPath(root_ + "/abc"), root_ + "/abc");
+  EXPECT_EQ(plat::HostPath(root_ + "/Abc"), root_ + "/ABC");  // first in listing order
+}
+
+TEST_F(FileLayerTest, Windows1252NamesAreUtf8OnTheHost) {
+  const std::string name = "caf\xE9 \x80.txt";  // e acute, euro sign
+  FILE* f = plat::OpenFile(root_ + "\\" + name, "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(fs::exists(fs::path(root_) / "caf\xC3\xA9 \xE2\x82\xAC.txt"));
+  std::vector<plat::FolderEntry> list;
+  ASSERT_TRUE(plat::ListFolder(root_, "*", &list));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].name, name);
+  // Accented capitals match their small letters.
+  EXPECT_TRUE(plat::Exists(root_ + "\\CAF\xC9 \x80.TXT"));
+  EXPECT_EQ(plat::FromHostName(plat::ToHostName(std::string("\x81\x8D\x9F\xFF", 4))),
+            std::string("\x81\x8D\x9F\xFF", 4));
+}
+
+TEST(WildcardMatchTest, Table) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.*", "README", true},  {"*.*", "a.b", true},     {"*.tmp", "X.TMP", true},
+      {"*.tmp", "x.tmpl", false}, {"a?c", "ABC", true},   {"a?c", "ac", false},
+      {"JOB.*", "job", true},   {"JOB.*", "job.b0", true}, {"JOB.*", "jobs", false},
+      {"*", "", true},          {"*x*", "aXb", true},     {"*.b?", "f.B1", true},
+      {"Estimate.v6", "ESTIMATE.V6", true}, {"*ab", "aab", true}, {"", "a", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(plat::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+}
+
+TEST_F(FileLayerTest, ListingIsSortedWithoutCaseAndMarksFolders) {
+  Put("b.txt", "");
+  Put("A.txt", "");
+  Put("c.dat", "");
+  fs::create_directory(fs::path(root_) / "Zfolder.txt");
+  std::vector<plat::FolderEntry> list;
+  ASSERT_TRUE(plat::ListFolder(root_ + "\\", "*.TXT", &list));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].name, "A.txt");
+  EXPECT_EQ(list[1].name, "b.txt");
+  EXPECT_EQ(list[2].name, "Zfolder.txt");
+  EXPECT_FALSE(list[0].isFolder);
+  EXPECT_TRUE(list[2].isFolder);
+  EXPECT_FALSE(plat::ListFolder(root_ + "\\missing", "*", &list));
+}
+
+TEST_F(FileLayerTest, IdentityTellsOneFileUnderTwoNames) {
+  Put("one.txt", "1");
+  Put("two.txt", "2");
+  ASSERT_EQ(::link((root_ + "/one.txt").c_str(), (root_ + "/alias.txt").c_str()), 0);
+  EXPECT_TRUE(plat::SameFile(root_ + "/one.txt", root_ + "\\ALIAS.TXT"));
+  EXPECT_TRUE(plat::SameFile(root_ + "/one.txt", root_ + "\\ONE.txt"));
+  EXPECT_FALSE(plat::SameFile(root_ + "/one.txt", root_ + "/two.txt"));
+  EXPECT_FALSE(plat::SameFile(root_ + "/one.txt", root_ + "/none.txt"));
+}
+
+TEST_F(FileLayerTest, RenameReplacesAnExistingTargetWhateverItsCase) {
+  Put("new.tmp", "fresh");
+  Put("Target.DAT", "old");
+  EXPECT_TRUE(plat::RenameFile(root_ + "\\new.tmp", root_ + "\\target.dat"));
+  EXPECT_EQ(Get(root_ + "/Target.DAT"), "fresh");
+  EXPECT_FALSE(fs::exists(fs::path(root_) / "new.tmp"));
+}
+
+TEST_F(FileLayerTest, FoldersAndFilesAreCreatedAndRemoved) {
+  EXPECT_TRUE(plat::CreateFolder(root_ + "\\Sub\\"));
+  EXPECT_FALSE(plat::CreateFolder(root_ + "\\SUB"));  // already there
+  Put("Sub/f", "abc");
+  uint64_t size = 0;
+  EXPECT_TRUE(plat::GetFileSize(root_ + "\\sub\\F", &size));
+  EXPECT_EQ(size, 3u);
+  EXPECT_FALSE(plat::RemoveFolder(root_ + "\\sub"));  // not empty
+  EXPECT_FALSE(plat::DeleteFile(root_ + "\\sub"));    // folders are not files
+  EXPECT_TRUE(plat::DeleteFile(root_ + "\\SUB\\f"));
+  EXPECT_TRUE(plat::RemoveFolder(root_ + "\\sub\\"));
+  EXPECT_FALSE(plat::Exists(root_ + "\\sub"));
+}
+
+TEST_F(FileLayerTest, TempFilesAreUniqueAndOrdinary) {
+  std::string a, b;
+  FILE* fa = plat::CreateTempFile(root_ + "\\", &a);
+  FILE* fb = plat::CreateTempFile(root_, &b);
+  ASSERT_NE(fa, nullptr);
+  ASSERT_NE(fb, nullptr);
+  EXPECT_NE(a, b);
+  std::fputs("x", fa);
+  std::fclose(fa);
+  std::fclose(fb);
+  EXPECT_EQ(Get(plat::HostPath(a)), "x");
+  struct stat st;
+  ASSERT_EQ(::stat(plat::HostPath(a).c_str(), &st), 0);
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(FileLayerTest, FaultHookFailsTheNamedOperation) {
+  Put("f", "1");
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view) { return op == plat::FileOp::kDelete; });
+  EXPECT_FALSE(plat::DeleteFile(root_ + "/f"));
+  EXPECT_TRUE(plat::Exists(root_ + "/f"));
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_TRUE(plat::DeleteFile(root_ + "/f"));
+}
+
+TEST(CLocaleNumbersTest, ParsingTable) {
+  struct Case {
+    const char* text;
+    double value;
+    size_t consumed;
+  } cases[] = {
+      {" -12.5e1x", -125.0, 8}, {"+7", 7.0, 2},   {"abc", 0.0, 0},  {"inf", 0.0, 0},
+      {"nan", 0.0, 0},          {"0x10", 0.0, 1}, {".5", 0.5, 2},   {"5.", 5.0, 2},
+      {"1e", 1.0, 1},           {"2,5", 2.0, 1},  {"\t3", 3.0, 2},  {"-", 0.0, 0},
+  };
+  for (const auto& c : cases) {
+    const char* end = nullptr;
+    EXPECT_DOUBLE_EQ(plat::ParseDoubleC(c.text, &end), c.value) << c.text;
+    EXPECT_EQ(static_cast<size_t>(end - c.text), c.consumed) << c.text;
+  }
+  EXPECT_EQ(plat::ParseLongC("  -42abc"), -42);
+  EXPECT_EQ(plat::ParseLongC("99999999999999999999999"), LONG_MAX);
+  EXPECT_EQ(plat::ParseLongC("-99999999999999999999999"), LONG_MIN);
+  EXPECT_EQ(plat::ParseIntC("99999999999"), INT_MAX);
+  EXPECT_EQ(plat::ParseIntC("x"), 0);
+}
+
+TEST(CLocaleNumbersTest, Formatting) {
+  char buf[8];
+  EXPECT_EQ(plat::FormatC(buf, sizeof buf, "%.2f", 1234.5), 7);
+  EXPECT_STREQ(buf, "1234.50");
+  EXPECT_EQ(plat::FormatC(buf, sizeof buf, "%d", 123456789), 9);  // truncated, never overrun
+  EXPECT_STREQ(buf, "1234567");
+  EXPECT_EQ(plat::FormatCString("%.1f|%s", 2.25, std::string(300, 'x').c_str()).size(), 304u);
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mon = 11;
+  t.tm_mday = 17;
+  t.tm_wday = 4;
+  t.tm_hour = 21;
+  t.tm_min = 5;
+  char date[40];
+  plat::FormatTimeC(date, sizeof date, "%a %d %b %Y %I:%M%p", t);
+  EXPECT_STREQ(date, "Thu 17 Dec 2026 09:05PM");
+}
+
+}  // namespace
