@@ -449,13 +449,12 @@ int RECFILE::WriteBackupFileRecord(const char* name, const char* folder) {
   int lines = 1;
   for (char c : bytes)
     if (c == '\n') ++lines;
-  WriteIntField(kBackupPlainFileKind);
-  WriteIntField(lines);
-  WriteLine(name);
-  int ok = WriteOkFlag;
+  int ok = WriteIntField(kBackupPlainFileKind);
+  ok &= WriteIntField(lines);
+  ok &= WriteLine(name);
   ok &= WriteBytes(bytes.data(), bytes.size());
   ok &= WriteChar('\n');
-  return ok ? WriteOkFlag : 0;
+  return ok;
 }
 
 int RECFILE::RestoreBackupFileRecord(const char* folder, char* nameOut, size_t nameSize) {
