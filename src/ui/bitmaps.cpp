@@ -1,0 +1,94 @@
+// The program's bitmaps, drawn once on first use.
+#include "ui/bitmaps.h"
+
+#include "platform/dc.h"
+
+namespace {
+
+constexpr plat::ColorRef kFace = plat::Rgb(192, 192, 192);
+constexpr plat::ColorRef kLight = plat::Rgb(255, 255, 255);
+constexpr plat::ColorRef kDark = plat::Rgb(128, 128, 128);
+
+std::unique_ptr<plat::Bitmap> Strip() {
+  auto bmp = std::make_unique<plat::Bitmap>(64, 24);
+  auto dc = plat::Dc::ForBitmap(*bmp);
+  dc->FillRect({0, 0, 64, 24}, kFace);
+  dc->FillRect({0, 0, 64, 1}, kLight);
+  return bmp;
+}
+
+std::unique_ptr<plat::Bitmap> BoxPiece(int id) {
+  auto bmp = std::make_unique<plat::Bitmap>(id == kBitmapBoxMiddle ? 16 : 3, 16);
+  auto dc = plat::Dc::ForBitmap(*bmp);
+  int w = bmp->Width();
+  dc->FillRect({0, 0, w, 16}, kFace);
+  if (id == kBitmapBoxLeft) {
+    dc->FillRect({0, 0, 1, 16}, kLight);
+    dc->FillRect({0, 0, w, 1}, kLight);
+    dc->FillRect({1, 15, w, 16}, kDark);
+  } else if (id == kBitmapBoxMiddle) {
+    dc->FillRect({0, 0, w, 1}, kLight);
+    dc->FillRect({0, 15, w, 16}, kDark);
+  } else {
+    dc->FillRect({0, 0, w - 1, 1}, kLight);
+    dc->FillRect({w - 1, 0, w, 16}, kDark);
+    dc->FillRect({0, 15, w, 16}, kDark);
+  }
+  return bmp;
+}
+
+std::unique_ptr<plat::Bitmap> Lamp(plat::ColorRef colour) {
+  auto bmp = std::make_unique<plat::Bitmap>(20, 20);
+  auto dc = plat::Dc::ForBitmap(*bmp);
+  dc->FillRect({0, 0, 20, 20}, kFace);
+  plat::Dc::Pen pen;
+  pen.color = plat::Rgb(0, 0, 0);
+  dc->SelectPen(pen);
+  plat::Dc::Brush brush;
+  brush.color = colour;
+  dc->SelectBrush(brush);
+  dc->Ellipse(1, 1, 19, 19);
+  return bmp;
+}
+
+std::unique_ptr<plat::Bitmap> Background() {
+  auto bmp = std::make_unique<plat::Bitmap>(64, 64);
+  auto dc = plat::Dc::ForBitmap(*bmp);
+  for (int y = 0; y < 64; ++y) {
+    unsigned v = 230 - static_cast<unsigned>(y) / 2;
+    dc->FillRect({0, y, 64, y + 1}, plat::Rgb(v - 20, v - 10, v));
+  }
+  return bmp;
+}
+
+std::unique_ptr<plat::Bitmap> Logo() {
+  auto bmp = std::make_unique<plat::Bitmap>(50, 50);
+  auto dc = plat::Dc::ForBitmap(*bmp);
+  dc->FillRect({0, 0, 50, 50}, kFace);
+  plat::Dc::Pen pen;
+  pen.width = 2;
+  pen.color = plat::Rgb(96, 0, 21);
+  dc->SelectPen(pen);
+  plat::Dc::Brush brush;
+  brush.color = plat::Rgb(240, 232, 216);
+  dc->SelectBrush(brush);
+  dc->Polygon({{25, 4}, {46, 22}, {40, 22}, {40, 46}, {10, 46}, {10, 22}, {4, 22}});
+  dc->FillRect({20, 30, 30, 46}, plat::Rgb(96, 0, 21));
+  return bmp;
+}
+
+}  // namespace
+
+std::unique_ptr<plat::Bitmap> MakeProgramBitmap(int id) {
+  switch (id) {
+    case kBitmapStrip: return Strip();
+    case kBitmapBoxLeft:
+    case kBitmapBoxMiddle:
+    case kBitmapBoxRight: return BoxPiece(id);
+    case kBitmapStop: return Lamp(plat::Rgb(220, 0, 0));
+    case kBitmapGo: return Lamp(plat::Rgb(0, 180, 0));
+    case kBitmapBackground: return Background();
+    case kBitmapLogo: return Logo();
+    default: return nullptr;
+  }
+}

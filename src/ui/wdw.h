@@ -1,0 +1,284 @@
+// WDW, the base class of every window of the program, and WINDOWDEF, the
+// record a window is created from. A WDW owns one platform window with its
+// own drawing context, lays a text grid of columns and rows over its client
+// area, keeps 30 hot spots and 30 buttons, an optional menu and, for a
+// worksheet window, the undo ring. The window procedure finds the object in
+// the table of windows and calls its virtual operations, whose order below
+// is the program's own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/colour.h"
+#include "platform/font.h"
+#include "platform/input.h"
+#include "platform/message.h"
+#include "platform/types.h"
+
+namespace plat {
+class Dc;
+class Menu;
+}  // namespace plat
+
+class MENU;
+class DLG;
+class PROJECT;
+class WS;
+
+// Creation record of a window; filled with defaults by InitWindowDef.
+struct WINDOWDEF {
+  uint16_t kind = 4;
+  int16_t firstValue = 0;
+  int16_t secondValue = 4;
+  int16_t columns = 80;
+  int16_t rows = 24;
+  int16_t spare1 = 0, spare2 = 0;
+  int16_t noMenu = 0;
+  int16_t vScroll = 0;
+  int16_t hScroll = 0;
+  const char* menuName = nullptr;
+  char title[100] = {};
+  plat::Hwnd parent = 0;
+  int32_t callerValue = 0;
+};
+
+WINDOWDEF* InitWindowDef(WINDOWDEF* def);
+// The platform style and whether the main window owns a window of a kind.
+uint32_t WindowStyleForKind(int kind, int vScroll, int hScroll);
+bool KindIsOwnedByMain(int kind);
+
+// One step of a worksheet window's undo ring. The worksheet window fills the
+// fields; the base class only deletes the step's temporary file.
+struct UNDOENTRY {
+  int32_t kind = 0;
+  int32_t row = 0;
+  int32_t column = 0;
+  int32_t count = 0;
+  int32_t firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
+  int32_t value = 0;
+  char tempFile[260] = {};  // empty when the step has no file
+};
+
+// Eleven words kept for the worksheet window's selection; the last one is
+// the selecting flag.
+struct SELECTION {
+  int32_t firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0, sortColumn = 0;
+  int32_t spare[5] = {};
+  int32_t selecting = 0;
+};
+
+struct HOTSPOT {
+  int32_t id = 0;  // 0 = free
+  int32_t value = 0;
+  plat::Rect rect;
+  uint8_t unused[4] = {};
+};
+
+struct BUTTON {
+  int32_t pressed = 0;
+  int32_t id = 0;  // 0 after removal
+  plat::Rect rect;
+  char label[32] = {};
+};
+
+constexpr int kHotSpots = 30;
+constexpr int kButtons = 30;
+
+class WDW {
+ public:
+  WDW();
+  WDW(const WDW&) = delete;
+  WDW& operator=(const WDW&) = delete;
+  virtual ~WDW();
+
+  // ---- virtual operations, in the program's order -------------------------
+  virtual void Activate();
+  virtual void ReleaseShiftSelect();
+  virtual void Register(plat::Hwnd handle, WDW* object);
+  virtual void SetArrowCursor();
+  virtual void CalcLayout();
+  virtual void OnScroll(const plat::Msg& msg, int code);
+  virtual void OnButton(int keyCode);
+  virtual void ClearClient();
+  virtual void ClearCells(int columns, int rows, int spare);
+  virtual void OnMouseDown(const plat::Msg& msg, int x, int y);
+  virtual int PreviewClick();
+  virtual int GetCurrentRow();
+  virtual void CursorOff();
+  virtual void CursorOn();
+  virtual void MoveTo(int column, int row);
+  virtual void TypeChar(int ch);
+  virtual void OnDoubleClick();
+  virtual void PaintBackground();
+  virtual void DrawBitmapButton(int bitmap, int value, int x, int y, int width, int height,
+                                int pressFlag, const char* label);
+  virtual void RedrawButtons();
+  virtual void AfterRowsPainted();
+  virtual void PaintTopStrip();
+  virtual void PaintBody();
+  virtual void Paint();
+  virtual void PaintContents();
+  virtual void PaintButtonBar();
+  virtual int HitTest(int track);
+  virtual int FindHotSpot(int id);
+  virtual void FocusHotSpot(int id);
+  virtual void GetButtonRect(int id, plat::Rect* out);
+  virtual void MouseToCell(int* column, int* row);
+  virtual void Hide();
+  virtual void InvertBox(int left, int top, int right, int bottom);
+  virtual void InvertRows(int firstRow, int lastRow);
+  virtual void CellToScreen(int column, int row, int* x, int* y);
+  virtual void OnChar(const plat::Msg& msg, int code);
+  virtual void EraseCursor();
+  virtual void DeleteKey();
+  virtual void EnterKey();
+  virtual void Spare1();
+  virtual void BeginModal();
+  virtual void FillScreen();
+  virtual void OnMinimize();
+  virtual void PrepareMenu(MENU* menu);
+  virtual void CommitEdit();
+  virtual void FillRect(const plat::Rect& rect, const COLOUR& colour);
+  virtual void DrawTextBox(const char* text, const COLOUR& colour, int left, int top, int right,
+                           int bottom, int alignment, int style);
+  virtual void SwapColours();
+  virtual int Create(WINDOWDEF* def);
+  virtual void WriteRightAligned(const char* text, int column);
+  virtual void OnShiftUp();
+  virtual void OnShiftDown();
+  virtual int AddHotSpot(int id, int value, int x, int y, int width, int height);
+  virtual void RemoveHotSpot(int id);
+  virtual void Unregister(WDW* object);
+  virtual int IsSelecting();
+  virtual int AddButtonLabel(const plat::Rect& rect, int id);
+  virtual void LoadEditBuffer();
+  virtual void Show();
+  virtual void NotifyAttached();
+  virtual void PickCell(int column, int row);
+  virtual void PickFromList(const plat::Rect& rect, const char* list, int itemWidth,
+                            int* selection);
+  virtual void SetupFont();
+  virtual void SetBold(int on);
+  virtual void SetUnderline(int on);
+  virtual void SetItalic(int on);
+  virtual void SetCellRect(int columns, int rows, int spare);
+  virtual void SetTitle(const char* text);
+  virtual void Restore();
+  virtual void DrawCursor();
+  virtual void UpdateStatusStrip();
+  virtual void AttachMenu();
+  virtual void SetPosition(int x, int y, int width, int height);
+  virtual void RepaintContents();
+  virtual void SetColours(COLOURPAIR* pair);
+  virtual void Destroy();
+  virtual void SetMenuName(const char* name);
+  virtual int LoadMenu();
+  virtual void ClearSelection();
+  virtual void Spare2();
+  virtual void DestroyNow();
+  virtual void Spare3(int, int);
+  virtual void Spare4();
+  virtual void Spare5();
+  virtual void Close();
+  virtual void Spare6(int);
+  virtual void InvalidateAll();
+  virtual void Spare7(int);
+  virtual void WriteText(const char* text);
+  virtual void WriteCentred(const char* text);
+  virtual void WriteNumberText(const char* text, int decimals);
+  virtual void WriteNumber(int column, double value, int decimals, int width);
+  virtual void MoveToColumn(int column);
+  virtual void SetWaitCursor();
+
+  // ---- non-virtual operations ---------------------------------------------
+  void Disable();
+  void Enable();
+  void BringToTop();
+  void MakeTopmost();
+  void DrawButton(int id, int x, int y, int width, int height, const char* text,
+                  const char* label, int pressed, const COLOUR& colour);
+  void DrawTextButton(int id, int x, int y, int width, int height, const char* text,
+                      const COLOUR& colour, const char* label);
+  void CopyTextToClipboard(const char* text);
+  // A copy the caller owns; null when the clipboard holds no text.
+  std::unique_ptr<char[]> PasteTextFromClipboard();
+  // The loaded menu bar, or null.
+  plat::Menu* MenuBar() const { return menuHandle.get(); }
+
+  // ---- fields --------------------------------------------------------------
+  int32_t hidden = 0;
+  int32_t minimised = 0;
+  int32_t cursorOn = 1;
+  int32_t popupMenuAllowed = 0;
+  int32_t wsValue1 = 0;
+  const char* menuName = nullptr;
+  plat::Hwnd hwnd = 0;
+  plat::Msg lastMessage;
+  PROJECT* ownerProject = nullptr;
+  MENU* menuObject = nullptr;
+  COLOURPAIR* colours = nullptr;
+  plat::FontRecord* font = nullptr;
+  WDW* attachedWindow = nullptr;
+  DLG* attachedDialog = nullptr;
+  WS* sheet = nullptr;
+  int32_t helpId = 0;
+  int16_t nonClientWidth = 0;
+  int16_t nonClientHeight = 0;
+  int16_t repaintAll = 0;
+  plat::Rect frame;
+  int32_t reservedLines = 0;
+  int32_t columns = 0;
+  int32_t rows = 0;
+  int32_t caretColumn = 0;
+  int32_t lineHeight = 14;
+  int32_t lineSpacing = 1;
+  double charWidth = 8.0;
+  SELECTION selection;
+  HOTSPOT hotSpots[kHotSpots];
+  BUTTON buttons[kButtons];
+  WDW* savedLockWdw = nullptr;
+  DLG* savedLockDlg = nullptr;
+  uint16_t savedLockKind = 0;
+  int32_t windowWidth = 0;
+  int32_t windowHeight = 0;
+  int32_t textTop = 0;
+  int32_t stripHeight = 0;
+  int32_t clientWidth = 0;
+  int32_t clientHeight = 0;
+  int32_t undoTop = -1;
+  plat::Dc* dc = nullptr;
+  uint32_t createdAt = 0;
+  uint16_t undoCapacity = 0;
+  UNDOENTRY* undoRing = nullptr;
+  int32_t wsValue2 = 0;
+  int32_t disableCount = 0;
+  int32_t wsState[4] = {};
+  uint16_t wsFlag = 1;
+  uint16_t created = 0;
+  char editBuffer[256] = {};
+  plat::CursorShape cursor = plat::CursorShape::kArrow;
+  int32_t drawingMode = 2;
+  int32_t currentColumn = 0;
+  int32_t currentRow = 0;
+  int32_t lastRow = 0;
+  int32_t menuOff = 0;
+  int16_t wsValue3 = 0;
+  uint8_t menuPrepared = 0;
+  std::unique_ptr<plat::Menu> menuHandle;
+  plat::Rect clipRect;
+  plat::TextMetrics metrics;
+  int32_t selectionAnchor[2] = {};
+  int32_t buttonCount = 0;
+  int32_t firstValue = 0;
+  int32_t secondValue = 0;
+};
+
+// The undo-levels preference the undo ring is sized from (set by the
+// application from the preferences file).
+extern int UndoLevels;
+
+// The colour every button face and text box uses, sampled once from the
+// first bottom strip painted.
+extern COLOUR StripColour;
+extern int StripColourSampled;
