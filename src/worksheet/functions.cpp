@@ -1,0 +1,273 @@
+// The formula functions (@NAME(args)): totals and cells of this sheet, its
+// parent, linked workups and schedules, estimate sections, and the man-hours
+// and cost-category amounts of a row.
+#include <cstring>
+
+#include "base/recfile.h"
+#include "worksheet/formula_call.h"
+#include "worksheet/formula_internal.h"
+#include "worksheet/formula_services.h"
+#include "worksheet/ws.h"
+
+using namespace formula;
+
+namespace {
+
+int Position(const char* list, const std::string& item) {
+  int index = 1;
+  for (const char* p = list;; ++index) {
+    const char* comma = std::strchr(p, ',');
+    size_t n = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
+    if (item.size() == n && item.compare(0, n, p, n) == 0) return index;
+    if (!comma) return 0;
+    p = comma + 1;
+  }
+}
+
+bool IsLink(const std::string& text) { return !text.empty() && text[0] == '`'; }
+
+// A rate workup of a link cell, opened for reading; null for a schedule or
+// data-file link, or a link that names no chain.
+WS* OpenRateWorkup(WS& sheet, const std::string& cell) {
+  if (cell.size() < 2 || cell[1] == 's' || cell[1] == 'l' || ReadInt(cell.substr(1)) < 3) return nullptr;
+  WS* workup = FormulaServices().NewWorkup(WSK_RATE, sheet, cell.substr(1), 0, 0);
+  if (!workup) return nullptr;
+  if (!workup->Open(RF_READ)) {
+    delete workup;
+    return nullptr;
+  }
+  return workup;
+}
+
+void Discard(WS* sheet) {
+  if (!sheet) return;
+  while (sheet->OpenCount > 0) sheet->Close();
+  delete sheet;
+}
+
+// The workup link and weight of the current row: a linked COST (weight 1)
+// wins over a linked RATE (weight the row's quantity).
+double RowWeight(WS& sheet, std::string& link) {
+  double weight = 0;
+  link.clear();
+  std::string rate = CellString(sheet, sheet.RATE);
+  std::string cost = CellString(sheet, sheet.COST);
+  if (sheet.RATE && IsLink(rate)) {
+    weight = sheet.CellValue(sheet.CurrentRow, sheet.QTY);
+    link = rate;
+  }
+  if (sheet.COST && IsLink(cost)) {
+    weight = 1;
+    link = cost;
+  }
+  return weight;
+}
+
+}  // namespace
+
+int FORMULACALL::RowArg(WS& sheet, int i) const {
+  const std::string& arg = Arg(i - 1);
+  if (arg == "CURRENTROW") return sheet.CurrentRow;
+  if (!arg.empty() && arg[0] == '\'' && sheet.DESCRIPTION) {
+    bool matchCase = sheet.Window && sheet.Window->FindMatchCase();
+    std::string wanted = matchCase ? arg.substr(1) : Upper(arg.substr(1));
+    if (wanted.empty()) return 0;
+    for (int r = 1; r <= sheet.Rows; ++r) {
+      std::string text = CellText(sheet, r, sheet.DESCRIPTION);
+      if ((matchCase ? text : Upper(text)).find(wanted) != std::string::npos) return r;
+    }
+    return 0;
+  }
+  return ReadInt(arg);
+}
+
+int FORMULACALL::ColumnArg(WS& sheet, int i) const {
+  const std::string& arg = Arg(i - 1);
+  if (arg == "CURRENTCOLUMN") return sheet.CurrentColumn;
+  return sheet.FindColumn(arg.c_str());
+}
+
+void WS::ResourceCategoryTotals(const char* link, double weight, CATEGORYTOTALS& categories) {
+  categories.Clear();
+  FormulaServices().ExplodeLink(*this, link ? link : "", weight, categories);
+}
+
+std::string WS::EvaluateFunction(const std::string& text) {
+  if (text.empty() || text[0] != '@') return std::string();
+  FORMULACALL call(std::string_view(text).substr(1));
+  call.Parse();
+  FORMULASERVICES& services = FormulaServices();
+  ROWKEEPER keep(*this);
+  const int row = CurrentRow;
+  switch (Position("COLUMNTOTAL,CELL,SUM,MANHOURS,COLUMNTOTALS,CCMARKUP,OMIT,CCTOTAL", call.Name())) {
+    case 1: {  // COLUMNTOTAL
+      int scope = Position("RCWUS,EWS,RCF,SCL,SCHEDULE,THIS,PARENT,RWUS,CWUS", call.Arg(0));
+      if (scope == 1 || scope == 8 || scope == 9) {
+        const int keptColumn = CurrentColumn;
+        double q = CellValue(row, QTY);
+        double sum = 0;
+        for (int k = 1; k <= Parms.Columns(); ++k) {
+          if (k == keptColumn) continue;
+          std::string cell = CellText(*this, row, k);
+          if (!IsLink(cell)) continue;
+          double weight = scope == 8 ? q : 1;
+          if (scope == 1) {
+            if (Parms.formatAs[k] == 2) weight = q;
+            else if (Parms.formatAs[k] != 3) continue;
+          }
+          WS* linked = nullptr;
+          if (cell.size() > 1 && cell[1] == 's') {
+            linked = services.NewSchedule(*this, cell.substr(2));
+            if (linked && !linked->Open(RF_READ)) {
+              delete linked;
+              linked = nullptr;
+            }
+          } else {
+            linked = OpenRateWorkup(*this, cell);
+          }
+          if (linked) {
+            // A name that the linked sheet lacks adds nothing.
+            if (int c = linked->FindColumn(call.Arg(1).c_str())) sum += linked->ColumnTotal(c) * weight;
+            Discard(linked);
+          }
+        }
+        return Fixed(sum);
+      }
+      if (scope == 2) {
+        int section = call.Arg(1) == "CURRENTROW" ? row : ReadInt(call.Arg(1));
+        int built = 0;
+        WS* sheet = services.SectionSheet(*this, section, built);
+        if (!sheet) return std::string();
+        if (built && (!sheet->DataFileExists() || !sheet->Open(RF_READ))) {
+          delete sheet;
+          return std::string();
+        }
+        std::string result = Fixed(sheet->StoredColumnTotal(sheet->FindColumn(call.Arg(2).c_str())));
+        if (built) Discard(sheet);
+        return result;
+      }
+      if (scope == 5) {
+        std::string cell = CellText(*this, row, FindColumn(call.Arg(1).c_str()));
+        if (cell.size() < 2 || cell[0] != '`' || cell[1] != 's') return std::string();
+        WS* schedule = services.NewSchedule(*this, cell.substr(2));
+        if (!schedule) return std::string();
+        if (!schedule->Open(RF_READ)) {
+          delete schedule;
+          return std::string();
+        }
+        std::string result = Fixed(schedule->StoredColumnTotal(schedule->FindColumn(call.Arg(2).c_str())));
+        Discard(schedule);
+        return result;
+      }
+      if (scope == 6) return Fixed(StoredColumnTotal(FindColumn(call.Arg(1).c_str())));
+      return std::string();
+    }
+    case 2: {  // CELL
+      int scope = Position("EWS,RCF,SCL,SCHEDULE,THIS,PARENT,PARENTWUS,PARENTEWS,PARENTRCF", call.Arg(0));
+      if (scope == 1) {
+        // The second argument is both the section and the row.
+        int section = call.Arg(1) == "CURRENTROW" ? row : ReadInt(call.Arg(1));
+        int built = 0;
+        WS* sheet = services.SectionSheet(*this, section, built);
+        if (!sheet) return std::string();
+        if (built && (!sheet->DataFileExists() || !sheet->Open(RF_READ))) {
+          delete sheet;
+          return std::string();
+        }
+        std::string result;
+        {
+          ROWKEEPER keepSection(*sheet);
+          result = Fixed(sheet->CellValue(call.RowArg(*sheet, 2), call.ColumnArg(*sheet, 3)));
+        }
+        if (built) Discard(sheet);
+        return result;
+      }
+      if (scope == 5) return Fixed(CellValue(call.RowArg(*this, 2), call.ColumnArg(*this, 3)));
+      if (scope >= 6) {
+        static const int kParentKind[] = {0, WSK_RATE, WSK_ESTIMATE, WSK_RESOURCES};
+        int wanted = kParentKind[scope - 6];
+        if (!Parent || (wanted && Parent->Kind != wanted)) return CellString(*this, CurrentColumn);
+        ROWKEEPER keepParent(*Parent);
+        int parentRow = call.Arg(1) == "CURRENTROW" ? Parent->CurrentRow : ReadInt(call.Arg(1));
+        return Fixed(Parent->CellValue(parentRow, Parent->FindColumn(call.Arg(2).c_str())));
+      }
+      return std::string();
+    }
+    case 3: {  // SUM
+      if (call.Arg(0) != "THIS") return std::string();
+      int r1 = call.RowArg(*this, 2), r2 = call.RowArg(*this, 3);
+      int c1 = call.ColumnArg(*this, 4), c2 = call.ColumnArg(*this, 5);
+      if (!r1 || !r2 || !c1 || !c2) return std::string();
+      double sum = 0;
+      for (int r = r1; r <= r2 && r <= Rows; ++r)
+        for (int c = c1; c <= c2 && c <= Parms.Columns(); ++c) sum += CellValue(r, c);
+      return Fixed(sum);
+    }
+    case 4: {  // MANHOURS
+      if (Kind == WSK_CODELIST) return Fixed(services.SectionManHours(*this, row));
+      if (F && !CellString(*this, F).empty() && CellString(*this, F)[0] == '0') return std::string();
+      std::string link;
+      double weight = RowWeight(*this, link);
+      CATEGORYTOTALS categories;
+      if (weight == 0) {
+        std::string cc = CellString(*this, CC);
+        if (CC && !cc.empty() && cc[0] == '+') {
+          services.ExplodeComposite(*this, CellString(*this, RC), CellValue(row, QTY), categories);
+          return Fixed(categories.Total);
+        }
+        if (CC && !cc.empty() && cc[0] == 'L') return Fixed(CellValue(row, QTY));
+        return std::string();
+      }
+      ResourceCategoryTotals(link.c_str(), weight, categories);
+      return Fixed(categories.Total);
+    }
+    case 5: {  // COLUMNTOTALS
+      double sum = 0;
+      for (int i = 1; i < call.ArgCount(); ++i) {
+        int linkColumn = FindColumn(call.Arg(i).c_str());
+        std::string cell = CellText(*this, row, linkColumn);
+        if (!IsLink(cell)) continue;
+        double weight = Parms.formatAs[linkColumn] == 2 ? CellValue(row, QTY) : 1;
+        if (WS* workup = OpenRateWorkup(*this, cell)) {
+          if (int c = workup->FindColumn(call.Arg(0).c_str())) sum += workup->ColumnTotal(c) * weight;
+          Discard(workup);
+        }
+      }
+      return Fixed(sum);
+    }
+    case 6: {  // CCMARKUP
+      if (!CC) return std::string();
+      std::string code = CellString(*this, CC);
+      double percentage = 0;
+      if (services.SubCategoryAdjustment(*this, code, percentage)) return Fixed(percentage);
+      int category = services.CostCategoryIndex(*this, code.substr(0, 2));
+      return Fixed(category ? services.CostCategoryPercentage(*this, category) : 0.0);
+    }
+    case 7: {  // OMIT
+      int flag = FindColumn("F");
+      std::string cell = CellString(*this, flag);
+      return flag && !cell.empty() && cell[0] == '0' ? "0" : "1";
+    }
+    case 8: {  // CCTOTAL
+      std::string code = call.Arg(0).substr(0, 2);
+      int category = services.CostCategoryIndex(*this, code);
+      if (!category || category > 7) return std::string();
+      std::string link;
+      double weight = RowWeight(*this, link);
+      CATEGORYTOTALS categories;
+      if (weight == 0) {
+        std::string cc = CellString(*this, CC);
+        if (CC && !cc.empty() && cc[0] == '+') {
+          services.ExplodeComposite(*this, CellString(*this, RC), CellValue(row, QTY), categories);
+          return Fixed(categories.Amount[category]);
+        }
+        if (CC && cc.substr(0, 2) == code) return Fixed(CellValue(row, QTY));
+        return std::string();
+      }
+      ResourceCategoryTotals(link.c_str(), weight, categories);
+      return Fixed(categories.Amount[category]);
+    }
+    default:
+      return std::string();
+  }
+}

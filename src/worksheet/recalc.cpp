@@ -1,0 +1,163 @@
+// Recalculation of a block of rows and columns, and the column totals that
+// follow cell changes up through the parent sheets.
+#include <cstring>
+
+#include "base/strings.h"
+#include "worksheet/formula_internal.h"
+#include "worksheet/formula_services.h"
+#include "worksheet/ws.h"
+
+using namespace formula;
+
+namespace {
+
+bool IsLink(const std::string& text) { return !text.empty() && text[0] == '`'; }
+
+// Fits a number text to a column: decimals go first, then "OVF" (with a
+// beep). A column too narrow even for "OVF" keeps its first width - 1
+// characters of it.
+std::string FitToWidth(std::string text, int width) {
+  while (static_cast<int>(text.size()) >= width) {
+    if (text.find('.') != std::string::npos) {
+      text.pop_back();
+      continue;
+    }
+    if (text != "OVF") BeepIfAllowed();
+    text = "OVF";
+    if (static_cast<int>(text.size()) >= width) text.resize(width > 1 ? static_cast<size_t>(width - 1) : 0);
+    break;
+  }
+  return text;
+}
+
+struct NESTING {
+  explicit NESTING(WS& s) : sheet(s) { ++sheet.RecalcNesting; }
+  ~NESTING() { --sheet.RecalcNesting; }
+  WS& sheet;
+};
+
+}  // namespace
+
+void WS::RecalcRange(int r1, int r2, int c1, int c2) {
+  if (ReadOnly || !AutoRecalc) return;
+  // Cells written by formulas during a recalculation enter through the typed
+  // path; they must not start another pass over the same rows.
+  if (RecalcNesting) return;
+  NESTING nesting(*this);
+  ROWKEEPER keep(*this);
+  const int columns = Parms.Columns();
+  if (c1 < 1) c1 = 1;
+  if (c2 > columns) c2 = columns;
+  for (int r = r1; r <= r2; ++r) {
+    if (!GotoRow(r)) break;
+    Services().Yield();
+    if (ImportProgress) {
+      Services().StatusLine(3, std::to_string(r));
+      if (Services().AbortRequested()) break;
+    }
+
+    // A rate workup's quantity comes from its QTY formula. A column without
+    // one keeps what was typed.
+    if (Kind == WSK_RATE && QTY && Parms.formula[QTY][0] && !IsLink(CellString(*this, QTY)))
+      SetCellNumber(r, QTY, EvaluateColumnFormula(QTY, r));
+
+    for (int c = c1; c <= c2; ++c) {
+      if (!GotoRow(r)) break;
+      CurrentColumn = c;
+      if (!IsLink(CellString(*this, c))) continue;
+      RefreshLinkedCell(r, c);
+      if (c == COST && RATE) {
+        double quantity = CellValue(r, QTY);
+        if (quantity != 0) {
+          std::string rate = NumberText(CellValue(r, COST) / quantity);
+          int width = Parms.width[RATE];
+          if (static_cast<int>(rate.size()) > width - 1) rate.resize(width > 1 ? static_cast<size_t>(width - 1) : 0);
+          SetCell(r, RATE, rate.c_str());
+        }
+      }
+    }
+
+    for (int c = c1; c <= c2; ++c) {
+      if (!GotoRow(r)) break;
+      CurrentColumn = c;
+      if (!Parms.used[c]) continue;
+      std::string old = CellString(*this, c);
+      bool shown = Window && c >= FirstColumn && c <= Def.LastColumn;
+      if (IsLink(old)) {
+        if (shown) {
+          Window->DrawCell(r, c, 0);
+          Window->DrawColumnTotal(c);
+        }
+        continue;
+      }
+      const char* formulaText = Parms.formula[c];
+      if (!formulaText[0]) continue;
+      if (std::strncmp(formulaText, "@RC", 3) == 0) {
+        if (old.empty()) continue;
+        FORMULASERVICES& services = FormulaServices();
+        if (!services.LookupResource(*this, old)) {
+          services.ClearResourceRecord(*this);
+          if (services.ReRating(*this)) continue;
+        }
+        for (int k = 1; k <= columns; ++k) {
+          if (k == QTY || k == RC || k == F || k == COST) continue;
+          std::string name(Parms.name[k], strnlen(Parms.name[k], PARMS::kNameSize - 1));
+          std::string text;
+          if (!services.ResourceColumnText(*this, name, k == RATE, text)) continue;
+          if (text.empty() && k == SCDE) continue;
+          SetCell(r, k, text.c_str());
+        }
+        continue;
+      }
+      if (!AutoRecalc || (!old.empty() && old.back() == '!')) continue;
+      const bool textFormula = formulaText[0] == '[';
+      const bool conditional = formulaText[0] == '?';
+      const bool otherText = formulaText[0] == '<' && !Parms.showTotals[c];
+      double v = EvaluateColumnFormula(c, r);
+      // A text formula has written its text; the number form of that text
+      // would only overwrite it.
+      if (textFormula) continue;
+      std::string text = conditional ? ConditionalText : otherText ? std::string() : NumberText(v);
+      text = FitToWidth(text, Parms.width[c]);
+      if (text == "0") text.clear();
+      if (text.empty() && WorkBlocks.size() > static_cast<size_t>(c) && WorkBlocks[static_cast<size_t>(c)].Keep == 0)
+        text = old;
+      SetCell(r, c, text.c_str());
+      if (shown) {
+        Window->DrawCell(r, c, 0);
+        Window->DrawColumnTotal(c);
+      }
+    }
+
+    if (GotoRow(r)) {
+      Modified = 1;
+      WriteRecord();
+    }
+  }
+}
+
+void WS::RecomputeColumnTotal(int column) {
+  if (column < 1 || column > Parms.Columns() || !Parms.showTotals[column]) return;
+  ROWKEEPER keep(*this);
+  double total = 0;
+  for (int r = 1; r <= Rows; ++r) total += CellValue(r, column);
+  Totals[column] = total;
+  if (Window) Window->DrawColumnTotal(column);
+}
+
+void WS::AddToColumnTotal(int column, double delta) {
+  WS* sheet = this;
+  for (int level = 0; sheet && level <= kLinkDepthLimit; ++level) {
+    if (column < 1 || column > sheet->Parms.Columns() || !sheet->Parms.showTotals[column]) return;
+    sheet->Totals[column] += delta;
+    if (sheet->Window) sheet->Window->DrawColumnTotal(column);
+    WS* above = sheet->Parent ? sheet->Parent : sheet->ScheduleOwner;
+    if (!above) return;
+    if (sheet->Kind == WSK_QUANTITY && column != sheet->QTY) return;
+    if (sheet->Kind == WSK_RATE && column != sheet->COST) return;
+    if (FormulaServices().RedrawLinkedCells(*sheet) && above->Window)
+      above->Window->DrawCell(sheet->ParentRow, sheet->ParentColumn, 0);
+    column = sheet->ParentColumn;
+    sheet = above;
+  }
+}

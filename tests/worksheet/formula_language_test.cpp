@@ -1,0 +1,252 @@
+// Column formulas and cell values over a small fixture sheet: tables of
+// formulas and what they give, the reference forms, conditionals, writes
+// made by formulas, and the guards against formulas that never end.
+#include <cmath>
+
+#include "formula_fixture.h"
+#include "worksheet/formula.h"
+#include "worksheet/formula_call.h"
+
+namespace formulatest {
+namespace {
+
+class FormulaLanguage : public FormulaTest {
+ protected:
+  WS& Standard() {
+    // A B C: numbers; D: text; E: result; F: a second number.
+    return Sheet("LANG", {{"A"}, {"B"}, {"C", 10, 1, 1}, {"D", 12, 0}, {"E"}, {"F", 6, 1, 0, 0, "", '3'}},
+                 {{"1", "2", "3", "Alpha", "", "12.345"},
+                  {"12.5", "", "4", "Total cost", "", ""},
+                  {"2+3", "7;9", "5", "abcdef", "", "x!"}});
+  }
+  double Eval(WS& ws, const std::string& formula, int row, int column = 5) {
+    SetFormula(ws, column, formula);
+    ws.GotoRow(row);
+    ws.CurrentColumn = column;
+    return ws.EvaluateColumnFormula(column, row);
+  }
+};
+
+TEST_F(FormulaLanguage, ColumnFormulaTable) {
+  WS& ws = Standard();
+  ws.Totals[3] = 12;
+  services.variables["RATE1"] = "4.5";
+  services.variables["SELF"] = "{SELF}";
+  services.area = 250.5;
+  struct {
+    const char* formula;
+    int row;
+    double value;
+  } cases[] = {
+      {"A+B", 2, 12.5},          // an empty cell is 0
+      {"A+B", 1, 3},
+      {"A~C", 1, 6},             // a range adds the leading numbers, raw
+      {"A~C", 3, 14},            // "2+3" counts 2, "7;9" counts 7
+      {"A*2", 3, 8},             // a cell's text goes in as it stands: 2+3*2
+      {"B", 3, 7},               // cut at its ";"
+      {"F", 1, 12.34},           // three decimals, but only five characters fit
+      {"{-1,C}+0", 2, 3},        // the previous row's C
+      {"{+1,A}", 2, 5},          // next row's raw text 2+3
+      {"{0,C}", 1, 12},          // the column total of C
+      {"{X,C}", 3, 12},
+      {"{1,3}x2", 3, 6},
+      {"{.,-2}", 1, 3},          // this row, two columns left
+      {"{9,A}", 1, 0},           // a row the sheet does not have
+      {"{2,A", 1, 0},            // no "}"
+      {"{2A}", 1, 0},            // no ","
+      {"'Total;", 1, 0},         // quoted text reads as 0
+      {"'\\A;", 1, 65},          // an escape inside a quote
+      {"\\", 1, 0},
+      {"[D:1:1]", 1, 0},         // a text part reads as 0
+      {"[A:1:2]+1", 2, 13},      // "12" + 1
+      {"[A:2]", 2, 2.5},         // from the second character on
+      {"[A:1:2", 2, 0},          // no "]"
+      {"{RATE1}xA", 1, 4.5},
+      {"{G}", 1, 250.5},
+      {"{XYZ}+2", 1, 0},         // left in the text, where the scan finds no ","
+      {"{Total:1:3}+2", 1, 0},   // a long B/C/G/Q/T name empties the text
+      {"{Q}+2", 1, 0},           // no parent
+      {"{abc:2:3}", 1, 0},       // "bc" reads as 0
+      {"{12345:2:3}", 1, 23},
+      {"{SELF}+1", 1, 0},        // a variable naming itself stops
+      {"A!", 1, 1},              // one trailing "!" dropped
+      {"m+1", 1, 1},             // a letter beyond the last column is empty
+      {"?A==B;1;2", 1, 2},
+      {"?A==A;1;2", 1, 1},
+      {"?A=B;1;2", 1, 2},        // compares the characters around "="
+      {"?11=12;1;2", 1, 1},
+      {"?=;3;4", 1, 3},
+      {"?A;5;6", 1, 5},
+      {"?A-A;5;6", 1, 6},
+      {"?@OMIT();8;9", 1, 8},
+      {"@SUM(THIS,1,2,A,A)", 1, 13.5},
+      {"@SUM(THIS,2,1,A,A)", 1, 0},
+      {"@CELL(THIS,2,C)x2", 1, 8},
+      {"@CELL(THIS,2,A", 1, 0},  // no closing bracket: no call
+      {"@NOPE(1)+1", 1, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(c.value, Eval(ws, c.formula, c.row)) << c.formula << " on row " << c.row;
+  }
+}
+
+TEST_F(FormulaLanguage, ConditionalTexts) {
+  WS& ws = Standard();
+  Fill(ws, {{"0", "", "", "", "7.5"}});
+  EXPECT_EQ(0, Eval(ws, "?A;1", 1) == 7.5 ? 0 : 1);
+  EXPECT_EQ("7.5", ws.ConditionalText);  // false without else: the cell keeps its text
+  EXPECT_EQ(3, Eval(ws, "?B;1;3", 1));
+  EXPECT_EQ("3.0", ws.ConditionalText);
+  EXPECT_EQ(0, Eval(ws, "?1;0;3", 1));
+  EXPECT_EQ("", ws.ConditionalText);
+}
+
+TEST_F(FormulaLanguage, FormulaWritesHappenOnceAndEnd) {
+  WS& ws = Standard();
+  ws.AutoRecalc = 1;
+  // An assignment into a column that formulas use, from a formula of that
+  // same column: the write must not recalculate the row again.
+  SetFormula(ws, 1, ">1,A+1");
+  ws.FormulaWrites = 0;
+  ws.GotoRow(1);
+  EXPECT_EQ(0, ws.EvaluateColumnFormula(1, 1));
+  EXPECT_EQ(1, ws.FormulaWrites);
+  EXPECT_EQ("2.0", Text(ws, 1, 1));
+  EXPECT_EQ(0, Eval(ws, ">0,1", 1));
+  EXPECT_EQ(0, Eval(ws, ">99,1", 1));
+  EXPECT_EQ(1, ws.FormulaWrites);
+
+  // A text formula writes its text once, also when the typed path
+  // recalculates the row.
+  SetFormula(ws, 1, "");
+  SetFormula(ws, 4, "[D:1:3]-[A:1:1]");
+  ws.FormulaWrites = 0;
+  ws.GotoRow(3);
+  ws.CurrentColumn = 2;
+  ws.EnterCellText("8");  // B is used by no formula; enter through D instead
+  ws.CurrentColumn = 1;
+  ws.EnterCellText("9");
+  EXPECT_EQ("abc-9", Text(ws, 3, 4));
+  EXPECT_GE(ws.FormulaWrites, 1);
+  long writes = ws.FormulaWrites;
+  ws.RecalcRange(3, 3, 4, 4);
+  EXPECT_EQ(writes + 1, ws.FormulaWrites);
+  EXPECT_EQ("abc-9", Text(ws, 3, 4));  // the text stays; no number form over it
+}
+
+TEST_F(FormulaLanguage, CellValueRoundsAsTheColumnShows) {
+  WS& ws = Sheet("ROUND", {{"QTY", 10, 1, 0, 0, "", '2'}, {"UNIT", 6, 0}, {"N", 5, 1, 0, 0, "", '3'}, {"T", 8, 0}},
+                 {{"1.005", "m", "12.345", "abc"}, {"2.5", "t", "OVF", "7"}, {"{Q}", "", "1e400", "2"}});
+  EXPECT_DOUBLE_EQ(1.0, ws.CellValue(1, 1));  // not an estimate sheet: printed rounding
+  EXPECT_DOUBLE_EQ(12.3, ws.CellValue(1, 3));  // only width - 1 characters count
+  EXPECT_DOUBLE_EQ(2.5, ws.CellValue(2, 1));
+  EXPECT_DOUBLE_EQ(0, ws.CellValue(2, 3));     // "OVF" reads as 0
+  EXPECT_DOUBLE_EQ(0, ws.CellValue(3, 1));     // {Q} without a parent
+  EXPECT_DOUBLE_EQ(0, ws.CellValue(3, 3));     // an infinite value
+  EXPECT_DOUBLE_EQ(7, ws.CellValue(2, 4));     // a text column is not rounded
+  EXPECT_DOUBLE_EQ(0, ws.CellValue(0, 1));
+  EXPECT_DOUBLE_EQ(0, ws.CellValue(1, 0));
+  EXPECT_DOUBLE_EQ(0, ws.CellValue(1, 9));
+  EXPECT_DOUBLE_EQ(0, ws.CellValue(9, 1));
+
+  WS& est = Sheet("EST", {{"QTY", 10, 1, 0, 0, "", '2'}, {"UNIT", 6, 0}, {"Z", 10, 1, 0, 0, "", '0'}},
+                  {{"1.005", "m"}, {"2.5", "t"}}, WSK_ESTIMATE);
+  EXPECT_DOUBLE_EQ(1.01, est.CellValue(1, 1));  // rounded half up on an estimate sheet
+  SetFormula(est, 1, "");
+  est.Parms.formatCode[1] = '0';
+  EXPECT_DOUBLE_EQ(2.5, est.CellValue(2, 1));   // unit t keeps two decimals
+  EXPECT_DOUBLE_EQ(1, est.CellValue(1, 1));     // 1.005 + 0.49 with none
+}
+
+TEST_F(FormulaLanguage, BraceSumsAndSubstringReferences) {
+  WS& ws = Sheet("SUMS", {{"COST"}, {"X", 20, 0}, {"Y", 20, 0}},
+                 {{"5", "hello world"}, {"7", "[2:7:11]"}, {"{C}", "[2:1:5]{T}"}});
+  ws.GotoRow(3);
+  ws.CurrentColumn = 1;
+  EXPECT_DOUBLE_EQ(12, ws.CellValue(3, 1));  // {C}: COST of rows 1 and 2
+  std::string text = "[2:7:11]/[2:1:5]-[2:99]+[0]";
+  ws.ExpandReferences('[', text, 0, 1);
+  EXPECT_EQ("world/hello-+", text);
+  text = "[1:1]x[1";  // a "[" without "]" ends the expansion
+  ws.ExpandReferences('[', text, 0, 2);
+  EXPECT_EQ("7x[1", text);
+  // A cell holding its own substring reference stops at the cap.
+  Fill(ws, {{"", "", "[3:1:9]"}});
+  text = "[3:1:9]";
+  ws.ExpandReferences('[', text, 0, 1);
+  EXPECT_EQ("[3:1:9]", text);
+}
+
+TEST_F(FormulaLanguage, LongFormulasAndReferencesAreNotCut) {
+  WS& ws = Standard();
+  std::string expr;
+  for (int i = 0; i < 200; ++i) expr += "1+";
+  expr += "1";
+  services.variables["LONG"] = expr;
+  EXPECT_DOUBLE_EQ(201, Eval(ws, "{LONG}", 1));
+  EXPECT_DOUBLE_EQ(201, ws.EvaluateText(expr));
+}
+
+TEST(FormulaCall, ParseTable) {
+  struct {
+    const char* text;
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"SUM(THIS,1,3,QTY,QTY)", "SUM", {"THIS", "1", "3", "QTY", "QTY"}},
+      {"OMIT()", "OMIT", {}},
+      {"CELL(THIS,2,A", "", {}},
+      {"F(a,(b,c),d)", "F", {"a", "(b,c)", "d"}},
+      {"F(a,(b,c)", "F", {"a"}},  // brackets that do not balance drop the last piece
+      {"F(1,2,3,4,5,6,7,8,9,10,11)", "F", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}},
+      {"F(,)", "F", {"", ""}},
+  };
+  for (const auto& c : cases) {
+    FORMULACALL call(c.text);
+    call.Parse();
+    EXPECT_EQ(c.name, call.Name()) << c.text;
+    ASSERT_EQ(static_cast<int>(c.args.size()), call.ArgCount()) << c.text;
+    for (int i = 0; i < call.ArgCount(); ++i) EXPECT_EQ(c.args[static_cast<size_t>(i)], call.Arg(i)) << c.text;
+    EXPECT_EQ("", call.Arg(call.ArgCount()));
+  }
+  EXPECT_EQ(1, ColumnLetterToNumber('A'));
+  EXPECT_EQ(26, ColumnLetterToNumber('Z'));
+  EXPECT_EQ(27, ColumnLetterToNumber('a'));
+  EXPECT_EQ(40, ColumnLetterToNumber('n'));
+  EXPECT_EQ(0, ColumnLetterToNumber('o'));
+  EXPECT_EQ(0, ColumnLetterToNumber('x'));
+  EXPECT_EQ(0, ColumnLetterToNumber('@'));
+}
+
+TEST_F(FormulaLanguage, FunctionsOfThisSheet) {
+  WS& ws = Sheet("FUN", {{"DESCRIPTION", 20, 0}, {"QTY"}, {"F", 4, 0}, {"CC", 6, 0}, {"COST"}, {"R"}},
+                 {{"Preliminaries", "2", "", "MA05", "10"}, {"Walls", "3", "0", "LA01", "20"}, {"Roof", "4", "", "+X", "30"}});
+  ws.GotoRow(1);
+  EXPECT_EQ("1", ws.EvaluateFunction("@OMIT()"));
+  ws.GotoRow(2);
+  EXPECT_EQ("0", ws.EvaluateFunction("@OMIT()"));
+  EXPECT_EQ("", ws.EvaluateFunction("@MANHOURS()"));  // omitted row
+  EXPECT_EQ("9.000000", ws.EvaluateFunction("@SUM(THIS,1,3,QTY,QTY)"));
+  EXPECT_EQ("60.000000", ws.EvaluateFunction("@SUM(THIS,1,3,COST,COST)"));
+  EXPECT_EQ("", ws.EvaluateFunction("@SUM(THIS,0,3,QTY,QTY)"));
+  EXPECT_EQ("", ws.EvaluateFunction("@SUM(OTHER,1,3,QTY,QTY)"));
+  EXPECT_EQ("20.000000", ws.EvaluateFunction("@CELL(THIS,'wall,COST)"));
+  EXPECT_EQ("0.000000", ws.EvaluateFunction("@CELL(THIS,'none,COST)"));
+  EXPECT_EQ("3.000000", ws.EvaluateFunction("@CELL(THIS,CURRENTROW,QTY)"));
+  EXPECT_EQ(2, ws.CurrentRow);
+  // Without a parent, CELL(PARENT...) gives the current cell's own text.
+  ws.CurrentColumn = 4;
+  EXPECT_EQ("LA01", ws.EvaluateFunction("@CELL(PARENTEWS,CURRENTROW,QTY)"));
+  ws.GotoRow(1);
+  EXPECT_EQ("2.000000", ws.EvaluateFunction("@CCTOTAL(MA)"));  // CC MA05, no link
+  EXPECT_EQ("", ws.EvaluateFunction("@CCTOTAL(LA)"));
+  EXPECT_EQ("", ws.EvaluateFunction("@CCTOTAL(ZZ)"));
+  EXPECT_EQ("0.000000", ws.EvaluateFunction("@CCMARKUP()"));
+  EXPECT_EQ("0.000000", ws.EvaluateFunction("@COLUMNTOTAL(THIS,COST)"));  // the stored total
+  EXPECT_EQ("", ws.EvaluateFunction("@COLUMNTOTAL(RCF,COST)"));
+  EXPECT_EQ("", ws.EvaluateFunction("SUM(THIS,1,3,QTY,QTY)"));
+  EXPECT_EQ("", ws.EvaluateFunction("@sum(THIS,1,3,QTY,QTY)"));
+}
+
+}  // namespace
+}  // namespace formulatest
