@@ -167,7 +167,7 @@ void PAGE::ClearListRow(PAGEPART** table, int n, int row) {
     PAGEPART* p = table[c];
     if (!p || row < 0 || row >= p->CellCount()) continue;
     p->Cell(row + 1).Clear();
-    p->Cell(row + 1).SetBackground(ShadeColour(0));
+    p->Cell(row + 1).SetBackground(PrintShade(0));
   }
 }
 

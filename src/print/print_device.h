@@ -24,6 +24,9 @@ class PRINTDEVICE {
   virtual int LogPixelsY() const = 0;
   virtual int NumColours() const = 0;
   virtual const char* PaperName() const { return ""; }
+  // Copies of each page the device makes (the preview prints one).
+  virtual int Copies() const { return 1; }
+  virtual void SetCopies(int) {}
 
   // Document and pages; 1 success, 0 failure.
   virtual int StartDoc(const char* docName) = 0;

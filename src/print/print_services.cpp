@@ -1,6 +1,8 @@
 // Recording defaults of the print engine's services.
 #include "print/print_services.h"
 
+#include <cstdio>
+
 #include "print/print_device.h"
 
 void PRINTSERVICES::ErrorBox(const char* text) { messages.push_back(std::string("error: ") + text); }
@@ -28,6 +30,9 @@ int PRINTSERVICES::RunPrintDialog(PRINTDIALOGDATA& data) {
 }
 
 void PRINTSERVICES::RunPreview(PRINTJOB&) { ++previewsRun; }
+void PRINTSERVICES::PreviewOpen(PRINTJOB&) {}
+void PRINTSERVICES::PreviewShowPage(PRINTJOB&, int) { ++previewPagesShown; }
+void PRINTSERVICES::RunPrinterDefaultsDialog(PRINTERDEFAULTS&) { ++defaultsDialogsRun; }
 
 namespace {
 PRINTSERVICES recording;

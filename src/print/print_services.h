@@ -10,6 +10,7 @@
 
 class PRINTDEVICE;
 class PRINTJOB;
+struct PRINTERDEFAULTS;
 
 // The project a report prints for.
 class PRINTPROJECT {
@@ -69,6 +70,12 @@ class PRINTSERVICES {
   virtual int RunPrintDialog(PRINTDIALOGDATA& data);
   // Shows the preview pages of the job until the user finishes.
   virtual void RunPreview(PRINTJOB& job);
+  // Show while printing: the preview window opens at the start of the
+  // document and shows each page as it is finished.
+  virtual void PreviewOpen(PRINTJOB& job);
+  virtual void PreviewShowPage(PRINTJOB& job, int entry);
+  // The printer defaults dialog on the record; it stores the choices.
+  virtual void RunPrinterDefaultsDialog(PRINTERDEFAULTS& defaults);
 
   std::vector<std::string> messages;  // "error: ...", "info: ..."
   std::vector<std::string> status;
@@ -76,6 +83,8 @@ class PRINTSERVICES {
   int dialogResult = 1;
   int dialogsRun = 0;
   int previewsRun = 0;
+  int previewPagesShown = 0;
+  int defaultsDialogsRun = 0;
 };
 
 PRINTSERVICES& PrintServices();

@@ -41,6 +41,8 @@ int PrinterDialog() {
   return result;
 }
 
+void OpenPrinterDefaults() { PrintServices().RunPrinterDefaultsDialog(PrinterDefaults()); }
+
 int PrinterSetup() {
   setupData.device.reset();
   setupData.flags = kPrintDlgSetup | kPrintDlgReturnDC;

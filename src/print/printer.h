@@ -16,6 +16,8 @@ PRINTDIALOGDATA& PrinterSetupData();
 int PrinterDialog();
 // Runs the print set-up dialog; a cancel forgets the printer. Returns 1.
 int PrinterSetup();
+// Runs the printer defaults dialog on the engine's printer defaults.
+void OpenPrinterDefaults();
 // Empties the record as start-up leaves it: no device, pages 1..9999, 1 copy.
 void ResetPrinterSetup();
 

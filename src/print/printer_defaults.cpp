@@ -1,13 +1,14 @@
 // Default printer settings for a run without a settings file.
 #include "print/printer_defaults.h"
 
-#include <cstdio>
 
 PRINTERDEFAULTS::PRINTERDEFAULTS() {
   generalFont.height = -13;  // 10 points at 96 ppi
   detailedFont.height = -11;
-  std::snprintf(generalFont.faceName, sizeof generalFont.faceName, "%s", "Arial");
-  std::snprintf(detailedFont.faceName, sizeof detailedFont.faceName, "%s", "Arial");
+  generalFont.weight = 400;
+  detailedFont.weight = 400;
+  generalFont.SetFaceName("Arial");
+  detailedFont.SetFaceName("Arial");
 }
 
 namespace {

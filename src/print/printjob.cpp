@@ -90,6 +90,7 @@ int PRINTJOB::StartDoc(int showStatus) {
     toPage = PRINTER::GetToPage();
     copies = PRINTER::GetCopies();
     if (toPage == 0) toPage = 29999;
+    dc->SetCopies(copies < 1 ? 1 : copies);
     CountedPages = 0;
     pageHeight = dc->VertRes();
     PreviewPrintableWidth = printableWidth;
@@ -135,6 +136,10 @@ int PRINTJOB::StartDoc(int showStatus) {
     statusOpen = 1;
   }
   previewShown = 0;
+  if (showWhilePrinting) {
+    PrintServices().PreviewOpen(*this);
+    previewShown = 1;
+  }
   PrinterDefaults().colourPrinting = dc->NumColours() > 2 ? 1 : 0;
   return 1;
 }
@@ -183,6 +188,8 @@ void PRINTJOB::EndPage() {
     delete PreviewPages[CountedPages];
     PreviewPages[CountedPages] = copy;
   }
+  if (showWhilePrinting && CountedPages < kPreviewSlots && PreviewPages[CountedPages])
+    PrintServices().PreviewShowPage(*this, CountedPages);
 }
 
 void PRINTJOB::NextPage() {

@@ -74,7 +74,7 @@ int PAGE::LayoutColumnReport(const char* title, int first, int last, PAGEPART** 
   if (job->Abandoned()) return 0;
   listTable = listTable_;
   columnCount = n;
-  COLOUR shade = ShadeColour(PrinterDefaults().boxShading);
+  COLOUR shade = PrintShade(PrinterDefaults().boxShading);
   COLOURPAIR pair{shade, kBlack};
   if (!job->SetCharsPerLine(SumWidths(widths))) return 0;
   double lh = job->lineHeight;
@@ -132,7 +132,7 @@ PAGEPART* PAGE::AddEstimateHeader(const char* title, int, int) {
   double lh = job->lineHeight;
   int cpl = job->charsPerLine;
   PRINTRECT r{0, 0, static_cast<int>(cpl * job->charWidth), static_cast<int>(4.5 * lh)};
-  COLOURPAIR pair{ShadeColour(PrinterDefaults().boxShading), kBlack};
+  COLOURPAIR pair{PrintShade(PrinterDefaults().boxShading), kBlack};
   PAGEPART* p = AddPart(r, 2, pair, 6, 3);
   if (!p) return nullptr;
   header = p;
@@ -163,7 +163,7 @@ PAGEPART* PAGE::AddSectionHeader(const char* title, int first, int last) {
   double lh = job->lineHeight;
   int cpl = job->charsPerLine;
   PRINTRECT r{0, 0, static_cast<int>(cpl * job->charWidth), static_cast<int>(6.5 * lh)};
-  COLOURPAIR pair{ShadeColour(PrinterDefaults().boxShading), kBlack};
+  COLOURPAIR pair{PrintShade(PrinterDefaults().boxShading), kBlack};
   PAGEPART* p = AddPart(r, 2, pair, 10, 5);
   if (!p) return nullptr;
   header = p;

@@ -168,7 +168,7 @@ TEST_F(ColumnReport, BoxedFormatAndShadingOff) {
   defaults->includeShading = 0;
   Lay("12,13,65", "A,B,C");
   ASSERT_EQ(ok, 1);
-  lists[0]->Cell(1).SetBackground(ShadeColour(5));
+  lists[0]->Cell(1).SetBackground(PrintShade(5));
   EXPECT_EQ(lists[0]->Cell(1).fill, 0);
   lists[0]->Cell(1).SetText("x");
   job->EndPage();
@@ -181,7 +181,7 @@ TEST_F(ColumnReport, BoxedFormatAndShadingOff) {
 TEST_F(ColumnReport, ShadedCellIsFilledFromItsInset) {
   Lay("12,13,65", "A,B,C");
   ASSERT_EQ(ok, 1);
-  page->ShadeCells(0, 0, 0, 0, ShadeColour(5));
+  page->ShadeCells(0, 0, 0, 0, PrintShade(5));
   job->EndPage();
   EXPECT_TRUE(Has(*dev, "fill 240 890 844 979 204"));
 }

@@ -259,3 +259,31 @@ TEST_F(CsvPrint, FileNames) {
   EXPECT_FALSE(std::filesystem::exists(dir / "outside.csv"));
   EXPECT_FALSE(std::filesystem::exists(dir / "CSVPrintFiles"));
 }
+
+TEST_F(PrintTest, ShowWhilePrintingPaintsEachStoredPage) {
+  GivePrinter();
+  PRINTJOB job(nullptr, 80, 1);
+  job.preview = 1;
+  RunReport(job, 62 * 2 + 1);
+  EXPECT_EQ(services.previewPagesShown, 3);
+  EXPECT_EQ(services.previewsRun, 1);
+}
+
+TEST_F(PrintTest, CopiesReachThePrinter) {
+  RECORDINGDEVICE* dev = GivePrinter();
+  PrinterSetupData().copies = 3;
+  struct COUNTING : RECORDINGDEVICE {
+    int copies = 1;
+    int Copies() const override { return copies; }
+    void SetCopies(int n) override { copies = n; }
+  };
+  auto counting = std::make_unique<COUNTING>();
+  COUNTING* raw = counting.get();
+  services.nextDevice = std::move(counting);
+  (void)dev;
+  PRINTJOB job(nullptr, 80, 0);
+  RunReport(job, 3);
+  EXPECT_EQ(raw->copies, 3);
+  OpenPrinterDefaults();
+  EXPECT_EQ(services.defaultsDialogsRun, 1);
+}

@@ -1,0 +1,190 @@
+// Page preview window and tool bar.
+#include "print/preview.h"
+
+#include <cstdio>
+
+#include "platform/dc.h"
+#include "platform/message.h"
+#include "platform/window.h"
+#include "print/dc_device.h"
+#include "print/print_services.h"
+#include "print/printer.h"
+#include "print/printjob.h"
+#include "ui/frame.h"
+#include "ui/keys.h"
+#include "ui/window_table.h"
+
+namespace {
+constexpr int kPreviewHelp = 930;
+}
+
+int StoredPreviewPages() { return CountedPages < kPreviewSlots ? CountedPages : kPreviewSlots - 1; }
+
+PREVIEWDIALOG::PREVIEWDIALOG(PRINTJOB* j) : job(j) {
+  if (!Create("PrintPreviewModal", 0)) return;
+  helpId = kPreviewHelp;
+  currentPage = 1;
+  FitToScreen();
+}
+
+PREVIEWDIALOG::~PREVIEWDIALOG() { Destroy(); }
+
+void PREVIEWDIALOG::FitToScreen() {
+  PREVIEWFIT f = FitPreview(PreviewPrintableWidth, PreviewPageHeight, plat::ScreenWidth(),
+                            plat::ScreenHeight());
+  FitWindowOnScreen(hwnd, f.width, f.height, 0);
+  plat::MoveWindow(hwnd, f.x, f.y, f.width, f.height, true);
+  plat::ShowWindow(hwnd, plat::kSwShow);
+  plat::Rect c = plat::GetClientRect(hwnd);
+  view.Reset(PREVIEWRECT{c.left, c.top, c.right, c.bottom});
+}
+
+void PREVIEWDIALOG::Scroll(int dx, int dy) { view.Scroll(dx, dy); }
+
+void PREVIEWDIALOG::Paint() { PaintPage(currentPage); }
+
+void PREVIEWDIALOG::PaintPage(int n) {
+  plat::Dc* d = plat::GetDc(hwnd);
+  if (!d || n < 1 || n >= kPreviewSlots || !PreviewPages[n]) return;
+  if (view.kept.right - view.kept.left == 0) {
+    plat::InvalidateRect(hwnd, nullptr, true);
+    return;
+  }
+  plat::Rect client = plat::GetClientRect(hwnd);
+  d->SetMapMode(plat::kMmText);
+  d->FillRect(client, plat::Rgb(255, 255, 255));
+  // The whole printable page fills the client area, moved by the view offset.
+  d->SetMapMode(plat::kMmAnisotropic);
+  d->SetWindowOrg(0, 0);
+  d->SetWindowExt(PreviewPrintableWidth, PreviewPageHeight);
+  d->SetViewportExt(client.Width(), client.Height());
+  d->SetViewportOrg(view.view.left, view.view.top);
+  PRINTDEVICE* printer = job ? job->dc : nullptr;
+  DCDEVICE screen(d, PreviewPrintableWidth, PreviewPageHeight,
+                  printer ? printer->LogPixelsY() : 300, printer ? printer->NumColours() : 2,
+                  printer);
+  PreviewPages[n]->Output(screen, 1.0, 1.0, 0);
+  d->SetMapMode(plat::kMmText);
+  d->SetViewportOrg(0, 0);
+  d->Flush();
+  currentPage = n;
+}
+
+PREVIEWTOOLBAR::PREVIEWTOOLBAR(PREVIEWDIALOG* p) : preview(p) {
+  if (!Create("PrintPreviewToolbarModal", 0)) return;
+  helpId = kPreviewHelp;
+  currentPage = 1;
+  MakeTopmost();
+  Show();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "of %d", StoredPreviewPages());
+  SetItemText(6, buf);
+  do {
+    ShowPageNumber();
+    RunModal();
+  } while (result != 2 && result != 11 && Exists());
+}
+
+PREVIEWTOOLBAR::~PREVIEWTOOLBAR() { Destroy(); }
+
+void PREVIEWTOOLBAR::ShowPageNumber() {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%d", currentPage);
+  SetItemText(5, buf);
+}
+
+void PREVIEWTOOLBAR::PrintStored(int first, int last) {
+  Hide();
+  PRINTJOB& job = *preview->job;
+  PRINTDEVICE* printer = PrinterDC();
+  if (printer) {
+    // One copy of each chosen page: the dialog's copies do not apply here.
+    int copies = printer->Copies();
+    printer->SetCopies(1);
+    if (printer->StartDoc(job.docName)) {
+      for (int p = first; p <= last; ++p) {
+        if (!PreviewPages[p]) continue;
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "Printing Page '%d'", p);
+        PrintServices().ShowStatus(buf, 1);
+        printer->StartPage();
+        PreviewPages[p]->Output(*printer, 1.0, 1.0, 0);
+        printer->EndPage();
+      }
+      printer->EndDoc();
+    }
+    printer->SetCopies(copies);
+  }
+  preview->BringToTop();
+  PrintServices().ShowReady();
+  Show();
+  MakeTopmost();
+}
+
+void PREVIEWTOOLBAR::OnCommand(int id) {
+  result = id;
+  unsigned code = static_cast<unsigned>(GetScrollInfo());
+  int count = StoredPreviewPages();
+  switch (id) {
+    case 2:
+    case 11:
+      break;
+    case 3:
+      if (code == plat::kSbLineLeft || code == plat::kSbLineRight) {
+        currentPage = PREVIEWVIEW::StepPage(currentPage, code == plat::kSbLineLeft ? -1 : 1, count);
+        preview->PaintPage(currentPage);
+      }
+      break;
+    case 8:
+    case 9: {
+      PREVIEWFIT f = preview->view.Zoom(id == 8, plat::ScreenWidth());
+      plat::MoveWindow(preview->hwnd, f.x, f.y, f.width, f.height, true);
+      preview->PaintPage(currentPage);
+      break;
+    }
+    case 13:
+      if (code == plat::kSbLineLeft) preview->Scroll(preview->view.hStep, 0);
+      if (code == plat::kSbLineRight) preview->Scroll(-preview->view.hStep, 0);
+      preview->PaintPage(currentPage);
+      break;
+    case 14:
+      if (code == plat::kSbLineUp) preview->Scroll(0, preview->view.vStep);
+      if (code == plat::kSbLineDown) preview->Scroll(0, -preview->view.vStep);
+      preview->PaintPage(currentPage);
+      break;
+    case 10:
+      PrintStored(currentPage, currentPage);
+      return;
+    case 12:
+      PrintStored(1, count);
+      return;
+    default:
+      return;
+  }
+  MakeTopmost();
+  ModalLoopActive = 0;
+}
+
+void PREVIEWTOOLBAR::OnKey(int code) {
+  switch (code) {
+    case KeyUp: preview->Scroll(0, preview->view.vStep); break;
+    case KeyDown: preview->Scroll(0, -preview->view.vStep); break;
+    case KeyLeft: preview->Scroll(preview->view.hStep, 0); break;
+    case KeyRight: preview->Scroll(-preview->view.hStep, 0); break;
+    default: return;
+  }
+  preview->PaintPage(preview->currentPage);
+}
+
+void RunPagePreview(PRINTJOB& job) {
+  DisableAllWindows();
+  PREVIEWDIALOG* preview = new PREVIEWDIALOG(&job);
+  preview->MakeTopmost();
+  preview->Disable();
+  preview->PaintPage(1);
+  PREVIEWTOOLBAR* toolbar = new PREVIEWTOOLBAR(preview);
+  preview->Hide();
+  delete toolbar;
+  EnableAllWindows();
+  delete preview;
+}

@@ -1,0 +1,50 @@
+// The page preview: a window that shows one stored page scaled to fill it,
+// and a tool bar that turns pages, zooms, moves the page, prints the page
+// shown or all pages, and finishes. The tool bar runs the modal loop; every
+// other window is disabled meanwhile.
+#pragma once
+
+#include "platform/dc.h"
+#include "print/preview_view.h"
+#include "ui/dlg.h"
+
+class PRINTJOB;
+class PRINTDEVICE;
+
+class PREVIEWDIALOG : public DLG {
+ public:
+  explicit PREVIEWDIALOG(PRINTJOB* job);
+  ~PREVIEWDIALOG() override;
+
+  void Paint() override;
+  void PaintPage(int n);
+  void FitToScreen();
+  void Scroll(int dx, int dy);
+
+  PRINTJOB* job;
+  int currentPage = 1;
+  PREVIEWVIEW view;
+};
+
+class PREVIEWTOOLBAR : public DLG {
+ public:
+  // Runs until the user finishes.
+  explicit PREVIEWTOOLBAR(PREVIEWDIALOG* preview);
+  ~PREVIEWTOOLBAR() override;
+
+  void OnCommand(int id) override;
+  void OnKey(int code) override;
+
+  PREVIEWDIALOG* preview;
+  int currentPage = 1;
+
+ private:
+  void PrintStored(int first, int last);
+  void ShowPageNumber();
+};
+
+// Shows the stored pages of a preview run (the order of the end of a run).
+void RunPagePreview(PRINTJOB& job);
+
+// The stored pages the preview offers (never more than the store holds).
+int StoredPreviewPages();

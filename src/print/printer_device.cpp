@@ -1,0 +1,107 @@
+// Printing to PDF files and CUPS queues through the platform's print output.
+#include "print/printer_device.h"
+
+#include <cairo-pdf.h>
+
+#include "platform/dc.h"
+
+namespace {
+
+cairo_status_t Discard(void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }
+
+plat::DeviceCaps CapsOf(const plat::PrinterGeometry& g, int colours) {
+  plat::DeviceCaps caps;
+  caps.horzRes = g.printableWidth;
+  caps.vertRes = g.printableHeight;
+  caps.logPixelsX = plat::kPrinterDpi;
+  caps.logPixelsY = plat::kPrinterDpi;
+  caps.numColors = colours;
+  caps.physicalWidth = g.sheetWidth;
+  caps.physicalHeight = g.sheetHeight;
+  caps.physicalOffsetX = g.offsetX;
+  caps.physicalOffsetY = g.offsetY;
+  return caps;
+}
+
+}  // namespace
+
+PRINTERDEVICE::PRINTERDEVICE(const plat::PrintSettings& s)
+    : DCDEVICE(nullptr, 0, 0, plat::kPrinterDpi, plat::PrinterColours(s)), settings(s) {
+  geometry = plat::GeometryOf(settings);
+  horzRes = geometry.printableWidth;
+  vertRes = geometry.printableHeight;
+  // A PDF surface that goes nowhere, in device units like the pages.
+  double pt = 72.0 / plat::kPrinterDpi;
+  measureSurface = cairo_pdf_surface_create_for_stream(Discard, nullptr, geometry.sheetWidth * pt,
+                                                       geometry.sheetHeight * pt);
+  cairo_surface_set_device_scale(measureSurface, pt, pt);
+  plat::DeviceCaps caps = CapsOf(geometry, colours);
+  measureDc = std::make_unique<plat::Dc>(
+      measureSurface, caps, plat::Point{geometry.offsetX, geometry.offsetY},
+      plat::Rect{0, 0, geometry.sheetWidth, geometry.sheetHeight});
+  dc = measureDc.get();
+}
+
+PRINTERDEVICE::~PRINTERDEVICE() {
+  if (inDoc) output.Abort();
+  pageDc.reset();
+  measureDc.reset();
+  if (measureSurface) {
+    cairo_surface_finish(measureSurface);
+    cairo_surface_destroy(measureSurface);
+  }
+}
+
+int PRINTERDEVICE::StartDoc(const char* docName) {
+  if (inDoc) output.Abort();
+  pagesWritten = 0;
+  if (!output.Begin(settings, docName ? docName : "")) {
+    error = output.Error();
+    inDoc = 0;
+    return 0;
+  }
+  inDoc = 1;
+  return 1;
+}
+
+int PRINTERDEVICE::StartPage() {
+  if (!inDoc || !output.Surface()) return 0;
+  plat::Rect sheet{0, 0, geometry.sheetWidth, geometry.sheetHeight};
+  plat::Point origin{geometry.offsetX, geometry.offsetY};
+  if (!pageDc)
+    pageDc = std::make_unique<plat::Dc>(output.Surface(), CapsOf(geometry, colours), origin, sheet);
+  else
+    pageDc->Retarget(output.Surface(), origin, sheet);
+  // Drawing goes to the page; measuring stays on the twin context.
+  SetDc(pageDc.get());
+  pageDc->SelectFont(measureDc->CurrentFontRecord());
+  return 1;
+}
+
+int PRINTERDEVICE::EndPage() {
+  if (!inDoc) return 0;
+  if (pageDc) pageDc->Flush();
+  // The PDF file printer makes its copies here; a queue makes its own.
+  if (plat::IsPdfFilePrinter(settings))
+    for (int i = 1; i < settings.copies; ++i) cairo_surface_copy_page(output.Surface());
+  int ok = output.EndPage() ? 1 : 0;
+  if (ok) ++pagesWritten;
+  SetDc(measureDc.get());
+  return ok;
+}
+
+int PRINTERDEVICE::EndDoc() {
+  if (!inDoc) return 0;
+  inDoc = 0;
+  SetDc(measureDc.get());
+  if (!output.End()) {
+    error = output.Error();
+    return 0;
+  }
+  return 1;
+}
+
+void PRINTERDEVICE::SelectFont(const FONTREC& font) {
+  measureDc->SelectFont(font);
+  if (pageDc) pageDc->SelectFont(font);
+}

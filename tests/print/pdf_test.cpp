@@ -1,0 +1,133 @@
+// Column reports printed to PDF files and read back with poppler's tools.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "print/page.h"
+#include "print/printer_device.h"
+#include "print_fixture.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+  return out;
+}
+
+class PdfPrint : public PrintTest {
+ protected:
+  void SetUp() override {
+    PrintTest::SetUp();
+    dir = std::filesystem::temp_directory_path() /
+          ("print_pdf_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    if (!getenv("BRONDEL_KEEP_PDF")) std::filesystem::remove_all(dir);
+    PrintTest::TearDown();
+  }
+  PRINTERDEVICE* Choose(int copies, bool landscape) {
+    plat::PrintSettings s;
+    s.printer = plat::kPdfFilePrinterName;
+    s.paper = "A4";
+    s.copies = copies;
+    s.landscape = landscape;
+    s.outputFile = (dir / "report.pdf").string();
+    auto d = std::make_unique<PRINTERDEVICE>(s);
+    PRINTERDEVICE* raw = d.get();
+    services.nextDevice = std::move(d);
+    PrinterSetupData().copies = copies;
+    return raw;
+  }
+  // Items 1..rows with amounts; returns the pages laid out.
+  int Report(PRINTJOB& job, int rows) {
+    if (!job.StartDoc(0)) return 0;
+    PAGE* page = job.StartPage(nullptr);
+    PAGEPART* heads[3];
+    PAGEPART* lists[3];
+    int ok = page->LayoutColumnReport("Subcontract Listing", 0, 0, heads, lists, 1, 3,
+                                      "Ref,Description,Amount", "10,50,20", 0);
+    EXPECT_EQ(ok, 1);
+    lists[2]->InitCells(1, lists[2]->CellCount(), *job.font, kBlack, 1, kJustifyRight);
+    for (int i = 0; i < rows && ok; ++i) {
+      if (page->currentListRow == page->listRowsPerPage) job.PageBreak();
+      int r = page->currentListRow + 1;
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "R%04d", i + 1);
+      lists[0]->Cell(r).SetText(buf);
+      std::snprintf(buf, sizeof buf, "Brickwork item %d", i + 1);
+      lists[1]->Cell(r).SetText(buf);
+      lists[2]->Cell(r).SetNumber(1000.5 * (i + 1));
+      if (i % 2) page->ShadeCells(r - 1, r - 1, 0, 2, PrintShade(3));
+      ++page->currentListRow;
+    }
+    job.EndPage();
+    int pages = job.pageNumber;
+    delete page;
+    job.End();
+    return pages;
+  }
+  std::filesystem::path dir;
+  TESTPROJECT project;
+};
+
+}  // namespace
+
+TEST_F(PdfPrint, ColumnReportReadsBackInOrder) {
+  PRINTERDEVICE* dev = Choose(1, false);
+  PRINTJOB job(&project, 80, 0);
+  int pages = Report(job, 70);
+  ASSERT_GE(pages, 2);
+  EXPECT_TRUE(dev->Error().empty()) << dev->Error();
+  std::string pdf = (dir / "report.pdf").string();
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  std::string info = Shell("pdfinfo '" + pdf + "'");
+  EXPECT_NE(info.find("Pages:           " + std::to_string(pages) + "\n"), std::string::npos) << info;
+  std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+  // Header, headings, rows in order, footer with job code and page number.
+  size_t at = 0;
+  for (const char* want : {"Subcontract Listing", "PROJECT : Riverside Clinic", "Ref", "Description",
+                           "Amount", "R0001", "Brickwork item 1", "1,000.50", "R0002", "2,001.00",
+                           "J123", "1", "\f", "Subcontract Listing", "J123", "2"}) {
+    size_t found = text.find(want, at);
+    ASSERT_NE(found, std::string::npos) << want << " after " << at << "\n" << text.substr(0, 3000);
+    at = found + 1;
+  }
+  EXPECT_NE(text.find("R0070"), std::string::npos);
+  EXPECT_NE(text.find("70,035.00"), std::string::npos);
+  // One page rendered for a look by eye (kept with BRONDEL_KEEP_PDF=1).
+  Shell("pdftoppm -r 60 -f 1 -l 1 -png '" + pdf + "' '" + (dir / "page").string() + "'");
+  EXPECT_TRUE(std::filesystem::exists(dir / "page-1.png") || std::filesystem::exists(dir / "page-01.png"));
+}
+
+TEST_F(PdfPrint, CopiesAndOrientationReachTheFile) {
+  Choose(2, true);
+  PRINTJOB job(&project, 80, 0);
+  int pages = Report(job, 10);
+  ASSERT_EQ(pages, 1);
+  EXPECT_EQ(PRINTER::IsLandscape(), 1);
+  std::string info = Shell("pdfinfo '" + (dir / "report.pdf").string() + "'");
+  EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
+  // A4 landscape: 842 x 595 points.
+  EXPECT_NE(info.find("841.92 x 595.2 pts (A4)"), std::string::npos) << info;
+}
+
+TEST_F(PdfPrint, PreviewNeedsNoDocument) {
+  PRINTERDEVICE* dev = Choose(1, false);
+  project.preview = 1;
+  PRINTJOB job(&project, 80, 0);
+  EXPECT_GE(Report(job, 100), 2);
+  EXPECT_EQ(services.previewsRun, 1);
+  EXPECT_EQ(dev->PagesWritten(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "report.pdf"));
+}
