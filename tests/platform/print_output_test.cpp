@@ -4,6 +4,7 @@
 #include "platform/print_output.h"
 
 #include <cairo.h>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -58,6 +59,17 @@ TEST(PrinterListTest, ThePdfFilePrinterIsAlwaysThere) {
   EXPECT_FALSE(s.printer.empty());
   EXPECT_EQ(s.copies, 1);
   EXPECT_FALSE(s.landscape);
+}
+
+TEST(PrinterListTest, WithoutACupsServerThePdfFileIsTheDefaultPrinter) {
+  cupsSetServer("/tmp/brondel-no-cups-server.sock");
+  std::vector<plat::PrinterInfo> list = plat::ListPrinters();
+  plat::PrintSettings s = plat::DefaultPrintSettings();
+  cupsSetServer(nullptr);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(list[0].isPdfFile);
+  EXPECT_EQ(s.printer, plat::kPdfFilePrinterName);
+  EXPECT_TRUE(plat::IsPdfFilePrinter(s));
 }
 
 class PrintOutputTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 // texts. Skips when no such queue is reachable, unless BRONDEL_REQUIRE_CUPS
 // is set (CI), where a missing queue is a failure.
 #include <cairo.h>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -94,6 +95,20 @@ void DrawLine(cairo_surface_t* surface, int x, int y, const char* text) {
   cairo_destroy(cr);
 }
 
+// The value of an integer attribute of a job as the server keeps it, or -1.
+int JobAttribute(int job, const char* name) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  char uri[64];
+  std::snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", job);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  int value = -1;
+  if (ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO)) value = ippGetInteger(a, 0);
+  ippDelete(response);
+  return value;
+}
+
 #define REQUIRE_QUEUE()                                                                                \
   do {                                                                                                 \
     if (!QueueReachable()) {                                                                           \
@@ -130,23 +145,28 @@ TEST(PrintingCupsTest, JobArrivesAsAPdfWithItsPages) {
   if (!HasFailure()) fs::remove(pdf);
 }
 
-TEST(PrintingCupsTest, LandscapeJobArrivesTurnedForViewing) {
+TEST(PrintingCupsTest, LandscapeJobWithCopiesArrivesTurnedForViewing) {
   REQUIRE_QUEUE();
   std::string token = UniqueTitle("wide");
   plat::PrintSettings s;
   s.printer = QueueName();
   s.paper = "A4";
   s.landscape = true;
+  s.copies = 2;
   plat::PrintOutput out;
   ASSERT_TRUE(out.Begin(s, token)) << out.Error();
   DrawLine(out.Surface(), 100, 100, "Wide report");
   ASSERT_TRUE(out.EndPage());
   ASSERT_TRUE(out.End()) << out.Error();
+  // The queue was told; whether it makes the copies itself is its business
+  // (cups-pdf writes one file).
+  EXPECT_EQ(JobAttribute(out.JobId(), "copies"), 2);
+  EXPECT_EQ(JobAttribute(out.JobId(), "orientation-requested"), 4);
   fs::path pdf = WaitForOutput(token, std::chrono::seconds(90));
   ASSERT_FALSE(pdf.empty()) << "job " << out.JobId() << " did not arrive";
   testsupport::PdfInfo info;
   ASSERT_TRUE(testsupport::ReadPdfInfo(pdf.string(), &info));
-  EXPECT_EQ(info.pages, 1);
+  EXPECT_GE(info.pages, 1);
   // Either a landscape sheet, or a portrait one turned a quarter for viewing.
   bool turned = info.rotation % 180 == 90;
   EXPECT_TRUE(turned ? info.heightPt > info.widthPt : info.widthPt > info.heightPt)
