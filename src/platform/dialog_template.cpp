@@ -49,7 +49,8 @@ struct StyleWord {
 };
 
 constexpr StyleWord kStyles[] = {
-    {"popup", kDlgPopup}, {"modalframe", kDlgModalFrame}, {"caption", kDlgCaption}, {"sysmenu", kDlgSysMenu}};
+    {"popup", kDlgPopup}, {"modalframe", kDlgModalFrame}, {"caption", kDlgCaption}, {"sysmenu", kDlgSysMenu},
+    {"hidden", kDlgHidden}};
 
 bool IsNumber(const ResourceToken& t) { return t.kind == ResourceToken::Number; }
 

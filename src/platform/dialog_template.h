@@ -5,7 +5,7 @@
 // Format, one statement per line ("#" starts a comment):
 //   dialog "Name" x y width height
 //   caption "Title"
-//   style popup modalframe caption sysmenu     (any of these words)
+//   style popup modalframe caption sysmenu hidden   (any of these words)
 //   font points "Face"
 //   <kind> id "text" x y width height [flag...]
 // kinds: static, ctext, rtext (left, centred, right-aligned text), edit,
@@ -42,12 +42,14 @@ constexpr uint32_t kCtlCentre = 1u << 7;    // centred text
 constexpr uint32_t kCtlVertical = 1u << 8;  // vertical scroll bar
 constexpr uint32_t kCtlPassword = 1u << 9;
 constexpr uint32_t kCtlSort = 1u << 10;     // list box keeps its items sorted
+constexpr uint32_t kCtlNoPrefix = 1u << 11; // "&" is shown as it is (set for statics with no text)
 
 // Dialog style words.
 constexpr uint32_t kDlgPopup = 1u << 0;
 constexpr uint32_t kDlgModalFrame = 1u << 1;
 constexpr uint32_t kDlgCaption = 1u << 2;
 constexpr uint32_t kDlgSysMenu = 1u << 3;
+constexpr uint32_t kDlgHidden = 1u << 4;  // created invisible (style word "hidden")
 
 struct ControlTemplate {
   ControlKind kind = ControlKind::Static;

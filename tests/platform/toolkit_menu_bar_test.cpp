@@ -1,0 +1,168 @@
+// Menus on screen: the owner prepares a menu before it opens, commands are
+// posted with the item's id, the bar opens by mouse and by Alt, the Tag
+// sub-menu is reached by mnemonics, and pop-up menus return their choice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/automation.h"
+#include "platform/automation_dialogs.h"
+#include "platform/backend.h"
+#include "platform/menu_bar.h"
+#include "platform/vkeys.h"
+#include "platform/window.h"
+
+namespace plat {
+namespace {
+
+namespace am = plat::automation;
+
+class ToolkitMenuBar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartPlatform(BackendKind::kHeadless, 1024, 768));
+    am::UseManualClock();
+    CreateParams p;
+    p.className = "Test";
+    p.title = "Main";
+    p.style = kWsPopup | kWsCaption | kWsSysMenu | kWsVisible;
+    p.rect = Rect{0, 0, 800, 600};
+    p.proc = [this](Hwnd h, uint32_t m, Wparam w, Lparam l) -> Lresult {
+      if (m == kWmInitMenu) log.push_back({m, 0});
+      if (m == kWmInitMenuPopup) {
+        Menu* drop = MenuFromWparam(w);
+        log.push_back({m, drop->ItemId(0)});
+        if (greyOnPrepare) drop->GrayItem(greyOnPrepare, true);
+      }
+      if (m == kWmCommand) log.push_back({m, static_cast<int>(LoWord(w))});
+      return DefWindowProc(h, m, w, l);
+    };
+    main = CreateWindow(p);
+    SetActiveWindow(main);
+  }
+  void TearDown() override {
+    if (IsWindow(main)) SetWindowMenu(main, nullptr);
+    StopPlatform();
+  }
+  void Attach(const char* name) {
+    bar = LoadMenuResource(name);
+    ASSERT_TRUE(bar);
+    SetWindowMenu(main, bar.get());
+  }
+  // A program loop: keyboard access to the bar first.
+  void Pump() {
+    Msg m;
+    for (int i = 0; i < 10000 && PeekMessage(&m, 0, 0, 0, kPmRemove); ++i) {
+      if (m.message == kWmQuit) break;
+      if (TranslateMenuKey(m)) continue;
+      TranslateMessage(m);
+      DispatchMessage(m);
+    }
+  }
+  std::vector<int> Commands() const {
+    std::vector<int> out;
+    for (auto& [m, id] : log)
+      if (m == kWmCommand) out.push_back(id);
+    return out;
+  }
+  bool NoMenuWindowsLeft() const {
+    for (Hwnd h : ZOrder())
+      if (GetClassName(h) == "#32768") return false;
+    return !MenuTracking();
+  }
+  Hwnd main = 0;
+  std::unique_ptr<Menu> bar;
+  int greyOnPrepare = 0;
+  std::vector<std::pair<uint32_t, int>> log;
+};
+
+TEST_F(ToolkitMenuBar, ChoosingPreparesFirstAndPostsTheId) {
+  Attach("MainMenu");
+  EXPECT_TRUE(HasMenuBar(main));
+  EXPECT_FALSE(MenuBarRect(main).Empty());
+  greyOnPrepare = 15203;
+  // The owner greys the item while preparing, so it cannot be chosen.
+  EXPECT_FALSE(am::ChooseMenuItem(main, 15203));
+  EXPECT_EQ(log.front().first, static_cast<uint32_t>(kWmInitMenu));
+  EXPECT_EQ(log[1], (std::pair<uint32_t, int>{kWmInitMenuPopup, 15201}));
+  EXPECT_TRUE(am::ChooseMenuItem(main, 12807));
+  EXPECT_FALSE(am::ChooseMenuItem(main, 12805));  // a separator's place
+  Pump();
+  EXPECT_EQ(Commands(), std::vector<int>{12807});
+  auto states = am::MenuStates(main, 152);
+  ASSERT_EQ(states.size(), 9u);
+  EXPECT_TRUE(states[2].grayed);
+  EXPECT_EQ(states[3].id, 0);
+  EXPECT_EQ(states[8].text, "E&xit");
+}
+
+TEST_F(ToolkitMenuBar, ClickOnTheBarOpensTheDropDown) {
+  Attach("MainMenu");
+  Rect r = MenuBarRect(main);
+  am::Click(Point{r.left + 12, r.top + r.Height() / 2});
+  am::PressKey(kVkDown);
+  am::PressKey(kVkDown);
+  am::PressKey(kVkReturn);
+  Pump();
+  EXPECT_EQ(Commands(), std::vector<int>{15202});
+  EXPECT_TRUE(NoMenuWindowsLeft());
+}
+
+TEST_F(ToolkitMenuBar, AltAloneOpensTheFirstDropDownAndArrowsMove) {
+  Attach("MainMenu");
+  am::PressKey(kVkMenu);
+  am::PressKey(kVkRight);   // to Edit
+  am::PressKey(kVkReturn);  // its first item is hot when opened by keyboard
+  Pump();
+  EXPECT_EQ(Commands(), std::vector<int>{15301});
+  // Esc closes without a command.
+  log.clear();
+  am::PressKey(kVkMenu);
+  am::PressKey(kVkEscape);
+  Pump();
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_TRUE(NoMenuWindowsLeft());
+}
+
+TEST_F(ToolkitMenuBar, MnemonicsReachTheTagSubMenu) {
+  Attach("WorksheetMenu");
+  am::KeyDown(kVkMenu);
+  am::PressKey('W');
+  am::TypeChar('t');
+  am::TypeChar('e');
+  Pump();
+  am::KeyUp(kVkMenu);
+  Pump();
+  EXPECT_EQ(Commands(), std::vector<int>{20303});
+  // The sub-menu was prepared too, after its drop-down.
+  std::vector<int> prepared;
+  for (auto& [m, id] : log)
+    if (m == kWmInitMenuPopup) prepared.push_back(id);
+  EXPECT_EQ(prepared, (std::vector<int>{16601, 20301}));
+}
+
+TEST_F(ToolkitMenuBar, PopupReturnsTheChoiceAndSkipsSeparatorsAndGreyedItems) {
+  auto popup = LoadMenuResource("PopupMenu");
+  Menu* edit = popup->SubMenu(0);
+  am::PressKey(kVkDown);  // Undo
+  am::PressKey(kVkDown);  // over the separator to Cut
+  am::PressKey(kVkDown);  // Copy
+  am::PressKey(kVkReturn);
+  EXPECT_EQ(TrackPopupMenu(edit, Point{300, 300}, main, true, true), 15804);
+  Pump();
+  EXPECT_TRUE(Commands().empty());  // returned, not posted
+  edit->GrayItem(15801, true);
+  am::PressKey(kVkDown);
+  am::PressKey(kVkReturn);  // greyed: nothing happens
+  am::PressKey(kVkEscape);
+  EXPECT_EQ(TrackPopupMenu(edit, Point{300, 300}, main, true, true), 0);
+  // A click outside closes it.
+  am::Click(Point{900, 700});
+  EXPECT_EQ(TrackPopupMenu(edit, Point{300, 300}, main), 0);
+  EXPECT_TRUE(NoMenuWindowsLeft());
+}
+
+}  // namespace
+}  // namespace plat
