@@ -176,3 +176,46 @@ TEST_F(NumbersTest, SmallConversions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the value, width and decimals, a fitted number keeps every
+// whole digit: it is "OVF", empty for zero, or a text of at most width - 1
+// characters whose whole part is that of the rounded value.
+TEST_F(NumbersTest, FittedNumbersNeverLoseWholeDigits) {
+  uint64_t state = 0x9e3779b97f4a7c15ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = static_cast<int>(next() % 12);
+    double value = static_cast<double>(next() % 1000000007) / std::pow(10.0, static_cast<int>(next() % 8));
+    value *= std::pow(10.0, digits % 6);
+    if (next() % 3 == 0) value = -value;
+    const int decimals = static_cast<int>(next() % 5);
+    const int width = 1 + static_cast<int>(next() % 14);
+    const int commas = static_cast<int>(next() % 2);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    const std::string given = text;
+    FormatNumberInPlace(text, decimals, width, commas);
+    const std::string out = text;
+    if (out == "OVF") continue;
+    double rounded = std::stod(given);  // the value the text holds
+    RoundNumber(rounded, decimals);
+    if (out.empty()) {
+      EXPECT_EQ(rounded, 0.0) << given;
+      continue;
+    }
+    EXPECT_LE(static_cast<int>(out.size()), width - 1) << given << " width " << width;
+    std::string plain;
+    for (char c : out)
+      if (c != ',') plain.push_back(c);
+    EXPECT_EQ(std::trunc(std::stod(plain)), std::trunc(rounded)) << given << " -> " << out;
+  }
+}
+
+}  // namespace
