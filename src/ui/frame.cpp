@@ -3,7 +3,10 @@
 #include "ui/frame.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
+#include "platform/backend.h"
 #include "platform/dialog.h"
 #include "platform/help.h"
 #include "platform/input.h"
@@ -27,6 +30,21 @@ const char kWindowClassName[] = "BrondelClass";
 int ShiftSelect = 1;
 
 namespace {
+
+// Consecutive pumps that found nothing to do, for the headless guard.
+int gEmptyPumps = 0;
+
+// On the headless desktop nothing arrives unless a test gives it; a loop
+// left waiting would spin for ever, so it ends the run with a message.
+void GuardAgainstEndlessWait() {
+  if (++gEmptyPumps < 200000) return;
+  plat::Backend* backend = plat::CurrentBackend();
+  if (backend && backend->Name() == "headless") {
+    std::fprintf(stderr, "headless desktop: a modal loop waits for input that nothing gives\n");
+    std::abort();
+  }
+  gEmptyPumps = 0;
+}
 
 // How long the pump waits at most while the idle work still has something
 // to do, so that it neither spins nor misses the work's due time.
@@ -380,7 +398,10 @@ int PumpMessage(int wait) {
     }
   }
   plat::Msg m;
-  if (plat::PeekMessage(&m, 0, 0, 0, plat::kPmRemove)) {
+  bool took = plat::PeekMessage(&m, 0, 0, 0, plat::kPmRemove);
+  if (took) gEmptyPumps = 0;
+  else if (wait) GuardAgainstEndlessWait();
+  if (took) {
     CurrentMessage = m;
     if (m.message == plat::kWmQuit) {
       if (!BusyFlag) QuitRequested = 1;
