@@ -268,13 +268,9 @@ int PARMS::Save() const {
 }
 
 void PARMS::RecomputeStarts() {
-  if (count < 1) return;
+  if (count < 1 || count > kSlots) return;
   if (start[1] < 1) start[1] = 1;
-  for (int i = 1; i < count && i + 1 < kSlots + 1; i++) {
-    if (i + 1 >= kSlots) break;
-    start[i + 1] = static_cast<int16_t>(start[i] + width[i]);
-  }
-  if (count < kSlots) recordLength = static_cast<int16_t>(start[count] + 20);
+  for (int i = 1; i < count; i++) start[i + 1] = static_cast<int16_t>(start[i] + width[i]);
 }
 
 namespace {

@@ -38,7 +38,7 @@ class PARMS {
   static constexpr int kFileNameSize = 255;
 
   int16_t count;  // columns + 1
-  int16_t start[kSlots];
+  int16_t start[kSlots + 1];  // with 49 columns the end position is entry 50
   int16_t width[kSlots];
   int16_t wrap[kSlots];
   int16_t showTotals[kSlots];
@@ -85,7 +85,7 @@ class PARMS {
   // `column` on moving by delta (+1 or -1).
   void RenumberColumnLetters(int column, int delta);
 
-  // Recomputes start[2..count] from start[1] and the widths, and recordLength.
+  // Recomputes start[2..count] from start[1] and the widths.
   void RecomputeStarts();
   void ComputeUsed();
   int Columns() const { return count > 0 ? count - 1 : 0; }

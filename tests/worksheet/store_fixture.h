@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/recfile.h"
-#include "datafile_reader.h"
+#include "support/datafile_reader.h"
 #include "worksheet/parms.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
