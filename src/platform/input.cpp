@@ -130,6 +130,8 @@ bool GetAsyncKeyState(unsigned vk) {
   return S().keys[vk & 0xFF];
 }
 
+bool GetKeyState(unsigned vk) { return S().syncKeys[vk & 0xFF]; }
+
 bool IsShiftDown() { return GetAsyncKeyState(kVkShift); }
 bool IsCtrlDown() { return GetAsyncKeyState(kVkControl); }
 bool IsAltDown() { return GetAsyncKeyState(kVkMenu); }

@@ -11,6 +11,9 @@ namespace plat {
 // True while the key (a virtual key code, kVkLButton for the left button)
 // is down. Each call counts as one poll for scripted input (automation).
 bool GetAsyncKeyState(unsigned vk);
+// The state as of the input message taken last (what a handler of that
+// message should see), as the original's synchronous key state.
+bool GetKeyState(unsigned vk);
 bool IsShiftDown();
 bool IsCtrlDown();
 bool IsAltDown();

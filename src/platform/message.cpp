@@ -35,11 +35,11 @@ bool EnabledChain(Hwnd h) {
 unsigned MouseKeyFlags() {
   const State& s = S();
   unsigned f = 0;
-  if (s.keys[kVkLButton]) f |= kMkLButton;
-  if (s.keys[kVkRButton]) f |= kMkRButton;
-  if (s.keys[kVkMButton]) f |= kMkMButton;
-  if (s.keys[kVkShift]) f |= kMkShift;
-  if (s.keys[kVkControl]) f |= kMkControl;
+  if (s.syncKeys[kVkLButton]) f |= kMkLButton;
+  if (s.syncKeys[kVkRButton]) f |= kMkRButton;
+  if (s.syncKeys[kVkMButton]) f |= kMkMButton;
+  if (s.syncKeys[kVkShift]) f |= kMkShift;
+  if (s.syncKeys[kVkControl]) f |= kMkControl;
   return f;
 }
 
@@ -73,7 +73,8 @@ bool Convert(const State::Raw& raw, bool commit, Msg* out) {
         m.lParam = 1 | kCharTyped;
         break;
       }
-      bool alt = s.keys[kVkMenu], ctrl = s.keys[kVkControl];
+      bool alt = s.syncKeys[kVkMenu], ctrl = s.syncKeys[kVkControl];
+      if (ev.kind == K::kKeyDown && (ev.vk == kVkMenu)) alt = true;
       bool sys = (alt && !ctrl) || ev.vk == kVkMenu || ev.vk == 0x79 /* F10 */;
       Lparam lp = 1 | (static_cast<Lparam>(ev.vk & 0xFF) << 16);
       if (ev.extended) lp |= kKeyExtended;
@@ -87,6 +88,7 @@ bool Convert(const State::Raw& raw, bool commit, Msg* out) {
       }
       m.wParam = ev.vk;
       m.lParam = lp;
+      if (commit) s.syncKeys[ev.vk & 0xFF] = ev.kind == K::kKeyDown;
       break;
     }
     case K::kMouseMove:
@@ -98,6 +100,10 @@ bool Convert(const State::Raw& raw, bool commit, Msg* out) {
         Hwnd top = GetTopLevel(t);
         if (top != s.active) ActivateByClick(top);
         if (!IsWindow(t)) return false;
+      }
+      if (commit && ev.kind != K::kMouseMove) {
+        unsigned vk = ev.button == 2 ? kVkRButton : ev.button == 3 ? kVkMButton : kVkLButton;
+        s.syncKeys[vk] = ev.kind == K::kButtonDown;
       }
       Window* w = Find(t);
       int hit = s.capture ? kHtClient : NcHitTest(*w, ev.pos);
@@ -173,7 +179,9 @@ bool TakeInput(Msg* msg, Hwnd filter, uint32_t first, uint32_t last, bool remove
   while (i < s.input.size()) {
     State::Raw raw = s.input[i];
     if (s.track.kind != 0 && IsMouse(raw.ev)) {
-      if (remove && i == 0) {
+      // A non-client drag takes the mouse as it comes, as the original's
+      // own tracking loop would, whatever the caller looks for.
+      if (i == 0) {
         s.input.pop_front();
         TrackMouse(raw.ev);
         continue;
@@ -338,7 +346,7 @@ bool GetMessage(Msg* msg, Hwnd hwnd, uint32_t first, uint32_t last) {
 bool TranslateMessage(const Msg& msg) {
   if (msg.message != kWmKeyDown && msg.message != kWmSysKeyDown) return false;
   const State& s = S();
-  bool ctrl = s.keys[kVkControl], alt = s.keys[kVkMenu];
+  bool ctrl = s.syncKeys[kVkControl], alt = s.syncKeys[kVkMenu];
   unsigned vk = static_cast<unsigned>(msg.wParam);
   int ch = -1;
   switch (vk) {

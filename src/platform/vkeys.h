@@ -42,6 +42,8 @@ constexpr unsigned kVkSubtract = 0x6D;
 constexpr unsigned kVkDecimal = 0x6E;
 constexpr unsigned kVkDivide = 0x6F;
 constexpr unsigned kVkF1 = 0x70;  // ..kVkF12 = 0x7B
+constexpr unsigned kVkF4 = 0x73;
+constexpr unsigned kVkF10 = 0x79;
 constexpr unsigned kVkF12 = 0x7B;
 constexpr unsigned kVkNumLock = 0x90;
 constexpr unsigned kVkScroll = 0x91;

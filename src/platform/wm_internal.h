@@ -90,7 +90,8 @@ struct State {
   int quitCode = 0;
   Msg last;
   // input state
-  bool keys[256] = {};
+  bool keys[256] = {};      // asynchronous: as the hardware is now
+  bool syncKeys[256] = {};  // as of the last input message taken
   Point cursor;
   CursorShape cursorShape = CursorShape::kArrow;
   int wheelRemainder = 0;
