@@ -19,13 +19,12 @@ std::string FindFile(const std::string& programPath) {
   return HostPath(programPath);
 }
 
-}  // namespace
-
-HelpOutcome ShowHelp(const std::string& helpFile, int context) {
+HelpOutcome Open(const std::string& file, int context, bool document) {
   HelpRequestRecord rec;
-  rec.file = helpFile;
+  rec.file = file;
   rec.context = context;
-  rec.found = FindFile(helpFile);
+  rec.document = document;
+  rec.found = FindFile(file);
   if (rec.found.empty()) {
     rec.outcome = HelpOutcome::kNotInstalled;
   } else if (!HelpOpenerEnabled()) {
@@ -37,6 +36,12 @@ HelpOutcome ShowHelp(const std::string& helpFile, int context) {
   gRecords.push_back(rec);
   return rec.outcome;
 }
+
+}  // namespace
+
+HelpOutcome ShowHelp(const std::string& helpFile, int context) { return Open(helpFile, context, false); }
+
+HelpOutcome ShowDocument(const std::string& file) { return Open(file, 0, true); }
 
 void SetHelpOpenerEnabled(bool on) { gOpenerForced = on ? 1 : 0; }
 void ResetHelpOpener() { gOpenerForced = -1; }

@@ -23,6 +23,7 @@ struct HelpRequestRecord {
   std::string file;     // as asked for
   std::string found;    // the file found on disk (empty when none)
   int context = 0;      // 0 = contents
+  bool document = false;  // ShowDocument rather than help
   HelpOutcome outcome = HelpOutcome::kNotInstalled;
 };
 
@@ -34,6 +35,10 @@ inline constexpr const char kHelpOpenFailedText[] = "The help file cannot be ope
 // `helpFile` is a program path: "\" and "/" both separate, and an existing
 // file is found whatever the case of its name.
 HelpOutcome ShowHelp(const std::string& helpFile, int context = 0);
+
+// Opens any other file for reading (the release notes, say) the same way:
+// with the desktop's opener when it exists and the opener is on.
+HelpOutcome ShowDocument(const std::string& file);
 
 // Off: requests are recorded, nothing is started (and a missing file still
 // gives kNotInstalled). Forces the opener on or off; ResetHelpOpener goes

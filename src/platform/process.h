@@ -26,7 +26,8 @@ struct ProcessStartRecord {
 // are (host text), the current
 // folder and the environment of this process. The new process is made the
 // leader of its own session so that it outlives this program and does not
-// share its terminal signals; the program never waits for it.
+// share its terminal signals, and it inherits no open file but standard
+// input, output and error; the program never waits for it.
 // Returns 1 when the process was started; 0 when not, with *errorText (when
 // given) saying why, e.g. "Cannot start ./Lumbrel: No such file or directory".
 int StartProcess(const std::string& path, const std::vector<std::string>& args,

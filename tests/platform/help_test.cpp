@@ -67,6 +67,14 @@ TEST_F(HelpTest, OpenerIsStartedOnTheFileOrItsFailureReported) {
 
   plat::SetHelpOpenerPath((dir_ / "no-opener").string());
   EXPECT_EQ(plat::ShowHelp(file, 0), plat::HelpOutcome::kOpenFailed);
+
+  // Other documents (the release notes) go the same way.
+  plat::SetHelpOpenerPath("/bin/true");
+  EXPECT_EQ(plat::ShowDocument(file), plat::HelpOutcome::kOpened);
+  EXPECT_EQ(plat::ShowDocument(dir_.string() + "/notes.txt"), plat::HelpOutcome::kNotInstalled);
+  ASSERT_EQ(plat::RecordedHelpRequests().size(), 4u);
+  EXPECT_TRUE(plat::RecordedHelpRequests()[2].document);
+  EXPECT_FALSE(plat::RecordedHelpRequests()[0].document);
 }
 
 }  // namespace

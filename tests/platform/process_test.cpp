@@ -3,7 +3,9 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -98,6 +100,23 @@ TEST_F(ProcessStartTest, ProgramPathIsFoundWhateverItsCase) {
   std::string error;
   EXPECT_EQ(plat::StartProcess(asked, {}, &error), 1) << error;
   EXPECT_EQ(plat::RecordedProcessStarts().back().path, asked);
+}
+
+TEST_F(ProcessStartTest, TheStartedProgramInheritsNoOpenFile) {
+  // A file opened without close-on-exec, locked as a project's in-use lock is.
+  fs::path lockFile = dir_ / "control";
+  int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(plat::StartProcess("/bin/sleep", {"30"}), 1);
+  pid_t sleeper = plat::RecordedProcessStarts().back().pid;
+  close(fd);
+  // Had the child kept the descriptor, the lock would still be held.
+  int again = open(lockFile.c_str(), O_RDWR);
+  EXPECT_EQ(flock(again, LOCK_EX | LOCK_NB), 0);
+  close(again);
+  kill(sleeper, SIGKILL);
+  waitpid(sleeper, nullptr, 0);
 }
 
 TEST_F(ProcessStartTest, AReplacementStarterIsAskedAndRecorded) {
