@@ -1,0 +1,357 @@
+// Recalculation, link values and workup chains over small fixture sheets;
+// cell texts and totals are checked in the files through the independent
+// reader.
+#include "base/frame_hooks.h"
+#include "formula_fixture.h"
+#include "worksheet/formula.h"
+
+namespace formulatest {
+namespace {
+
+using testsupport::DataFileReader;
+using testsupport::DfCell;
+using testsupport::DfHeader;
+
+// The text of a column over the rows of a file, by the independent reader.
+std::vector<std::string> FileColumn(const std::string& path, const PARMS& parms, int column, long header = 1) {
+  DataFileReader reader;
+  EXPECT_TRUE(reader.Load(path));
+  std::vector<std::string> out;
+  for (const std::string& area : reader.Rows(header, header == 1 ? 0 : parms.recordLength))
+    out.push_back(DfCell(area, parms.start[column], parms.width[column]));
+  return out;
+}
+
+DfHeader FileHeader(const std::string& path, long header = 1) {
+  DataFileReader reader;
+  EXPECT_TRUE(reader.Load(path));
+  DfHeader out;
+  EXPECT_TRUE(reader.ParseHeader(header, out));
+  return out;
+}
+
+TEST_F(FormulaTest, StoringFollowsTheWidthRule) {
+  // Column 1 is the input (a text column, so its text reaches the
+  // expression unformatted); columns 2 to 7 copy it into narrower columns.
+  WS& ws = Sheet("WIDTH", {{"IN", 12, 0}, {"W6", 6, 1, 0, 0, "A", '9'}, {"W4", 4, 1, 0, 0, "A", '9'},
+                           {"W3", 3, 1, 0, 0, "A", '9'}, {"W2", 2, 1, 0, 0, "A", '9'},
+                           {"W1", 1, 1, 0, 0, "A", '9'}, {"WIDE", 20, 1, 0, 0, "A", '9'}},
+                 {{"123.456"}, {"1234"}, {"0"}, {"0.4"}, {"1e400"}, {"12!"}});
+  SetFormula(ws, 1, "");
+  Fill(ws, {{}, {}, {}, {}, {}, {"12!", "", "", "", "", "", "12!"}});
+  ResetHeadlessRecord();
+  ws.AutoRecalc = 1;
+  ws.RecalcRange(1, ws.Rows, 1, ws.Parms.Columns());
+  ws.Close();
+  std::string path = dir + "WIDTH";
+  auto col = [&](int c) { return FileColumn(path, ws.Parms, c); };
+  EXPECT_EQ((std::vector<std::string>{"123.4", "1234.", "0.0", "0.4", "OVF", "12.0"}), col(2));
+  EXPECT_EQ((std::vector<std::string>{"123", "OVF", "0.0", "0.4", "OVF", "12."}), col(3));
+  // Columns too narrow for "OVF" keep what fits of it.
+  EXPECT_EQ((std::vector<std::string>{"OV", "OV", "0.", "0.", "OV", "12"}), col(4));
+  EXPECT_EQ((std::vector<std::string>{"O", "O", "", "", "O", "O"}), col(5));  // "0" alone becomes empty
+  EXPECT_EQ((std::vector<std::string>{"", "", "", "", "", ""}), col(6));
+  EXPECT_EQ((std::vector<std::string>{"123.456", "1234.0", "0.0", "0.4", "OVF", "12!"}), col(7));
+  EXPECT_GE(HeadlessBeepCount(), 5);
+  EXPECT_TRUE(testsupport::CheckDataFile(path).Ok());
+}
+
+TEST_F(FormulaTest, RecalculationKeepsOldTextsOnlyWithTheKeepFlag) {
+  WS& ws = Sheet("KEEP", {{"A"}, {"B", 10, 1, 0, 0, "?1;0"}, {"C", 10, 1, 0, 0, "?1;0"}},
+                 {{"1", "old", "old"}});
+  ws.ParseColumnDirectives("Z0", 2, 1);
+  ws.AutoRecalc = 1;
+  ws.RecalcRange(1, 1, 1, 3);
+  EXPECT_EQ("old", Text(ws, 1, 2));
+  EXPECT_EQ("", Text(ws, 1, 3));
+  // Recalculation leaves the current row and column as it found them.
+  ws.GotoRow(1);
+  ws.CurrentColumn = 2;
+  ws.RecalcRange(1, 1, 1, 3);
+  EXPECT_EQ(1, ws.CurrentRow);
+  EXPECT_EQ(2, ws.CurrentColumn);
+  // A read-only sheet or one without automatic recalculation is left alone.
+  Fill(ws, {{"1", "x", "x"}});
+  ws.AutoRecalc = 0;
+  ws.RecalcRange(1, 1, 1, 3);
+  EXPECT_EQ("x", Text(ws, 1, 3));
+}
+
+class WorkupTest : public FormulaTest {
+ protected:
+  void SetUp() override {
+    FormulaTest::SetUp();
+    SetMaster(WSK_QUANTITY, {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1, 0, "", '3'}, {"N", 8, 1, 1}});
+    SetMaster(WSK_RATE, {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1}, {"RATE", 10, 2}, {"COST", 10, 3, 1}});
+  }
+  WS& Parent(int kind = WSK_GENERIC) {
+    return Sheet("BILL", {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1, 1, "", '2'}, {"RATE", 10, 2, 0, 2},
+                          {"COST", 10, 3, 1, 2}, {"SCH", 30, 0, 0, 4}},
+                 {{"Walls"}, {"Roof", "4"}}, kind);
+  }
+};
+
+TEST_F(WorkupTest, QuantityWorkupTotalsClimbAndAreReadFromTheChainHeader) {
+  WS& bill = Parent();
+  const int highest = bill.Highest;
+  bill.GotoRow(1);
+  bill.CurrentColumn = bill.QTY;
+  WS* child = bill.LinkCellToNewSheet(nullptr, 1);
+  ASSERT_NE(nullptr, child);
+  const std::string link = "`" + std::to_string(highest + 1);
+  EXPECT_EQ(link, Text(bill, 1, bill.QTY));
+  EXPECT_EQ(child, bill.FindOpenChild(1, bill.QTY));
+  // A second double click activates the open child instead of a new one.
+  bill.GotoRow(1);
+  bill.CurrentColumn = bill.QTY;
+  EXPECT_EQ(child, bill.LinkCellToNewSheet(nullptr, 1));
+
+  Fill(*child, {{"Long wall", "10.3"}, {"Short wall", "2.046", "5"}});
+  EXPECT_DOUBLE_EQ(4 + 12.346, bill.Totals[bill.QTY]);  // only QTY changes climb
+  EXPECT_DOUBLE_EQ(12.35, bill.CellValue(1, bill.QTY));
+  bill.EndChildEdits();
+  EXPECT_FALSE(bill.HasOpenChildren());
+  EXPECT_DOUBLE_EQ(12.346, bill.QuantityLinkValue(link.c_str() + 1));
+  EXPECT_DOUBLE_EQ(12.35, bill.CellValue(1, bill.QTY));
+
+  // Link numbers that name no chain header read as 0.
+  for (const char* bad : {"`2", "`1", "`0", "`99999", "`-5", "`abc"}) {
+    Fill(bill, {{"", bad}});
+    EXPECT_DOUBLE_EQ(0, bill.CellValue(1, bill.QTY)) << bad;
+  }
+  Fill(bill, {{"", link}});
+  const std::string path = dir + "BILL";
+  bill.Close();
+  auto report = testsupport::CheckDataFile(path, {{highest + 1, project.masters[WSK_QUANTITY]->recordLength}});
+  EXPECT_TRUE(report.Ok()) << report.Text();
+  DfHeader chain = FileHeader(path, highest + 1);
+  ASSERT_GE(chain.totals.size(), 2u);
+  EXPECT_EQ("12.346", chain.totals[1]);
+}
+
+TEST_F(WorkupTest, LinkedCostsGiveRatesAndFunctionTotals) {
+  WS& bill = Parent();
+  bill.GotoRow(2);
+  bill.CurrentColumn = bill.COST;
+  WS* child = bill.LinkCellToNewSheet(nullptr, 0);
+  ASSERT_NE(nullptr, child);
+  const std::string link = Text(bill, 2, bill.COST);
+  Fill(*child, {{"Tiles", "", "", "30"}, {"Labour", "", "", "20"}});
+  EXPECT_DOUBLE_EQ(50, bill.Totals[bill.COST]);
+  bill.EndChildEdits();
+
+  bill.AutoRecalc = 1;
+  bill.RecalcRange(2, 2, 1, bill.Parms.Columns());
+  EXPECT_EQ("12.5", Text(bill, 2, bill.RATE));
+  EXPECT_DOUBLE_EQ(50, bill.CellValue(2, bill.COST));
+
+  bill.GotoRow(2);
+  bill.CurrentColumn = bill.DESCRIPTION;
+  EXPECT_EQ("50.000000", bill.EvaluateFunction("@COLUMNTOTALS(COST,COST)"));
+  EXPECT_EQ("200.000000", bill.EvaluateFunction("@COLUMNTOTAL(RWUS,COST)"));
+  EXPECT_EQ("50.000000", bill.EvaluateFunction("@COLUMNTOTAL(CWUS,COST)"));
+  EXPECT_EQ("50.000000", bill.EvaluateFunction("@COLUMNTOTAL(RCWUS,COST)"));
+  EXPECT_EQ("0.000000", bill.EvaluateFunction("@COLUMNTOTAL(RWUS,NOSUCH)"));
+
+  // With no quantity the rate is left as it is.
+  Fill(bill, {{}, {"Roof", "0", "7"}});
+  bill.RecalcRange(2, 2, 1, bill.Parms.Columns());
+  EXPECT_EQ("7", Text(bill, 2, bill.RATE));
+  const std::string path = dir + "BILL";
+  bill.Close();
+  EXPECT_EQ("7", FileColumn(path, bill.Parms, bill.RATE)[1]);
+  EXPECT_EQ(link, FileColumn(path, bill.Parms, bill.COST)[1]);
+}
+
+TEST_F(WorkupTest, ParentCellsAndBraceQuantitiesFromAWorkup) {
+  WS& bill = Parent(WSK_ESTIMATE);
+  Fill(bill, {{}, {"Roof", "4.5"}});
+  bill.GotoRow(2);
+  bill.CurrentColumn = bill.RATE;
+  WS* child = bill.LinkCellToNewSheet(nullptr, 1);
+  ASSERT_NE(nullptr, child);
+  child->GotoRow(1);
+  child->CurrentColumn = child->DESCRIPTION;
+  EXPECT_EQ("4.500000", child->EvaluateFunction("@CELL(PARENTEWS,CURRENTROW,QTY)"));
+  EXPECT_EQ("4.500000", child->EvaluateFunction("@CELL(PARENT,2,QTY)"));
+  EXPECT_EQ("", child->EvaluateFunction("@CELL(PARENTRCF,2,QTY)"));  // the cell's own (empty) text
+  std::string text = "{B}x2";
+  child->ExpandReferences('{', text, 0, 1);
+  EXPECT_EQ("4.5x2", text);
+  text = "{Q}";
+  child->ExpandReferences('{', text, 0, 1);
+  EXPECT_EQ("4.5", text);
+  // A COST cell cannot take a workup while the row's RATE is a link.
+  bill.EndChildEdits();
+  bill.GotoRow(2);
+  bill.CurrentColumn = bill.COST;
+  EXPECT_EQ(nullptr, bill.LinkCellToNewSheet(nullptr, 1));
+  // A column without a workup kind takes none.
+  bill.CurrentColumn = bill.DESCRIPTION;
+  EXPECT_EQ(nullptr, bill.LinkCellToNewSheet(nullptr, 1));
+}
+
+TEST_F(WorkupTest, TenChildSlots) {
+  WS& bill = Parent();
+  Fill(bill, {{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}});
+  // An empty cell takes a new workup only while no child is open.
+  bill.GotoRow(1);
+  bill.CurrentColumn = bill.COST;
+  ASSERT_NE(nullptr, bill.LinkCellToNewSheet(nullptr, 0));
+  bill.GotoRow(2);
+  bill.CurrentColumn = bill.COST;
+  EXPECT_EQ(nullptr, bill.LinkCellToNewSheet(nullptr, 0));
+  bill.EndChildEdits();
+  for (int r = 2; r <= 11; ++r) {
+    bill.GotoRow(r);
+    bill.CurrentColumn = bill.COST;
+    ASSERT_NE(nullptr, bill.LinkCellToNewSheet(nullptr, 0)) << r;
+    bill.EndChildEdits();
+  }
+  std::vector<WS*> open;
+  for (int r = 1; r <= 11; ++r) {
+    bill.GotoRow(r);
+    bill.CurrentColumn = bill.COST;
+    open.push_back(bill.LinkCellToNewSheet(nullptr, 0));
+  }
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_NE(nullptr, open[static_cast<size_t>(i)]);
+    EXPECT_EQ(i, open[static_cast<size_t>(i)]->SlotIndex);
+  }
+  EXPECT_EQ(nullptr, open[10]);  // all ten slots in use
+  bill.EndChildEdits();
+  EXPECT_FALSE(bill.HasOpenChildren());
+  // A cell holding 0 is emptied and takes a new workup; other numbers do not.
+  Fill(bill, {{"", "", "", "0"}, {"", "", "", "5"}});
+  bill.GotoRow(1);
+  bill.CurrentColumn = bill.COST;
+  ASSERT_NE(nullptr, bill.LinkCellToNewSheet(nullptr, 0));
+  EXPECT_EQ('`', Text(bill, 1, bill.COST)[0]);
+  bill.EndChildEdits();
+  bill.GotoRow(2);
+  bill.CurrentColumn = bill.COST;
+  EXPECT_EQ(nullptr, bill.LinkCellToNewSheet(nullptr, 0));
+  EXPECT_EQ("5", Text(bill, 2, bill.COST));
+}
+
+TEST_F(WorkupTest, ResourceLibraryRateLinksAreDividedByTheFactor) {
+  WS& library = Sheet("RES", {{"DESCRIPTION", 20, 0}, {"QTY"}, {"RATE", 10, 2, 0, 2}, {"COST", 10, 3, 1, 2}},
+                      {{"Mix"}}, WSK_RESOURCES);
+  library.GotoRow(1);
+  library.CurrentColumn = library.COST;
+  WS* child = library.LinkCellToNewSheet(nullptr, 0);
+  ASSERT_NE(nullptr, child);
+  Fill(*child, {{"Sand", "", "", "300"}});
+  child->Factor = 2.5;
+  library.EndChildEdits();
+  const std::string link = Text(library, 1, library.COST);
+  EXPECT_DOUBLE_EQ(150, library.RateLinkValue(link.c_str() + 1));  // 300 / 2
+  WS& other = Parent();
+  (void)other;
+  // The stored total of a chain comes from the chain's own header.
+  WS* reopened = FormulaServices().NewWorkup(WSK_RATE, library, link.substr(1), 0, 0);
+  ASSERT_NE(nullptr, reopened);
+  ASSERT_EQ(1, reopened->Open(RF_READ));
+  EXPECT_DOUBLE_EQ(300, reopened->StoredColumnTotal(reopened->COST));
+  EXPECT_DOUBLE_EQ(0, reopened->StoredColumnTotal(0));
+  reopened->Close();
+  delete reopened;
+}
+
+TEST_F(WorkupTest, ScheduleLinksReadTheScheduleFileOrCountZero) {
+  WS& bill = Parent();
+  bill.GotoRow(1);
+  bill.CurrentColumn = bill.COST;
+  const std::string link = std::string("`s") + static_cast<char>(20 + 2) + "12SCHD";
+  Fill(bill, {{"", "", "", "", link}});
+  EXPECT_DOUBLE_EQ(0, bill.DataFileLinkValue(link.c_str() + 2));
+  EXPECT_EQ(1, bill.MissingLinkFiles);
+  ASSERT_FALSE(recorder.Texts("status").empty());
+
+  WS& schedule = Sheet("SCHEDULES/SCHD.b0", {{"ITEM", 20, 0}, {"AMOUNT", 20, 1, 1}}, {{"a", "2.5"}, {"b", "4"}});
+  schedule.Close();
+  bill.GotoRow(1);
+  bill.CurrentColumn = bill.COST;
+  EXPECT_DOUBLE_EQ(6.5, bill.DataFileLinkValue(link.c_str() + 2));
+  EXPECT_DOUBLE_EQ(6.5, bill.CellValue(1, 5 /* SCH, a text column */));
+  EXPECT_DOUBLE_EQ(0, bill.CellValue(1, 5) - 6.5);
+  const std::string noColumn = "`s";  // no third character
+  Fill(bill, {{"", "", "", "", noColumn}});
+  EXPECT_DOUBLE_EQ(0, bill.CellValue(1, 5));
+}
+
+TEST_F(FormulaTest, DirectiveGroupTotals) {
+  const std::string d = "\x04";
+  WS& ws = Sheet("GROUPS", {{"KEY", 12, 0}, {"B"}, {"S"}, {"G", 12, 1, 0, 0, "^S?,M1,C3;B"}},
+                 {{"Heading"}, {d + "one", "1.5", "1"}, {d + "two", "2.25", "2"}, {d + "three", "3", "3"}, {"Next"}});
+  ws.GotoRow(3);
+  ws.CurrentColumn = 4;
+  EXPECT_DOUBLE_EQ(2.25, ws.EvaluateColumnFormula(4, 3));
+  EXPECT_EQ("2.25", Text(ws, 3, 4));
+  EXPECT_EQ("6.00", Text(ws, 1, 4));
+  EXPECT_STREQ("^S?,M1,C3;B", ws.Parms.formula[4]);
+
+  // No heading row above: only the row's own value is written.
+  WS& flat = Sheet("FLAT", {{"KEY", 12, 0}, {"B"}, {"S"}, {"G", 12, 1, 0, 0, "^S?,M1,C3"}},
+                   {{d + "one", "1", "1"}, {d + "two", "2", "2"}});
+  EXPECT_DOUBLE_EQ(0, flat.EvaluateColumnFormula(4, 2));
+  EXPECT_EQ("0.00", Text(flat, 2, 4));
+  EXPECT_EQ("", Text(flat, 1, 4));
+  EXPECT_STREQ("^S?,M1,C3;", flat.Parms.formula[4]);  // keeps a ";" from now on
+
+  // S items: a quoted key, then stepping its number.
+  ws.ParseColumnDirectives("S'PART07", 4, 1);
+  ws.ParseColumnDirectives("S+", 4, 1);
+  EXPECT_EQ("PART08", ws.WorkBlocks[4].Key);
+  ws.ParseColumnDirectives("S+,M2!,C5,Z0,Xignored,,C9", 4, 1);
+  EXPECT_EQ("PART09", ws.WorkBlocks[4].Key);
+  EXPECT_EQ(2, ws.WorkBlocks[4].KeyColumn);
+  EXPECT_EQ(5, ws.WorkBlocks[4].SumColumn);  // the empty item ended the parse
+  EXPECT_EQ(0, ws.WorkBlocks[4].Keep);
+  ws.ParseColumnDirectives("S[1:1:3]{Q}", 4, 2);
+  EXPECT_EQ("", ws.WorkBlocks[4].Key);  // {Q} without a parent empties it
+  ws.ParseColumnDirectives(("S" + std::string(40, 'k')).c_str(), 4, 2);
+  EXPECT_EQ(29u, ws.WorkBlocks[4].Key.size());
+
+  int row = 5;
+  EXPECT_EQ(1, ws.FindRowByText("head", 1, row, -1));
+  EXPECT_EQ(1, row);
+  row = 1;
+  EXPECT_EQ(5, ws.FindRowByText("NEXT", 1, row, 1));
+  row = 4;
+  EXPECT_EQ(0, ws.FindRowByText("", 1, row, -1));
+  EXPECT_EQ(0, ws.FindRowByText("x", 0, row, -1));
+}
+
+TEST_F(FormulaTest, DirectiveAndTextFormulasRecalculateWithoutEnd) {
+  const std::string d = "\x04";
+  WS& ws = Sheet("LOOP", {{"KEY", 12, 0}, {"B"}, {"G", 12, 1, 0, 0, "^S?,M1,C2;B+G"}, {"T", 12, 0, 0, 0, "[T:1:3]x"}},
+                 {{"Head"}, {d + "a", "1"}, {d + "b", "2"}});
+  ws.AutoRecalc = 1;
+  ws.FormulaWrites = 0;
+  ws.GotoRow(2);
+  ws.CurrentColumn = 2;
+  ws.EnterCellText("5");  // B is used by G's formula: the row recalculates
+  EXPECT_EQ("5.0", Text(ws, 2, 3));  // the number form replaces the directive's "%.2f"
+  EXPECT_EQ("7.00", Text(ws, 1, 3));
+  EXPECT_EQ("x", Text(ws, 2, 4));
+  // One evaluation writes the row's cell and the heading once each, and the
+  // text formula its cell once.
+  EXPECT_EQ(3, ws.FormulaWrites);
+}
+
+TEST(IncrementNumberText, Table) {
+  struct {
+    const char* text;
+    int delta;
+    const char* result;
+  } cases[] = {{"A009", 1, "A010"}, {"A999", 1, "A1000"}, {"A000", -1, "A-01"}, {"PART", 1, "PART1"},
+               {"", 1, "1"},        {"7", -1, "6"},       {"X12", -1, "X11"},   {"B0099", 1, "B0100"}};
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    EXPECT_EQ(c.result, IncrementNumberText(text, c.delta)) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace formulatest
