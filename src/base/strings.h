@@ -85,6 +85,9 @@ int FindInCommaList(const char* item, const char* list);
 // require the rest of the text from start to be exactly the pattern.
 // Returns a pointer to the match inside text, or null.
 const char* FindPattern(const char* pattern, const char* text, int start, int whole);
+inline char* FindPattern(const char* pattern, char* text, int start, int whole) {
+  return const_cast<char*>(FindPattern(pattern, static_cast<const char*>(text), start, whole));
+}
 
 // Copies in to out without the bytes 1 to 8 (cell attribute markers) and
 // 128 to 255; in and out may be the same buffer. Returns out. out needs

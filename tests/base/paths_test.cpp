@@ -297,6 +297,34 @@ TEST_F(PathsTest, RemoveFolderTreeEndsWhenAnEntryCannotBeRemoved) {
   EXPECT_TRUE(fs::exists(fs::path(root_) / "r/s/locked"));
 }
 
+TEST_F(PathsTest, AnEmptyFolderMeansTheCurrentFolder) {
+  Put("left.tmp", "");
+  Put("old.transfer", "");
+  Put("keep.txt", "k");
+  const fs::path before = fs::current_path();
+  fs::current_path(root_);
+  EXPECT_EQ(DeleteFiles("*.tmp", ""), 1);
+  EXPECT_EQ(DeleteFiles("*.TRANSFER", ""), 1);
+  EXPECT_EQ(CopyFile("KEEP.TXT", "", "copy.txt", ""), 1);
+  EXPECT_STREQ(FindFile("*.txt", "", 0), "copy.txt");
+  CloseFindFile();
+  fs::current_path(before);
+  EXPECT_EQ(Tree(""), (std::set<std::string>{"copy.txt", "keep.txt"}));
+  EXPECT_EQ(Get("copy.txt"), "k");
+}
+
+TEST_F(PathsTest, StatusLinesAreRecordedByTheHeadlessDefault) {
+  Put("p/one.txt", "1");
+  FRAMEHOOKS hooks;
+  hooks.MainWindowExists = [] { return 1; };
+  SetFrameHooks(hooks);  // the default status line recorder stays
+  FrameShowStatus("before", 3);
+  EXPECT_EQ(CopyFolderTree("p", w_.c_str(), (w_ + "q").c_str(), "", "", ""), 1);
+  EXPECT_EQ(HeadlessStatusText(3), "");  // cleared at the end
+  FrameShowStatus("x", 2);
+  EXPECT_EQ(HeadlessStatusText(2), "x");
+}
+
 TEST_F(PathsTest, ListFilesStripsTextAndStaysInsideTheTable) {
   Put("m/Tolvane.exe", "");
   Put("m/lumbrel.EXE", "");
