@@ -1,0 +1,238 @@
+// The main window on the headless desktop: its strip geometry, status
+// lines, STOP/GO during a long operation, the wait state's nesting, Esc and
+// the project tabs.
+#include "ui/mainwindow.h"
+
+#include <string>
+
+#include "platform/input.h"
+#include "platform/vkeys.h"
+#include "ui/bitmaps.h"
+#include "ui/draw.h"
+#include "ui/messages.h"
+#include "ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+class MainWindowTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    StartMain();
+  }
+  bool Drawn(const std::string& text) { return am::HasText(main->hwnd, text); }
+};
+
+TEST_F(MainWindowTest, FillsTheScreenWithTheStripAtItsBottom) {
+  plat::Rect r = plat::GetWindowRect(main->hwnd);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, plat::ScreenWidth());
+  EXPECT_EQ(r.bottom, plat::ScreenHeight());
+  const int h = main->clientHeight;
+  EXPECT_EQ(h, plat::GetClientRect(main->hwnd).Height());
+  EXPECT_EQ(main->stripHeight, 24);
+  // Strip elements as the geometry fixes them, from the client height.
+  EXPECT_EQ(main->StatusLineRect(1), (plat::Rect{2, h - 84, 298, h - 64}));
+  EXPECT_EQ(main->StatusLineRect(3), (plat::Rect{2, h - 44, 298, h - 24}));
+  EXPECT_EQ(main->StopGoRect(), (plat::Rect{305, h - 22, 325, h - 2}));
+  EXPECT_EQ(main->TabRect(1), (plat::Rect{332, h - 22, 430, h - 2}));
+  EXPECT_EQ(main->TabRect(5), (plat::Rect{732, h - 22, 830, h - 2}));
+  // The STOP/GO button and the five tabs are the window's buttons.
+  int go = main->FindHotSpot(kBitmapGo);
+  ASSERT_GE(go, 0);
+  EXPECT_EQ(main->hotSpots[go].rect, main->StopGoRect());
+  for (int n = 1; n <= 5; ++n) {
+    plat::Rect tab;
+    main->GetButtonRect(n, &tab);
+    EXPECT_EQ(tab, main->TabRect(n));
+  }
+  EXPECT_TRUE(Drawn("Ready"));
+  EXPECT_TRUE(Drawn("Brondel"));
+  EXPECT_TRUE(Drawn("Version 6 Release 2.408"));
+  EXPECT_EQ(plat::GetWindowText(main->hwnd), "Brondel");
+  // The button face colour comes from the strip as painted.
+  EXPECT_EQ(StripColourSampled, 1);
+}
+
+TEST_F(MainWindowTest, StatusLinesKeepSeventyNineCharactersAndLineFourIsNotKept) {
+  std::string longText(120, 'a');
+  main->ShowStatus(longText.c_str(), 2);
+  EXPECT_EQ(std::string(main->StatusText(2)), std::string(79, 'a'));
+  main->ShowStatus("below one", 0);
+  EXPECT_STREQ(main->StatusText(1), "below one");
+  main->ShowStatus("fourth", 4);
+  EXPECT_TRUE(Drawn("fourth"));
+  EXPECT_STRNE(main->StatusText(3), "fourth");
+  main->ShowInsertMode(1);
+  EXPECT_TRUE(Drawn("OVR"));
+  main->ShowStatusNumber(42);
+  EXPECT_TRUE(Drawn("42"));
+}
+
+// The long-operation protocol, with a click on STOP during the yields.
+TEST_F(MainWindowTest, StopDuringALongOperationAborts) {
+  system->BeginWait();
+  EXPECT_EQ(BusyFlag, 1);
+  EXPECT_EQ(main->stopGoState, 1);
+  int steps = 0;
+  std::string lineOneAtAbort;
+  for (int step = 1; step <= 50; ++step) {
+    char text[40];
+    std::snprintf(text, sizeof text, "Item %d", step);
+    ShowStatus(text, 2);
+    if (step == 5) {
+      // The user types and chooses a menu command; both are dropped.
+      am::TypeChar('x');
+      plat::PostMessage(main->hwnd, plat::kWmCommand, 15401, 0);
+      am::Click(Middle(main->hwnd, main->StopGoRect()));
+    }
+    YieldToUser();
+    steps = step;
+    if (main->AbortRequested) {
+      lineOneAtAbort = main->StatusText(1);
+      break;
+    }
+  }
+  EXPECT_LT(steps, 50);
+  EXPECT_GE(steps, 5);
+  EXPECT_EQ(lineOneAtAbort, "Aborting - Please Wait");
+  EXPECT_TRUE(Drawn("Aborting - Please Wait"));
+  system->EndWait();
+  am::PumpPending();
+  EXPECT_EQ(BusyFlag, 0);
+  EXPECT_EQ(main->AbortRequested, 0);
+  EXPECT_EQ(main->stopGoState, 0);
+  EXPECT_STREQ(main->StatusText(1), "Ready");
+  EXPECT_STREQ(main->StatusText(2), "");
+  EXPECT_TRUE(menu->commands.empty());
+}
+
+TEST_F(MainWindowTest, EscBetweenOperationsDoesNotStopTheNextOne) {
+  plat::SetActiveWindow(main->hwnd);
+  am::PressKey(plat::kVkEscape);
+  am::PumpPending();
+  EXPECT_EQ(main->AbortRequested, 1);
+  system->BeginWait();
+  YieldToUser();
+  EXPECT_EQ(main->AbortRequested, 0);
+  system->EndWait();
+  // A direct STOP clears a stale request as well.
+  main->AbortRequested = 1;
+  main->ShowStop();
+  EXPECT_EQ(main->AbortRequested, 0);
+  main->ShowReady();
+}
+
+class SHEETWINDOW : public WDW {
+ public:
+  SHEETWINDOW() {
+    WINDOWDEF def;
+    InitWindowDef(&def);
+    std::snprintf(def.title, sizeof def.title, "%s", "Sheet");
+    Create(&def);
+    SetPosition(100, 100, 300, 200);
+    Restore();
+  }
+  ~SHEETWINDOW() override { Destroy(); }
+};
+
+TEST_F(MainWindowTest, WaitsNestAndAnUnmatchedEndChangesNothing) {
+  SHEETWINDOW sheet;
+  system->BeginWait();
+  system->BeginWait();
+  EXPECT_EQ(system->GetWaitCount(), 2);
+  EXPECT_FALSE(plat::IsWindowEnabled(sheet.hwnd));
+  EXPECT_EQ(sheet.disableCount, 1);  // disabled once, on the first start
+  system->EndWait();
+  EXPECT_EQ(BusyFlag, 1);
+  EXPECT_FALSE(plat::IsWindowEnabled(sheet.hwnd));
+  system->EndWait();
+  EXPECT_EQ(system->GetWaitCount(), 0);
+  EXPECT_EQ(BusyFlag, 0);
+  EXPECT_TRUE(plat::IsWindowEnabled(sheet.hwnd));
+
+  // An end without a start leaves a box's disabling alone.
+  DisableAllWindows();
+  system->EndWait();
+  EXPECT_FALSE(plat::IsWindowEnabled(sheet.hwnd));
+  EnableAllWindows();
+  EXPECT_TRUE(plat::IsWindowEnabled(sheet.hwnd));
+}
+
+TEST_F(MainWindowTest, TheMainLoopEndsAStrayWaitAndQuitsOnClose) {
+  system->BeginWait();
+  EXPECT_EQ(BusyFlag, 1);
+  // Alt+F4 in the main window is the close code; it only gets through once
+  // the stray wait is ended.
+  plat::SetActiveWindow(main->hwnd);
+  am::KeyDown(plat::kVkMenu);
+  am::KeyDown(plat::kVkF1 + 3);
+  RunMainLoop();
+  am::KeyUp(plat::kVkF1 + 3);
+  am::KeyUp(plat::kVkMenu);
+  EXPECT_EQ(BusyFlag, 0);
+  EXPECT_EQ(system->GetWaitCount(), 0);
+  EXPECT_EQ(QuitRequested, 1);
+}
+
+TEST_F(MainWindowTest, TabsShowTheOpenProjectsAndActivateThem) {
+  static PROJECT* activated;
+  activated = nullptr;
+  PROJECT* a = reinterpret_cast<PROJECT*>(0x10);
+  PROJECT* b = reinterpret_cast<PROJECT*>(0x20);
+  FRAMESERVICES s;
+  s.ProjectJobCode = [](PROJECT* p) { return p == reinterpret_cast<PROJECT*>(0x10) ? "ALPHA" : "BETA"; };
+  s.ProjectTitle = [](PROJECT*) { return "Town Hall"; };
+  s.ActivateProject = [](PROJECT* p) { activated = p; };
+  SetFrameServices(s);
+  OpenProjects[0] = a;
+  OpenProjects[3] = b;
+  CurrentProject = b;
+  main->DrawWindowTabs();
+  EXPECT_EQ(plat::GetWindowText(main->hwnd), "Brondel: BETA - 'Town Hall'");
+  EXPECT_TRUE(Drawn("ALPHA"));
+  EXPECT_TRUE(Drawn("BETA"));
+
+  am::Click(Middle(main->hwnd, main->TabRect(1)));
+  am::PumpPending();
+  EXPECT_EQ(activated, a);
+
+  activated = nullptr;
+  am::AdvanceClock(1000);
+  am::Click(Middle(main->hwnd, main->TabRect(2)));  // an empty slot
+  am::PumpPending();
+  EXPECT_EQ(activated, nullptr);
+
+  system->BeginWait();
+  am::AdvanceClock(1000);
+  am::Click(Middle(main->hwnd, main->TabRect(4)));
+  YieldToUser();
+  YieldToUser();
+  EXPECT_EQ(activated, nullptr);
+  system->EndWait();
+
+  OpenProjects[0] = OpenProjects[3] = nullptr;
+  CurrentProject = nullptr;
+  main->DrawWindowTabs();
+  EXPECT_EQ(plat::GetWindowText(main->hwnd), "Brondel");
+}
+
+TEST_F(MainWindowTest, StopStaysClickableAfterManyOperations) {
+  // Each STOP/GO change removes one button and adds another; the freed
+  // entries are taken again, so the table never fills up.
+  for (int i = 0; i < 40; ++i) {
+    main->ShowStop();
+    main->ShowGo();
+  }
+  main->ShowStop();
+  EXPECT_LE(main->buttonCount, 7);
+  am::Click(Middle(main->hwnd, main->StopGoRect()));
+  am::PumpPending();
+  EXPECT_EQ(main->AbortRequested, 1);
+  main->ShowReady();
+}
+
+}  // namespace
+}  // namespace uitest
