@@ -234,7 +234,10 @@ std::string HostPath(std::string_view path) {
     std::string host = ToHostName(comp);
     if (searching && comp != "." && comp != "..") {
       std::string candidate = JoinHost(result, host);
-      if (!LStatExists(candidate)) {
+      if (!LStatExists(candidate) && host != comp && LStatExists(JoinHost(result, std::string(comp)))) {
+        // A host name handed in unconverted (already UTF-8) is taken as it is.
+        host = std::string(comp);
+      } else if (!LStatExists(candidate)) {
         std::string found;
         std::string folder = result.empty() ? "." : result;
         if (DIR* d = ::opendir(folder.c_str())) {

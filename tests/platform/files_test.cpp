@@ -77,6 +77,8 @@ TEST_F(FileLayerTest, Windows1252NamesAreUtf8OnTheHost) {
   EXPECT_EQ(list[0].name, name);
   // Accented capitals match their small letters.
   EXPECT_TRUE(plat::Exists(root_ + "\\CAF\xC9 \x80.TXT"));
+  // A host name passed through unconverted is still found.
+  EXPECT_TRUE(plat::Exists(root_ + "/caf\xC3\xA9 \xE2\x82\xAC.txt"));
   EXPECT_EQ(plat::FromHostName(plat::ToHostName(std::string("\x81\x8D\x9F\xFF", 4))),
             std::string("\x81\x8D\x9F\xFF", 4));
 }
