@@ -111,6 +111,31 @@ TEST_F(SingleCopyTest, LockHeldWithoutListenerStillRefusesTheStart) {
   close(fd);
 }
 
+TEST_F(SingleCopyTest, PerUserFolderIsTheRuntimeFolderWhenItIsPrivate) {
+  std::string name = "BrondelTest" + std::to_string(getpid());
+  const char* saved = getenv("XDG_RUNTIME_DIR");
+  std::string savedValue = saved ? saved : "";
+  setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+  {
+    plat::SingleCopy copy(name);
+    EXPECT_EQ(copy.Check(), plat::SingleCopyResult::kFirstCopy);
+    EXPECT_EQ(copy.LockPath(), (dir_ / (name + ".lock")).string());
+  }
+  // A runtime folder others may write into is not used.
+  chmod(dir_.c_str(), 0777);
+  {
+    plat::SingleCopy copy(name);
+    EXPECT_EQ(copy.Check(), plat::SingleCopyResult::kFirstCopy) << copy.Error();
+    EXPECT_EQ(copy.LockPath(), "/tmp/brondel-" + std::to_string(getuid()) + "/" + name + ".lock");
+    unlink(copy.LockPath().c_str());
+  }
+  chmod(dir_.c_str(), 0700);
+  if (saved)
+    setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST_F(SingleCopyTest, UnusableFolderRunsUnguarded) {
   chmod(dir_.c_str(), 0777);
   plat::SingleCopy copy("Brondel", dir_.string());
