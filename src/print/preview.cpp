@@ -18,6 +18,9 @@ namespace {
 constexpr int kPreviewHelp = 930;
 }
 
+PREVIEWDIALOG* ActivePreview = nullptr;
+PREVIEWTOOLBAR* ActiveToolbar = nullptr;
+
 int StoredPreviewPages() { return CountedPages < kPreviewSlots ? CountedPages : kPreviewSlots - 1; }
 
 PREVIEWDIALOG::PREVIEWDIALOG(PRINTJOB* j) : job(j) {
@@ -36,6 +39,9 @@ void PREVIEWDIALOG::FitToScreen() {
   plat::MoveWindow(hwnd, f.x, f.y, f.width, f.height, true);
   plat::ShowWindow(hwnd, plat::kSwShow);
   plat::Rect c = plat::GetClientRect(hwnd);
+  plat::Rect w = plat::GetWindowRect(hwnd);
+  frameWidth = w.Width() - c.Width();
+  frameHeight = w.Height() - c.Height();
   view.Reset(PREVIEWRECT{c.left, c.top, c.right, c.bottom});
 }
 
@@ -72,10 +78,12 @@ void PREVIEWDIALOG::PaintPage(int n) {
 
 PREVIEWTOOLBAR::PREVIEWTOOLBAR(PREVIEWDIALOG* p) : preview(p) {
   if (!Create("PrintPreviewToolbarModal", 0)) return;
+  ActiveToolbar = this;
   helpId = kPreviewHelp;
   currentPage = 1;
   MakeTopmost();
   Show();
+  SetActive();
   char buf[32];
   std::snprintf(buf, sizeof buf, "of %d", StoredPreviewPages());
   SetItemText(6, buf);
@@ -85,7 +93,10 @@ PREVIEWTOOLBAR::PREVIEWTOOLBAR(PREVIEWDIALOG* p) : preview(p) {
   } while (result != 2 && result != 11 && Exists());
 }
 
-PREVIEWTOOLBAR::~PREVIEWTOOLBAR() { Destroy(); }
+PREVIEWTOOLBAR::~PREVIEWTOOLBAR() {
+  if (ActiveToolbar == this) ActiveToolbar = nullptr;
+  Destroy();
+}
 
 void PREVIEWTOOLBAR::ShowPageNumber() {
   char buf[16];
@@ -119,6 +130,7 @@ void PREVIEWTOOLBAR::PrintStored(int first, int last) {
   PrintServices().ShowReady();
   Show();
   MakeTopmost();
+  SetActive();
 }
 
 void PREVIEWTOOLBAR::OnCommand(int id) {
@@ -138,7 +150,9 @@ void PREVIEWTOOLBAR::OnCommand(int id) {
     case 8:
     case 9: {
       PREVIEWFIT f = preview->view.Zoom(id == 8, plat::ScreenWidth());
-      plat::MoveWindow(preview->hwnd, f.x, f.y, f.width, f.height, true);
+      // The client area takes the zoomed view; the frame is added around it.
+      plat::MoveWindow(preview->hwnd, f.x, f.y, f.width + preview->frameWidth,
+                       f.height + preview->frameHeight, true);
       preview->PaintPage(currentPage);
       break;
     }
@@ -179,6 +193,7 @@ void PREVIEWTOOLBAR::OnKey(int code) {
 void RunPagePreview(PRINTJOB& job) {
   DisableAllWindows();
   PREVIEWDIALOG* preview = new PREVIEWDIALOG(&job);
+  ActivePreview = preview;
   preview->MakeTopmost();
   preview->Disable();
   preview->PaintPage(1);
@@ -186,5 +201,6 @@ void RunPagePreview(PRINTJOB& job) {
   preview->Hide();
   delete toolbar;
   EnableAllWindows();
+  ActivePreview = nullptr;
   delete preview;
 }

@@ -24,6 +24,8 @@ class PREVIEWDIALOG : public DLG {
   PRINTJOB* job;
   int currentPage = 1;
   PREVIEWVIEW view;
+  int frameWidth = 0;   // window size less client size
+  int frameHeight = 0;
 };
 
 class PREVIEWTOOLBAR : public DLG {
@@ -42,6 +44,10 @@ class PREVIEWTOOLBAR : public DLG {
   void PrintStored(int first, int last);
   void ShowPageNumber();
 };
+
+// The preview window and its tool bar while a preview runs, else none.
+extern PREVIEWDIALOG* ActivePreview;
+extern PREVIEWTOOLBAR* ActiveToolbar;
 
 // Shows the stored pages of a preview run (the order of the end of a run).
 void RunPagePreview(PRINTJOB& job);

@@ -52,7 +52,7 @@ PREVIEWFIT PREVIEWVIEW::Zoom(int in, int screenWidth) {
   f.x = (screenWidth - (view.right - view.left)) / 2;
   f.y = 20;
   f.width = view.right - view.left;
-  f.height = view.bottom - view.top - 20;
+  f.height = view.bottom - view.top;
   hStep = vStep = 30;
   return f;
 }

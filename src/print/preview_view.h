@@ -23,7 +23,7 @@ class PREVIEWVIEW {
   void Reset(const PREVIEWRECT& client);
   void Scroll(int dx, int dy);
   // "+" and "-": the view's right and bottom times or over 1.2; returns the
-  // window placement for a screen of that width.
+  // client area's placement for a screen of that width, 20 down.
   PREVIEWFIT Zoom(int in, int screenWidth);
   // Page n of count after a page step (-1 or +1), never leaving 1..count.
   static int StepPage(int current, int step, int count);

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-class PRINTDEVICE;
+#include "print/print_device.h"
+
 class PRINTJOB;
 struct PRINTERDEFAULTS;
 

@@ -36,7 +36,7 @@ TEST(PreviewView, ZoomThereAndBackPanAndPages) {
   EXPECT_NEAR(v.view.right, 680, 2);
   EXPECT_NEAR(v.view.bottom, 994, 2);
   EXPECT_EQ(f.y, 20);
-  EXPECT_EQ(f.height, v.view.bottom - 20);
+  EXPECT_EQ(f.height, v.view.bottom);
   EXPECT_EQ(f.x, (1280 - v.view.right) / 2);
 
   v.Scroll(v.hStep, 0);

@@ -1,0 +1,216 @@
+// The page preview driven as a user drives it: page scroll bar, zoom, the
+// arrow keys, printing the page shown and all pages, and Finished.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/automation.h"
+#include "platform/automation_dialogs.h"
+#include "platform/backend.h"
+#include "platform/message.h"
+#include "platform/vkeys.h"
+#include "platform/window.h"
+#include "print/frame_print_services.h"
+#include "print/page.h"
+#include "print/preview.h"
+#include "print/printer.h"
+#include "print/printer_defaults.h"
+#include "print/printjob.h"
+#include "ui/keys.h"
+#include "ui/wait.h"
+#include "ui/window_table.h"
+
+namespace am = plat::automation;
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+  return out;
+}
+
+std::string OutputPath() {
+  return (std::filesystem::temp_directory_path() / "print_preview_test.pdf").string();
+}
+
+int ChooseTestPdf(plat::PrintSettings& s, int) {
+  s.printer = plat::kPdfFilePrinterName;
+  s.outputFile = OutputPath();
+  s.copies = 2;  // the preview prints one copy all the same
+  return 1;
+}
+
+std::string Trim(std::string t) {
+  size_t b = t.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : t.substr(b);
+}
+
+class Preview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768));
+    am::UseManualClock();
+    ResetWindowTable();
+    system = std::make_unique<BASESYSTEM>();
+    SetPrintServices(&services);
+    SetPrinterDefaults(nullptr);
+    ResetPrinterSetup();
+    std::filesystem::remove(OutputPath());
+  }
+  void TearDown() override {
+    am::ClearWatchers();
+    am::SetIdleHook(nullptr);
+    ResetPrinterSetup();
+    SetPrintServices(nullptr);
+    system.reset();
+    ResetWindowTable();
+    plat::StopPlatform();
+    std::filesystem::remove(OutputPath());
+  }
+  // Three pages of numbered rows, previewed.
+  void RunPreviewReport() {
+    PRINTJOB job(nullptr, 80, 0);
+    job.preview = 1;
+    ASSERT_EQ(job.StartDoc(0), 1);
+    PAGE* page = job.StartPage(nullptr);
+    PAGEPART* h[2];
+    PAGEPART* l[2];
+    ASSERT_EQ(page->LayoutColumnReport("Preview Listing", 0, 0, h, l, 1, 2, "Ref,Text", "12,60", 0), 1);
+    rowsPerPage = page->listRowsPerPage;
+    for (int i = 0; i < rowsPerPage * 2 + 3; ++i) {
+      if (page->currentListRow == page->listRowsPerPage) job.PageBreak();
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "R%04d", i + 1);
+      l[0]->Cell(page->currentListRow + 1).SetText(buf);
+      ++page->currentListRow;
+    }
+    job.EndPage();
+    delete page;
+    job.End();
+  }
+  // Runs the steps one per idle pass of the tool bar's loop.
+  void Script(std::vector<std::function<void(plat::Hwnd)>> s) {
+    steps = std::move(s);
+    am::SetIdleHook([this]() {
+      plat::Hwnd bar = am::FindDialog("PrintPreviewToolbarModal");
+      if (!bar || next >= steps.size()) return false;
+      steps[next++](bar);
+      return true;
+    });
+  }
+  static void ScrollBar(plat::Hwnd bar, int id, unsigned code) {
+    plat::Hwnd ctl = am::GetControl(bar, id).hwnd;
+    plat::PostMessage(bar, id == 14 ? plat::kWmVScroll : plat::kWmHScroll, code,
+                      static_cast<plat::Lparam>(ctl));
+  }
+
+  std::unique_ptr<BASESYSTEM> system;
+  FRAMEPRINTSERVICES services{ChooseTestPdf};
+  std::vector<std::function<void(plat::Hwnd)>> steps;
+  size_t next = 0;
+  int rowsPerPage = 0;
+};
+
+TEST_F(Preview, TurnZoomMovePrintAndFinish) {
+  std::vector<std::string> pageNumbers;
+  std::string countText;
+  plat::Rect fitted, zoomed, back;
+  int leftAfterKeys = 0, topAfterKeys = 0;
+  std::string printedOne, printedAll;
+  bool firstShown = false, secondShown = false, othersDisabled = false;
+
+  auto number = [&](plat::Hwnd bar) { pageNumbers.push_back(Trim(am::GetControl(bar, 5).text)); };
+  Script({
+      [&](plat::Hwnd bar) {
+        countText = Trim(am::GetControl(bar, 6).text);
+        number(bar);
+        plat::Hwnd win = am::FindDialog("PrintPreviewModal");
+        fitted = plat::GetWindowRect(win);
+        firstShown = am::HasText(win, "R0001") && am::HasText(win, "Preview Listing");
+        othersDisabled = ActivePreview && ActivePreview->IsDisabled();
+        ScrollBar(bar, 3, plat::kSbLineLeft);  // stays on page 1
+      },
+      [&](plat::Hwnd bar) {
+        number(bar);
+        ScrollBar(bar, 3, plat::kSbLineRight);
+      },
+      [&](plat::Hwnd bar) {
+        number(bar);
+        char want[16];
+        std::snprintf(want, sizeof want, "R%04d", rowsPerPage + 1);
+        secondShown = am::HasText(am::FindDialog("PrintPreviewModal"), want);
+        am::PressControl(bar, 8);
+      },
+      [&](plat::Hwnd bar) {
+        zoomed = plat::GetWindowRect(am::FindDialog("PrintPreviewModal"));
+        am::PressControl(bar, 9);
+      },
+      [&](plat::Hwnd bar) {
+        back = plat::GetWindowRect(am::FindDialog("PrintPreviewModal"));
+        int left = ActivePreview->view.view.left, top = ActivePreview->view.view.top;
+        // The program key codes as the frame hands them to the tool bar.
+        ActiveToolbar->OnKey(KeyRight);
+        ActiveToolbar->OnKey(KeyDown);
+        ActiveToolbar->OnKey(KeyDown);
+        (void)bar;
+        leftAfterKeys = left;
+        topAfterKeys = top;
+      },
+      [&](plat::Hwnd bar) {
+        leftAfterKeys = ActivePreview->view.view.left - leftAfterKeys;
+        topAfterKeys = ActivePreview->view.view.top - topAfterKeys;
+        am::PressControl(bar, 10);  // the page shown
+      },
+      [&](plat::Hwnd bar) {
+        printedOne = Shell("pdfinfo '" + OutputPath() + "' | grep Pages; pdftotext '" + OutputPath() + "' - | grep -c R0");
+        am::PressControl(bar, 12);  // all pages
+      },
+      [&](plat::Hwnd bar) {
+        printedAll = Shell("pdfinfo '" + OutputPath() + "' | grep Pages");
+        ScrollBar(bar, 3, plat::kSbLineRight);
+      },
+      [&](plat::Hwnd bar) {
+        number(bar);
+        ScrollBar(bar, 3, plat::kSbLineRight);  // stays on the last page
+      },
+      [&](plat::Hwnd bar) {
+        number(bar);
+        am::PressControl(bar, 11);
+      },
+  });
+  RunPreviewReport();
+
+  EXPECT_EQ(next, steps.size());
+  EXPECT_EQ(countText, "of 3");
+  EXPECT_EQ(pageNumbers, (std::vector<std::string>{"1", "1", "2", "3", "3"}));
+  EXPECT_TRUE(firstShown);
+  EXPECT_TRUE(secondShown);
+  EXPECT_TRUE(othersDisabled);
+  // A portrait page fills the desktop height less 30.
+  EXPECT_EQ(fitted.Height(), 768 - 30);
+  EXPECT_GT(zoomed.Width(), fitted.Width());
+  EXPECT_NEAR(back.Width(), fitted.Width(), 2);
+  EXPECT_EQ(leftAfterKeys, -30);
+  EXPECT_EQ(topAfterKeys, -60);
+  // PRINT printed page 2 once (not two copies), All pages every page once.
+  EXPECT_NE(printedOne.find("Pages:           1"), std::string::npos) << printedOne;
+  EXPECT_NE(printedOne.find("\n" + std::to_string(rowsPerPage) + "\n"), std::string::npos) << printedOne;
+  EXPECT_NE(printedAll.find("Pages:           3"), std::string::npos) << printedAll;
+  EXPECT_EQ(am::FindDialog("PrintPreviewModal"), 0u);
+  EXPECT_EQ(am::FindDialog("PrintPreviewToolbarModal"), 0u);
+  EXPECT_EQ(ActivePreview, nullptr);
+  for (int i = 0; i < kPreviewSlots; ++i) EXPECT_EQ(PreviewPages[i], nullptr);
+}
+
+}  // namespace
