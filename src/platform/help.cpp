@@ -19,12 +19,29 @@ std::string FindFile(const std::string& programPath) {
   return HostPath(programPath);
 }
 
+// The help file as named, or else the same name in a form this desktop can
+// show (help is shipped as HTML or PDF beside where the old file would be).
+std::string FindHelpFile(const std::string& programPath) {
+  std::string found = FindFile(programPath);
+  if (!found.empty()) return found;
+  size_t sep = programPath.find_last_of("\\/");
+  size_t dot = programPath.rfind('.');
+  std::string stem = (dot == std::string::npos || (sep != std::string::npos && dot < sep))
+                         ? programPath
+                         : programPath.substr(0, dot);
+  for (const char* ext : {".html", ".htm", ".pdf", ".txt"}) {
+    found = FindFile(stem + ext);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
 HelpOutcome Open(const std::string& file, int context, bool document) {
   HelpRequestRecord rec;
   rec.file = file;
   rec.context = context;
   rec.document = document;
-  rec.found = FindFile(file);
+  rec.found = document ? FindFile(file) : FindHelpFile(file);
   if (rec.found.empty()) {
     rec.outcome = HelpOutcome::kNotInstalled;
   } else if (!HelpOpenerEnabled()) {

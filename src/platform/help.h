@@ -33,7 +33,9 @@ inline constexpr const char kHelpOpenFailedText[] = "The help file cannot be ope
 
 // Shows the help file at its contents (context 0) or at a context number.
 // `helpFile` is a program path: "\" and "/" both separate, and an existing
-// file is found whatever the case of its name.
+// file is found whatever the case of its name. When the file named is not
+// there, the same name with ".html", ".htm", ".pdf" or ".txt" in place of
+// its extension is opened instead.
 HelpOutcome ShowHelp(const std::string& helpFile, int context = 0);
 
 // Opens any other file for reading (the release notes, say) the same way:

@@ -57,6 +57,15 @@ TEST_F(HelpTest, FileIsFoundWhateverTheCaseAndSeparator) {
   EXPECT_TRUE(plat::RecordedProcessStarts().empty());
 }
 
+TEST_F(HelpTest, HelpInAFormTheDesktopShowsStandsInForTheNamedFile) {
+  fs::create_directory(dir_ / "Html");
+  std::ofstream(dir_ / "Html" / "tolvane.HTML") << "<p>help</p>";
+  EXPECT_EQ(plat::ShowHelp(dir_.string() + "\\html\\Tolvane.Hlp", 0), plat::HelpOutcome::kRecorded);
+  EXPECT_EQ(plat::RecordedHelpRequests().back().found, (dir_ / "Html" / "tolvane.HTML").string());
+  // Documents are opened only as named.
+  EXPECT_EQ(plat::ShowDocument(dir_.string() + "/Html/Tolvane.txt"), plat::HelpOutcome::kNotInstalled);
+}
+
 TEST_F(HelpTest, OpenerIsStartedOnTheFileOrItsFailureReported) {
   plat::SetHelpOpenerEnabled(true);
   std::string file = (dir_ / "Help Files" / "Tolvane.hlp").string();
