@@ -35,7 +35,8 @@
 
 #include "base/colour.h"
 
-// Open modes (the values of the original's stream flags).
+// Open modes, as stream flag bits: in 0x01, out 0x02, app 0x08, trunc 0x10,
+// binary 0x20.
 constexpr uint8_t RF_READ = 0x21;    // existing file, read only ("rb")
 constexpr uint8_t RF_UPDATE = 0x23;  // existing file, read and write in place ("r+b")
 constexpr uint8_t RF_CREATE = 0x33;  // created or emptied, read and write ("w+b")

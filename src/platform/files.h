@@ -34,7 +34,7 @@ bool NameLess(std::string_view a, std::string_view b);
 
 // "*" any run, "?" any one character, letter case ignored. "*.*" matches
 // every name, and a pattern ending in ".*" also matches the name without
-// an extension, as the original platform's searches did.
+// an extension, the way the program's searches have always matched.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 // The host path (UTF-8, "/" separators) of a program path, each existing

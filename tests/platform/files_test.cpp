@@ -165,6 +165,15 @@ TEST_F(FileLayerTest, TempFilesAreUniqueAndOrdinary) {
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST_F(FileLayerTest, ReadOnlyFiles) {
+  Put("ro.txt", "x");
+  EXPECT_FALSE(plat::IsReadOnly(root_ + "\\RO.TXT"));
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+  fs::permissions(fs::path(root_) / "ro.txt", fs::perms::owner_read);
+  EXPECT_TRUE(plat::IsReadOnly(root_ + "\\RO.TXT"));
+  EXPECT_EQ(plat::OpenFile(root_ + "\\ro.txt", "r+b"), nullptr);
+}
+
 TEST_F(FileLayerTest, FaultHookFailsTheNamedOperation) {
   Put("f", "1");
   plat::SetFileFaultHook([](plat::FileOp op, std::string_view) { return op == plat::FileOp::kDelete; });
