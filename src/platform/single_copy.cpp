@@ -50,8 +50,11 @@ SingleCopy::~SingleCopy() {
 
 bool SingleCopy::PrepareFolder() {
   if (folder_.empty()) {
+    const char* chosen = std::getenv("BRONDEL_SINGLE_COPY_DIR");
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && IsPrivateFolderOfUser(runtime)) {
+    if (chosen && *chosen) {
+      folder_ = chosen;
+    } else if (runtime && *runtime && IsPrivateFolderOfUser(runtime)) {
       folder_ = runtime;
     } else {
       folder_ = "/tmp/brondel-" + std::to_string(getuid());

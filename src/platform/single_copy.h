@@ -25,9 +25,11 @@ enum class SingleCopyResult {
 class SingleCopy {
  public:
   // `name` names the program ("Brondel"); the lock is <folder>/<name>.lock and
-  // the socket <folder>/<name>.sock. An empty folder means the per-user one:
-  // $XDG_RUNTIME_DIR when it is a folder of this user, else
-  // /tmp/brondel-<uid>, created private to the user.
+  // the socket <folder>/<name>.sock. An empty folder means
+  // $BRONDEL_SINGLE_COPY_DIR when set (tests running program copies side by
+  // side give each its own), else the per-user one: $XDG_RUNTIME_DIR when it
+  // is a private folder of this user, else /tmp/brondel-<uid>, created
+  // private to the user.
   explicit SingleCopy(std::string name, std::string folder = {});
   ~SingleCopy();  // gives up the lock and removes the socket
   SingleCopy(const SingleCopy&) = delete;

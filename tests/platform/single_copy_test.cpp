@@ -116,6 +116,7 @@ TEST_F(SingleCopyTest, PerUserFolderIsTheRuntimeFolderWhenItIsPrivate) {
   const char* saved = getenv("XDG_RUNTIME_DIR");
   std::string savedValue = saved ? saved : "";
   setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+  unsetenv("BRONDEL_SINGLE_COPY_DIR");
   {
     plat::SingleCopy copy(name);
     EXPECT_EQ(copy.Check(), plat::SingleCopyResult::kFirstCopy);
@@ -130,6 +131,16 @@ TEST_F(SingleCopyTest, PerUserFolderIsTheRuntimeFolderWhenItIsPrivate) {
     unlink(copy.LockPath().c_str());
   }
   chmod(dir_.c_str(), 0700);
+  // A folder chosen for the run comes first.
+  fs::create_directory(dir_ / "own", dir_);
+  chmod((dir_ / "own").c_str(), 0700);
+  setenv("BRONDEL_SINGLE_COPY_DIR", (dir_ / "own").c_str(), 1);
+  {
+    plat::SingleCopy copy(name);
+    EXPECT_EQ(copy.Check(), plat::SingleCopyResult::kFirstCopy) << copy.Error();
+    EXPECT_EQ(copy.LockPath(), (dir_ / "own" / (name + ".lock")).string());
+  }
+  unsetenv("BRONDEL_SINGLE_COPY_DIR");
   if (saved)
     setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
   else
