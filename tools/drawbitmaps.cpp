@@ -137,9 +137,10 @@ cairo_surface_t* Background() {
   return s;
 }
 
-// 102: the program icon, a sheet of paper with a tick, on transparency.
+// 102: the program icon, a sheet of paper with a tick, on the face colour
+// (dialogs copy it as it is).
 cairo_surface_t* Icon() {
-  cairo_surface_t* s = Surface(32, 32, CAIRO_FORMAT_ARGB32);
+  cairo_surface_t* s = Flat(32, 32);
   cairo_t* cr = cairo_create(s);
   cairo_rectangle(cr, 6.5, 2.5, 19, 27);
   cairo_set_source_rgb(cr, 1, 1, 1);

@@ -926,7 +926,10 @@ Hwnd CreateControl(Hwnd dialog, const ControlTemplate& tpl, const Rect& rect) {
   CreateParams p;
   p.className = ClassFor(tpl.kind);
   p.title = tpl.kind == ControlKind::Icon ? std::string() : tpl.text;
-  p.style = kWsChild | ((tpl.flags & kCtlHidden) ? 0 : kWsVisible) | ((tpl.flags & kCtlDisabled) ? kWsDisabled : 0) |
+  // A frame is only an outline that the dialog draws on its own surface, so
+  // that pictures drawn into the frame's rectangle stay visible.
+  bool visible = !(tpl.flags & kCtlHidden) && tpl.kind != ControlKind::Frame;
+  p.style = kWsChild | (visible ? kWsVisible : 0) | ((tpl.flags & kCtlDisabled) ? kWsDisabled : 0) |
             ((tpl.flags & kCtlTabStop) ? kWsTabStop : 0) | ((tpl.flags & kCtlGroup) ? kWsGroup : 0);
   p.parent = dialog;
   p.id = tpl.id;

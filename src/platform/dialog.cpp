@@ -114,6 +114,10 @@ void PaintBackground(Hwnd h) {
   Dc* dc = GetDc(h);
   if (!dc) return;
   dc->FillRect(GetClientRect(h), kFaceColour);
+  if (DialogState* st = StateOf(h))
+    for (const ControlTemplate& c : st->tpl.controls)
+      if (c.kind == ControlKind::Frame && !(c.flags & kCtlHidden))
+        DrawSunkenFrame(*dc, UnitsToPixels(st->base, Rect{c.x, c.y, c.x + c.cx, c.y + c.cy}));
 }
 
 Lresult DialogWindowProc(Hwnd h, uint32_t msg, Wparam w, Lparam l) {
