@@ -97,6 +97,7 @@ int RECFILE::Open(const char* name, uint8_t mode) {
   FailedFlag = 0;
   Mode = mode;
   LastOp = 0;
+  EndMet = 0;
   const char* fmode = FopenMode(mode);
   Stream = fmode && name && *name ? plat::OpenFile(name, fmode) : nullptr;
   if (!Stream) {
@@ -149,6 +150,7 @@ void RECFILE::Seek(int32_t position) {
   }
   std::clearerr(Stream);
   LastOp = 0;
+  EndMet = 0;
   std::fseek(Stream, position, SEEK_SET);
   if (std::ftell(Stream) != position)
     FailedFlag = 1;
@@ -196,6 +198,7 @@ int RECFILE::ReadTo(char* dest, size_t size, char delimiter) {
   }
   // Only a read that found nothing at all reports the end, so a last line
   // without its line end is still seen by "read, test, stop" loops.
+  EndMet = c == EOF;
   if (c == EOF && !any) FailedFlag = 1;
   if (stored > 0 && lastStoredIsLast && dest[stored - 1] == '\r') --stored;
   if (size > 0) dest[stored] = '\0';
@@ -225,6 +228,7 @@ char* RECFILE::ReadQuotedField(char* dest, size_t size) {
   PrepareRead();
   if (std::getc(Stream) == EOF) {
     FailedFlag = 1;
+    EndMet = 1;
     return dest;
   }
   ReadTo(dest, size, '"');
@@ -261,6 +265,7 @@ char* RECFILE::ReadQuotedLine(char* dest, size_t size) {
   PrepareRead();
   if (std::getc(Stream) == EOF) {
     FailedFlag = 1;
+    EndMet = 1;
     return dest;
   }
   ReadTo(dest, size, '"');
@@ -277,6 +282,7 @@ int RECFILE::ReadChar() {
   }
   PrepareRead();
   int c = std::getc(Stream);
+  EndMet = c == EOF;
   if (c == EOF) {
     FailedFlag = 1;
     return -1;
@@ -297,6 +303,7 @@ int RECFILE::SkipLine() {
     ++count;
     if (c == '\n') break;
   }
+  EndMet = c == EOF;
   FailedFlag = (c == EOF && count == 0) ? 1 : 0;
   return FailedFlag ? 0 : 1;
 }
@@ -308,6 +315,7 @@ char* RECFILE::ReadBytes(char* dest, size_t n) {
   }
   PrepareRead();
   size_t got = std::fread(dest, 1, n, Stream);
+  EndMet = got < n;
   FailedFlag = got < n ? 1 : 0;
   return dest;
 }

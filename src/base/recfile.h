@@ -71,6 +71,9 @@ class RECFILE {
   int16_t GetRecordLength() const { return RecordLength; }
   int32_t GetSize();  // leaves the position at the end
   int Failed() const { return FailedFlag; }
+  // 1 when the last read met the end of the file, also when it still
+  // returned a last line or field without its delimiter.
+  int ReachedEnd() const { return EndMet; }
   int WriteOk() const { return WriteOkFlag; }
 
   // Readers. Each takes the caller's destination and its size; a text
@@ -142,6 +145,7 @@ class RECFILE {
   int16_t RecordLength = 0;
   FILE* Stream = nullptr;
   int LastOp = 0;  // 1 read, 2 write: the stream needs a seek between them
+  int EndMet = 0;
 };
 
 // Open-file tracking: a table of 50 upper-case names with use counts,

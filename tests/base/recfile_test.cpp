@@ -100,6 +100,16 @@ TEST_F(RecfileTest, TheReadTestStopLoopSeesALastLineWithoutLineEnd) {
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "last"})) << bytes;
   }
+  // ReachedEnd tells a last line without its line end apart.
+  RECFILE h;
+  OpenWith(h, "a\r\nb");
+  char line[8];
+  h.ReadLine(line);
+  EXPECT_EQ(h.ReachedEnd(), 0);
+  h.ReadLine(line);
+  EXPECT_STREQ(line, "b");
+  EXPECT_EQ(h.Failed(), 0);
+  EXPECT_EQ(h.ReachedEnd(), 1);
   // The same for numbers and fields.
   RECFILE g;
   OpenWith(g, "7\r\n8");
