@@ -52,7 +52,7 @@ WS* WS::LinkCellToNewSheet(WSWINDOW* window, int show) {
   if (!CellCanTakeLink()) return nullptr;
   std::string text = CellText(*this, r, c);
   const bool isNew = !IsLink(text);
-  if (isNew) text = "`" + std::to_string(Master()->Highest + 1);
+  if (isNew) text.assign(1, '`').append(std::to_string(Master()->Highest + 1));
   if (!isNew)
     if (WS* open = FindOpenChild(r, c)) {
       FormulaServices().ActivateChild(*open);
@@ -87,7 +87,8 @@ WS* WS::LinkCellToNewSheet(WSWINDOW* window, int show) {
     services.ShowChild(*child, quantity ? 165 : 166, displaySlot);
   }
   if (isNew) {
-    std::string link = "`" + std::to_string(child->HeaderRecord);
+    std::string link(1, '`');
+    link += std::to_string(child->HeaderRecord);
     SetCellText(link.c_str(), r, c);
   }
   return child;

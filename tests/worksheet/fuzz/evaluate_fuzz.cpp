@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int EvaluateOne(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   double out = 0;
   double v = EvaluateExpression(text, &out);
@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-#ifndef BRONDEL_LIBFUZZER
+#ifdef BRONDEL_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return EvaluateOne(data, size); }
+#else
 #include <gtest/gtest.h>
 
 #include "fuzz_corpus.h"
@@ -26,11 +28,11 @@ TEST(EvaluateFuzz, DeterministicCorpus) {
   static const char* seeds[] = {"1+2x3", "((((((((((1))))))))))", "2^3^2", "5/0+2", "=5", "1e400",
                                 "(0-8)^0.5", "2+3;4", "-5+2", "0|7&3<4>1!2=2"};
   for (const char* s : seeds)
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s), std::string_view(s).size());
+    EvaluateOne(reinterpret_cast<const uint8_t*>(s), std::string_view(s).size());
   FuzzCorpus corpus(0x5eedu, "0123456789.+-x*/^|&<>!=() ;eEX9a");
   for (int i = 0; i < 200000; ++i) {
     const std::string& in = corpus.Next(i % 97 == 0 ? 12000 : 64);
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(in.data()), in.size());
+    EvaluateOne(reinterpret_cast<const uint8_t*>(in.data()), in.size());
   }
 }
 #endif
