@@ -273,7 +273,8 @@ bool IsFolder(std::string_view path) { return GetPathKind(path) == PathKind::kFo
 
 bool IsReadOnly(std::string_view path) {
   std::string host = HostPath(TrimSeparators(path));
-  return ::access(host.c_str(), W_OK) != 0;
+  struct stat st;
+  return HostStat(host, &st) && ::access(host.c_str(), W_OK) != 0;
 }
 
 bool GetFileSize(std::string_view path, uint64_t* size) {

@@ -168,6 +168,7 @@ TEST_F(FileLayerTest, TempFilesAreUniqueAndOrdinary) {
 TEST_F(FileLayerTest, ReadOnlyFiles) {
   Put("ro.txt", "x");
   EXPECT_FALSE(plat::IsReadOnly(root_ + "\\RO.TXT"));
+  EXPECT_FALSE(plat::IsReadOnly(root_ + "\\missing"));
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
   fs::permissions(fs::path(root_) / "ro.txt", fs::perms::owner_read);
   EXPECT_TRUE(plat::IsReadOnly(root_ + "\\RO.TXT"));
