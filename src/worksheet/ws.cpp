@@ -165,6 +165,14 @@ WS* WS::Master() {
 
 int WS::SlotLength() { return Master()->Parms.recordLength; }
 
+long WS::RecordsInFile() { return Master()->KnownSize / SlotLength(); }
+
+void WS::NoteWritten(int record) {
+  WS* master = Master();
+  long end = static_cast<long>(record) * SlotLength();
+  if (end > master->KnownSize) master->KnownSize = end;
+}
+
 int WS::FilesWritable() { return !DeadFlag && !Master()->DeadFlag && File && File->IsOpen(); }
 
 int WS::ReadRecordBytes(int record, std::vector<char>& out) {
@@ -273,6 +281,7 @@ int WS::WriteHeader() {
     return 0;
   }
   File->SeekRecord(HeaderRecord);
+  NoteWritten(HeaderRecord + 1);
   int ok = File->WriteBytes(headerSlot.data(), headerSlot.size());
   File->SeekRecord(HeaderRecord + 1);
   ok = File->WriteBytes(viewSlot.data(), viewSlot.size()) && ok;
@@ -350,6 +359,7 @@ int WS::Open(uint8_t mode) {
     }
     StreamMode = mode;
     HeaderRecord = 1;
+    KnownSize = File->GetSize();
   } else {
     WS* master = Master();
     if (!master->OpenCount || !master->File || !master->File->IsOpen() || master->DeadFlag) return 0;
@@ -423,7 +433,7 @@ int WS::Open(uint8_t mode) {
   if (Highest > MaxRecords - 50) Services().Inform("Maximum Number of records Reached,Optimize then continue");
   Highest = Master()->Highest;
 
-  const long records = File->GetSize() / SlotLength();
+  const long records = RecordsInFile();
   bool currentSound = CurrentRecord >= 3 && CurrentRecord <= records && CurrentRow >= 1 && CurrentRow <= Rows;
   if (Services().ControlKeyDown() || !currentSound) {
     CurrentRecord = Head;

@@ -285,6 +285,9 @@ class WS {
   void ResetCache();
   void CacheRow(int row, int record);
   int FilesWritable();
+  long RecordsInFile();       // from the size the master knows
+  void NoteWritten(int record);
+  void ClearCacheFrom(int row);
   void MarkFileDead();
   int PropagateFlag(const char* text, int depth, std::vector<int>& visited);
 
@@ -292,6 +295,7 @@ class WS {
   std::unique_ptr<RECFILE> Log;
   int DeadFlag = 0;
   int StreamMode = 0;
+  long KnownSize = 0;  // the master file's size, kept as records are written
 };
 
 // The sheets open now, in the order of their first open.

@@ -2,6 +2,7 @@
 // writing the current record, inserting, appending and deleting rows, the
 // renumbering of section files, the column filter and the record swap.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +30,16 @@ void ResetNearMaxWarning() { gNearMaxShown = 0; }
 void WS::ResetCache() {
   if (RowCache.size() <= static_cast<size_t>(Rows) + 1) RowCache.assign(Rows + kCacheSpare, 0);
   std::fill(RowCache.begin(), RowCache.end(), 0);
+}
+
+// Rows before `row` keep their records through an insertion or deletion at
+// `row`, so only the entries from there on are forgotten.
+void WS::ClearCacheFrom(int row) {
+  if (RowCache.size() <= static_cast<size_t>(Rows) + 1) {
+    ResetCache();
+    return;
+  }
+  std::fill(RowCache.begin() + std::max(row, 0), RowCache.end(), 0);
 }
 
 void WS::CacheRow(int row, int record) {
@@ -60,6 +71,7 @@ int WS::WriteDataRecord(int record, const char* cells, int previous, int next) {
   std::string slot = datafile::DataSlot(cells, RecordLength(), SlotLength(), previous, next);
   if (slot.empty()) return 0;
   File->SeekRecord(record);
+  NoteWritten(record);
   return File->WriteBytes(slot.data(), slot.size());
 }
 
@@ -91,7 +103,7 @@ int WS::ReadRecord() {
     FatalExit();
     return 0;
   }
-  const long records = File->GetSize() / SlotLength();
+  const long records = RecordsInFile();
   if (CurrentRecord < 0 || CurrentRecord > records) {
     // A link that leads outside the file: following it would read or write
     // records that are not this sheet's.
@@ -193,14 +205,36 @@ int WS::GotoRow(int row) {
   int target = 0;
   if (static_cast<size_t>(row) < RowCache.size()) target = RowCache[row];
   if (!target) {
-    int record = CurrentRecord, at = CurrentRow, previous = PrevLink, next = NextLink;
-    if (record && LoadedRecord != record && !ReadLinksOf(record, previous, next)) record = 0;
-    if (at < 1 || !record) {
-      record = Head;
-      at = 1;
-      if (!ReadLinksOf(record, previous, next)) previous = next = 0;
+    // Walk from the nearest row whose record is known: the current row, a
+    // cached row on either side, the first or the last row.
+    int record = 0, at = 0, previous = 0, next = 0;
+    auto consider = [&](int startRow, int startRecord) {
+      if (startRow < 1 || startRecord < 1) return;
+      if (!record || std::abs(startRow - row) < std::abs(at - row)) {
+        record = startRecord;
+        at = startRow;
+      }
+    };
+    consider(CurrentRow, CurrentRecord);
+    consider(1, Head);
+    consider(Rows, Tail);
+    const int limit = static_cast<int>(RowCache.size());
+    for (int r = row - 1; r >= 1 && r < limit; r--)
+      if (RowCache[r]) {
+        consider(r, RowCache[r]);
+        break;
+      }
+    for (int r = row + 1; r < limit && r <= Rows; r++)
+      if (RowCache[r]) {
+        consider(r, RowCache[r]);
+        break;
+      }
+    if (!record || !ReadLinksOf(record, previous, next)) {
+      Services().ShowError("Data corruption in this Worksheet,Try re-opening it while holding,down the CONTROL key");
+      FatalExit();
+      return 0;
     }
-    const long records = File->GetSize() / SlotLength();
+    const long records = RecordsInFile();
     while (at != row) {
       int step = at < row ? next : previous;
       if (at < row && step == 0) {
@@ -220,6 +254,7 @@ int WS::GotoRow(int row) {
       }
       record = step;
       at += at < row ? 1 : -1;
+      CacheRow(at, record);
     }
     target = record;
     CacheRow(row, target);
@@ -258,6 +293,7 @@ int WS::CheckRecordLimits() {
 int WS::RaiseHighest() {
   const int slot = SlotLength();
   long size = File->GetSize();
+  Master()->KnownSize = size;
   int next = static_cast<int>(size / slot) + 1;
   if (next != Master()->Highest + 1) Services().ShowError("Last record setting error");
   for (WS* sheet = this; sheet; sheet = sheet->Parent) {
@@ -303,7 +339,7 @@ int WS::InsertRow() {
   ok = WriteDataRecord(added, Buffer.data(), previous, next) && ok;
   Modified = 0;
   if (Window) Window->LoadEditBuffer();
-  ResetCache();
+  ClearCacheFrom(CurrentRow);
   return ok;
 }
 
@@ -337,7 +373,8 @@ int WS::AddRecord() {
   NextLink = 0;
   std::copy(cells.begin(), cells.end(), Buffer.begin());
   Modified = 1;
-  ResetCache();
+  ClearCacheFrom(Rows);
+  CacheRow(Rows, added);
   ok = WriteRecord() && ok;
   return ok;
 }
@@ -380,7 +417,7 @@ int WS::DeleteRow() {
     CurrentRow = row;
     ReadRecord();
   }
-  ResetCache();
+  ClearCacheFrom(row);
   return ok;
 }
 

@@ -248,7 +248,7 @@ TEST_F(StoreRowsTest, CorruptWalkEndsTheProgramAfterClosingTheOthers) {
   ASSERT_EQ(1, other->AddRecord());
   ASSERT_EQ(1, ws->Open(RF_UPDATE));
   services.Calls.clear();
-  EXPECT_EQ(0, ws->GotoRow(4));
+  EXPECT_EQ(0, ws->GotoRow(3));  // the walk from row 1 meets the early end
   EXPECT_EQ(std::vector<std::string>{"Data corruption in this Worksheet,Try re-opening it while holding,down the "
                                      "CONTROL key"},
             services.Texts("error"));

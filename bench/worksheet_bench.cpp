@@ -1,0 +1,162 @@
+// Worksheet store benchmarks on a sheet of 100,000 rows: creating it, walking
+// it forwards and backwards, reading every cell, and inserting and deleting
+// 1,000 rows in the middle. Each reports the process's peak resident memory.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "base/recfile.h"
+#include "worksheet/ws.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+
+std::string Folder() {
+  static std::string folder = [] {
+    char pattern[] = "/tmp/wsbenchXXXXXX";
+    std::string f = mkdtemp(pattern);
+    return f + "/";
+  }();
+  return folder;
+}
+
+// Four columns: a code, a description, a quantity and a cost.
+void WriteParms(const std::string& path) {
+  std::string f = "5\r\n1,11,51,61,73\r\nCODE,DESCRIPTION,QTY,COST\r\n";
+  const char* rows[12] = {"0013", "1111", "0000", "0000", "0000", "0000",
+                          "0022", "0011", "0011", "0000", "0000", "1111"};
+  for (const char* r : rows) f += std::string(r) + "\r\n";
+  f += "0000\r\n0000\r\n\r\n";
+  for (int i = 0; i < 4; i++) f += "\"\"\r\n";
+  std::ofstream out(path, std::ios::binary);
+  out << f;
+}
+
+std::unique_ptr<WS> Sheet(const std::string& name) {
+  auto ws = std::make_unique<WS>();
+  std::string parms = Folder() + "bench.PARMS";
+  if (!std::filesystem::exists(parms)) WriteParms(parms);
+  ws->Define(nullptr, 1, (Folder() + name).c_str(), parms.c_str(), "Bench");
+  ws->Init();
+  ws->FindStandardColumns();
+  ws->MaxRecords = kRows + 10000;  // a kind may set its own maximum
+  return ws;
+}
+
+void Fill(WS& ws) {
+  for (int i = 1; i < kRows; i++) {
+    ws.ClearRecordBuffer();
+    std::snprintf(ws.CellPtr(1), 10, "C%d", i);
+    std::snprintf(ws.CellPtr(2), 40, "Row %d of the benchmark sheet", i);
+    std::snprintf(ws.CellPtr(3), 10, "%d.5", i % 100);
+    ws.AddRecord();
+  }
+}
+
+// The shared sheet, built once.
+const std::string& BuiltSheet() {
+  static std::string name = [] {
+    auto ws = Sheet("shared");
+    ws->Open(RF_UPDATE);
+    Fill(*ws);
+    ws->Close();
+    return std::string("shared");
+  }();
+  return name;
+}
+
+void ReportMemory(benchmark::State& state) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_kb"] = static_cast<double>(usage.ru_maxrss);
+}
+
+void BM_Create(benchmark::State& state) {
+  for (auto _ : state) {
+    std::filesystem::remove(Folder() + "create");
+    auto ws = Sheet("create");
+    ws->Open(RF_UPDATE);
+    Fill(*ws);
+    ws->Close();
+    benchmark::DoNotOptimize(ws->Rows);
+  }
+  ReportMemory(state);
+}
+BENCHMARK(BM_Create)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WalkForwardAndBack(benchmark::State& state) {
+  auto ws = Sheet(BuiltSheet());
+  ws->Open(RF_READ);
+  for (auto _ : state) {
+    long steps = 0;
+    ws->FirstRow();
+    while (ws->NextRow()) steps++;
+    while (ws->PrevRow()) steps++;
+    benchmark::DoNotOptimize(steps);
+  }
+  ws->Close();
+  state.SetItemsProcessed(state.iterations() * 2 * kRows);
+  ReportMemory(state);
+}
+BENCHMARK(BM_WalkForwardAndBack)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadEveryCell(benchmark::State& state) {
+  auto ws = Sheet(BuiltSheet());
+  ws->Open(RF_READ);
+  for (auto _ : state) {
+    size_t bytes = 0;
+    ws->FirstRow();
+    do {
+      for (int c = 1; c <= ws->Parms.Columns(); c++) bytes += std::strlen(ws->CellPtr(c));
+    } while (ws->NextRow());
+    benchmark::DoNotOptimize(bytes);
+  }
+  ws->Close();
+  state.SetItemsProcessed(state.iterations() * kRows * 4);
+  ReportMemory(state);
+}
+BENCHMARK(BM_ReadEveryCell)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GotoRandomRows(benchmark::State& state) {
+  auto ws = Sheet(BuiltSheet());
+  ws->Open(RF_READ);
+  unsigned seed = 12345;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; i++) {
+      seed = seed * 1103515245u + 12345u;
+      ws->GotoRow(1 + static_cast<int>(seed % kRows));
+    }
+  }
+  ws->Close();
+  ReportMemory(state);
+}
+BENCHMARK(BM_GotoRandomRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_InsertAndDeleteInTheMiddle(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(Folder() + BuiltSheet(), Folder() + "edit",
+                               std::filesystem::copy_options::overwrite_existing);
+    auto ws = Sheet("edit");
+    ws->Open(RF_UPDATE);
+    ws->GotoRow(kRows / 2);
+    state.ResumeTiming();
+    for (int i = 0; i < 1000; i++) ws->InsertRow();
+    for (int i = 0; i < 1000; i++) ws->DeleteRow();
+    state.PauseTiming();
+    ws->Close();
+    state.ResumeTiming();
+  }
+  ReportMemory(state);
+}
+BENCHMARK(BM_InsertAndDeleteInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
