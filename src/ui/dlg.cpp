@@ -53,7 +53,7 @@ int DLG::Create(const char* templateName, uint16_t kind) {
   procedure = reinterpret_cast<void*>(&DlgProc);
   lastHiddenDialog = LastHiddenDialog;
   // A dialog the table cannot hold would never see its messages.
-  if (WindowTableFull()) {
+  if (!WindowEntryAvailable()) {
     ShowErrorMessage(kWindowTableFullText);
     return 0;
   }

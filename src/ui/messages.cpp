@@ -42,7 +42,9 @@ ERRORMESSAGE::ERRORMESSAGE(const char* text) {
   bool made = false;
   if (gErrorBoxDepth == 0) {
     ++gErrorBoxDepth;
+    ++CreatingErrorBox;
     made = Create("ErrorMessageModal", 0) != 0;
+    --CreatingErrorBox;
     --gErrorBoxDepth;
   }
   if (!made) {

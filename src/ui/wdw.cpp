@@ -150,7 +150,7 @@ int WDW::Create(WINDOWDEF* def) {
   cp.rect = plat::Rect{0, 0, plat::ScreenWidth(), plat::ScreenHeight()};
   cp.proc = WndProc;
   // A full table would leave a window that no message reaches: refuse it.
-  if (WindowTableFull()) {
+  if (!WindowEntryAvailable()) {
     ShowErrorMessage(kWindowTableFullText);
     return 0;
   }

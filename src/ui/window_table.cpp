@@ -51,6 +51,17 @@ int WindowTableFull() {
   return 1;
 }
 
+int CreatingErrorBox = 0;
+
+int FreeWindowEntries() {
+  int n = 0;
+  for (int i = 1; i < kWindowTableSize; ++i)
+    if (WindowTable[i].handle == 0) ++n;
+  return n;
+}
+
+int WindowEntryAvailable() { return FreeWindowEntries() >= (CreatingErrorBox ? 1 : 2); }
+
 int FindWindowEntry(plat::Hwnd handle) {
   if (handle == 0) return 0;
   for (int i = 1; i < kWindowTableSize; ++i)

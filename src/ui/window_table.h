@@ -55,6 +55,12 @@ int RegisterWindowObject(plat::Hwnd handle, WDW* wdw, DLG* dlg);
 // Clears the first entry of the object; returns its entry number or 0.
 int UnregisterWindowObject(const void* object);
 int WindowTableFull();
+// Free entries left. Windows and dialogs leave the last one to the error
+// box, so that the refusal of a new window can still be shown.
+int FreeWindowEntries();
+extern int CreatingErrorBox;
+// 1 when a new window or dialog may take an entry now.
+int WindowEntryAvailable();
 
 // Looks the handle up in entries 1 to 49 and sets CurrentWindowKind,
 // CurrentWdw and CurrentDlg; returns 1 when found.
