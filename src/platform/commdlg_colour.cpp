@@ -29,7 +29,7 @@ constexpr ColorRef kBasic[48] = {
     Rgb(64, 0, 0),      Rgb(128, 64, 0),    Rgb(0, 64, 0),      Rgb(0, 64, 64),
     Rgb(0, 0, 128),     Rgb(0, 0, 64),      Rgb(64, 0, 64),     Rgb(64, 0, 128),
     Rgb(0, 0, 0),       Rgb(128, 128, 0),   Rgb(128, 128, 64),  Rgb(128, 128, 128),
-    Rgb(64, 128, 128),  Rgb(192, 192, 192), Rgb(64, 0, 64),     Rgb(255, 255, 255),
+    Rgb(64, 128, 128),  Rgb(192, 192, 192), Rgb(224, 224, 224), Rgb(255, 255, 255),
 };
 
 // Grid cells in dialog units.
@@ -110,6 +110,7 @@ struct ColourChooser {
     switch (msg) {
       case kWmInitDialog:
         h = hwnd;
+        CentreDialog(hwnd);
         ShowComponents();
         return 1;
       case kWmPaint:

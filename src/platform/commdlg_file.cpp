@@ -182,6 +182,7 @@ struct FileChooser {
   Lresult Proc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam) {
     if (msg == kWmInitDialog) {
       h = hwnd;
+      CentreDialog(hwnd);
       SetWindowText(hwnd, req.title);
       SetDlgItemText(hwnd, kIdFilter, req.filterText.empty() ? pattern : req.filterText);
       SetDlgItemText(hwnd, kIdName, req.fileName);
@@ -251,6 +252,7 @@ bool CommonMessage(Hwnd owner, const std::string& title, const std::string& text
   }
   intptr_t r = DialogBox("CommonMessage", owner, [&](Hwnd h, uint32_t m, Wparam w, Lparam) -> Lresult {
     if (m == kWmInitDialog) {
+      CentreDialog(h);
       if (!title.empty()) SetWindowText(h, title);
       for (std::size_t i = 0; i < lines.size(); ++i) SetDlgItemText(h, 3 + static_cast<int>(i), lines[i]);
       if (yesNo) {

@@ -115,6 +115,7 @@ struct FontChooser {
     switch (msg) {
       case kWmInitDialog:
         h = hwnd;
+        CentreDialog(hwnd);
         Fill();
         SetFocus(GetDlgItem(hwnd, kIdFaces));
         return 0;

@@ -28,6 +28,7 @@ struct SetupState {
 
 Lresult SetupProc(SetupState& st, Hwnd h, uint32_t msg, Wparam w, Lparam) {
   if (msg == kWmInitDialog) {
+    CentreDialog(h);
     st.printers = ListPrinters();
     int sel = 0;
     for (std::size_t i = 0; i < st.printers.size(); ++i) {
@@ -89,6 +90,7 @@ void Refuse(Hwnd h, int id, const std::string& text) {
 
 Lresult PrintProc(PrintState& st, Hwnd h, uint32_t msg, Wparam w, Lparam) {
   if (msg == kWmInitDialog) {
+    CentreDialog(h);
     SetDlgItemText(h, kIdPrinterName, DescriptionOf(st.s.printer));
     st.updating = true;
     SetDlgItemText(h, kIdFrom, std::to_string(st.s.fromPage));

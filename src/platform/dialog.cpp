@@ -465,6 +465,12 @@ bool IsDialogMessage(Hwnd dialog, const Msg& msg) {
   return true;
 }
 
+void CentreDialog(Hwnd dialog) {
+  Rect r = GetWindowRect(dialog);
+  int x = (ScreenWidth() - r.Width()) / 2, y = (ScreenHeight() - r.Height()) / 2;
+  SetWindowPos(dialog, kHwndTop, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, kSwpNoSize | kSwpNoZOrder | kSwpNoActivate);
+}
+
 bool SetDlgItemText(Hwnd dialog, int id, std::string_view text) {
   Hwnd c = GetDlgItem(dialog, id);
   return c && SetWindowText(c, text);

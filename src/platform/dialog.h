@@ -64,6 +64,9 @@ Hwnd NextTabStop(Hwnd dialog, Hwnd from, bool previous);
 int GetDefaultId(Hwnd dialog);
 void SetDefaultId(Hwnd dialog, int id);
 
+// Moves a dialog to the middle of the desktop (the common dialogs open so).
+void CentreDialog(Hwnd dialog);
+
 // Control helpers by id.
 bool SetDlgItemText(Hwnd dialog, int id, std::string_view text);
 std::string GetDlgItemText(Hwnd dialog, int id);
