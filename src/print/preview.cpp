@@ -112,7 +112,7 @@ void PREVIEWTOOLBAR::PrintStored(int first, int last) {
     // One copy of each chosen page: the dialog's copies do not apply here.
     int copies = printer->Copies();
     printer->SetCopies(1);
-    if (printer->StartDoc(job.docName)) {
+    if (printer->StartDoc(job.docName) > 0) {
       for (int p = first; p <= last; ++p) {
         if (!PreviewPages[p]) continue;
         char buf[40];

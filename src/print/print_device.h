@@ -28,7 +28,8 @@ class PRINTDEVICE {
   virtual int Copies() const { return 1; }
   virtual void SetCopies(int) {}
 
-  // Document and pages; 1 success, 0 failure.
+  // Document and pages; 1 success, 0 failure; StartDoc gives -1 when the
+  // user cancelled (nothing is said).
   virtual int StartDoc(const char* docName) = 0;
   virtual int EndDoc() = 0;
   virtual int StartPage() = 0;

@@ -75,6 +75,9 @@ class PRINTSERVICES {
   // document and shows each page as it is finished.
   virtual void PreviewOpen(PRINTJOB& job);
   virtual void PreviewShowPage(PRINTJOB& job, int entry);
+  // The PDF file printer asks for the file when a document starts; 0 when
+  // the user cancels. An empty path leaves the document's own name.
+  virtual int AskOutputFile(const char* docName, std::string& path);
   // The printer defaults dialog on the record; it stores the choices.
   virtual void RunPrinterDefaultsDialog(PRINTERDEFAULTS& defaults);
 

@@ -21,12 +21,7 @@ PRINTDEVICE* PrinterDC() { return setupData.device.get(); }
 
 void ResetPrinterSetup() {
   setupData.device.reset();
-  setupData.flags = 0;
-  setupData.fromPage = 1;
-  setupData.toPage = 9999;
-  setupData.minPage = 1;
-  setupData.maxPage = 9999;
-  setupData.copies = 1;
+  setupData = PRINTDIALOGDATA();
 }
 
 int PrinterDialog() {

@@ -4,6 +4,7 @@
 #include <cairo-pdf.h>
 
 #include "platform/dc.h"
+#include "print/print_services.h"
 
 namespace {
 
@@ -55,7 +56,14 @@ PRINTERDEVICE::~PRINTERDEVICE() {
 int PRINTERDEVICE::StartDoc(const char* docName) {
   if (inDoc) output.Abort();
   pagesWritten = 0;
-  if (!output.Begin(settings, docName ? docName : "")) {
+  // A file printer without a named file asks for one per document.
+  plat::PrintSettings doc = settings;
+  if (plat::IsPdfFilePrinter(doc) && doc.outputFile.empty()) {
+    std::string path;
+    if (!PrintServices().AskOutputFile(docName ? docName : "", path)) return -1;
+    doc.outputFile = path;
+  }
+  if (!output.Begin(doc, docName ? docName : "")) {
     error = output.Error();
     inDoc = 0;
     return 0;

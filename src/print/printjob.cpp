@@ -119,9 +119,10 @@ int PRINTJOB::StartDoc(int showStatus) {
     }
     started = 1;
     if (!preview) {
-      if (!dc->StartDoc(docName)) {
+      int begun = dc->StartDoc(docName);
+      if (begun <= 0) {
         started = 0;
-        PrintServices().ErrorBox("The printer could not start the document");
+        if (begun == 0) PrintServices().ErrorBox("The printer could not start the document");
         return 0;
       }
       docStarted = 1;

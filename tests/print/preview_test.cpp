@@ -19,6 +19,7 @@
 #include "print/frame_print_services.h"
 #include "print/page.h"
 #include "print/preview.h"
+#include "print/print_dialogs.h"
 #include "print/printer.h"
 #include "print/printer_defaults.h"
 #include "print/printjob.h"
@@ -211,6 +212,54 @@ TEST_F(Preview, TurnZoomMovePrintAndFinish) {
   EXPECT_EQ(am::FindDialog("PrintPreviewToolbarModal"), 0u);
   EXPECT_EQ(ActivePreview, nullptr);
   for (int i = 0; i < kPreviewSlots; ++i) EXPECT_EQ(PreviewPages[i], nullptr);
+}
+
+TEST_F(Preview, PrintDialogRangeCopiesAndTheNamedFile) {
+  InstallProgramPrintServices();
+  std::string file = OutputPath();
+  bool asked = false;
+  am::OnWindowOpen("PrintDialog", [](plat::Hwnd h) {
+    am::PressControl(h, 1058);
+    am::SetControlText(h, 1152, "2");
+    am::SetControlText(h, 1153, "2");
+    am::SetControlText(h, 1154, "2");
+    am::PressControl(h, 1);
+  });
+  am::OnWindowOpen("FileDialog", [&](plat::Hwnd h) {
+    asked = true;
+    am::SetControlText(h, 1152, file);
+    am::PressControl(h, 1);
+  });
+  PRINTJOB job(nullptr, 80, 0);
+  ASSERT_EQ(job.StartDoc(0), 1);
+  PAGE* page = job.StartPage(nullptr);
+  PAGEPART* h[2];
+  PAGEPART* l[2];
+  ASSERT_EQ(page->LayoutColumnReport("Ranged", 0, 0, h, l, 1, 2, "Ref,Text", "12,60", 0), 1);
+  int rows = page->listRowsPerPage;
+  for (int i = 0; i < rows * 3; ++i) {
+    if (page->currentListRow == page->listRowsPerPage) job.PageBreak();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "R%04d", i + 1);
+    l[0]->Cell(page->currentListRow + 1).SetText(buf);
+    ++page->currentListRow;
+  }
+  job.EndPage();
+  delete page;
+  job.End();
+  SetPrintServices(&services);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(job.copies, 2);
+  // Page 2 only, in two copies.
+  std::string info = Shell("pdfinfo '" + file + "' | grep Pages");
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  std::string text = Shell("pdftotext '" + file + "' -");
+  char first[16], last[16];
+  std::snprintf(first, sizeof first, "R%04d", rows + 1);
+  std::snprintf(last, sizeof last, "R%04d", rows);
+  EXPECT_NE(text.find(first), std::string::npos);
+  EXPECT_EQ(text.find(last), std::string::npos);
+  EXPECT_EQ(text.find("R0001"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+// The program's print dialogs: the common print and print set-up dialogs
+// choose the printer, and the PDF file printer asks for its file with the
+// save dialog. InstallProgramPrintServices puts them in place at start-up.
+#include "print/print_dialogs.h"
+
+#include "platform/commdlg.h"
+#include "platform/window.h"
+#include "print/frame_print_services.h"
+
+namespace {
+
+int ChooseProgramPrinter(plat::PrintSettings& settings, int setup) {
+  plat::Hwnd owner = plat::GetActiveWindow();
+  return setup ? plat::PrintSetupDialog(owner, &settings) : plat::PrintDialog(owner, &settings);
+}
+
+class PROGRAMPRINTSERVICES : public FRAMEPRINTSERVICES {
+ public:
+  PROGRAMPRINTSERVICES() : FRAMEPRINTSERVICES(ChooseProgramPrinter) {}
+  int AskOutputFile(const char* docName, std::string& path) override {
+    plat::FileDialogRequest r;
+    r.owner = plat::GetActiveWindow();
+    r.title = "Print to File";
+    r.filterText = "PDF Files(*.pdf)";
+    r.pattern = "*.pdf";
+    r.fileName = std::string(docName) + ".pdf";
+    r.mustExist = false;
+    return plat::AskSaveFile(r, &path) ? 1 : 0;
+  }
+};
+
+}  // namespace
+
+void InstallProgramPrintServices() {
+  static PROGRAMPRINTSERVICES services;
+  SetPrintServices(&services);
+}
