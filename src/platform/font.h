@@ -76,8 +76,10 @@ struct TextMetrics {
 class FontImpl;
 class Font {
  public:
-  // Creates the font a drawing context of `dpiY` pixels per inch uses for the
-  // record, with its height scaled by `scale` (1.0 when no mapping applies).
+  // The font for the record with its height (logical units) scaled by
+  // `scale` into device pixels (1.0 when no mapping applies). Fonts are
+  // shared: the same record and scale give the same object. Null only when
+  // no font file at all can be found.
   static std::shared_ptr<Font> Create(const FontRecord& rec, double scale = 1.0);
   ~Font();
   Font(const Font&) = delete;

@@ -72,7 +72,7 @@ void QueueInput(const InputEvent& in) {
     }
     case K::kResize:
       if (s.backend) s.backend->Resize(ev.width, ev.height);
-      MarkLayoutDirty();
+      FollowDesktopSize();
       return;
     case K::kQuit: {
       Hwnd main = MainLikeWindow();

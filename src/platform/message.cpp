@@ -94,6 +94,16 @@ bool Convert(const State::Raw& raw, bool commit, Msg* out) {
     case K::kMouseMove:
     case K::kButtonDown:
     case K::kButtonUp: {
+      if (!s.capture) {
+        // A click on a minimised window's bar at the foot of the desktop
+        // restores it, as the system command would.
+        Hwnd icon = IconAt(ev.pos);
+        if (icon) {
+          if (commit && ev.kind == K::kButtonDown && ev.button == 1 && EnabledChain(icon))
+            PostMessage(icon, kWmSysCommand, kScRestore, PackPoint(ev.pos));
+          return false;
+        }
+      }
       Hwnd t = s.capture ? s.capture : WindowFromPoint(ev.pos);
       if (!t || !EnabledChain(t)) return false;
       if (commit && ev.kind == K::kButtonDown && !s.capture) {
@@ -193,6 +203,10 @@ bool TakeInput(Msg* msg, Hwnd filter, uint32_t first, uint32_t last, bool remove
     if (!Convert(raw, false, &m)) {
       if (remove && i == 0) {
         s.input.pop_front();
+        if (Convert(raw, true, &m)) {  // what it does when taken (a click on a minimised bar)
+          *msg = m;
+          return true;
+        }
         continue;
       }
       ++i;
@@ -317,8 +331,8 @@ bool AnythingWaiting() {
 
 bool WaitMessage(int timeoutMs) {
   if (AnythingWaiting()) return true;
-  PresentDesktop();
   if (!IsHeadless()) {
+    PresentDesktop();
     PullBackend(timeoutMs);
     return AnythingWaiting();
   }

@@ -659,6 +659,50 @@ void PaintTree(cairo_t* cr, const Window& w, Rect clipDesk) {
 
 }  // namespace
 
+Rect IconRect(int slot) {
+  constexpr int kW = 160, kH = 24, kGap = 4;
+  int perRow = std::max(1, (ScreenWidth() - kGap) / (kW + kGap));
+  int row = slot / perRow, col = slot % perRow;
+  int left = kGap + col * (kW + kGap);
+  int bottom = ScreenHeight() - kGap - row * (kH + kGap);
+  return {left, bottom - kH, left + kW, bottom};
+}
+
+namespace {
+std::vector<Hwnd> IconWindows() {
+  std::vector<Hwnd> out;
+  for (Hwnd h : S().zorder) {
+    Window* w = Find(h);
+    if (w && w->visible && w->iconic && !w->destroying) out.push_back(h);
+  }
+  return out;
+}
+}  // namespace
+
+Hwnd IconAt(Point desktop) {
+  std::vector<Hwnd> icons = IconWindows();
+  for (size_t i = 0; i < icons.size(); ++i) {
+    if (IconRect(static_cast<int>(i)).Contains(desktop)) return icons[i];
+  }
+  return 0;
+}
+
+void FollowDesktopSize() {
+  std::vector<Hwnd> zoomed;
+  for (Hwnd h : S().zorder) {
+    Window* w = Find(h);
+    if (w && w->zoomed) zoomed.push_back(h);
+  }
+  for (Hwnd h : zoomed) {
+    Window* w = Find(h);
+    if (!w) continue;
+    Rect full{0, 0, ScreenWidth(), ScreenHeight()};
+    SetWindowPos(h, 0, 0, 0, full.Width(), full.Height(), kSwpNoZOrder | kSwpNoActivate);
+    if ((w = Find(h))) w->zoomed = true;
+  }
+  MarkLayoutDirty();
+}
+
 void ComposeDesktop() {
   State& s = S();
   int W = ScreenWidth(), H = ScreenHeight();
@@ -679,6 +723,19 @@ void ComposeDesktop() {
     }
   }
   cairo_destroy(cr);
+  std::vector<Hwnd> icons = IconWindows();
+  if (!icons.empty()) {
+    Dc dc(s.desktop, DeviceCaps{}, {0, 0}, {0, 0, W, H});
+    FontRecord fr = DefaultGuiFont();
+    dc.SelectFont(fr);
+    dc.SetBkMode(kTransparent);
+    for (size_t i = 0; i < icons.size(); ++i) {
+      Rect r = IconRect(static_cast<int>(i));
+      Bevel(dc, r);
+      Rect text{r.left + 4, r.top, r.right - 4, r.bottom};
+      dc.ExtTextOut(text.left, r.top + 5, Dc::kEtoClipped, &text, Find(icons[i])->title);
+    }
+  }
   cairo_surface_flush(s.desktop);
   s.layoutDirty = false;
   s.composedGeneration = DrawGeneration();

@@ -149,6 +149,11 @@ Point ClientOriginDesktop(const Window& w);
 int NcHitTest(const Window& w, Point desktop);
 void PaintNonClient(Window& w);
 void ComposeDesktop();
+// Minimised top-level windows show as small bars along the foot of the
+// desktop, in z-order from the left.
+Rect IconRect(int slot);
+Hwnd IconAt(Point desktop);
+void FollowDesktopSize();  // maximised windows take the new desktop size
 bool AnyInvalidWindow(Hwnd filter, Hwnd* found);
 // Input turned into messages as they are taken from the queue.
 bool TakeInput(Msg* msg, Hwnd filter, uint32_t first, uint32_t last, bool remove);

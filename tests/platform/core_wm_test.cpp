@@ -251,5 +251,30 @@ TEST_F(Wm, CloseBoxSendsTheCloseCommandAndCaptionDragMoves) {
   EXPECT_FALSE(IsWindow(box));
 }
 
+TEST_F(Wm, MinimisedWindowsRestoreFromTheirBarAndMaximisedOnesFollowTheDesktop) {
+  Hwnd main = Make("Main", kMainStyle | kWsVisible, {0, 0, 1280, 800});
+  Hwnd sheet = Make("Sheet", kSheetStyle | kWsVisible, {100, 100, 500, 400}, main);
+  ShowWindow(sheet, kSwMinimize);
+  ASSERT_TRUE(IsIconic(sheet));
+  EXPECT_NE(WindowFromPoint({200, 200}), sheet);
+  // The bar sits at the foot of the desktop; a click restores the window.
+  automation::Click({20, 800 - 16});
+  Pump();
+  EXPECT_FALSE(IsIconic(sheet));
+  EXPECT_EQ(Of(kWmSysCommand).back().wParam, kScRestore);
+  EXPECT_EQ(Of(kWmSize).back().wParam, kSizeRestored);
+
+  ShowWindow(main, kSwShowMaximized);
+  log.clear();
+  automation::ResizeDesktop(1024, 700);
+  Pump();
+  EXPECT_EQ(ScreenWidth(), 1024);
+  EXPECT_EQ(GetWindowRect(main), (Rect{0, 0, 1024, 700}));
+  EXPECT_TRUE(IsZoomed(main));
+  ASSERT_FALSE(Of(kWmSize).empty());
+  EXPECT_EQ(Of(kWmSize).back().hwnd, main);
+  EXPECT_EQ(GetWindowRect(sheet), (Rect{100, 100, 500, 400}));  // not maximised: left alone
+}
+
 }  // namespace
 }  // namespace plat::coretest
