@@ -2,7 +2,10 @@
 // project's master parameters, and "none" for every kind not present.
 #include "worksheet/formula_services.h"
 
+#include <cstdio>
+
 #include "base/recfile.h"
+#include "base/strings.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/ws.h"
 
@@ -76,3 +79,21 @@ void FORMULASERVICES::ClearResourceRecord(WS&) {}
 double FORMULASERVICES::SectionManHours(WS&, int) { return 0; }
 int FORMULASERVICES::ExplodeComposite(WS&, const std::string&, double, CATEGORYTOTALS&) { return 0; }
 int FORMULASERVICES::ExplodeLink(WS&, const std::string&, double, CATEGORYTOTALS&) { return 0; }
+
+int OpenRetrying(WS& sheet, unsigned char mode, const char* retryText, int limit, unsigned waitMs) {
+  for (int attempt = 1;; ++attempt) {
+    if (sheet.Open(mode)) {
+      if (attempt > 1) Services().StatusLine(3, "");
+      return 1;
+    }
+    if (attempt >= limit || Services().AbortRequested()) break;
+    char text[200];
+    std::snprintf(text, sizeof text, retryText ? retryText : "Retrying", attempt);
+    Services().StatusLine(3, text);
+    if (waitMs) WaitMilliseconds(waitMs);
+    Services().Yield();
+  }
+  Services().StatusLine(3, "");
+  sheet.ShowFileInUse();
+  return 0;
+}

@@ -82,3 +82,10 @@ class FORMULASERVICES {
 FORMULASERVICES& FormulaServices();
 // Installs services; null restores the defaults.
 void SetFormulaServices(FORMULASERVICES* services);
+
+// Opens a sheet that another part of the program may hold open, trying
+// again while it fails: retryText (which may hold one %d for the attempt
+// number) is shown on status line 3 between attempts. Stops at the limit or
+// when the user asks to abort, then reports the file as in use. 1 opened.
+int OpenRetrying(WS& sheet, unsigned char mode, const char* retryText, int limit = 20,
+                 unsigned waitMs = 250);

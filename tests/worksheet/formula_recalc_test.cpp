@@ -82,7 +82,7 @@ class WorkupTest : public FormulaTest {
   void SetUp() override {
     FormulaTest::SetUp();
     SetMaster(WSK_QUANTITY, {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1, 0, "", '3'}, {"N", 8, 1, 1}});
-    SetMaster(WSK_RATE, {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1}, {"RATE", 10, 2}, {"COST", 10, 3, 1}});
+    SetMaster(WSK_RATE, {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1}, {"RATE", 10, 2}, {"COST", 10, 3, 1, 2}});
   }
   WS& Parent(int kind = WSK_GENERIC) {
     return Sheet("BILL", {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1, 1, "", '2'}, {"RATE", 10, 2, 0, 2},
@@ -338,6 +338,81 @@ TEST_F(FormulaTest, DirectiveAndTextFormulasRecalculateWithoutEnd) {
   // One evaluation writes the row's cell and the heading once each, and the
   // text formula its cell once.
   EXPECT_EQ(3, ws.FormulaWrites);
+}
+
+TEST_F(FormulaTest, ProgressAndStopDuringImports) {
+  WS& ws = Sheet("STOP", {{"A", 20}, {"B", 20, 1, 0, 0, "A+1"}}, {{"1"}, {"2"}, {"3"}});
+  ws.AutoRecalc = 1;
+  ws.ImportProgress = 1;
+  recorder.Abort = 1;
+  ws.RecalcRange(1, 3, 1, 2);
+  EXPECT_EQ("", Text(ws, 1, 2));  // stopped at its first row
+  ASSERT_FALSE(recorder.Texts("status").empty());
+  EXPECT_EQ("3:1", recorder.Texts("status").back());
+  recorder.Abort = 0;
+  ws.RecalcRange(1, 3, 1, 2);
+  EXPECT_EQ("4.0", Text(ws, 3, 2));
+  EXPECT_EQ("3:3", recorder.Texts("status").back());
+  // Without the import flag the abort request does not stop it.
+  ws.ImportProgress = 0;
+  recorder.Abort = 1;
+  Fill(ws, {{"5"}});
+  ws.RecalcRange(1, 3, 1, 2);
+  EXPECT_EQ("6.0", Text(ws, 1, 2));
+}
+
+TEST_F(WorkupTest, LinkCyclesEnd) {
+  WS& bill = Parent();
+  bill.GotoRow(1);
+  bill.CurrentColumn = bill.COST;
+  WS* a = bill.LinkCellToNewSheet(nullptr, 0);
+  ASSERT_NE(nullptr, a);
+  const std::string linkA = Text(bill, 1, bill.COST);
+  // A's second row links to a further workup B, whose row links back to A,
+  // and A's first row links to A itself.
+  Fill(*a, {{"self", "", "", linkA}, {"b"}});
+  a->GotoRow(2);
+  a->CurrentColumn = a->COST;
+  WS* b = a->LinkCellToNewSheet(nullptr, 0);
+  ASSERT_NE(nullptr, b);
+  Fill(*b, {{"back", "", "", linkA}});
+  bill.EndChildEdits();
+  bill.AutoRecalc = 1;
+  bill.Recalculate();  // must come back
+  bill.RefreshLinkedCell(1, bill.COST);
+  const std::string path = dir + "BILL";
+  bill.Close();
+  EXPECT_TRUE(testsupport::CheckDataFile(path).Ok());
+}
+
+TEST_F(WorkupTest, BusyFilesAreRetriedToALimitOrUntilStopped) {
+  WS& bill = Parent();
+  bill.GotoRow(1);
+  bill.CurrentColumn = bill.COST;
+  ASSERT_NE(nullptr, bill.LinkCellToNewSheet(nullptr, 0));
+  bill.EndChildEdits();
+  const std::string link = Text(bill, 1, bill.COST);
+  bill.Close();
+  ASSERT_EQ(1, bill.Open(RF_READ));
+  // A workup cannot be opened for update inside a file open for reading.
+  WS* workup = FormulaServices().NewWorkup(WSK_RATE, bill, link.substr(1), 0, 0);
+  ASSERT_NE(nullptr, workup);
+  recorder.Clear();
+  EXPECT_EQ(0, OpenRetrying(*workup, RF_UPDATE, "Retry #%d", 4, 0));
+  auto status = recorder.Texts("status");
+  ASSERT_EQ(4u, status.size());
+  EXPECT_EQ("3:Retry #1", status[0]);
+  EXPECT_EQ("3:Retry #3", status[2]);
+  EXPECT_EQ("3:", status[3]);
+  EXPECT_EQ(1u, recorder.Texts("error").size());
+  recorder.Clear();
+  recorder.Abort = 1;
+  EXPECT_EQ(0, OpenRetrying(*workup, RF_UPDATE, "Retrying RC Read", 1000, 0));
+  EXPECT_EQ(1u, recorder.Texts("status").size());
+  recorder.Abort = 0;
+  EXPECT_EQ(1, OpenRetrying(*workup, RF_READ, "Retrying", 3, 0));
+  workup->Close();
+  delete workup;
 }
 
 TEST(IncrementNumberText, Table) {
