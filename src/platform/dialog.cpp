@@ -147,6 +147,13 @@ Lresult DialogWindowProc(Hwnd h, uint32_t msg, Wparam w, Lparam l) {
     case kWmEraseBkgnd:
       PaintBackground(h);
       return 1;
+    case kWmPaint: {
+      // Painting through BeginPaint erases, which draws the frames.
+      PaintStruct ps;
+      BeginPaint(h, &ps);
+      EndPaint(h, &ps);
+      return 0;
+    }
     case kWmActivate:
       if (LoWord(w) != kWaInactive) {
         Hwnd target = st->lastFocus && IsWindow(st->lastFocus) && Usable(st->lastFocus) ? st->lastFocus : 0;
