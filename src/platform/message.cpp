@@ -376,6 +376,10 @@ bool TranslateMessage(const Msg& msg) {
         else if (vk == kVkOem6) ch = 29;
       }
   }
+  if (vk == kVkF1 && msg.message == kWmKeyDown) {
+    S().posted.push_back(Msg{msg.hwnd, kWmKeyF1, 0, 0, msg.time, msg.pt});
+    return true;
+  }
   if (ch < 0) return false;
   uint32_t id = msg.message == kWmSysKeyDown ? kWmSysChar : kWmChar;
   Msg m{msg.hwnd, id, static_cast<Wparam>(ch), (msg.lParam & ~(kKeyPrevDown | kKeyTransition)) | kCharTyped,
@@ -431,6 +435,9 @@ Lresult DefWindowProc(Hwnd hwnd, uint32_t message, Wparam wParam, Lparam lParam)
     case kWmMouseWheel:
     case kWmHelp:
       if (w->parent) return SendMessage(w->parent, message, wParam, lParam);
+      return 0;
+    case kWmKeyF1:
+      SendMessage(hwnd, kWmHelp, 0, 0);
       return 0;
     case kWmPaint:
       ValidateRect(hwnd, nullptr);

@@ -36,7 +36,8 @@ constexpr uint32_t kWmSetCursor = 0x0020;
 constexpr uint32_t kWmMouseActivate = 0x0021;
 constexpr uint32_t kWmWindowPosChanging = 0x0046;
 constexpr uint32_t kWmWindowPosChanged = 0x0047;
-constexpr uint32_t kWmHelp = 0x0053;
+constexpr uint32_t kWmKeyF1 = 0x004D;  // posted by TranslateMessage for F1; default: WM_HELP
+constexpr uint32_t kWmHelp = 0x0053;    // lParam 0 here (no help-info record)
 constexpr uint32_t kWmContextMenu = 0x007B;
 constexpr uint32_t kWmNcCalcSize = 0x0083;
 constexpr uint32_t kWmNcHitTest = 0x0084;
@@ -205,8 +206,11 @@ bool GetMessage(Msg* msg, Hwnd hwnd, uint32_t first, uint32_t last);
 // negative = no limit). Headless: with nothing queued, runs the automation
 // idle hook; with the manual clock, time passes by the timeout at once.
 bool WaitMessage(int timeoutMs = -1);
-// Key-down/sys-key-down of a key that produces text posts its WM_CHAR
-// (marked kCharTyped) so that it comes next, before later input.
+// Key-down/sys-key-down of a key that produces a control character (Enter,
+// Esc, Backspace, Tab, Ctrl+letter) posts its WM_CHAR (marked kCharTyped) so
+// that it comes next, before later input; printable text arrives as typed
+// text from the backend. F1 also posts WM_KEYF1, which the default
+// processing turns into WM_HELP.
 bool TranslateMessage(const Msg& msg);
 Lresult DispatchMessage(const Msg& msg);
 // The message most recently taken from the queue by GetMessage/PeekMessage

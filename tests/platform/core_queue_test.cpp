@@ -108,6 +108,15 @@ TEST_F(Queue, KeysTranslateToTheControlCharacters) {
   EXPECT_EQ(RepeatCountOf(sys[1].lParam), 1u);
 }
 
+TEST_F(Queue, F1AsksForHelpThroughTheDefaultProcessing) {
+  automation::PressKey(kVkF1);
+  Run();
+  ASSERT_EQ(Of(kWmKeyDown).size(), 1u);
+  ASSERT_EQ(Of(kWmHelp).size(), 1u);
+  EXPECT_EQ(Of(kWmHelp)[0].hwnd, win);
+  EXPECT_TRUE(Of(kWmChar).empty());
+}
+
 TEST_F(Queue, PaintComesOnlyWhenNothingElseWaits) {
   InvalidateRect(win, nullptr, false);
   PostMessage(win, kWmUser, 1, 0);
