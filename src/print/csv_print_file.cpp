@@ -2,8 +2,8 @@
 #include "print/csv_print_file.h"
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+
+#include "platform/files.h"
 
 CSVPRINTFILE::CSVPRINTFILE(std::string p) : path(std::move(p)) {}
 
@@ -14,9 +14,10 @@ CSVPRINTFILE::~CSVPRINTFILE() {
 int CSVPRINTFILE::Ensure() {
   if (file) return 1;
   if (failed) return 0;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  file = std::fopen(path.c_str(), "wb");
+  // The folder may exist already (under any letter case).
+  size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos) plat::CreateFolder(path.substr(0, slash));
+  file = plat::OpenFile(path, "wb");
   if (!file) failed = 1;  // the run goes on without a CSV file
   return file ? 1 : 0;
 }

@@ -5,10 +5,7 @@
 #include <vector>
 
 #include "platform/dc.h"
-
-namespace {
-plat::ColorRef ToColorRef(const COLOUR& c) { return plat::Rgb(c.r & 0xff, c.g & 0xff, c.b & 0xff); }
-}  // namespace
+#include "ui/draw.h"
 
 DCDEVICE::DCDEVICE(plat::Dc* d, int h, int v, int p, int c, PRINTDEVICE* m)
     : dc(d), horzRes(h), vertRes(v), ppi(p), colours(c), measure(m) {}
@@ -92,3 +89,7 @@ void DCDEVICE::Polyline(const int* xy, int points, int penWidth, COLOUR colour) 
   dc->SelectPen(old);
 }
 
+
+void DCDEVICE::DrawBitmap(int bitmapId, int left, int top, int width, int height) {
+  if (dc) DrawBitmapOn(dc, bitmapId, plat::Rect{left, top, left + width, top + height});
+}

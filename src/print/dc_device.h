@@ -34,6 +34,7 @@ class DCDEVICE : public PRINTDEVICE {
   void RectFrame(int left, int top, int right, int bottom, int penWidth, COLOUR pen,
                  COLOUR fill) override;
   void Polyline(const int* xy, int points, int penWidth, COLOUR colour) override;
+  void DrawBitmap(int bitmapId, int left, int top, int width, int height) override;
 
   void SetDc(plat::Dc* d) { dc = d; }
   plat::Dc* Dc() const { return dc; }

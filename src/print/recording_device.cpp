@@ -58,6 +58,8 @@ int RECORDINGDEVICE::TextOut(int x, int y, const char* text, int length, COLOUR,
     char head[64];
     std::snprintf(head, sizeof head, "text %d %d%s%s%s ", x, y, font.weight >= 700 ? " b" : "",
                   font.italic ? " i" : "", font.underline ? " u" : "");
+    if (extraPerBlank > 0.0)
+      std::snprintf(head, sizeof head, "text %d %d +%.1f ", x, y, extraPerBlank);
     log.push_back(head + std::string(text, static_cast<size_t>(length)));
   }
   return w;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,80 @@ TEST_F(ColumnReport, DrawnCellPositionsAndNumberForms) {
   // Boxed format: the bar and the slanted frames are drawn.
   EXPECT_EQ(Lines(*dev, "box ").size(), 1u);
   EXPECT_FALSE(Lines(*dev, "line pen 2").empty());
+}
+
+TEST_F(ColumnReport, StyleBytesAndBothEdges) {
+  Lay("12,13,65", "A,B,C");
+  ASSERT_EQ(ok, 1);
+  lists[0]->Cell(1).SetText("P\x03Q\x01R");
+  lists[0]->Cell(2).SetText("aa bb cc");
+  lists[0]->Cell(2).SetJustify(kJustifyBoth);
+  lists[0]->Cell(3).SetText("a b c");  // too much spare width: not spread
+  lists[0]->Cell(3).SetJustify(kJustifyBoth);
+  lists[0]->Cell(4).SetText("Mid");
+  lists[0]->Cell(4).SetJustify(kJustifyCentre);
+  lists[0]->Cell(5).SetText("u");
+  lists[0]->Cell(5).SetStyle(2, 1);
+  lists[0]->Cell(5).SetStyle(4, 1);
+  job->EndPage();
+  EXPECT_TRUE(Has(*dev, "text 240 894 P"));
+  EXPECT_TRUE(Has(*dev, "text 280 894 b Q"));
+  EXPECT_TRUE(Has(*dev, "text 320 894 R"));
+  // Cell width 604 less two insets: 584; (584 - 320) / 2 blanks.
+  EXPECT_TRUE(Has(*dev, "text 240 983 +132.0 aa bb cc"));
+  EXPECT_TRUE(Has(*dev, "text 240 1072 a b c"));
+  // Centred: 240 + (584 - 120) / 2.
+  EXPECT_TRUE(Has(*dev, "text 472 1161 Mid"));
+  EXPECT_TRUE(Has(*dev, "text 240 1250 i u u"));
+}
+
+TEST_F(ColumnReport, HeaderAndFooterTexts) {
+  Lay("12,13,65", "A,B,C", 1);
+  ASSERT_EQ(ok, 1);
+  std::snprintf(job->sheetPrefix, sizeof job->sheetPrefix, "%s", "B1/");
+  job->PageBreak();
+  job->PageBreak();
+  // The footer shows prefix and page number as they stand.
+  EXPECT_STREQ(page->footer->Cell(2).GetText(), "B1/2");
+  job->EndPage();
+  EXPECT_STREQ(page->footer->Cell(2).GetText(), "B1/3");
+  EXPECT_FALSE(Lines(*dev, "text ").empty());
+  bool drawn = false;
+  for (const auto& l : dev->log)
+    if (l.size() > 5 && l.compare(l.size() - 5, 5, " B1/3") == 0) drawn = true;
+  EXPECT_TRUE(drawn);
+}
+
+TEST_F(PrintTest, HeadersWithoutSectionsOrProject) {
+  TESTPROJECT project;
+  GivePrinter();
+  {
+    PRINTJOB job(&project, 80, 0);
+    ASSERT_EQ(job.StartDoc(0), 1);
+    PAGE* page = job.StartPage(nullptr);
+    PAGEPART* h = page->AddSectionHeader("T", 0, 0);
+    ASSERT_TRUE(h);
+    EXPECT_STREQ(h->Cell(4).GetText(), "");
+    EXPECT_STREQ(h->Cell(5).GetText(), "");
+    job.End();
+    delete page;
+  }
+  {
+    PRINTJOB job(nullptr, 80, 0);
+    ASSERT_EQ(job.StartDoc(0), 1);
+    PAGE* page = job.StartPage(nullptr);
+    PAGEPART* h = page->AddEstimateHeader("Title", 0, 0);
+    ASSERT_TRUE(h);
+    EXPECT_STREQ(h->Cell(1).GetText(), "Title");
+    EXPECT_EQ(h->Cell(1).bold, 1);
+    EXPECT_STREQ(h->Cell(2).GetText(), "");
+    EXPECT_STREQ(h->Cell(6).GetText(), "");
+    EXPECT_EQ(std::string(h->Cell(5).GetText()).rfind("DATE : ", 0), 0u);
+    EXPECT_EQ(page->AddSectionHeader("T", 1, 2), nullptr);  // needs a project
+    EXPECT_TRUE(job.Abandoned());
+    job.End();
+    delete page;
+  }
 }
 
 TEST_F(ColumnReport, BoxedFormatAndShadingOff) {

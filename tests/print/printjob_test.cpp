@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/clock.h"
 #include "print/page.h"
 #include "print_fixture.h"
 
@@ -286,4 +287,25 @@ TEST_F(PrintTest, CopiesReachThePrinter) {
   EXPECT_EQ(raw->copies, 3);
   OpenPrinterDefaults();
   EXPECT_EQ(services.defaultsDialogsRun, 1);
+}
+
+TEST_F(PrintTest, DateAndTimeTextsWhateverTheLocale) {
+  plat::UseManualClock(true);
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 11;
+  t.tm_mday = 4;
+  t.tm_wday = 5;
+  t.tm_hour = 0;
+  t.tm_min = 7;
+  plat::SetManualLocalTime(t);
+  PRINTJOB midnight(nullptr, 80, 0);
+  EXPECT_STREQ(midnight.DateText(), "Fri 04 Dec 2026");
+  EXPECT_STREQ(midnight.TimeText(), "12:07AM");
+  t.tm_hour = 21;
+  t.tm_min = 37;
+  plat::SetManualLocalTime(t);
+  PRINTJOB evening(nullptr, 80, 0);
+  EXPECT_STREQ(evening.TimeText(), "09:37PM");
+  plat::UseManualClock(false);
 }
