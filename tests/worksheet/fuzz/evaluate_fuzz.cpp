@@ -2,10 +2,12 @@
 // without a crash. Built alone with clang -fsanitize=fuzzer and
 // -DBRONDEL_LIBFUZZER; otherwise a deterministic corpus runs it under gtest.
 #include "worksheet/evaluate.h"
+#include "worksheet/formula_internal.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 static int EvaluateOne(const uint8_t* data, size_t size) {
@@ -14,6 +16,9 @@ static int EvaluateOne(const uint8_t* data, size_t size) {
   double v = EvaluateExpression(text, &out);
   // The value and the result variable agree, NaN included.
   if (!(v == out || (std::isnan(v) && std::isnan(out)))) __builtin_trap();
+  // Whatever it gives, the number form is "OVF" or a finite number's text.
+  std::string shown = formula::NumberText(v);
+  if ((shown == "OVF") != (!std::isfinite(v) || std::fabs(v) > formula::kNumberLimit)) __builtin_trap();
   return 0;
 }
 
