@@ -8,6 +8,7 @@
 #include "platform/menu_bar.h"
 #include "platform/resource.h"
 #include "platform/window.h"
+#include "ui/window_table.h"
 
 MENU* LastActivatedMenu = nullptr;
 
@@ -60,6 +61,11 @@ plat::Menu* AttachedMenuBar(plat::Hwnd hwnd) { return hwnd ? plat::GetWindowMenu
 MENU::MENU() = default;
 MENU::~MENU() {
   if (LastActivatedMenu == this) LastActivatedMenu = nullptr;
+  // A window still showing this bar must not keep it after it is freed.
+  if (handle)
+    for (const WINDOWTABLEENTRY& e : WindowTable)
+      if (e.handle && plat::IsWindow(e.handle) && plat::GetWindowMenu(e.handle) == handle.get())
+        plat::SetWindowMenu(e.handle, nullptr);
 }
 
 void MENU::Activate() { LastActivatedMenu = this; }

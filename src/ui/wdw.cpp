@@ -268,6 +268,8 @@ void WDW::Destroy() {
   }
   Unregister(this);
   selectionAnchor[0] = selectionAnchor[1] = 0;
+  // The window is told to forget its bar before the bar is freed.
+  if (hwnd) AttachMenuBar(hwnd, nullptr);
   menuHandle.reset();
   if (CurrentDC.hwnd == hwnd) CurrentDC = DRAWTARGET{};
   plat::Hwnd old = hwnd;
@@ -409,6 +411,7 @@ void WDW::SetMenuName(const char* name) { menuName = name; }
 
 int WDW::LoadMenu() {
   if (menuOff || !menuName) return 0;
+  if (hwnd && menuHandle && AttachedMenuBar(hwnd) == menuHandle.get()) AttachMenuBar(hwnd, nullptr);
   menuHandle.reset();
   menuHandle = LoadMenuBar(menuName);
   menuPrepared = 0;
