@@ -693,6 +693,9 @@ void FollowDesktopSize() {
     Window* w = Find(h);
     if (w && w->zoomed) zoomed.push_back(h);
   }
+  for (auto& [id, win] : S().windows) {
+    if (win->dc) win->dc->SetCaps(ScreenCaps());
+  }
   for (Hwnd h : zoomed) {
     Window* w = Find(h);
     if (!w) continue;

@@ -88,6 +88,39 @@ TEST_F(Drawing, FacesMapToFixedFilesAndHeightsFollowTheRecord) {
   EXPECT_EQ(Font::Create(u)->TextWidth("Total"), Font::Create(DefaultScreenFont())->TextWidth("Total"));
 }
 
+// The layout of every window is computed from these numbers (line height
+// from height and external leading, character width from the 52 letters),
+// so they are fixed here: a change of font file or rounding shows at once.
+TEST_F(Drawing, MetricsOfTheProgramsFacesAreFixed) {
+  struct Case {
+    const char* face;
+    int height, weight;
+    int cell, ascent, externalLeading, aveCharWidth, letters52;
+  } cases[] = {
+      {"Liberation Sans", -13, 400, 15, 12, 0, 8, 397},
+      {"MS Sans Serif", -11, 400, 12, 10, 0, 6, 334},
+      {"MS Sans Serif", -16, 400, 17, 14, 1, 9, 491},
+      {"Arial", -18, 400, 20, 16, 1, 10, 546},
+      {"Arial", -58, 700, 65, 53, 2, 35, 1844},
+      {"Courier New", -13, 400, 15, 11, 0, 8, 416},
+      {"Times New Roman", -16, 400, 17, 14, 1, 9, 472},
+  };
+  for (const Case& c : cases) {
+    FontRecord r;
+    r.height = c.height;
+    r.weight = c.weight;
+    r.SetFaceName(c.face);
+    auto f = Font::Create(r);
+    ASSERT_TRUE(f);
+    const TextMetrics& m = f->Metrics();
+    EXPECT_EQ(m.height, c.cell) << c.face << c.height;
+    EXPECT_EQ(m.ascent, c.ascent) << c.face << c.height;
+    EXPECT_EQ(m.externalLeading, c.externalLeading) << c.face << c.height;
+    EXPECT_EQ(m.aveCharWidth, c.aveCharWidth) << c.face << c.height;
+    EXPECT_EQ(f->TextWidth("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"), c.letters52) << c.face << c.height;
+  }
+}
+
 TEST_F(Drawing, InversionTwiceRestoresAndPixelsReadBack) {
   Bitmap bmp(64, 64);
   auto dc = MemoryDc(bmp);

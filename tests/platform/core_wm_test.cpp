@@ -3,6 +3,7 @@
 // size kinds of minimise and maximise, coordinate conversion.
 #include "core_fixture.h"
 
+#include "platform/dc.h"
 #include "platform/vkeys.h"
 
 namespace plat::coretest {
@@ -274,6 +275,8 @@ TEST_F(Wm, MinimisedWindowsRestoreFromTheirBarAndMaximisedOnesFollowTheDesktop) 
   ASSERT_FALSE(Of(kWmSize).empty());
   EXPECT_EQ(Of(kWmSize).back().hwnd, main);
   EXPECT_EQ(GetWindowRect(sheet), (Rect{100, 100, 500, 400}));  // not maximised: left alone
+  EXPECT_EQ(GetDc(sheet)->GetDeviceCaps(kHorzRes), 1024);
+  EXPECT_EQ(GetDc(sheet)->GetDeviceCaps(kVertRes), 700);
 }
 
 }  // namespace
