@@ -122,7 +122,10 @@ void NotePoll() {
 
 using namespace detail;
 
-void RefreshInput() { PullBackend(0); }
+void RefreshInput() {
+  PullBackend(0);
+  MaybePresent();
+}
 
 bool GetAsyncKeyState(unsigned vk) {
   RefreshInput();

@@ -1,7 +1,10 @@
 // The message queue: posted messages, input turned into messages as it is
 // taken, quit and paint; translation of keys to characters; dispatch and
 // the default processing of messages.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 
@@ -290,6 +293,7 @@ void ResetQuit() {
 bool PeekMessage(Msg* msg, Hwnd hwnd, uint32_t first, uint32_t last, unsigned flags) {
   RunWatchers();
   PullBackend(0);
+  MaybePresent();
   State& s = S();
   bool remove = (flags & kPmRemove) != 0;
   Msg m;
@@ -342,7 +346,14 @@ bool WaitMessage(int timeoutMs) {
     hook();
     if (AnythingWaiting()) return true;
   }
-  if (ManualClockInUse() && timeoutMs > 0) AdvanceClock(static_cast<uint32_t>(timeoutMs));
+  if (timeoutMs > 0) {
+    if (ManualClockInUse()) {
+      AdvanceClock(static_cast<uint32_t>(timeoutMs));
+    } else {
+      // Nothing can arrive here; a short nap keeps a timed loop from spinning.
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, 10)));
+    }
+  }
   return AnythingWaiting();
 }
 

@@ -1,5 +1,6 @@
 // Starting and stopping the platform on a backend, and handing the composed
 // desktop to it.
+#include <chrono>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -41,6 +42,22 @@ void PresentDesktop() {
   s.backend->Present(data, w, h, cairo_image_surface_get_stride(s.desktop), Rect{0, 0, w, h});
   s.presentedGeneration = s.composedGeneration;
 }
+
+namespace detail {
+
+void MaybePresent() {
+  // Long operations never wait, yet what they draw (status lines, an
+  // inverted button being tracked) must reach the screen: at most one
+  // frame per 16 ms from the queue and the input state.
+  static auto last = std::chrono::steady_clock::now();
+  if (IsHeadless()) return;
+  auto now = std::chrono::steady_clock::now();
+  if (now - last < std::chrono::milliseconds(16)) return;
+  last = now;
+  PresentDesktop();
+}
+
+}  // namespace detail
 
 const uint8_t* DesktopPixels(int* width, int* height, int* stride) {
   ComposeDesktop();

@@ -160,6 +160,7 @@ bool TakeInput(Msg* msg, Hwnd filter, uint32_t first, uint32_t last, bool remove
 bool TrackMouse(const InputEvent& ev);  // true: the event belongs to a non-client drag
 void StartTrack(Window& w, int hit, Point desktop);
 void ResetState();
+void MaybePresent();
 Hwnd ActivateByClick(Hwnd h);
 void RunWatchers();
 
