@@ -16,7 +16,12 @@
 
 namespace {
 constexpr int kPreviewHelp = 930;
-}
+
+// The whole device width: the printable width keeps 10 units spare at the
+// right, where the frames of a full-width report end, so the preview shows
+// them as the printer does.
+int PreviewWidth() { return PreviewPrintableWidth + 10; }
+}  // namespace
 
 PREVIEWDIALOG* ActivePreview = nullptr;
 PREVIEWTOOLBAR* ActiveToolbar = nullptr;
@@ -33,7 +38,7 @@ PREVIEWDIALOG::PREVIEWDIALOG(PRINTJOB* j) : job(j) {
 PREVIEWDIALOG::~PREVIEWDIALOG() { Destroy(); }
 
 void PREVIEWDIALOG::FitToScreen() {
-  PREVIEWFIT f = FitPreview(PreviewPrintableWidth, PreviewPageHeight, plat::ScreenWidth(),
+  PREVIEWFIT f = FitPreview(PreviewWidth(), PreviewPageHeight, plat::ScreenWidth(),
                             plat::ScreenHeight());
   FitWindowOnScreen(hwnd, f.width, f.height, 0);
   plat::MoveWindow(hwnd, f.x, f.y, f.width, f.height, true);
@@ -62,11 +67,11 @@ void PREVIEWDIALOG::PaintPage(int n) {
   // The whole printable page fills the client area, moved by the view offset.
   d->SetMapMode(plat::kMmAnisotropic);
   d->SetWindowOrg(0, 0);
-  d->SetWindowExt(PreviewPrintableWidth, PreviewPageHeight);
+  d->SetWindowExt(PreviewWidth(), PreviewPageHeight);
   d->SetViewportExt(client.Width(), client.Height());
   d->SetViewportOrg(view.view.left, view.view.top);
   PRINTDEVICE* printer = job ? job->dc : nullptr;
-  DCDEVICE screen(d, PreviewPrintableWidth, PreviewPageHeight,
+  DCDEVICE screen(d, PreviewWidth(), PreviewPageHeight,
                   printer ? printer->LogPixelsY() : 300, printer ? printer->NumColours() : 2,
                   printer);
   PreviewPages[n]->Output(screen, 1.0, 1.0, 0);

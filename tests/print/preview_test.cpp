@@ -139,6 +139,7 @@ TEST_F(Preview, TurnZoomMovePrintAndFinish) {
         plat::Hwnd win = am::FindDialog("PrintPreviewModal");
         fitted = plat::GetWindowRect(win);
         firstShown = am::HasText(win, "R0001") && am::HasText(win, "Preview Listing");
+        if (getenv("BRONDEL_KEEP_PDF")) am::DesktopImage()->SavePng("/tmp/print_preview_desktop.png");
         othersDisabled = ActivePreview && ActivePreview->IsDisabled();
         ScrollBar(bar, 3, plat::kSbLineLeft);  // stays on page 1
       },
