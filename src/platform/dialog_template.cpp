@@ -40,7 +40,7 @@ constexpr FlagWord kFlags[] = {
     {"hidden", kCtlHidden, 0},     {"disabled", kCtlDisabled, 0}, {"group", kCtlGroup, 0},
     {"tabstop", kCtlTabStop, 0},   {"notabstop", 0, kCtlTabStop}, {"readonly", kCtlReadOnly, 0},
     {"right", kCtlRight, 0},       {"centre", kCtlCentre, 0},     {"password", kCtlPassword, 0},
-    {"sort", kCtlSort, 0},
+    {"sort", kCtlSort, 0},         {"uppercase", kCtlUpperCase, 0},
 };
 
 struct StyleWord {

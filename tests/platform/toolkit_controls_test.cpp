@@ -28,6 +28,7 @@ font 8 "MS Sans Serif"
 static 10 "&Name:" 4 6 30 8
 edit 11 "" 36 4 80 12
 edit 12 "fixed" 36 20 80 12 readonly
+edit 19 "" 120 20 40 12 uppercase
 checkbox 13 "&Check" 4 36 60 10
 vscrollbar 14 "" 180 4 10 60
 listbox 15 "" 100 40 70 40
@@ -140,6 +141,15 @@ TEST_F(ToolkitControls, ReadOnlyEditCopiesButNeverChanges) {
   am::KeyUp(kVkControl);
   Pump();
   EXPECT_EQ(GetDlgItemText(dlg, 11), "one \xA3");
+}
+
+TEST_F(ToolkitControls, UpperCaseEditCapitalisesTypedSetAndPastedText) {
+  am::FocusControl(dlg, 19);
+  am::TypeText("eur\xE9");
+  Pump();
+  EXPECT_EQ(GetDlgItemText(dlg, 19), "EUR\xC9");
+  SetDlgItemText(dlg, 19, "usd");
+  EXPECT_EQ(GetDlgItemText(dlg, 19), "USD");
 }
 
 TEST_F(ToolkitControls, ScrollBarReportsCodesAndLeavesItsPositionToTheProgram) {
