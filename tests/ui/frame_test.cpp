@@ -1,0 +1,134 @@
+// The pump's handling seen from outside: the hooks the base helpers call,
+// context help, the user message, input switched off inside the yield,
+// type-ahead flushing and the sample window.
+#include "ui/frame.h"
+
+#include <string>
+
+#include "base/frame_hooks.h"
+#include "platform/help.h"
+#include "platform/menu_bar.h"
+#include "platform/vkeys.h"
+#include "ui/picklist.h"
+#include "ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+class KEYWDW : public WDW {
+ public:
+  KEYWDW() {
+    WINDOWDEF def;
+    InitWindowDef(&def);
+    std::snprintf(def.title, sizeof def.title, "%s", "Keys");
+    Create(&def);
+    SetPosition(50, 50, 200, 100);
+    Restore();
+    helpId = 164;
+  }
+  ~KEYWDW() override { Destroy(); }
+  void OnChar(const plat::Msg&, int code) override { chars.push_back(code); }
+  void OnDoubleClick() override { ++doubleClicks; }
+  std::vector<int> chars;
+  int doubleClicks = 0;
+};
+
+class Frame : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    StartMain();
+  }
+};
+
+TEST_F(Frame, BaseHelpersReachTheStripThroughTheHooks) {
+  EXPECT_EQ(FrameMainWindowExists(), 1);
+  FrameShowStatus("from the helpers", 3);
+  EXPECT_STREQ(main->StatusText(3), "from the helpers");
+}
+
+TEST_F(Frame, HelpAsksForTheActiveWindowsContext) {
+  plat::ClearRecordedHelpRequests();
+  KEYWDW w;
+  plat::SetActiveWindow(w.hwnd);
+  plat::PostMessage(w.hwnd, plat::kWmHelp, 0, 0);
+  am::PumpPending();
+  ASSERT_FALSE(plat::RecordedHelpRequests().empty());
+  EXPECT_EQ(plat::RecordedHelpRequests().back().context, 164);
+  EXPECT_EQ(plat::RecordedHelpRequests().back().file, "Tolvane.Hlp");
+}
+
+TEST_F(Frame, UserMessageOnlyBringsTheProjectForward) {
+  static int calls;
+  calls = 0;
+  FRAMESERVICES s;
+  s.ActivateProjectWindow = []() { return ++calls; };
+  SetFrameServices(s);
+  plat::PostMessage(main->hwnd, plat::kWmUser, 1, 0);  // start-up again: ignored
+  am::PumpPending();
+  EXPECT_EQ(calls, 0);
+  plat::PostMessage(main->hwnd, plat::kWmUser, 2, 0);
+  am::PumpPending();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Frame, InsideTheYieldKeysAreDroppedNotQueuedAndBusyDropsDoubleClicks) {
+  KEYWDW w;
+  plat::SetActiveWindow(w.hwnd);
+  am::TypeText("ab");
+  for (int i = 0; i < 10; ++i) YieldToUser();
+  am::PumpPending();
+  EXPECT_TRUE(w.chars.empty());
+  am::TypeText("c");
+  am::PumpPending();
+  EXPECT_EQ(w.chars, (std::vector<int>{'c'}));
+
+  BusyFlag = 1;
+  am::DoubleClick(Desktop(w.hwnd, 20, 20));
+  am::PumpPending();
+  BusyFlag = 0;
+  EXPECT_EQ(w.doubleClicks, 0);
+  am::AdvanceClock(1000);
+  am::DoubleClick(Desktop(w.hwnd, 20, 20));
+  am::PumpPending();
+  EXPECT_EQ(w.doubleClicks, 1);
+}
+
+TEST_F(Frame, TypeAheadIsFlushed) {
+  KEYWDW w;
+  plat::SetActiveWindow(w.hwnd);
+  am::TypeText("xyz");
+  FlushKeyboardMessages();
+  am::PumpPending();
+  EXPECT_TRUE(w.chars.empty());
+}
+
+TEST_F(Frame, FitWindowOnScreenKeepsTheWindowInside) {
+  KEYWDW w;
+  plat::MoveWindow(w.hwnd, 900, 700, 100, 50, false);
+  FitWindowOnScreen(w.hwnd, 500, 500, 0);
+  // Cut at the screen's edge, then lifted above the main window's strip.
+  EXPECT_EQ(plat::GetWindowRect(w.hwnd), (plat::Rect{900, 700, 1024, 768 - 24}));
+  EXPECT_EQ(w.windowWidth, 124);
+  EXPECT_EQ(w.windowHeight, 68);
+}
+
+TEST_F(Frame, SampleWindowShowsThreeLinesWithItsMenu) {
+  COLOURPAIR pair{{0, 0, 128}, {255, 255, 0}};
+  plat::FontRecord font = plat::DefaultScreenFont();
+  SAMPLEWDW sample(&pair, &font, "PISMenu");
+  am::PumpPending();
+  EXPECT_EQ(plat::GetWindowText(sample.hwnd), "Sample Display");
+  EXPECT_EQ(plat::GetWindowRect(sample.hwnd).left, 0);
+  EXPECT_EQ(plat::GetWindowRect(sample.hwnd).top, 0);
+  EXPECT_EQ(sample.clientWidth, 200);
+  EXPECT_NE(plat::GetWindowMenu(sample.hwnd), nullptr);
+  sample.Paint();
+  EXPECT_TRUE(am::HasText(sample.hwnd, "This is a SAMPLE"));
+  EXPECT_TRUE(am::HasText(sample.hwnd, "of the FONT/COLOURS that"));
+  EXPECT_TRUE(am::HasText(sample.hwnd, "are currently SELECTED"));
+  EXPECT_EQ(sample.helpId, 1120);
+}
+
+}  // namespace
+}  // namespace uitest
