@@ -1,6 +1,7 @@
 // The directive form of column formulas ("^items;formula"): the column keeps
 // a group total in the group's heading row, found by a key, besides its own
 // value. Also the per-column work blocks and the key search.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,12 @@ using namespace formula;
 namespace {
 constexpr size_t kKeySize = 29;
 constexpr char kDetailMarker = 4;  // the attribute byte that marks a detail row
+
+// "%.2f", or "OVF" for a value no column can show.
+std::string TwoDecimals(double v) {
+  if (!std::isfinite(v) || std::fabs(v) > kNumberLimit) return "OVF";
+  return Fixed(v, 2);
+}
 const char kOtherItems[] = "#?ADFIJPRms";
 }  // namespace
 
@@ -111,7 +118,7 @@ double WS::DirectiveFormula(int column, int row) {
 
   std::snprintf(formulaText, PARMS::kFormulaSize, "%s", body.c_str());
   double v = EvaluateColumnFormula(column, row);
-  std::string own = Fixed(v, 2);
+  std::string own = TwoDecimals(v);
   SetCellText(own.c_str(), row, column);
 
   ParseColumnDirectives(directives.size() > 1 ? directives.c_str() + 1 : "", column, row);
@@ -124,7 +131,7 @@ double WS::DirectiveFormula(int column, int row) {
       if (key.empty() || key[0] != kDetailMarker) break;
       sum += ReadNumber(CellString(*this, block.SumColumn));
     }
-    SetCellText(Fixed(sum, 2).c_str(), heading, column);
+    SetCellText(TwoDecimals(sum).c_str(), heading, column);
     if (Window) Window->DrawCell(heading, column, 0);
   }
 

@@ -59,7 +59,7 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
     // A rate workup's quantity comes from its QTY formula. A column without
     // one keeps what was typed.
     if (Kind == WSK_RATE && QTY && Parms.formula[QTY][0] && !IsLink(CellString(*this, QTY)))
-      SetCellNumber(r, QTY, EvaluateColumnFormula(QTY, r));
+      SetCell(r, QTY, NumberText(EvaluateColumnFormula(QTY, r)).c_str());
 
     for (int c = c1; c <= c2; ++c) {
       if (!GotoRow(r)) break;

@@ -438,6 +438,21 @@ TEST_F(FormulaTest, AUserLocaleChangesNoStoredNumber) {
   EXPECT_DOUBLE_EQ(2.75, ws.CellValue(2, 2));
 }
 
+TEST_F(FormulaTest, RateWorkupQuantitiesComeFromTheirFormula) {
+  WS& ws = Sheet("RW", {{"QTY", 20, 1, 0, 0, "B*2"}, {"B", 20}}, {{"1", "3"}, {"`9", "4"}, {"", "2.5"}}, WSK_RATE);
+  ws.AutoRecalc = 1;
+  ws.RecalcRange(1, 3, 1, 2);
+  EXPECT_EQ("6.0", Text(ws, 1, 1));
+  EXPECT_EQ("`9", Text(ws, 2, 1));  // a linked quantity is left alone
+  EXPECT_EQ("5.0", Text(ws, 3, 1));
+  // Without a QTY formula the typed quantities stay.
+  WS& typed = Sheet("RW2", {{"QTY", 20}, {"B", 20, 1, 0, 0, "A+1"}}, {{"7", ""}}, WSK_RATE);
+  typed.AutoRecalc = 1;
+  typed.RecalcRange(1, 1, 1, 2);
+  EXPECT_EQ("7", Text(typed, 1, 1));
+  EXPECT_EQ("8.0", Text(typed, 1, 2));
+}
+
 TEST(IncrementNumberText, Table) {
   struct {
     const char* text;
