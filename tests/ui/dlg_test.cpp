@@ -1,0 +1,124 @@
+// Dialog operations on controls, single-instance kinds, destruction and
+// re-activation, and the pump's idle wait.
+#include "ui/dlg.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/clock.h"
+#include "ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+class Dialogs : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    StartMain();
+  }
+};
+
+TEST_F(Dialogs, ControlOperations) {
+  DLG d;
+  ASSERT_EQ(d.Create("OptionsModal", 0), 1);
+  EXPECT_EQ(d.GetCheckedRadio(3, 5), 0);
+  d.SelectRadio(3, 5, 4);
+  EXPECT_EQ(d.GetCheckedRadio(3, 5), 4);
+  EXPECT_EQ(d.IsChecked(4), 1);
+  d.SelectRadio(3, 5, 0);
+  EXPECT_EQ(d.GetCheckedRadio(3, 5), 0);
+
+  char buf[100];
+  d.SetItemText(6, "say \"hello\"");
+  EXPECT_STREQ(d.GetItemText(6, buf), "say 'hello'");
+  std::string wide(200, 'W');
+  d.SetItemText(6, wide.c_str());
+  EXPECT_EQ(std::strlen(d.GetItemText(6, buf)), 79u);
+
+  d.SetItemTextPadded(6, wide.c_str());
+  EXPECT_EQ(am::GetControl(d.hwnd, 6).text, " " + wide);
+  d.SetItemTextPadded(6, "Hi");
+  std::string padded = am::GetControl(d.hwnd, 6).text;
+  EXPECT_GT(padded.find("Hi"), 5u);
+  EXPECT_EQ(padded.substr(padded.find_first_not_of(' ')), "Hi");
+
+  d.HideItems(3, 4);
+  EXPECT_FALSE(am::GetControl(d.hwnd, 3).visible);
+  EXPECT_FALSE(am::GetControl(d.hwnd, 4).visible);
+  EXPECT_TRUE(am::GetControl(d.hwnd, 5).visible);
+  d.ShowItems(3, 4);
+  EXPECT_TRUE(am::GetControl(d.hwnd, 3).visible);
+  d.EnableItems(1, 2, 0);
+  EXPECT_FALSE(am::GetControl(d.hwnd, 1).enabled);
+
+  plat::Rect r;
+  d.GetItemRect(1, &r);
+  EXPECT_EQ(r, am::GetControl(d.hwnd, 1).rect);
+  d.Destroy();
+  EXPECT_FALSE(d.Exists());
+}
+
+TEST_F(Dialogs, EditSelectionAndLimit) {
+  DLG d;
+  ASSERT_EQ(d.Create("RequestModal", 0), 1);
+  d.SetEditLimit(5, 4);
+  d.SetItemText(5, "abcdefgh");
+  d.FocusItem(5);
+  EXPECT_TRUE(am::GetControl(d.hwnd, 5).focused);
+  EXPECT_EQ(d.GetEditSelection(5), am::GetControl(d.hwnd, 5).selEnd);
+  d.Destroy();
+}
+
+TEST_F(Dialogs, KindsOpenOnceAndDestroyReactivatesTheOwner) {
+  class SHEET : public WDW {
+   public:
+    SHEET() {
+      WINDOWDEF def;
+      InitWindowDef(&def);
+      Create(&def);
+      SetPosition(10, 10, 200, 100);
+      Restore();
+    }
+    ~SHEET() override { Destroy(); }
+  } sheet;
+  plat::SetActiveWindow(sheet.hwnd);
+  DLG a, b;
+  ASSERT_EQ(a.Create("ConfirmModal", kDialogPrinterDefaults), 1);
+  EXPECT_EQ(a.ownerWindow, sheet.hwnd);
+  EXPECT_EQ(b.Create("ConfirmModal", kDialogPrinterDefaults), 0);  // no message, no window
+  EXPECT_FALSE(b.Exists());
+  // A dialog made while a dialog is in front has no owner window.
+  plat::SetActiveWindow(a.hwnd);
+  DLG c;
+  ASSERT_EQ(c.Create("ErrorMessageModal", 0), 1);
+  EXPECT_EQ(c.ownerWindow, 0u);
+  c.Destroy();
+  a.Destroy();
+  EXPECT_EQ(OpenDialogCount[kDialogPrinterDefaults], 0);
+  EXPECT_EQ(plat::GetForegroundWindow(), sheet.hwnd);
+  EXPECT_EQ(b.Create("ConfirmModal", kDialogPrinterDefaults), 1);
+}
+
+TEST_F(Dialogs, ThePumpWaitsWithATimeoutWhileIdleWorkIsPending) {
+  static int polls;
+  polls = 0;
+  FRAMESERVICES s;
+  s.ProjectIdlePoll = []() { return ++polls < 4 ? 1 : 0; };
+  SetFrameServices(s);
+  uint32_t before = plat::TickCount();
+  for (int i = 0; i < 3; ++i) PumpMessage(1);
+  // Each empty pass waited a bounded time instead of returning at once.
+  EXPECT_EQ(plat::TickCount() - before, 300u);
+  EXPECT_EQ(polls, 3);
+}
+
+TEST_F(Dialogs, ClipboardCopyAndPaste) {
+  main->CopyTextToClipboard("one\ttwo\r\n");
+  auto text = main->PasteTextFromClipboard();
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text.get(), "one\ttwo\r\n");
+}
+
+}  // namespace
+}  // namespace uitest
