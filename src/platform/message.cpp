@@ -71,7 +71,9 @@ bool Convert(const State::Raw& raw, bool commit, Msg* out) {
       if (!t || !EnabledChain(t)) return false;
       m.hwnd = t;
       if (ev.kind == K::kText) {
-        m.message = kWmChar;
+        // Typed with Alt (and not Ctrl, as AltGr gives) it is a system character.
+        bool altOnly = s.syncKeys[kVkMenu] && !s.syncKeys[kVkControl];
+        m.message = altOnly ? kWmSysChar : kWmChar;
         m.wParam = ev.ch;
         m.lParam = 1 | kCharTyped;
         break;

@@ -171,6 +171,32 @@ TEST_F(Drawing, LinesLeaveOutTheEndPixelAndRectanglesUsePenAndBrush) {
   EXPECT_EQ(dc->GetPixel(5, 35), Rgb(255, 255, 255));
 }
 
+TEST_F(Drawing, BitmapsStretchIntoARectangle) {
+  Bitmap src(2, 2);
+  {
+    auto sdc = Dc::ForBitmap(src);
+    sdc->SetPixel(0, 0, Rgb(255, 0, 0));
+    sdc->SetPixel(1, 0, Rgb(0, 255, 0));
+    sdc->SetPixel(0, 1, Rgb(0, 0, 255));
+    sdc->SetPixel(1, 1, Rgb(10, 10, 10));
+  }
+  Bitmap dst(40, 40);
+  auto dc = Dc::ForBitmap(dst);
+  dc->StretchBitmap(src, {10, 10, 30, 30});
+  EXPECT_EQ(dst.Pixel(10, 10), Rgb(255, 0, 0));
+  EXPECT_EQ(dst.Pixel(19, 19), Rgb(255, 0, 0));
+  EXPECT_EQ(dst.Pixel(20, 10), Rgb(0, 255, 0));
+  EXPECT_EQ(dst.Pixel(10, 29), Rgb(0, 0, 255));
+  EXPECT_EQ(dst.Pixel(29, 29), Rgb(10, 10, 10));
+  EXPECT_EQ(dst.Pixel(30, 30), Rgb(255, 255, 255));
+  EXPECT_EQ(dst.Pixel(9, 9), Rgb(255, 255, 255));
+  // Part of a bitmap, and a bitmap read back from PNG bytes.
+  Rect part{1, 1, 2, 2};
+  dc->StretchBitmap(src, {0, 0, 4, 4}, &part);
+  EXPECT_EQ(dst.Pixel(3, 3), Rgb(10, 10, 10));
+  EXPECT_EQ(Bitmap::FromPngData(reinterpret_cast<const uint8_t*>("not a png"), 9), nullptr);
+}
+
 TEST_F(Drawing, AnisotropicMappingScalesCoordinatesAndText) {
   Bitmap bmp(200, 100);
   auto dc = MemoryDc(bmp);
