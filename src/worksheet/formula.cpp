@@ -79,6 +79,10 @@ int ColumnLetter(char c) { return ColumnLetterToNumber(c); }
 // Evaluations nest (a cell value expands a reference that needs another
 // cell's value); the depth bounds self-referring sheets.
 int valueDepth = 0;
+// Cell values asked for inside another cell's value ({C} and {T} sum whole
+// columns whose cells may sum again); a budget per outermost value keeps a
+// sheet of such cells from running for ever.
+long valueBudget = 0;
 
 struct FORMULAGUARD {
   explicit FORMULAGUARD(WS& s) : sheet(s) { ++sheet.FormulaActive; }
@@ -129,6 +133,8 @@ double WS::CellValue(int row, int column) {
   if (row == 0 || column == 0) return 0;
   if (column < 0 || column > Parms.Columns()) return 0;
   if (valueDepth >= kMaxValueDepth) return 0;
+  if (valueDepth == 0) valueBudget = kNestedValueBudget;
+  else if (--valueBudget < 0) return 0;
   ++valueDepth;
   double v = 0;
   if (WS* child = FindOpenChild(row, column)) {

@@ -11,6 +11,7 @@ namespace formula {
 constexpr int kMaxReplacements = 1000;      // per reference expansion
 constexpr size_t kMaxExpandedLength = 100000;
 constexpr int kMaxValueDepth = 8;           // nested cell values inside one value
+constexpr long kNestedValueBudget = 100000;  // nested cell values per outermost value
 constexpr double kNumberLimit = 9999999999999.0;
 
 // "%f" and "%.2f" in the C locale.

@@ -187,6 +187,22 @@ TEST_F(FormulaLanguage, LongFormulasAndReferencesAreNotCut) {
   EXPECT_DOUBLE_EQ(201, ws.EvaluateText(expr));
 }
 
+TEST_F(FormulaLanguage, CellsThatSumTheirColumnEnd) {
+  // Every COST cell sums the COST cells above it, which sum again: the
+  // nesting is cut off instead of growing without bound.
+  std::vector<std::vector<std::string>> rows(60, std::vector<std::string>{"{C}", "{T}"});
+  rows[0] = {"1", "1"};
+  WS& ws = Sheet("NEST", {{"COST", 20}, {"T", 20}}, rows);
+  ws.GotoRow(3);
+  ws.CurrentColumn = 2;
+  EXPECT_DOUBLE_EQ(2, ws.CellValue(3, 1));  // rows 1 and 2: 1 + 1
+  ws.GotoRow(60);
+  ws.CurrentColumn = 2;
+  double v = ws.CellValue(60, 2);
+  EXPECT_GE(v, 0);
+  ws.RecomputeColumnTotal(1);
+}
+
 TEST(FormulaCall, ParseTable) {
   struct {
     const char* text;
