@@ -119,6 +119,13 @@ class WS {
   int RemoveDataFileIfClosed();
   const char* MakeUniqueDataFileName();
   void ColumnNamesList(char* buffer, int stride);
+  // Window use: the sheet in a worksheet window, the parameter dialog, the
+  // pick window and the edit log.
+  void OpenWindow(const WSDEF* wsdef, int slot, int show);
+  void EditParameters(int choice);
+  int SelectFirstItem(int startRow, int* first, int* last);
+  void OnItemPicked();
+  void WriteLog(const char* text, int lineEnd);  // what the window's TraceLine does
   void AfterOpenHook() {}
   void AfterCloseHook() {}
   int IsMaster() const { return Parent == nullptr; }

@@ -17,6 +17,7 @@
 #include <vector>
 
 class PARMS;
+class WSWINDOW;
 class WS;
 
 // Services of the frame: message boxes, status strip, wait state, input state.
@@ -38,6 +39,21 @@ class WSSERVICES {
   virtual unsigned TickCount() = 0;
   virtual int LoggingEnabled() = 0;  // the preferences' edit-log option
   virtual void EndProgram(int code) = 0;
+
+  // The window layer: a worksheet window (pick 0) or a pick window (pick 1)
+  // for a sheet, made with the title and menu given; null when there is no
+  // window layer (headless, the default).
+  virtual WSWINDOW* CreateSheetWindow(WS& /*sheet*/, int /*pick*/, const char* /*title*/, const char* /*menu*/) {
+    return nullptr;
+  }
+  virtual void DestroySheetWindow(WSWINDOW* /*window*/) {}
+  virtual void DisableAllWindows() {}
+  virtual void EnableAllWindows() {}
+  virtual void EndModalLoop() {}
+  // The column-parameter dialog on the sheet and its window.
+  virtual void RunParameterDialog(WS& /*sheet*/, int /*choice*/) {}
+  // The system object's picked-job field (the job list's pick).
+  virtual void StorePickedJob(int /*row*/) {}
 };
 
 // The open project as the engine sees it (the project layer implements it).
@@ -57,6 +73,8 @@ class WSPROJECT {
   virtual int IsSectionList(const WS* sheet) = 0;
   virtual int SectionFileExists(int section) = 0;
   virtual void AddScheduleUse(int key, int delta) = 0;
+  // The section list's entry of an estimate section is marked open.
+  virtual void MarkSectionOpen(int /*section*/, WSWINDOW* /*window*/) {}
   virtual int DecimalPlaces(char formatCode) = 0;
 };
 
@@ -80,6 +98,18 @@ class WSWINDOW {
   virtual void SetScreenRect(int left, int top, int right, int bottom) = 0;
   virtual int FindMatchCase() = 0;  // SEARCHSTATE case setting
   virtual void NoteFind(int row, int column, int offset) = 0;
+  // The placement and presentation steps of opening a window; by default
+  // a window that lacks them does nothing.
+  virtual void SetFindRows(int /*first*/, int /*last*/) {}  // SEARCHSTATE row range
+  virtual void ComputeDefaultPlacement() {}
+  virtual void SetLineMargin(int /*value*/) {}
+  virtual void AllowPopupMenu(int /*allow*/) {}
+  virtual int FrozenColumns() { return 0; }
+  virtual void HideColumns(int /*last*/) {}  // columns 1 to last
+  virtual void Show() {}
+  virtual void ClearCellSelection() {}
+  virtual void ScrollToRow(int /*row*/) {}
+  virtual void SetTitle(const char* /*title*/) {}
 };
 
 // Recording defaults for headless use and tests: every call is noted, and
@@ -118,6 +148,12 @@ class RECORDINGSERVICES : public WSSERVICES {
   unsigned TickCount() override { return Ticks; }
   int LoggingEnabled() override { return Logging; }
   void EndProgram(int code) override;
+  void DisableAllWindows() override { Disabled++; }
+  void EnableAllWindows() override { Disabled--; }
+  void EndModalLoop() override { ModalEnded++; }
+  void RunParameterDialog(WS&, int) override { ParameterDialogs++; }
+  void StorePickedJob(int row) override { PickedJob = row; }
+  int Disabled = 0, ModalEnded = 0, ParameterDialogs = 0, PickedJob = 0;
 
   // The texts of calls of one kind, in order.
   std::vector<std::string> Texts(const std::string& what) const;
