@@ -336,7 +336,10 @@ bool AnythingWaiting() {
 }  // namespace
 
 bool WaitMessage(int timeoutMs) {
-  if (AnythingWaiting()) return true;
+  if (AnythingWaiting()) {
+    S().idleSpins = 0;
+    return true;
+  }
   if (!IsHeadless()) {
     PresentDesktop();
     PullBackend(timeoutMs);
@@ -346,7 +349,15 @@ bool WaitMessage(int timeoutMs) {
   if (s.idleHook) {
     std::function<bool()> hook = s.idleHook;
     hook();
-    if (AnythingWaiting()) return true;
+    if (AnythingWaiting()) {
+      s.idleSpins = 0;
+      return true;
+    }
+  }
+  if (timeoutMs < 0 && ++s.idleSpins > 200000) {
+    // Nothing will ever arrive: a test left the program waiting for input.
+    std::fprintf(stderr, "headless desktop: the program waits for input that nothing gives\n");
+    std::abort();
   }
   if (timeoutMs > 0) {
     if (ManualClockInUse()) {
@@ -360,13 +371,9 @@ bool WaitMessage(int timeoutMs) {
 }
 
 bool GetMessage(Msg* msg, Hwnd hwnd, uint32_t first, uint32_t last) {
-  int idle = 0;
   for (;;) {
     if (PeekMessage(msg, hwnd, first, last, kPmRemove)) return msg->message != kWmQuit;
-    if (!WaitMessage(-1) && IsHeadless() && ++idle > 100000) {
-      std::fprintf(stderr, "headless desktop: the program waits for input that nothing gives\n");
-      std::abort();
-    }
+    WaitMessage(-1);
   }
 }
 

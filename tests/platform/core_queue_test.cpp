@@ -281,6 +281,16 @@ TEST_F(Queue, MessagesCarryTheirTimeAndCursorPosition) {
   EXPECT_EQ(GetMessagePos(), (Point{321, 222}));
 }
 
+TEST_F(Queue, AHeadlessLoopWaitingForInputThatNeverComesStopsTheTest) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        Msg m;
+        GetMessage(&m, 0, 0, 0);
+      },
+      "waits for input that nothing gives");
+}
+
 TEST_F(Queue, WaitWithATimeoutLetsTheManualClockRun) {
   uint32_t before = TickCount();
   EXPECT_FALSE(WaitMessage(5000));
