@@ -138,6 +138,9 @@ void WS::RefreshLinkedCell(int row, int column) {
     sheet = services.NewWorkup(rate ? WSK_RATE : WSK_QUANTITY, *this, text.substr(1), 0, 0);
   }
   if (!sheet) return;
+  // Its totals climb into this cell's column whatever is current.
+  sheet->ParentRow = row;
+  sheet->ParentColumn = column;
   ++refreshDepth;
   if (sheet->Open(RF_UPDATE)) {
     if (rate) services.EnterRateWorkup(*this);

@@ -28,10 +28,11 @@ bool IsLink(const std::string& text) { return !text.empty() && text[0] == '`'; }
 
 // A rate workup of a link cell, opened for reading; null for a schedule or
 // data-file link, or a link that names no chain.
-WS* OpenRateWorkup(WS& sheet, const std::string& cell) {
+WS* OpenRateWorkup(WS& sheet, const std::string& cell, int column) {
   if (cell.size() < 2 || cell[1] == 's' || cell[1] == 'l' || ReadInt(cell.substr(1)) < 3) return nullptr;
   WS* workup = FormulaServices().NewWorkup(WSK_RATE, sheet, cell.substr(1), 0, 0);
   if (!workup) return nullptr;
+  workup->ParentColumn = column;
   if (!workup->Open(RF_READ)) {
     delete workup;
     return nullptr;
@@ -123,7 +124,7 @@ std::string WS::EvaluateFunction(const std::string& text) {
               linked = nullptr;
             }
           } else {
-            linked = OpenRateWorkup(*this, cell);
+            linked = OpenRateWorkup(*this, cell, k);
           }
           if (linked) {
             // A name that the linked sheet lacks adds nothing.
@@ -228,7 +229,7 @@ std::string WS::EvaluateFunction(const std::string& text) {
         std::string cell = CellText(*this, row, linkColumn);
         if (!IsLink(cell)) continue;
         double weight = Parms.formatAs[linkColumn] == 2 ? CellValue(row, QTY) : 1;
-        if (WS* workup = OpenRateWorkup(*this, cell)) {
+        if (WS* workup = OpenRateWorkup(*this, cell, linkColumn)) {
           if (int c = workup->FindColumn(call.Arg(0).c_str())) sum += workup->ColumnTotal(c) * weight;
           Discard(workup);
         }
