@@ -337,7 +337,7 @@ void PaintEdit(Hwnd hwnd, ControlState& s, Dc& dc) {
   Rect r = GetClientRect(hwnd);
   bool grey = Disabled(hwnd) || s.edit.ReadOnly();
   dc.FillRect(r, grey ? kFaceColour : Rgb(255, 255, 255));
-  DrawSunkenFrame(dc, r);
+  if (!(s.flags & kCtlNoBorder)) DrawSunkenFrame(dc, r);
   SelectDialogFont(dc);
   std::string shown = s.edit.Text();
   if (s.flags & kCtlPassword) shown.assign(shown.size(), '*');

@@ -41,6 +41,7 @@ constexpr FlagWord kFlags[] = {
     {"tabstop", kCtlTabStop, 0},   {"notabstop", 0, kCtlTabStop}, {"readonly", kCtlReadOnly, 0},
     {"right", kCtlRight, 0},       {"centre", kCtlCentre, 0},     {"password", kCtlPassword, 0},
     {"sort", kCtlSort, 0},         {"uppercase", kCtlUpperCase, 0},
+    {"noborder", kCtlNoBorder, 0},
 };
 
 struct StyleWord {

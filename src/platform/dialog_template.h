@@ -14,7 +14,7 @@
 //   frame (a sunken picture frame), listbox.
 // flags: hidden, disabled, group (starts a group: radio buttons up to the
 //   next group flag form one group), tabstop, notabstop, readonly, right,
-//   centre, password, sort, uppercase.
+//   centre, password, sort, uppercase, noborder.
 // Controls are in Tab order. Edits, buttons, check boxes, list boxes and the
 // first radio button of a group are Tab stops unless "notabstop" is given.
 #pragma once
@@ -43,6 +43,7 @@ constexpr uint32_t kCtlVertical = 1u << 8;  // vertical scroll bar
 constexpr uint32_t kCtlPassword = 1u << 9;
 constexpr uint32_t kCtlSort = 1u << 10;     // list box keeps its items sorted
 constexpr uint32_t kCtlUpperCase = 1u << 12; // edit: letters become capitals
+constexpr uint32_t kCtlNoBorder = 1u << 13;  // edit drawn without its sunken frame
 constexpr uint32_t kCtlNoPrefix = 1u << 11; // "&" is shown as it is (set for statics with no text)
 
 // Dialog style words.
