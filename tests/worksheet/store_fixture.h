@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/recfile.h"
@@ -23,13 +24,16 @@
 namespace storetest {
 
 struct COLSPEC {
+  COLSPEC(std::string n, int w = 10, int as = 0, int totals = 0, int wu = 0, std::string f = "", char code = '2')
+      : name(std::move(n)), width(w), formatAs(as), showTotals(totals), workup(wu), formula(std::move(f)),
+        formatCode(code) {}
   std::string name;
-  int width = 10;
-  int formatAs = 0;
-  int showTotals = 0;
-  int workup = 0;
+  int width;
+  int formatAs;
+  int showTotals;
+  int workup;
   std::string formula;
-  char formatCode = '2';
+  char formatCode;
 };
 
 // The bytes of a parameter file for the columns, from the file layout.
