@@ -85,25 +85,12 @@ int DLG::Create(const char* templateName, uint16_t kind) {
 unsigned DLG::RunModal(int) {
   // A dialog that does not exist has nothing to wait for.
   if (!hwnd) return 0;
-  int saved = ModalLoopActive;
-  ModalLoopActive = 1;
-  ++ModalDepth;
-  while (ModalLoopActive && hwnd) {
-    PumpMessage(1);
-    if (QuitRequested && plat::QuitPosted()) break;
-  }
-  --ModalDepth;
-  ModalLoopActive = saved;
-  return CurrentMessage.message;
+  return RunModalLoopFor(&hwnd);
 }
 
 void DLG::Destroy() {
   if (!hwnd) return;
-  if (ModalLock.Holds(this)) {
-    ModalLock.wdw = savedLockWdw;
-    ModalLock.dlg = savedLockDlg;
-    ModalLock.kind = savedLockKind;
-  }
+  if (ModalLock.Holds(this)) RestoreModalLock(savedLockWdw, savedLockDlg, savedLockKind);
   Unregister();
   OpenDialogCount[dialogKind] = 0;
   plat::Hwnd old = hwnd;
@@ -125,9 +112,7 @@ void DLG::MakeModal() {
     savedLockWdw = ModalLock.wdw;
     savedLockDlg = ModalLock.dlg;
     savedLockKind = ModalLock.kind;
-    ModalLock = MODALLOCK{};
-    ModalLock.dlg = this;
-    ModalLock.kind = KindDialog;
+    RestoreModalLock(nullptr, this, KindDialog);
   }
   BringToTop();
   modal = 1;
@@ -135,11 +120,7 @@ void DLG::MakeModal() {
 
 void DLG::Hide() {
   if (hwnd) plat::ShowWindow(hwnd, plat::kSwHide);
-  if (ModalLock.Holds(this)) {
-    ModalLock.wdw = savedLockWdw;
-    ModalLock.dlg = savedLockDlg;
-    ModalLock.kind = savedLockKind;
-  }
+  if (ModalLock.Holds(this)) RestoreModalLock(savedLockWdw, savedLockDlg, savedLockKind);
   LastHiddenDialog = hwnd;
   hidden = 1;
 }

@@ -428,11 +428,13 @@ int PumpMessage(int wait) {
   return 1;
 }
 
-unsigned RunModalLoop() {
+unsigned RunModalLoop() { return RunModalLoopFor(nullptr); }
+
+unsigned RunModalLoopFor(const plat::Hwnd* window) {
   int saved = ModalLoopActive;
   ModalLoopActive = 1;
   ++ModalDepth;
-  while (ModalLoopActive) {
+  while (ModalLoopActive && (!window || *window)) {
     PumpMessage(1);
     // A loop whose quit has been asked for ends rather than waiting on.
     if (QuitRequested && plat::QuitPosted()) break;

@@ -21,6 +21,9 @@ plat::Lresult DlgProc(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam,
 int PumpMessage(int wait);
 // Pumps until ModalLoopActive is cleared; returns the last message's id.
 unsigned RunModalLoop();
+// The same loop, also ended when *window becomes 0 (a dialog that is gone
+// has nothing left to wait for).
+unsigned RunModalLoopFor(const plat::Hwnd* window);
 // Lets one pending message through with input switched off.
 void YieldToUser();
 // The program's main loop: pumps until the quit flag is set. A wait state

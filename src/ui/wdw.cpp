@@ -261,11 +261,7 @@ void WDW::Unregister(WDW* object) {
 
 void WDW::Destroy() {
   if (!created) return;
-  if (ModalLock.Holds(this)) {
-    ModalLock.wdw = savedLockWdw;
-    ModalLock.dlg = savedLockDlg;
-    ModalLock.kind = savedLockKind;
-  }
+  if (ModalLock.Holds(this)) RestoreModalLock(savedLockWdw, savedLockDlg, savedLockKind);
   Unregister(this);
   selectionAnchor[0] = selectionAnchor[1] = 0;
   // The window is told to forget its bar before the bar is freed.
@@ -340,7 +336,8 @@ void WDW::MakeTopmost() {
 }
 
 void WDW::Hide() {
-  if (hwnd && plat::IsWindowVisible(hwnd)) plat::ShowWindow(hwnd, plat::kSwHide);
+  if (!hwnd || !plat::IsWindowVisible(hwnd)) return;
+  plat::ShowWindow(hwnd, plat::kSwHide);
   hidden = 1;
 }
 
@@ -363,9 +360,7 @@ void WDW::BeginModal() {
   savedLockWdw = ModalLock.wdw;
   savedLockDlg = ModalLock.dlg;
   savedLockKind = ModalLock.kind;
-  ModalLock = MODALLOCK{};
-  ModalLock.wdw = this;
-  ModalLock.kind = KindWindow;
+  RestoreModalLock(this, nullptr, KindWindow);
   Activate();
 }
 

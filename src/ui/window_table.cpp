@@ -20,6 +20,12 @@ int ModalDepth = 0;
 
 const char kWindowTableFullText[] = "Too many Windows open,Close a Window and try again";
 
+void RestoreModalLock(WDW* wdw, DLG* dlg, uint16_t kind) {
+  ModalLock.wdw = kind == KindWindow ? wdw : nullptr;
+  ModalLock.dlg = kind == KindDialog ? dlg : nullptr;
+  ModalLock.kind = kind;
+}
+
 int RegisterWindowObject(plat::Hwnd handle, WDW* wdw, DLG* dlg) {
   for (int i = 1; i < kWindowTableSize; ++i) {
     if (WindowTable[i].handle != 0) continue;

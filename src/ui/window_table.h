@@ -33,6 +33,9 @@ struct MODALLOCK {
   bool Holds(const DLG* d) const { return kind == KindDialog && dlg == d; }
 };
 
+// Puts a lock (the one saved by an object, or the object's own) in place.
+void RestoreModalLock(WDW* wdw, DLG* dlg, uint16_t kind);
+
 extern plat::Msg CurrentMessage;
 extern uint16_t CurrentWindowKind;
 extern WDW* CurrentWdw;

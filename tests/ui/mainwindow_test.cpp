@@ -236,3 +236,55 @@ TEST_F(MainWindowTest, StopStaysClickableAfterManyOperations) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// One session as a user has it: every box in turn, then a long operation
+// stopped with STOP.
+TEST_F(MainWindowTest, SessionWithEveryBoxAndAStoppedOperation) {
+  std::vector<std::string> opened;
+  for (const char* name : {"ErrorMessageModal", "InformationModal", "RequestModal", "ConfirmModal",
+                           "OptionsModal"})
+    am::OnWindowOpen(name, [&opened, name](plat::Hwnd h) {
+      opened.push_back(name);
+      // Every box stays above the main window.
+      for (const auto& w : am::ListWindows()) {
+        if (w.hwnd == h) break;
+        EXPECT_NE(w.hwnd, MainWindow->hwnd) << name;
+      }
+      am::PressControl(h, 1);
+    });
+  ShowErrorMessage("Cannot open,the file");
+  ShowInformation("Transfer complete,Totals agree");
+  char answer[80] = "JOB1";
+  EXPECT_EQ(AskRequest("Job code", answer), 1);
+  EXPECT_EQ(AskYesNo("Continue?"), 1);
+  OPTIONS options("Print to", "Printer,Preview,CSV File");
+  EXPECT_EQ(options.chosen, 2);
+  EXPECT_EQ(opened, (std::vector<std::string>{"ErrorMessageModal", "InformationModal", "RequestModal",
+                                              "ConfirmModal", "OptionsModal"}));
+
+  system->BeginWait();
+  int done = 0;
+  for (int step = 1; step <= 20 && !main->AbortRequested; ++step) {
+    char text[40];
+    std::snprintf(text, sizeof text, "Section %d", step);
+    ShowStatus("Generating", 1);
+    ShowStatus(text, 2);
+    if (step == 3) am::Click(Middle(main->hwnd, main->StopGoRect()));
+    YieldToUser();
+    done = step;
+  }
+  // Each yield lets one message through: the click arrives within a step or two.
+  EXPECT_GE(done, 3);
+  EXPECT_LE(done, 5);
+  EXPECT_STREQ(main->StatusText(1), "Aborting - Please Wait");
+  EXPECT_EQ(std::string(main->StatusText(2)), "Section " + std::to_string(done));
+  system->EndWait();
+  EXPECT_STREQ(main->StatusText(1), "Ready");
+  EXPECT_EQ(main->AbortRequested, 0);
+}
+
+}  // namespace
+}  // namespace uitest
