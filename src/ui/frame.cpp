@@ -390,12 +390,12 @@ void OnMenuCommand(plat::Wparam commandId, plat::Hwnd hwnd) {
 int PumpMessage(int wait) {
   TopmostRule();
   if (wait) {
+    // The idle work runs on every waiting pass; while it has work left the
+    // wait is bounded, so its five-second rule is kept without spinning.
+    bool idleWork = !BusyFlag && FrameServices().ProjectIdlePoll() != 0;
     plat::Msg probe;
-    bool queued = plat::PeekMessage(&probe, 0, 0, 0, plat::kPmNoRemove);
-    if (!queued) {
-      bool idleWork = !BusyFlag && FrameServices().ProjectIdlePoll() != 0;
+    if (!plat::PeekMessage(&probe, 0, 0, 0, plat::kPmNoRemove))
       plat::WaitMessage(idleWork ? kIdleWaitMs : -1);
-    }
   }
   plat::Msg m;
   bool took = plat::PeekMessage(&m, 0, 0, 0, plat::kPmRemove);
