@@ -122,3 +122,76 @@ TEST_F(Dialogs, ClipboardCopyAndPaste) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+class RECORDINGDLG : public DLG {
+ public:
+  explicit RECORDINGDLG(const char* name) { Create(name, 0); }
+  void OnCommand(int id) override { commands.push_back(id); }
+  void OnKey(int code) override { keys.push_back(code); }
+  std::vector<int> commands;
+  std::vector<int> keys;
+};
+
+TEST_F(Dialogs, ScrollBarsReachTheCommandHandlerWithTheirMessageKept) {
+  RECORDINGDLG d("CalculatorModal");
+  ASSERT_TRUE(d.Exists());
+  d.SetScroll(45, 30);
+  EXPECT_EQ(am::GetControl(d.hwnd, 45).scrollPos, 30);
+  plat::Hwnd bar = plat::GetDlgItem(d.hwnd, 45);
+  plat::SendMessage(d.hwnd, plat::kWmVScroll, plat::MakeWparam(4, 77), static_cast<plat::Lparam>(bar));
+  ASSERT_FALSE(d.commands.empty());
+  EXPECT_EQ(d.commands.back(), 45);
+  EXPECT_EQ(d.GetScrollInfo(), 4);
+  EXPECT_EQ(plat::HiWord(d.lastScroll.wParam), 77u);
+
+  // Nothing reaches a dialog while another object holds the lock.
+  DLG other;
+  ASSERT_EQ(other.Create("ConfirmModal", 0), 1);
+  other.MakeModal();
+  d.commands.clear();
+  plat::SendMessage(d.hwnd, plat::kWmCommand, 18, 0);
+  EXPECT_TRUE(d.commands.empty());
+  other.Destroy();
+  d.commands.clear();
+  plat::SendMessage(d.hwnd, plat::kWmCommand, 18, 0);
+  EXPECT_EQ(d.commands, (std::vector<int>{18}));
+  // Nor while it is disabled.
+  d.Disable();
+  d.commands.clear();
+  plat::SendMessage(d.hwnd, plat::kWmCommand, 18, 0);
+  EXPECT_TRUE(d.commands.empty());
+  d.Enable();
+}
+
+TEST_F(Dialogs, ACharacterForAForegroundDialogArrivesAsOftenAsItRepeats) {
+  class PLAIN : public WDW {
+   public:
+    PLAIN() {
+      WINDOWDEF def;
+      InitWindowDef(&def);
+      Create(&def);
+    }
+    ~PLAIN() override { Destroy(); }
+  } w;
+  RECORDINGDLG d("ConfirmModal");
+  plat::SetActiveWindow(d.hwnd);
+  plat::PostMessage(w.hwnd, plat::kWmChar, 'k', 3 | plat::kCharTyped);
+  am::PumpPending();
+  EXPECT_EQ(d.keys, (std::vector<int>{'k', 'k', 'k'}));
+}
+
+TEST_F(Dialogs, DefaultKeysAreOkAndCancel) {
+  RECORDINGDLG d("ConfirmModal");
+  d.DLG::OnKey(13);
+  d.DLG::OnKey(27);
+  d.DLG::OnKey('x');
+  EXPECT_EQ(d.commands, (std::vector<int>{1, 2}));
+  d.Close();
+  EXPECT_EQ(d.commands.back(), 2);
+}
+
+}  // namespace
+}  // namespace uitest

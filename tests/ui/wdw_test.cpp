@@ -345,3 +345,69 @@ TEST_F(Windows, MenuCommandsReachTheWindowsHandlerSplit) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(Windows, AMaximisedWindowLeavesTheStatusStripVisible) {
+  class SHEET : public WDW {
+   public:
+    SHEET() {
+      WINDOWDEF def;
+      InitWindowDef(&def);
+      def.kind = 3;
+      Create(&def);
+      SetPosition(10, 10, 300, 200);
+      Restore();
+    }
+    ~SHEET() override { Destroy(); }
+  } sheet;
+  plat::ShowWindow(sheet.hwnd, plat::kSwShowMaximized);
+  am::PumpPending();
+  EXPECT_EQ(plat::GetWindowRect(sheet.hwnd).bottom,
+            plat::GetWindowRect(main->hwnd).bottom - main->stripHeight);
+  EXPECT_EQ(sheet.minimised, 0);
+}
+
+TEST_F(Windows, DestroyingTheLockHolderGivesTheLockBack) {
+  DLG d;
+  ASSERT_EQ(d.Create("ConfirmModal", 0), 1);
+  d.MakeModal();
+  {
+    TESTWDW w;
+    w.BeginModal();
+    EXPECT_TRUE(ModalLock.Holds(&w));
+  }
+  EXPECT_TRUE(ModalLock.Holds(&d));
+  d.Destroy();
+  EXPECT_EQ(ModalLock.kind, KindNone);
+}
+
+TEST_F(Windows, StyleAndOwnerFollowTheKind) {
+  struct {
+    int kind, v, h;
+    uint32_t style;
+    bool owned;
+  } rows[] = {{0, 0, 0, 0x82CA0000u, false}, {1, 0, 0, 0x00040000u, true},
+              {7, 0, 0, 0x00040000u, true},  {2, 15, 0, 0x80800000u | 0x00240000u, false},
+              {3, 0, 0, 0x02FF0000u, true},  {8, 0, 0, 0x02FF0000u, true},
+              {5, 0, 0, 0x00C80000u, true},  {6, 0, 0, 0x00FF0000u, true},
+              {4, 0, 0, 0x00CC0000u, true},  {9, 0, 1, 0x00CC0000u | 0x00140000u, true}};
+  for (auto& r : rows) {
+    EXPECT_EQ(WindowStyleForKind(r.kind, r.v, r.h), r.style) << r.kind;
+    EXPECT_EQ(KindIsOwnedByMain(r.kind), r.owned) << r.kind;
+  }
+  TESTWDW w;
+  EXPECT_EQ(plat::GetOwner(w.hwnd), main->hwnd);
+  // Created after the main window and above it.
+  auto list = am::ListWindows();
+  int wIndex = -1, mainIndex = -1;
+  for (const auto& info : list) {
+    if (info.hwnd == w.hwnd) wIndex = info.zIndex;
+    if (info.hwnd == main->hwnd) mainIndex = info.zIndex;
+  }
+  EXPECT_LT(wIndex, mainIndex);
+}
+
+}  // namespace
+}  // namespace uitest
