@@ -95,9 +95,14 @@ int ParseHeader(const char* bytes, int length, int columns, HEADER& out) {
   int* fields[6] = {&h.Head, &h.Highest, &h.Tail, &h.Rows, &h.CurrentRecord, &h.CurrentRow};
   for (int* f : fields)
     if (!IntField(bytes, length, pos, *f)) return 0;
+  // A header written before columns were added holds fewer totals; the
+  // missing ones are 0.
   for (int c = 1; c <= columns; c++) {
     std::string text;
-    if (!TextField(bytes, length, pos, text)) return 0;
+    if (!TextField(bytes, length, pos, text)) {
+      h.Totals.resize(columns, 0.0);
+      break;
+    }
     h.Totals.push_back(plat::ParseDoubleC(text.c_str()));
   }
   out = h;

@@ -74,7 +74,8 @@ std::string DataSlot(const char* cells, int recordLength, int slotLength, int pr
 std::string LinkTail(int recordLength, int slotLength, int previous, int next);
 
 // Parsing a slot's bytes. A header must be unquoted and hold six whole
-// numbers and `columns` totals each ended by a comma; returns 0 otherwise.
+// numbers each ended by a comma (returns 0 otherwise); up to `columns`
+// totals follow, those missing read as 0.
 int ParseHeader(const char* bytes, int length, int columns, HEADER& out);
 int ParseView(const char* bytes, int length, VIEW& out);
 // Links of a data record read at L - 17; returns 0 when they are not two

@@ -562,6 +562,10 @@ void WS::FatalExit() {
     if (sheet->Master() != master) others.push_back(sheet);
   std::stable_sort(others.begin(), others.end(), [](WS* a, WS* b) { return !a->IsMaster() && b->IsMaster(); });
   for (WS* sheet : others) {
+    // Closing a parent deletes its children; a deleted sheet has left the
+    // open list.
+    const auto& open = OpenList();
+    if (std::find(open.begin(), open.end(), sheet) == open.end()) continue;
     sheet->OpenCount = 1;
     sheet->Close();
   }

@@ -308,6 +308,7 @@ int WS::InsertRow() {
   if (!CheckRecordLimits()) return 0;
   if (ReadOnly || StreamMode == RF_READ || !FilesWritable()) return 0;
   WriteRecord();
+  if (LoadedRecord != CurrentRecord && !ReadRecord()) return 0;  // links of the current row
   if (Project && Project->IsSectionList(this) && !RenameSectionsForInsert()) return 0;
   int added = RaiseHighest();
   Rows++;

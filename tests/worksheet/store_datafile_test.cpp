@@ -221,3 +221,31 @@ TEST_F(StoreDataFileTest, UniqueScheduleNameIsNeverAnExistingOne) {
   std::string name = ws->MakeUniqueDataFileName();
   EXPECT_EQ(dir + "SCHEDULES/3458", name);
 }
+
+TEST_F(StoreDataFileTest, ChainWrittenBeforeAColumnWasAddedStillOpens) {
+  const std::vector<COLSPEC> cols = {{"DESCRIPTION", 40}, {"COST", 10, 3, 1, 2}};
+  auto master = MakeSheet("grown", cols);
+  ASSERT_EQ(1, master->Open(RF_UPDATE));
+  WriteFile(dir + "two.PARMS", ParmsBytes({{"DESCRIPTION", 20}, {"COST", 10, 3, 1}}));
+  WS chain;
+  chain.Define(&project, WSK_RATE, "", (dir + "two.PARMS").c_str(), "");
+  ASSERT_EQ(1, chain.Init());
+  chain.AttachToParent(master.get(), 0, 1, 2);
+  ASSERT_EQ(1, chain.Open(RF_UPDATE));
+  chain.SetCell(1, 2, "5");
+  const int h = chain.HeaderRecord;
+  chain.Close();
+  // The rate sheets gained a column since, carved out of the description
+  // so that the records keep their length.
+  WriteFile(dir + "three.PARMS", ParmsBytes({{"DESCRIPTION", 15}, {"COST", 10, 3, 1}, {"NOTE", 5, 0, 1}}));
+  WS wider;
+  wider.Define(&project, WSK_RATE, "", (dir + "three.PARMS").c_str(), "");
+  ASSERT_EQ(1, wider.Init());
+  wider.AttachToParent(master.get(), h, 1, 2);
+  ASSERT_EQ(1, wider.Open(RF_UPDATE)) << (services.Texts("error").empty() ? "" : services.Texts("error")[0]);
+  EXPECT_DOUBLE_EQ(5, wider.Totals[2]);
+  EXPECT_DOUBLE_EQ(0, wider.Totals[3]);
+  wider.Close();
+  master->Close();
+  EXPECT_TRUE(Check("grown", {{h, RecordLengthOf({{"A", 20}, {"B", 10}})}}).Ok());
+}
