@@ -411,3 +411,49 @@ TEST_F(Windows, StyleAndOwnerFollowTheKind) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(Windows, RightClickOpensThePopupMenuPreparedByTheWindow) {
+  class POPUPWDW : public TESTWDW {
+   public:
+    POPUPWDW() {
+      popupMenuAllowed = 1;
+      menuObject = &handler;
+    }
+    void PrepareMenu(MENU* m) override {
+      if (m != &handler) {
+        prepared = m->FindSubMenu(158) != nullptr;
+      }
+    }
+    RecordingMenu handler;
+    bool prepared = false;
+  } w;
+  plat::SetActiveWindow(w.hwnd);
+  bool chose = false;
+  am::SetIdleHook([&]() {
+    if (!chose && plat::MenuTracking()) {
+      chose = true;
+      // A click outside the menu closes it.
+      am::Click(Desktop(w.hwnd, 5, 5));
+    }
+    return true;
+  });
+  am::Click(Desktop(w.hwnd, 30, 30), 2);
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  EXPECT_TRUE(w.prepared);
+  EXPECT_TRUE(chose);
+  EXPECT_FALSE(plat::MenuTracking());
+
+  // A window that does not offer it opens nothing.
+  TESTWDW plain;
+  am::AdvanceClock(1000);
+  am::Click(Desktop(plain.hwnd, 30, 30), 2);
+  am::PumpPending();
+  EXPECT_FALSE(plat::MenuTracking());
+}
+
+}  // namespace
+}  // namespace uitest
