@@ -312,3 +312,29 @@ TEST_F(StoreFlagTest, FlagGoesDownThroughLinkedRateSheetsAndStopsOnACycle) {
   EXPECT_TRUE(Check("flags", {{h1, RecordLengthOf(kRateSheet)}, {h2, RecordLengthOf(kRateSheet)}}).Ok())
       << Check("flags", {{h1, RecordLengthOf(kRateSheet)}, {h2, RecordLengthOf(kRateSheet)}}).Text();
 }
+
+TEST_F(StoreCellsTest, TypedEntriesRecalculateTheRowAndClearACost) {
+  auto ws = MakeSheet("typed", {{"A", 10, 1}, {"B", 10, 1}, {"C", 10, 1, 1, 0, "AxB"}, {"QTY", 10, 1},
+                               {"COST", 10, 3, 1}});
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  ASSERT_EQ(1, ws->GotoRow(1));
+  ws->CurrentColumn = 1;
+  ws->EnterCellText("3");
+  ws->CurrentColumn = 2;
+  ws->EnterCellText("4");
+  EXPECT_DOUBLE_EQ(12, ws->CellValue(1, 3));
+  EXPECT_DOUBLE_EQ(12, ws->ColumnTotal(3));
+  ws->AutoRecalc = 0;  // bulk work: no recalculation per entry
+  ws->CurrentColumn = 1;
+  ws->EnterCellText("5");
+  EXPECT_DOUBLE_EQ(12, ws->CellValue(1, 3));
+  ws->AutoRecalc = 1;
+  // Emptying the quantity empties a cost that is not a link.
+  ws->SetCell(1, 4, "2");
+  ws->SetCell(1, 5, "40");
+  ws->CurrentColumn = 4;
+  ws->EnterCellText("");
+  EXPECT_EQ("", Cell(*ws, 5));
+  EXPECT_DOUBLE_EQ(0, ws->ColumnTotal(5));
+  ws->Close();
+}

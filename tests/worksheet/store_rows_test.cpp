@@ -338,3 +338,33 @@ TEST_F(StoreSectionTest, AFailedStepStopsWithAMessage) {
   ws->Close();
   EXPECT_TRUE(Check("sections").Ok());
 }
+
+TEST_F(StoreRowsTest, FatalReadsAndWritesShowTheirMessages) {
+  auto ws = Sheet("fatal", 3);
+  ws->Close();
+  services.Calls.clear();
+  EXPECT_EQ(0, ws->ReadRecord());
+  EXPECT_EQ(std::vector<std::string>{"Attempt to Read UnOpen File,fatal"}, services.Texts("error"));
+  EXPECT_EQ(0, services.Ended);
+
+  std::string before = ReadFile(dir + "fatal");
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  services.Calls.clear();
+  ws->CurrentRecord = 0;
+  ws->LoadedRecord = 0;
+  EXPECT_EQ(0, ws->ReadRecord());
+  EXPECT_EQ(std::vector<std::string>{"Data access failure : CurrentRecord = 0,fatal"}, services.Texts("error"));
+  EXPECT_EQ(1, services.Ended);
+  EXPECT_EQ(before, ReadFile(dir + "fatal"));
+
+  auto again = MakeSheet("fatal2", kCols);
+  ASSERT_EQ(1, again->Open(RF_UPDATE));
+  again->Highest = 2;  // the buffer's record now lies beyond the highest
+  services.Calls.clear();
+  again->SetCell(1, 1, "x");
+  EXPECT_EQ(std::vector<std::string>{"A data corruption has occurred,before/after 'Writing Record',Terminating the "
+                                     "Program"},
+            services.Texts("error"));
+  EXPECT_EQ(2, services.Ended);
+  EXPECT_EQ(std::string(30, '\0'), ReadFile(dir + "fatal2").substr(2 * kL + 1, 30));
+}
