@@ -83,7 +83,9 @@ bool KindIsOwnedByMain(int kind) { return kind != 0 && kind != 2; }
 WDW::WDW() = default;
 
 WDW::~WDW() {
-  // Derived classes destroy their window; this only frees what is left.
+  // Derived classes destroy their window; a window left over is taken out
+  // of the table here so that no message finds a freed object.
+  if (created) WDW::Destroy();
   delete[] undoRing;
   undoRing = nullptr;
 }
