@@ -123,6 +123,13 @@ struct FileChooser {
     return t;
   }
 
+  // A refusal leaves the name selected in its field, ready to be retyped.
+  void Refuse(const std::string& text) {
+    CommonMessage(h, req.title, text, false);
+    SetFocus(GetDlgItem(h, kIdName));
+    SendDlgItemMessage(h, kIdName, kEmSetSel, 0, -1);
+  }
+
   void Accept() {
     // Enter in the folder list opens the folder.
     if (GetFocus() == GetDlgItem(h, kIdFolders) && !Selected(kIdFolders).empty()) {
@@ -141,7 +148,7 @@ struct FileChooser {
         std::string dir = n.substr(0, slash);
         std::string f = dir.empty() ? "/" : (dir[0] == '/' ? dir : Join(folder, dir));
         if (!IsFolder(f)) {
-          CommonMessage(h, req.title, name + "\nPath not found.\nCheck the path and try again.", false);
+          Refuse(name + "\nPath not found.\nCheck the path and try again.");
           return;
         }
         folder = Tidy(f);
@@ -165,16 +172,19 @@ struct FileChooser {
     std::string parent = full.substr(0, full.find_last_of('/'));
     if (parent.empty()) parent = "/";
     if (!IsFolder(parent)) {
-      CommonMessage(h, req.title, name + "\nPath not found.\nCheck the path and try again.", false);
+      Refuse(name + "\nPath not found.\nCheck the path and try again.");
       return;
     }
     if (!save && req.mustExist && !Exists(full)) {
-      CommonMessage(h, req.title, name + "\nFile not found.\nCheck the file name and try again.", false);
+      Refuse(name + "\nFile not found.\nCheck the file name and try again.");
       return;
     }
     if (save && req.overwritePrompt && Exists(full) &&
-        !CommonMessage(h, req.title, BaseName(full) + " already exists.\nDo you want to replace it?", true))
+        !CommonMessage(h, req.title, BaseName(full) + " already exists.\nDo you want to replace it?", true)) {
+      SetFocus(GetDlgItem(h, kIdName));
+      SendDlgItemMessage(h, kIdName, kEmSetSel, 0, -1);
       return;
+    }
     result = full;
     EndDialog(h, 1);
   }

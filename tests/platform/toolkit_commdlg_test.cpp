@@ -98,6 +98,29 @@ TEST_F(ToolkitCommonDialogs, OpenListsMatchesWalksFoldersAndWantsAnExistingFile)
   EXPECT_EQ(path, "kept");
 }
 
+// Keyboard only: a refused name brings a message, Enter closes it, and the
+// focus is back in the name field to type again.
+TEST_F(ToolkitCommonDialogs, KeyboardOnlyChoiceAfterARefusal) {
+  am::ClearWatchers();
+  am::OnWindowOpen("CommonMessage", [this](Hwnd h) {
+    messages.push_back(am::GetControl(h, 3).text);
+    am::PressKey(kVkReturn);
+    am::TypeText("b.import");  // the field's text is selected again
+    am::PressKey(kVkReturn);
+  });
+  am::OnWindowOpen("FileDialog", [](Hwnd) {
+    am::TypeText("missing.import");
+    am::PressKey(kVkReturn);
+  });
+  FileDialogRequest req;
+  req.pattern = "*.import";
+  req.folder = root;
+  std::string path;
+  ASSERT_TRUE(AskOpenFile(req, &path));
+  EXPECT_EQ(path, root + "/b.import");
+  EXPECT_EQ(messages, std::vector<std::string>{"missing.import"});
+}
+
 TEST_F(ToolkitCommonDialogs, SaveProposesANameAndAsksBeforeReplacing) {
   FileDialogRequest req;
   req.title = "Export to CITE";

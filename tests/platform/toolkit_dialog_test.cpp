@@ -267,6 +267,22 @@ TEST_F(ToolkitDialog, MnemonicsAndKeysNoControlUses) {
   DestroyWindow(dlg);
 }
 
+TEST_F(ToolkitDialog, FocusComesBackWhenTheDialogIsActiveAgain) {
+  Hwnd a = CreateDialogFromTemplate("RequestModal", 0, Recorder(false));
+  ASSERT_NE(a, 0u);
+  am::FocusControl(a, 5);
+  Hwnd b = CreateDialogFromTemplate("ConfirmModal", a, Recorder(false));
+  ASSERT_NE(b, 0u);
+  EXPECT_EQ(GetActiveWindow(), b);
+  DestroyWindow(b);
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(GetFocus(), GetDlgItem(a, 5));
+  // Focusing the dialog itself passes the focus on to that control.
+  SetFocus(a);
+  EXPECT_EQ(GetFocus(), GetDlgItem(a, 5));
+  DestroyWindow(a);
+}
+
 TEST_F(ToolkitDialog, GeometryFollowsTheDialogUnits) {
   Hwnd dlg = CreateDialogFromTemplate("RequestModal", 0, Recorder(false));
   ASSERT_NE(dlg, 0u);
