@@ -288,3 +288,30 @@ TEST_F(MainWindowTest, SessionWithEveryBoxAndAStoppedOperation) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(MainWindowTest, MinimisingHidesEveryOpenProjectsWindowsAndShowBringsThemBack) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  FRAMESERVICES s;
+  s.HideProjectWindows = [](PROJECT* p) { calls.push_back("hide " + std::to_string(reinterpret_cast<uintptr_t>(p))); };
+  s.RestoreProjectWindows = [](PROJECT* p) { calls.push_back("show " + std::to_string(reinterpret_cast<uintptr_t>(p))); };
+  s.ProjectWindowsHidden = [](PROJECT* p) { return p == reinterpret_cast<PROJECT*>(3) ? 1 : 0; };
+  SetFrameServices(s);
+  OpenProjects[0] = reinterpret_cast<PROJECT*>(1);
+  OpenProjects[2] = reinterpret_cast<PROJECT*>(2);
+  OpenProjects[4] = reinterpret_cast<PROJECT*>(3);  // already hidden
+  plat::ShowWindow(main->hwnd, plat::kSwShowMinimized);
+  am::PumpPending();
+  EXPECT_EQ(main->minimised, 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"hide 1", "hide 2"}));
+  main->Show();
+  EXPECT_EQ(calls, (std::vector<std::string>{"hide 1", "hide 2", "show 1", "show 2"}));
+  EXPECT_EQ(main->hiddenProjects[0], nullptr);
+  EXPECT_EQ(main->minimised, 0);
+}
+
+}  // namespace
+}  // namespace uitest
