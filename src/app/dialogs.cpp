@@ -1,0 +1,392 @@
+// The choosers, the defaults dialogs, the calculator and the sign-on box.
+#include "app/dialogs.h"
+
+#include "app/text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/strings.h"
+#include "platform/clock.h"
+#include "platform/commdlg.h"
+#include "platform/control.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/window.h"
+#include "ui/bitmaps.h"
+#include "ui/draw.h"
+#include "ui/frame.h"
+#include "ui/messages.h"
+#include "ui/picklist.h"
+#include "ui/window_table.h"
+
+char CalculatorResult[kCalculatorTextSize] = {};
+
+// ---- choosers -------------------------------------------------------------------
+
+int ChooseColour(COLOUR& colour) {
+  // A fresh set of custom colours each time: white, then black.
+  plat::ColorRef custom[16];
+  custom[0] = plat::Rgb(255, 255, 255);
+  for (int i = 1; i < 16; ++i) custom[i] = plat::Rgb(0, 0, 0);
+  plat::ColorRef c = plat::Rgb(colour.r & 0xFF, colour.g & 0xFF, colour.b & 0xFF);
+  TopmostRequest = plat::GetActiveWindow();
+  if (!plat::ChooseColourDialog(0, &c, custom)) return 0;
+  colour.r = static_cast<uint16_t>(plat::RedOf(c));
+  colour.g = static_cast<uint16_t>(plat::GreenOf(c));
+  colour.b = static_cast<uint16_t>(plat::BlueOf(c));
+  return 1;
+}
+
+int ChooseColourForSlot(COLOURPAIR& pair, int slot) {
+  return ChooseColour(slot == 0 ? pair.foreground : pair.background);
+}
+
+int ChooseFont(FONTREC& font) {
+  plat::ColorRef colour = plat::Rgb(0, 255, 255);
+  TopmostRequest = plat::GetActiveWindow();
+  BusyFlag = 1;
+  FONTREC chosen = font;
+  bool ok = plat::ChooseFontDialog(0, &chosen, &colour);
+  BusyFlag = 0;
+  if (ok) font = chosen;
+  return ok ? 1 : 0;
+}
+
+// ---- printer defaults -------------------------------------------------------------
+
+CHANGEPRINTERDEFAULTS::CHANGEPRINTERDEFAULTS(PRINTERDEFAULTS& r) : record(r) {
+  record.dialog = this;
+  helpId = 1110;
+  DisableAllWindows();
+  if (!Create("PrinterDefaultsModal", kDialogPrinterDefaults)) {
+    EnableAllWindows();
+    return;
+  }
+  CentreHigh();
+  char t[20];
+  std::snprintf(t, sizeof t, "%d", record.leftMargin);
+  SetItemText(3, t);
+  std::snprintf(t, sizeof t, "%d", record.topMargin);
+  SetItemText(9, t);
+  std::snprintf(t, sizeof t, "%d", record.boxShading);
+  SetItemText(4, t);
+  std::snprintf(t, sizeof t, "%d", record.textIndent);
+  SetItemText(11, t);
+  CheckItem(5, record.boxedFormat ? 1 : 0);
+  CheckItem(10, record.includeShading ? 1 : 0);
+  FocusItem(3);
+  RunModal();
+  EnableAllWindows();
+  Destroy();
+}
+
+CHANGEPRINTERDEFAULTS::~CHANGEPRINTERDEFAULTS() {
+  if (record.dialog == this) record.dialog = nullptr;
+}
+
+void CHANGEPRINTERDEFAULTS::OnCommand(int id) {
+  if (handling) return;
+  handling = 1;
+  char t[80];
+  switch (id) {
+    case 1:
+      record.leftMargin = std::atoi(GetItemText(3, t));
+      record.topMargin = std::atoi(GetItemText(9, t));
+      record.boxShading = std::atoi(GetItemText(4, t));
+      record.textIndent = std::atoi(GetItemText(11, t));
+      record.boxedFormat = IsChecked(5) ? 1 : 0;
+      record.includeShading = IsChecked(10) ? 1 : 0;
+      ModalLoopActive = 0;
+      break;
+    case 2:
+      ModalLoopActive = 0;
+      break;
+    case 6:
+      ChooseFont(record.generalFont);
+      break;
+    case 7:
+      ChooseFont(record.detailedFont);
+      break;
+    default:
+      break;
+  }
+  handling = 0;
+}
+
+void OpenPrinterDefaults(PRINTERDEFAULTS& defaults) {
+  CHANGEPRINTERDEFAULTS dialog(defaults);
+}
+
+// ---- display defaults ---------------------------------------------------------------
+
+CHANGEVIDEODEFAULTS::CHANGEVIDEODEFAULTS(VIDEODEFAULTS& r) : record(r) {
+  helpId = 1120;
+  sample = new SAMPLEWDW(&record.colours[1], &record.fonts[1], "PISMenu");
+  sample->Paint();
+  DisableAllWindows();
+  if (!Create("VideoDefaultsModal", kDialogVideoDefaults)) {
+    EnableAllWindows();
+    return;
+  }
+  plat::Rect frame = plat::GetWindowRect(sample->hwnd);
+  MoveTo(frame.right, frame.top);
+  selectedItem = 2;
+  lastColourButton = 12;
+  SelectRadio(2, 11, 2);
+  DLG::Show();
+  ModalLoopActive = 1;
+  RunModal();
+}
+
+CHANGEVIDEODEFAULTS::~CHANGEVIDEODEFAULTS() {
+  delete sample;
+  sample = nullptr;
+  if (record.dialog == this) record.dialog = nullptr;
+  if (Exists()) {
+    EnableAllWindows();
+    Destroy();
+  }
+}
+
+void CHANGEVIDEODEFAULTS::OnCommand(int id) {
+  if (handling) return;
+  handling = 1;
+  if (id == 1) {
+    EnableAllWindows();
+    Destroy();
+    ModalLoopActive = 0;
+    handling = 0;
+    return;
+  }
+  if (id >= 2 && id <= 11) {
+    SelectRadio(2, 11, id);
+    selectedItem = id;
+    sample->SetColours(&record.colours[id - 1]);
+    if (id <= 10) sample->font = &record.fonts[id - 1];
+  } else if (id == 12 || id == 13) {
+    lastColourButton = id;
+    ChooseColourForSlot(record.colours[selectedItem - 1], id - 12);
+  } else if (id == 14) {
+    if (selectedItem >= 2 && selectedItem <= 10) ChooseFont(record.fonts[selectedItem - 1]);
+  }
+  if (sample) {
+    sample->SetupFont();
+    sample->Paint();
+  }
+  handling = 0;
+}
+
+void VIDEODEFAULTS::OpenVideoDefaults() {
+  auto* d = new CHANGEVIDEODEFAULTS(*this);
+  dialog = d;
+  delete d;
+  dialog = nullptr;
+}
+
+// ---- calculator -----------------------------------------------------------------------
+
+CALCULATOR::CALCULATOR() {
+  helpId = 1190;
+  if (!Create("CalculatorModal", kDialogCalculator)) return;
+  CentreHigh();
+  for (double& m : memories) m = 0.0;
+  decimals = 2;
+  std::snprintf(xText, sizeof xText, "0");
+  yText[0] = 0;
+  ShowValues();
+  FocusItem(36);
+  MakeTopmost();
+}
+
+CALCULATOR::~CALCULATOR() {
+  if (CalculatorWindow == this) CalculatorWindow = nullptr;
+}
+
+void CALCULATOR::AppendToEntry(const char* text) {
+  size_t n = std::strlen(yText);
+  if (n + std::strlen(text) <= kCalculatorTextSize - 1)
+    std::snprintf(yText + n, sizeof yText - n, "%s", text);
+}
+
+void CALCULATOR::SetX(double value) {
+  // FormatNumber shows "OVF" for what the line cannot hold; the X text
+  // keeps at most 19 characters of it.
+  std::snprintf(xText, sizeof xText, "%s", FormatNumber(value));
+}
+
+void CALCULATOR::OnCommand(int id) {
+  if (id >= 1 && id <= 9) {
+    char d[2] = {static_cast<char>('0' + id), 0};
+    AppendToEntry(d);
+  } else if (id == 10) {
+    AppendToEntry("0");
+  } else if (id == 11) {
+    AppendToEntry(".");
+  } else if (id == 12) {
+    std::snprintf(xText, sizeof xText, "%s", yText);
+    yText[0] = 0;
+  } else if (id >= 13 && id <= 16) {
+    double r = id == 13 ? x + y : id == 14 ? x - y : id == 15 ? x * y : x / y;
+    SetX(r);
+    yText[0] = 0;
+  } else if (id == 17) {
+    yText[0] = 0;
+  } else if (id == 18) {
+    xText[0] = 0;
+    yText[0] = 0;
+  } else if (id >= 19 && id <= 34) {
+    int m = (id - 19) / 4;
+    switch ((id - 19) % 4) {
+      case 0: memories[m] += x; break;
+      case 1: memories[m] -= x; break;
+      case 2: std::snprintf(yText, sizeof yText, "%s", FormatNumber(memories[m])); break;
+      case 3: memories[m] = 0.0; break;
+    }
+  } else if (id == 36) {
+    char t[80];
+    GetItemText(36, t);
+    t[kCalculatorTextSize - 1] = 0;
+    size_t n = std::strlen(t);
+    int command = 0;
+    if (n > 0) {
+      switch (t[n - 1]) {
+        case 3: case 13: command = 12; break;
+        case '*': command = 15; break;
+        case '+': command = 13; break;
+        case '-': command = 14; break;
+        case '/': command = 16; break;
+        case '^': command = 17; break;
+        default: break;
+      }
+    }
+    if (command) {
+      t[n - 1] = 0;
+      CopyText(yText, t);
+      y = plat::ParseDoubleC(yText);
+      OnCommand(command);
+      return;
+    }
+    CopyText(yText, t);
+  } else if (id == 45) {
+    int code = GetScrollInfo();
+    if (code == static_cast<int>(plat::kSbLineUp)) ++decimals;
+    else if (code == static_cast<int>(plat::kSbLineDown)) --decimals;
+    if (decimals < 0 || decimals > 9) decimals = 6;
+  }
+  ShowValues();
+}
+
+void CALCULATOR::ShowValues() {
+  if (!Exists()) return;
+  Disable();
+  char t[80];
+  std::snprintf(t, sizeof t, "%d", decimals);
+  SetItemText(44, t);
+  char shown[80];
+  std::snprintf(shown, sizeof shown, "%s", xText);
+  if (shown[0] && std::strcmp(shown, "OVF") != 0) FormatNumberTextWithCommas(shown, decimals);
+  SetItemText(35, shown);
+  SetItemText(36, yText);
+  x = plat::ParseDoubleC(xText);
+  y = plat::ParseDoubleC(yText);
+  for (int k = 1; k <= 4; ++k) CheckItem(45 + k, std::trunc(memories[k - 1]) != 0.0 ? 1 : 0);
+  // The caret goes after the entry, so that the next digit adds to it.
+  int p = static_cast<int>(std::strlen(yText));
+  plat::SendDlgItemMessage(hwnd, 36, plat::kEmSetSel, static_cast<plat::Wparam>(p),
+                           static_cast<plat::Lparam>(p));
+  Enable();
+}
+
+void CALCULATOR::OnKey(int code) {
+  int command = 0;
+  switch (code) {
+    case 3: case 13: command = 12; break;
+    case '*': command = 15; break;
+    case '+': command = 13; break;
+    case '-': command = 14; break;
+    case '/': command = 16; break;
+    case '^': command = 17; break;
+    default: {
+      char t[80];
+      GetItemText(36, t);
+      t[kCalculatorTextSize - 1] = 0;
+      CopyText(yText, t);
+      break;
+    }
+  }
+  OnCommand(command);
+}
+
+void CALCULATOR::Close() {
+  std::snprintf(CalculatorResult, sizeof CalculatorResult, "%s", xText);
+  if (ModalLock.Holds(this)) ModalLoopActive = 0;
+  Destroy();
+  if (CalculatorWindow == this) CalculatorWindow = nullptr;
+  delete this;
+}
+
+void OpenCalculator() {
+  if (!CalculatorWindow) {
+    auto* c = new CALCULATOR();
+    if (!c->Exists()) {
+      delete c;
+      return;
+    }
+    CalculatorWindow = c;
+  } else {
+    CalculatorWindow->SetActive();
+  }
+}
+
+// ---- sign-on -------------------------------------------------------------------------------
+
+SIGNON::SIGNON(int seconds, const char* t1, const char* t2) {
+  std::snprintf(text1, sizeof text1, "%s", t1 ? t1 : "");
+  std::snprintf(text2, sizeof text2, "%s", t2 ? t2 : "");
+  // Elapsed time on the monotonic tick count, so a wrap cannot end it early.
+  startTick = plat::TickCount();
+  durationMs = static_cast<uint32_t>(seconds) * 1000u;
+  DisableAllWindows();
+  Show();
+  EnableAllWindows();
+  Destroy();
+}
+
+void SIGNON::Show() {
+  if (!Create("SignOnModal", 0)) {
+    BeepKind(0);
+    return;
+  }
+  MakeModal();
+  Centre();
+  DLG::Show();
+  plat::Rect r;
+  GetItemRect(4, &r);
+  SetDrawTarget(hwnd);
+  DrawBitmap(kBitmapLogo, r);
+  SetItemTextPadded(2, text1);
+  SetItemTextPadded(3, text2);
+  ModalLoopActive = 1;
+  ++ModalDepth;
+  for (;;) {
+    uint32_t elapsed = plat::TickCount() - startTick;
+    if (!ModalLoopActive || elapsed >= durationMs) break;
+    // Wait no longer than the time left, so the box ends on time even
+    // when no message comes.
+    plat::Msg probe;
+    if (!plat::PeekMessage(&probe, 0, 0, 0, plat::kPmNoRemove))
+      plat::WaitMessage(static_cast<int>(durationMs - elapsed));
+    PumpMessage(0);
+    if (QuitRequested && plat::QuitPosted()) break;
+  }
+  --ModalDepth;
+  ModalLoopActive = 0;
+}
+
+void SIGNON::OnCommand(int id) {
+  if (id == 1) ModalLoopActive = 0;
+}

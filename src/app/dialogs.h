@@ -1,0 +1,82 @@
+// The small dialogs of the program: the colour and font choosers, the
+// printer and display defaults dialogs that edit the records "Windows.def"
+// stores, the calculator (modeless, beside the worksheets) and the sign-on
+// box that the About command shows for a number of seconds.
+#pragma once
+
+#include <cstdint>
+
+#include "app/sysfile.h"
+#include "base/colour.h"
+#include "ui/dlg.h"
+
+class SAMPLEWDW;
+
+// Both return 1 when the user accepted (the record then holds the choice).
+int ChooseColour(COLOUR& colour);
+// Slot 0 the pair's foreground (text), 1 its background.
+int ChooseColourForSlot(COLOURPAIR& pair, int slot);
+int ChooseFont(FONTREC& font);
+
+class CHANGEPRINTERDEFAULTS : public DLG {
+ public:
+  explicit CHANGEPRINTERDEFAULTS(PRINTERDEFAULTS& record);
+  ~CHANGEPRINTERDEFAULTS() override;
+  void OnCommand(int id) override;
+
+  PRINTERDEFAULTS& record;
+  int handling = 0;
+};
+
+class CHANGEVIDEODEFAULTS : public DLG {
+ public:
+  explicit CHANGEVIDEODEFAULTS(VIDEODEFAULTS& record);
+  ~CHANGEVIDEODEFAULTS() override;
+  void OnCommand(int id) override;
+
+  VIDEODEFAULTS& record;
+  SAMPLEWDW* sample = nullptr;
+  int selectedItem = 2;
+  int lastColourButton = 12;
+  int handling = 0;
+};
+
+constexpr int kCalculatorTextSize = 20;
+
+class CALCULATOR : public DLG {
+ public:
+  CALCULATOR();
+  ~CALCULATOR() override;
+  void OnCommand(int id) override;
+  void Close() override;
+  void OnKey(int code) override;
+  void ShowValues();
+
+  double memories[5] = {};
+  double x = 0.0;
+  double y = 0.0;
+  char xText[kCalculatorTextSize] = {};
+  char yText[kCalculatorTextSize] = {};
+  int32_t decimals = 2;
+
+ private:
+  void AppendToEntry(const char* text);
+  void SetX(double value);
+};
+
+// The X text of the calculator when it last closed.
+extern char CalculatorResult[kCalculatorTextSize];
+// Opens the calculator, or brings the open one forward.
+void OpenCalculator();
+
+class SIGNON : public DLG {
+ public:
+  SIGNON(int seconds, const char* text1, const char* text2);
+  void OnCommand(int id) override;
+  void Show();
+
+  uint32_t startTick = 0;
+  uint32_t durationMs = 0;
+  char text1[50] = {};
+  char text2[50] = {};
+};

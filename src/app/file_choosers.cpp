@@ -1,0 +1,94 @@
+// The file choosers.
+#include "app/file_choosers.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/paths.h"
+#include "platform/commdlg.h"
+#include "platform/window.h"
+#include "ui/frame.h"
+#include "ui/mainwindow.h"
+#include "ui/picklist.h"
+#include "ui/wait.h"
+#include "ui/wdw.h"
+
+namespace {
+
+// Program paths use "\"; the dialogs give "/".
+void ToProgramPath(const std::string& in, char* out, size_t size) {
+  std::snprintf(out, size, "%s", in.c_str());
+  NormaliseSlashes(out);
+}
+
+}  // namespace
+
+char* AskOpenFileName(const char* pattern, const char* folder) {
+  static char result[256];
+  char start[256];
+  std::snprintf(start, sizeof start, "%s", folder ? folder : "");
+  StripBackslash(start);
+  result[0] = 0;
+  plat::FileDialogRequest r;
+  r.pattern = pattern ? pattern : "*.*";
+  r.filterText = "Files Type(" + r.pattern + ")";
+  r.folder = start;
+  r.mustExist = true;
+  r.showHelp = true;
+  std::string chosen;
+  DisableAllWindows();
+  bool ok = plat::AskOpenFile(r, &chosen);
+  EnableAllWindows();
+  if (ok) ToProgramPath(chosen, result, sizeof result);
+  return result;
+}
+
+int AskSaveFileName(const char* title, char* path, const char* folder) {
+  char dir[256] = {}, name[256] = {};
+  SplitPath(path, dir, name);
+  plat::FileDialogRequest r;
+  r.owner = MainWindow ? MainWindow->hwnd : 0;
+  r.title = title ? title : "";
+  r.filterText = "Files Type(*.*)";
+  r.pattern = "*.*";
+  r.folder = folder ? folder : "";
+  r.fileName = name;
+  r.mustExist = false;
+  r.overwritePrompt = true;
+  r.showHelp = true;
+  std::string chosen;
+  bool ok = plat::AskSaveFile(r, &chosen);
+  if (ok) ToProgramPath(chosen, path, 256);
+  else std::snprintf(path, 256, "%s", name);
+  return ok ? 1 : 0;
+}
+
+char* PickFile(WDW* window, const plat::Rect& rect, const char* pattern, const char* folder,
+               const char* removeText, int caseSensitive) {
+  static char found[kFileListRows * kFileListStride];
+  static char sorted[kFileListRows * kFileListStride];
+  static char result[255];
+  if (TheSystem) TheSystem->SetWaitCursor();
+  std::memset(found, 0, sizeof found);
+  std::memset(sorted, 0, sizeof sorted);
+  char dir[300];
+  std::snprintf(dir, sizeof dir, "%s", folder ? folder : "");
+  ListFiles(found, kFileListStride, pattern, dir, removeText, caseSensitive, kFileListRows);
+  SortTextTable(found, sorted, kFileListStride);
+  if (TheSystem) TheSystem->SetArrowCursor();
+  plat::Hwnd owner = window ? window->hwnd : 0;
+  plat::Point tl = owner ? plat::ClientToScreen(owner, plat::Point{rect.left, rect.top})
+                         : plat::Point{rect.left, rect.top};
+  plat::Point br = owner ? plat::ClientToScreen(owner, plat::Point{rect.right, rect.bottom})
+                         : plat::Point{rect.right, rect.bottom};
+  plat::Rect screen{tl.x, br.y, br.x, br.y + 200};
+  result[0] = 0;
+  int selection = 1;
+  char chosen[kFileListStride] = {};
+  {
+    SELECTFROMLISTWDW pick(owner, sorted, kFileListStride, screen, chosen, &selection);
+  }
+  std::snprintf(result, sizeof result, "%s", chosen);
+  return result;
+}

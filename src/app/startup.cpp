@@ -1,0 +1,169 @@
+// Start-up, exit and the main function.
+#include "app/startup.h"
+
+#include "app/text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/bill_print_flags.h"
+#include "app/dialogs.h"
+#include "app/function_keys.h"
+#include "app/preferences.h"
+#include "app/system.h"
+#include "app/system_menus.h"
+#include "base/paths.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/single_copy.h"
+#include "platform/window.h"
+#include "print/frame_print_services.h"
+#include "print/printer.h"
+#include "ui/frame.h"
+#include "ui/mainwindow.h"
+#include "ui/menu.h"
+#include "ui/services.h"
+#include "ui/window_table.h"
+
+int ScreenWidth = 0;
+int ScreenHeight = 0;
+
+namespace {
+
+// The print engine's services, with the program's own printer defaults
+// dialog.
+class APPPRINTSERVICES : public FRAMEPRINTSERVICES {
+ public:
+  void RunPrinterDefaultsDialog(PRINTERDEFAULTS& d) override { OpenPrinterDefaults(d); }
+};
+APPPRINTSERVICES gPrintServices;
+
+uint32_t gSmokeStart = 0;
+long gSmokeAfterMs = -1;
+std::string gSmokePng;
+
+void EndSmokeRunWhenDue() {
+  if (gSmokeAfterMs < 0) return;
+  if (plat::TickCount() - gSmokeStart < static_cast<uint32_t>(gSmokeAfterMs)) return;
+  if (!gSmokePng.empty()) plat::SaveDesktopPng(gSmokePng);
+  gSmokeAfterMs = -1;
+  QuitRequested = 1;
+  plat::PostQuitMessage(0);
+}
+
+// The main loop wakes now and then to hear from a second start and, in a
+// smoke run, to end on time.
+int IdlePoll() {
+  plat::PollSingleCopyRequests(0);
+  EndSmokeRunWhenDue();
+  return 1;
+}
+
+void BringMainWindowForward() {
+  if (!MainWindow || !MainWindow->hwnd) return;
+  if (plat::IsIconic(MainWindow->hwnd)) plat::ShowWindow(MainWindow->hwnd, plat::kSwRestore);
+  plat::BringWindowToTop(MainWindow->hwnd);
+  plat::SetForegroundWindowTo(MainWindow->hwnd);
+}
+
+int MacroKey() { return MacroRecordKey; }
+
+const char* TitleLine() {
+  static char line[140];
+  SYSTEM* s = System();
+  if (!s) return "";
+  std::snprintf(line, sizeof line, "%s (%s)", s->firstText, s->secondText);
+  return line;
+}
+
+const char* HelpPath() { return HelpFilePath; }
+
+const char* JobCodeOf(PROJECT* p) { return p ? ProjectHooks().JobCode(p) : ""; }
+void ActivateOf(PROJECT* p) {
+  if (p) ProjectHooks().ActivateProject(p);
+}
+
+void PrepareMain(MENU* menu) { PrepareModulesMenu(menu); }
+
+}  // namespace
+
+void InstallApplicationServices() {
+  FRAMESERVICES s;
+  s.ProjectJobCode = JobCodeOf;
+  s.ActivateProject = ActivateOf;
+  s.ProjectIdlePoll = IdlePoll;
+  s.PrepareMainMenu = PrepareMain;
+  s.MacroRecordKey = MacroKey;
+  s.RecordMacroCode = RecordMacroCode;
+  s.SystemTitleLine = TitleLine;
+  s.HelpFilePath = HelpPath;
+  SetFrameServices(s);
+  SetPrintServices(&gPrintServices);
+  plat::SetBringToFrontHandler(BringMainWindowForward);
+}
+
+void InitScreenAndPrinter() {
+  ScreenWidth = plat::ScreenWidth();
+  ScreenHeight = plat::ScreenHeight() - 30;
+  // The default printer is asked for when the first print job needs it.
+  ResetPrinterSetup();
+  CreateMainMenu();
+}
+
+void StartModule() {
+  InstallApplicationServices();
+  InitScreenAndPrinter();
+  auto* system = new SYSTEM();
+  TheSystem = system;
+  system->Init();
+  BillPrintFlags = new BILLPRINTFLAGS();
+  ReadBillPrintFlags(*BillPrintFlags, system->printerDefaults.boxedFormat);
+  ModalLock = MODALLOCK{};
+  system->ReadSystemFile(kSystemFile);
+  CopyText(system->clipFolder, std::string(system->dataFolder) + "Clipfiles");
+  plat::CreateFolder(system->clipFolder);
+  AddBackslash(system->clipFolder, sizeof system->clipFolder);
+  CopyText(system->clipPath, system->clipFolder);
+  MainWindow = new MAINWINDOW(1);
+  system->ReopenProjects();
+  if (CurrentProject) ProjectHooks().ActivateProject(CurrentProject);
+  RemoveFolderTree("celldir", "");
+  DeleteFiles("*.tmp", "");
+}
+
+void EndModule() {
+  delete BillPrintFlags;
+  BillPrintFlags = nullptr;
+  SYSTEM* s = System();
+  delete s;
+  TheSystem = nullptr;
+  delete MainWindow;
+  MainWindow = nullptr;
+  DeleteMainMenu();
+  SetPrintServices(nullptr);
+  ResetFrameServices();
+}
+
+int BrondelMain(int, char**) {
+  const char* backend = std::getenv("BRONDEL_BACKEND");
+  bool headless = backend && std::strcmp(backend, "headless") == 0;
+  if (!plat::StartPlatform(headless ? plat::BackendKind::kHeadless : plat::BackendKind::kSdl, 1024, 768,
+                           "Brondel")) {
+    std::fprintf(stderr, "Brondel cannot open its window (no display?)\n");
+    return 1;
+  }
+  if (const char* after = std::getenv("BRONDEL_SMOKE_EXIT_AFTER_MS")) {
+    gSmokeAfterMs = std::atol(after);
+    gSmokeStart = plat::TickCount();
+    if (const char* png = std::getenv("BRONDEL_SMOKE_PNG")) gSmokePng = png;
+  }
+  StartModule();
+  RunMainLoop();
+  EndModule();
+  plat::ReleaseSingleCopy();
+  plat::StopPlatform();
+  return 0;
+}

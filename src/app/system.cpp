@@ -1,0 +1,287 @@
+// The system object: its start-up, the system file, the open-projects list
+// and the stand-in for the project layer's open and close.
+#include "app/system.h"
+
+#include "app/text.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "app/function_keys.h"
+#include "app/passwords.h"
+#include "base/paths.h"
+#include "base/recfile.h"
+#include "platform/files.h"
+#include "platform/single_copy.h"
+#include "ui/dlg.h"
+#include "ui/messages.h"
+#include "ui/services.h"
+#include "ui/window_table.h"
+
+const char kSystemFile[] = "WINDOWS.QMX";
+const char kOpenProjectsFile[] = "Estimate.v6";
+const char kSettingsFile[] = "Windows.def";
+int SYSTEM::askForMissingSettings = 1;
+
+namespace {
+
+// ---- the stand-in project -------------------------------------------------
+// Holds a job code only; it stands where the project layer's PROJECT will.
+struct STANDINPROJECT {
+  char jobCode[31] = {};
+};
+
+PROJECT* AsProject(STANDINPROJECT* p) { return reinterpret_cast<PROJECT*>(p); }
+STANDINPROJECT* AsStandIn(PROJECT* p) { return reinterpret_cast<STANDINPROJECT*>(p); }
+
+int StandInOpen(const char* job, int) {
+  SYSTEM* s = System();
+  const char* data = s ? s->dataFolder : "";
+  char control[600];
+  std::snprintf(control, sizeof control, "%s%s.Dir\\%s.CONTROL", data, job, job);
+  if (!FileExists(control)) return 0;
+  for (PROJECT* p : OpenProjects)
+    if (p && plat::NamesEqualNoCase(AsStandIn(p)->jobCode, job)) {
+      CurrentProject = p;
+      return 1;
+    }
+  int slot = -1;
+  for (int i = 0; i < 5 && slot < 0; ++i)
+    if (!OpenProjects[i]) slot = i;
+  if (slot < 0) return 0;
+  auto* p = new STANDINPROJECT;
+  std::snprintf(p->jobCode, sizeof p->jobCode, "%s", job);
+  OpenProjects[slot] = AsProject(p);
+  CurrentProject = AsProject(p);
+  return 1;
+}
+
+const char* StandInJobCode(PROJECT* p) { return p ? AsStandIn(p)->jobCode : ""; }
+
+void StandInClose(PROJECT* p) {
+  for (auto& slot : OpenProjects)
+    if (slot == p) slot = nullptr;
+  if (CurrentProject == p) CurrentProject = nullptr;
+}
+
+void StandInFree(PROJECT* p) { delete AsStandIn(p); }
+void StandInActivate(PROJECT* p) { CurrentProject = p; }
+
+PROJECTHOOKS StandInHooks() {
+  PROJECTHOOKS h;
+  h.OpenProject = StandInOpen;
+  h.JobCode = StandInJobCode;
+  h.CloseProject = StandInClose;
+  h.FreeProject = StandInFree;
+  h.ActivateProject = StandInActivate;
+  return h;
+}
+
+PROJECTHOOKS gHooks = StandInHooks();
+
+// ---- system file helpers ----------------------------------------------------
+
+// The text between the first two double quotes of a line (all of it after
+// the first when there is no second; empty when there is no quote).
+void QuotedText(const std::string& line, char* out, size_t size) {
+  size_t a = line.find('"');
+  std::string t;
+  if (a != std::string::npos) {
+    size_t b = line.find('"', a + 1);
+    t = line.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+  }
+  std::snprintf(out, size, "%s", t.c_str());
+}
+
+std::string Quoted(const char* text) { return std::string("\"") + text + "\""; }
+
+}  // namespace
+
+void SetProjectHooks(const PROJECTHOOKS& h) {
+  gHooks = StandInHooks();
+  if (h.OpenProject) gHooks.OpenProject = h.OpenProject;
+  if (h.JobCode) gHooks.JobCode = h.JobCode;
+  if (h.CloseProject) gHooks.CloseProject = h.CloseProject;
+  if (h.FreeProject) gHooks.FreeProject = h.FreeProject;
+  if (h.ActivateProject) gHooks.ActivateProject = h.ActivateProject;
+}
+void ResetProjectHooks() { gHooks = StandInHooks(); }
+const PROJECTHOOKS& ProjectHooks() { return gHooks; }
+
+int IsValidJobCode(const char* code) {
+  if (!code) return 0;
+  size_t n = std::strlen(code);
+  if (n == 0 || n > 30) return 0;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(code[i]);
+    if (c < 32 || c == '\\' || c == '/' || c == '.' || c == '"' || c == ':' || c == 127) return 0;
+  }
+  return 1;
+}
+
+SYSTEM* System() { return static_cast<SYSTEM*>(TheSystem); }
+
+SYSTEM::SYSTEM() { SetPrinterDefaults(&printerDefaults); }
+
+void SYSTEM::Init() {
+  // Another copy of this program running for this user: raise it and end.
+  if (plat::CheckSingleCopy("Brondel") == plat::SingleCopyResult::kAnotherCopyRunning)
+    plat::EndSecondCopy();
+  // The screen font: the first display font of the defaults until the
+  // settings file is read.
+  screenFont = videoDefaults.fonts[0];
+  waitCount = 0;
+  waitCursorFlag = 0;
+  for (auto& p : OpenProjects) p = nullptr;
+  CurrentProject = nullptr;
+  jobPickerRow = 0;
+  jobPickerState = 0;
+  MacroRecordKey = -1;
+  SetArrowCursor();
+  preferences = std::make_unique<PREFERENCES>("Tolvane");
+  settings = std::make_unique<SYSFILE>(kSettingsFile, &printerDefaults, &videoDefaults,
+                                       askForMissingSettings);
+  screenFont = videoDefaults.fonts[0];
+  char cwd[255] = {};
+  if (!getcwd(cwd, sizeof cwd - 1)) cwd[0] = 0;
+  std::snprintf(programFolder, sizeof programFolder, "%s", plat::FromHostName(cwd).c_str());
+  AddBackslash(programFolder, sizeof programFolder);
+  clipFolder[0] = 0;
+  clipPath[0] = 0;
+  ReadFunctionKeys();
+  ReadPasswordKeys();
+  search = SEARCHSTATE{};
+  DeleteFiles("*.transfer", "");
+  DeleteFiles("*.tmp", "");
+}
+
+SYSTEM::~SYSTEM() {
+  RecordAndCloseProjects();
+  preferences.reset();
+  if (CalculatorWindow) {
+    DLG* c = CalculatorWindow;
+    c->Destroy();
+    CalculatorWindow = nullptr;
+    delete c;
+  }
+  settings.reset();
+  if (CurrentProject) {
+    gHooks.FreeProject(CurrentProject);
+    CurrentProject = nullptr;
+  }
+  SetPrinterDefaults(nullptr);
+}
+
+int SYSTEM::RecordAndCloseProjects() {
+  bool any = false;
+  for (PROJECT* p : OpenProjects) any = any || p;
+  if (!any) {
+    plat::DeleteFile(kOpenProjectsFile);
+    return 1;
+  }
+  int savedQuit = QuitRequested;
+  QuitRequested = 0;
+  std::string temp = std::string(kOpenProjectsFile) + ".new";
+  RECFILE f;
+  int written = f.Open(temp.c_str(), RF_CREATE);
+  for (int i = 0; i < 5; ++i) {
+    PROJECT* p = OpenProjects[i];
+    if (!p) continue;
+    if (written) written = f.WriteQuotedLine(gHooks.JobCode(p));
+  }
+  if (f.IsOpen()) {
+    f.Flush();
+    written = written && f.WriteOk();
+    f.Close();
+  }
+  if (written && plat::RenameFile(temp, kOpenProjectsFile)) {
+    written = 1;
+  } else {
+    plat::DeleteFile(temp);
+    written = 0;
+  }
+  // Close them all, whether or not the list could be kept.
+  for (int i = 0; i < 5; ++i) {
+    PROJECT* p = OpenProjects[i];
+    if (!p) continue;
+    gHooks.CloseProject(p);
+    OpenProjects[i] = nullptr;
+    if (CurrentProject == p) CurrentProject = nullptr;
+    gHooks.FreeProject(p);
+  }
+  QuitRequested = savedQuit ? savedQuit : 1;
+  return written;
+}
+
+int SYSTEM::ReopenProjects() {
+  RECFILE f;
+  if (!f.Open(kOpenProjectsFile, RF_READ)) return 0;
+  int opened = 0;
+  char line[300];
+  for (;;) {
+    f.ReadLine(line);
+    if (f.Failed()) break;
+    char job[300];
+    QuotedText(line, job, sizeof job);
+    if (!job[0]) break;
+    if (!IsValidJobCode(job)) continue;  // never let a damaged line become a path
+    if (gHooks.OpenProject(job, 1)) ++opened;
+  }
+  f.Close();
+  return opened;
+}
+
+int SYSTEM::ReadSystemFile(const char* fileName) {
+  RECFILE f;
+  if (!f.Open(fileName, RF_READ)) return 0;
+  systemFileLines.clear();
+  char line[1000];
+  for (;;) {
+    f.ReadLine(line);
+    if (f.Failed()) break;
+    systemFileLines.emplace_back(line);
+  }
+  f.Close();
+  auto at = [this](int n) { return n <= static_cast<int>(systemFileLines.size()) ? systemFileLines[n - 1] : std::string(); };
+  QuotedText(at(1), line1Text, sizeof line1Text);
+  QuotedText(at(5), dataFolder, sizeof dataFolder);
+  QuotedText(at(8), firstText, sizeof firstText);
+  QuotedText(at(9), secondText, sizeof secondText);
+  QuotedText(at(14), line14Text, sizeof line14Text);
+  std::string l16 = at(16);
+  std::string bare;
+  for (char c : l16)
+    if (c != '"') bare += c;
+  std::snprintf(line16Text, sizeof line16Text, "%s", bare.c_str());
+  CopyText(templatesFolder, std::string(dataFolder) + "Templates\\");
+  return 1;
+}
+
+int SYSTEM::WriteSystemFile(const char* fileName) {
+  std::vector<std::string> lines = systemFileLines;
+  if (lines.size() < 16) lines.resize(16);
+  lines[0] = Quoted(line1Text);
+  lines[4] = Quoted(dataFolder);
+  lines[7] = Quoted(firstText);
+  lines[8] = Quoted(secondText);
+  lines[13] = Quoted(line14Text);
+  lines[15] = line16Text;
+  std::string temp = std::string(fileName) + ".new";
+  RECFILE f;
+  int ok = f.Open(temp.c_str(), RF_CREATE);
+  for (size_t i = 0; ok && i < lines.size(); ++i) ok = f.WriteLine(lines[i].c_str());
+  if (f.IsOpen()) {
+    f.Flush();
+    ok = ok && f.WriteOk();
+    f.Close();
+  }
+  if (!ok || !plat::RenameFile(temp, fileName)) {
+    plat::DeleteFile(temp);
+    ShowErrorMessage("'QMX' File unavailable,Cannot Continue");
+    return 0;
+  }
+  systemFileLines = lines;
+  return 1;
+}

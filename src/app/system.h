@@ -1,0 +1,112 @@
+// SYSTEM, the one system object: the printer and display defaults, the
+// preferences, the program, data, templates and clip-file folders, the
+// texts of the shared system file "WINDOWS.QMX", the find-and-replace state
+// of the worksheet windows, and the open-projects list that the exit
+// records in "Estimate.v6" and the next start reopens.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/preferences.h"
+#include "app/sysfile.h"
+#include "print/printer_defaults.h"
+#include "ui/wait.h"
+
+class PROJECT;
+
+struct SEARCHSTATE {
+  int32_t firstColumn = 1;
+  int32_t lastColumn = 1;
+  int32_t firstRow = 1;
+  int32_t lastRow = 0;
+  int32_t matchCase = 0;
+  int32_t confirmReplace = 0;
+  int32_t direction = 1;
+  int32_t hitRow = 0;
+  int32_t hitColumn = 0;
+  char searchText[40] = {};
+  char replaceText[40] = {};
+};
+
+// What the exit and the start-up need of open projects. The project layer
+// installs its own; until then a stand-in opens a project whose folder
+// "<data><job>.Dir" holds "<job>.CONTROL" and keeps only its job code.
+struct PROJECTHOOKS {
+  // 1 when the project is open afterwards (made current).
+  int (*OpenProject)(const char* jobCode, int flag) = nullptr;
+  const char* (*JobCode)(PROJECT* project) = nullptr;
+  // Closes the project (its slot and CurrentProject cleared), not freeing it.
+  void (*CloseProject)(PROJECT* project) = nullptr;
+  void (*FreeProject)(PROJECT* project) = nullptr;
+  void (*ActivateProject)(PROJECT* project) = nullptr;
+};
+void SetProjectHooks(const PROJECTHOOKS& hooks);
+void ResetProjectHooks();
+const PROJECTHOOKS& ProjectHooks();
+
+// A job code as the start-up accepts it from "Estimate.v6": 1 to 30
+// characters, no separators, dots, quotes or control characters.
+int IsValidJobCode(const char* code);
+
+extern const char kSystemFile[];
+extern const char kOpenProjectsFile[];
+extern const char kSettingsFile[];
+
+class SYSTEM : public BASESYSTEM {
+ public:
+  SYSTEM();
+  // Closes and records the open projects, then frees what it owns.
+  ~SYSTEM() override;
+
+  // The start-up part of the system object; ends the process with -1 when
+  // another copy of the program runs (after raising that copy).
+  void Init();
+
+  // 1 when the file was read; a missing file changes nothing.
+  int ReadSystemFile(const char* fileName);
+  // Rewrites the file through a temporary file, keeping the lines this
+  // program does not use as they were; on failure shows "'QMX' File
+  // unavailable,Cannot Continue", keeps the old file and returns 0.
+  int WriteSystemFile(const char* fileName);
+  const char* GetDataFolder() const { return dataFolder; }
+
+  // Writes the job codes of the open projects to "Estimate.v6" (through a
+  // temporary file) and closes every open project, whether or not the file
+  // could be written. 1 when the list was written.
+  int RecordAndCloseProjects();
+  // Reopens the projects "Estimate.v6" names; returns how many opened.
+  int ReopenProjects();
+
+  // Help menu.
+  void HelpMenu(int item);
+
+  PRINTERDEFAULTS printerDefaults;
+  VIDEODEFAULTS videoDefaults;
+  std::unique_ptr<PREFERENCES> preferences;
+  char dataFolder[255] = {};
+  char firstText[100] = {};
+  char secondText[30] = {};
+  char line16Text[30] = {};
+  char programFolder[255] = {};
+  char clipFolder[255] = {};
+  char clipPath[255] = {};
+  char line1Text[30] = {};
+  char line14Text[50] = {};
+  char templatesFolder[256] = {};
+  int32_t jobPickerRow = 0;
+  int32_t jobPickerState = 0;
+  std::unique_ptr<SYSFILE> settings;
+  SEARCHSTATE search;
+  // The system file as last read, line by line, so a rewrite keeps what
+  // this program does not use.
+  std::vector<std::string> systemFileLines;
+  // Whether a missing "Windows.def" runs the defaults dialogs (as the
+  // program does; tests starting without the file may switch it off).
+  static int askForMissingSettings;
+};
+
+// The system object as SYSTEM (null before start-up made it).
+SYSTEM* System();
