@@ -37,6 +37,17 @@ int ScheduleKey(const std::string& text) {
 
 bool StartsWithBackquote(const char* text) { return text && text[0] == '`'; }
 
+// The recalculation that follows a typed entry in column c of the row: the
+// columns before it, those after it, then c itself (and COST after RC).
+void RecalcAfterEntry(WS& ws, int row, int c) {
+  if (!((ws.F && c == ws.F) || (c >= 1 && c < PARMS::kSlots && ws.Parms.used[c])) || !ws.AutoRecalc) return;
+  const int columns = ws.Parms.Columns();
+  if (c > 1) ws.RecalcRange(row, row, 1, c - 1);
+  if (c < columns) ws.RecalcRange(row, row, c + 1, columns);
+  ws.RecalcRange(row, row, c, c);
+  if (ws.RC && c == ws.RC && ws.COST) ws.RecalcRange(row, row, ws.COST, ws.COST);
+}
+
 }  // namespace
 
 void WS::FindStandardColumns() {
@@ -182,10 +193,12 @@ int WS::PropagateFlag(const char* text, int depth, std::vector<int>& visited) {
         if (child.F) {
           for (int r = 1; r <= child.Rows; r++) {
             if (!child.GotoRow(r)) break;
+            // The same typed entry in the child's row: its own links first.
             child.CurrentColumn = child.F;
             child.PropagateFlag(text, depth + 1, visited);
             child.GotoRow(r);
             child.SetCell(r, child.F, text);
+            RecalcAfterEntry(child, r, child.F);
           }
         }
         visited.pop_back();
@@ -214,15 +227,7 @@ void WS::EnterCellText(const char* text) {
     PropagateFlag(value, 0, visited);
   }
   SetCell(row, c, value);
-  if ((F && c == F) || (c >= 1 && c < PARMS::kSlots && Parms.used[c])) {
-    if (AutoRecalc) {
-      const int columns = Parms.Columns();
-      if (c > 1) RecalcRange(row, row, 1, c - 1);
-      if (c < columns) RecalcRange(row, row, c + 1, columns);
-      RecalcRange(row, row, c, c);
-      if (RC && c == RC && COST) RecalcRange(row, row, COST, COST);
-    }
-  }
+  RecalcAfterEntry(*this, row, c);
   int calc = FindColumn("CALC");
   if ((c == RATE || c == QTY || (calc && c == calc)) && c && COST) {
     GotoRow(row);
