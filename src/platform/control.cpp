@@ -498,8 +498,9 @@ Lresult EditProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s) {
         bool changed = false;
         if (s.flags & kCtlUpperCase) c = static_cast<unsigned char>(UpperText(std::string(1, static_cast<char>(c)))[0]);
         for (unsigned i = 0; i < repeat; ++i) changed = e.TypeChar(static_cast<char>(c)) || changed;
-        if (e.limitHit) NotifyParent(hwnd, kEnMaxText);
+        bool limitHit = e.limitHit;
         if (changed) EditChanged(hwnd, s);
+        if (limitHit && StateOf(hwnd)) NotifyParent(hwnd, kEnMaxText);
         Repaint(hwnd);
         return 0;
       }
@@ -546,9 +547,13 @@ SbGeometry SbLayout(Hwnd hwnd, const ControlState& s) {
   return g;
 }
 
-void SendScroll(Hwnd hwnd, const ControlState& s, unsigned code, int pos = 0) {
+// The parent may close the dialog while it handles the message, so the
+// caller must not touch the control's state afterwards unless this says it
+// still exists.
+bool SendScroll(Hwnd hwnd, const ControlState& s, unsigned code, int pos = 0) {
   uint32_t msg = (s.flags & kCtlVertical) ? kWmVScroll : kWmHScroll;
   SendMessage(GetParent(hwnd), msg, MakeWparam(code, static_cast<unsigned>(pos)), static_cast<Lparam>(hwnd));
+  return StateOf(hwnd) != nullptr;
 }
 
 Rect SbRect(const SbGeometry& g, int from, int to) {
@@ -625,7 +630,7 @@ Lresult ScrollBarProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState&
         int pos = s.sbMin;
         if (free > 0) pos = s.sbMin + (at - s.sbDrag - g.arrow) * (s.sbMax - s.sbMin) / free;
         pos = std::clamp(pos, s.sbMin, std::max(s.sbMin, s.sbMax));
-        SendScroll(hwnd, s, msg == kWmMouseMove ? kSbThumbTrack : kSbThumbPosition, pos);
+        if (!SendScroll(hwnd, s, msg == kWmMouseMove ? kSbThumbTrack : kSbThumbPosition, pos)) return 0;
       }
       if (msg == kWmLButtonUp) {
         s.tracking = false;
@@ -635,18 +640,20 @@ Lresult ScrollBarProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState&
       }
       return 0;
     }
-    case kWmKeyDown:
+    case kWmKeyDown: {
+      bool alive = true;
       switch (w) {
-        case kVkUp: case kVkLeft: SendScroll(hwnd, s, kSbLineUp); break;
-        case kVkDown: case kVkRight: SendScroll(hwnd, s, kSbLineDown); break;
-        case kVkPrior: SendScroll(hwnd, s, kSbPageUp); break;
-        case kVkNext: SendScroll(hwnd, s, kSbPageDown); break;
-        case kVkHome: SendScroll(hwnd, s, kSbTop); break;
-        case kVkEnd: SendScroll(hwnd, s, kSbBottom); break;
+        case kVkUp: case kVkLeft: alive = SendScroll(hwnd, s, kSbLineUp); break;
+        case kVkDown: case kVkRight: alive = SendScroll(hwnd, s, kSbLineDown); break;
+        case kVkPrior: alive = SendScroll(hwnd, s, kSbPageUp); break;
+        case kVkNext: alive = SendScroll(hwnd, s, kSbPageDown); break;
+        case kVkHome: alive = SendScroll(hwnd, s, kSbTop); break;
+        case kVkEnd: alive = SendScroll(hwnd, s, kSbBottom); break;
         default: return DefWindowProc(hwnd, msg, w, l);
       }
-      SendScroll(hwnd, s, kSbEndScroll);
+      if (alive) SendScroll(hwnd, s, kSbEndScroll);
       return 0;
+    }
     case kWmChar:
       return SendMessage(GetParent(hwnd), kWmChar, w, l);
     case kWmEraseBkgnd:

@@ -214,3 +214,44 @@ TEST_F(ToolkitControls, FrameIsAnOutlineOnTheDialogAndTheIconHasItsSize) {
 
 }  // namespace
 }  // namespace plat
+
+namespace plat {
+namespace {
+
+// A dialog may close itself from inside any notification its controls send.
+TEST(ToolkitControlsClosing, ADialogClosedFromANotificationLeavesNothingBehind) {
+  ASSERT_TRUE(StartPlatform(BackendKind::kHeadless, 800, 600));
+  AddResource(ResourceType::Dialog, "TestControls", kTemplate);
+  struct Case {
+    uint32_t closeOn;
+    unsigned id;
+  };
+  for (Case c : {Case{kWmCommand, 13}, Case{kWmCommand, 11}, Case{kWmVScroll, 14}, Case{kWmCommand, 15}}) {
+    Hwnd dlg = 0;
+    dlg = CreateDialogFromTemplate("TestControls", 0, [&](Hwnd h, uint32_t m, Wparam w, Lparam) -> Lresult {
+      if (m == c.closeOn && (m != kWmCommand || LoWord(w) == c.id) && IsWindow(h)) DestroyWindow(h);
+      return m == kWmInitDialog;
+    });
+    ASSERT_NE(dlg, 0u);
+    SendDlgItemMessage(dlg, 15, kLbAddString, 0, reinterpret_cast<Lparam>("one"));
+    Hwnd target = GetDlgItem(dlg, c.id);
+    SetFocus(target);
+    if (c.id == 13) am::PressKey(kVkSpace);
+    if (c.id == 11) am::TypeText("x");
+    if (c.id == 14) am::PressKey(kVkDown);
+    if (c.id == 15) am::PressKey(kVkDown);
+    Msg m;
+    while (PeekMessage(&m, 0, 0, 0, kPmRemove))
+      if (!IsWindow(dlg) || !IsDialogMessage(dlg, m)) {
+        TranslateMessage(m);
+        DispatchMessage(m);
+      }
+    EXPECT_FALSE(IsWindow(dlg)) << c.id;
+    EXPECT_FALSE(IsWindow(target)) << c.id;
+  }
+  RemoveResource(ResourceType::Dialog, "TestControls");
+  StopPlatform();
+}
+
+}  // namespace
+}  // namespace plat
