@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/recfile.h"
 #include "base/strings.h"
@@ -428,52 +431,84 @@ std::string SectionFile(WSPROJECT* project, int number) {
   return project->Folder() + project->JobCode() + ".b" + std::to_string(number);
 }
 
-// Checked rename of one section file; a missing source is nothing to do.
-int RenameSection(WSPROJECT* project, int from, int to) {
-  std::string source = SectionFile(project, from), target = SectionFile(project, to);
-  if (!plat::Exists(source)) return 1;
-  char text[600];
-  if (plat::Exists(target)) {
-    std::snprintf(text, sizeof text, "Cannot renumber the section files,'%s' already exists", target.c_str());
-    Services().ShowError(text);
-    return 0;
+// The renumbering of section files as one step: every rename is checked
+// (a target that exists is never replaced), the file that goes away is first
+// set aside, and a failure puts back what was done and says so.
+class SECTIONMOVES {
+ public:
+  explicit SECTIONMOVES(WSPROJECT* project) : project_(project) {}
+  ~SECTIONMOVES() {
+    if (!committed_) Undo();
   }
-  if (!plat::RenameFile(source, target)) {
-    std::snprintf(text, sizeof text, "Cannot renumber the section files,'%s' cannot be renamed", source.c_str());
-    Services().ShowError(text);
-    return 0;
+  // Sets file n aside; nothing to do when it does not exist.
+  int SetAside(int number) {
+    std::string name = SectionFile(project_, number);
+    if (!plat::Exists(name)) return 1;
+    aside_ = name;
+    return Move(name, name + ".tmp");
   }
-  return 1;
-}
+  int Rename(int from, int to) {
+    std::string source = SectionFile(project_, from);
+    if (!plat::Exists(source)) return 1;
+    return Move(source, SectionFile(project_, to));
+  }
+  int Commit() {
+    if (!aside_.empty() && !plat::DeleteFile(aside_ + ".tmp")) {
+      Report("Cannot delete the section file,'%s'", aside_.c_str());
+      return 0;
+    }
+    committed_ = true;
+    return 1;
+  }
 
-int DeleteSection(WSPROJECT* project, int number) {
-  std::string name = SectionFile(project, number);
-  if (!plat::Exists(name)) return 1;
-  if (plat::DeleteFile(name)) return 1;
-  char text[600];
-  std::snprintf(text, sizeof text, "Cannot delete the section file,'%s'", name.c_str());
-  Services().ShowError(text);
-  return 0;
-}
+ private:
+  int Move(const std::string& from, const std::string& to) {
+    if (plat::Exists(to)) {
+      Report("Cannot renumber the section files,'%s' already exists", to.c_str());
+      return 0;
+    }
+    if (!plat::RenameFile(from, to)) {
+      Report("Cannot renumber the section files,'%s' cannot be renamed", from.c_str());
+      return 0;
+    }
+    done_.push_back({from, to});
+    return 1;
+  }
+  void Undo() {
+    for (auto it = done_.rbegin(); it != done_.rend(); ++it) plat::RenameFile(it->second, it->first);
+    done_.clear();
+  }
+  void Report(const char* format, const char* name) {
+    char text[600];
+    std::snprintf(text, sizeof text, format, name);
+    Services().ShowError(text);
+  }
+  WSPROJECT* project_;
+  std::vector<std::pair<std::string, std::string>> done_;
+  std::string aside_;
+  bool committed_ = false;
+};
 
 }  // namespace
 
 int WS::RenameSectionsForInsert() {
   if (!Project || ReadOnly) return 1;
-  if (!DeleteSection(Project, Rows)) return 0;
+  SECTIONMOVES moves(Project);
+  if (!moves.SetAside(Rows)) return 0;
   for (int r = Rows; r >= CurrentRow && r >= 1; r--)
-    if (!RenameSection(Project, r - 1, r)) return 0;
-  return 1;
+    if (!moves.Rename(r - 1, r)) return 0;
+  return moves.Commit();
 }
 
 int WS::RenameSectionsForDelete() {
   if (!Project || ReadOnly) return 1;
   if (Project->SectionFileExists(CurrentRow) && !Services().Confirm("This Section Exists,DELETE ALL ITS DATA ??"))
     return 0;
-  if (!DeleteSection(Project, CurrentRow - 1)) return 0;
+  SECTIONMOVES moves(Project);
+  if (!moves.SetAside(CurrentRow - 1)) return 0;
   for (int r = CurrentRow; r <= Rows; r++)
-    if (!RenameSection(Project, r, r - 1)) return 0;
-  return 1;
+    if (!moves.Rename(r, r - 1)) return 0;
+  return moves.Commit();
 }
 
 void WS::SetFilter(const char* pattern, int firstColumn, int lastColumn) {

@@ -1,6 +1,9 @@
 // Column parameters: byte-exact parameter files, the computed fields, column
 // insertion and deletion with the renaming of column letters.
 #include <cstring>
+#include <string_view>
+
+#include "platform/files.h"
 
 #include "store_fixture.h"
 
@@ -146,6 +149,19 @@ TEST_F(StoreParmsTest, FailedSaveKeepsTheOldFile) {
   p.SetFileName((dir + "no such folder/k.PARMS").c_str());
   EXPECT_EQ(0, p.Save());
   EXPECT_EQ(HandBuiltFile(), ReadFile(dir + "k.PARMS"));
+}
+
+TEST_F(StoreParmsTest, SaveThatCannotReplaceTheFileLeavesItWhole) {
+  WriteFile(dir + "r.PARMS", HandBuiltFile());
+  PARMS p;
+  p.SetFileName((dir + "r.PARMS").c_str());
+  ASSERT_EQ(1, p.Load());
+  ASSERT_EQ(1, p.InsertColumn(1));
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view) { return op == plat::FileOp::kRename; });
+  EXPECT_EQ(0, p.Save());
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(HandBuiltFile(), ReadFile(dir + "r.PARMS"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "r.PARMS.tmp"));
 }
 
 TEST_F(StoreParmsTest, InsertAndDeleteKeepTheLayout) {

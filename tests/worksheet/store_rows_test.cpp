@@ -2,6 +2,9 @@
 // by the independent reader, the record limits, the filter, the swap, the
 // section files, and the damaged files that are refused or end the program.
 #include <fstream>
+#include <string_view>
+
+#include "platform/files.h"
 
 #include "store_fixture.h"
 
@@ -367,4 +370,42 @@ TEST_F(StoreRowsTest, FatalReadsAndWritesShowTheirMessages) {
             services.Texts("error"));
   EXPECT_EQ(2, services.Ended);
   EXPECT_EQ(std::string(30, '\0'), ReadFile(dir + "fatal2").substr(2 * kL + 1, 30));
+}
+
+namespace {
+std::string gFailTarget;
+// Fails the first rename onto the target, then lets the undo through.
+bool FailRenameTo(plat::FileOp op, std::string_view path) {
+  if (op != plat::FileOp::kRename || path != gFailTarget) return false;
+  gFailTarget.clear();
+  return true;
+}
+}  // namespace
+
+TEST_F(StoreSectionTest, ARenameThatFailsHalfwayPutsEverythingBack) {
+  auto ws = Sheet("sections", 5);
+  project.sectionList = ws.get();
+  Files(5);
+  WriteFile(File(5), "stale");
+  gFailTarget = File(3);  // the third rename of an insertion at row 2
+  plat::SetFileFaultHook(FailRenameTo);
+  ASSERT_EQ(1, ws->GotoRow(2));
+  EXPECT_EQ(0, ws->InsertRow());
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(5, ws->Rows);
+  ASSERT_EQ(1u, services.Texts("error").size());
+  EXPECT_NE(std::string::npos, services.Texts("error")[0].find("cannot be renamed"));
+  for (int i = 0; i < 5; i++) EXPECT_EQ("section " + std::to_string(i + 1), Content(i));
+  EXPECT_EQ("stale", Content(5));
+  // Deleting with a failing rename keeps the section's data too.
+  gFailTarget = File(3);
+  plat::SetFileFaultHook(FailRenameTo);
+  ASSERT_EQ(1, ws->GotoRow(3));
+  services.Answers = {1};
+  EXPECT_EQ(0, ws->DeleteRow());
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(5, ws->Rows);
+  for (int i = 0; i < 5; i++) EXPECT_EQ("section " + std::to_string(i + 1), Content(i));
+  ws->Close();
+  EXPECT_TRUE(Check("sections").Ok());
 }
