@@ -186,16 +186,19 @@ class WS {
 
   // ---- formula engine: declared by the formula files ----
   char* CellPtr(int column);
+  // The value of a cell as its column shows it (links read their sheet).
   double CellValue(int row, int column);
+  // Column formulas and links of a block; formula writes never re-enter it.
   void RecalcRange(int r1, int r2, int c1, int c2);
   void RecomputeColumnTotal(int column);
-  void AddToColumnTotal(int column, double delta);
+  void AddToColumnTotal(int column, double delta);  // climbs the parents
   // text needs room for max(strlen(text), 31) + 1 bytes.
   char* FormatForColumn(char* text, int column, int commas);
   std::string FormatForColumn(const std::string& text, int column, int commas);
   void SetCellText(const char* text, int row, int column);
   void SetCellValue(double value, int row, int column);
   void EnterWindowText(const char* editBuffer);
+  // marker "{" braces, "[" substrings, "@" function calls; bounded.
   void ExpandReferences(char marker, std::string& text, int column, int row);
   double EvaluateColumnFormula(int column, int row);
   double EvaluateText(const std::string& text);
@@ -204,8 +207,8 @@ class WS {
   double LinkCellValue(const char* text, int column);
   double QuantityLinkValue(const char* text);
   double RateLinkValue(const char* text);
-  double DataFileLinkValue(const char* text);
-  double StoredColumnTotal(int column);
+  double DataFileLinkValue(const char* text);  // 0 and MissingLinkFiles when unreadable
+  double StoredColumnTotal(int column);  // from this sheet's (or chain's) header
   int DataFileExists();
   int ReadLinkHeader(int header, std::vector<char>& bytes);
   double DirectiveFormula(int column, int row);
@@ -235,6 +238,47 @@ class WS {
   long FormulaWrites = 0;       // cells written by formulas (tests)
   int MissingLinkFiles = 0;     // schedule links that could not be read
   // ---- end formula engine ----
+
+  // ---- worksheet kinds ----
+  // Reorders rows first..last by the text of column; key as SortTable's
+  // (last digit 0 texts, 1 numbers, 2 none; tens digit 1 descending). 1 when
+  // sorted; 0 when stopped (the exchanges made are undone) or refused.
+  int Sort(int column, int firstRow, int lastRow, int key);
+  // ---- end worksheet kinds ----
+
+  // ---- clip, import, backup and check ----
+  // Clip text out: rows c1..c2 x r1..r2 with nested workup blocks.
+  int ExportBlock(int c1, int c2, int r1, int r2, const char* name);
+  int ExportBlockTo(int c1, int c2, int r1, int r2, RECFILE& file);
+  int ExportToFile(int c1, int c2, int r1, int r2, const char* name);
+  int CopyToClipboard();
+  int PasteFromClipboard();
+  void CopyCell(int r1, int c1, int r2, int c2);
+  // Block editing on the window's selection.
+  void Cut();
+  void Copy();
+  int SelectionToClipFile();
+  void DeleteBlock();
+  void DeleteSelection();
+  void ClearBlock();
+  void ClearSelectedCells();
+  int Paste(const char* name, int undoable, int showDialog);
+  int ImportClipRows(int c1, int c2, int r1, int r2, class IMPORTWIZARD* spec);
+  int ImportFromSpec(class IMPORTWIZARD* reader, class IMPORTWIZARD* spec, int recalc);
+  // Backup, restore, optimise, end of editing, check and repair.
+  int Backup(const char* name);
+  int Restore(const char* name);
+  int Optimize();
+  int TimedBackup();
+  void EndEdit(int deleteFlag);
+  int CheckIntegrity();
+  int Recover();
+  int WriteRows(int c1, int c2, int r1, int r2, RECFILE& file, int allColumns, int depth);
+  unsigned LastTimedBackup = 0;
+  int PastedRows = 0;      // rows the last paste added
+  int ClipAllColumns = 0;  // exports carry hidden columns too (optimisation)
+  friend class CHAINCHECK;
+  // ---- end ----
 
   // ---- fields ----
   double Factor = 1.0;

@@ -1,0 +1,267 @@
+// Protection of a sheet's data file: the copy in the project's BackUp
+// folder, the restore from it, the timed backup while editing, the rewrite
+// of the whole file without dead records (optimisation) and the end of the
+// editing of a sheet shown in a window.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/paths.h"
+#include "base/recfile.h"
+#include "base/strings.h"
+#include "platform/files.h"
+#include "worksheet/clip_internal.h"
+#include "worksheet/clip_services.h"
+#include "worksheet/import_wizard.h"
+#include "worksheet/ws.h"
+
+namespace {
+
+// Folder (with its separator) and name of a path, either separator.
+void Split(const char* path, std::string& folder, std::string& name) {
+  std::string p = path ? path : "";
+  size_t at = p.find_last_of("/\\");
+  if (at == std::string::npos) {
+    folder.clear();
+    name = p;
+  } else {
+    folder = p.substr(0, at + 1);
+    name = p.substr(at + 1);
+  }
+}
+
+std::string BackupFolder(WS& ws) {
+  std::string folder, name;
+  Split(ws.DataFileName, folder, name);
+  std::string base = ws.Project ? ws.Project->Folder() : folder;
+  if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '\\';
+  return base + "BackUp\\";
+}
+
+}  // namespace
+
+int WS::Backup(const char* name) {
+  WS* master = Master();
+  if (master != this) return master->Backup(name);
+  std::string folder, file;
+  Split(DataFileName, folder, file);
+  std::string toFolder, toName;
+  if (name && name[0]) {
+    Split(name, toFolder, toName);
+  } else {
+    toFolder = BackupFolder(*this);
+    std::string bare = toFolder.substr(0, toFolder.size() - 1);
+    if (!plat::IsFolder(bare)) plat::CreateFolder(bare);
+    toName = file;
+  }
+  // An open sheet's pending record and header go to the file first, so the
+  // copy is the sheet as it stands; the open count is left as it is.
+  if (OpenCount > 0 && FilesWritable()) {
+    WriteRecord();
+    if (StreamMode != RF_READ) WriteHeader();
+    File->Flush();
+  }
+  int ok = plat::Exists(DataFileName) ? CopyFile(file.c_str(), folder.c_str(), toName.c_str(), toFolder.c_str()) : 0;
+  if (!ok) Services().Inform("Worksheet Backup Unsuccessful");
+  return ok;
+}
+
+int WS::Restore(const char* name) {
+  WS* master = Master();
+  if (master != this) return master->Restore(name);
+  std::string folder, file;
+  Split(DataFileName, folder, file);
+  std::string fromFolder, fromName;
+  if (name && name[0]) {
+    Split(name, fromFolder, fromName);
+  } else {
+    fromFolder = BackupFolder(*this);
+    fromName = file;
+  }
+  if (!plat::Exists(fromFolder + fromName)) {
+    Services().Inform("Restore Unsuccessful,No backup copy was found");
+    return 0;
+  }
+  const int wasOpen = OpenCount > 0 && OwnFile && OwnFile->IsOpen();
+  const uint8_t mode = static_cast<uint8_t>(StreamMode);
+  if (wasOpen) {
+    Modified = 0;  // what the sheet held is replaced, not written back
+    OwnFile->Close();
+  }
+  int ok = CopyFile(fromName.c_str(), fromFolder.c_str(), file.c_str(), folder.c_str());
+  if (!ok) Services().Inform("Restore Unsuccessful");
+  if (wasOpen) {
+    if (!OwnFile->Open(DataFileName, mode)) {
+      ShowFileInUse();
+      MarkFileDead();
+      return 0;
+    }
+    File = OwnFile.get();
+    KnownSize = File->GetSize();
+    // Every open sheet of this file takes its header and view from the
+    // restored file, so a later close cannot write the old ones back.
+    for (WS* sheet : OpenSheets()) {
+      if (sheet->Master() != this) continue;
+      sheet->LoadedRecord = 0;
+      sheet->Modified = 0;
+      if (!sheet->ReadHeaderRecords()) continue;
+      sheet->Highest = Highest;
+      sheet->CurrentRecord = sheet->Head;
+      sheet->CurrentRow = 1;
+      sheet->ReadRecord();
+    }
+  }
+  return ok;
+}
+
+int WS::Optimize() {
+  if (ReadOnly || !IsMaster()) return 0;
+  char text[600];
+  std::snprintf(text, sizeof text, "Optimizing '%s'", Title);
+  Services().StatusLine(2, text);
+  if (!Backup("")) return 0;
+  if (!CheckIntegrity()) {
+    std::snprintf(text, sizeof text, "Unable to optimize,'%s'", DataFileName);
+    Services().ShowError(text);
+    return 0;
+  }
+  ImportProgress = 1;
+  // A sheet that is open (in its window or not) is closed for the rewrite
+  // and opened again as it was; its clip file is never touched.
+  const int openCount = OpenCount;
+  const uint8_t mode = static_cast<uint8_t>(StreamMode ? StreamMode : RF_UPDATE);
+  const int keptAuto = AutoRecalc;
+  if (Window) ClipServices().HideWindow(Window);
+  while (OpenCount > 0) Close();
+
+  const std::string original = DataFileName;
+  const std::string opt = original + ".opt";
+  const std::string fresh = original + ".new";
+  int ok = 1;
+  {
+    RECFILE file;
+    ok = file.Open(opt.c_str(), RF_CREATE);
+    if (ok) {
+      ClipAllColumns = 1;
+      ok = ExportBlockTo(1, Parms.Columns(), 1, 0, file);
+      ClipAllColumns = 0;
+      file.Flush();
+      ok = ok && file.WriteOk();
+      file.Close();
+    }
+  }
+  const int rows = Rows;
+  if (!ok || Services().AbortRequested()) {
+    plat::DeleteFile(opt);
+    std::snprintf(text, sizeof text, "Unable to optimize,'%s'", original.c_str());
+    Services().ShowError(text);
+  } else {
+    // The rows go into a new file beside the old one; the old file is
+    // replaced only once every row is back.
+    plat::DeleteFile(fresh);
+    std::snprintf(DataFileName, sizeof DataFileName, "%s", fresh.c_str());
+    int imported = 0;
+    {
+      IMPORTWIZARD spec(opt.c_str(), "", this, 0);
+      spec.MapAllColumns();
+      spec.RecalcEachRecord = 0;
+      if (spec.Result == 1) imported = ImportFromSpec(&spec, &spec, 0);
+    }
+    int complete = imported == 1 && !Services().AbortRequested();
+    if (complete) {
+      complete = Open(RF_READ) && Rows == rows;
+      while (OpenCount > 0) Close();
+    }
+    std::snprintf(DataFileName, sizeof DataFileName, "%s", original.c_str());
+    if (complete) complete = plat::RenameFile(fresh, original) ? 1 : 0;
+    if (!complete) {
+      plat::DeleteFile(fresh);
+      Services().ShowError("Unable to COMPLETE optimization.,Restoring Original");
+      ok = 0;
+    } else {
+      std::string folder, name;
+      Split(opt.c_str(), folder, name);
+      std::string celldir = (Project ? Project->Folder() : folder) + kCellDirName;
+      RemoveFolderTree(name.c_str(), celldir.c_str());
+    }
+    plat::DeleteFile(opt);
+  }
+  for (int n = 0; n < openCount; n++)
+    if (!Open(n == 0 ? mode : RF_READ)) break;
+  AutoRecalc = keptAuto;
+  if (Window) {
+    Window->LoadEditBuffer();
+    RedrawAll();
+    ClipServices().ShowWindow(Window);
+  }
+  ImportProgress = 0;
+  Services().StatusLine(2, "");
+  return ok;
+}
+
+int WS::TimedBackup() {
+  const int interval = ClipServices().BackupInterval();
+  if (interval <= 0) return 0;
+  const unsigned now = Services().TickCount();
+  if (now - LastTimedBackup < static_cast<unsigned>(interval) * 60000u) return 0;
+  Services().BeginWait();
+  Services().StatusLine(1, "Starting Timed Backup");
+  if (CheckIntegrity())
+    Backup("");
+  else
+    Services().ShowError("Worksheet Corrupt,Cannot do timed backup");
+  Services().StatusLine(1, "Timed Backup Finished");
+  LastTimedBackup = now;
+  Services().EndWait();
+  if (Window) Window->DrawCell(CurrentRow, CurrentColumn, 1);
+  return 1;
+}
+
+void WS::EndEdit(int deleteFlag) {
+  if (Window && Services().WaitActive()) return;
+  WS* parent = Parent ? Parent : ScheduleOwner;
+  if (Log) {
+    Log->WriteLine("<Ending Edit>");
+    Log->Close();
+    Log.reset();
+  }
+  if (Kind == WSK_AREA) Services().EnableAllWindows();
+  EndChildEdits();
+  if (deleteFlag && !parent && ClipServices().BackupOnClose()) {
+    Services().StatusLine(1, "Backing Up Worksheet");
+    Services().BeginWait();
+    if (!CheckIntegrity()) {
+      Services().EndWait();
+      CorruptionExit("End of Edit");
+      return;
+    }
+    Close();
+    Backup("");
+    Services().EndWait();
+  } else {
+    Close();
+  }
+  if (Window) Services().DestroySheetWindow(Window);
+  Window = nullptr;
+  if (parent && Parent) {
+    if (COST && Totals[COST] == 0 && parent->RATE && ParentColumn == parent->RATE && parent->COST)
+      parent->SetCell(ParentRow, parent->COST, "");
+    const int pc = ParentColumn, pr = ParentRow, n = parent->Parms.Columns();
+    if (pr >= 1 && parent->GotoRow(pr)) {
+      if (pc > 1) parent->RecalcRange(pr, pr, 1, pc - 1);
+      if (pc < n) parent->RecalcRange(pr, pr, pc + 1, n);
+    }
+    if (pc >= 1 && pc <= n && parent->Parms.showTotals[pc] && parent->Window) parent->Window->DrawColumnTotal(pc);
+  }
+  if (ModalPick) Services().EndModalLoop();
+  if (!parent) SlotIndex = -1;
+  if (deleteFlag && Parent) {
+    for (WS*& child : Parent->Children)
+      if (child == this) {
+        child = nullptr;
+        delete this;  // the parent's slot owned it; nothing here runs after
+        return;
+      }
+  }
+}

@@ -1,0 +1,275 @@
+// Block editing on a sheet shown in a window (cut, copy, delete, clear and
+// paste through the clip file) and the two import loops that place each
+// source record in a row: ImportClipRows (at the cursor, by position or by
+// match keys) and ImportFromSpec (a whole export into a sheet not open).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "base/paths.h"
+#include "base/recfile.h"
+#include "base/strings.h"
+#include "platform/files.h"
+#include "worksheet/clip_internal.h"
+#include "worksheet/clip_services.h"
+#include "worksheet/import_wizard.h"
+#include "worksheet/ws.h"
+
+namespace {
+
+int AnyChildOpen(WS& ws) {
+  for (WS* child : ws.Children)
+    if (child) return 1;
+  return 0;
+}
+
+}  // namespace
+
+int WS::SelectionToClipFile() {
+  if (!Window) return 0;
+  int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+  if (!Window->Selection(c1, c2, r1, r2)) return 0;
+  RemoveFolderTree(kClipFileName, kCellDirName);
+  ClipWholeRows = c1 == 1 && c2 == Parms.Columns() ? 1 : 0;
+  return ExportBlock(c1, c2, r1, r2, kClipFileName);
+}
+
+void WS::Cut() {
+  LogEdit("<Cut>", 1);
+  if (!Window || ReadOnly || AnyChildOpen(*this)) return;
+  int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+  if (!Window->Selection(c1, c2, r1, r2)) ClipServices().SelectCells(Window, CurrentColumn, CurrentColumn, CurrentRow, CurrentRow);
+  if (!Window->Selection(c1, c2, r1, r2)) return;
+  ClipServices().RecordUndo(Window, 1);
+  // The block is deleted only once it is safe in the clip file.
+  if (!SelectionToClipFile()) {
+    Services().ShowError("Unable to write the clip file,Nothing was cut");
+    return;
+  }
+  DeleteBlock();
+  Window->LoadEditBuffer();
+}
+
+void WS::Copy() {
+  LogEdit("<Copy>", 1);
+  if (!Window) return;
+  int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+  int selectedHere = 0;
+  if (!Window->Selection(c1, c2, r1, r2)) {
+    ClipServices().SelectCells(Window, CurrentColumn, CurrentColumn, CurrentRow, CurrentRow);
+    selectedHere = 1;
+  }
+  if (!SelectionToClipFile()) Services().ShowError("Unable to write the clip file");
+  if (selectedHere) Window->ClearCellSelection();
+}
+
+void WS::DeleteBlock() {
+  if (ReadOnly || !Window) return;
+  int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+  if (!Window->Selection(c1, c2, r1, r2)) return;
+  const int keptRow = CurrentRow, keptColumn = CurrentColumn;
+  if (c1 == 1 && c2 == Parms.Columns()) {
+    Window->ClearCellSelection();
+    GotoRow(r1);
+    for (int n = r1; n <= r2; n++) {
+      GotoRow(std::min(r1, Rows));
+      if (!DeleteRow()) break;
+    }
+    ClipServices().RepaintBody(Window);
+  } else {
+    ClearBlock();
+  }
+  GotoRow(std::max(1, std::min(keptRow, Rows)));
+  CurrentColumn = keptColumn;
+  WriteHeader();
+}
+
+void WS::DeleteSelection() {
+  if (ReadOnly || AnyChildOpen(*this)) return;
+  DeleteBlock();
+  if (Window) Window->LoadEditBuffer();
+}
+
+void WS::ClearBlock() {
+  if (ReadOnly || !Window) return;
+  int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+  if (!Window->Selection(c1, c2, r1, r2)) return;
+  const int keptColumn = CurrentColumn;
+  for (int r = r1; r <= r2 && r <= Rows; r++) {
+    if (!GotoRow(r)) break;
+    for (int c = std::max(c1, 1); c <= c2 && c <= Parms.Columns(); c++) {
+      GotoRow(r);
+      CurrentColumn = c;
+      ClearCell();
+    }
+  }
+  GotoRow(std::min(r1, Rows));
+  CurrentColumn = keptColumn;
+  Window->ClearCellSelection();
+  Window->LoadEditBuffer();
+}
+
+void WS::ClearSelectedCells() {
+  if (ReadOnly || !Window) return;
+  int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+  if (!Window->Selection(c1, c2, r1, r2)) return;
+  GotoRow(r1);
+  CurrentColumn = c1;
+  ClipServices().RecordUndo(Window, 4);
+  ClearBlock();
+  Window->DrawCell(CurrentRow, CurrentColumn, 1);
+}
+
+int WS::Paste(const char* name, int undoable, int showDialog) {
+  std::string log = std::string("<Paste >") + (name ? name : "");
+  LogEdit(log.c_str(), 1);
+  std::string templateName;
+  if (undoable == 1 && Window) templateName = ClipServices().RememberedTemplate(*this);
+  if (ReadOnly || AnyChildOpen(*this) || !name) return 0;
+  auto spec = std::make_unique<IMPORTWIZARD>(name, templateName.c_str(), this, showDialog);
+  if (spec->Result == 2 || !spec->SourceReady) return 0;
+  if (showDialog && spec->Result != 1) return 0;
+  if (Kind == WSK_RESOURCES) spec->RecalcEachRecord = 0;
+  if (Window && undoable) ClipServices().RecordUndo(Window, 3);
+  const int keptColumn = CurrentColumn;
+  if (std::strcmp(name, kClipFileName) == 0 && ClipWholeRows) CurrentColumn = 1;
+  int c1 = CurrentColumn, c2 = Parms.Columns(), r1 = CurrentRow, r2 = 65000;
+  int selection = 0;
+  if (Window) {
+    int s1 = 0, s2 = 0, t1 = 0, t2 = 0;
+    if (Window->Selection(s1, s2, t1, t2)) {
+      selection = 1;
+      c1 = s1;
+      c2 = s2;
+      r1 = t1;
+      r2 = t2;
+      if (s1 == 1 && s2 == Parms.Columns()) DeleteBlock();
+    }
+  }
+  if (!showDialog) {
+    if (templateName.empty()) spec->MapColumns(c1, c2);
+    spec->SetInsertMode(1);
+    if (selection || CurrentColumn != 1 || !ClipWholeRows) spec->SetInsertMode(0);
+    if (ClipServices().ShiftKeyDown()) spec->SetInsertMode(1);
+  }
+  if (Window) spec->ShowProgress = 1;
+  const int before = Rows;
+  ImportClipRows(c1, c2, r1, r2, spec.get());
+  spec.reset();
+  PastedRows = Rows - before;
+  if (Window) {
+    if (undoable) ClipServices().SetUndoRows(Window, PastedRows);
+    Window->ClearCellSelection();
+    ClipServices().RepaintBody(Window);
+    CurrentColumn = keptColumn;
+    Window->DrawCell(CurrentRow, CurrentColumn, 1);
+    Window->LoadEditBuffer();
+  } else {
+    CurrentColumn = keptColumn;
+  }
+  return 1;
+}
+
+int WS::ImportClipRows(int c1, int c2, int r1, int r2, IMPORTWIZARD* spec) {
+  (void)c1;
+  (void)c2;
+  if (ReadOnly || !spec || !spec->SourceReady || spec->SourceName.empty() || !OpenCount) return 0;
+  if (spec->ShowProgress) Services().StatusLine(2, "Press ESC to STOP");
+  if (r2 == 0) r2 = 65535;
+  if (r1 < 1) r1 = 1;
+  GotoRow(std::min(r1, Rows));
+  const int startRow = CurrentRow;
+  const int keptAuto = AutoRecalc;
+  AutoRecalc = spec->RecalcEachRecord;
+  // Matching by key needs a key; criteria alone only select records, which
+  // then go in row by row.
+  const int keyed = !spec->Keys.empty();
+  int first = 1;
+  int fresh = Fresh;
+  long count = 0;
+  while (spec->ReadNextRecord()) {
+    Services().Yield();
+    if (keyed) {
+      if (!spec->Matched) {
+        ClearRecordBuffer();
+        if (!AddRecord()) break;
+      }
+    } else if (first) {
+      if (!(fresh || !spec->InsertMode)) {
+        if (!InsertRow()) break;
+      }
+    } else {
+      if (CurrentRow >= r2) break;
+      if (!NextRow()) {
+        ClearRecordBuffer();
+        if (!AddRecord()) break;
+      } else if (spec->InsertMode && !fresh) {
+        if (!InsertRow()) break;
+      }
+    }
+    first = 0;
+    spec->ImportRecord(*this, *spec);
+    fresh = 0;
+    Fresh = 0;
+    count++;
+    if (spec->ShowProgress || ImportProgress) {
+      if (Services().AbortRequested()) break;
+      char text[40];
+      std::snprintf(text, sizeof text, "%ld", count);
+      Services().StatusLine(3, text);
+    }
+  }
+  WriteHeader();
+  GotoRow(std::max(1, std::min(startRow, Rows)));
+  if (spec->ShowProgress) Services().StatusLine(2, "");
+  AutoRecalc = keptAuto;
+  return 1;
+}
+
+int WS::ImportFromSpec(IMPORTWIZARD* reader, IMPORTWIZARD* spec, int recalc) {
+  if (ReadOnly || OpenCount || !reader || !spec) return 0;
+  if (!Open(RF_UPDATE)) return 0;
+  const int keptAuto = AutoRecalc;
+  AutoRecalc = recalc;
+  GotoRow(1);
+  CurrentColumn = 1;
+  if (!reader->ReadRawRecord()) {
+    AutoRecalc = keptAuto;
+    Close();
+    return 0;
+  }
+  std::string field;
+  reader->GetField(field);
+  const int count = plat::ParseIntC(field.c_str());
+  reader->GetField(field);
+  double factor = plat::ParseDoubleC(field.c_str());
+  Factor = factor == 0 ? 1.0 : factor;
+  int imported = 0;
+  for (int k = 0; k < count; k++) {
+    bool empty = true;
+    if (k == 0 && GotoRow(1)) {
+      for (int c = 1; c <= Parms.Columns() && empty; c++)
+        if (CellPtr(c)[0]) empty = false;
+    }
+    if (!(k == 0 && empty)) {
+      ClearRecordBuffer();
+      if (!AddRecord()) break;
+    }
+    if (!reader->ReadRawRecord()) break;
+    reader->ImportRecord(*this, *spec);
+    imported++;
+    if (ImportProgress && Services().AbortRequested()) break;
+  }
+  AutoRecalc = keptAuto;
+  int column = 1;
+  for (int c = 1; c <= Parms.Columns(); c++)
+    if (!Parms.protect[c] && !Parms.hide[c]) {
+      column = c;
+      break;
+    }
+  CurrentColumn = column;
+  WriteHeader();
+  Close();
+  return imported == count ? 1 : 2;
+}

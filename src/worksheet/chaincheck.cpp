@@ -1,0 +1,397 @@
+// The data-file check and repair, and the two sheet operations that run it.
+#include "worksheet/chaincheck.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/paths.h"
+#include "base/recfile.h"
+#include "platform/files.h"
+#include "worksheet/clip_services.h"
+#include "worksheet/datafile.h"
+#include "worksheet/ws.h"
+
+namespace {
+
+// Whole number from bytes; 0 when there is none; ok tells whether every
+// byte was part of it.
+int ParseNumber(const char* p, int n, int& ok) {
+  long v = 0;
+  int i = 0, sign = 1;
+  ok = 0;
+  if (n > 0 && p[0] == '-') {
+    sign = -1;
+    i = 1;
+  }
+  if (i >= n) return 0;
+  for (; i < n; i++) {
+    if (p[i] < '0' || p[i] > '9') return 0;
+    v = v * 10 + (p[i] - '0');
+    if (v > 2000000000L) return 0;
+  }
+  ok = 1;
+  return static_cast<int>(sign * v);
+}
+
+std::string Num(int n) { return std::to_string(n); }
+
+// The six counts and the rest of a header record's text.
+int SplitHeader(const std::vector<char>& bytes, int counts[6], std::string& rest) {
+  int end = static_cast<int>(bytes.size());
+  while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r' || bytes[end - 1] == ' ')) end--;
+  int at = 0;
+  for (int i = 0; i < 6; i++) {
+    int start = at;
+    while (at < end && bytes[at] != ',') at++;
+    if (at >= end) return 0;
+    int ok = 0;
+    counts[i] = ParseNumber(bytes.data() + start, at - start, ok);
+    if (!ok) return 0;
+    at++;
+  }
+  rest.assign(bytes.data() + at, bytes.data() + end);
+  return 1;
+}
+
+}  // namespace
+
+CHAINCHECK::CHAINCHECK(WS* sheet) : Sheet(sheet), MasterSheet(sheet ? sheet->Master() : nullptr) {
+  if (MasterSheet) {
+    FileName = MasterSheet->DataFileName;
+    SlotLength = MasterSheet->Parms.recordLength;
+  }
+}
+
+CHAINCHECK::~CHAINCHECK() = default;
+
+int CHAINCHECK::LoadLinks() {
+  Table.clear();
+  LinesRead = RecordsBySize = 0;
+  if (!MasterSheet || SlotLength < datafile::kMinRecordLength) return 1;
+  // What the open sheets hold goes to the file first.
+  for (WS* open : OpenSheets())
+    if (open->Master() == MasterSheet && open->FilesWritable()) {
+      open->WriteRecord();
+      if (open->StreamMode != RF_READ) open->WriteHeader();
+      open->File->Flush();
+    }
+  RECFILE file;
+  if (!file.Open(FileName.c_str(), RF_READ)) return 1;
+  const long size = file.GetSize();
+  RecordsBySize = static_cast<int>(std::min<long>(size / SlotLength, kEntries));
+  file.Seek(0);
+  Table.assign(static_cast<size_t>(RecordsBySize) + 2, ENTRY{});
+  std::vector<char> bytes(SlotLength);
+  for (int k = 1; k <= RecordsBySize; k++) {
+    file.Seek(static_cast<int32_t>(k - 1) * SlotLength);
+    file.ReadBytes(bytes.data(), SlotLength);
+    if (file.Failed()) break;
+    LinesRead = k;
+    ENTRY& e = Table[k];
+    int ok = 0;
+    if (bytes[0] == '"') {
+      e.Quoted = 1;
+      e.Previous = e.Next = -1;
+      for (int i = 1; i < SlotLength && i < 31 && bytes[i] && bytes[i] != '"'; i++) e.Text.push_back(bytes[i]);
+      // The links are the last two comma fields before the blanks.
+      int end = SlotLength;
+      while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r' || bytes[end - 1] == ' ')) end--;
+      if (end >= 6 && bytes[end - 1] == ',') {
+        int j2 = end - 2;
+        while (j2 > 0 && bytes[j2] != ',') j2--;
+        int j1 = j2 - 1;
+        while (j1 > 0 && bytes[j1] != ',') j1--;
+        if (j1 > 1 && bytes[j1 - 1] == '"') {
+          int okP = 0, okN = 0;
+          int p = ParseNumber(bytes.data() + j1 + 1, j2 - j1 - 1, okP);
+          int n = ParseNumber(bytes.data() + j2 + 1, end - 2 - j2, okN);
+          e.LinkOffset = j1 + 1;
+          // Unreadable links count as out of range, so they are reset.
+          e.Previous = okP ? p : -2;
+          e.Next = okN ? n : -2;
+        }
+      }
+    } else {
+      int at = 0;
+      while (at < SlotLength && bytes[at] != ',') at++;
+      e.Next = ParseNumber(bytes.data(), at, ok);
+      if (!ok) e.Next = -2;
+      e.Previous = 0;
+    }
+  }
+  file.Close();
+  Services().Yield();
+  return 1;
+}
+
+int CHAINCHECK::FindByPrevious(int n) {
+  for (int k = 1; k <= LinesRead; k++)
+    if (Table[k].Previous == n) return k;
+  return 0;
+}
+
+int CHAINCHECK::FindByNext(int n) {
+  for (int k = 1; k <= LinesRead; k++)
+    if (Table[k].Next == n) return k;
+  return 0;
+}
+
+int CHAINCHECK::StartRepair() {
+  if (Repair) return 1;
+  if (RepairFailed) return 0;
+  // The damaged file is kept as it was before anything is changed.
+  std::string folder, name;
+  size_t at = FileName.find_last_of("/\\");
+  folder = at == std::string::npos ? "" : FileName.substr(0, at + 1);
+  name = at == std::string::npos ? FileName : FileName.substr(at + 1);
+  std::string copy = name + ".damaged";
+  if (!CopyFile(name.c_str(), folder.c_str(), copy.c_str(), folder.c_str())) {
+    RepairFailed = 1;
+    Services().ShowError("Unable to keep a copy of the damaged file,Nothing was repaired");
+    return 0;
+  }
+  DamagedCopy = folder + copy;
+  Repair = std::make_unique<RECFILE>();
+  if (!Repair->Open(FileName.c_str(), RF_UPDATE)) {
+    Repair.reset();
+    RepairFailed = 1;
+    return 0;
+  }
+  return 1;
+}
+
+int CHAINCHECK::RewriteLinks(int record) {
+  ENTRY& e = Table[record];
+  if (e.LinkOffset < 0 || !StartRepair()) return 0;
+  char links[40];
+  int n = std::snprintf(links, sizeof links, "%d,%d,", e.Previous, e.Next);
+  std::string tail(links, static_cast<size_t>(n));
+  const int room = SlotLength - 2 - e.LinkOffset;
+  if (static_cast<int>(tail.size()) > room) return 0;
+  tail.append(static_cast<size_t>(room) - tail.size(), ' ');
+  tail += "\r\n";
+  Repair->Seek(static_cast<int32_t>(record - 1) * SlotLength + e.LinkOffset);
+  int ok = Repair->WriteBytes(tail.data(), tail.size());
+  Repair->Flush();
+  return ok;
+}
+
+int CHAINCHECK::RewriteHeader(int header, int rows, int tail, int highest) {
+  if (!StartRepair()) return 0;
+  std::vector<char> bytes(SlotLength);
+  Repair->Seek(static_cast<int32_t>(header - 1) * SlotLength);
+  Repair->ReadBytes(bytes.data(), SlotLength);
+  int counts[6];
+  std::string rest;
+  if (Repair->Failed() || !SplitHeader(bytes, counts, rest)) return 0;
+  counts[0] = Table[header].Next;
+  if (highest > 0) counts[1] = highest;
+  counts[2] = tail;
+  counts[3] = rows;
+  if (counts[5] < 1 || counts[5] > rows || !Valid(counts[4])) {
+    counts[4] = counts[0];
+    counts[5] = 1;
+  }
+  char text[120];
+  std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d,%d,", counts[0], counts[1], counts[2], counts[3], counts[4],
+                counts[5]);
+  std::string slot = datafile::PadSlot(text + rest, SlotLength);
+  if (slot.empty()) return 0;
+  Repair->Seek(static_cast<int32_t>(header - 1) * SlotLength);
+  int ok = Repair->WriteBytes(slot.data(), slot.size());
+  Repair->Flush();
+  return ok;
+}
+
+int CHAINCHECK::Walk(int owner, int head, int& last) {
+  WalkId++;
+  int count = 0;
+  int cur = head;
+  last = 0;
+  char text[80];
+  if (Table[cur].Previous != 0) {
+    std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", Table[cur].Previous);
+    Line("0", Num(cur), text);
+    Table[cur].Previous = 0;
+    RewriteLinks(cur);
+  }
+  (void)owner;
+  for (;;) {
+    ENTRY& e = Table[cur];
+    e.Visited = WalkId;
+    count++;
+    last = cur;
+    if (e.Next != 0 && !Valid(e.Next)) {
+      int old = e.Next;
+      int found = FindByPrevious(cur);
+      e.Next = found;
+      std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", old);
+      Line("", Num(cur), text);
+      RewriteLinks(cur);
+    }
+    if (e.Next == 0) break;
+    const int nx = e.Next;
+    HighestSeen = std::max(HighestSeen, nx);
+    ENTRY& n = Table[nx];
+    if (!n.Quoted) {
+      e.Next = 0;
+      RewriteLinks(cur);
+      Line(e.Text, Num(cur), "This WUS has collided with another");
+      break;
+    }
+    if (n.Visited != WalkId && n.Previous != 0 && !Valid(n.Previous)) {
+      int old = n.Previous;
+      n.Previous = FindByNext(nx);
+      std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", old);
+      Line(Num(n.Previous), Num(nx), text);
+      RewriteLinks(nx);
+    }
+    if (n.Visited == WalkId || n.Previous != cur) {
+      e.Next = 0;
+      RewriteLinks(cur);
+      Line(e.Text, Num(cur), "The 'next' and 'previous' fields do not agree - truncating");
+      break;
+    }
+    cur = nx;
+  }
+  return count;
+}
+
+int CHAINCHECK::Report() {
+  List.clear();
+  HighestSeen = 0;
+  Errors = 0;
+  Line("Main Worksheet Follows", "0", "");
+  if (LinesRead < 3 || Table[1].Quoted) {
+    if (LinesRead > 0 && LinesRead < 3) Line("", Num(LinesRead), "Number of records incorrect");
+  }
+  int masterCounts[6] = {0, 0, 0, 0, 0, 0};
+  if (LinesRead >= 3) {
+    std::vector<char> bytes;
+    RECFILE file;
+    if (file.Open(FileName.c_str(), RF_READ)) {
+      bytes.assign(SlotLength, 0);
+      file.ReadBytes(bytes.data(), SlotLength);
+      std::string rest;
+      SplitHeader(bytes, masterCounts, rest);
+      file.Close();
+    }
+    char text[80];
+    // The master's head.
+    if (!Valid(Table[1].Next) || !Table[Table[1].Next].Quoted) {
+      int old = Table[1].Next;
+      int found = 0;
+      for (int k = 3; k <= LinesRead && !found; k++)
+        if (Table[k].Quoted && Table[k].Previous == 0) found = k;
+      std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", old);
+      Line("", "1", text);
+      Table[1].Next = found;
+    }
+    if (Table[1].Next) {
+      int last = 0;
+      int rows = Walk(1, Table[1].Next, last);
+      HighestSeen = std::max(HighestSeen, Table[1].Next);
+      if (rows != masterCounts[3] || last != masterCounts[2] || Table[1].Next != masterCounts[0]) {
+        std::snprintf(text, sizeof text, "Worksheet :: %d != %d", rows, masterCounts[3]);
+        Line(text, Num(last), "Number of records incorrect");
+        RewriteHeader(1, rows, last, 0);
+        masterCounts[0] = Table[1].Next;
+        masterCounts[2] = last;
+        masterCounts[3] = rows;
+      }
+    }
+    // Workup chains: every unquoted record after the master's view record
+    // is a chain header, followed by its view record.
+    for (int k = 3; k <= LinesRead - 1;) {
+      if (Table[k].Quoted) {
+        k++;
+        continue;
+      }
+      const int h = k;
+      k += 2;
+      std::vector<char> hb(SlotLength);
+      int counts[6];
+      std::string rest;
+      {
+        RECFILE file;
+        if (!file.Open(FileName.c_str(), RF_READ)) break;
+        file.Seek(static_cast<int32_t>(h - 1) * SlotLength);
+        file.ReadBytes(hb.data(), SlotLength);
+      }
+      if (!SplitHeader(hb, counts, rest)) continue;
+      const int head = Table[h].Next;
+      if (!Valid(head) || !Table[head].Quoted) {
+        std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", head);
+        Line("", Num(h), text);
+        continue;
+      }
+      HighestSeen = std::max(HighestSeen, head);
+      int last = 0;
+      int rows = Walk(h, head, last);
+      if (rows != counts[3] || last != counts[2]) {
+        std::snprintf(text, sizeof text, "Worksheet :: %d != %d", rows, counts[3]);
+        Line(text, Num(last), "Number of records incorrect");
+        RewriteHeader(h, rows, last, 0);
+      }
+    }
+    if (HighestSeen > masterCounts[1]) {
+      Line("Incorrect LastRecord setting", Num(masterCounts[1]), Num(HighestSeen));
+      RewriteHeader(1, masterCounts[3], masterCounts[2], HighestSeen);
+      masterCounts[1] = HighestSeen;
+    }
+  }
+  int choice = 0;
+  if (List.size() > 1) {
+    Errors = static_cast<int>(List.size()) - 1;
+    Line("Summary of Main Worksheet", "0", "");
+    Line("Final Record", Num(masterCounts[2]), "");
+    Line("First Record", Num(masterCounts[0]), "");
+    Line("Last Record", Num(masterCounts[1]), "");
+    Line("Maximum Record Number", Num(HighestSeen), "");
+    Line("Number of Records", Num(masterCounts[3]), "");
+    Line("Current Record", Num(masterCounts[4]), "");
+    choice = ClipServices().OptionsBox("Data File errors have been found,What do you want to do",
+                                       "List/Fix then Exit Program,List/Fix and Proceed");
+    ClipServices().PrintErrorList("Data File Error Listing", "File Corruption Errors",
+                                  {"Previous Record", "Record Number", "Next Record"}, List);
+  }
+  if (Repair) {
+    Repair->Close();
+    Repair.reset();
+    // The open sheets take the repaired headers, so that their next close
+    // writes the repaired counts rather than the old ones.
+    for (WS* open : OpenSheets()) {
+      if (open->Master() != MasterSheet || !open->File || !open->File->IsOpen()) continue;
+      open->KnownSize = open->File->GetSize();
+      open->LoadedRecord = 0;
+      open->Modified = 0;
+      if (open->ReadHeaderRecords()) {
+        open->CurrentRecord = open->Head;
+        open->CurrentRow = 1;
+        open->ReadRecord();
+      }
+    }
+  }
+  if (MasterSheet) MasterSheet->Highest = std::max(MasterSheet->Highest, HighestSeen);
+  if (choice == 1 && Sheet) Sheet->FatalExit();
+  return choice;
+}
+
+int WS::CheckIntegrity() {
+  const int row = CurrentRow;
+  CHAINCHECK check(this);
+  check.LoadLinks();
+  check.Report();
+  const int errors = check.Errors;
+  if (!errors && OpenCount > 0 && row >= 1) GotoRow(row);
+  return errors ? 0 : 1;
+}
+
+int WS::Recover() {
+  LogEdit("<Recover WS>", 1);
+  CHAINCHECK check(this);
+  check.LoadLinks();
+  check.Report();
+  return 1;
+}

@@ -1,0 +1,550 @@
+// The import wizard without its dialog: source reading, record selection by
+// criteria and match keys, field mapping, the import of one record with its
+// continuation rows and nested workup blocks, and the template files.
+#include "worksheet/import_wizard.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/recfile.h"
+#include "base/strings.h"
+#include "platform/files.h"
+#include "worksheet/clip_internal.h"
+#include "worksheet/clip_services.h"
+#include "worksheet/formula_services.h"
+#include "worksheet/ws.h"
+
+std::string clipimpl::UpperText(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+using clipimpl::Cell;
+using clipimpl::IsWorkupLink;
+
+IMPORTWIZARD::IMPORTWIZARD(const char* sourceName, const char* templateName, WS* target, int showDialog) {
+  Source = std::make_unique<RECFILE>();
+  SourceName = sourceName ? sourceName : "";
+  if (SourceName.size() > 255) SourceName.resize(255);
+  TemplateName = templateName ? templateName : "";
+  if (TemplateName.size() > 255) TemplateName.resize(255);
+  Target = target;
+  if (target) FieldCount = target->Parms.Columns();
+  if (TemplateName.empty() && target) MapColumns(1, target->Parms.Columns());
+  if (!SourceName.empty()) {
+    if (!Source->Open(SourceName.c_str(), RF_READ)) {
+      Services().ShowError("This clipfile is unavailable");
+      Result = 2;
+      return;
+    }
+  }
+  SourceReady = 1;
+  Result = 1;
+  if (!showDialog) {
+    if (!TemplateName.empty()) ReadTemplate();
+  } else {
+    RecordCount = 0;
+    while (ReadRawRecord()) RecordCount++;
+    Rewind();
+    Services().DisableAllWindows();
+    Result = ClipServices().RunImportDialog(*this);
+    Services().EnableAllWindows();
+    Rewind();
+  }
+  RebuildKeys();
+}
+
+IMPORTWIZARD::~IMPORTWIZARD() {
+  if (Source) Source->Close();
+}
+
+void IMPORTWIZARD::Rewind() {
+  if (Source && Source->IsOpen()) Source->Seek(0);
+  CurrentRecord = 1;
+  Line.clear();
+  FieldCursor = 1;
+}
+
+void IMPORTWIZARD::MapColumns(int first, int last) {
+  for (int i = 0; i <= kFields; i++) Include[i] = TargetColumn[i] = 0;
+  FieldCount = std::max(0, last - first + 1);
+  if (!Target) return;
+  int k = 0;
+  for (int c = std::max(first, 1); c <= last && c <= Target->Parms.Columns(); c++) {
+    if (Target->Parms.hide[c]) continue;
+    if (++k > kFields) break;
+    TargetColumn[k] = c;
+    Include[k] = c;
+  }
+}
+
+void IMPORTWIZARD::MapAllColumns() {
+  for (int i = 0; i <= kFields; i++) Include[i] = TargetColumn[i] = 0;
+  FieldCount = Target ? std::min(Target->Parms.Columns(), kFields) : 0;
+  for (int c = 1; c <= FieldCount; c++) Include[c] = TargetColumn[c] = c;
+}
+
+void IMPORTWIZARD::RebuildKeys() {
+  Keys.clear();
+  CriteriaSet = 0;
+  for (int i = 1; i <= kFields; i++) {
+    if (Criteria[i] == "<=>") Keys.push_back(i);
+    if (!Criteria[i].empty()) CriteriaSet = 1;
+  }
+}
+
+void IMPORTWIZARD::SetSelectCriteria(int field, const char* text) {
+  if (field < 1 || field > kFields) return;
+  Criteria[field] = text ? text : "";
+  if (Criteria[field].size() > kCriteriaSize) Criteria[field].resize(kCriteriaSize);
+  RebuildKeys();
+  CriteriaSet = 1;
+}
+
+void IMPORTWIZARD::SetChangeMarker(int field, const char* text) {
+  if (field < 1 || field > kFields) return;
+  Marker[field] = text ? text : "";
+  if (Marker[field].size() > kMarkerSize) Marker[field].resize(kMarkerSize);
+}
+
+// One line of the source without its line end. A last line without a line
+// end still counts: it is what a spreadsheet writes as its last row.
+int IMPORTWIZARD::ReadLine(std::string& out) {
+  out.clear();
+  if (!Source || !Source->IsOpen()) return 0;
+  bool any = false;
+  for (;;) {
+    int c = Source->ReadChar();
+    if (c < 0) break;
+    any = true;
+    if (c == '\n') {
+      if (!out.empty() && out.back() == '\r') out.pop_back();
+      return 1;
+    }
+    if (out.size() < kLineLimit) out.push_back(static_cast<char>(c));
+  }
+  if (!out.empty() && out.back() == '\r') out.pop_back();
+  // An empty remainder after the last line end is no record.
+  return any && !out.empty() ? 1 : 0;
+}
+
+int IMPORTWIZARD::SkipLines(int n) {
+  Rewind();
+  std::string scratch;
+  for (int i = 0; i < n; i++)
+    if (!ReadLine(scratch)) return 0;
+  Line = scratch;
+  FieldCursor = 1;
+  return 1;
+}
+
+int IMPORTWIZARD::ReadRawRecord() {
+  if (!ReadLine(Line)) {
+    Line.clear();
+    FieldCursor = 1;
+    return 0;
+  }
+  CurrentRecord++;
+  FieldCursor = 1;
+  return 1;
+}
+
+int IMPORTWIZARD::ReadNextRecord() {
+  while (ReadRawRecord()) {
+    if (SelectRecord()) {
+      FieldCursor = 1;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Comma fields: a double quote toggles quoting and is not copied.
+int IMPORTWIZARD::GetField(std::string& out) {
+  out.clear();
+  const int length = static_cast<int>(Line.size());
+  if (FieldCursor > length) return 0;
+  bool quoted = false;
+  while (FieldCursor <= length) {
+    char c = Line[FieldCursor - 1];
+    FieldCursor++;
+    if (c == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (c == ',' && !quoted) break;
+    out.push_back(c);
+  }
+  return 1;
+}
+
+int IMPORTWIZARD::FieldOf(int n, std::string& out) const {
+  out.clear();
+  int field = 1;
+  bool quoted = false;
+  for (char c : Line) {
+    if (c == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (c == ',' && !quoted) {
+      if (field == n) return 1;
+      field++;
+      continue;
+    }
+    if (field == n) out.push_back(c);
+  }
+  return field == n && !out.empty() ? 1 : (field == n ? 1 : 0);
+}
+
+std::string IMPORTWIZARD::Fold(const std::string& text) const {
+  return MatchCase ? text : clipimpl::UpperText(text);
+}
+
+// A value as the import would store it in the column, so that keys compare
+// like with like.
+std::string IMPORTWIZARD::NormaliseForColumn(WS& sheet, int c, std::string value) const {
+  value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+  if (c < 1 || c > sheet.Parms.Columns()) return value;
+  if (sheet.Parms.upperCase[c] == 1) value = clipimpl::UpperText(value);
+  if (sheet.Parms.allowSpaces[c] == 0) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
+  int as = sheet.Parms.formatAs[c];
+  if (as == 1 || as == 2 || as == 3 || as > 4) value.erase(std::remove(value.begin(), value.end(), ','), value.end());
+  int w = sheet.Parms.width[c];
+  if (static_cast<int>(value.size()) > w - 1) value.resize(w > 0 ? w - 1 : 0);
+  return value;
+}
+
+void IMPORTWIZARD::BuildIndex(WS& sheet) {
+  Index.clear();
+  IndexSheet = &sheet;
+  IndexColumn = TargetColumn[Keys[0]];
+  MatchCase = sheet.Window && sheet.Window->FindMatchCase();
+  for (int r = 1; r <= sheet.Rows; r++) {
+    if (!sheet.GotoRow(r) || sheet.CurrentRow != r) break;
+    std::string text = Cell(sheet, IndexColumn);
+    if (!text.empty()) Index[Fold(text)].insert(r);
+  }
+  IndexRows = sheet.Rows;
+}
+
+void IMPORTWIZARD::NoteRow(WS& sheet, int row) {
+  if (IndexSheet != &sheet || Keys.empty()) return;
+  if (!sheet.GotoRow(row)) return;
+  std::string text = Cell(sheet, IndexColumn);
+  if (!text.empty()) Index[Fold(text)].insert(row);
+  IndexRows = sheet.Rows;
+}
+
+// The first row whose first key cell is the whole key value and whose
+// further key cells equal theirs; 0 when none.
+int IMPORTWIZARD::FindKeyRow(WS& sheet) {
+  const int keyColumn = TargetColumn[Keys[0]];
+  if (keyColumn < 1 || keyColumn > sheet.Parms.Columns()) return 0;
+  std::string value;
+  FieldOf(Keys[0], value);
+  value = NormaliseForColumn(sheet, keyColumn, value);
+  if (value.empty()) return 0;
+  if (IndexSheet != &sheet || IndexColumn != keyColumn || IndexRows != sheet.Rows) BuildIndex(sheet);
+  auto others = [&]() {
+    for (size_t k = 1; k < Keys.size(); k++) {
+      int c = TargetColumn[Keys[k]];
+      std::string v;
+      FieldOf(Keys[k], v);
+      if (c < 1 || c > sheet.Parms.Columns()) return false;
+      if (Cell(sheet, c) != NormaliseForColumn(sheet, c, v)) return false;
+    }
+    return true;
+  };
+  if (value == "?") {
+    for (int r = 1; r <= sheet.Rows; r++) {
+      if (!sheet.GotoRow(r)) break;
+      if (!Cell(sheet, keyColumn).empty() && others()) return r;
+    }
+    return 0;
+  }
+  auto it = Index.find(Fold(value));
+  if (it == Index.end()) return 0;
+  for (int r : it->second) {
+    if (r > sheet.Rows || !sheet.GotoRow(r) || sheet.CurrentRow != r) continue;
+    if (Fold(Cell(sheet, keyColumn)) != Fold(value)) continue;  // a stale entry
+    if (others()) return r;
+  }
+  return 0;
+}
+
+int IMPORTWIZARD::CriteriaAccepts(WS& sheet) {
+  int position = 1;
+  std::string value;
+  for (int n = 1;; n++) {
+    // Walk the fields of the line in order.
+    if (position > static_cast<int>(Line.size())) break;
+    value.clear();
+    bool quoted = false;
+    while (position <= static_cast<int>(Line.size())) {
+      char c = Line[position - 1];
+      position++;
+      if (c == '"') {
+        quoted = !quoted;
+        continue;
+      }
+      if (c == ',' && !quoted) break;
+      value.push_back(c);
+    }
+    if (n > kFields) continue;
+    const std::string& criteria = Criteria[n];
+    if (criteria.empty() || criteria == "<=>") continue;
+    std::string upper = clipimpl::UpperText(value);
+    if (upper.empty()) return 0;
+    if (criteria == "=") {
+      int c = TargetColumn[n];
+      if (c < 1 || clipimpl::UpperText(Cell(sheet, c)) != upper) return 0;
+      continue;
+    }
+    std::string pattern = clipimpl::UpperText(criteria);
+    if (!FindPattern(pattern.c_str(), upper.c_str(), 1, 0)) return 0;
+  }
+  return 1;
+}
+
+int IMPORTWIZARD::SelectRecord() {
+  Matched = 1;
+  if (!Target) return 1;
+  WS& sheet = *Target;
+  if (!Keys.empty() && sheet.OpenCount > 0) {
+    int row = FindKeyRow(sheet);
+    Matched = row ? 1 : 0;
+    if (row) sheet.GotoRow(row);
+    if (!Matched && !AddNew) return 0;
+    InsertMode = 0;
+  }
+  if (CriteriaSet && sheet.OpenCount > 0 && !CriteriaAccepts(sheet)) {
+    Matched = 0;
+    return 0;
+  }
+  return 1;
+}
+
+int IMPORTWIZARD::ImportRecord(WS& ws, IMPORTWIZARD& spec) {
+  const int keptAuto = ws.AutoRecalc;
+  ws.AutoRecalc = RecalcEachRecord;
+  const int keptColumn = ws.CurrentColumn;
+  std::vector<std::string> links(kFields + 1);
+  bool first = true;
+  for (;;) {
+    std::string continuation;
+    bool wrapped = false;
+    const int row = ws.CurrentRow;
+    std::string value;
+    for (int i = 1; i <= spec.FieldCount && i <= kFields && GetField(value); i++) {
+      if (first && IsWorkupLink(value)) {
+        links[i] = value.substr(0, 19);
+        value.clear();
+      }
+      const int c = spec.Include[i] ? spec.TargetColumn[i] : 0;
+      if (c >= 1 && c <= ws.Parms.Columns()) {
+        ws.CurrentColumn = c;
+        value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+        if (ws.Parms.upperCase[c] == 1) value = clipimpl::UpperText(value);
+        if (ws.Parms.allowSpaces[c] == 0) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
+        int as = ws.Parms.formatAs[c];
+        if (as == 1 || as == 2 || as == 3 || as > 4)
+          value.erase(std::remove(value.begin(), value.end(), ','), value.end());
+        const int w = ws.Parms.width[c];
+        const bool schedule = value.size() >= 2 && value[0] == '`' && value[1] == 's';
+        if (ws.Parms.wrap[c] && w > 1 && static_cast<int>(value.size()) >= w) {
+          size_t cut = std::string::npos;
+          for (int k = w - 1; k >= 1; k--)
+            if (value[k] == ' ') {
+              cut = static_cast<size_t>(k);
+              break;
+            }
+          std::string rest;
+          if (cut != std::string::npos) {
+            rest = value.substr(cut + 1);
+            value.resize(cut);
+          } else {
+            rest = value.substr(w - 1);
+            value.resize(w - 1);
+          }
+          continuation += "\"" + rest + "\"";
+          wrapped = true;
+        }
+        if (!schedule && static_cast<int>(value.size()) > w - 1) value.resize(w > 0 ? w - 1 : 0);
+        ws.GotoRow(row);
+        if (!Marker[i].empty() && value != Cell(ws, c)) value += Marker[i];
+        std::string accumulate = "," + AccumulateColumns + ",";
+        char number[24];
+        std::snprintf(number, sizeof number, ",%d,", c);
+        if (!AccumulateColumns.empty() && accumulate.find(number) != std::string::npos) {
+          char sum[64];
+          std::snprintf(sum, sizeof sum, "%f", ws.CellValue(row, c) + plat::ParseDoubleC(value.c_str()));
+          value = sum;
+        }
+        ws.SetCellText(value.c_str(), row, c);
+      }
+      continuation += ",";
+    }
+    if (first) {
+      first = false;
+      // Fields beyond the mapped ones may still carry links whose blocks
+      // follow: they are skipped in the same order.
+      std::vector<std::pair<int, std::string>> pending;
+      for (int i = 1; i <= kFields; i++)
+        if (!links[i].empty()) pending.push_back({i, links[i]});
+      int extra = kFields + 1;
+      while (GetField(value))
+        if (IsWorkupLink(value)) pending.push_back({extra, value});
+      for (auto& [i, link] : pending) {
+        const int c = i <= kFields && spec.Include[i] ? spec.TargetColumn[i] : 0;
+        if (c >= 1 && c <= ws.Parms.Columns() && clipimpl::IsWorkupKind(ws.Parms.workup[c]))
+          ImportLinkedSheet(ws, row, c);
+        else
+          SkipBlock(0);
+      }
+    }
+    ws.GotoRow(row);
+    if (RecalcEachRecord) ws.RecalcRange(row, row, 1, ws.Parms.Columns());
+    NoteRow(ws, row);
+    if (!wrapped) break;
+    ws.GotoRow(row);
+    if (!ws.NextRow()) {
+      ws.ClearRecordBuffer();
+      if (!ws.AddRecord()) break;
+    } else if (InsertMode) {
+      if (!ws.InsertRow()) break;
+    }
+    FieldCursor = 1;
+    Line = continuation;
+  }
+  ws.WriteHeader();
+  if (ws.File) ws.File->Flush();
+  ws.AutoRecalc = keptAuto;
+  ws.CurrentColumn = keptColumn;
+  return 1;
+}
+
+int IMPORTWIZARD::ImportLinkedSheet(WS& sheet, int row, int column) {
+  if (!sheet.GotoRow(row)) return 0;
+  std::string text = Cell(sheet, column);
+  if (text.size() >= 2 && text[0] == '`' && text[1] == 's') return 1;
+  const int kind = clipimpl::IsQuantityKind(sheet.Parms.workup[column]) ? WSK_QUANTITY : WSK_RATE;
+  sheet.CurrentColumn = column;
+  WS* child = FormulaServices().NewWorkup(kind, sheet, "", 0, 1);
+  int done = 0;
+  if (child) {
+    IMPORTWIZARD inner("", "", child, 0);
+    inner.RecalcEachRecord = RecalcEachRecord;
+    done = child->ImportFromSpec(this, &inner, RecalcEachRecord);
+    const int header = child->HeaderRecord;
+    while (child->OpenCount > 0) child->Close();
+    delete child;
+    if (done && header > 0) {
+      char link[24];
+      std::snprintf(link, sizeof link, "`%d", header);
+      sheet.GotoRow(row);
+      sheet.SetCell(row, column, link);
+      sheet.WriteRecord();
+    }
+  }
+  // A block that could not be placed is read past, so the rows after it
+  // stay in step.
+  if (!done) SkipBlock(0);
+  sheet.GotoRow(row);
+  return done;
+}
+
+// A nested block: its header record with the row count, then the rows,
+// each followed by the blocks of its own links.
+int IMPORTWIZARD::SkipBlock(int depth) {
+  if (depth > 64 || !ReadRawRecord()) return 0;
+  std::string field;
+  GetField(field);
+  const int count = plat::ParseIntC(field.c_str());
+  for (int k = 0; k < count; k++) {
+    if (!ReadRawRecord()) return 0;
+    int nested = 0;
+    while (GetField(field))
+      if (IsWorkupLink(field)) nested++;
+    for (int m = 0; m < nested; m++)
+      if (!SkipBlock(depth + 1)) return 0;
+  }
+  return 1;
+}
+
+int IMPORTWIZARD::ValidTemplateName(const std::string& name) {
+  if (name.empty() || name.size() > kTemplateNameSize) return 0;
+  if (name == "." || name == "..") return 0;
+  for (unsigned char c : name)
+    if (c == '/' || c == '\\' || c == ':' || c < 32) return 0;
+  return 1;
+}
+
+std::string IMPORTWIZARD::TemplatePath() const {
+  std::string folder = ClipServices().DataFolder();
+  return folder + "Templates\\" + TemplateName + ".import";
+}
+
+int IMPORTWIZARD::ReadTemplate() {
+  if (!ValidTemplateName(TemplateName)) return 0;
+  RECFILE file;
+  if (!file.Open(TemplatePath().c_str(), RF_READ)) return 0;
+  char line[256];
+  auto number = [&]() {
+    file.ReadLine(line, sizeof line);
+    return plat::ParseIntC(line);
+  };
+  FieldCount = number();
+  for (int i = 1; i <= kFields; i++) {
+    Include[i] = number();
+    TargetColumn[i] = number();
+    if (Target && (TargetColumn[i] < 0 || TargetColumn[i] > Target->Parms.Columns())) TargetColumn[i] = 0;
+    file.ReadLine(line, sizeof line);
+    Criteria[i] = line;
+    if (Criteria[i].size() > kCriteriaSize) Criteria[i].resize(kCriteriaSize);
+  }
+  if (FieldCount < 0) FieldCount = 0;
+  if (FieldCount > kFields) FieldCount = kFields;
+  RebuildKeys();
+  return 1;
+}
+
+int IMPORTWIZARD::SaveTemplate() {
+  if (TemplateName.empty()) {
+    Services().Inform("Specify a TEMPLATE name first");
+    return 0;
+  }
+  char text[400];
+  if (!ValidTemplateName(TemplateName)) {
+    std::snprintf(text, sizeof text, "'%s' is not a template name,Use a plain name without folders",
+                  TemplateName.c_str());
+    Services().ShowError(text);
+    return 0;
+  }
+  std::string folder = ClipServices().DataFolder() + "Templates";
+  if (!plat::IsFolder(folder)) plat::CreateFolder(folder);
+  // Written beside the old file and renamed over it.
+  std::string path = TemplatePath(), temp = path + ".tmp";
+  RECFILE file;
+  int ok = file.Open(temp.c_str(), RF_CREATE);
+  if (ok) {
+    ok = file.WriteIntLine(FieldCount);
+    for (int i = 1; i <= kFields; i++) {
+      ok = file.WriteIntLine(Include[i]) && ok;
+      ok = file.WriteIntLine(TargetColumn[i]) && ok;
+      ok = file.WriteLine(Criteria[i].c_str()) && ok;
+    }
+    file.Flush();
+    ok = file.WriteOk() && ok;
+    file.Close();
+  }
+  if (ok) ok = plat::RenameFile(temp, path) ? 1 : 0;
+  if (!ok) {
+    plat::DeleteFile(temp);
+    std::snprintf(text, sizeof text, "Unable to save the template,'%s'", TemplateName.c_str());
+    Services().ShowError(text);
+  }
+  return ok;
+}

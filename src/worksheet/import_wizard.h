@@ -1,0 +1,108 @@
+// IMPORTWIZARD: the import specification and record reader behind every
+// import into a worksheet. It owns the source file (comma-separated clip
+// text), maps source fields onto target columns, selects records by
+// criteria and "<=>" match keys, and imports one record into the target's
+// current row with continuation rows for wrapped text and new workup chains
+// for nested blocks. The worksheet's import loops (WS::ImportClipRows,
+// WS::ImportFromSpec) position the target rows.
+//
+// Import template file "<data folder>Templates\<name>.import", 148 lines
+// ended by CR LF: the field count, then per field 1..49 its include, its
+// target column and its select criteria.
+//
+// Preconditions: the target sheet outlives the wizard; the wizard that
+// reads a nested block is the one whose source holds it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class RECFILE;
+class WS;
+
+class IMPORTWIZARD {
+ public:
+  static constexpr int kFields = 49;
+  static constexpr int kCriteriaSize = 49;   // characters kept of a criteria
+  static constexpr int kMarkerSize = 4;
+  static constexpr int kTemplateNameSize = 79;
+  static constexpr size_t kLineLimit = 1 << 20;  // longest source line kept
+
+  IMPORTWIZARD(const char* sourceName, const char* templateName, WS* target, int showDialog);
+  ~IMPORTWIZARD();
+  IMPORTWIZARD(const IMPORTWIZARD&) = delete;
+  IMPORTWIZARD& operator=(const IMPORTWIZARD&) = delete;
+
+  void MapColumns(int first, int last);
+  // Every column 1..N-1, hidden ones too, as fields 1..N-1.
+  void MapAllColumns();
+  void SetSelectCriteria(int field, const char* text);
+  void SetInsertMode(int flag) { InsertMode = flag ? 1 : 0; }
+  void SetUpdateMode(int value) { UpdateExisting = value; }
+  void SetChangeMarker(int field, const char* text);
+  void SetAccumulateColumns(const char* list) { AccumulateColumns = list ? list : ""; }
+  void RebuildKeys();
+
+  int SkipLines(int n);
+  int ReadNextRecord();
+  // Reads the next line whatever the selection says (nested blocks).
+  int ReadRawRecord();
+  int SelectRecord();
+  int GetField(std::string& out);
+  int ImportRecord(WS& target, IMPORTWIZARD& spec);
+  int ImportLinkedSheet(WS& sheet, int row, int column);
+  void Rewind();
+  int SkipBlock(int depth);
+
+  // Templates: a plain name inside the templates folder.
+  static int ValidTemplateName(const std::string& name);
+  std::string TemplatePath() const;
+  int ReadTemplate();
+  int SaveTemplate();  // 1 written; 0 refused or failed (and said so)
+
+  // The target sheet's row now holds the imported record: keeps the key
+  // index in step.
+  void NoteRow(WS& sheet, int row);
+
+  // ---- state ----
+  int Result = 1;
+  WS* Target = nullptr;
+  std::unique_ptr<RECFILE> Source;
+  std::string SourceName;
+  int SourceReady = 0;
+  std::string Line;
+  int FieldCursor = 1;
+  int CurrentRecord = 1;
+  int RecordCount = 0;
+  std::string TemplateName;
+  int DataType = 1;
+  int FieldCount = 0;
+  int Include[kFields + 1] = {};
+  int TargetColumn[kFields + 1] = {};
+  std::string Criteria[kFields + 1];
+  std::string Marker[kFields + 1];
+  std::vector<int> Keys;
+  int CriteriaSet = 0;
+  std::string AccumulateColumns;
+  int AddNew = 1, UpdateExisting = 0, InsertMode = 1, RecalcEachRecord = 1, ShowProgress = 0, Matched = 0;
+  int FirstField = 0, PendingSwap = 0, KeyRow = 0;
+
+ private:
+  int ReadLine(std::string& out);
+  int FieldOf(int n, std::string& out) const;
+  int FindKeyRow(WS& sheet);
+  int CriteriaAccepts(WS& sheet);
+  std::string NormaliseForColumn(WS& sheet, int column, std::string value) const;
+  void BuildIndex(WS& sheet);
+  std::string Fold(const std::string& text) const;
+
+  // Key index: the folded text of the first key's column -> rows.
+  WS* IndexSheet = nullptr;
+  int IndexColumn = 0;
+  int IndexRows = -1;
+  int MatchCase = 0;
+  std::map<std::string, std::set<int>> Index;
+};
