@@ -601,8 +601,13 @@ bool TranslateMenuKey(const Msg& msg) {
 
 std::vector<OpenMenuInfo> OpenMenus() {
   std::vector<OpenMenuInfo> out;
-  if (gTracker)
-    for (const Level& l : gTracker->levels) out.push_back({l.wnd, l.menu, l.hot});
+  if (!gTracker) return out;
+  Size nc = NonClientSize(kWsPopup | kWsBorder, false);
+  for (const Level& l : gTracker->levels) {
+    OpenMenuInfo info{l.wnd, l.menu, l.hot, {}};
+    for (const Rect& r : l.items) info.items.push_back(OffsetRect(r, l.rect.left + nc.cx / 2, l.rect.top + nc.cy / 2));
+    out.push_back(std::move(info));
+  }
   return out;
 }
 

@@ -53,6 +53,7 @@ struct OpenMenuInfo {
   Hwnd hwnd = 0;
   Menu* menu = nullptr;
   int hot = -1;
+  std::vector<Rect> items;  // each item's rectangle on the desktop
 };
 std::vector<OpenMenuInfo> OpenMenus();
 bool MenuTracking();

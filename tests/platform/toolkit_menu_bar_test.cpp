@@ -110,6 +110,37 @@ TEST_F(ToolkitMenuBar, ClickOnTheBarOpensTheDropDown) {
   EXPECT_TRUE(NoMenuWindowsLeft());
 }
 
+// Mouse only: hovering opens the sub-menu, a greyed item ignores the click,
+// a click on an item chooses it. The steps run while the menu waits.
+TEST_F(ToolkitMenuBar, MouseHoverOpensTheSubMenuAndAClickChooses) {
+  Attach("WorksheetMenu");
+  bar->GrayItem(20302, true);
+  Rect r = MenuBarRect(main);
+  int step = 0;
+  std::vector<std::size_t> levelsSeen;
+  am::SetIdleHook([&]() {
+    auto open = OpenMenus();
+    if (open.empty()) return false;
+    levelsSeen.push_back(open.size());
+    auto centre = [](const Rect& x) { return Point{(x.left + x.right) / 2, (x.top + x.bottom) / 2}; };
+    switch (step++) {
+      case 0: am::MoveMouse(centre(open[0].items[13])); return true;  // "&Tag Items As"
+      case 1: am::Click(centre(open[1].items[1])); return true;       // greyed
+      case 2: am::Click(centre(open[1].items[4])); return true;       // "&Included"
+      default: return false;
+    }
+  });
+  am::Click(Point{r.left + 4, r.top + r.Height() / 2});  // Project first
+  am::PressKey(kVkRight);
+  am::PressKey(kVkRight);
+  am::PressKey(kVkRight);  // to Worksheet
+  Pump();
+  am::SetIdleHook(nullptr);
+  EXPECT_EQ(Commands(), std::vector<int>{20305});
+  EXPECT_EQ(levelsSeen, (std::vector<std::size_t>{1, 2, 2}));
+  EXPECT_TRUE(NoMenuWindowsLeft());
+}
+
 TEST_F(ToolkitMenuBar, AltAloneOpensTheFirstDropDownAndArrowsMove) {
   Attach("MainMenu");
   am::PressKey(kVkMenu);
