@@ -401,6 +401,7 @@ void OnKey(Tracker& t, const Msg& m) {
 int RunTracker(Tracker& t) {
   Tracker* outer = gTracker;
   gTracker = &t;
+  RedrawBar(t);  // the open title shows as selected
   if (!t.levels.empty()) SetCapture(t.levels.front().wnd);
   while (!t.done && !t.levels.empty()) {
     Msg m;
