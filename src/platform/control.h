@@ -22,7 +22,7 @@ inline constexpr char kEditClass[] = "Edit";
 inline constexpr char kButtonClass[] = "Button";
 inline constexpr char kScrollBarClass[] = "ScrollBar";
 inline constexpr char kListBoxClass[] = "ListBox";
-inline constexpr char kDialogClass[] = "#32770";
+inline constexpr char kDialogClass[] = "Dialog";
 
 // Standard command ids.
 constexpr int kIdOk = 1;

@@ -20,7 +20,7 @@ constexpr int kItemLeft = 20;   // room for the check mark
 constexpr int kItemRight = 18;  // room for the sub-menu arrow
 constexpr int kHintGap = 24;
 constexpr int kSeparatorHeight = 8;
-constexpr char kMenuWindowClass[] = "#32768";
+constexpr char kMenuWindowClass[] = "MenuPopup";
 
 std::unordered_map<Hwnd, Menu*>& Bars() {
   static std::unordered_map<Hwnd, Menu*> bars;

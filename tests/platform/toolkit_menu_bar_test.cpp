@@ -69,7 +69,7 @@ class ToolkitMenuBar : public ::testing::Test {
   }
   bool NoMenuWindowsLeft() const {
     for (Hwnd h : ZOrder())
-      if (GetClassName(h) == "#32768") return false;
+      if (GetClassName(h) == "MenuPopup") return false;
     return !MenuTracking();
   }
   Hwnd main = 0;
