@@ -324,9 +324,7 @@ void CALCULATOR::OnKey(int code) {
 void CALCULATOR::Close() {
   std::snprintf(CalculatorResult, sizeof CalculatorResult, "%s", xText);
   if (ModalLock.Holds(this)) ModalLoopActive = 0;
-  Destroy();
-  if (CalculatorWindow == this) CalculatorWindow = nullptr;
-  delete this;
+  Destroy();  // frees the calculator and forgets it
 }
 
 void OpenCalculator() {

@@ -160,12 +160,7 @@ void SYSTEM::Init() {
 SYSTEM::~SYSTEM() {
   RecordAndCloseProjects();
   preferences.reset();
-  if (CalculatorWindow) {
-    DLG* c = CalculatorWindow;
-    c->Destroy();
-    CalculatorWindow = nullptr;
-    delete c;
-  }
+  if (CalculatorWindow) CalculatorWindow->Destroy();  // which frees it
   settings.reset();
   if (CurrentProject) {
     gHooks.FreeProject(CurrentProject);
