@@ -186,7 +186,8 @@ int WS::ImportClipRows(int c1, int c2, int r1, int r2, IMPORTWIZARD* spec) {
   // then go in row by row.
   const int keyed = !spec->Keys.empty();
   int first = 1;
-  int fresh = Fresh;
+  // A sheet just created holds one empty row, which the first record takes.
+  int fresh = Fresh && Rows <= 1;
   long count = 0;
   while (spec->ReadNextRecord()) {
     Services().Yield();

@@ -1,0 +1,176 @@
+// The import wizard: keyed updates that match whole cells, criteria with
+// and without keys, the CSV reader's last line, change markers,
+// accumulation, wrapped text with continuation rows, and import templates.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "clip_fixture.h"
+
+using namespace cliptest;
+using storetest::WriteFile;
+
+namespace {
+
+class ImportWizardTest : public ClipTest {
+ protected:
+  // Imports the CSV text into the sheet at row 1 with the set-up given.
+  void Import(WS& ws, const std::string& csv, const std::function<void(IMPORTWIZARD&)>& setup) {
+    WriteFile(dir + "in.csv", csv);
+    IMPORTWIZARD spec((dir + "in.csv").c_str(), "", &ws, 0);
+    ASSERT_EQ(1, spec.Result);
+    spec.RecalcEachRecord = 0;
+    setup(spec);
+    spec.RebuildKeys();
+    ws.GotoRow(1);
+    ASSERT_EQ(1, ws.ImportClipRows(1, ws.Parms.Columns(), 1, 0, &spec));
+  }
+  std::vector<std::string> Column(WS& ws, int c) {
+    std::vector<std::string> out;
+    for (int r = 1; r <= ws.Rows; r++) {
+      ws.GotoRow(r);
+      out.push_back(storetest::Cell(ws, c));
+    }
+    return out;
+  }
+};
+
+TEST_F(ImportWizardTest, KeyedUpdateMatchesWholeCellsAndAppendsTheRest) {
+  auto ws = Filled("S", {{"A12", "twelve", "1"}, {"A1", "one", "1"}, {"B1", "bee", "1"}});
+  Import(*ws, "\"a1\",\"x\",\"5\",\r\n\"C9\",\"new\",\"7\",\r\n\"A12\",\"y\",\"6\",\r\n", [](IMPORTWIZARD& s) {
+    s.SetSelectCriteria(1, "<=>");
+  });
+  // The matched row takes the record's text as it came.
+  EXPECT_EQ((std::vector<std::string>{"A12", "a1", "B1", "C9"}), Column(*ws, 1));
+  EXPECT_EQ((std::vector<std::string>{"6", "5", "1", "7"}), Column(*ws, 3));
+
+  // Without add-new an unmatched record is skipped; a second key passes
+  // over rows whose other key cell differs.
+  Import(*ws, "\"A1\",\"bee\",\"8\",\r\n\"B1\",\"bee\",\"9\",\r\n\"Z1\",\"z\",\"1\",\r\n", [](IMPORTWIZARD& s) {
+    s.SetSelectCriteria(1, "<=>");
+    s.SetSelectCriteria(2, "<=>");
+    s.AddNew = 0;
+  });
+  EXPECT_EQ((std::vector<std::string>{"6", "5", "9", "7"}), Column(*ws, 3));
+  EXPECT_EQ(4, ws->Rows);
+  ws->Close();
+}
+
+TEST_F(ImportWizardTest, CriteriaPatterns) {
+  struct CASE {
+    std::string criteria, value;
+    bool taken;
+  } cases[] = {
+      {"AB?", "XABC", true}, {"AB?", "ABD", true}, {"AB?", "AXB", false}, {"!AB", "XAB", true},
+      {"!AB", "XABC", false}, {"!AB", "AB", false}, {"ab", "xaby", true}, {"AB", "", false},
+  };
+  for (const CASE& c : cases) {
+    auto ws = Filled("P", {{"start"}});
+    Import(*ws, "\"" + c.value + "\",\"v\",\r\n", [&](IMPORTWIZARD& s) {
+      s.SetSelectCriteria(1, c.criteria.c_str());
+      s.SetInsertMode(0);
+    });
+    ws->GotoRow(1);
+    EXPECT_EQ(c.taken ? "v" : "", storetest::Cell(*ws, 2)) << c.criteria << " " << c.value;
+    ws->Close();
+    ws->DeleteDataFile();
+  }
+}
+
+TEST_F(ImportWizardTest, CriteriaWithoutKeyGoRowByRowAndLastLineWithoutEndCounts) {
+  auto ws = Filled("S", {{"r1"}, {"r2"}, {"r3"}});
+  Import(*ws, "\"k1\",\"a\",\r\n\"none\",\"b\",\r\n\"k2\",\"c\",\r\n\"k3\",\"d\"", [](IMPORTWIZARD& s) {
+    s.SetSelectCriteria(1, "K");
+    s.SetInsertMode(0);
+  });
+  EXPECT_EQ((std::vector<std::string>{"k1", "k2", "k3"}), Column(*ws, 1));
+  EXPECT_EQ((std::vector<std::string>{"a", "c", "d"}), Column(*ws, 2));
+  ws->Close();
+}
+
+TEST_F(ImportWizardTest, InsertModeInsertsBeforeTheCursorRow) {
+  auto ws = Filled("S", {{"r1"}, {"r2"}});
+  Import(*ws, "\"n1\",\r\n\"n2\",\r\n", [](IMPORTWIZARD& s) { s.SetInsertMode(1); });
+  EXPECT_EQ((std::vector<std::string>{"n1", "n2", "r1", "r2"}), Column(*ws, 1));
+  ws->Close();
+}
+
+TEST_F(ImportWizardTest, MarkersAccumulationAndWrappedText) {
+  std::vector<COLSPEC> cols = {{"REF", 8}, {"DESC", 10}, {"QTY", 12, 1}, {"EST", 12, 1}};
+  auto ws = Filled("S", {{"A1", "", "3", "4"}}, cols);
+  ws->Parms.wrap[2] = 1;
+  Import(*ws, "\"A1\",\"alpha beta gamma\",\"3\",\"2.5\",\r\n\"A1\",\"x\",\"1,000\",\"1\",\r\n",
+         [](IMPORTWIZARD& s) {
+           s.SetSelectCriteria(1, "<=>");
+           s.SetChangeMarker(3, "#");
+           s.SetAccumulateColumns("4");
+         });
+  ws->GotoRow(1);
+  EXPECT_EQ("x", storetest::Cell(*ws, 2));
+  EXPECT_EQ("1000#", storetest::Cell(*ws, 3));  // commas go from numbers; changed: marked
+  EXPECT_EQ("7.500000", storetest::Cell(*ws, 4));  // 4 + 2.5 + 1
+  // The first record wrapped at blanks: its rest went on to continuation
+  // rows.
+  ASSERT_EQ(3, ws->Rows);
+  ws->GotoRow(2);
+  EXPECT_EQ("beta", storetest::Cell(*ws, 2));
+  EXPECT_EQ("", storetest::Cell(*ws, 3));
+  ws->GotoRow(3);
+  EXPECT_EQ("gamma", storetest::Cell(*ws, 2));
+  ws->Close();
+}
+
+TEST_F(ImportWizardTest, UnbrokenLongValueLosesNoCharacter) {
+  std::vector<COLSPEC> cols = {{"DESC", 6}, {"QTY", 30, 1}};
+  auto ws = Filled("S", {{""}}, cols);
+  ws->Parms.wrap[1] = 1;
+  Import(*ws, "\"abcdefghijkl\",\"2\",\r\n", [](IMPORTWIZARD& s) { s.SetInsertMode(0); });
+  EXPECT_EQ((std::vector<std::string>{"abcde", "fghij", "kl"}), Column(*ws, 1));
+  EXPECT_EQ((std::vector<std::string>{"2", "", ""}), Column(*ws, 2));
+  ws->Close();
+}
+
+TEST_F(ImportWizardTest, TemplatesRoundTripAndNamesStayInTheirFolder) {
+  auto ws = Filled("S", {{""}});
+  {
+    IMPORTWIZARD w("", "mine", ws.get(), 0);
+    w.MapColumns(2, 3);
+    w.SetSelectCriteria(1, "<=>");
+    ASSERT_EQ(1, w.SaveTemplate());
+  }
+  std::string bytes = storetest::ReadFile(dir + "Templates/mine.import");
+  EXPECT_EQ(0u, bytes.find("2\r\n2\r\n2\r\n<=>\r\n3\r\n3\r\n\r\n0\r\n0\r\n\r\n"));
+  EXPECT_EQ(148, std::count(bytes.begin(), bytes.end(), '\n'));
+  IMPORTWIZARD r("", "mine", ws.get(), 0);
+  EXPECT_EQ(2, r.FieldCount);
+  EXPECT_EQ(2, r.TargetColumn[1]);
+  EXPECT_EQ(std::vector<int>{1}, r.Keys);
+
+  services.Clear();
+  for (const char* bad : {"../evil", "a/b", "a\\b", ""}) {
+    IMPORTWIZARD w("", bad, ws.get(), 0);
+    EXPECT_EQ(0, w.SaveTemplate()) << bad;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "evil.import"));
+  EXPECT_EQ(1u, services.Texts("inform").size());  // the empty name
+  EXPECT_EQ(3u, services.Texts("error").size());
+  // A template folder that cannot be written is reported.
+  std::filesystem::remove_all(dir + "Templates");
+  WriteFile(dir + "Templates", "a file in the way");
+  services.Clear();
+  IMPORTWIZARD w("", "mine", ws.get(), 0);
+  EXPECT_EQ(0, w.SaveTemplate());
+  EXPECT_EQ(1u, services.Texts("error").size());
+  ws->Close();
+}
+
+TEST_F(ImportWizardTest, MissingSourceSaysSo) {
+  auto ws = Filled("S", {{""}});
+  services.Clear();
+  IMPORTWIZARD w("nothing.csv", "", ws.get(), 0);
+  EXPECT_EQ(2, w.Result);
+  EXPECT_EQ(std::vector<std::string>{"This clipfile is unavailable"}, services.Texts("error"));
+  ws->Close();
+}
+
+}  // namespace
