@@ -165,6 +165,29 @@ void DataFileReader::CheckSheet(long h, int recordLength, bool master, DfReport&
   if (!seen.count(header.currentRecord)) problem("current record is not a row");
 }
 
+std::vector<long> DataFileReader::LinkedHeaders(long h, int recordLength) const {
+  std::vector<long> out;
+  for (const std::string& area : Rows(h, recordLength)) {
+    for (size_t i = 0; i < area.size(); i++) {
+      if (area[i] != '`' || (i > 0 && area[i - 1] != '\0')) continue;
+      size_t j = i + 1;
+      long value = 0;
+      while (j < area.size() && area[j] >= '0' && area[j] <= '9') value = value * 10 + (area[j++] - '0');
+      if (j > i + 1 && (j == area.size() || area[j] == '\0')) out.push_back(value);
+    }
+  }
+  return out;
+}
+
+int DataFileReader::ChainRecordLength(long h) const {
+  DfHeader header;
+  if (!ParseHeader(h, header)) return 0;
+  std::string record = Record(header.head);
+  if (record.empty() || record[0] != '"') return 0;
+  size_t close = record.find('"', 1);
+  return close == std::string::npos ? 0 : static_cast<int>(close) + 19;
+}
+
 DfReport DataFileReader::Check(const std::vector<DfChain>& chains) const {
   DfReport report;
   report.recordLength = length_;
@@ -179,12 +202,25 @@ DfReport DataFileReader::Check(const std::vector<DfChain>& chains) const {
       report.problems.push_back("record " + std::to_string(n) + " does not end in CR LF");
   }
   CheckSheet(1, length_, true, report);
-  for (const DfChain& chain : chains) {
+  std::vector<DfChain> pending(chains.begin(), chains.end());
+  for (long h : LinkedHeaders(1, length_)) pending.push_back({h, 0});
+  std::set<long> checked;
+  while (!pending.empty()) {
+    DfChain chain = pending.back();
+    pending.pop_back();
+    if (checked.count(chain.header)) continue;
+    checked.insert(chain.header);
     if (chain.header < 3) {
       report.problems.push_back("chain header " + std::to_string(chain.header) + " inside the master's own records");
       continue;
     }
-    CheckSheet(chain.header, chain.recordLength ? chain.recordLength : length_, false, report);
+    int length = chain.recordLength ? chain.recordLength : ChainRecordLength(chain.header);
+    if (!length) {
+      report.problems.push_back("link to " + std::to_string(chain.header) + " names no sheet header");
+      continue;
+    }
+    CheckSheet(chain.header, length, false, report);
+    for (long h : LinkedHeaders(chain.header, length)) pending.push_back({h, 0});
   }
   // Dead records carry -1,-1; anything else with a negative link is damage.
   for (long n = 3; n <= Records(); n++) {

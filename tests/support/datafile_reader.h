@@ -49,8 +49,14 @@ class DataFileReader {
   // The cell areas of the rows of the sheet whose header is record h, in
   // row order (empty when the walk fails).
   std::vector<std::string> Rows(long h = 1, int recordLength = 0) const;
-  // The checks listed above; chains are checked as given.
+  // The checks listed above. Chains are those given and those found from
+  // link cells ("`" and a record number filling a cell) of the rows of every
+  // sheet checked; a found chain's record length is read from its first row.
   DfReport Check(const std::vector<DfChain>& chains = {}) const;
+  // The record numbers that cells of the sheet at h link to.
+  std::vector<long> LinkedHeaders(long h, int recordLength) const;
+  // A chain's own record length, from the closing quote of its first row.
+  int ChainRecordLength(long h) const;
 
  private:
   void CheckSheet(long h, int recordLength, bool master, DfReport& report) const;

@@ -282,3 +282,32 @@ TEST_F(StoreDataFileTest, AUserLocaleChangesNoStoredByte) {
   EXPECT_DOUBLE_EQ(12.25, total);
   EXPECT_DOUBLE_EQ(2.5, factor);
 }
+
+TEST_F(StoreDataFileTest, TheReaderFollowsLinkCellsToTheirChains) {
+  const std::vector<COLSPEC> cols = {{"DESCRIPTION", 30}, {"COST", 10, 3, 1, 2}};
+  const int lm = RecordLengthOf(cols);
+  auto master = MakeSheet("found", cols);
+  ASSERT_EQ(1, master->Open(RF_UPDATE));
+  WriteFile(dir + "narrow.PARMS", ParmsBytes({{"DESCRIPTION", 12}, {"COST", 10, 3, 1}}));
+  WS chain;
+  chain.Define(&project, WSK_RATE, "", (dir + "narrow.PARMS").c_str(), "");
+  ASSERT_EQ(1, chain.Init());
+  chain.AttachToParent(master.get(), 0, 1, 2);
+  ASSERT_EQ(1, chain.Open(RF_UPDATE));
+  const int h = chain.HeaderRecord;
+  chain.Close();
+  master->SetCell(1, 2, ("`" + std::to_string(h)).c_str());
+  master->Close();
+  testsupport::DataFileReader reader;
+  ASSERT_TRUE(reader.Load(dir + "found"));
+  EXPECT_EQ(std::vector<long>{h}, reader.LinkedHeaders(1, lm));
+  EXPECT_EQ(RecordLengthOf({{"A", 12}, {"B", 10}}), reader.ChainRecordLength(h));
+  EXPECT_TRUE(reader.Check().Ok()) << reader.Check().Text();
+  // A chain row with a wrong previous link is found without being named.
+  std::string bytes = ReadFile(dir + "found");
+  const int lc = RecordLengthOf({{"A", 12}, {"B", 10}});
+  bytes.replace(static_cast<size_t>(h + 1) * lm + lc - 17, 4, "9,0,");
+  WriteFile(dir + "found", bytes);
+  ASSERT_TRUE(reader.Load(dir + "found"));
+  EXPECT_FALSE(reader.Check().Ok());
+}
