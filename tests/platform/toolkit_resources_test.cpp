@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -44,6 +45,32 @@ TEST(ToolkitResources, EveryBuiltInMenuAndTemplateParses) {
     std::string err;
     EXPECT_TRUE(LoadDialogTemplate(d, t, err)) << d << ": " << err;
     EXPECT_TRUE(SameResourceName(t.name, d)) << "file " << d << " names " << t.name;
+  }
+}
+
+// Every template is laid out tidily: ids unique, every control inside the
+// dialog, and mnemonics unique among the controls that can be reached.
+TEST(ToolkitResources, EveryTemplateHasUniqueIdsAndControlsInsideIt) {
+  for (const std::string& d : Split(ListResourceNames(ResourceType::Dialog))) {
+    DialogTemplate t;
+    std::string err;
+    ASSERT_TRUE(LoadDialogTemplate(d, t, err)) << err;
+    std::vector<int> ids;
+    std::vector<char> letters;
+    for (const ControlTemplate& c : t.controls) {
+      EXPECT_EQ(std::count(ids.begin(), ids.end(), c.id), 0) << d << " repeats id " << c.id;
+      ids.push_back(c.id);
+      int cx = c.kind == ControlKind::Icon && c.cx == 0 ? 21 : c.cx;  // an icon is 32 pixels
+      int cy = c.kind == ControlKind::Icon && c.cy == 0 ? 20 : c.cy;
+      EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.x + cx <= t.cx && c.y + cy <= t.cy)
+          << d << " control " << c.id << " lies outside the dialog";
+      std::size_t amp = c.text.find('&');
+      if (amp != std::string::npos && amp + 1 < c.text.size() && !(c.flags & kCtlHidden)) {
+        char m = static_cast<char>(std::tolower(static_cast<unsigned char>(c.text[amp + 1])));
+        EXPECT_EQ(std::count(letters.begin(), letters.end(), m), 0) << d << " repeats the mnemonic " << m;
+        letters.push_back(m);
+      }
+    }
   }
 }
 
