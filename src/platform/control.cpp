@@ -109,8 +109,13 @@ void PaintButton(Hwnd hwnd, ControlState& s, Dc& dc) {
   ColorRef textColour = Disabled(hwnd) ? kGreyTextColour : Rgb(0, 0, 0);
   int th = TextHeight(dc);
   if (s.kind == ControlKind::PushButton) {
+    // While another push button has the focus, Enter presses that one, so
+    // the default button gives up its heavy border meanwhile.
+    Hwnd f = GetFocus();
+    ControlState* fs = f && f != hwnd && GetParent(f) == GetParent(hwnd) ? StateOf(f) : nullptr;
+    bool otherButtonFocused = fs && fs->kind == ControlKind::PushButton;
     dc.FillRect(r, kFaceColour);
-    DrawBevel(dc, r, s.pressed, s.isDefault || focused);
+    DrawBevel(dc, r, s.pressed, focused || (s.isDefault && !otherButtonFocused));
     int w = MnemonicTextWidth(dc, text, false);
     int x = (r.Width() - w) / 2 + (s.pressed ? 1 : 0), y = (r.Height() - th) / 2 + (s.pressed ? 1 : 0);
     DrawMnemonicText(dc, x, y, text, false, textColour);
@@ -232,6 +237,9 @@ Lresult ButtonProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s)
     case kWmKillFocus:
       if (msg == kWmKillFocus && s.pressed && !s.tracking) s.pressed = false;
       Repaint(hwnd);
+      if (s.kind == ControlKind::PushButton)
+        for (Hwnd sibling : GetChildren(GetParent(hwnd)))
+          if (ControlState* o = StateOf(sibling); o && o->isDefault && sibling != hwnd) Repaint(sibling);
       return 0;
     case kWmPaint: {
       PaintStruct ps;
