@@ -88,8 +88,7 @@ int ERRORLOG::Print(PRINTJOB* job, const char* title) {
   std::unique_ptr<PRINTJOB> own;
   if (!job) {
     own = std::make_unique<PRINTJOB>(project ? project : &gNoProject, 80, 0);
-    own->font = &PrinterDefaults().generalFont;
-    own->SetCharsPerLine(80);
+    own->font = &PrinterDefaults().generalFont;  // 80 characters per line, from the constructor
     // The list is shown, never printed, so it needs no document.
     own->preview = 1;
     if (!own->StartDoc(0)) return 0;

@@ -386,6 +386,49 @@ TEST_F(Shell, VideoDefaultsDialogSelectsItemsAndWritesWindowsDef) {
   EXPECT_EQ(windows, 1);  // the sample window is gone
 }
 
+TEST_F(Shell, ChosenFontsAndColoursStayInTheRecordsAtOnce) {
+  WriteSettings();
+  Start();
+  FONTREC before = System()->printerDefaults.generalFont;
+  int marginBefore = System()->printerDefaults.leftMargin;
+  // Printer defaults: a new general font, then Esc: the font stays, the
+  // edited margin does not.
+  am::OnWindowOpen("PrinterDefaultsModal", [](plat::Hwnd d) {
+    am::SetControlText(d, 3, "55");
+    am::AnswerWhenOpensWithText("FontDialog", 1154, "20", 1);
+    am::PressControl(d, 6);
+    am::PressKey(plat::kVkEscape);
+  });
+  Choose(12801);
+  EXPECT_NE(System()->printerDefaults.generalFont.height, before.height);
+  EXPECT_EQ(System()->printerDefaults.leftMargin, marginBefore);
+  // Display defaults: item 3's text and background colours.
+  am::OnWindowOpen("VideoDefaultsModal", [](plat::Hwnd d) {
+    am::PressControl(d, 4);
+    am::OnWindowOpen("ColourDialog", [](plat::Hwnd c) {
+      am::SetControlText(c, 706, "10");
+      am::SetControlText(c, 707, "20");
+      am::SetControlText(c, 708, "30");
+      am::PressControl(c, 1);
+    });
+    am::PressControl(d, 12);
+    am::OnWindowOpen("ColourDialog", [](plat::Hwnd c) {
+      am::SetControlText(c, 706, "1");
+      am::SetControlText(c, 707, "2");
+      am::SetControlText(c, 708, "3");
+      am::PressControl(c, 2);  // cancelled: unchanged
+    });
+    am::PressControl(d, 13);
+    am::PressControl(d, 1);
+  });
+  COLOUR background = System()->videoDefaults.colours[3].background;
+  Choose(12802);
+  EXPECT_EQ(System()->videoDefaults.colours[3].foreground, (COLOUR{10, 20, 30}));
+  EXPECT_EQ(System()->videoDefaults.colours[3].background, background);
+  EXPECT_EQ(ReadBytes("Windows.def"),
+            SettingsBytes(System()->printerDefaults, System()->videoDefaults));
+}
+
 TEST_F(Shell, AboutBoxEndsAfterTwentySecondsOrOnOK) {
   WriteSettings();
   Start();
