@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
 #include "platform/backend.h"
@@ -41,8 +43,10 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
+// One file per test process: ctest runs the tests of this file side by side.
 std::string OutputPath() {
-  return (std::filesystem::temp_directory_path() / "print_preview_test.pdf").string();
+  return (std::filesystem::temp_directory_path() /
+          ("print_preview_test_" + std::to_string(getpid()) + ".pdf")).string();
 }
 
 int ChooseTestPdf(plat::PrintSettings& s, int) {
