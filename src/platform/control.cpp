@@ -716,6 +716,31 @@ void ListSelect(Hwnd hwnd, ControlState& s, int index, bool notify) {
   if (changed && notify) NotifyParent(hwnd, kLbnSelChange);
 }
 
+// The list's own scroll bar: the track at the right and the thumb in it.
+struct ListBar {
+  Rect track;
+  int thumbTop = 0;
+  int thumbLen = 0;
+};
+
+ListBar ListBarLayout(Hwnd hwnd, const ControlState& s) {
+  Rect r = GetClientRect(hwnd);
+  int n = static_cast<int>(s.items.size());
+  int rows = ListVisibleRows(hwnd);
+  ListBar b;
+  b.track = Rect{r.right - 2 - kScrollBarSize, 2, r.right - 2, r.bottom - 2};
+  int len = b.track.Height();
+  b.thumbLen = std::max(8, len * rows / std::max(1, n));
+  b.thumbTop = b.track.top + (len - b.thumbLen) * s.topIndex / std::max(1, n - rows);
+  return b;
+}
+
+void ListScrollTo(Hwnd hwnd, ControlState& s, int top) {
+  int n = static_cast<int>(s.items.size());
+  s.topIndex = std::clamp(top, 0, std::max(0, n - ListVisibleRows(hwnd)));
+  Repaint(hwnd);
+}
+
 void PaintListBox(Hwnd hwnd, ControlState& s, Dc& dc) {
   Rect r = GetClientRect(hwnd);
   dc.FillRect(r, Disabled(hwnd) ? kFaceColour : Rgb(255, 255, 255));
@@ -739,13 +764,9 @@ void PaintListBox(Hwnd hwnd, ControlState& s, Dc& dc) {
   }
   dc.RestoreDc(-1);
   if (bar) {
-    int n = static_cast<int>(s.items.size());
-    Rect track{right, 2, r.right - 2, r.bottom - 2};
-    dc.FillRect(track, Rgb(236, 234, 230));
-    int len = track.Height();
-    int thumb = std::max(8, len * rows / std::max(1, n));
-    int pos = track.top + (len - thumb) * s.topIndex / std::max(1, n - rows);
-    Rect t{track.left, pos, track.right, pos + thumb};
+    ListBar b = ListBarLayout(hwnd, s);
+    dc.FillRect(b.track, Rgb(236, 234, 230));
+    Rect t{b.track.left, b.thumbTop, b.track.right, b.thumbTop + b.thumbLen};
     dc.FillRect(t, kFaceColour);
     DrawBevel(dc, t, false, false);
   }
@@ -811,12 +832,17 @@ Lresult ListBoxProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s
       int x = SignedLoWord(l), y = SignedHiWord(l);
       Rect r = GetClientRect(hwnd);
       if (ListNeedsBar(hwnd, s) && x >= r.right - 2 - kScrollBarSize) {
+        ListBar b = ListBarLayout(hwnd, s);
         int rows = ListVisibleRows(hwnd);
-        s.topIndex += (y < r.Height() / 2) ? -rows : rows;
-        ListEnsureVisible(hwnd, s);
-        int keep = s.topIndex;
-        s.topIndex = std::clamp(keep, 0, std::max(0, n - rows));
-        Repaint(hwnd);
+        if (y < b.thumbTop) {
+          ListScrollTo(hwnd, s, s.topIndex - rows);
+        } else if (y >= b.thumbTop + b.thumbLen) {
+          ListScrollTo(hwnd, s, s.topIndex + rows);
+        } else {
+          s.sbDrag = y - b.thumbTop;
+          s.tracking = true;
+          SetCapture(hwnd);
+        }
         return 0;
       }
       int idx = s.topIndex + (y - 2) / ListRowHeight();
@@ -826,13 +852,25 @@ Lresult ListBoxProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s
       }
       return 0;
     }
-    case kWmMouseWheel: {
-      int rows = ListVisibleRows(hwnd);
-      s.topIndex -= WheelDeltaOf(w) / kWheelDelta * 3;
-      s.topIndex = std::clamp(s.topIndex, 0, std::max(0, n - rows));
-      Repaint(hwnd);
+    case kWmMouseMove:
+      if (s.tracking && s.sbDrag >= 0) {
+        ListBar b = ListBarLayout(hwnd, s);
+        int free = b.track.Height() - b.thumbLen;
+        int rows = ListVisibleRows(hwnd);
+        int top = free > 0 ? (SignedHiWord(l) - s.sbDrag - b.track.top) * std::max(0, n - rows) / free : 0;
+        ListScrollTo(hwnd, s, top);
+      }
       return 0;
-    }
+    case kWmLButtonUp:
+      if (s.tracking) {
+        s.tracking = false;
+        s.sbDrag = -1;
+        ReleaseCapture();
+      }
+      return 0;
+    case kWmMouseWheel:
+      ListScrollTo(hwnd, s, s.topIndex - WheelDeltaOf(w) / kWheelDelta * 3);
+      return 0;
     case kWmKeyDown: {
       int rows = ListVisibleRows(hwnd);
       int cur = s.curSel < 0 ? -1 : s.curSel;

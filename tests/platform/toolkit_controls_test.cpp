@@ -198,6 +198,30 @@ TEST_F(ToolkitControls, ListBoxKeysAndLetters) {
   EXPECT_EQ(am::GetControl(dlg, 15).items.size(), 6u);
 }
 
+TEST_F(ToolkitControls, ListBoxScrollsByItsBarTheWheelAndTheThumb) {
+  Hwnd lb = GetDlgItem(dlg, 15);
+  for (int i = 0; i < 30; ++i) {
+    std::string t = "item " + std::to_string(i);
+    SendMessage(lb, kLbAddString, 0, reinterpret_cast<Lparam>(t.c_str()));
+  }
+  SendMessage(lb, kLbSetCurSel, 0, 0);
+  Rect r = GetWindowRect(lb);
+  auto top = [&] { return static_cast<int>(SendMessage(lb, kLbGetTopIndex, 0, 0)); };
+  am::Click(Point{r.right - 6, r.bottom - 5});  // the track below the thumb: a page down
+  Pump();
+  int page = top();
+  EXPECT_GT(page, 0);  // and the selection does not pull it back
+  EXPECT_EQ(am::GetControl(dlg, 15).curSel, 0);
+  am::Wheel(Point{r.left + 5, r.top + 5}, 1);
+  Pump();
+  EXPECT_EQ(top(), std::max(0, page - 3));
+  // Dragging the thumb to the bottom shows the last page.
+  int thumbY = r.top + 2 + 2;
+  am::Drag(Point{r.right - 6, thumbY}, Point{r.right - 6, r.bottom + 40});
+  Pump();
+  EXPECT_EQ(top(), 30 - page);
+}
+
 TEST_F(ToolkitControls, FrameIsAnOutlineOnTheDialogAndTheIconHasItsSize) {
   Rect frame = GetDlgItemRect(dlg, 16);
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, 16)));
