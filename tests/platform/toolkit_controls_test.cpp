@@ -172,6 +172,22 @@ TEST_F(ToolkitControls, ScrollBarReportsCodesAndLeavesItsPositionToTheProgram) {
   }
   EXPECT_EQ(codes, (std::vector<unsigned>{kSbLineUp, kSbEndScroll, kSbLineDown, kSbEndScroll}));
   EXPECT_EQ(am::GetControl(dlg, 14).scrollPos, 50);
+  // Dragging the thumb reports track positions, then the final one.
+  notes.clear();
+  SendMessage(sb, kSbmSetPos, 1, 1);
+  int arrow = r.Width();
+  Point thumb{(r.left + r.right) / 2, r.top + arrow + 3};
+  am::Drag(thumb, Point{thumb.x, r.bottom + 50});
+  Pump();
+  std::vector<unsigned> dragCodes;
+  int lastPos = -1;
+  for (const Note& n : notes)
+    if (n.msg == kWmVScroll) {
+      if (dragCodes.empty() || dragCodes.back() != n.id) dragCodes.push_back(n.id);
+      if (n.id == kSbThumbPosition) lastPos = static_cast<int>(n.code);
+    }
+  EXPECT_EQ(dragCodes, (std::vector<unsigned>{kSbThumbTrack, kSbThumbPosition, kSbEndScroll}));
+  EXPECT_EQ(lastPos, 100);
 }
 
 TEST_F(ToolkitControls, ListBoxKeysAndLetters) {
