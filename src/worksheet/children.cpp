@@ -158,9 +158,7 @@ void WS::EndChildEdits() {
 }
 
 void WS::EndActiveEdit() {
-  if (SlotIndex < 0 || !Parent) return;
-  if (SlotIndex < kChildSlots && Parent->Children[SlotIndex] == this)
-    FormulaServices().EndChildEdit(*Parent, SlotIndex);
+  if (SlotIndex >= 0) EndEdit(1);
 }
 
 void WS::RedrawAll() {

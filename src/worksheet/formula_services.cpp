@@ -63,9 +63,13 @@ void FORMULASERVICES::ActivateChild(WS&) {}
 
 void FORMULASERVICES::EndChildEdit(WS& parent, int slot) {
   WS* child = parent.Children[slot];
-  parent.Children[slot] = nullptr;
   if (!child) return;
-  child->EndChildEdits();
+  // The end of editing clears the slot and deletes the child.
+  child->EndEdit(1);
+  if (parent.Children[slot] != child || child->Window) return;
+  // A headless child that could not end is closed and freed here, so the
+  // parent never keeps a slot on a sheet it is about to close.
+  parent.Children[slot] = nullptr;
   while (child->OpenCount > 0) child->Close();
   delete child;
 }

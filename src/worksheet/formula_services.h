@@ -58,7 +58,7 @@ class FORMULASERVICES {
   // Activates the window of an open child.
   virtual void ActivateChild(WS& child);
   // Ends the editing of a child held in a slot and deletes it. The default
-  // ends its own children, closes it and deletes it.
+  // is the sheet's own end of editing (which clears the slot).
   virtual void EndChildEdit(WS& parent, int slot);
 
   // ---- the resource library ----
