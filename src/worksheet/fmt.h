@@ -1,0 +1,45 @@
+// The section code list (FMT, one row per section of the bill) with the
+// section table the project keeps in memory, and the alternate section
+// list (ALTERNATEFMT) of the same layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "worksheet/ws.h"
+
+class WSWINDOW;
+
+struct SECTIONSLOT {
+  char Code[20] = {};
+  char Name[80] = {};
+  char Unit[8] = {};
+  double Quantity = 0;
+  double Markup = 0;   // the list's "%MU" column
+  double Total = 0;    // the section's total: the summary file or its window
+  int16_t Open = 0;
+  WSWINDOW* Window = nullptr;
+};
+
+class FMT : public WS {
+ public:
+  static constexpr int kSections = 499;
+  static constexpr int kMostRecords = 500;
+  explicit FMT(WSPROJECT* project);
+  ~FMT() override;
+  // Fills the table from the list; 0 (with the file-in-use message) when the
+  // list cannot be opened, the table then unchanged.
+  int LoadSections();
+  // Slot n (1 to 499), or null.
+  SECTIONSLOT* Section(int n);
+  std::vector<SECTIONSLOT> Sections;  // index 0 unused
+  int DisplaySlot = 0;
+};
+
+class ALTERNATEFMT : public WS {
+ public:
+  explicit ALTERNATEFMT(WSPROJECT* project);
+  ~ALTERNATEFMT() override;
+  int DisplaySlot = 1;
+};

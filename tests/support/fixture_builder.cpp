@@ -1,0 +1,479 @@
+// Fixture builder: parameter files, project folders and their sheets,
+// written through the worksheet engine's kinds.
+#include "support/fixture_builder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "base/recfile.h"
+#include "platform/files.h"
+#include "worksheet/fmt.h"
+#include "worksheet/formula_services.h"
+#include "worksheet/workup.h"
+
+namespace fixture {
+
+namespace {
+
+COLUMN Text(const char* name, int width) { return TextColumn(name, width); }
+COLUMN Number(const char* name, int width, char code, int totals = 0, int workup = 0, const char* formula = "",
+              int as = 1) {
+  return NumberColumn(name, width, code, totals, workup, formula, as);
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(plat::HostPath(path), std::ios::binary);
+  out << text;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// Writes the next row of a sheet open for update: row 1 of a fresh file
+// first, then appended rows. Returns the row.
+int NextRow(WS& sheet, int& used) {
+  if (!used) {
+    used = 1;
+    sheet.GotoRow(1);
+    return 1;
+  }
+  sheet.GotoRow(sheet.Rows);
+  sheet.ClearRecordBuffer();
+  sheet.AddRecord();
+  return sheet.Rows;
+}
+
+std::string Num(double v) {
+  char text[40];
+  plat::FormatC(text, sizeof text, "%.2f", v);
+  return text;
+}
+
+// Fills a new workup chain from the current cell of parent: rows of a
+// first-column text and a quantity.
+void FillWorkup(WS& parent, int row, int column, const std::vector<std::pair<std::string, double>>& rows,
+                int textColumnIsCode) {
+  parent.GotoRow(row);
+  parent.CurrentColumn = column;
+  WS* child = parent.LinkCellToNewSheet(nullptr, 0);
+  if (!child) return;
+  int used = 0;
+  for (const auto& [text, qty] : rows) {
+    int r = NextRow(*child, used);
+    int textColumn = textColumnIsCode ? child->RC : child->DESCRIPTION;
+    child->SetCell(r, textColumn, text.c_str());
+    child->SetCell(r, child->QTY, Num(qty).c_str());
+    child->RecalcRange(r, r, 1, child->Parms.Columns());
+  }
+  child->WriteHeader();
+  FormulaServices().EndChildEdit(parent, child->SlotIndex >= 0 ? child->SlotIndex : 0);
+  parent.GotoRow(row);
+  parent.RecalcRange(row, row, 1, parent.Parms.Columns());
+}
+
+}  // namespace
+
+COLUMN TextColumn(const char* name, int width) { return COLUMN{name, width, 0, '0', 0, 0, "", 0}; }
+COLUMN NumberColumn(const char* name, int width, char code, int totals, int workup, const char* formula, int as) {
+  return COLUMN{name, width, as, code, totals, workup, formula, 0};
+}
+
+std::vector<COLUMN> SectionColumns() {
+  return {Text("BQREF", 10),  Number("RC", 10, '0', 0, 0, "@RC", 0), Text("DESCRIPTION", 50), Text("UNIT", 6),
+          Text("CC", 6),      Number("QTY", 12, 'q', 0, 1),           Number("RATE", 12, 'r', 0, 2, "", 2),
+          Number("COST", 14, 'c', 1, 2, "FxG", 3), Text("SCDE", 8), Text("F", 3),
+          Number("VETAMT", 14, 'c', 1, 0, "", 3)};
+}
+std::vector<COLUMN> QuantityColumns() {
+  return {Text("DESCRIPTION", 40), Number("NO", 8, '2'), Number("LENGTH", 10, '2'), Number("WIDTH", 10, '2'),
+          Number("DEPTH", 10, '2'), Number("QTY", 12, 'q', 1)};
+}
+std::vector<COLUMN> RateColumns() {
+  return {Number("RC", 10, '0', 0, 0, "@RC", 0), Text("CC", 6), Text("DESCRIPTION", 40), Text("UNIT", 6),
+          Number("QTY", 10, 'q', 0, 1), Number("RATE", 12, 'r', 0, 2, "", 2), Number("COST", 14, 'c', 1, 2, "ExF", 3)};
+}
+std::vector<COLUMN> ResourceColumns() {
+  return {Text("RC", 20),  Text("CC", 6), Text("DESCRIPTION", 40), Text("UNIT", 6), Number("RATE", 12, 'r', 0, 2, "", 2),
+          Text("SCDE", 8), Text("F", 3),  Number("QTY", 10, 'q')};
+}
+std::vector<COLUMN> CodeListColumns() {
+  return {Text("CODE", 10), Text("SECTION NAME", 50), Text("UNIT", 6), Number("QTY", 10, 'q'), Number("%MU", 8, '2')};
+}
+std::vector<COLUMN> ScheduleListColumns() {
+  return {Text("TITLE", 40), Text("NOTES", 20), Text("STRUCTURE", 30), Number("NUMBER", 6, '0'),
+          Number("USES", 6, '0')};
+}
+std::vector<COLUMN> DoorScheduleColumns() {
+  return {Text("MARK", 8), Text("DESCRIPTION", 40), Number("NO", 8, '0', 1), Number("AREA", 10, '2', 1)};
+}
+std::vector<COLUMN> JobListColumns() { return {Text("JOB", 20), Text("TITLE", 60)}; }
+std::vector<COLUMN> AreaColumns() {
+  return {Text("DESCRIPTION", 40), Number("LENGTH", 10, '2'), Number("WIDTH", 10, '2'),
+          Number("AREA", 12, '2', 1, 0, "BxC")};
+}
+
+int WriteParms(const std::string& path, const std::vector<COLUMN>& columns) {
+  PARMS p;
+  const int n = static_cast<int>(columns.size());
+  p.count = static_cast<int16_t>(n + 1);
+  p.start[1] = 1;
+  for (int c = 1; c <= n; ++c) {
+    const COLUMN& col = columns[c - 1];
+    p.width[c] = static_cast<int16_t>(col.Width);
+    std::snprintf(p.name[c], PARMS::kNameSize, "%s", col.Name.c_str());
+    std::snprintf(p.formula[c], PARMS::kFormulaSize, "%s", col.Formula.c_str());
+    p.formatAs[c] = static_cast<int16_t>(col.FormatAs);
+    p.formatCode[c] = col.Code;
+    p.showTotals[c] = static_cast<int16_t>(col.Totals);
+    p.workup[c] = static_cast<int16_t>(col.Workup);
+    p.hide[c] = static_cast<int16_t>(col.Hide);
+    p.allowSpaces[c] = 1;
+    p.printable[c] = 1;
+  }
+  p.RecomputeStarts();
+  p.recordLength = static_cast<int16_t>(p.start[n + 1] + 20);
+  p.SetFileName(path.c_str());
+  return p.Save();
+}
+
+// ---- FIXTUREPROJECT ----
+
+FIXTUREPROJECT::FIXTUREPROJECT(const std::string& dataFolder, const std::string& job)
+    : DataFolder(dataFolder), Job(job), ProjectFolder(dataFolder + job + ".Dir/") {}
+
+FIXTUREPROJECT::~FIXTUREPROJECT() = default;
+
+void FIXTUREPROJECT::LoadMasters() {
+  static const std::pair<int, const char*> kFiles[] = {
+      {WSK_ESTIMATE, ".SECTIONPARMS"}, {WSK_QUANTITY, ".QUANTITYPARMS"}, {WSK_RATE, ".RATEPARMS"},
+      {WSK_RESOURCES, ".RESOURCEPARMS"}};
+  Masters.clear();
+  WorkupLength = 0;
+  for (const auto& [kind, extension] : kFiles) {
+    auto parms = std::make_unique<PARMS>();
+    parms->SetFileName((ProjectFolder + Job + extension).c_str());
+    if (!parms->Load()) continue;
+    if (kind == WSK_QUANTITY || kind == WSK_RATE) WorkupLength = std::max<int>(WorkupLength, parms->recordLength);
+    Masters[kind] = std::move(parms);
+  }
+}
+
+const PARMS* FIXTUREPROJECT::MasterParms(int kind) {
+  auto it = Masters.find(kind);
+  return it == Masters.end() ? nullptr : it->second.get();
+}
+
+std::string FIXTUREPROJECT::SectionName(int section) {
+  if (section >= 1 && section <= static_cast<int>(SectionTitles.size())) return SectionTitles[section - 1];
+  return "Section " + std::to_string(section);
+}
+
+int FIXTUREPROJECT::SectionFileExists(int section) {
+  return plat::Exists(ProjectFolder + Job + ".b" + std::to_string(section - 1));
+}
+
+int FIXTUREPROJECT::DecimalPlaces(char code) {
+  if (code == 'q' || code == 'r' || code == 'c') return 2;
+  return code >= '0' && code <= '9' ? code - '0' : 2;
+}
+
+int FIXTUREPROJECT::FindScheduleKey(int key, std::string& structure, std::string& title, int& number) {
+  for (size_t i = 0; i < Register.size(); ++i)
+    if (Register[i].Key == key) {
+      structure = Register[i].Structure;
+      title = Register[i].Title;
+      number = Register[i].Number;
+      return static_cast<int>(i);
+    }
+  ListOpens++;
+  return -1;
+}
+
+int FIXTUREPROJECT::AddScheduleKey(int key, const std::string& structure, const std::string& title, int number) {
+  Register.push_back({key, structure, title, number, 0});
+  return static_cast<int>(Register.size()) - 1;
+}
+
+void FIXTUREPROJECT::SetScheduleUseCount(int index, int count) {
+  if (index >= 0 && index < static_cast<int>(Register.size())) Register[index].Uses = count;
+}
+
+void FIXTUREPROJECT::ForgetEstimateSheet(int slot, WS* sheet) {
+  auto it = OpenEstimates.find(slot);
+  if (it != OpenEstimates.end() && it->second == sheet) OpenEstimates.erase(it);
+}
+
+// ---- FIXTUREBUILDER ----
+
+FIXTUREBUILDER::FIXTUREBUILDER(const std::string& dataFolder, const std::string& programFolder)
+    : DataFolder(dataFolder), ProgramFolder(programFolder.empty() ? dataFolder : programFolder) {}
+
+void FIXTUREBUILDER::WriteProgramFiles() {
+  WriteParms(ProgramFolder + "Estimate.NJL", JobListColumns());
+  WriteParms(ProgramFolder + "Estimate.newsheet", DoorScheduleColumns());
+}
+
+FIXTUREPROJECT& FIXTUREBUILDER::CreateProject(const std::string& job, const std::string& title) {
+  auto project = std::make_unique<FIXTUREPROJECT>(DataFolder, job);
+  const std::string& f = project->ProjectFolder;
+  plat::CreateFolder(DataFolder);
+  plat::CreateFolder(f);
+  plat::CreateFolder(f + "Schedules");
+  plat::CreateFolder(f + "BackUp");
+  std::vector<std::string> defaults = {"2", "2", "2", title, "", "", "GBP", "Estimator", "m2", "", "$",
+                                       "LA,MA,TM,PO,PE,SC", "Labour,Materials,Temporary Materials,Plant Owned,Plant External,Subcontract",
+                                       "0"};
+  for (int i = 0; i < 7; ++i) defaults.push_back("0.000000");
+  for (const char* l : {"3", "0", "0", "", "", "SECTION", "0", "0", "0"}) defaults.push_back(l);
+  WriteText(f + job + ".DEFAULTS", Lines(defaults));
+  WriteText(f + job + ".CONTROL", Lines({"Version 6 Release 2.408"}));
+  WriteParms(f + job + ".SECTIONPARMS", SectionColumns());
+  WriteParms(f + job + ".QUANTITYPARMS", QuantityColumns());
+  WriteParms(f + job + ".RATEPARMS", RateColumns());
+  WriteParms(f + job + ".RESOURCEPARMS", ResourceColumns());
+  WriteParms(f + job + ".CODELISTPARMS", CodeListColumns());
+  WriteParms(f + job + ".SCHLISTPARMS", ScheduleListColumns());
+  WriteParms(f + job + ".AREAPARMS", AreaColumns());
+  WriteParms(f + "Schedules/" + job + ".DOORS", DoorScheduleColumns());
+  project->LoadMasters();
+  {
+    FMT list(project.get());
+    ALTERNATEFMT alternate(project.get());
+    alternate.Open(RF_UPDATE);
+    alternate.Close();
+    SCHEDULELIST schedules(project.get());
+    schedules.Open(RF_UPDATE);
+    schedules.Close();
+  }
+  Projects.push_back(std::move(project));
+  return *Projects.back();
+}
+
+int FIXTUREBUILDER::WriteResources(FIXTUREPROJECT& project, const std::vector<RESOURCE>& resources) {
+  FORMULASERVICES& before = FormulaServices();
+  SetFormulaServices(&Services);
+  RCF library(&project);
+  project.Library = &library;
+  Services.SetLibrary(&library);
+  int ok = library.Open(RF_UPDATE);
+  if (ok) {
+    int used = 0;
+    // Basic resources first: the build-ups look them up.
+    for (int pass = 0; pass < 2; ++pass)
+      for (const RESOURCE& res : resources) {
+        bool composite = !res.Type.empty() && res.Type[0] == '+';
+        if (composite != (pass == 1)) continue;
+        int r = NextRow(library, used);
+        library.SetCell(r, library.RC, res.Code.c_str());
+        library.SetCell(r, library.CC, res.Type.c_str());
+        library.SetCell(r, library.DESCRIPTION, res.Description.c_str());
+        library.SetCell(r, library.UNIT, res.Unit.c_str());
+        if (library.SCDE) library.SetCell(r, library.SCDE, res.Scde.c_str());
+        if (!composite) {
+          library.SetCell(r, library.RATE, Num(res.Rate).c_str());
+        } else {
+          FillWorkup(library, r, library.RATE, res.BuildUp, 1);
+        }
+        library.WriteHeader();
+        library.Flush();
+        if (!library.TableBuilt) library.BuildCodeTable(0);
+        else library.NoteNewRow(r);
+      }
+    library.WriteHeader();
+    library.Close();
+  }
+  Services.SetLibrary(nullptr);
+  project.Library = nullptr;
+  SetFormulaServices(&before == &Services ? nullptr : &before);
+  return ok;
+}
+
+int FIXTUREBUILDER::WriteSections(FIXTUREPROJECT& project, const std::vector<SECTION>& sections) {
+  FORMULASERVICES& before = FormulaServices();
+  SetFormulaServices(&Services);
+  RCF library(&project);
+  project.Library = &library;
+  Services.SetLibrary(&library);
+  int ok = 1;
+  {
+    FMT list(&project);
+    if (list.Open(RF_UPDATE)) {
+      int used = 0;
+      for (const SECTION& s : sections) {
+        int r = NextRow(list, used);
+        list.SetCell(r, 1, s.Code.c_str());
+        list.SetCell(r, 2, s.Name.c_str());
+      }
+      list.Close();
+    } else {
+      ok = 0;
+    }
+  }
+  project.SectionTitles.clear();
+  for (const SECTION& s : sections) project.SectionTitles.push_back(s.Name);
+  for (size_t n = 1; n <= sections.size() && ok; ++n) {
+    EWS sheet(&project, 0, static_cast<int>(n));
+    if (!sheet.Open(RF_UPDATE)) {
+      ok = 0;
+      break;
+    }
+    int used = 0;
+    for (const ITEM& item : sections[n - 1].Items) {
+      int first = 0, last = 0;
+      for (size_t i = 0; i < item.Lines.size(); ++i) {
+        int r = NextRow(sheet, used);
+        if (!first) first = r;
+        last = r;
+        sheet.SetCell(r, sheet.DESCRIPTION, item.Lines[i].c_str());
+      }
+      sheet.SetCell(first, sheet.BQREF, item.Ref.c_str());
+      sheet.SetCell(last, sheet.UNIT, item.Unit.c_str());
+      sheet.SetCell(last, sheet.SCDE, item.Subcontract.c_str());
+      if (!item.QuantityWorkup.empty())
+        FillWorkup(sheet, last, sheet.QTY, item.QuantityWorkup, 0);
+      else
+        sheet.SetCell(last, sheet.QTY, Num(item.Quantity).c_str());
+      if (!item.RateWorkup.empty())
+        FillWorkup(sheet, last, sheet.RATE, item.RateWorkup, 1);
+      else if (item.Rate)
+        sheet.SetCell(last, sheet.RATE, Num(item.Rate).c_str());
+      sheet.RecalcRange(last, last, 1, sheet.Parms.Columns());
+      NextRow(sheet, used);  // a blank row ends the item
+    }
+    sheet.WriteHeader();
+    sheet.Close();
+  }
+  Services.SetLibrary(nullptr);
+  project.Library = nullptr;
+  SetFormulaServices(&before == &Services ? nullptr : &before);
+  return ok;
+}
+
+int FIXTUREBUILDER::WriteDoorSchedule(FIXTUREPROJECT& project) {
+  SCHEDULELIST list(&project);
+  if (!list.Open(RF_UPDATE)) return 0;
+  int key = list.FindByStructure("DOORS");
+  if (!key) key = list.AddEntry("DOORS", "Door Schedule", 1);
+  list.Close();
+  char link[40];
+  std::snprintf(link, sizeof link, "`s%.03d0001", key);
+  EWS sheet(&project, 0, 1);
+  if (!sheet.Open(RF_UPDATE)) return 0;
+  sheet.GotoRow(sheet.Rows);
+  sheet.ClearRecordBuffer();
+  sheet.AddRecord();
+  int r = sheet.Rows;
+  sheet.SetCell(r, sheet.BQREF, "A9");
+  sheet.SetCell(r, sheet.DESCRIPTION, "Doors as scheduled");
+  sheet.SetCell(r, sheet.UNIT, "nr");
+  sheet.SetCell(r, sheet.QTY, link);
+  sheet.GotoRow(r);
+  sheet.CurrentColumn = sheet.QTY;
+  SCHEDULE schedule(&sheet, link + 2);
+  if (schedule.Open(RF_UPDATE)) {
+    int used = 0;
+    const struct {
+      const char *mark, *description, *number, *area;
+    } kDoors[] = {{"D1", "Flush door 826 x 2040", "4", "6.74"}, {"D2", "Fire door FD30", "2", "3.37"},
+                  {"D3", "Glazed entrance door", "1", "2.10"}};
+    for (const auto& d : kDoors) {
+      int row = NextRow(schedule, used);
+      schedule.SetCell(row, 1, d.mark);
+      schedule.SetCell(row, 2, d.description);
+      schedule.SetCell(row, 3, d.number);
+      schedule.SetCell(row, 4, d.area);
+    }
+    schedule.WriteHeader();
+    schedule.Close();
+  }
+  sheet.WriteHeader();
+  sheet.Close();
+  return 1;
+}
+
+std::vector<RESOURCE> FIXTUREBUILDER::DemoResources() {
+  return {
+      {"LA10", "LA", "Labourer", "hr", 5.0, "", {}},
+      {"LA20", "LA", "Bricklayer", "hr", 8.0, "", {}},
+      {"LAES", "LAES", "Labour escalation", "item", 1.0, "", {}},
+      {"MA20", "MA", "Cement", "bag", 4.0, "", {}},
+      {"MA30", "MA", "Sand", "t", 12.0, "", {}},
+      {"MA40", "MA", "Facing bricks", "1000", 450.0, "", {}},
+      {"PE10", "PE", "Concrete mixer", "day", 40.0, "", {}},
+      {"SC10", "SC", "Roofing subcontract", "m2", 32.5, "ROOF", {}},
+      {"MORTAR", "+", "Cement mortar 1:3", "m3", 0, "", {{"LA10", 2}, {"MA20", 3}}},
+      {"BRICKWK", "+", "Half brick wall", "m2", 0, "", {{"LA20", 1.5}, {"MA40", 0.06}, {"MORTAR", 0.03}}},
+  };
+}
+
+std::vector<SECTION> FIXTUREBUILDER::DemoSections() {
+  SECTION a{"A", "Preliminaries", {}};
+  a.Items.push_back({"A1", {"Site establishment"}, "item", 1, 2500, "", {}, {}});
+  a.Items.push_back({"A2", {"Hoarding around the site", "1.8 m high plywood"}, "m", 120, 18.5, "", {}, {}});
+  SECTION b{"B", "Substructure", {}};
+  b.Items.push_back({"B1",
+                     {"Excavate trenches for foundations", "not exceeding 1.0 m deep", "starting at ground level"},
+                     "m3", 0, 12.0, "", {{"Front wall", 6.5}, {"Rear wall", 6.5}, {"Cross walls", 4.2}}, {}});
+  b.Items.push_back({"B2", {"Mortar bedding"}, "m3", 2.5, 0, "", {}, {{"MORTAR", 1}}});
+  SECTION c{"C", "Superstructure", {}};
+  c.Items.push_back({"C1", {"Half brick wall in facings", "in cement mortar"}, "m2", 85, 0, "", {},
+                     {{"BRICKWK", 1}}});
+  c.Items.push_back({"C2", {"Roof covering"}, "m2", 140, 32.5, "ROOF", {}, {}});
+  return {a, b, c};
+}
+
+int FIXTUREBUILDER::WriteStandardTemplate() {
+  FIXTUREPROJECT& p = CreateProject("STANDARD", "Standard Template");
+  return WriteResources(p, {DemoResources()[0], DemoResources()[3]});
+}
+
+int FIXTUREBUILDER::WriteDemonstration() {
+  WriteProgramFiles();
+  int ok = WriteStandardTemplate();
+  FIXTUREPROJECT& p = CreateProject("DEMO", "Demonstration Office Building");
+  ok = WriteResources(p, DemoResources()) && ok;
+  ok = WriteSections(p, DemoSections()) && ok;
+  ok = WriteDoorSchedule(p) && ok;
+  return ok;
+}
+
+int FIXTUREBUILDER::WriteLarge(const std::string& job, int sectionCount, int items, int resourceCount) {
+  FIXTUREPROJECT& p = CreateProject(job, "Large synthetic estimate");
+  std::vector<RESOURCE> resources;
+  static const char* const kTypes[] = {"LA", "MA", "TM", "PO", "PE", "SC", "XX"};
+  const int composites = resourceCount / 10;
+  for (int i = 0; i < resourceCount - composites; ++i) {
+    char code[20];
+    std::snprintf(code, sizeof code, "R%05d", i + 1);
+    resources.push_back({code, kTypes[i % 7], "Basic resource", "nr", 1.0 + i % 50, "", {}});
+  }
+  for (int i = 0; i < composites; ++i) {
+    char code[20];
+    std::snprintf(code, sizeof code, "C%05d", i + 1);
+    RESOURCE c{code, "+", "Composite resource", "nr", 0, "", {}};
+    for (int k = 0; k < 3; ++k) c.BuildUp.push_back({resources[(i * 3 + k) % resources.size()].Code, 1.0 + k});
+    resources.push_back(c);
+  }
+  int ok = WriteResources(p, resources);
+  std::vector<SECTION> sections;
+  const int perSection = items / sectionCount;
+  for (int s = 0; s < sectionCount; ++s) {
+    SECTION sec{"S" + std::to_string(s + 1), "Section " + std::to_string(s + 1), {}};
+    for (int i = 0; i < perSection; ++i) {
+      ITEM item{std::to_string(i + 1), {"Bill item " + std::to_string(i + 1)}, "m2", 10.0 + i % 7, 5.0 + i % 11,
+                "", {}, {}};
+      if (i % 5 == 0) item.RateWorkup = {{"C" + std::string(5 - std::to_string(i % composites + 1).size(), '0') +
+                                              std::to_string(i % composites + 1),
+                                          1}};
+      sec.Items.push_back(item);
+    }
+    sections.push_back(sec);
+  }
+  return WriteSections(p, sections) && ok;
+}
+
+}  // namespace fixture

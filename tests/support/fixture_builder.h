@@ -1,0 +1,168 @@
+// Fixture builder: writes data folders of projects through the worksheet
+// engine's own sheet kinds, so that tests, the sample data and the
+// benchmarks always hold files in the current formats. Also the project
+// stand-in (FIXTUREPROJECT) through which the kinds reach their project.
+//
+// A data folder holds "<JOB>.Dir" project folders; a project folder holds
+// the parameter files of every kind, the section list, the sections
+// ("<JOB>.b<n-1>"), the resource library, the schedule list and its
+// structures in "Schedules", and the defaults and control files.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "worksheet/ews.h"
+#include "worksheet/parms.h"
+#include "worksheet/rcf.h"
+#include "worksheet/schedule.h"
+#include "worksheet/workup_services.h"
+#include "worksheet/ws.h"
+
+namespace fixture {
+
+struct COLUMN {
+  std::string Name;
+  int Width = 10;
+  int FormatAs = 0;  // 0 text, 1 number, 2 rate, 3 cost
+  char Code = '2';   // 'q', 'r', 'c' or the decimals
+  int Totals = 0;
+  int Workup = 0;    // 1/5 quantity, 2/6 rate
+  std::string Formula;
+  int Hide = 0;
+};
+
+COLUMN TextColumn(const char* name, int width);
+COLUMN NumberColumn(const char* name, int width, char code, int totals = 0, int workup = 0, const char* formula = "",
+                    int formatAs = 1);
+
+// The column layouts of the "Standard" template.
+std::vector<COLUMN> SectionColumns();
+std::vector<COLUMN> QuantityColumns();
+std::vector<COLUMN> RateColumns();
+std::vector<COLUMN> ResourceColumns();
+std::vector<COLUMN> CodeListColumns();
+std::vector<COLUMN> ScheduleListColumns();
+std::vector<COLUMN> DoorScheduleColumns();
+std::vector<COLUMN> JobListColumns();
+std::vector<COLUMN> AreaColumns();
+
+// Fills a parameter block for the columns and writes it with PARMS::Save.
+int WriteParms(const std::string& path, const std::vector<COLUMN>& columns);
+
+// The project as the kinds see it: folders, masters, locked flag, schedule
+// register, pending resources, open estimate sheets.
+class FIXTUREPROJECT : public WSPROJECT, public SCHEDULEREGISTER, public RESOURCEPROJECT, public ESTIMATETABLE {
+ public:
+  FIXTUREPROJECT(const std::string& dataFolder, const std::string& job);
+  ~FIXTUREPROJECT() override;
+  // Loads the masters of kinds 2 to 5 from the parameter files.
+  void LoadMasters();
+
+  std::string JobCode() override { return Job; }
+  std::string Folder() override { return ProjectFolder; }
+  std::string SchedulesFolder() override { return ProjectFolder + "SCHEDULES/"; }
+  const PARMS* MasterParms(int kind) override;
+  int RecordLength() override { return 0; }
+  int WorkupRecordLength() override { return WorkupLength; }
+  int ReadOnly() override { return Locked; }
+  void OnParmsLoaded(PARMS&) override {}
+  std::string SectionName(int section) override;
+  int IsSectionList(const WS* sheet) override { return sheet && sheet == SectionList; }
+  int SectionFileExists(int section) override;
+  void AddScheduleUse(int key, int delta) override { ScheduleUses[key] += delta; }
+  int DecimalPlaces(char code) override;
+
+  int FindScheduleKey(int key, std::string& structure, std::string& title, int& number) override;
+  int AddScheduleKey(int key, const std::string& structure, const std::string& title, int number) override;
+  void SetScheduleUseCount(int index, int count) override;
+
+  std::vector<PENDINGRESOURCE>& PendingResources() override { return Pending; }
+  RCF* OwnLibrary() override { return Library; }
+  void SetWaitingSheet(WS* sheet) override { Waiting = sheet; }
+  WS* WaitingSheet() override { return Waiting; }
+  void ForgetEstimateSheet(int slot, WS* sheet) override;
+
+  std::string DataFolder, Job, ProjectFolder;
+  int Locked = 0;
+  int WorkupLength = 0;
+  std::map<int, std::unique_ptr<PARMS>> Masters;
+  const WS* SectionList = nullptr;
+  RCF* Library = nullptr;
+  WS* Waiting = nullptr;
+  std::map<int, int> ScheduleUses;
+  struct REGISTERENTRY {
+    int Key;
+    std::string Structure, Title;
+    int Number, Uses;
+  };
+  std::vector<REGISTERENTRY> Register;
+  int ListOpens = 0;  // schedule register misses that needed the list
+  std::vector<PENDINGRESOURCE> Pending;
+  std::map<int, WS*> OpenEstimates;
+  std::vector<std::string> SectionTitles;
+};
+
+// Formula services for fixture projects: the kinds plus the library.
+class FIXTURESERVICES : public KINDSERVICES {};
+
+// One bill item of a section: a row per description line; the quantity and
+// rate on the last row. A quantity workup's rows are (description, qty); a
+// rate workup's rows are (resource code, qty).
+struct ITEM {
+  std::string Ref;
+  std::vector<std::string> Lines;
+  std::string Unit;
+  double Quantity = 0;
+  double Rate = 0;
+  std::string Subcontract;  // SCDE
+  std::vector<std::pair<std::string, double>> QuantityWorkup;
+  std::vector<std::pair<std::string, double>> RateWorkup;
+};
+
+struct RESOURCE {
+  std::string Code, Type, Description, Unit;
+  double Rate = 0;
+  std::string Scde;
+  std::vector<std::pair<std::string, double>> BuildUp;  // composites
+};
+
+struct SECTION {
+  std::string Code, Name;
+  std::vector<ITEM> Items;
+};
+
+class FIXTUREBUILDER {
+ public:
+  // dataFolder ends in a separator; programFolder receives Estimate.NJL
+  // and Estimate.newsheet (empty: the data folder).
+  explicit FIXTUREBUILDER(const std::string& dataFolder, const std::string& programFolder = "");
+
+  // A project folder with every parameter file, the defaults and control
+  // files and empty lists; the project handle stays open for the writes.
+  FIXTUREPROJECT& CreateProject(const std::string& job, const std::string& title);
+  int WriteResources(FIXTUREPROJECT& project, const std::vector<RESOURCE>& resources);
+  int WriteSections(FIXTUREPROJECT& project, const std::vector<SECTION>& sections);
+  // A door schedule structure with rows (mark, description, number, area),
+  // listed as key 1, and a link to it from the first item of section 1.
+  int WriteDoorSchedule(FIXTUREPROJECT& project);
+  void WriteProgramFiles();
+
+  // The "Standard" template and the demonstration project "DEMO".
+  int WriteStandardTemplate();
+  int WriteDemonstration();
+  // A large estimate: sections x items, a workup on every fifth item and a
+  // library of the given size.
+  int WriteLarge(const std::string& job, int sections, int items, int resources);
+
+  static std::vector<RESOURCE> DemoResources();
+  static std::vector<SECTION> DemoSections();
+
+  std::string DataFolder, ProgramFolder;
+  FIXTURESERVICES Services;
+  std::vector<std::unique_ptr<FIXTUREPROJECT>> Projects;
+};
+
+}  // namespace fixture

@@ -1,0 +1,172 @@
+// Section lists kept in step with their section files, the summary file,
+// the estimate sheets' files and placement, and the generic worksheet.
+#include "kinds_fixture.h"
+#include "platform/files.h"
+#include "worksheet/ews.h"
+#include "worksheet/fmt.h"
+#include "worksheet/sumfile.h"
+#include "worksheet/worksheet_generic.h"
+#include "worksheet/workup.h"
+
+using namespace kindstest;
+
+namespace {
+
+class KindsSectionsTest : public KindsTest {
+ protected:
+  fixture::FIXTUREPROJECT& Empty() { return builder->CreateProject("JOB", "Test job"); }
+  std::string SectionFile(fixture::FIXTUREPROJECT& p, int k) { return p.ProjectFolder + "JOB.b" + std::to_string(k); }
+  // A list of n sections, each section file holding its own number.
+  void FiveSections(fixture::FIXTUREPROJECT& p, FMT& list) {
+    ASSERT_TRUE(list.Open(RF_UPDATE));
+    for (int k = 1; k <= 5; ++k) {
+      if (k > 1) {
+        list.GotoRow(list.Rows);
+        list.ClearRecordBuffer();
+        list.AddRecord();
+      }
+      list.SetCell(k, 1, ("S" + std::to_string(k)).c_str());
+      WriteBytes(SectionFile(p, k - 1), "section " + std::to_string(k));
+    }
+    p.SectionList = &list;
+  }
+};
+
+TEST_F(KindsSectionsTest, SectionTableHoldsEveryRowAndEmptiesTheRest) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  FMT list(&p);
+  ASSERT_EQ(list.Sections.size(), 500u);
+  EXPECT_STREQ(list.Section(1)->Code, "A");
+  EXPECT_STREQ(list.Section(2)->Name, "Substructure");
+  EXPECT_STREQ(list.Section(3)->Code, "C");
+  EXPECT_STREQ(list.Section(4)->Code, "");
+  EXPECT_EQ(list.Section(499)->Quantity, 0);
+  EXPECT_EQ(list.Section(500), nullptr);
+  EXPECT_EQ(list.MaxRecords, 500);
+  EXPECT_STREQ(list.Title, "Editing Section List");
+  EXPECT_EQ(list.Def.Lines, 10);
+  EXPECT_EQ(list.Def.Flag1, 1);
+}
+
+TEST_F(KindsSectionsTest, SummaryFileSetsTheTotalsOfItsLines) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  FMT list(&p);
+  list.Section(1)->Total = 7;
+  SUMFILE missing(&p, &list);
+  EXPECT_EQ(missing.Read(), 0);
+  EXPECT_EQ(list.Section(1)->Total, 7);
+  WriteBytes(p.ProjectFolder + "DEMO.SUM", "A,x,100.5,rest,\r\nB,y,abc,\r\nC,z,-3,\r\n");
+  SUMFILE three(&p, &list);
+  EXPECT_EQ(three.Read(), 1);
+  EXPECT_DOUBLE_EQ(list.Section(1)->Total, 100.5);
+  EXPECT_DOUBLE_EQ(list.Section(2)->Total, 0);
+  EXPECT_DOUBLE_EQ(list.Section(3)->Total, -3);
+  std::string many;
+  for (int n = 1; n <= 501; ++n) many += "a,b," + std::to_string(n) + ",\r\n";
+  WriteBytes(p.ProjectFolder + "DEMO.SUM", many);
+  SUMFILE all(&p, &list);
+  EXPECT_DOUBLE_EQ(list.Section(499)->Total, 499);
+}
+
+TEST_F(KindsSectionsTest, EstimateSheetsAreNamedAfterTheirSectionAndCascade) {
+  fixture::FIXTUREPROJECT& p = Empty();
+  EWS first(&p, 0, 1), twelfth(&p, 2, 12);
+  EXPECT_EQ(std::string(first.DataFileName), p.ProjectFolder + "JOB.b0");
+  EXPECT_EQ(std::string(twelfth.DataFileName), p.ProjectFolder + "JOB.b11");
+  EXPECT_EQ(twelfth.Def.Section, 12);
+  EXPECT_EQ(twelfth.Def.Left - first.Def.Left, 6);
+  EXPECT_EQ(twelfth.Def.Top - first.Def.Top, 4);
+}
+
+TEST_F(KindsSectionsTest, LockedProjectMakesListsAndSectionsReadOnlyButNotTheAlternateList) {
+  fixture::FIXTUREPROJECT& p = Empty();
+  p.Locked = 1;
+  FMT list(&p);
+  EWS sheet(&p, 0, 1);
+  ALTERNATEFMT alternate(&p);
+  EXPECT_TRUE(list.ReadOnly);
+  EXPECT_FALSE(list.LockAllowed);
+  EXPECT_TRUE(sheet.ReadOnly);
+  EXPECT_FALSE(alternate.ReadOnly);
+  EXPECT_STREQ(alternate.Title, "Editing Alternate Section List");
+  EXPECT_EQ(std::string(alternate.ParmsFileName), std::string(list.ParmsFileName));
+}
+
+TEST_F(KindsSectionsTest, InsertingAndDeletingSectionRowsMovesTheirFiles) {
+  fixture::FIXTUREPROJECT& p = Empty();
+  FMT list(&p);
+  FiveSections(p, list);
+  list.GotoRow(3);
+  ASSERT_TRUE(list.InsertRow());
+  EXPECT_FALSE(plat::Exists(SectionFile(p, 2)));
+  EXPECT_EQ(ReadBytes(SectionFile(p, 3)), "section 3");
+  EXPECT_EQ(ReadBytes(SectionFile(p, 5)), "section 5");
+  EXPECT_EQ(Cell(list, 4, 1), "S3");
+
+  // Deleting row 2 after confirming: its file goes, the later ones move up.
+  services.Answers = {1};
+  list.GotoRow(2);
+  ASSERT_TRUE(list.DeleteRow());
+  // Row 2 is now the new, empty section 2; S3 is row 3 again.
+  EXPECT_FALSE(plat::Exists(SectionFile(p, 1)));
+  EXPECT_EQ(ReadBytes(SectionFile(p, 2)), "section 3");
+  EXPECT_EQ(ReadBytes(SectionFile(p, 4)), "section 5");
+  EXPECT_FALSE(plat::Exists(SectionFile(p, 5)));
+  // Each section's data sits under its row's number.
+  for (int row = 1; row <= list.Rows; ++row) {
+    std::string code = Cell(list, row, 1);
+    if (code.empty()) continue;
+    EXPECT_EQ(ReadBytes(SectionFile(p, row - 1)), "section " + code.substr(1)) << row;
+  }
+  list.Close();
+}
+
+TEST_F(KindsSectionsTest, RefusedDeletionKeepsListAndFiles) {
+  fixture::FIXTUREPROJECT& p = Empty();
+  FMT list(&p);
+  FiveSections(p, list);
+  services.Answers = {0};
+  list.GotoRow(2);
+  list.DeleteRow();
+  EXPECT_EQ(list.Rows, 5);
+  EXPECT_EQ(ReadBytes(SectionFile(p, 1)), "section 2");
+  list.Close();
+}
+
+TEST_F(KindsSectionsTest, SectionListRefusesTheFiveHundredthRow) {
+  fixture::FIXTUREPROJECT& p = Empty();
+  FMT list(&p);
+  ASSERT_TRUE(list.Open(RF_UPDATE));
+  while (list.Rows < 499) {
+    list.GotoRow(list.Rows);
+    list.ClearRecordBuffer();
+    ASSERT_TRUE(list.AddRecord());
+  }
+  services.Calls.clear();
+  list.GotoRow(1);
+  EXPECT_FALSE(list.InsertRow());
+  EXPECT_EQ(list.Rows, 499);
+  list.Close();
+}
+
+TEST_F(KindsSectionsTest, GenericWorksheetFilesAndRecordLength) {
+  fixture::FIXTUREPROJECT& p = Empty();
+  fixture::WriteParms(p.ProjectFolder + "Schedules/JOB.SMALL", {fixture::TextColumn("A", 20), fixture::TextColumn("B", 19)});
+  fixture::WriteParms(p.ProjectFolder + "JOB.SMALL", {fixture::TextColumn("A", 20), fixture::TextColumn("B", 19)});
+  WORKSHEET plain(&p, "SMALL", "data", 9);
+  ASSERT_TRUE(plain.Ok);
+  EXPECT_EQ(plain.Kind, WSK_GENERIC);
+  EXPECT_EQ(std::string(plain.DataFileName), p.ProjectFolder + "JOB.data");
+  WORKSHEET scheduled(&p, "SMALL", "data", 7);
+  EXPECT_EQ(std::string(scheduled.DataFileName), p.ProjectFolder + "Schedules/JOB.data");
+  EXPECT_EQ(std::string(scheduled.ParmsFileName), p.ProjectFolder + "Schedules/JOB.SMALL");
+  // Its own records are 60 long; the project's workups are longer.
+  p.WorkupLength = 200;
+  WORKSHEET raised(&p, "SMALL", "data", 9);
+  EXPECT_EQ(raised.Parms.recordLength, 200);
+  WORKSHEET missing(&p, "NOSUCH", "data", 9);
+  EXPECT_FALSE(missing.Ok);
+  EXPECT_TRUE(missing.ParmsFailed);
+}
+
+}  // namespace
