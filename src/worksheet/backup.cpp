@@ -41,6 +41,19 @@ std::string BackupFolder(WS& ws) {
 
 }  // namespace
 
+void WS::ReloadCurrentRow() {
+  LoadedRecord = 0;
+  Modified = 0;
+  const long records = RecordsInFile();
+  if (CurrentRecord >= 3 && CurrentRecord <= records && CurrentRow >= 1 && CurrentRow <= Rows) {
+    LoadRow(CurrentRecord, CurrentRow);
+  } else {
+    CurrentRecord = Head;
+    CurrentRow = 1;
+    ReadRecord();
+  }
+}
+
 int WS::Backup(const char* name) {
   WS* master = Master();
   if (master != this) return master->Backup(name);
@@ -107,9 +120,7 @@ int WS::Restore(const char* name) {
       sheet->Modified = 0;
       if (!sheet->ReadHeaderRecords()) continue;
       sheet->Highest = Highest;
-      sheet->CurrentRecord = sheet->Head;
-      sheet->CurrentRow = 1;
-      sheet->ReadRecord();
+      sheet->ReloadCurrentRow();
     }
   }
   return ok;

@@ -77,7 +77,14 @@ int CHAINCHECK::LoadLinks() {
       open->File->Flush();
     }
   RECFILE file;
-  if (!file.Open(FileName.c_str(), RF_READ)) return 1;
+  if (!file.Open(FileName.c_str(), RF_READ)) {
+    // A file that cannot be read is not known to be sound.
+    char text[400];
+    std::snprintf(text, sizeof text, "Unable to check the data file,'%s'", FileName.c_str());
+    Services().ShowError(text);
+    Unreadable = 1;
+    return 0;
+  }
   const long size = file.GetSize();
   RecordsBySize = static_cast<int>(std::min<long>(size / SlotLength, kEntries));
   file.Seek(0);
@@ -366,11 +373,7 @@ int CHAINCHECK::Report() {
       open->KnownSize = open->File->GetSize();
       open->LoadedRecord = 0;
       open->Modified = 0;
-      if (open->ReadHeaderRecords()) {
-        open->CurrentRecord = open->Head;
-        open->CurrentRow = 1;
-        open->ReadRecord();
-      }
+      if (open->ReadHeaderRecords()) open->ReloadCurrentRow();
     }
   }
   if (MasterSheet) MasterSheet->Highest = std::max(MasterSheet->Highest, HighestSeen);
@@ -381,7 +384,7 @@ int CHAINCHECK::Report() {
 int WS::CheckIntegrity() {
   const int row = CurrentRow;
   CHAINCHECK check(this);
-  check.LoadLinks();
+  if (!check.LoadLinks()) return 0;
   check.Report();
   const int errors = check.Errors;
   if (!errors && OpenCount > 0 && row >= 1) GotoRow(row);

@@ -28,12 +28,13 @@ class CHAINCHECK {
   CHAINCHECK(const CHAINCHECK&) = delete;
   CHAINCHECK& operator=(const CHAINCHECK&) = delete;
 
-  int LoadLinks();
+  int LoadLinks();  // 0 when the file cannot be read
   int FindByPrevious(int n);
   int FindByNext(int n);
   int Report();
 
   int Errors = 0;
+  int Unreadable = 0;  // LoadLinks could not read the file
   int LinesRead = 0;
   int RecordsBySize = 0;
   // The findings: previous, record, next texts per line.

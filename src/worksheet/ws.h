@@ -274,6 +274,9 @@ class WS {
   int CheckIntegrity();
   int Recover();
   int WriteRows(int c1, int c2, int r1, int r2, RECFILE& file, int allColumns, int depth);
+  // After the file changed under an open sheet (restore, repair): the row
+  // its header names, or the first.
+  void ReloadCurrentRow();
   unsigned LastTimedBackup = 0;
   int PastedRows = 0;      // rows the last paste added
   int ClipAllColumns = 0;  // exports carry hidden columns too (optimisation)

@@ -1,0 +1,191 @@
+// The data-file check: one damaged file per kind of damage, each with the
+// listing line it must give and the bytes the repair must bring back (the
+// sound file they were damaged from); a sound file, also one holding a line
+// feed inside a cell, comes out unchanged; the damaged file is kept aside;
+// an open sheet takes the repaired header.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "clip_fixture.h"
+#include "worksheet/chaincheck.h"
+
+using namespace cliptest;
+using storetest::ReadFile;
+using storetest::WriteFile;
+
+namespace {
+
+class ChainCheckTest : public ClipTest {
+ protected:
+  // Master rows r1..r4 (records 3..6) and two workup chains of three and
+  // two rows under rows 1 and 2.
+  void Build() {
+    auto ws = Filled("S", {{"r1"}, {"r2"}, {"r3"}, {"r4"}});
+    h1 = AddWorkup(*ws, 1, 3, {{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    h2 = AddWorkup(*ws, 2, 3, {{"x", "1"}, {"y", "2"}});
+    ws->Close();
+    sound = ReadFile(dir + "S");
+    L = storetest::RecordLengthOf(MasterCols());
+    Lw = storetest::RecordLengthOf(WorkupCols());
+    ASSERT_EQ(0u, sound.size() % L);
+  }
+  // Replaces the links of record n (own record length len) in bytes.
+  void SetLinks(std::string& bytes, int n, int len, long previous, long next) {
+    std::string t = std::to_string(previous) + "," + std::to_string(next) + ",";
+    size_t at = static_cast<size_t>(n - 1) * L + len - 17;
+    t.resize(L - 2 - (len - 17), ' ');
+    bytes.replace(at, t.size(), t);
+  }
+  // Replaces the six counts of header record h.
+  void SetCounts(std::string& bytes, int h, const std::string& counts) {
+    size_t at = static_cast<size_t>(h - 1) * L;
+    std::string slot = bytes.substr(at, L);
+    size_t p = 0;
+    for (int i = 0; i < 6; i++) p = slot.find(',', p) + 1;
+    std::string content = counts + slot.substr(p, slot.find_last_not_of(" \r\n") + 1 - p);
+    content.resize(L - 2, ' ');
+    bytes.replace(at, L - 2, content);
+  }
+  std::string Counts(int h) {
+    std::string slot = sound.substr(static_cast<size_t>(h - 1) * L, L);
+    size_t p = 0;
+    for (int i = 0; i < 6; i++) p = slot.find(',', p) + 1;
+    return slot.substr(0, p);
+  }
+  std::unique_ptr<WS> Sheet() {
+    auto ws = std::make_unique<WS>();
+    ws->Define(&project, 1, (dir + "S").c_str(), (dir + "S.PARMS").c_str(), "Test");
+    EXPECT_EQ(1, ws->Init());
+    ws->FindStandardColumns();
+    return ws;
+  }
+  int h1 = 0, h2 = 0, L = 0, Lw = 0;
+  std::string sound;
+};
+
+TEST_F(ChainCheckTest, EachKindOfDamageIsListedAndRepaired) {
+  Build();
+  const long records = static_cast<long>(sound.size() / L);
+  struct CASE {
+    std::string name;
+    std::function<void(std::string&)> damage;
+    std::vector<std::string> finding;  // the first line after the title
+  };
+  const std::string c1 = Counts(1), ch1 = Counts(h1);
+  std::vector<CASE> cases = {
+      {"next out of range", [&](std::string& b) { SetLinks(b, 4, L, 3, 200000); },
+       {"", "4", "'next=200000' incorrect - resetting"}},
+      {"next one past the end", [&](std::string& b) { SetLinks(b, 4, L, 3, records + 1); },
+       {"", "4", "'next=" + std::to_string(records + 1) + "' incorrect - resetting"}},
+      {"previous out of range", [&](std::string& b) { SetLinks(b, 5, L, -7, 6); },
+       {"4", "5", "'previous=-7' incorrect - resetting"}},
+      {"chain runs into another chain's header",
+       [&](std::string& b) { SetLinks(b, h1 + 4, Lw, h1 + 3, h2); },
+       {"c", std::to_string(h1 + 4), "This WUS has collided with another"}},
+      {"loop", [&](std::string& b) { SetLinks(b, 6, L, 5, 3); },
+       {"r4", "6", "The 'next' and 'previous' fields do not agree - truncating"}},
+      {"chain count mismatch",
+       [&](std::string& b) {
+         std::string c = ch1;
+         size_t p = 0;
+         for (int i = 0; i < 3; i++) p = c.find(',', p) + 1;
+         c.replace(p, c.find(',', p) - p, "5");
+         SetCounts(b, h1, c);
+       },
+       {"Worksheet :: 3 != 5", std::to_string(h1 + 4), "Number of records incorrect"}},
+      {"stale header after a crash",
+       [&](std::string& b) {
+         // The last row's append reached the file, its header did not.
+         SetCounts(b, 1, "3," + std::to_string(records) + ",5,3,4,2,");
+       },
+       {"Worksheet :: 4 != 3", "6", "Number of records incorrect"}},
+  };
+  for (const CASE& c : cases) {
+    std::string damaged = sound;
+    c.damage(damaged);
+    ASSERT_NE(sound, damaged) << c.name;
+    WriteFile(dir + "S", damaged);
+    std::filesystem::remove(dir + "S.damaged");
+    clip.Boxes.clear();
+    clip.Printed = 0;
+    auto ws = Sheet();
+    EXPECT_EQ(0, ws->CheckIntegrity()) << c.name;
+    ASSERT_GE(clip.Listed.size(), 2u) << c.name;
+    EXPECT_EQ((std::vector<std::string>{"Main Worksheet Follows", "0", ""}), clip.Listed[0]);
+    EXPECT_EQ(c.finding, clip.Listed[1]) << c.name;
+    EXPECT_EQ("Summary of Main Worksheet", clip.Listed[clip.Listed.size() - 7][0]) << c.name;
+    EXPECT_EQ(std::vector<std::string>{"Data File errors have been found,What do you want to do"}, clip.Boxes);
+    EXPECT_EQ(1, clip.Printed);
+    EXPECT_EQ(sound, ReadFile(dir + "S")) << c.name;
+    EXPECT_EQ(damaged, ReadFile(dir + "S.damaged")) << c.name;
+    EXPECT_EQ(1, ws->CheckIntegrity()) << c.name << ": a second check finds nothing";
+  }
+}
+
+TEST_F(ChainCheckTest, SoundFilesComeOutUnchanged) {
+  Build();
+  std::string withLineFeed = sound;
+  withLineFeed[static_cast<size_t>(3) * L + 3] = '\n';  // inside r2's cell area
+  for (const std::string& bytes : {sound, withLineFeed}) {
+    WriteFile(dir + "S", bytes);
+    clip.Boxes.clear();
+    clip.Printed = 0;
+    auto ws = Sheet();
+    EXPECT_EQ(1, ws->CheckIntegrity());
+    EXPECT_TRUE(clip.Boxes.empty());
+    EXPECT_EQ(0, clip.Printed);
+    EXPECT_EQ(bytes, ReadFile(dir + "S"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "S.damaged"));
+  }
+}
+
+TEST_F(ChainCheckTest, HighestRecordBelowTheLinksIsRaised) {
+  Build();
+  std::string damaged = sound;
+  const long records = static_cast<long>(sound.size() / L);
+  SetCounts(damaged, 1, "3,6,6,4,3,1,");
+  WriteFile(dir + "S", damaged);
+  auto ws = Sheet();
+  EXPECT_EQ(0, ws->CheckIntegrity());
+  std::vector<std::string> line;
+  for (auto& l : clip.Listed)
+    if (l[0] == "Incorrect LastRecord setting") line = l;
+  ASSERT_EQ(3u, line.size());
+  EXPECT_EQ("6", line[1]);
+  EXPECT_EQ(std::to_string(records), line[2]);
+  EXPECT_TRUE(Check("S").Ok()) << Check("S").Text();
+}
+
+TEST_F(ChainCheckTest, AnOpenSheetTakesTheRepairedHeader) {
+  Build();
+  auto ws = Sheet();
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  ASSERT_EQ(4, ws->Rows);
+  // Row 3's next link breaks on disk while the sheet is open.
+  std::string damaged = ReadFile(dir + "S");
+  SetLinks(damaged, 5, L, 4, 0);
+  WriteFile(dir + "S", damaged);
+  EXPECT_EQ(0, ws->CheckIntegrity());
+  EXPECT_EQ(3, ws->Rows);
+  ws->Close();
+  EXPECT_TRUE(Check("S").Ok()) << Check("S").Text();
+}
+
+TEST_F(ChainCheckTest, ExitChoiceEndsTheProgramAfterTheListing) {
+  Build();
+  std::string damaged = sound;
+  SetLinks(damaged, 4, L, 3, 200000);
+  WriteFile(dir + "S", damaged);
+  clip.Answer = 1;
+  auto ws = Sheet();
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  EXPECT_EQ(0, ws->CheckIntegrity());
+  EXPECT_EQ(1, clip.Printed);
+  EXPECT_EQ(1, services.Ended);
+  EXPECT_EQ(-1, services.EndCode);
+  EXPECT_EQ(sound, ReadFile(dir + "S"));  // the repair stands
+}
+
+}  // namespace
