@@ -21,7 +21,11 @@ bool Exists(const std::string& p) {
   return stat(p.c_str(), &st) == 0;
 }
 
-void MakeFolder(const std::string& p) { mkdir(p.c_str(), 0755); }
+// Makes the folder and any missing folders above it.
+void MakeFolder(const std::string& p) {
+  for (size_t i = 1; i <= p.size(); ++i)
+    if (i == p.size() || p[i] == '/') mkdir(p.substr(0, i).c_str(), 0755);
+}
 
 int WriteSystemFile(const std::string& path, const std::string& dataFolder) {
   RECFILE f;

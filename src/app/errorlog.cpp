@@ -163,3 +163,7 @@ int PrintErrorFile(PRINTJOB* job, const char* fileName, const char* title) {
   return LayoutErrorFile(job, fileName, title, "SECTN CODE,LINE NUMBER,ERROR DESCRIPTION",
                          "12,13,65", 0);
 }
+
+int SYSTEM::PrintErrorFile(PRINTJOB* job, const char* fileName, const char* title) {
+  return ::PrintErrorFile(job, fileName, title);
+}

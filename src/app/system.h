@@ -15,6 +15,7 @@
 #include "print/printer_defaults.h"
 #include "ui/wait.h"
 
+class PRINTJOB;
 class PROJECT;
 
 struct SEARCHSTATE {
@@ -82,6 +83,8 @@ class SYSTEM : public BASESYSTEM {
 
   // Help menu.
   void HelpMenu(int item);
+  // Prints an error file on the caller's print job (see errorlog.h).
+  int PrintErrorFile(PRINTJOB* job, const char* fileName, const char* title);
 
   PRINTERDEFAULTS printerDefaults;
   VIDEODEFAULTS videoDefaults;

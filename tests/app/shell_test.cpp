@@ -556,3 +556,32 @@ TEST_F(Shell, DataFolderChangeNeedsATemplatesFolderAndRewritesTheSystemFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Shell, FunctionKeyRecorderCapturesTypedCodesAndSaves) {
+  WriteSettings();
+  Start();
+  am::KeyDown(plat::kVkShift);
+  SelectFunctionKey(3);  // Shift+F2
+  am::KeyUp(plat::kVkShift);
+  EXPECT_EQ(MacroRecordKey, 1 + 14);
+  FunctionKeyMacros[15][0] = 'z';
+  SelectFunctionKey(3);  // recording again empties the macro
+  EXPECT_EQ(FunctionKeyMacros[1][0], 0);
+  EXPECT_EQ(MacroRecordKey, 1);
+  SelectFunctionKey(2);
+  EXPECT_EQ(MacroRecordKey, 0);
+  plat::SetForegroundWindowTo(MainWindow->hwnd);
+  am::TypeText("ab");
+  am::PumpPending();
+  EXPECT_STREQ(reinterpret_cast<const char*>(FunctionKeyMacros[0]), "ab");
+  SelectFunctionKey(1);
+  EXPECT_EQ(MacroRecordKey, -1);
+  std::string saved = ReadBytes(kFunctionKeyFile);
+  ASSERT_EQ(saved.size(), static_cast<size_t>(kMacroFileSize));
+  EXPECT_EQ(saved.substr(0, 3), std::string("ab\0", 3));
+  std::memset(FunctionKeyMacros, 0, sizeof FunctionKeyMacros);
+}
+
+}  // namespace
