@@ -159,6 +159,7 @@ void RCF::FillFromCurrentRow() {
   n = std::min(n, Buffer.size());
   std::memcpy(Record.Raw, Buffer.data(), n);
   Record.Row = CurrentRow;
+  HeldCode = formula::CellString(*this, RC);
 }
 
 void RCF::FillRecordBuffer() {
@@ -166,22 +167,28 @@ void RCF::FillRecordBuffer() {
   FillFromCurrentRow();
 }
 
-void RCF::ClearResourceRecord() { Record.Clear(); }
+void RCF::ClearResourceRecord() {
+  Record.Clear();
+  HeldCode.clear();
+}
 
 const RESOURCERECORD& RCF::Lookup(const char* codeText) {
   std::string code = codeText ? codeText : "";
   if (code.empty()) {
-    Record.Clear();
+    ClearResourceRecord();
     return Record;
   }
   if (!TableBuilt || DataFileSize() > TableFileSize) {
     if (TableBuilt) RebuildCodeTable(0);
     else BuildCodeTable(0);
   }
-  if (Record.Code[0] && code.compare(0, kCodeSize - 1, Record.Code) == 0 && code.size() < kCodeSize) return Record;
-  Record.Clear();
+  if (Record.Code[0] && code == HeldCode) return Record;
+  ClearResourceRecord();
   for (const PENDINGRESOURCE& p : Pending())
-    if (code == p.Record.Code) Record = p.Record;
+    if (code == p.Record.Code) {
+      Record = p.Record;
+      HeldCode = code;
+    }
   if (TableBuilt) {
     int entry = FindResourceIndex(code.c_str());
     if (!entry) return Record;

@@ -105,6 +105,7 @@ class RCF : public WS {
   void FillFromCurrentRow();
   void AddEntry(const std::string& code, int record, int row);
   std::unordered_map<std::string, int> Index;  // code -> first entry
+  std::string HeldCode;  // the whole code of the resource record
   std::vector<PENDINGRESOURCE> OwnPending;
 };
 

@@ -1,0 +1,160 @@
+// The job list rebuilt from project folders, and the schedule list with its
+// register and schedule sheets.
+#include <filesystem>
+
+#include "kinds_fixture.h"
+#include "platform/files.h"
+#include "worksheet/joblist.h"
+#include "worksheet/schedule.h"
+
+using namespace kindstest;
+
+namespace {
+
+class KindsListsTest : public KindsTest {
+ protected:
+  void SetUp() override {
+    KindsTest::SetUp();
+    keptFolder = std::filesystem::current_path();
+    std::filesystem::current_path(root);  // the job list's parameters are in the program folder
+    builder->WriteProgramFiles();
+    data = root + "Data/";
+    std::filesystem::create_directories(data);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(keptFolder);
+    JOBLIST::SortOrder = 0;
+    KindsTest::TearDown();
+  }
+  void Project(const std::string& folder, const std::string& title) {
+    std::filesystem::create_directories(data + folder);
+    std::string job = folder.substr(0, folder.size() - 4);
+    WriteBytes(data + folder + "/" + job + ".Defaults", "2\r\n2\r\n2\r\n" + title + "\r\n");
+  }
+  std::filesystem::path keptFolder;
+  std::string data;
+};
+
+TEST_F(KindsListsTest, RecreateListsProjectsWithTitlesAndDropsEmptyFolders) {
+  Project("abc.dir", "Alpha Building");
+  Project("MID.Dir", "Middle School");
+  std::filesystem::create_directories(data + "OLD.Dir");
+  std::filesystem::create_directories(data + "X.Dir");
+  WriteBytes(data + "X.Dir/notes.txt", "kept");
+  JOBLIST list(data.c_str(), "to Open");
+  EXPECT_STREQ(list.Title, "Select JOB Code to Open");
+  EXPECT_STREQ(list.Def.Menu, "DialogMenu");
+  ASSERT_EQ(list.Recreate(), 1);
+  EXPECT_FALSE(std::filesystem::exists(data + "OLD.Dir"));
+  EXPECT_TRUE(std::filesystem::exists(data + "X.Dir"));
+  ASSERT_TRUE(list.Open(RF_READ));
+  ASSERT_EQ(list.Rows, 3);
+  // The empty row a new file starts with comes first in ascending order.
+  EXPECT_EQ(Cell(list, 1, 1), "");
+  EXPECT_EQ(Cell(list, 2, 1), "ABC");
+  EXPECT_EQ(Cell(list, 2, 2), "Alpha Building");
+  EXPECT_EQ(Cell(list, 3, 1), "MID");
+  list.Close();
+  EXPECT_EQ(services.Texts("status").front(), "1:Recreating Job List");
+
+  JOBLIST::SortOrder = 1;
+  list.Rebuild();
+  ASSERT_TRUE(list.OpenCount > 0);
+  EXPECT_EQ(Cell(list, 1, 1), "MID");
+  EXPECT_EQ(Cell(list, 2, 1), "ABC");
+  list.Close();
+}
+
+TEST_F(KindsListsTest, ABusyJobListIsRetriedToALimitThenReported) {
+  std::filesystem::create_directories(data + "Tolvane.jc");  // a folder where the file should be
+  JOBLIST list(data.c_str(), "");
+  list.RetryWaitMs = 0;
+  EXPECT_EQ(list.Recreate(), 0);
+  auto statuses = services.Texts("status");
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "1:JobList file busy - rtrying"), JOBLIST::kBusyRetries);
+  EXPECT_FALSE(services.Texts("error").empty());
+}
+
+TEST_F(KindsListsTest, ScheduleListFindsStructuresByTheirWholeName) {
+  fixture::FIXTUREPROJECT& p = builder->CreateProject("JOB", "Schedules");
+  SCHEDULELIST list(&p);
+  ASSERT_TRUE(list.Open(RF_UPDATE));
+  int doors = list.AddEntry("DOORS2", "Second doors", 4);
+  int windows = list.AddEntry("WINDOWS", "Windows", 5);
+  EXPECT_EQ(list.FindByStructure("DOORS"), 0);
+  EXPECT_EQ(list.FindByStructure("doors2"), doors);
+  EXPECT_EQ(list.FindByStructure("WINDOWS"), windows);
+  std::string structure, title;
+  int index = list.ReadEntry(windows, structure, title);
+  EXPECT_EQ(structure, "WINDOWS");
+  EXPECT_EQ(title, "Windows");
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(p.Register[index].Key, windows);
+  EXPECT_EQ(p.Register[index].Number, 5);
+  list.Close();
+}
+
+TEST_F(KindsListsTest, ScheduleSheetsTakeTheirStructureFromTheRegister) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  EWS sheet(&p, 0, 1);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  int row = RowOf(sheet, sheet.BQREF, "A9");
+  ASSERT_GT(row, 0);
+  std::string link = Cell(sheet, row, sheet.QTY);
+  ASSERT_EQ(link.substr(0, 2), "`s");
+  const int key = ScheduleLinkKey(link.c_str());
+  sheet.GotoRow(row);
+  sheet.CurrentColumn = sheet.QTY;
+  p.Register.clear();
+  const int misses = p.ListOpens;
+  SCHEDULE first(&sheet, link.c_str() + 2);
+  EXPECT_GT(p.ListOpens, misses);  // the list was read and registered
+  const int afterFirst = p.ListOpens;
+  EXPECT_EQ(first.Key, key);
+  EXPECT_EQ(first.Structure, "DOORS");
+  EXPECT_STREQ(first.Title, "Structure = 'Door Schedule'");
+  EXPECT_EQ(first.Kind, WSK_SCHEDULE);
+  EXPECT_EQ(first.Def.Left, 0);
+  EXPECT_EQ(first.ScheduleOwner, &sheet);
+  EXPECT_EQ(std::string(first.DataFileName), p.SchedulesFolder() + link.substr(5) + ".b0");
+  ASSERT_TRUE(first.Open(RF_READ));
+  EXPECT_EQ(first.Rows, 3);
+  EXPECT_DOUBLE_EQ(first.ColumnTotal(3), 7);
+  first.Close();
+  SCHEDULE second(&sheet, link.c_str() + 2);
+  EXPECT_EQ(p.ListOpens, afterFirst);  // found in the register: the list stays shut
+  EXPECT_EQ(second.Structure, "DOORS");
+  sheet.Close();
+}
+
+TEST_F(KindsListsTest, AddingAnExternalStructureCopiesItOnce) {
+  fixture::FIXTUREPROJECT& source = Demo();
+  fixture::FIXTUREPROJECT& target = builder->CreateProject("NEW", "Target");
+  std::filesystem::remove(target.ProjectFolder + "Schedules/NEW.DOORS");
+  SCHEDULELIST list(&source);
+  int row = list.AddSchedule("DOORS", "Door Schedule", 1, &target);
+  EXPECT_GT(row, 0);
+  EXPECT_TRUE(plat::Exists(target.ProjectFolder + "Schedules/NEW.DOORS"));
+  EXPECT_EQ(ReadBytes(target.ProjectFolder + "Schedules/NEW.DOORS"),
+            ReadBytes(source.ProjectFolder + "Schedules/DEMO.DOORS"));
+  std::filesystem::remove(target.ProjectFolder + "Schedules/NEW.DOORS");
+  EXPECT_EQ(list.AddSchedule("DOORS", "Door Schedule", 1, &target), row);
+  EXPECT_FALSE(plat::Exists(target.ProjectFolder + "Schedules/NEW.DOORS"));
+}
+
+TEST_F(KindsListsTest, UnavailableScheduleListIsReported) {
+  fixture::FIXTUREPROJECT& p = builder->CreateProject("JOB", "Schedules");
+  std::filesystem::remove(p.ProjectFolder + "JOB.SCHLISTPARMS");
+  services.Calls.clear();
+  WS owner;
+  owner.Project = &p;
+  SCHEDULE missing(&owner, "0120001");
+  EXPECT_EQ(missing.Key, 12);
+  EXPECT_EQ(missing.Structure, "");
+  bool reported = false;
+  for (const std::string& e : services.Texts("error"))
+    if (e.find("This File is Unavailable for access:") == 0) reported = true;
+  EXPECT_TRUE(reported);
+}
+
+}  // namespace

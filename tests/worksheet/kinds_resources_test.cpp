@@ -1,0 +1,235 @@
+// The resource library: code table and its check, lookups and pending new
+// resources, copies between libraries, and composites broken down into the
+// seven cost categories.
+#include <cstring>
+
+#include "kinds_fixture.h"
+#include "platform/files.h"
+#include "worksheet/clip_services.h"
+#include "worksheet/rcf.h"
+#include "worksheet/resource_totals.h"
+
+using namespace kindstest;
+
+namespace {
+
+class KindsResourcesTest : public KindsTest {
+ protected:
+  struct ROW {
+    const char *code, *type, *rate;
+  };
+  // A library of plain rows written cell by cell (no build-ups).
+  fixture::FIXTUREPROJECT& Library(const std::vector<ROW>& rows) {
+    fixture::FIXTUREPROJECT& p = builder->CreateProject("JOB", "Test job");
+    // A library whose code column is wider than the stored code width.
+    std::vector<fixture::COLUMN> columns = fixture::ResourceColumns();
+    columns[0].Width = 30;
+    fixture::WriteParms(p.ProjectFolder + "JOB.RESOURCEPARMS", columns);
+    p.LoadMasters();
+    RCF library(&p);
+    EXPECT_TRUE(library.Open(RF_UPDATE));
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (i) {
+        library.GotoRow(library.Rows);
+        library.ClearRecordBuffer();
+        library.AddRecord();
+      }
+      int r = library.Rows;
+      library.SetCell(r, library.RC, rows[i].code);
+      library.SetCell(r, library.CC, rows[i].type);
+      library.SetCell(r, library.RATE, rows[i].rate);
+    }
+    library.Close();
+    return p;
+  }
+  RECORDINGCLIPSERVICES clip;
+  void SetUp() override {
+    KindsTest::SetUp();
+    SetClipServices(&clip);
+  }
+  void TearDown() override {
+    SetClipServices(nullptr);
+    KindsTest::TearDown();
+  }
+};
+
+TEST_F(KindsResourcesTest, CodeTableSkipsEmptyCodesAndEndsWithAnEmptyEntry) {
+  fixture::FIXTUREPROJECT& p = Library({{"A1", "LA", "1"}, {"B1", "MA", "2"}, {"", "", ""}, {"D1", "PE", "3"}});
+  RCF library(&p);
+  ASSERT_TRUE(library.BuildCodeTable(0));
+  EXPECT_EQ(library.NextFreeEntry - 1, 3);
+  EXPECT_EQ(library.Table[1].Code, "A1");
+  EXPECT_EQ(library.Table[3].Code, "D1");
+  EXPECT_EQ(library.GetResourceRow(3), 4);
+  EXPECT_EQ(library.GetResourceRow(4), 0);
+  EXPECT_EQ(library.FindResourceIndex("D1"), 3);
+  EXPECT_EQ(library.FindResourceIndex("C1"), 0);
+}
+
+TEST_F(KindsResourcesTest, CheckListsDuplicatesMisformedCompositesAndOverlongCodes) {
+  fixture::FIXTUREPROJECT& p = Library({{"A1", "LA", "5"},
+                                        {"B1", "MA", "2"},
+                                        {"A1", "LA", "7"},
+                                        {"BAD", "+", "12"},
+                                        {"ABCDEFGHIJKLMNOPQRS9", "LA", "1"}});
+  RCF library(&p);
+  ASSERT_TRUE(library.BuildCodeTable(1));
+  ASSERT_EQ(library.Errors.size(), 3u);
+  EXPECT_EQ(library.Errors[0], (std::vector<std::string>{"A1", "3", "Duplicate Resource Code"}));
+  EXPECT_EQ(library.Errors[1][2], "Misformed Composite - ** MUST BE FIXED **");
+  EXPECT_EQ(library.Errors[2][0], "ABCDEFGHIJKLMNOPQRS9");
+  EXPECT_EQ(clip.Printed, 1);
+  EXPECT_EQ(services.Texts("inform").back(), "List of Duplicate/Misformed Resources, will now be Printed");
+  // Both A1 rows stay; the first is found. The misformed one is left out.
+  EXPECT_EQ(library.Lookup("A1").Row, 1);
+  EXPECT_STREQ(library.Lookup("A1").RateText, "5.0");
+  EXPECT_STREQ(library.Lookup("BAD").Code, "");
+  // Codes longer than the stored width stay distinct.
+  EXPECT_EQ(library.Lookup("ABCDEFGHIJKLMNOPQRS9").Row, 5);
+  EXPECT_STREQ(library.Lookup("ABCDEFGHIJKLMNOPQRS").Code, "");
+}
+
+TEST_F(KindsResourcesTest, PendingResourcesAreFoundUntilTheCommitWritesThem) {
+  fixture::FIXTUREPROJECT& p = Library({{"A1", "LA", "5"}});
+  RCF library(&p);
+  RESOURCERECORD record;
+  std::snprintf(record.Code, sizeof record.Code, "NEW1");
+  std::snprintf(record.Type, sizeof record.Type, "MA");
+  std::snprintf(record.RateText, sizeof record.RateText, "9.5");
+  std::snprintf(library.CellPtr(library.RC) - library.Buffer.data() + record.Raw, 5, "NEW1");
+  library.AddNewResource(record, "", 0);
+  EXPECT_STREQ(library.Lookup("NEW1").RateText, "9.5");
+  ASSERT_TRUE(library.CommitNewResources());
+  EXPECT_TRUE(p.Pending.empty());
+  ASSERT_TRUE(library.Open(RF_READ));
+  EXPECT_EQ(library.Rows, 2);
+  EXPECT_EQ(Cell(library, 2, library.RC), "NEW1");
+  EXPECT_EQ(Cell(library, 2, library.RATE), "9.5");
+  library.Close();
+  EXPECT_EQ(library.Lookup("NEW1").Row, 2);
+}
+
+TEST_F(KindsResourcesTest, TheNinetyNinthPendingResourceIsRefused) {
+  fixture::FIXTUREPROJECT& p = Library({{"A1", "LA", "5"}});
+  RCF library(&p);
+  RESOURCERECORD record;
+  for (int i = 0; i < 99; ++i) {
+    std::snprintf(record.Code, sizeof record.Code, "N%d", i);
+    library.AddNewResource(record, "", 0);
+  }
+  EXPECT_EQ(p.Pending.size(), 98u);
+  EXPECT_EQ(services.Texts("inform").back(), "Maximum number of NEW resources reached");
+}
+
+TEST_F(KindsResourcesTest, LookupsRebuildTheTableAfterTheFileGrew) {
+  fixture::FIXTUREPROJECT& p = Library({{"A1", "LA", "5"}});
+  RCF library(&p);
+  EXPECT_EQ(library.Lookup("A1").Row, 1);
+  {
+    RCF other(&p);
+    ASSERT_TRUE(other.Open(RF_UPDATE));
+    other.GotoRow(1);
+    other.ClearRecordBuffer();
+    other.AddRecord();
+    other.SetCell(2, other.RC, "Z9");
+    other.Close();
+  }
+  EXPECT_EQ(library.Lookup("Z9").Row, 2);
+}
+
+TEST_F(KindsResourcesTest, CompositesExplodeIntoTheSevenCategories) {
+  fixture::FIXTUREPROJECT& p = builder->CreateProject("JOB", "Test job");
+  std::vector<fixture::RESOURCE> resources = {
+      {"LA10", "LA", "Labour", "hr", 5.0, "", {}},   {"MA20", "MA", "Material", "nr", 4.0, "", {}},
+      {"LAES", "LAES", "Escalation", "nr", 2.0, "", {}}, {"XX1", "XX", "Other", "nr", 3.0, "", {}},
+      {"MIX", "+", "Mix", "nr", 0, "", {{"LA10", 2}, {"MA20", 3}}},
+      {"ODD", "+", "Odd", "nr", 0, "", {{"LAES", 1}, {"XX1", 2}, {"MIX", 1}}}};
+  ASSERT_TRUE(builder->WriteResources(p, resources));
+  RCF library(&p);
+  struct CASE {
+    const char* code;
+    double quantity;
+    double amount[8];
+    double labour;
+  } cases[] = {
+      {"MIX", 1, {0, 10, 12, 0, 0, 0, 0, 0}, 2},
+      {"MIX", 2.5, {0, 25, 30, 0, 0, 0, 0, 0}, 5},
+      // Escalation types count in labour's amount but not its hours; an
+      // unknown category goes to the seventh; composites nest.
+      {"ODD", 1, {0, 12, 12, 0, 0, 0, 0, 6}, 2},
+      {"LA10", 1, {0, 0, 0, 0, 0, 0, 0, 0}, 0},
+      {"", 1, {0, 0, 0, 0, 0, 0, 0, 0}, 0},
+  };
+  for (const CASE& c : cases) {
+    CATEGORYTOTALS k;
+    library.ExplodeComposite(c.code, k, c.quantity);
+    for (int i = 1; i <= 7; ++i) EXPECT_NEAR(k.Amount[i], c.amount[i], 1e-9) << c.code << " category " << i;
+    EXPECT_NEAR(k.Total, c.labour, 1e-9) << c.code;
+  }
+  EXPECT_EQ(ResourceCategory(library, "SCxx"), 6);
+  EXPECT_EQ(ResourceCategory(library, "X"), 7);
+  EXPECT_EQ(ResourceCategory(library, "+"), 0);
+  EXPECT_TRUE(IsEscalationType("LAES"));
+  EXPECT_FALSE(IsEscalationType("LAESX"));
+}
+
+TEST_F(KindsResourcesTest, FormulaFunctionsBreakWorkupsDown) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  RCF library(&p);
+  builder->Services.SetLibrary(&library);
+  EWS sheet(&p, 0, 2);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  int row = RowOf(sheet, sheet.BQREF, "B2");
+  sheet.GotoRow(row);
+  // 2.5 m3 of mortar: 5 hours of labour, 12.5 of labour cost... per unit
+  // 2 x 5.00 labour and 3 x 4.00 material.
+  EXPECT_NEAR(formula::ReadNumber(sheet.EvaluateFunction("@MANHOURS()")), 5.0, 1e-9);
+  EXPECT_NEAR(formula::ReadNumber(sheet.EvaluateFunction("@CCTOTAL(MA)")), 30.0, 1e-9);
+  EXPECT_NEAR(formula::ReadNumber(sheet.EvaluateFunction("@CCTOTAL(LA)")), 25.0, 1e-9);
+  sheet.Close();
+  builder->Services.SetLibrary(nullptr);
+}
+
+TEST_F(KindsResourcesTest, CopyingACompositeCarriesItsBuildUpThroughATransferFile) {
+  fixture::FIXTUREPROJECT& source = Demo();
+  fixture::FIXTUREPROJECT& target = builder->CreateProject("JOB", "Target");
+  ASSERT_TRUE(builder->WriteResources(target, {fixture::FIXTUREBUILDER::DemoResources()[0],
+                                               fixture::FIXTUREBUILDER::DemoResources()[3]}));
+  RCF from(&source), to(&target);
+  builder->Services.SetLibrary(&to);
+  RESOURCERECORD record;
+  std::snprintf(record.Code, sizeof record.Code, "MORTAR");
+  ASSERT_TRUE(to.CopyResourceFrom(record, from));
+  ASSERT_EQ(target.Pending.size(), 1u);
+  std::string transfer = target.Pending[0].Transfer;
+  ASSERT_FALSE(transfer.empty());
+  EXPECT_TRUE(plat::Exists(transfer));
+  std::string text = ReadBytes(transfer);
+  EXPECT_EQ(text.substr(0, 2), "\"`");
+  EXPECT_NE(text.find("LA10"), std::string::npos);
+  // A second copy within the same tick gets its own file.
+  RESOURCERECORD again;
+  std::snprintf(again.Code, sizeof again.Code, "MORTAR");
+  ASSERT_TRUE(to.CopyResourceFrom(again, from));
+  EXPECT_NE(std::string(target.Pending[1].Transfer), transfer);
+
+  RESOURCERECORD unknown;
+  std::snprintf(unknown.Code, sizeof unknown.Code, "NOPE");
+  EXPECT_FALSE(to.CopyResourceFrom(unknown, from));
+
+  target.Pending.pop_back();
+  ASSERT_TRUE(to.CommitNewResources());
+  EXPECT_FALSE(plat::Exists(transfer));
+  ASSERT_TRUE(to.Open(RF_READ));
+  int row = RowOf(to, to.RC, "MORTAR");
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(Cell(to, row, to.CC), "+");
+  std::string link = Cell(to, row, to.RATE);
+  ASSERT_EQ(link[0], '`');
+  EXPECT_DOUBLE_EQ(to.CellValue(row, to.RATE), 22.0);
+  to.Close();
+  plat::DeleteFile(target.Pending.empty() ? "" : target.Pending[0].Transfer);
+  builder->Services.SetLibrary(nullptr);
+}
+
+}  // namespace
