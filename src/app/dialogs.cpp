@@ -180,11 +180,11 @@ void CHANGEVIDEODEFAULTS::OnCommand(int id) {
   handling = 0;
 }
 
-void VIDEODEFAULTS::OpenVideoDefaults() {
-  auto* d = new CHANGEVIDEODEFAULTS(*this);
-  dialog = d;
+void RunVideoDefaultsDialog(VIDEODEFAULTS& record) {
+  auto* d = new CHANGEVIDEODEFAULTS(record);
+  record.dialog = d;
   delete d;
-  dialog = nullptr;
+  record.dialog = nullptr;
 }
 
 // ---- calculator -----------------------------------------------------------------------

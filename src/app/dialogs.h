@@ -68,6 +68,9 @@ class CALCULATOR : public DLG {
 extern char CalculatorResult[kCalculatorTextSize];
 // Opens the calculator, or brings the open one forward.
 void OpenCalculator();
+// The display defaults dialog on a record (what VIDEODEFAULTS's
+// OpenVideoDefaults runs once the application is started).
+void RunVideoDefaultsDialog(VIDEODEFAULTS& record);
 
 class SIGNON : public DLG {
  public:

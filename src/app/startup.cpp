@@ -88,6 +88,21 @@ void ActivateOf(PROJECT* p) {
 
 void PrepareMain(MENU* menu) { PrepareModulesMenu(menu); }
 
+int WriteSettings() {
+  SYSTEM* s = System();
+  return s && s->settings ? s->settings->Write() : 0;
+}
+const char* DataFolderText() { return System() ? System()->dataFolder : ""; }
+const char* ProgramFolderText() { return System() ? System()->programFolder : ""; }
+const char* TemplatesFolderText() { return System() ? System()->templatesFolder : ""; }
+const char* ClipFolderText() { return System() ? System()->clipFolder : ""; }
+char* ClipPathText() {
+  static char none[255];
+  return System() ? System()->clipPath : none;
+}
+const char* FirstTextOf() { return System() ? System()->firstText : ""; }
+const char* SecondTextOf() { return System() ? System()->secondText : ""; }
+
 }  // namespace
 
 void InstallApplicationServices() {
@@ -101,6 +116,18 @@ void InstallApplicationServices() {
   s.SystemTitleLine = TitleLine;
   s.HelpFilePath = HelpPath;
   SetFrameServices(s);
+  SYSTEMSERVICES sys;
+  sys.WriteSettingsFile = WriteSettings;
+  sys.OpenCalculator = OpenCalculator;
+  sys.OpenVideoDefaults = RunVideoDefaultsDialog;
+  sys.DataFolder = DataFolderText;
+  sys.ProgramFolder = ProgramFolderText;
+  sys.TemplatesFolder = TemplatesFolderText;
+  sys.ClipFolder = ClipFolderText;
+  sys.ClipPath = ClipPathText;
+  sys.FirstText = FirstTextOf;
+  sys.SecondText = SecondTextOf;
+  SetSystemServices(sys);
   SetPrintServices(&gPrintServices);
   plat::SetBringToFrontHandler(BringMainWindowForward);
 }
@@ -145,6 +172,7 @@ void EndModule() {
   DeleteMainMenu();
   SetPrintServices(nullptr);
   ResetFrameServices();
+  ResetSystemServices();
 }
 
 int BrondelMain(int, char**) {

@@ -20,18 +20,6 @@ void WriteFont(RECFILE& f, const FONTREC& font) {
   f.WriteFixed60(raw.data());
 }
 
-FONTREC MakeFont(const char* face, int height, int weight) {
-  FONTREC r;
-  r.height = height;
-  r.weight = weight;
-  r.SetFaceName(face);
-  return r;
-}
-
-COLOURPAIR Pair(uint16_t br, uint16_t bg, uint16_t bb, uint16_t fr, uint16_t fg, uint16_t fb) {
-  return COLOURPAIR{COLOUR{br, bg, bb}, COLOUR{fr, fg, fb}};
-}
-
 // Whether nothing is left to read (a file may end after any item).
 bool AtEnd(RECFILE& f) {
   int32_t here = f.Tell();
@@ -42,28 +30,7 @@ bool AtEnd(RECFILE& f) {
 
 }  // namespace
 
-VIDEODEFAULTS::VIDEODEFAULTS() { DefaultVideoSettings(*this); }
-
 void DefaultPrinterSettings(PRINTERDEFAULTS& p) { p = PRINTERDEFAULTS(); }
-
-void DefaultVideoSettings(VIDEODEFAULTS& v) {
-  for (int i = 0; i < kDisplayFonts; ++i) v.fonts[i] = MakeFont("Courier New", -15, plat::kFwNormal);
-  v.fonts[0] = MakeFont("MS Sans Serif", -13, plat::kFwNormal);
-  // Window text black on white, headings and status lines in blue, the
-  // cursor and selection in the usual inverse colours.
-  v.colours[0] = Pair(255, 255, 255, 0, 0, 0);
-  v.colours[1] = Pair(255, 255, 255, 0, 0, 0);
-  v.colours[2] = Pair(255, 255, 224, 0, 0, 128);
-  v.colours[3] = Pair(240, 255, 240, 0, 64, 0);
-  v.colours[4] = Pair(255, 240, 240, 96, 0, 0);
-  v.colours[5] = Pair(255, 240, 240, 96, 0, 0);
-  v.colours[6] = Pair(192, 192, 192, 0, 0, 0);
-  v.colours[7] = Pair(255, 255, 255, 0, 0, 255);
-  v.colours[8] = Pair(255, 255, 255, 128, 0, 128);
-  v.colours[9] = Pair(0, 0, 128, 255, 255, 255);
-  std::memset(v.placements, 0, sizeof v.placements);
-  v.dialog = nullptr;
-}
 
 int ClampedShading(int shading) { return shading < 0 ? 0 : shading > 25 ? 25 : shading; }
 int ClampedMargin(int margin) { return margin < 0 ? 0 : margin; }

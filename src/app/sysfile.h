@@ -10,29 +10,14 @@
 #include "base/colour.h"
 #include "print/print_font.h"
 #include "print/printer_defaults.h"
-
-constexpr int kDisplayFonts = 9;
-constexpr int kColourPairs = 10;
-constexpr int kPlacements = 7;
-constexpr int kPlacementNumbers = 5;
-
-struct VIDEODEFAULTS {
-  FONTREC fonts[kDisplayFonts];
-  COLOURPAIR colours[kColourPairs];
-  void* dialog = nullptr;  // the display defaults dialog while it runs
-  int32_t placements[kPlacements][kPlacementNumbers] = {};
-
-  VIDEODEFAULTS();
-  // Runs the display defaults dialog on this record.
-  void OpenVideoDefaults();
-};
+#include "ui/system_settings.h"
 
 // Runs the printer defaults dialog on the record.
 void OpenPrinterDefaults(PRINTERDEFAULTS& defaults);
 
-// Starting values of a run without a settings file.
+// Starting values of a run without a settings file (the display
+// defaults' are DefaultVideoSettings).
 void DefaultPrinterSettings(PRINTERDEFAULTS& p);
-void DefaultVideoSettings(VIDEODEFAULTS& v);
 
 // The values a report may use: shading 0 to 25, margins and indent not
 // negative. The file keeps what it holds; only users clamp.

@@ -123,7 +123,11 @@ int IsValidJobCode(const char* code) {
 
 SYSTEM* System() { return static_cast<SYSTEM*>(TheSystem); }
 
-SYSTEM::SYSTEM() { SetPrinterDefaults(&printerDefaults); }
+SYSTEM::SYSTEM() {
+  SetPrinterDefaults(&printerDefaults);
+  SetVideoDefaults(&videoDefaults);
+  SetSearchState(&search);
+}
 
 void SYSTEM::Init() {
   // Another copy of this program running for this user: raise it and end.
@@ -141,9 +145,11 @@ void SYSTEM::Init() {
   MacroRecordKey = -1;
   SetArrowCursor();
   preferences = std::make_unique<PREFERENCES>("Tolvane");
+  SetPreferences(preferences.get());
   settings = std::make_unique<SYSFILE>(kSettingsFile, &printerDefaults, &videoDefaults,
                                        askForMissingSettings);
   screenFont = videoDefaults.fonts[0];
+  defaultColours = videoDefaults.colours[0];
   char cwd[255] = {};
   if (!getcwd(cwd, sizeof cwd - 1)) cwd[0] = 0;
   std::snprintf(programFolder, sizeof programFolder, "%s", plat::FromHostName(cwd).c_str());
@@ -159,6 +165,7 @@ void SYSTEM::Init() {
 
 SYSTEM::~SYSTEM() {
   RecordAndCloseProjects();
+  SetPreferences(nullptr);
   preferences.reset();
   if (CalculatorWindow) CalculatorWindow->Destroy();  // which frees it
   settings.reset();
@@ -167,6 +174,8 @@ SYSTEM::~SYSTEM() {
     CurrentProject = nullptr;
   }
   SetPrinterDefaults(nullptr);
+  SetVideoDefaults(nullptr);
+  SetSearchState(nullptr);
 }
 
 int SYSTEM::RecordAndCloseProjects() {

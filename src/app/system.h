@@ -13,24 +13,11 @@
 #include "app/preferences.h"
 #include "app/sysfile.h"
 #include "print/printer_defaults.h"
+#include "ui/system_settings.h"
 #include "ui/wait.h"
 
 class PRINTJOB;
 class PROJECT;
-
-struct SEARCHSTATE {
-  int32_t firstColumn = 1;
-  int32_t lastColumn = 1;
-  int32_t firstRow = 1;
-  int32_t lastRow = 0;
-  int32_t matchCase = 0;
-  int32_t confirmReplace = 0;
-  int32_t direction = 1;
-  int32_t hitRow = 0;
-  int32_t hitColumn = 0;
-  char searchText[40] = {};
-  char replaceText[40] = {};
-};
 
 // What the exit and the start-up need of open projects. The project layer
 // installs its own; until then a stand-in opens a project whose folder

@@ -1,0 +1,115 @@
+// The system object's settings as every layer reads them: the display
+// defaults (fonts, colour pairs, default window placements), the suite's
+// preferences, the find-and-replace state of the worksheet windows and the
+// program's folders. The application's SYSTEM owns the records and
+// registers them at start-up; until then stand-in records with the
+// default values answer, which is what the lower layers' tests run with.
+#pragma once
+
+#include <cstdint>
+
+#include "base/colour.h"
+#include "platform/font.h"
+
+constexpr int kDisplayFonts = 9;
+constexpr int kColourPairs = 10;
+constexpr int kPlacements = 7;
+constexpr int kPlacementNumbers = 5;
+
+struct VIDEODEFAULTS {
+  plat::FontRecord fonts[kDisplayFonts];
+  COLOURPAIR colours[kColourPairs];
+  void* dialog = nullptr;  // the display defaults dialog while it runs
+  int32_t placements[kPlacements][kPlacementNumbers] = {};
+
+  VIDEODEFAULTS();
+  // Runs the display defaults dialog on this record (the application's
+  // dialog; nothing before it is registered).
+  void OpenVideoDefaults();
+};
+
+// Starting values of a run without a settings file.
+void DefaultVideoSettings(VIDEODEFAULTS& v);
+
+constexpr int kPreferenceTextSize = 255;
+
+// The suite's preferences from "<module>.Preferences" in the program
+// folder. This program only reads the file. Loading sets HelpFilePath.
+class PREFERENCES {
+ public:
+  explicit PREFERENCES(const char* moduleName);
+  PREFERENCES(const PREFERENCES&) = delete;
+  PREFERENCES& operator=(const PREFERENCES&) = delete;
+
+  // 1 when the file was read, 0 when it cannot be opened (defaults set).
+  int Load();
+
+  int32_t endOfEditBackup = 1;
+  int32_t backupOnClose = 0;
+  int32_t askBackupOptions = 0;
+  int32_t editLog = 0;
+  int32_t jobListSortOrder = 0;
+  int32_t backupKind = 0;
+  int32_t addResourcesWithoutAsking = 0;
+  int32_t parameterEditingAllowed = 0;
+  int32_t enterMovesDown = 0;
+  int32_t timedBackupMinutes = 0;
+  int32_t undoLevels = 10;
+  char backupFolder[kPreferenceTextSize] = {};
+  char restoreFolder[kPreferenceTextSize] = {};
+  char fileName[60] = {};
+  char helpFolder[kPreferenceTextSize] = {};
+  char twelfthLine[kPreferenceTextSize] = {};
+  int loaded = 0;  // the result of the last Load
+};
+
+// The help file every help request names: the help folder followed by
+// "Tolvane.Hlp".
+extern char HelpFilePath[300];
+
+struct SEARCHSTATE {
+  int32_t firstColumn = 1;
+  int32_t lastColumn = 1;
+  int32_t firstRow = 1;
+  int32_t lastRow = 0;
+  int32_t matchCase = 0;  // 0 = ignore case
+  int32_t confirmReplace = 0;
+  int32_t direction = 1;  // 1 next, -1 previous
+  int32_t hitRow = 0;
+  int32_t hitColumn = 0;
+  char searchText[40] = {};
+  char replaceText[40] = {};
+};
+
+// The records in use (the stand-ins until the system object registers its
+// own; a null pointer goes back to the stand-in).
+VIDEODEFAULTS& VideoDefaults();
+void SetVideoDefaults(VIDEODEFAULTS* record);
+PREFERENCES& Preferences();
+void SetPreferences(PREFERENCES* record);
+SEARCHSTATE& SearchState();
+void SetSearchState(SEARCHSTATE* record);
+
+// What the lower layers ask of the system object.
+struct SYSTEMSERVICES {
+  // Rewrites "Windows.def" from the records; 1 when written.
+  int (*WriteSettingsFile)() = nullptr;
+  // Opens the calculator, or brings the open one forward.
+  void (*OpenCalculator)() = nullptr;
+  // Runs the display defaults dialog on a record.
+  void (*OpenVideoDefaults)(VIDEODEFAULTS& record) = nullptr;
+  // The folders, each ending in a backslash (empty texts when none):
+  // data, program, templates and clip-file folders, and the clip-file path
+  // (a buffer of 255 bytes the worksheet menus may write).
+  const char* (*DataFolder)() = nullptr;
+  const char* (*ProgramFolder)() = nullptr;
+  const char* (*TemplatesFolder)() = nullptr;
+  const char* (*ClipFolder)() = nullptr;
+  char* (*ClipPath)() = nullptr;
+  // The two texts of the system file that reports print in their headers.
+  const char* (*FirstText)() = nullptr;
+  const char* (*SecondText)() = nullptr;
+};
+void SetSystemServices(const SYSTEMSERVICES& services);
+void ResetSystemServices();
+const SYSTEMSERVICES& SystemServices();
