@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/control.h"
 #include "platform/dialog.h"
 #include "platform/help.h"
 #include "platform/input.h"
@@ -258,6 +259,8 @@ plat::Lresult DlgProc(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, pl
   in.wParam = wParam;
   in.allowed = ModalLock.kind == KindNone || ModalLock.Holds(d);
   in.disabled = d->IsDisabled();
+  in.busy = BusyFlag != 0;
+  in.acceptInput = AcceptInput != 0;
   DlgOp op = RouteDialogMessage(in);
   plat::Lresult result = 1;
   switch (op) {
@@ -299,6 +302,21 @@ plat::Lresult DlgProc(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, pl
       d->lastScroll.lParam = lParam;
       d->OnCommand(plat::GetDlgCtrlId(static_cast<plat::Hwnd>(lParam)));
       break;
+    case DlgOp::Key: {
+      // As in a window: the program's key code comes back as a character.
+      KEYCODE code = TranslateKey(message, 0, static_cast<int>(wParam));
+      if (code) PostKeyCode(hwnd, code, lParam);
+      break;
+    }
+    case DlgOp::Char: {
+      plat::Msg m = CurrentMessage;
+      m.hwnd = hwnd;
+      m.message = message;
+      m.wParam = wParam;
+      m.lParam = lParam;
+      OnCharMessage(m);
+      break;
+    }
   }
   if (DialogMessagePostsQuit(message, op) && QuitRequested) plat::PostQuitMessage(0);
   return result;
@@ -387,6 +405,23 @@ void OnMenuCommand(plat::Wparam commandId, plat::Hwnd hwnd) {
   if (w && w->menuObject) w->menuObject->DoCommand(id.menu, id.item);
 }
 
+// A key-down in the active dialog that neither the dialog manager nor the
+// focused control has a use for (an arrow on a push button, say) would be
+// swallowed by the dialog-message test; it goes to the dialog's own key
+// handling instead.
+namespace {
+bool KeyForDialogItself(const plat::Msg& m) {
+  if (m.message != plat::kWmKeyDown || !DialogWindow || !plat::IsWindow(DialogWindow)) return false;
+  if (!m.hwnd || plat::GetTopLevel(m.hwnd) != DialogWindow || !RegisteredDlg(DialogWindow)) return false;
+  plat::Hwnd focus = plat::GetFocus();
+  if (focus && plat::GetTopLevel(focus) != DialogWindow) return false;
+  plat::Lresult dlgCode =
+      focus && focus != DialogWindow ? plat::SendMessage(focus, plat::kWmGetDlgCode, m.wParam, 0) : 0;
+  int vk = static_cast<int>(m.wParam);
+  return KeyBypassesDialogManager(dlgCode, vk, TranslateKey(m.message, 0, vk));
+}
+}  // namespace
+
 int PumpMessage(int wait) {
   TopmostRule();
   if (wait) {
@@ -405,6 +440,10 @@ int PumpMessage(int wait) {
     CurrentMessage = m;
     if (m.message == plat::kWmQuit) {
       if (!BusyFlag) QuitRequested = 1;
+    } else if (KeyForDialogItself(m)) {
+      plat::Msg toDialog = m;
+      toDialog.hwnd = DialogWindow;
+      plat::DispatchMessage(toDialog);
     } else if (!(DialogWindow && plat::IsWindow(DialogWindow) && plat::IsDialogMessage(DialogWindow, m)) &&
                !plat::TranslateMenuKey(m)) {
       plat::TranslateMessage(m);

@@ -1,6 +1,7 @@
 // Routing rules of the window and dialog procedures.
 #include "ui/routing.h"
 
+#include "platform/control.h"
 #include "ui/keys.h"
 
 using plat::HiWord;
@@ -93,9 +94,11 @@ DlgOp RouteDialogMessage(const DlgRouteIn& in) {
     case plat::kWmActivate:
       return in.allowed && LoWord(in.wParam) == 1 ? DlgOp::Activate : DlgOp::Handled;
     case plat::kWmSetText:
-    case plat::kWmKeyDown:
-    case plat::kWmChar:
       return DlgOp::Handled;
+    case plat::kWmKeyDown:
+      return in.allowed && !in.disabled ? DlgOp::Key : DlgOp::Handled;
+    case plat::kWmChar:
+      return in.allowed && !in.disabled && !in.busy && in.acceptInput ? DlgOp::Char : DlgOp::Handled;
     case plat::kWmPaint:
       return DlgOp::Paint;
     case plat::kWmClose:
@@ -119,6 +122,13 @@ DlgOp RouteDialogMessage(const DlgRouteIn& in) {
     default:
       return DlgOp::Default;
   }
+}
+
+bool KeyBypassesDialogManager(plat::Lresult focusDlgCode, int virtualKey, int programKeyCode) {
+  constexpr plat::Lresult kUsesKeys = plat::kDlgcWantArrows | plat::kDlgcWantChars | plat::kDlgcRadioButton;
+  // Tab moves the focus and F1 asks for help, whatever the program makes of them.
+  if (virtualKey == VkTab || virtualKey == VkF1) return false;
+  return programKeyCode >= 0x80 && !(focusDlgCode & kUsesKeys);
 }
 
 bool DialogMessagePostsQuit(unsigned message, DlgOp op) {

@@ -67,6 +67,8 @@ enum class DlgOp {
   Command,        // the dialog's command handler with the control id
   EditNotify,     // focus-loss and redraw notifications of edits: FALSE
   Scroll,         // store the message, then the command handler
+  Key,            // a key no control took: its program key code goes on as a character
+  Char,           // a character no control took: the dialog's key handler
 };
 
 struct DlgRouteIn {
@@ -74,9 +76,18 @@ struct DlgRouteIn {
   plat::Wparam wParam = 0;
   bool allowed = true;      // no lock, or a dialog lock held by this dialog
   bool disabled = false;    // the dialog's disable count is not 0
+  bool busy = false;        // the wait state is on
+  bool acceptInput = true;  // 0 inside the yield
 };
 
 DlgOp RouteDialogMessage(const DlgRouteIn& in);
+
+// Whether a key-down in a dialog goes straight to the dialog rather than to
+// the dialog manager and the focused control: the control (by its dialog
+// code) has no use for keys, and the key is one that only the program gives
+// a meaning to (a program key code: arrows, paging, function keys; not Tab
+// or the help key).
+bool KeyBypassesDialogManager(plat::Lresult focusDlgCode, int virtualKey, int programKeyCode);
 
 // Whether a message that reached a dialog makes the procedure post the quit
 // message when the quit flag is set.

@@ -133,7 +133,7 @@ TEST_F(Preview, TurnZoomMovePrintAndFinish) {
   plat::Rect fitted, zoomed, back;
   int leftAfterKeys = 0, topAfterKeys = 0;
   std::string printedOne, printedAll;
-  bool firstShown = false, secondShown = false, othersDisabled = false;
+  bool firstShown = false, secondShown = false, othersDisabled = false, focusWasButton = false;
 
   auto number = [&](plat::Hwnd bar) { pageNumbers.push_back(Trim(am::GetControl(bar, 5).text)); };
   Script({
@@ -165,11 +165,13 @@ TEST_F(Preview, TurnZoomMovePrintAndFinish) {
       [&](plat::Hwnd bar) {
         back = plat::GetWindowRect(am::FindDialog("PrintPreviewModal"));
         int left = ActivePreview->view.view.left, top = ActivePreview->view.view.top;
-        // The program key codes as the frame hands them to the tool bar.
-        ActiveToolbar->OnKey(KeyRight);
-        ActiveToolbar->OnKey(KeyDown);
-        ActiveToolbar->OnKey(KeyDown);
-        (void)bar;
+        // Arrow keys typed with a push button focused: the button has no use
+        // for them, so they reach the tool bar's key handler.
+        plat::SetFocus(am::GetControl(bar, 9).hwnd);  // as after a click on "-"
+        focusWasButton = plat::GetFocus() == am::GetControl(bar, 9).hwnd;
+        am::PressKey(plat::kVkRight);
+        am::PressKey(plat::kVkDown);
+        am::PressKey(plat::kVkDown);
         leftAfterKeys = left;
         topAfterKeys = top;
       },
@@ -207,6 +209,7 @@ TEST_F(Preview, TurnZoomMovePrintAndFinish) {
   EXPECT_EQ(fitted.Height(), 768 - 30);
   EXPECT_GT(zoomed.Width(), fitted.Width());
   EXPECT_NEAR(back.Width(), fitted.Width(), 2);
+  EXPECT_TRUE(focusWasButton);
   EXPECT_EQ(leftAfterKeys, -30);
   EXPECT_EQ(topAfterKeys, -60);
   // PRINT printed page 2 once (not two copies), All pages every page once.
