@@ -219,6 +219,7 @@ void CALCULATOR::SetX(double value) {
 }
 
 void CALCULATOR::OnCommand(int id) {
+  if (showing) return;
   if (id >= 1 && id <= 9) {
     char d[2] = {static_cast<char>('0' + id), 0};
     AppendToEntry(d);
@@ -282,7 +283,9 @@ void CALCULATOR::OnCommand(int id) {
 
 void CALCULATOR::ShowValues() {
   if (!Exists()) return;
-  Disable();
+  // Setting the entry line reports a change of it; that report is not a
+  // new entry. (Disabling the dialog would take the focus from the line.)
+  showing = 1;
   char t[80];
   std::snprintf(t, sizeof t, "%d", decimals);
   SetItemText(44, t);
@@ -298,7 +301,7 @@ void CALCULATOR::ShowValues() {
   int p = static_cast<int>(std::strlen(yText));
   plat::SendDlgItemMessage(hwnd, 36, plat::kEmSetSel, static_cast<plat::Wparam>(p),
                            static_cast<plat::Lparam>(p));
-  Enable();
+  showing = 0;
 }
 
 void CALCULATOR::OnKey(int code) {

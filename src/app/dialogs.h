@@ -58,6 +58,7 @@ class CALCULATOR : public DLG {
   char xText[kCalculatorTextSize] = {};
   char yText[kCalculatorTextSize] = {};
   int32_t decimals = 2;
+  int showing = 0;  // ShowValues is filling the controls
 
  private:
   void AppendToEntry(const char* text);

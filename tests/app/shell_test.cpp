@@ -585,3 +585,38 @@ TEST_F(Shell, FunctionKeyRecorderCapturesTypedCodesAndSaves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Shell, CalculatorTakesTypedOperators) {
+  WriteSettings();
+  Start();
+  Choose(12807);
+  auto* calc = static_cast<CALCULATOR*>(CalculatorWindow);
+  ASSERT_TRUE(calc);
+  plat::Hwnd d = calc->hwnd;
+  for (int id : {6, 12}) am::PressControl(d, id);
+  am::FocusControl(d, 36);
+  am::PumpPending();
+  EXPECT_TRUE(am::GetControl(d, 36).focused);
+  EXPECT_EQ(plat::GetForegroundWindow(), d);
+  am::TypeText("1");
+  am::PumpPending();
+  EXPECT_EQ(am::GetControl(d, 36).text, "1");
+  am::TypeText("2+");
+  am::PumpPending();
+  EXPECT_STREQ(calc->xText, "18.0");
+  am::TypeText("4/");
+  am::PumpPending();
+  EXPECT_STREQ(calc->xText, "4.5");
+  EXPECT_EQ(am::GetControl(d, 35).text, "4.50");
+  // Enter takes the entry line as X.
+  am::TypeText("2500");
+  am::PressKey(plat::kVkReturn);
+  am::PumpPending();
+  EXPECT_STREQ(calc->xText, "2500");
+  EXPECT_EQ(am::GetControl(d, 35).text, "2,500.00");
+  EXPECT_STREQ(calc->yText, "");
+}
+
+}  // namespace
