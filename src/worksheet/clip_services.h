@@ -49,9 +49,6 @@ class CLIPSERVICES {
   virtual void PrintErrorList(const std::string& /*title*/, const std::string& /*listName*/,
                               const std::vector<std::string>& /*columns*/,
                               const std::vector<std::vector<std::string>>& /*lines*/) {}
-  // Runs the import wizard's dialog on the wizard; the default closes it at
-  // once as Cancel (2).
-  virtual int RunImportDialog(IMPORTWIZARD& /*wizard*/) { return 2; }
 };
 
 // The recording default: remembers the calls the tests look at.
@@ -62,7 +59,7 @@ class RECORDINGCLIPSERVICES : public CLIPSERVICES {
   };
   std::vector<SELECTION> Selections;
   std::vector<int> UndoKinds;
-  int UndoRows = 0, Shift = 0, Interval = 0, OnClose = 0, Answer = 2, DialogResult = 2;
+  int UndoRows = 0, Shift = 0, Interval = 0, OnClose = 0, Answer = 2;
   std::string Data, Remembered;
   std::vector<std::string> Boxes;
   std::vector<std::vector<std::string>> Listed;
@@ -86,7 +83,6 @@ class RECORDINGCLIPSERVICES : public CLIPSERVICES {
     Printed++;
     Listed = lines;
   }
-  int RunImportDialog(IMPORTWIZARD&) override { return DialogResult; }
 };
 
 // Clipboard text (tabs and CR LF) as clip text.

@@ -48,8 +48,9 @@ IMPORTWIZARD::IMPORTWIZARD(const char* sourceName, const char* templateName, WS*
     RecordCount = 0;
     while (ReadRawRecord()) RecordCount++;
     Rewind();
+    CurrentRecord = 1;
     Services().DisableAllWindows();
-    Result = ClipServices().RunImportDialog(*this);
+    Result = RunDialog();
     Services().EnableAllWindows();
     Rewind();
   }

@@ -20,10 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "ui/dlg.h"
+
 class RECFILE;
 class WS;
 
-class IMPORTWIZARD {
+class IMPORTWIZARD : public DLG {
  public:
   static constexpr int kFields = 49;
   static constexpr int kCriteriaSize = 49;   // characters kept of a criteria
@@ -32,7 +34,7 @@ class IMPORTWIZARD {
   static constexpr size_t kLineLimit = 1 << 20;  // longest source line kept
 
   IMPORTWIZARD(const char* sourceName, const char* templateName, WS* target, int showDialog);
-  ~IMPORTWIZARD();
+  ~IMPORTWIZARD() override;
   IMPORTWIZARD(const IMPORTWIZARD&) = delete;
   IMPORTWIZARD& operator=(const IMPORTWIZARD&) = delete;
 
@@ -56,6 +58,12 @@ class IMPORTWIZARD {
   int ImportLinkedSheet(WS& sheet, int row, int column);
   void Rewind();
   int SkipBlock(int depth);
+
+  // The dialog (help context 240): runs it modally and gives the id of the
+  // command that ended it (1 Import, 2 Cancel; 2 when it cannot be shown).
+  int RunDialog();
+  void OnCommand(int id) override;
+  void FillControls(int withCriteria);
 
   // Templates: a plain name inside the templates folder.
   static int ValidTemplateName(const std::string& name);

@@ -1,0 +1,204 @@
+// The import wizard's dialog "ImportClipfileModal": one source record shown
+// field by field beside the target columns, with include boxes, criteria,
+// target swaps, the data type, the template and the import modes. It runs
+// inside the wizard's constructor and works on the wizard's own state.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/strings.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/types.h"
+#include "ui/window_table.h"
+#include "worksheet/clip_services.h"
+#include "worksheet/import_wizard.h"
+#include "worksheet/ws.h"
+
+namespace {
+constexpr int kRows = 18;
+constexpr int kMaxOffset = 32;
+int RowId(int row, int part) { return 6 + 4 * (row - 1) + part; }
+}  // namespace
+
+int IMPORTWIZARD::RunDialog() {
+  if (!Create("ImportClipfileModal", 0)) return 2;
+  helpId = 240;
+  CentreHigh();
+  FillControls(1);
+  Show();
+  SetActive();
+  RunModal();
+  Destroy();
+  return Result;
+}
+
+void IMPORTWIZARD::FillControls(int withCriteria) {
+  if (!Exists()) return;
+  Disable();
+  FirstField = std::clamp(FirstField, 0, kMaxOffset);
+  CurrentRecord = std::clamp(CurrentRecord, 1, std::max(RecordCount, 1));
+  if (!TemplateName.empty() && ValidTemplateName(TemplateName) && plat::Exists(TemplatePath())) ReadTemplate();
+  SetItemText(85, TemplateName.c_str());
+  SelectRadio(80, 82, 79 + std::clamp(DataType, 1, 3));
+  CheckItem(98, AddNew ? 1 : 0);
+  CheckItem(99, UpdateExisting ? 1 : 0);
+  CheckItem(107, RecalcEachRecord ? 1 : 0);
+  SelectRadio(100, 101, InsertMode ? 100 : 101);
+  EnableItems(99, 99, KeyRow != 0);
+  EnableItems(100, 101, AddNew != 0);
+
+  // The preview: the source read again up to the preview record.
+  const int preview = CurrentRecord;
+  std::string value;
+  if (RecordCount > 0) {
+    SkipLines(preview);
+  } else {
+    Line.clear();
+    FieldCursor = 1;
+  }
+  CurrentRecord = preview;
+  for (int i = 0; i < FirstField; i++) GetField(value);
+  for (int r = 1; r <= kRows; r++) {
+    const int f = FirstField + r;
+    if (!GetField(value)) value.clear();
+    SetItemText(RowId(r, 0), value.c_str());
+    const bool known = f >= 1 && f <= kFields;
+    CheckItem(RowId(r, 1), known && Include[f] ? 1 : 0);
+    if (withCriteria) SetItemText(RowId(r, 2), known ? Criteria[f].c_str() : "");
+    std::string name;
+    if (known && Target && TargetColumn[f] >= 1 && TargetColumn[f] <= Target->Parms.Columns())
+      name.assign(Target->Parms.name[TargetColumn[f]], strnlen(Target->Parms.name[TargetColumn[f]], 39));
+    SetItemText(RowId(r, 3), name.c_str());
+  }
+  if (PendingSwap) {
+    int r = PendingSwap - FirstField;
+    if (r >= 1 && r <= kRows) FocusItem(RowId(r, 3));
+  }
+  SetScroll(5, FirstField * 100 / 50);
+  SetScroll(3, RecordCount ? CurrentRecord * 100 / RecordCount : 0);
+  Enable();
+}
+
+void IMPORTWIZARD::OnCommand(int id) {
+  if (IsDisabled()) return;
+  Result = id;
+  char text[128];
+  const unsigned code = plat::LoWord(lastScroll.wParam);
+  const int position = static_cast<int>(plat::HiWord(lastScroll.wParam));
+  switch (id) {
+    case 1:
+      if (IsChecked(88) && Target) ClipServices().RememberTemplate(*Target, TemplateName);
+      ModalLoopActive = 0;
+      return;
+    case 2:
+      ModalLoopActive = 0;
+      return;
+    case 3:
+      if (code == plat::kSbLineLeft) CurrentRecord -= 1;
+      else if (code == plat::kSbLineRight) CurrentRecord += 1;
+      else if (code == plat::kSbPageLeft) CurrentRecord -= 10;
+      else if (code == plat::kSbPageRight) CurrentRecord += 10;
+      else if (code == plat::kSbThumbTrack) CurrentRecord = position * RecordCount / 100 + 1;
+      break;
+    case 5:
+      WaitMilliseconds(50);
+      if (code == plat::kSbLineUp) FirstField -= 1;
+      else if (code == plat::kSbLineDown) FirstField += 1;
+      else if (code == plat::kSbPageUp) FirstField -= kRows;
+      else if (code == plat::kSbPageDown) FirstField += kRows;
+      else if (code == plat::kSbThumbTrack) FirstField = position * 50 / 100 + 1;
+      break;
+    case 80:
+    case 81:
+    case 82:
+      DataType = id - 79;
+      break;
+    case 84:
+      SaveTemplate();
+      return;
+    case 85:
+      GetItemText(85, text);
+      TemplateName.assign(text, strnlen(text, kTemplateNameSize));
+      return;
+    case 86: {
+      std::vector<plat::FolderEntry> entries;
+      plat::ListFolder(ClipServices().DataFolder() + "Templates", "*.import", &entries);
+      constexpr int kWidth = 80;
+      std::vector<char> list((entries.size() + 1) * kWidth, 0);
+      int n = 0;
+      for (const auto& e : entries) {
+        if (e.isFolder) continue;
+        std::snprintf(list.data() + n * kWidth, kWidth, "%s", e.name.c_str());
+        n++;
+      }
+      int selection = 0;
+      std::string chosen = PickFromList(85, list.data(), kWidth, &selection);
+      if (selection > 0 && !chosen.empty()) {
+        if (chosen.size() > 7 && plat::NamesEqualNoCase(chosen.substr(chosen.size() - 7), ".import"))
+          chosen.resize(chosen.size() - 7);
+        if (chosen.size() > static_cast<size_t>(kTemplateNameSize)) chosen.resize(kTemplateNameSize);
+        TemplateName = chosen;
+      }
+      ModalLoopActive = 1;
+      FillControls(1);
+      return;
+    }
+    case 98:
+      AddNew = IsChecked(98) ? 1 : 0;
+      if (!AddNew) {
+        EnableItems(100, 101, 0);
+        InsertMode = 0;
+      } else {
+        EnableItems(100, 101, 1);
+      }
+      break;
+    case 99:
+      UpdateExisting = IsChecked(99) ? 1 : 0;
+      break;
+    case 100:
+    case 101:
+      InsertMode = id == 100 ? 1 : 0;
+      break;
+    case 107:
+      RecalcEachRecord = RecalcEachRecord ? 0 : 1;
+      break;
+    default: {
+      if (id < 6 || id > RowId(kRows, 3)) break;
+      const int r = (id - 6) / 4 + 1, part = (id - 6) % 4;
+      const int f = FirstField + r;
+      if (f < 1 || f > kFields) return;
+      if (part == 0) return;
+      if (part == 1) {
+        Include[f] = IsChecked(id) ? 1 : 0;
+        return;
+      }
+      if (part == 2) {
+        GetItemText(id, text);
+        Criteria[f].assign(text, strnlen(text, kCriteriaSize));
+        if (Criteria[f] == "<=>")
+          KeyRow = f;
+        else if (KeyRow == f)
+          KeyRow = 0;
+        UpdateExisting = KeyRow != 0 ? 1 : 0;
+        RebuildKeys();
+        break;
+      }
+      if (!PendingSwap) {
+        PendingSwap = f;
+        EnableItems(id, id, 0);
+        return;
+      }
+      if (PendingSwap != f) {
+        std::swap(TargetColumn[PendingSwap], TargetColumn[f]);
+        FieldCount = std::max(FieldCount, f);
+        int pr = PendingSwap - FirstField;
+        if (pr >= 1 && pr <= kRows) EnableItems(RowId(pr, 3), RowId(pr, 3), 1);
+        PendingSwap = 0;
+      }
+      break;
+    }
+  }
+  FillControls(0);
+}
