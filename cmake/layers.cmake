@@ -27,7 +27,7 @@ function(brondel_tests layer)
     return()
   endif()
   add_executable(${layer}_tests ${srcs})
-  target_link_libraries(${layer}_tests PRIVATE brondel_${layer} brondel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${layer}_tests PRIVATE brondel_test_support brondel_${layer} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${layer}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 120
