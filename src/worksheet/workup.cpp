@@ -116,8 +116,11 @@ RWUS::RWUS(WS* parent, const char* linkText, int slot, int isNew) {
   if (!Build(*this, parent, linkText, slot, isNew, WSK_RATE, ".RATEPARMS", title)) return;
   const int r = parent->CurrentRow, c = parent->CurrentColumn;
   if (ParentFileOpen(parent)) {
-    ItemLines(*parent, r, parent->Kind != WSK_RATE, Heading);
-    if (parent->Kind == WSK_RESOURCES || parent->Kind == WSK_RESOURCESELECT) {
+    const bool library = parent->Kind == WSK_RESOURCES || parent->Kind == WSK_RESOURCESELECT;
+    // A library's lines are replaced below; its rows all have descriptions,
+    // so the item walk would only climb to the top for nothing.
+    if (!library) ItemLines(*parent, r, parent->Kind != WSK_RATE, Heading);
+    if (library) {
       Heading.Line1[0] = 0;
       Put(Heading.Line2, sizeof Heading.Line2, RefAndDescription(*parent, r, parent->RC));
     }

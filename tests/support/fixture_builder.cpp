@@ -1,9 +1,10 @@
 // Fixture builder: parameter files, project folders and their sheets,
 // written through the worksheet engine's kinds.
-#include "support/fixture_builder.h"
+#include "fixture_builder.h"  // beside this file: the benchmarks compile it too
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "base/recfile.h"
@@ -62,7 +63,10 @@ void FillWorkup(WS& parent, int row, int column, const std::vector<std::pair<std
   WS* child = parent.LinkCellToNewSheet(nullptr, 0);
   if (!child) return;
   int used = 0;
+  RCF* library = dynamic_cast<RCF*>(&parent);
   for (const auto& [text, qty] : rows) {
+    // A build-up's own records add no codes: the library's table stays good.
+    if (library && library->TableBuilt) library->TableFileSize = library->DataFileSize();
     int r = NextRow(*child, used);
     int textColumn = textColumnIsCode ? child->RC : child->DESCRIPTION;
     child->SetCell(r, textColumn, text.c_str());
@@ -474,6 +478,20 @@ int FIXTUREBUILDER::WriteLarge(const std::string& job, int sectionCount, int ite
     sections.push_back(sec);
   }
   return WriteSections(p, sections) && ok;
+}
+
+int EnsureLargeEstimate(const std::string& dataFolder) {
+  const std::string marker = dataFolder + "LARGE.complete";
+  if (plat::Exists(marker)) return 1;
+  std::filesystem::remove_all(plat::HostPath(dataFolder));
+  std::filesystem::create_directories(plat::HostPath(dataFolder));
+  FIXTUREBUILDER builder(dataFolder);
+  FORMULASERVICES& before = FormulaServices();
+  SetFormulaServices(&builder.Services);
+  int ok = builder.WriteLarge(kLargeJob, kLargeSections, kLargeItems, kLargeResources);
+  SetFormulaServices(&before == &builder.Services ? nullptr : &before);
+  if (ok) WriteText(marker, "");
+  return ok;
 }
 
 }  // namespace fixture

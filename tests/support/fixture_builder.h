@@ -165,4 +165,10 @@ class FIXTUREBUILDER {
   std::vector<std::unique_ptr<FIXTUREPROJECT>> Projects;
 };
 
+// The large synthetic estimate of the benchmarks: built once into
+// dataFolder (a marker file records a complete build), then reused.
+constexpr const char* kLargeJob = "LARGE";
+constexpr int kLargeSections = 200, kLargeItems = 20000, kLargeResources = 5000;
+int EnsureLargeEstimate(const std::string& dataFolder);
+
 }  // namespace fixture
