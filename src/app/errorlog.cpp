@@ -13,7 +13,9 @@
 #include "print/page.h"
 #include "print/pagepart.h"
 #include "print/print_services.h"
+#include "print/printer.h"
 #include "print/printer_defaults.h"
+#include "print/printer_device.h"
 #include "print/printjob.h"
 
 namespace {
@@ -86,6 +88,20 @@ void ERRORLOG::Add(const char* field1, const char* field2, const char* descripti
 int ERRORLOG::Print(PRINTJOB* job, const char* title) {
   if (count == 0) return 0;
   std::unique_ptr<PRINTJOB> own;
+  // The list is only previewed, so it needs no printer: without one chosen
+  // yet, it is laid out for the default printer, which is forgotten again
+  // afterwards so that the next print still asks.
+  bool lentDevice = false;
+  if (!job && !PrinterDC()) {
+    PrinterSetupData().device = std::make_unique<PRINTERDEVICE>(plat::DefaultPrintSettings());
+    lentDevice = true;
+  }
+  struct GiveBack {
+    bool lent;
+    ~GiveBack() {
+      if (lent) PrinterSetupData().device.reset();
+    }
+  } giveBack{lentDevice};
   if (!job) {
     own = std::make_unique<PRINTJOB>(project ? project : &gNoProject, 80, 0);
     own->font = &PrinterDefaults().generalFont;  // 80 characters per line, from the constructor

@@ -128,3 +128,18 @@ TEST_F(ErrorLog, ErrorFilePrintsOnTheCallersJobWithoutShading) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ErrorLog, PreviewNeedsNoPrinterAndLeavesNoneChosen) {
+  ERRORLOG log(nullptr, "errors.txt");
+  log.Add("S1", "1", "Missing");
+  ASSERT_EQ(log.Print(nullptr, "Data File Error Listing"), 1);
+  EXPECT_EQ(services.dialogsRun, 0);
+  EXPECT_EQ(services.previewsRun, 1);
+  ASSERT_EQ(services.pages.size(), 1u);
+  EXPECT_EQ(services.pages[0][0][2], "Missing");
+  EXPECT_EQ(PrinterDC(), nullptr);
+}
+
+}  // namespace
