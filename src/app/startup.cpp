@@ -44,11 +44,30 @@ APPPRINTSERVICES gPrintServices;
 uint32_t gSmokeStart = 0;
 long gSmokeAfterMs = -1;
 std::string gSmokePng;
+std::string gSmokeReport;
+
+// What a smoke run saw: the backend, whether the main window is up, and the
+// colour of a pixel of its caption as presented.
+void WriteSmokeReport(const std::string& path) {
+  FILE* f = plat::OpenFile(path, "wb");
+  if (!f) return;
+  plat::Backend* b = plat::CurrentBackend();
+  int visible = MainWindow && MainWindow->hwnd && plat::IsWindowVisible(MainWindow->hwnd);
+  std::fprintf(f, "backend=%s\nmain-window-visible=%d\n", b ? b->Name().c_str() : "", visible);
+  int w = 0, h = 0, stride = 0;
+  const uint8_t* px = plat::DesktopPixels(&w, &h, &stride);
+  if (px && w > 100 && h > 10) {
+    const uint8_t* p = px + 10 * stride + 100 * 4;  // ARGB32, little-endian: B G R A
+    std::fprintf(f, "caption=%d,%d,%d\n", p[2], p[1], p[0]);
+  }
+  std::fclose(f);
+}
 
 void EndSmokeRunWhenDue() {
   if (gSmokeAfterMs < 0) return;
   if (plat::TickCount() - gSmokeStart < static_cast<uint32_t>(gSmokeAfterMs)) return;
   if (!gSmokePng.empty()) plat::SaveDesktopPng(gSmokePng);
+  if (!gSmokeReport.empty()) WriteSmokeReport(gSmokeReport);
   gSmokeAfterMs = -1;
   QuitRequested = 1;
   plat::PostQuitMessage(0);
@@ -187,6 +206,7 @@ int BrondelMain(int, char**) {
     gSmokeAfterMs = std::atol(after);
     gSmokeStart = plat::TickCount();
     if (const char* png = std::getenv("BRONDEL_SMOKE_PNG")) gSmokePng = png;
+    if (const char* report = std::getenv("BRONDEL_SMOKE_REPORT")) gSmokeReport = report;
   }
   StartModule();
   RunMainLoop();

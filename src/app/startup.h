@@ -17,6 +17,7 @@ void InstallApplicationServices();
 // The whole run: the backend (BRONDEL_BACKEND=headless for a desktop in
 // memory, else an SDL window), start-up, the main loop and the exit.
 // BRONDEL_SMOKE_EXIT_AFTER_MS ends the run after that many milliseconds,
-// first saving the desktop to BRONDEL_SMOKE_PNG when it is set. Returns
-// the exit code.
+// first saving the desktop to BRONDEL_SMOKE_PNG and a short report of what
+// was shown to BRONDEL_SMOKE_REPORT when they are set. Returns the exit
+// code.
 int BrondelMain(int argc, char** argv);
