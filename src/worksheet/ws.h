@@ -244,6 +244,13 @@ class WS {
   // (last digit 0 texts, 1 numbers, 2 none; tens digit 1 descending). 1 when
   // sorted; 0 when stopped (the exchanges made are undone) or refused.
   int Sort(int column, int firstRow, int lastRow, int key);
+  // Bill items of an estimate sheet's window selection: numbering the
+  // items' references, re-wrapping their descriptions, empty rows around
+  // units; and ending this sheet's edit when it holds a slot.
+  void NumberSectionItems();
+  void ReflowItemDescriptions();
+  void AskUnitPosition();
+  void EndEditIfActive();
   // ---- end worksheet kinds ----
 
   // ---- clip, import, backup and check ----
@@ -254,6 +261,9 @@ class WS {
   int CopyToClipboard();
   int PasteFromClipboard();
   void CopyCell(int r1, int c1, int r2, int c2);
+  // Composite resources replaced by their build-ups; 1 when a line changed.
+  int PushQuantityToCalc();
+  int PushAllQuantities();
   // Block editing on the window's selection.
   void Cut();
   void Copy();

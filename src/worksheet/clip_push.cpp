@@ -1,0 +1,110 @@
+// The quantity push: a composite resource line of a sheet replaced by the
+// resources of its build-up in the project's library, each with the line's
+// quantity times the build-up's quantity, and the same for every composite
+// of a sheet and of the rate workups it links to.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/recfile.h"
+#include "base/strings.h"
+#include "worksheet/clip_internal.h"
+#include "worksheet/formula_services.h"
+#include "worksheet/rcf.h"
+#include "worksheet/workup_services.h"
+#include "worksheet/ws.h"
+
+namespace {
+constexpr int kOpenAttempts = 50;  // a library that stays in use is given up
+}
+
+int WS::PushQuantityToCalc() {
+  if (ReadOnly || !CC || !RC || !QTY || !OpenCount) return 0;
+  const int r = CurrentRow;
+  if (!GotoRow(r)) return 0;
+  std::string type = clipimpl::Cell(*this, CC);
+  if (type.empty() || type[0] != '+') return 0;
+  const std::string code = clipimpl::Cell(*this, RC);
+  RCF* library = nullptr;
+  std::unique_ptr<RCF> own;
+  if (auto* kinds = dynamic_cast<KINDSERVICES*>(&FormulaServices())) library = kinds->Library(*this);
+  if (!library && Project) {
+    own = std::make_unique<RCF>(Project);
+    library = own.get();
+  }
+  if (!library || code.empty()) return 0;
+  const RESOURCERECORD& found = library->Lookup(code.c_str());
+  if (found.Row <= 0 || std::string(found.Code) != code) return 0;
+  const std::string rateCell = found.RateCell;
+  const int libraryRow = found.Row;
+  if (!clipimpl::IsWorkupLink(rateCell)) return 0;
+  const std::string q = FormatNumber(CellValue(r, QTY));
+  if (!OpenRetrying(*library, RF_READ, "Retrying", kOpenAttempts, 100)) return 0;
+
+  for (int c : {static_cast<int>(RC), static_cast<int>(CC), static_cast<int>(RATE), static_cast<int>(COST)})
+    if (c) SetCell(r, c, "");
+  if (r == Rows) {
+    GotoRow(r);
+    ClearRecordBuffer();
+    AddRecord();
+  }
+  const int next = r + 1;
+  library->GotoRow(libraryRow);
+  library->CurrentColumn = library->RATE;
+  std::unique_ptr<WS> buildUp(FormulaServices().NewWorkup(WSK_RATE, *library, rateCell.substr(1), 0, 0));
+  if (buildUp && buildUp->Open(RF_READ)) {
+    int from = buildUp->FindColumn("CALC");
+    if (!from) from = buildUp->QTY;
+    int to = FindColumn("CALC");
+    if (!to) to = QTY;
+    for (int br = 1; br <= buildUp->Rows; br++) {
+      if (!buildUp->GotoRow(br)) break;
+      std::string resource = clipimpl::Cell(*buildUp, buildUp->RC);
+      if (resource.empty()) continue;
+      std::string text = q + "*(" + clipimpl::Cell(*buildUp, from) + ")";
+      if (to && static_cast<int>(text.size()) > Parms.width[to] - 1) {
+        char number[64];
+        std::snprintf(number, sizeof number, "%f", buildUp->CellValue(br, from));
+        text = q + "*(" + number + ")";
+      }
+      if (!GotoRow(next) || !InsertRow()) break;
+      const int row = CurrentRow;
+      SetCell(row, RC, resource.c_str());
+      if (to) SetCellText(text.c_str(), row, to);
+    }
+    buildUp->Close();
+  }
+  WriteHeader();
+  if (File) File->Flush();
+  library->Close();
+  GotoRow(r);
+  return 1;
+}
+
+int WS::PushAllQuantities() {
+  if (ReadOnly || !OpenCount) return 0;
+  int changed = 0;
+  for (int r = 1; r <= Rows; r++) {
+    if (!GotoRow(r)) break;
+    std::string link;
+    if (RATE && clipimpl::IsWorkupLink(clipimpl::Cell(*this, RATE))) link = clipimpl::Cell(*this, RATE);
+    if (COST && clipimpl::IsWorkupLink(clipimpl::Cell(*this, COST))) link = clipimpl::Cell(*this, COST);
+    if (!link.empty()) {
+      CurrentColumn = RATE ? RATE : COST;
+      std::unique_ptr<WS> child(FormulaServices().NewWorkup(WSK_RATE, *this, link.substr(1), 0, 0));
+      if (child && child->Open(RF_UPDATE)) {
+        changed = child->PushAllQuantities() || changed;
+        child->Close();
+      }
+      continue;
+    }
+    std::string type = CC ? clipimpl::Cell(*this, CC) : "";
+    // A composite that was pushed starts the walk again; one the library
+    // does not know stays and the walk goes on past it.
+    if (!type.empty() && type[0] == '+' && PushQuantityToCalc()) {
+      changed = 1;
+      r = 0;
+    }
+  }
+  return changed;
+}

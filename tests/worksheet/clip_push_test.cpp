@@ -1,0 +1,50 @@
+// The quantity push on the demonstration project's library: a composite
+// line becomes its build-up's resources in reverse order, each with the
+// line's quantity times its own; an unknown composite stays as it is.
+#include <gtest/gtest.h>
+
+#include "kinds_fixture.h"
+#include "worksheet/clip_internal.h"
+
+using namespace kindstest;
+
+namespace {
+
+class ClipPushTest : public KindsTest {};
+
+TEST_F(ClipPushTest, CompositeLineBecomesItsBuildUp) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  const std::string parms = p.ProjectFolder + "PUSH.PARMS";
+  ASSERT_TRUE(fixture::WriteParms(parms, fixture::RateColumns()));
+  WS s;
+  s.Define(&p, 1, (p.ProjectFolder + "PUSH").c_str(), parms.c_str(), "Push");
+  ASSERT_EQ(1, s.Init());
+  s.FindStandardColumns();
+  ASSERT_EQ(1, s.Open(RF_UPDATE));
+  s.SetCell(1, s.RC, "MORTAR");
+  s.SetCell(1, s.CC, "+");
+  s.SetCell(1, s.QTY, "2");
+  s.ClearRecordBuffer();
+  s.AddRecord();
+  s.SetCell(2, s.RC, "NOSUCH");
+  s.SetCell(2, s.CC, "+");
+  s.SetCell(2, s.QTY, "1");
+  s.GotoRow(1);
+  ASSERT_EQ(1, s.PushQuantityToCalc());
+  ASSERT_EQ(4, s.Rows);
+  EXPECT_EQ("", Cell(s, 1, s.RC));
+  EXPECT_EQ("", Cell(s, 1, s.CC));
+  EXPECT_EQ("MA20", Cell(s, 2, s.RC));
+  EXPECT_EQ(0u, Cell(s, 2, s.QTY).find("2.0*(3"));
+  EXPECT_EQ("LA10", Cell(s, 3, s.RC));
+  EXPECT_EQ(0u, Cell(s, 3, s.QTY).find("2.0*(2"));
+  EXPECT_EQ("NOSUCH", Cell(s, 4, s.RC));
+  s.GotoRow(4);
+  EXPECT_EQ(0, s.PushQuantityToCalc());
+  // Every composite of the sheet: the unknown one stays and the walk ends.
+  EXPECT_EQ(0, s.PushAllQuantities());
+  EXPECT_EQ(4, s.Rows);
+  s.Close();
+}
+
+}  // namespace
