@@ -23,7 +23,6 @@
 #include "ui/picklist.h"
 #include "ui/window_table.h"
 
-char CalculatorResult[kCalculatorTextSize] = {};
 
 // ---- choosers -------------------------------------------------------------------
 

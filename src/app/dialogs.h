@@ -41,8 +41,6 @@ class CHANGEVIDEODEFAULTS : public DLG {
   int handling = 0;
 };
 
-constexpr int kCalculatorTextSize = 20;
-
 class CALCULATOR : public DLG {
  public:
   CALCULATOR();
@@ -65,8 +63,6 @@ class CALCULATOR : public DLG {
   void SetX(double value);
 };
 
-// The X text of the calculator when it last closed.
-extern char CalculatorResult[kCalculatorTextSize];
 // Opens the calculator, or brings the open one forward.
 void OpenCalculator();
 // The display defaults dialog on a record (what VIDEODEFAULTS's

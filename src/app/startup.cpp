@@ -78,6 +78,7 @@ void EndSmokeRunWhenDue() {
 int IdlePoll() {
   plat::PollSingleCopyRequests(0);
   EndSmokeRunWhenDue();
+  ProjectHooks().IdlePoll();
   return 1;
 }
 
@@ -106,6 +107,10 @@ void ActivateOf(PROJECT* p) {
 }
 
 void PrepareMain(MENU* menu) { PrepareModulesMenu(menu); }
+
+void HelpMenuOf(int item) {
+  if (System()) System()->HelpMenu(item);
+}
 
 int WriteSettings() {
   SYSTEM* s = System();
@@ -136,6 +141,10 @@ void InstallApplicationServices() {
   s.HelpFilePath = HelpPath;
   SetFrameServices(s);
   SYSTEMSERVICES sys;
+  sys.SystemMenu = DoSystemMenu;
+  sys.HelpMenu = HelpMenuOf;
+  sys.RunModule = RunModule;
+  sys.PrepareModulesMenu = PrepareModulesMenu;
   sys.WriteSettingsFile = WriteSettings;
   sys.OpenCalculator = OpenCalculator;
   sys.OpenVideoDefaults = RunVideoDefaultsDialog;

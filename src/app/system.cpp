@@ -68,6 +68,7 @@ void StandInClose(PROJECT* p) {
 
 void StandInFree(PROJECT* p) { delete AsStandIn(p); }
 void StandInActivate(PROJECT* p) { CurrentProject = p; }
+int StandInIdle() { return 0; }
 
 PROJECTHOOKS StandInHooks() {
   PROJECTHOOKS h;
@@ -76,6 +77,7 @@ PROJECTHOOKS StandInHooks() {
   h.CloseProject = StandInClose;
   h.FreeProject = StandInFree;
   h.ActivateProject = StandInActivate;
+  h.IdlePoll = StandInIdle;
   return h;
 }
 
@@ -106,6 +108,7 @@ void SetProjectHooks(const PROJECTHOOKS& h) {
   if (h.CloseProject) gHooks.CloseProject = h.CloseProject;
   if (h.FreeProject) gHooks.FreeProject = h.FreeProject;
   if (h.ActivateProject) gHooks.ActivateProject = h.ActivateProject;
+  if (h.IdlePoll) gHooks.IdlePoll = h.IdlePoll;
 }
 void ResetProjectHooks() { gHooks = StandInHooks(); }
 const PROJECTHOOKS& ProjectHooks() { return gHooks; }

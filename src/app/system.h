@@ -30,6 +30,9 @@ struct PROJECTHOOKS {
   void (*CloseProject)(PROJECT* project) = nullptr;
   void (*FreeProject)(PROJECT* project) = nullptr;
   void (*ActivateProject)(PROJECT* project) = nullptr;
+  // The project's idle work (pending new resources); non-zero while some
+  // is left. The main loop calls it between messages.
+  int (*IdlePoll)() = nullptr;
 };
 void SetProjectHooks(const PROJECTHOOKS& hooks);
 void ResetProjectHooks();

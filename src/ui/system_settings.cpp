@@ -8,6 +8,7 @@
 #include "base/recfile.h"
 
 char HelpFilePath[300] = "Help Files\\Tolvane.Hlp";
+char CalculatorResult[kCalculatorTextSize] = {};
 
 namespace {
 
@@ -43,6 +44,9 @@ SEARCHSTATE gOwnSearch;
 SEARCHSTATE* gSearch = &gOwnSearch;
 
 int NoWrite() { return 0; }
+void NoMenu(int) {}
+int NoModule(MENU*, int) { return 0; }
+int NoModules(MENU*) { return 0; }
 void NoCalculator() {}
 void NoVideoDialog(VIDEODEFAULTS&) {}
 const char* NoText() { return ""; }
@@ -53,6 +57,10 @@ char* OwnClipPath() {
 
 SYSTEMSERVICES Defaults() {
   SYSTEMSERVICES s;
+  s.SystemMenu = NoMenu;
+  s.HelpMenu = NoMenu;
+  s.RunModule = NoModule;
+  s.PrepareModulesMenu = NoModules;
   s.WriteSettingsFile = NoWrite;
   s.OpenCalculator = NoCalculator;
   s.OpenVideoDefaults = NoVideoDialog;
@@ -160,6 +168,10 @@ void SetSearchState(SEARCHSTATE* record) { gSearch = record ? record : &gOwnSear
 
 void SetSystemServices(const SYSTEMSERVICES& s) {
   gServices = Defaults();
+  Take(gServices.SystemMenu, s.SystemMenu);
+  Take(gServices.HelpMenu, s.HelpMenu);
+  Take(gServices.RunModule, s.RunModule);
+  Take(gServices.PrepareModulesMenu, s.PrepareModulesMenu);
   Take(gServices.WriteSettingsFile, s.WriteSettingsFile);
   Take(gServices.OpenCalculator, s.OpenCalculator);
   Take(gServices.OpenVideoDefaults, s.OpenVideoDefaults);

@@ -90,8 +90,22 @@ void SetPreferences(PREFERENCES* record);
 SEARCHSTATE& SearchState();
 void SetSearchState(SEARCHSTATE* record);
 
+class MENU;
+
+// The X text of the calculator when it last closed (the worksheet window
+// can paste it).
+constexpr int kCalculatorTextSize = 20;
+extern char CalculatorResult[kCalculatorTextSize];
+
 // What the lower layers ask of the system object.
 struct SYSTEMSERVICES {
+  // The System (128), Help (129) and Modules (132) menus that every menu
+  // object passes on, with the item chosen; and the Modules menu's
+  // rebuild before a menu bar opens.
+  void (*SystemMenu)(int item) = nullptr;
+  void (*HelpMenu)(int item) = nullptr;
+  int (*RunModule)(MENU* menu, int item) = nullptr;
+  int (*PrepareModulesMenu)(MENU* menu) = nullptr;
   // Rewrites "Windows.def" from the records; 1 when written.
   int (*WriteSettingsFile)() = nullptr;
   // Opens the calculator, or brings the open one forward.
