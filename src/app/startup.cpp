@@ -37,7 +37,11 @@ namespace {
 // dialog.
 class APPPRINTSERVICES : public FRAMEPRINTSERVICES {
  public:
-  void RunPrinterDefaultsDialog(PRINTERDEFAULTS& d) override { OpenPrinterDefaults(d); }
+  void RunPrinterDefaultsDialog(PRINTERDEFAULTS& d) override {
+    // The engine hands its record; the dialog edits the stored one.
+    if (System() && &d == &System()->reportPrinterDefaults) System()->EditPrinterDefaults();
+    else OpenPrinterDefaults(d);
+  }
 };
 APPPRINTSERVICES gPrintServices;
 

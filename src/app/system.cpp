@@ -127,7 +127,8 @@ int IsValidJobCode(const char* code) {
 SYSTEM* System() { return static_cast<SYSTEM*>(TheSystem); }
 
 SYSTEM::SYSTEM() {
-  SetPrinterDefaults(&printerDefaults);
+  SyncPrinterDefaults();
+  SetPrinterDefaults(&reportPrinterDefaults);
   SetVideoDefaults(&videoDefaults);
   SetSearchState(&search);
 }
@@ -151,6 +152,7 @@ void SYSTEM::Init() {
   SetPreferences(preferences.get());
   settings = std::make_unique<SYSFILE>(kSettingsFile, &printerDefaults, &videoDefaults,
                                        askForMissingSettings);
+  SyncPrinterDefaults();
   screenFont = videoDefaults.fonts[0];
   defaultColours = videoDefaults.colours[0];
   char cwd[255] = {};
@@ -179,6 +181,24 @@ SYSTEM::~SYSTEM() {
   SetPrinterDefaults(nullptr);
   SetVideoDefaults(nullptr);
   SetSearchState(nullptr);
+}
+
+void SYSTEM::SyncPrinterDefaults() {
+  int colour = reportPrinterDefaults.colourPrinting;
+  void* dialog = reportPrinterDefaults.dialog;
+  reportPrinterDefaults = printerDefaults;
+  reportPrinterDefaults.colourPrinting = colour;  // the print engine's own
+  reportPrinterDefaults.dialog = dialog;
+  reportPrinterDefaults.boxShading = ClampedShading(printerDefaults.boxShading);
+  reportPrinterDefaults.leftMargin = ClampedMargin(printerDefaults.leftMargin);
+  reportPrinterDefaults.topMargin = ClampedMargin(printerDefaults.topMargin);
+  reportPrinterDefaults.textIndent = ClampedMargin(printerDefaults.textIndent);
+}
+
+void SYSTEM::EditPrinterDefaults() {
+  OpenPrinterDefaults(printerDefaults);
+  if (settings) settings->Write();
+  SyncPrinterDefaults();
 }
 
 int SYSTEM::RecordAndCloseProjects() {

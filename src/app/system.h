@@ -73,10 +73,18 @@ class SYSTEM : public BASESYSTEM {
 
   // Help menu.
   void HelpMenu(int item);
+  // The printer defaults dialog on the stored record, then the settings
+  // file is rewritten and the reports take the new values.
+  void EditPrinterDefaults();
+  // Gives the reports the stored printer defaults with the values they can
+  // use: shading 0 to 25, margins and indent not negative. The stored
+  // record keeps what the file holds.
+  void SyncPrinterDefaults();
   // Prints an error file on the caller's print job (see errorlog.h).
   int PrintErrorFile(PRINTJOB* job, const char* fileName, const char* title);
 
-  PRINTERDEFAULTS printerDefaults;
+  PRINTERDEFAULTS printerDefaults;       // as "Windows.def" holds them
+  PRINTERDEFAULTS reportPrinterDefaults;  // what the print engine reads
   VIDEODEFAULTS videoDefaults;
   std::unique_ptr<PREFERENCES> preferences;
   char dataFolder[255] = {};

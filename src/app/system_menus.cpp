@@ -73,8 +73,7 @@ void DoSystemMenu(int item) {
   if (!s) return;
   switch (item) {
     case 1:
-      OpenPrinterDefaults(s->printerDefaults);
-      if (s->settings) s->settings->Write();
+      s->EditPrinterDefaults();
       break;
     case 2: {
       plat::Hwnd fg = plat::GetForegroundWindow();

@@ -126,7 +126,7 @@ TEST_F(Shell, StartWithoutSettingsFilesRunsBothDefaultsDialogsAndWritesThem) {
   EXPECT_EQ(System()->preferences->undoLevels, 10);
   EXPECT_EQ(BillPrintFlags->flags[1], System()->printerDefaults.boxedFormat);
   EXPECT_TRUE(MainWindow && plat::IsWindowVisible(MainWindow->hwnd));
-  EXPECT_EQ(&PrinterDefaults(), &System()->printerDefaults);
+  EXPECT_EQ(&PrinterDefaults(), &System()->reportPrinterDefaults);
 }
 
 TEST_F(Shell, StartWithSettingsFilesReadsThemAndCleansTheFolder) {
@@ -617,6 +617,39 @@ TEST_F(Shell, CalculatorTakesTypedOperators) {
   EXPECT_STREQ(calc->xText, "2500");
   EXPECT_EQ(am::GetControl(d, 35).text, "2,500.00");
   EXPECT_STREQ(calc->yText, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Shell, ReportsUsePrinterSettingsInRangeWhileTheFileKeepsThem) {
+  mkdir("data", 0755);
+  PRINTERDEFAULTS p;
+  p.boxShading = 40;
+  p.leftMargin = -3;
+  p.textIndent = -1;
+  p.topMargin = 5;
+  VIDEODEFAULTS v;
+  SYSFILE("Windows.def", &p, &v, 0);
+  std::string stored = ReadBytes("Windows.def");
+  Start();
+  EXPECT_EQ(PrinterDefaults().boxShading, 25);
+  EXPECT_EQ(PrinterDefaults().leftMargin, 0);
+  EXPECT_EQ(PrinterDefaults().textIndent, 0);
+  EXPECT_EQ(PrinterDefaults().topMargin, 5);
+  EXPECT_EQ(System()->printerDefaults.boxShading, 40);
+  // The dialog shows and stores what the file holds; the reports follow.
+  am::OnWindowOpen("PrinterDefaultsModal", [](plat::Hwnd d) {
+    EXPECT_EQ(am::GetControl(d, 4).text, "40");
+    am::SetControlText(d, 4, "12");
+    am::PressControl(d, 1);
+  });
+  Choose(12801);
+  EXPECT_EQ(PrinterDefaults().boxShading, 12);
+  p.boxShading = 12;
+  EXPECT_EQ(ReadBytes("Windows.def"), SettingsBytes(p, v));
+  EXPECT_NE(ReadBytes("Windows.def"), stored);
 }
 
 }  // namespace
