@@ -129,6 +129,9 @@ void WS::RefreshLinkedCell(int row, int column) {
   const int linkKind = Parms.workup[column];
   const bool rate = linkKind == 2 || linkKind == 6;
   if (text[1] == 's') {
+    // Recalculating a schedule writes its file: never one outside the
+    // schedules folder.
+    if (!LinkFileNameConfined(text.substr(2))) return;
     sheet = services.NewSchedule(*this, text.substr(2));
   } else if (linkKind == 1 || linkKind == 5 || rate) {
     int header = ReadInt(text.substr(1));

@@ -25,6 +25,13 @@ double ReadNumber(std::string_view text);
 int ReadInt(std::string_view text);
 std::string Upper(std::string_view text);
 
+// The file name that a schedule or data-file link names (the link text after
+// its backquote and letter: the column character, two key characters, then
+// the name). Such a name comes from cell text, which imports and received
+// projects supply, so it must stay inside the schedules folder: no "..",
+// no leading separator, no drive. False for a name that would leave it.
+bool LinkFileNameConfined(std::string_view afterLetter);
+
 // A cell of the sheet's current row, bounded by the column's width; empty
 // for a column the sheet does not have.
 std::string CellString(WS& sheet, int column);

@@ -1,6 +1,7 @@
 // The formula functions (@NAME(args)): totals and cells of this sheet, its
 // parent, linked workups and schedules, estimate sections, and the man-hours
 // and cost-category amounts of a row.
+#include <algorithm>
 #include <cstring>
 
 #include "base/recfile.h"
@@ -118,7 +119,7 @@ std::string WS::EvaluateFunction(const std::string& text) {
           }
           WS* linked = nullptr;
           if (cell.size() > 1 && cell[1] == 's') {
-            linked = services.NewSchedule(*this, cell.substr(2));
+            if (LinkFileNameConfined(cell.substr(2))) linked = services.NewSchedule(*this, cell.substr(2));
             if (linked && !linked->Open(RF_READ)) {
               delete linked;
               linked = nullptr;
@@ -149,7 +150,8 @@ std::string WS::EvaluateFunction(const std::string& text) {
       }
       if (scope == 5) {
         std::string cell = CellText(*this, row, FindColumn(call.Arg(1).c_str()));
-        if (cell.size() < 2 || cell[0] != '`' || cell[1] != 's') return std::string();
+        if (cell.size() < 2 || cell[0] != '`' || cell[1] != 's' || !LinkFileNameConfined(cell.substr(2)))
+          return std::string();
         WS* schedule = services.NewSchedule(*this, cell.substr(2));
         if (!schedule) return std::string();
         if (!schedule->Open(RF_READ)) {
@@ -200,7 +202,9 @@ std::string WS::EvaluateFunction(const std::string& text) {
       int c1 = call.ColumnArg(*this, 4), c2 = call.ColumnArg(*this, 5);
       if (!r1 || !r2 || !c1 || !c2) return std::string();
       double sum = 0;
-      for (int r = r1; r <= r2 && r <= Rows; ++r)
+      // Rows before the first hold nothing; starting there keeps a negative
+      // row argument from walking two thousand million empty rows.
+      for (int r = std::max(r1, 1); r <= r2 && r <= Rows; ++r)
         for (int c = c1; c <= c2 && c <= Parms.Columns(); ++c) sum += CellValue(r, c);
       return Fixed(sum);
     }

@@ -54,6 +54,20 @@ std::string FormatForMaster(WS& sheet, const PARMS& parms, int column, const std
 
 }  // namespace
 
+bool formula::LinkFileNameConfined(std::string_view afterLetter) {
+  if (afterLetter.size() <= 3) return false;
+  std::string_view name = afterLetter.substr(3);
+  if (name[0] == '/' || name[0] == '\\' || name.find(':') != std::string_view::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 // Reads record `header` of the master file when it can hold a chain header:
 // inside the file, past the master's own header and view records, unquoted.
 int WS::ReadLinkHeader(int header, std::vector<char>& bytes) {
@@ -112,7 +126,7 @@ double WS::DataFileLinkValue(const char* text) {
   std::string name = (Project ? Project->SchedulesFolder() : std::string()) +
                      (link.size() > 3 ? link.substr(3) : std::string()) + ".b0";
   RECFILE file;
-  if (link.size() > 3 && column >= 1 && file.Open(name.c_str(), RF_READ)) {
+  if (column >= 1 && LinkFileNameConfined(link) && file.Open(name.c_str(), RF_READ)) {
     std::vector<char> line(8192, 0);
     file.ReadLine(line.data(), line.size());
     line.resize(std::strlen(line.data()));

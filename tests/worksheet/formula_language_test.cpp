@@ -246,6 +246,9 @@ TEST_F(FormulaLanguage, FunctionsOfThisSheet) {
   EXPECT_EQ("60.000000", ws.EvaluateFunction("@SUM(THIS,1,3,COST,COST)"));
   EXPECT_EQ("", ws.EvaluateFunction("@SUM(THIS,0,3,QTY,QTY)"));
   EXPECT_EQ("", ws.EvaluateFunction("@SUM(OTHER,1,3,QTY,QTY)"));
+  // Rows before the first add nothing and take no time.
+  EXPECT_EQ("9.000000", ws.EvaluateFunction("@SUM(THIS,-1999999999,3,QTY,QTY)"));
+  EXPECT_EQ("0.000000", ws.EvaluateFunction("@SUM(THIS,-1999999999,-1,QTY,QTY)"));
   EXPECT_EQ("20.000000", ws.EvaluateFunction("@CELL(THIS,'wall,COST)"));
   EXPECT_EQ("0.000000", ws.EvaluateFunction("@CELL(THIS,'none,COST)"));
   EXPECT_EQ("3.000000", ws.EvaluateFunction("@CELL(THIS,CURRENTROW,QTY)"));

@@ -6,6 +6,7 @@
 #include "base/frame_hooks.h"
 #include "formula_fixture.h"
 #include "worksheet/formula.h"
+#include "worksheet/formula_internal.h"
 
 namespace formulatest {
 namespace {
@@ -280,6 +281,50 @@ TEST_F(WorkupTest, ScheduleLinksReadTheScheduleFileOrCountZero) {
   const std::string noColumn = "`s";  // no third character
   Fill(bill, {{"", "", "", "", noColumn}});
   EXPECT_DOUBLE_EQ(0, bill.CellValue(1, 5));
+}
+
+// Schedule links come from cell text, which imports and received projects
+// supply: the file they name stays inside the schedules folder.
+TEST_F(WorkupTest, ScheduleLinksStayInsideTheSchedulesFolder) {
+  struct {
+    const char* afterLetter;
+    bool confined;
+  } names[] = {
+      {"\02612SCHD", true},      {"\0261212\\34", true},  {"\02612a..b", true},
+      {"\02612../OUT", false},   {"\02612..", false},      {"\02612x\\..\\y", false},
+      {"\02612/etc/x", false},   {"\02612\\x", false},     {"\02612C:x", false},
+      {"\02612", false},
+  };
+  for (const auto& n : names) EXPECT_EQ(n.confined, formula::LinkFileNameConfined(n.afterLetter)) << n.afterLetter;
+
+  WS& outside = Sheet("OUT.b0", {{"ITEM", 20, 0}, {"AMOUNT", 20, 1, 1}}, {{"a", "2.5"}});
+  outside.Close();
+  WS& bill = Parent();
+  const std::string bad = std::string("`s") + static_cast<char>(20 + 2) + "12../OUT";
+  Fill(bill, {{"", "", "", "", bad}});
+  bill.GotoRow(1);
+  bill.CurrentColumn = bill.COST;
+  EXPECT_DOUBLE_EQ(0, bill.DataFileLinkValue(bad.c_str() + 2));
+  EXPECT_EQ(1, bill.MissingLinkFiles);
+
+  struct COUNTING : SERVICESDOUBLE {
+    int schedules = 0;
+    WS* NewSchedule(WS&, const std::string&) override {
+      ++schedules;
+      return nullptr;
+    }
+  } counting;
+  SetFormulaServices(&counting);
+  bill.RefreshLinkedCell(1, 5);
+  bill.GotoRow(1);
+  EXPECT_EQ("", bill.EvaluateFunction("@COLUMNTOTAL(SCHEDULE,SCH,AMOUNT)"));
+  EXPECT_EQ("0.000000", bill.EvaluateFunction("@COLUMNTOTAL(CWUS,AMOUNT)"));
+  EXPECT_EQ(0, counting.schedules);
+  const std::string good = std::string("`s") + static_cast<char>(20 + 2) + "12SCHD";
+  Fill(bill, {{"", "", "", "", good}});
+  bill.RefreshLinkedCell(1, 5);
+  EXPECT_EQ(1, counting.schedules);
+  SetFormulaServices(&services);
 }
 
 TEST_F(FormulaTest, DirectiveGroupTotals) {
