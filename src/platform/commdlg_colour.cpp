@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/commdlg.h"
+#include "platform/commdlg_modal.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -145,7 +146,7 @@ bool ChooseColourDialog(Hwnd owner, ColorRef* colour, ColorRef* custom16) {
   ColourChooser cc;
   if (colour) cc.colour = *colour & 0xFFFFFF;
   for (int i = 0; i < 16; ++i) cc.custom[i] = custom16 ? custom16[i] : Rgb(255, 255, 255);
-  intptr_t r = DialogBox("ColourDialog", owner, [&cc](Hwnd h, uint32_t m, Wparam w, Lparam l) { return cc.Proc(h, m, w, l); });
+  intptr_t r = RunCommonDialog("ColourDialog", owner, [&cc](Hwnd h, uint32_t m, Wparam w, Lparam l) { return cc.Proc(h, m, w, l); });
   if (r != 1) return false;
   if (colour) *colour = cc.colour;
   if (custom16)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/commdlg.h"
+#include "platform/commdlg_modal.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -239,7 +240,7 @@ bool RunFileChooser(const FileDialogRequest& request, bool save, std::string* pa
   fc->folder = Tidy(Absolute(request.folder));
   if (!IsFolder(fc->folder)) fc->folder = Tidy(CurrentFolder());
   FileChooser* raw = fc.get();
-  intptr_t r = DialogBox("FileDialog", request.owner,
+  intptr_t r = RunCommonDialog("FileDialog", request.owner,
                          [raw](Hwnd h, uint32_t m, Wparam w, Lparam l) { return raw->Proc(h, m, w, l); });
   if (r != 1) return false;
   if (path) *path = raw->result;
@@ -260,7 +261,7 @@ bool CommonMessage(Hwnd owner, const std::string& title, const std::string& text
     if (nl == std::string::npos) break;
     pos = nl + 1;
   }
-  intptr_t r = DialogBox("CommonMessage", owner, [&](Hwnd h, uint32_t m, Wparam w, Lparam) -> Lresult {
+  intptr_t r = RunCommonDialog("CommonMessage", owner, [&](Hwnd h, uint32_t m, Wparam w, Lparam) -> Lresult {
     if (m == kWmInitDialog) {
       CentreDialog(h);
       if (!title.empty()) SetWindowText(h, title);

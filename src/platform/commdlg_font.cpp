@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/commdlg.h"
+#include "platform/commdlg_modal.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -191,7 +192,7 @@ bool ChooseFontDialog(Hwnd owner, FontRecord* font, ColorRef* colour) {
   fc.haveColour = colour != nullptr;
   if (colour) fc.colour = *colour;
   fc.faces = FontFaces();
-  intptr_t r = DialogBox("FontDialog", owner, [&fc](Hwnd h, uint32_t m, Wparam w, Lparam l) { return fc.Proc(h, m, w, l); });
+  intptr_t r = RunCommonDialog("FontDialog", owner, [&fc](Hwnd h, uint32_t m, Wparam w, Lparam l) { return fc.Proc(h, m, w, l); });
   if (r != 1) return false;
   *font = fc.font;
   if (colour) *colour = fc.colour;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/commdlg.h"
+#include "platform/commdlg_modal.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -152,7 +153,7 @@ bool PrintSetupDialog(Hwnd owner, PrintSettings* settings) {
   if (!settings) return false;
   SetupState st;
   st.s = *settings;
-  intptr_t r = DialogBox("PrintSetupDialog", owner,
+  intptr_t r = RunCommonDialog("PrintSetupDialog", owner,
                          [&st](Hwnd h, uint32_t m, Wparam w, Lparam l) { return SetupProc(st, h, m, w, l); });
   if (r != 1) return false;
   *settings = st.s;
@@ -163,7 +164,7 @@ bool PrintDialog(Hwnd owner, PrintSettings* settings) {
   if (!settings) return false;
   PrintState st;
   st.s = *settings;
-  intptr_t r = DialogBox("PrintDialog", owner,
+  intptr_t r = RunCommonDialog("PrintDialog", owner,
                          [&st](Hwnd h, uint32_t m, Wparam w, Lparam l) { return PrintProc(st, h, m, w, l); });
   if (r != 1) return false;
   *settings = st.s;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/commdlg.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
+#include "platform/menu_bar.h"
 #include "platform/vkeys.h"
 #include "platform/window.h"
 
@@ -280,6 +282,56 @@ TEST_F(ToolkitCommonDialogs, PrintTakesARangeAndCopiesAndRefusesBadOnes) {
   ASSERT_TRUE(PrintDialog(0, &s));
   EXPECT_FALSE(s.pageRange);
   EXPECT_EQ(s.fromPage, 2);
+}
+
+// Callers give no owner as a rule; the program's other windows still take
+// no input while a chooser waits, so no menu command or click of theirs
+// runs under the caller. Windows disabled before stay so afterwards.
+TEST_F(ToolkitCommonDialogs, OtherWindowsTakeNoInputWhileAChooserRuns) {
+  CreateParams p;
+  p.className = "Test";
+  p.title = "Main";
+  p.style = kWsPopup | kWsCaption | kWsSysMenu | kWsVisible;
+  p.rect = Rect{0, 0, 800, 600};
+  int clicks = 0;
+  p.proc = [&clicks](Hwnd h, uint32_t m, Wparam w, Lparam l) -> Lresult {
+    if (m == kWmLButtonDown) ++clicks;
+    return DefWindowProc(h, m, w, l);
+  };
+  Hwnd main = CreateWindow(p);
+  std::unique_ptr<Menu> bar = LoadMenuResource("MainMenu");
+  ASSERT_TRUE(bar);
+  SetWindowMenu(main, bar.get());
+  p.title = "Sheet";
+  p.rect = Rect{100, 100, 400, 400};
+  Hwnd sheet = CreateWindow(p);
+  EnableWindow(sheet, false);
+  SetActiveWindow(main);
+
+  auto during = [&](Hwnd h) {
+    EXPECT_FALSE(IsWindowEnabled(main));
+    Rect r = MenuBarRect(main);
+    am::Click(Point{r.left + 12, r.top + r.Height() / 2});
+    am::PumpPending();
+    EXPECT_FALSE(MenuTracking());
+    am::AdvanceClock(1000);  // not a double click
+    am::Click(Point{20, 300});
+    am::PumpPending();
+    am::PressControl(h, 2);
+  };
+  am::OnWindowOpen("FileDialog", during);
+  FileDialogRequest req;
+  req.folder = root;
+  std::string path;
+  EXPECT_FALSE(AskOpenFile(req, &path));
+  am::OnWindowOpen("ColourDialog", during);
+  ColorRef c = Rgb(1, 2, 3);
+  EXPECT_FALSE(ChooseColourDialog(0, &c, nullptr));
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_FALSE(IsWindowEnabled(sheet));
+  EXPECT_EQ(DisableCount(sheet), 1);
+  SetWindowMenu(main, nullptr);
 }
 
 }  // namespace
