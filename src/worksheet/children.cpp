@@ -76,7 +76,11 @@ WS* WS::LinkCellToNewSheet(WSWINDOW* window, int show) {
   }
   GotoRow(r);
   if (!child->Open(RF_UPDATE)) {
-    child->ShowFileInUse();
+    // A link that names no chain, and a chain wider than its master, have
+    // been reported by the open; only what is left is a file in use.
+    const bool reported = child->Parms.recordLength > Master()->Parms.recordLength ||
+                          (!isNew && !child->CheckChainHeader(child->HeaderRecord));
+    if (!reported) child->ShowFileInUse();
     delete child;
     return nullptr;
   }

@@ -237,6 +237,23 @@ TEST_F(WorkupTest, TenChildSlots) {
   EXPECT_EQ("5", Text(bill, 2, bill.COST));
 }
 
+TEST_F(WorkupTest, ALinkThatNamesNoChainOpensNothingAndSaysWhy) {
+  WS& bill = Parent();
+  for (const char* bad : {"`2", "`3", "`500"}) {
+    Fill(bill, {{"", "", "", bad}});
+    bill.GotoRow(1);
+    bill.CurrentColumn = bill.COST;
+    recorder.Calls.clear();
+    EXPECT_EQ(nullptr, bill.LinkCellToNewSheet(nullptr, 1)) << bad;
+    // One message, about the link; the file is not in use.
+    const auto errors = recorder.Texts("error");
+    ASSERT_EQ(1u, errors.size()) << bad;
+    EXPECT_NE(std::string::npos, errors[0].find("is not a workup sheet")) << errors[0];
+    EXPECT_FALSE(bill.HasOpenChildren());
+    EXPECT_EQ(bad, Text(bill, 1, bill.COST));
+  }
+}
+
 TEST_F(WorkupTest, ResourceLibraryRateLinksAreDividedByTheFactor) {
   WS& library = Sheet("RES", {{"DESCRIPTION", 20, 0}, {"QTY"}, {"RATE", 10, 2, 0, 2}, {"COST", 10, 3, 1, 2}},
                       {{"Mix"}}, WSK_RESOURCES);
