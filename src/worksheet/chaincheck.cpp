@@ -86,11 +86,23 @@ int CHAINCHECK::LoadLinks() {
     return 0;
   }
   const long size = file.GetSize();
-  RecordsBySize = static_cast<int>(std::min<long>(size / SlotLength, kEntries));
+  // A last record cut short (a write that stopped part way) still counts:
+  // the report makes it a whole dead record.
+  const long whole = size / SlotLength;
+  PartialRecord = size % SlotLength && whole < kEntries ? static_cast<int>(whole + 1) : 0;
+  RecordsBySize = static_cast<int>(std::min<long>(PartialRecord ? whole + 1 : whole, kEntries));
   file.Seek(0);
   Table.assign(static_cast<size_t>(RecordsBySize) + 2, ENTRY{});
   std::vector<char> bytes(SlotLength);
   for (int k = 1; k <= RecordsBySize; k++) {
+    if (k == PartialRecord) {
+      ENTRY& e = Table[k];
+      e.Quoted = 1;
+      e.Previous = e.Next = -1;
+      e.LinkOffset = SlotLength - datafile::kLinkOffset;
+      LinesRead = k;
+      break;
+    }
     file.Seek(static_cast<int32_t>(k - 1) * SlotLength);
     file.ReadBytes(bytes.data(), SlotLength);
     if (file.Failed()) break;
@@ -232,10 +244,22 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
     if (e.Next != 0 && !Valid(e.Next)) {
       int old = e.Next;
       int found = FindByPrevious(cur);
+      // A row inserted here whose own record never reached the file leaves
+      // both its neighbours pointing at it: they are joined again.
+      int joined = 0;
+      if (!found)
+        for (int k = 3; k <= LinesRead && !found; k++)
+          if (Table[k].Quoted && Table[k].Previous == old && k != cur && Table[k].Visited != WalkId) found = joined = k;
       e.Next = found;
       std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", old);
       Line("", Num(cur), text);
       RewriteLinks(cur);
+      if (joined) {
+        Table[joined].Previous = cur;
+        std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", old);
+        Line(Num(cur), Num(joined), text);
+        RewriteLinks(joined);
+      }
     }
     if (e.Next == 0) break;
     const int nx = e.Next;
@@ -272,6 +296,14 @@ int CHAINCHECK::Report() {
   Line("Main Worksheet Follows", "0", "");
   if (LinesRead < 3 || Table[1].Quoted) {
     if (LinesRead > 0 && LinesRead < 3) Line("", Num(LinesRead), "Number of records incorrect");
+  }
+  if (PartialRecord && StartRepair()) {
+    std::vector<char> cells(SlotLength, 0);
+    std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, -1, -1);
+    Repair->Seek(static_cast<int32_t>(PartialRecord - 1) * SlotLength);
+    Repair->WriteBytes(slot.data(), slot.size());
+    Repair->Flush();
+    Line("", Num(PartialRecord), "Incomplete record - cleared");
   }
   int masterCounts[6] = {0, 0, 0, 0, 0, 0};
   if (LinesRead >= 3) {
@@ -342,10 +374,14 @@ int CHAINCHECK::Report() {
         RewriteHeader(h, rows, last, 0);
       }
     }
-    if (HighestSeen > masterCounts[1]) {
-      Line("Incorrect LastRecord setting", Num(masterCounts[1]), Num(HighestSeen));
-      RewriteHeader(1, masterCounts[3], masterCounts[2], HighestSeen);
-      masterCounts[1] = HighestSeen;
+    // The highest record is the file's last one: a header written before
+    // its record reached the file, or a record added after the header was
+    // last written, both leave it wrong.
+    const int highest = std::max(HighestSeen, RecordsBySize);
+    if (masterCounts[1] != highest) {
+      Line("Incorrect LastRecord setting", Num(masterCounts[1]), Num(highest));
+      RewriteHeader(1, masterCounts[3], masterCounts[2], highest);
+      masterCounts[1] = highest;
     }
   }
   int choice = 0;
@@ -376,7 +412,7 @@ int CHAINCHECK::Report() {
       if (open->ReadHeaderRecords()) open->ReloadCurrentRow();
     }
   }
-  if (MasterSheet) MasterSheet->Highest = std::max(MasterSheet->Highest, HighestSeen);
+  if (MasterSheet && LinesRead >= 3) MasterSheet->Highest = std::max(HighestSeen, RecordsBySize);
   if (choice == 1 && Sheet) Sheet->FatalExit();
   return choice;
 }

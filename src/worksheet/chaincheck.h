@@ -37,6 +37,7 @@ class CHAINCHECK {
   int Unreadable = 0;  // LoadLinks could not read the file
   int LinesRead = 0;
   int RecordsBySize = 0;
+  int PartialRecord = 0;  // a last record cut short, or 0
   // The findings: previous, record, next texts per line.
   std::vector<std::vector<std::string>> List;
   std::string DamagedCopy;  // the copy made before the first repair, or ""
