@@ -169,7 +169,12 @@ void WS::EndActiveEdit() {
 }
 
 void WS::RedrawAll() {
-  if (Window) Window->RefreshTotals();
+  // Hidden while it is resized, so the window is drawn once, whole.
+  if (Window && Window->IsVisible()) {
+    Window->Hide();
+    Window->ResizeToSheet();
+    Window->Show();
+  }
   for (WS* child : Children)
     if (child) child->RedrawAll();
 }

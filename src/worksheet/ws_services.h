@@ -107,6 +107,10 @@ class WSWINDOW {
   virtual int FrozenColumns() { return 0; }
   virtual void HideColumns(int /*last*/) {}  // columns 1 to last
   virtual void Show() {}
+  virtual void Hide() {}
+  virtual int IsVisible() { return 1; }
+  // Sizes the window to the sheet's columns and rows as they now stand.
+  virtual void ResizeToSheet() {}
   virtual void ClearCellSelection() {}
   virtual void ScrollToRow(int /*row*/) {}
   virtual void SetTitle(const char* /*title*/) {}

@@ -254,6 +254,42 @@ TEST_F(WorkupTest, ALinkThatNamesNoChainOpensNothingAndSaysWhy) {
   }
 }
 
+TEST_F(WorkupTest, RedrawAllResizesEveryVisibleWindowDownTheChildren) {
+  struct TRACEWINDOW : WINDOWDOUBLE {
+    TRACEWINDOW(std::vector<std::string>& t, std::string n, int v) : trace(t), name(std::move(n)), visible(v) {}
+    void Hide() override { trace.push_back(name + " hide"); }
+    void ResizeToSheet() override { trace.push_back(name + " resize"); }
+    void Show() override { trace.push_back(name + " show"); }
+    int IsVisible() override { return visible; }
+    std::vector<std::string>& trace;
+    std::string name;
+    int visible;
+  };
+  std::vector<std::string> trace;
+  TRACEWINDOW parentWindow(trace, "bill", 1), shownChild(trace, "qty", 1), hiddenChild(trace, "rate", 0);
+  WS& bill = Parent();
+  bill.GotoRow(2);
+  bill.CurrentColumn = bill.COST;
+  ASSERT_NE(nullptr, bill.LinkCellToNewSheet(nullptr, 0));
+  bill.EndChildEdits();
+  bill.GotoRow(1);
+  bill.CurrentColumn = bill.QTY;
+  WS* qty = bill.LinkCellToNewSheet(nullptr, 1);
+  ASSERT_NE(nullptr, qty);
+  qty->Window = &shownChild;
+  bill.GotoRow(2);
+  bill.CurrentColumn = bill.COST;
+  WS* rate = bill.LinkCellToNewSheet(nullptr, 0);  // the link now stands in the cell
+  ASSERT_NE(nullptr, rate);
+  rate->Window = &hiddenChild;
+  bill.Window = &parentWindow;
+  bill.RedrawAll();
+  EXPECT_EQ((std::vector<std::string>{"bill hide", "bill resize", "bill show", "qty hide", "qty resize", "qty show"}),
+            trace);
+  bill.Window = qty->Window = rate->Window = nullptr;
+  bill.EndChildEdits();
+}
+
 TEST_F(WorkupTest, ResourceLibraryRateLinksAreDividedByTheFactor) {
   WS& library = Sheet("RES", {{"DESCRIPTION", 20, 0}, {"QTY"}, {"RATE", 10, 2, 0, 2}, {"COST", 10, 3, 1, 2}},
                       {{"Mix"}}, WSK_RESOURCES);
