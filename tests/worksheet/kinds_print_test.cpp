@@ -1,0 +1,185 @@
+// Worksheet printing read back from PDF files: printed columns, omitted
+// rows, unit-code subtotal lines and keywords, the totals line.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "kinds_fixture.h"
+#include "print/page.h"
+#include "print/printer.h"
+#include "print/printer_defaults.h"
+#include "print/printer_device.h"
+#include "print/printjob.h"
+#include "print/print_services.h"
+#include "worksheet/ews.h"
+#include "worksheet/ws_print.h"
+
+using namespace kindstest;
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+  return out;
+}
+
+class PRINTINGPROJECT : public fixture::FIXTUREPROJECT, public WSPRINTPROJECT, public PRINTPROJECT {
+ public:
+  using FIXTUREPROJECT::FIXTUREPROJECT;
+  PRINTPROJECT* PrintProject() override { return this; }
+  std::string JobCode() const override { return Job; }
+  std::string Folder() const override { return ProjectFolder; }
+  std::string Title() const override { return "Demonstration Office Building"; }
+  std::string SubTitle() const override { return ""; }
+  std::string Location() const override { return ""; }
+  std::string BidCurrency() const override { return "GBP"; }
+  std::string Estimator() const override { return ""; }
+  std::string SectionName(int s) const override { return "Section " + std::to_string(s); }
+  int PreviewChoice() const override { return 0; }
+  int GenerateCsvFile() const override { return 0; }
+  std::string CsvFileName() const override { return ""; }
+  std::string SectionCode(int) override { return "B"; }
+  // Both bases name these; the worksheet side answers.
+  using FIXTUREPROJECT::JobCode;
+  using FIXTUREPROJECT::Folder;
+  using FIXTUREPROJECT::SectionName;
+};
+
+class KindsPrintTest : public KindsTest {
+ protected:
+  void SetUp() override {
+    KindsTest::SetUp();
+    SetPrintServices(&print);
+    SetPrinterDefaults(defaults.get());
+    ResetPrinterSetup();
+    pdf = root + "sheet.pdf";
+    plat::PrintSettings s;
+    s.printer = plat::kPdfFilePrinterName;
+    s.paper = "A4";
+    s.outputFile = pdf;
+    s.landscape = true;
+    print.nextDevice = std::make_unique<PRINTERDEVICE>(s);
+  }
+  void TearDown() override {
+    ResetPrinterSetup();
+    SetPrintServices(nullptr);
+    SetPrinterDefaults(nullptr);
+    KindsTest::TearDown();
+  }
+  // Prints what a bill page shows: reference, description, unit, quantity,
+  // rate and cost.
+  static void BillColumns(WS& sheet) {
+    for (int c = 1; c <= sheet.Parms.Columns(); ++c)
+      sheet.Parms.printable[c] = c == sheet.BQREF || c == sheet.DESCRIPTION || c == sheet.UNIT || c == sheet.QTY ||
+                                 c == sheet.RATE || c == sheet.COST;
+  }
+  // The demonstration data under a project that also prints.
+  PRINTINGPROJECT& Project() {
+    EXPECT_TRUE(builder->WriteDemonstration());
+    SetFormulaServices(&builder->Services);
+    project = std::make_unique<PRINTINGPROJECT>(root, "DEMO");
+    project->LoadMasters();
+    return *project;
+  }
+  std::string Text() { return Shell("pdftotext -layout '" + pdf + "' -"); }
+  PRINTSERVICES print;
+  std::unique_ptr<PRINTERDEFAULTS> defaults = std::make_unique<PRINTERDEFAULTS>();
+  std::unique_ptr<PRINTINGPROJECT> project;
+  std::string pdf;
+};
+
+TEST_F(KindsPrintTest, EstimateSectionPrintsItsRowsSubtotalsAndTotalsLine) {
+  PRINTINGPROJECT& p = Project();
+  EWS sheet(&p, 0, 2);
+  BillColumns(sheet);
+  ASSERT_TRUE(sheet.Open(RF_UPDATE));
+  // An omitted row, a subtotal line and a NULL line that prints nothing.
+  int b2 = RowOf(sheet, sheet.BQREF, "B2");
+  sheet.GotoRow(sheet.Rows);
+  sheet.ClearRecordBuffer();
+  sheet.AddRecord();
+  int omitted = sheet.Rows;
+  sheet.SetCell(omitted, sheet.DESCRIPTION, "Provisional omitted item");
+  sheet.SetCell(omitted, sheet.F, "0");
+  sheet.ClearRecordBuffer();
+  sheet.AddRecord();
+  sheet.SetCell(sheet.Rows, sheet.DESCRIPTION, "Carried to summary");
+  sheet.SetCell(sheet.Rows, sheet.UNIT, "*");
+  sheet.ClearRecordBuffer();
+  sheet.AddRecord();
+  sheet.SetCell(sheet.Rows, sheet.DESCRIPTION, "null");
+  sheet.SetCell(sheet.Rows, sheet.UNIT, "*");
+  ASSERT_TRUE(sheet.Print(nullptr, nullptr, "Substructure", 1, -1, 0, 0)) << ::testing::PrintToString(print.messages)
+                                                                            << ::testing::PrintToString(services.Texts("error"));
+  sheet.Close();
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  std::string text = Text();
+  size_t at = 0;
+  for (const char* want : {"Substructure", "BQREF", "DESCRIPTION", "B1", "Excavate trenches for foundations",
+                           "17.20", "206.40", "B2", "Mortar bedding", "22.00", "55.00", "Carried to summary",
+                           "261.40", "Totals for Substructure", "261.40"}) {
+    size_t found = text.find(want, at);
+    ASSERT_NE(found, std::string::npos) << want << " after " << at << "\n" << text;
+    at = found + 1;
+  }
+  EXPECT_EQ(text.find("Provisional omitted item"), std::string::npos);
+  EXPECT_EQ(text.find("null"), std::string::npos);
+  (void)b2;
+}
+
+TEST_F(KindsPrintTest, NoPrintableColumnPrintsNothing) {
+  PRINTINGPROJECT& p = Project();
+  EWS sheet(&p, 0, 1);
+  for (int c = 1; c <= sheet.Parms.Columns(); ++c) sheet.Parms.printable[c] = 0;
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  EXPECT_FALSE(sheet.Print(nullptr, nullptr, "Preliminaries", 1, -1, 0, 0));
+  sheet.Close();
+  EXPECT_EQ(services.Texts("inform").back(), "No columns have been set as PRINTABLE,No printout will result");
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST_F(KindsPrintTest, OptionsDialogCancelsAndPrintsTheColumnsNotHidden) {
+  PRINTINGPROJECT& p = Project();
+  struct PRESS : PRINTOPTIONSRUNNER {
+    int id = 2;
+    void Run(PRINTWSOPTIONS& options) override { options.OnCommand(id); }
+  } press;
+  SetPrintOptionsRunner(&press);
+  EWS sheet(&p, 0, 1);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  EXPECT_FALSE(sheet.Print(nullptr, nullptr, "Preliminaries", 1, -1, 1, 0));
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  // With the dialog, the Printable flags do not matter; Hide does.
+  press.id = 1;
+  for (int c = 1; c <= sheet.Parms.Columns(); ++c) sheet.Parms.printable[c] = 0;
+  for (int c = 1; c <= sheet.Parms.Columns(); ++c) sheet.Parms.hide[c] = c == sheet.RC || c == sheet.CC || c == sheet.SCDE;
+  EXPECT_TRUE(sheet.Print(nullptr, nullptr, "Preliminaries", 1, -1, 1, 0));
+  sheet.Close();
+  SetPrintOptionsRunner(nullptr);
+  std::string text = Text();
+  EXPECT_NE(text.find("Site establishment"), std::string::npos) << text;
+  EXPECT_NE(text.find("VETAMT"), std::string::npos);
+  EXPECT_EQ(text.find("SCDE"), std::string::npos);
+}
+
+TEST_F(KindsPrintTest, OneRowFromFiveToFive) {
+  PRINTINGPROJECT& p = Project();
+  EWS sheet(&p, 0, 1);
+  BillColumns(sheet);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  int row = RowOf(sheet, sheet.BQREF, "A2");
+  ASSERT_TRUE(sheet.Print(nullptr, nullptr, "Preliminaries", row, row, 0, 0));
+  sheet.Close();
+  std::string text = Text();
+  EXPECT_NE(text.find("Hoarding around the site"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Site establishment"), std::string::npos);
+  EXPECT_EQ(text.find("1.8 m high plywood"), std::string::npos);
+}
+
+}  // namespace
