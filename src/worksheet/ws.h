@@ -251,6 +251,14 @@ class WS {
   void ReflowItemDescriptions();
   void AskUnitPosition();
   void EndEditIfActive();
+  // Printing as a column report (ws_print.h). font is the FONTREC the
+  // report is printed in; a null job makes, starts and ends its own. 1 done,
+  // 0 cancelled or nothing printed.
+  int Print(class PRINTJOB* job, const void* font, const char* title, int fromRow, int toRow, int askOptions,
+            int preview);
+  // Fills list rows from..to (0 the current row; to -1 the last) for the
+  // comma list of column numbers; 0 when the user stopped it.
+  int PrintRows(class PAGE* page, int fromRow, int toRow, const char* columns);
   // ---- end worksheet kinds ----
 
   // ---- clip, import, backup and check ----
