@@ -220,7 +220,7 @@ std::string HostPath(std::string_view path) {
   size_t i = 0;
   bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
   if (absolute) {
-    result = "/";
+    result.push_back('/');
     while (i < path.size() && (path[i] == '/' || path[i] == '\\')) ++i;
   }
   bool trailing = path.size() > 1 && (path.back() == '/' || path.back() == '\\');
@@ -362,7 +362,7 @@ bool RemoveFolder(std::string_view path) {
 bool ListFolder(std::string_view folder, std::string_view pattern, std::vector<FolderEntry>* out) {
   out->clear();
   std::string host = HostPath(TrimSeparators(folder));
-  if (host.empty()) host = ".";
+  if (host.empty()) host.push_back('.');
   DIR* d = ::opendir(host.c_str());
   if (!d) return false;
   while (struct dirent* e = ::readdir(d)) {

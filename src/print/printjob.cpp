@@ -2,6 +2,7 @@
 // the CSV print file.
 #include "print/printjob.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -28,11 +29,15 @@ void FormatDateTime(char* date, size_t dateSize, char* time, size_t timeSize) {
   std::tm t = plat::LocalTime();
   int wd = (t.tm_wday >= 0 && t.tm_wday < 7) ? t.tm_wday : 0;
   int mo = (t.tm_mon >= 0 && t.tm_mon < 12) ? t.tm_mon : 0;
-  std::snprintf(date, dateSize, "%s %02d %s %04d", kDays[wd], t.tm_mday % 100, kMonths[mo],
-                (t.tm_year + 1900) % 10000);
+  // Each field kept to its width, so "Sun 01 Jan 2026" always fills the
+  // date text exactly.
+  int day = std::clamp(t.tm_mday, 1, 31);
+  int year = std::clamp(t.tm_year + 1900, 0, 9999);
+  std::snprintf(date, dateSize, "%s %02d %s %04d", kDays[wd], day, kMonths[mo], year);
   int hour12 = t.tm_hour % 12;
-  if (hour12 == 0) hour12 = 12;
-  std::snprintf(time, timeSize, "%02d:%02d%s", hour12, t.tm_min % 100, t.tm_hour < 12 ? "AM" : "PM");
+  if (hour12 <= 0) hour12 = 12;
+  int minute = std::clamp(t.tm_min, 0, 59);
+  std::snprintf(time, timeSize, "%02d:%02d%s", hour12, minute, t.tm_hour < 12 ? "AM" : "PM");
 }
 
 }  // namespace

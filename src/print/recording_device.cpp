@@ -83,7 +83,11 @@ void RECORDINGDEVICE::RectFrame(int left, int top, int right, int bottom, int pe
 
 void RECORDINGDEVICE::Polyline(const int* xy, int points, int penWidth, COLOUR) {
   if (!recordText) return;
-  std::string s = "line pen " + std::to_string(penWidth);
-  for (int i = 0; i < points * 2; ++i) s += " " + std::to_string(xy[i]);
+  std::string s = "line pen ";
+  s += std::to_string(penWidth);
+  for (int i = 0; i < points * 2; ++i) {
+    s += ' ';
+    s += std::to_string(xy[i]);
+  }
   log.push_back(s);
 }

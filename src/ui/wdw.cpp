@@ -567,8 +567,8 @@ void WDW::WriteNumber(int column, double value, int decimals, int width) {
 void WDW::DrawTextBox(const char* text, const COLOUR& colour, int left, int top, int right,
                       int bottom, int alignment, int style) {
   if (!hwnd) return;
-  char work[260];
-  CopyBounded(work, sizeof work, text);
+  // The text as drawn: at most 259 characters, shortened below to fit.
+  std::string work(text ? text : "", text ? strnlen(text, 259) : 0);
   plat::FontRecord keep = *font;
   SetDrawTarget(hwnd);
   SetBackgroundColour(StripColour);
@@ -589,27 +589,19 @@ void WDW::DrawTextBox(const char* text, const COLOUR& colour, int left, int top,
   dc->SetTextColor(ToColorRef(colour));
 
   int boxWidth = right - left;
-  if (TextWidth(work) > boxWidth) {
-    int n = static_cast<int>(std::strlen(work));
-    auto widthWithDots = [&]() {
-      char probe[264];
-      std::snprintf(probe, sizeof probe, "%s...", work);
-      return TextWidth(probe);
-    };
-    while (n > 0 && widthWithDots() > boxWidth) {
-      std::memmove(work + n / 2, work + n / 2 + 1, static_cast<size_t>(n - n / 2));
-      --n;
-    }
-    const char* tail = n / 2 + 1 <= n ? work + n / 2 + 1 : "";
-    char shortened[264];
-    std::snprintf(shortened, sizeof shortened, "%.*s...%s", n / 2, work, tail);
-    CopyBounded(work, sizeof work, shortened);
+  if (TextWidth(work.c_str()) > boxWidth) {
+    // Shortened in the middle: the dots may make it two characters longer
+    // than what is left of the text.
+    while (!work.empty() && TextWidth((work + "...").c_str()) > boxWidth) work.erase(work.size() / 2, 1);
+    size_t half = work.size() / 2;
+    std::string tail = half + 1 <= work.size() ? work.substr(half + 1) : std::string();
+    work = work.substr(0, half) + "..." + tail;
   }
 
-  int tw = TextWidth(work);
+  int tw = TextWidth(work.c_str());
   int x = alignment == 1 ? right - tw - 3 : alignment == 2 ? left + (right - left - tw) / 2 : left + 3;
   dc->MoveTo(x, top);
-  DrawStyledText(work, static_cast<int>(std::strlen(work)), *font);
+  DrawStyledText(work.c_str(), static_cast<int>(work.size()), *font);
 
   *font = keep;
   ApplyColourPair(*colours);

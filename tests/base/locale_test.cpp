@@ -34,7 +34,8 @@ std::string Sample(const std::string& folder) {
   out += "|";
   out += RoundText(rounded, 2);
   double x = 2.005;
-  out += "|" + std::to_string(std::llround(RoundHalfUp(x, 2) * 1000));
+  out += "|";
+  out += std::to_string(std::llround(RoundHalfUp(x, 2) * 1000));
   out += "|";
   out += GetDateText();
   out += "|";
@@ -50,10 +51,14 @@ std::string Sample(const std::string& folder) {
     int i = 0;
     f.ReadDoubleLine(d);
     f.ReadIntField(i);
-    out += "|" + std::to_string(std::llround(d * 10)) + "," + std::to_string(i);
+    out += "|";
+    out += std::to_string(std::llround(d * 10));
+    out += ",";
+    out += std::to_string(i);
   }
   std::ifstream in(fs::path(folder) / "sample.txt", std::ios::binary);
-  out += "|" + std::string(std::istreambuf_iterator<char>(in), {});
+  out += "|";
+  out.append(std::istreambuf_iterator<char>(in), {});
   return out;
 }
 

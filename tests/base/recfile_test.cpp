@@ -327,8 +327,11 @@ TEST_F(RecfileTest, BackupThenRestoreGivesBackTheExactBytes) {
   {
     RECFILE archive;
     ASSERT_EQ(archive.Open(Path("backup.arc").c_str(), RF_CREATE), 1);
-    for (size_t i = 0; i < contents.size(); ++i)
-      ASSERT_EQ(archive.WriteBackupFileRecord(("f" + std::to_string(i)).c_str(), (root_ + "\\src\\").c_str()), 1);
+    for (size_t i = 0; i < contents.size(); ++i) {
+      std::string name = "f";
+      name += std::to_string(i);
+      ASSERT_EQ(archive.WriteBackupFileRecord(name.c_str(), (root_ + "\\src\\").c_str()), 1);
+    }
   }
   RECFILE archive;
   ASSERT_EQ(archive.Open(Path("backup.arc").c_str(), RF_READ), 1);
