@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "worksheet/ews.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/rcf.h"
 #include "worksheet/resource_totals.h"
@@ -34,6 +35,18 @@ WS* KINDSERVICES::NewSchedule(WS& owner, const std::string& linkText) {
     return nullptr;
   }
   return sheet;
+}
+
+WS* KINDSERVICES::SectionSheet(WS& sheet, int section, int& built) {
+  built = 0;
+  if (!sheet.Project || section < 1) return nullptr;
+  auto* estimate = new EWS(sheet.Project, 0, section);
+  if (estimate->Parms.recordLength <= 0) {
+    delete estimate;
+    return nullptr;
+  }
+  built = 1;
+  return estimate;
 }
 
 int KINDSERVICES::LookupResource(WS& sheet, const std::string& code) {

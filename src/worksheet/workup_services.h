@@ -18,6 +18,8 @@ class KINDSERVICES : public FORMULASERVICES {
 
   WS* NewWorkup(int kind, WS& parent, const std::string& linkText, int slot, int isNew) override;
   WS* NewSchedule(WS& owner, const std::string& linkText) override;
+  // A new estimate sheet of the section for the caller to open and delete.
+  WS* SectionSheet(WS& sheet, int section, int& built) override;
   int LookupResource(WS& sheet, const std::string& code) override;
   int ResourceColumnText(WS& sheet, const std::string& columnName, int rateColumn, std::string& text) override;
   void ClearResourceRecord(WS& sheet) override;

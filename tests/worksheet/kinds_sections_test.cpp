@@ -149,6 +149,16 @@ TEST_F(KindsSectionsTest, SectionListRefusesTheFiveHundredthRow) {
   list.Close();
 }
 
+TEST_F(KindsSectionsTest, FormulasReachOtherSectionsThroughTheirSheets) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  FMT list(&p);
+  ASSERT_TRUE(list.Open(RF_READ));
+  list.GotoRow(1);
+  EXPECT_NEAR(formula::ReadNumber(list.EvaluateFunction("@COLUMNTOTAL(EWS,2,COST)")), 17.2 * 12 + 55, 1e-9);
+  EXPECT_EQ(list.EvaluateFunction("@COLUMNTOTAL(EWS,9,COST)"), "");
+  list.Close();
+}
+
 TEST_F(KindsSectionsTest, GenericWorksheetFilesAndRecordLength) {
   fixture::FIXTUREPROJECT& p = Empty();
   fixture::WriteParms(p.ProjectFolder + "Schedules/JOB.SMALL", {fixture::TextColumn("A", 20), fixture::TextColumn("B", 19)});
