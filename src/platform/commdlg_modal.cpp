@@ -9,16 +9,22 @@
 namespace plat {
 
 intptr_t RunCommonDialog(std::string_view templateName, Hwnd owner, DialogProc proc) {
-  // Windows disabled already are left alone; the owner is DialogBox's.
+  Hwnd before = GetActiveWindow();
+  Hwnd dialog = CreateDialogFromTemplate(templateName, owner, std::move(proc), 0, nullptr);
+  if (!dialog) return -1;
+  // Windows disabled already are left alone.
   std::vector<Hwnd> disabled;
   for (Hwnd h : ZOrder()) {
-    if (h == owner || !IsWindowEnabled(h)) continue;
+    if (h == dialog || !IsWindowEnabled(h)) continue;
     DisableWindowCounted(h);
     disabled.push_back(h);
   }
-  intptr_t r = DialogBox(templateName, owner, std::move(proc));
+  intptr_t r = RunModalDialog(dialog);
+  // Enabled again before the dialog goes, so that activation can pass back.
   for (Hwnd h : disabled)
     if (IsWindow(h)) EnableWindowCounted(h);
+  if (IsWindow(dialog)) DestroyWindow(dialog);
+  if (!GetActiveWindow() && before && IsWindow(before)) SetActiveWindow(before);
   return r;
 }
 

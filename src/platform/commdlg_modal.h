@@ -9,7 +9,7 @@
 
 namespace plat {
 
-// DialogBox, with every other enabled top-level window disabled (counted)
+// As DialogBox, with every other enabled top-level window disabled (counted)
 // for the time of the run, so that no menu, tab or button of another window
 // acts while a caller waits for the dialog's answer.
 intptr_t RunCommonDialog(std::string_view templateName, Hwnd owner, DialogProc proc);

@@ -329,6 +329,8 @@ TEST_F(ToolkitCommonDialogs, OtherWindowsTakeNoInputWhileAChooserRuns) {
   EXPECT_FALSE(ChooseColourDialog(0, &c, nullptr));
   EXPECT_EQ(clicks, 0);
   EXPECT_TRUE(IsWindowEnabled(main));
+  // The window active before is active again, so keys have somewhere to go.
+  EXPECT_EQ(GetActiveWindow(), main);
   EXPECT_FALSE(IsWindowEnabled(sheet));
   EXPECT_EQ(DisableCount(sheet), 1);
   SetWindowMenu(main, nullptr);
