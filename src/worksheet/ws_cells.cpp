@@ -182,28 +182,41 @@ int WS::PropagateFlag(const char* text, int depth, std::vector<int>& visited) {
       Services().BeginWait();
       startedWait = true;
     }
+    // A sheet of the link already open in a slot is the one to change: a
+    // second object on the same chain would leave the open one's record
+    // and header stale, and its close would write them back.
     WS child;
-    std::string parms = Project->Folder() + Project->JobCode() + ".RATEPARMS";
-    child.Define(Project, WSK_RATE, master->DataFileName, parms.c_str(), "");
-    if (child.Init()) {
-      child.AttachToParent(this, h, row, c);
-      if (child.Open(RF_UPDATE)) {
-        visited.push_back(h);
+    WS* target = FindOpenChild(row, c);
+    const int keptRow = target ? target->CurrentRow : 0;
+    const int keptColumn = target ? target->CurrentColumn : 0;
+    if (!target) {
+      std::string parms = Project->Folder() + Project->JobCode() + ".RATEPARMS";
+      child.Define(Project, WSK_RATE, master->DataFileName, parms.c_str(), "");
+      if (child.Init()) {
+        child.AttachToParent(this, h, row, c);
         child.FindStandardColumns();
-        if (child.F) {
-          for (int r = 1; r <= child.Rows; r++) {
-            if (!child.GotoRow(r)) break;
-            // The same typed entry in the child's row: its own links first.
-            child.CurrentColumn = child.F;
-            child.PropagateFlag(text, depth + 1, visited);
-            child.GotoRow(r);
-            child.SetCell(r, child.F, text);
-            RecalcAfterEntry(child, r, child.F);
-          }
-        }
-        visited.pop_back();
-        child.Close();
+        target = &child;
       }
+    }
+    if (target && target->Open(RF_UPDATE)) {
+      visited.push_back(h);
+      if (target->F) {
+        for (int r = 1; r <= target->Rows; r++) {
+          if (!target->GotoRow(r)) break;
+          // The same typed entry in the child's row: its own links first.
+          target->CurrentColumn = target->F;
+          target->PropagateFlag(text, depth + 1, visited);
+          target->GotoRow(r);
+          target->SetCell(r, target->F, text);
+          RecalcAfterEntry(*target, r, target->F);
+        }
+      }
+      visited.pop_back();
+      if (target != &child) {
+        target->GotoRow(keptRow);
+        target->CurrentColumn = keptColumn;
+      }
+      target->Close();
     }
     if (COST) RecomputeColumnTotal(COST);
     GotoRow(row);

@@ -313,6 +313,36 @@ TEST_F(StoreFlagTest, FlagGoesDownThroughLinkedRateSheetsAndStopsOnACycle) {
       << Check("flags", {{h1, RecordLengthOf(kRateSheet)}, {h2, RecordLengthOf(kRateSheet)}}).Text();
 }
 
+TEST_F(StoreFlagTest, FlagReachesARateSheetThatIsOpenInItsSlot) {
+  WriteFile(dir + "JOB.RATEPARMS", ParmsBytes(kRateSheet));
+  auto ws = Items("flags", 2);
+  int h = MakeRateChain(*ws, 1, 3);
+  WS open;
+  open.Define(&project, WSK_RATE, "", (dir + "JOB.RATEPARMS").c_str(), "");
+  ASSERT_EQ(1, open.Init());
+  open.AttachToParent(ws.get(), h, 1, kCost);
+  ASSERT_EQ(1, open.Open(RF_UPDATE));
+  open.FindStandardColumns();
+  ASSERT_EQ(1, open.GotoRow(2));
+  ws->Children[0] = &open;
+
+  ASSERT_EQ(1, ws->GotoRow(1));
+  ws->CurrentColumn = kF;
+  ws->EnterCellText("0");
+  // The open sheet sees the flags in every row, the one it holds included,
+  // and stays where it was.
+  EXPECT_EQ(2, open.CurrentRow);
+  EXPECT_EQ(1, open.OpenCount);
+  EXPECT_EQ("0", Cell(open, kF));  // the record it holds
+  // Its later writes and its close keep them.
+  open.SetCell(2, kDesc, "edited");
+  ws->Children[0] = nullptr;
+  open.Close();
+  ws->Close();
+  EXPECT_EQ((std::vector<std::string>{"0", "0", "0"}), ChainFlags(h));
+  EXPECT_TRUE(Check("flags", {{h, RecordLengthOf(kRateSheet)}}).Ok());
+}
+
 TEST_F(StoreCellsTest, TypedEntriesRecalculateTheRowAndClearACost) {
   auto ws = MakeSheet("typed", {{"A", 10, 1}, {"B", 10, 1}, {"C", 10, 1, 1, 0, "AxB"}, {"QTY", 10, 1},
                                {"COST", 10, 3, 1}});
