@@ -133,6 +133,42 @@ TEST_F(KindsPrintTest, EstimateSectionPrintsItsRowsSubtotalsAndTotalsLine) {
   (void)b2;
 }
 
+TEST_F(KindsPrintTest, NewPageEndsItsPageAndResetsGoOnTotalling) {
+  PRINTINGPROJECT& p = Project();
+  EWS sheet(&p, 0, 1);
+  BillColumns(sheet);
+  ASSERT_TRUE(sheet.Open(RF_UPDATE));
+  auto add = [&](const char* description, const char* unit, const char* cost) {
+    sheet.GotoRow(sheet.Rows);
+    sheet.ClearRecordBuffer();
+    sheet.AddRecord();
+    sheet.SetCell(sheet.Rows, sheet.DESCRIPTION, description);
+    sheet.SetCell(sheet.Rows, sheet.UNIT, unit);
+    if (cost[0]) sheet.SetCell(sheet.Rows, sheet.COST, cost);
+  };
+  add("Page one total", "**", "");
+  add("NEWPAGE", "*", "");
+  add("Later item", "item", "100");
+  add("Page two total", "*", "");
+  ASSERT_TRUE(sheet.Print(nullptr, nullptr, "Preliminaries", 1, -1, 0, 0));
+  sheet.Close();
+  std::string text = Text();
+  size_t feed = text.find('\f');
+  ASSERT_NE(feed, std::string::npos) << text;
+  size_t first = text.find("Page one total"), later = text.find("Later item");
+  EXPECT_LT(first, feed);
+  EXPECT_GT(later, feed);
+  EXPECT_EQ(text.find("NEWPAGE"), std::string::npos);
+  // The level-1 total was reset by "**": page two's subtotal holds only the later item.
+  size_t second = text.find("Page two total", later);
+  ASSERT_NE(second, std::string::npos);
+  std::string line = text.substr(second, text.find('\n', second) - second);
+  EXPECT_NE(line.find("100.00"), std::string::npos) << line;
+  EXPECT_EQ(line.find("4,"), std::string::npos) << line;
+  // The whole report's total keeps everything: 2,500 + 2,220 + 100.
+  EXPECT_NE(text.find("4,820.00", second), std::string::npos) << text;
+}
+
 TEST_F(KindsPrintTest, NoPrintableColumnPrintsNothing) {
   PRINTINGPROJECT& p = Project();
   EWS sheet(&p, 0, 1);
