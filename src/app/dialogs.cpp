@@ -26,14 +26,28 @@
 
 // ---- choosers -------------------------------------------------------------------
 
+namespace {
+
+// The chooser has no owner, so when it closes the window that was active
+// is made active again, keeping the keyboard with the dialog that asked.
+void Reactivate(plat::Hwnd before) {
+  if (before && plat::IsWindow(before) && plat::GetForegroundWindow() != before)
+    plat::SetForegroundWindowTo(before);
+}
+
+}  // namespace
+
 int ChooseColour(COLOUR& colour) {
   // A fresh set of custom colours each time: white, then black.
   plat::ColorRef custom[16];
   custom[0] = plat::Rgb(255, 255, 255);
   for (int i = 1; i < 16; ++i) custom[i] = plat::Rgb(0, 0, 0);
   plat::ColorRef c = plat::Rgb(colour.r & 0xFF, colour.g & 0xFF, colour.b & 0xFF);
-  TopmostRequest = plat::GetActiveWindow();
-  if (!plat::ChooseColourDialog(0, &c, custom)) return 0;
+  plat::Hwnd before = plat::GetActiveWindow();
+  TopmostRequest = before;
+  bool ok = plat::ChooseColourDialog(0, &c, custom);
+  Reactivate(before);
+  if (!ok) return 0;
   colour.r = static_cast<uint16_t>(plat::RedOf(c));
   colour.g = static_cast<uint16_t>(plat::GreenOf(c));
   colour.b = static_cast<uint16_t>(plat::BlueOf(c));
@@ -46,11 +60,13 @@ int ChooseColourForSlot(COLOURPAIR& pair, int slot) {
 
 int ChooseFont(FONTREC& font) {
   plat::ColorRef colour = plat::Rgb(0, 255, 255);
-  TopmostRequest = plat::GetActiveWindow();
+  plat::Hwnd before = plat::GetActiveWindow();
+  TopmostRequest = before;
   BusyFlag = 1;
   FONTREC chosen = font;
   bool ok = plat::ChooseFontDialog(0, &chosen, &colour);
   BusyFlag = 0;
+  Reactivate(before);
   if (ok) font = chosen;
   return ok ? 1 : 0;
 }
