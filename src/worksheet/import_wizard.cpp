@@ -408,6 +408,8 @@ int IMPORTWIZARD::ImportRecord(WS& ws, IMPORTWIZARD& spec) {
     }
     ws.GotoRow(row);
     if (RecalcEachRecord) ws.RecalcRange(row, row, 1, ws.Parms.Columns());
+    // Recalculation may leave another row current.
+    ws.GotoRow(row);
     NoteRow(ws, row);
     if (!wrapped) break;
     ws.GotoRow(row);
