@@ -117,6 +117,12 @@ std::string WS::EvaluateFunction(const std::string& text) {
             if (Parms.formatAs[k] == 2) weight = q;
             else if (Parms.formatAs[k] != 3) continue;
           }
+          // A sheet open in its slot holds totals its header in the file
+          // has not caught up with yet.
+          if (WS* open = FindOpenChild(row, k)) {
+            if (int c = open->FindColumn(call.Arg(1).c_str())) sum += open->ColumnTotal(c) * weight;
+            continue;
+          }
           WS* linked = nullptr;
           if (cell.size() > 1 && cell[1] == 's') {
             if (LinkFileNameConfined(cell.substr(2))) linked = services.NewSchedule(*this, cell.substr(2));
@@ -233,6 +239,10 @@ std::string WS::EvaluateFunction(const std::string& text) {
         std::string cell = CellText(*this, row, linkColumn);
         if (!IsLink(cell)) continue;
         double weight = Parms.formatAs[linkColumn] == 2 ? CellValue(row, QTY) : 1;
+        if (WS* open = FindOpenChild(row, linkColumn)) {
+          if (int c = open->FindColumn(call.Arg(0).c_str())) sum += open->ColumnTotal(c) * weight;
+          continue;
+        }
         if (WS* workup = OpenRateWorkup(*this, cell, linkColumn)) {
           if (int c = workup->FindColumn(call.Arg(0).c_str())) sum += workup->ColumnTotal(c) * weight;
           Discard(workup);

@@ -141,6 +141,11 @@ TEST_F(WorkupTest, LinkedCostsGiveRatesAndFunctionTotals) {
   const std::string link = Text(bill, 2, bill.COST);
   Fill(*child, {{"Tiles", "", "", "30"}, {"Labour", "", "", "20"}});
   EXPECT_DOUBLE_EQ(50, bill.Totals[bill.COST]);
+  // While the workup is open its totals are those it holds, not its header's.
+  bill.GotoRow(2);
+  bill.CurrentColumn = bill.DESCRIPTION;
+  EXPECT_EQ("50.000000", bill.EvaluateFunction("@COLUMNTOTALS(COST,COST)"));
+  EXPECT_EQ("50.000000", bill.EvaluateFunction("@COLUMNTOTAL(CWUS,COST)"));
   bill.EndChildEdits();
 
   bill.AutoRecalc = 1;
