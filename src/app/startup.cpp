@@ -169,7 +169,7 @@ void InitScreenAndPrinter() {
   ScreenHeight = plat::ScreenHeight() - 30;
   // The default printer is asked for when the first print job needs it.
   ResetPrinterSetup();
-  CreateMainMenu();
+  CreateStandInMainMenu();
 }
 
 void StartModule() {
@@ -201,7 +201,7 @@ void EndModule() {
   TheSystem = nullptr;
   delete MainWindow;
   MainWindow = nullptr;
-  DeleteMainMenu();
+  DeleteStandInMainMenu();
   SetPrintServices(nullptr);
   ResetFrameServices();
   ResetSystemServices();

@@ -188,14 +188,14 @@ int RunModule(MENU* menu, int item) {
   return 0;
 }
 
-void CreateMainMenu() {
+void CreateStandInMainMenu() {
   if (!TheMainMenu) {
     gStandInMenu = new STANDINMAINMENU();
     TheMainMenu = gStandInMenu;
   }
 }
 
-void DeleteMainMenu() {
+void DeleteStandInMainMenu() {
   if (TheMainMenu == gStandInMenu) TheMainMenu = nullptr;
   delete gStandInMenu;
   gStandInMenu = nullptr;

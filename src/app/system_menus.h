@@ -22,7 +22,8 @@ int PrepareModulesMenu(MENU* menu);
 // folder; a failed start is reported. 1 when it started.
 int RunModule(MENU* menu, int item);
 
-// The main window's menu object until the vetting layer's MAINMENU
-// replaces it: it loads "MainMenu" and serves menus 128, 129 and 132.
-void CreateMainMenu();
-void DeleteMainMenu();
+// The main window's menu object until the vetting layer's MAINMENU (and
+// its CreateMainMenu) replaces it: it loads "MainMenu" and serves menus
+// 128, 129 and 132. Nothing is made when a menu object is there already.
+void CreateStandInMainMenu();
+void DeleteStandInMainMenu();

@@ -653,3 +653,23 @@ TEST_F(Shell, ReportsUsePrinterSettingsInRangeWhileTheFileKeepsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Shell, ModulesMenuWithNoModuleInstalledOffersNothing) {
+  WriteSettings();
+  Start();
+  MainWindow->PrepareMenu(TheMainMenu);
+  auto items = am::MenuStates(MainWindow->hwnd, 132);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_TRUE(items[0].grayed);
+  int starts = 0;
+  plat::SetProcessStarter([&](const std::string&, const std::vector<std::string>&, std::string*) {
+    ++starts;
+    return 1;
+  });
+  EXPECT_EQ(RunModule(TheMainMenu, 1), 0);
+  EXPECT_EQ(starts, 0);
+}
+
+}  // namespace
