@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/recfile.h"
+#include "platform/files.h"
 #include "worksheet/formula_internal.h"
 
 namespace {
@@ -68,6 +69,57 @@ int FMT::LoadSections() {
     }
   }
   Close();
+  return 1;
+}
+
+int FMT::OpenSectionFrom(int section) {
+  for (int k = section < 1 ? 1 : section; k <= kSections && k < static_cast<int>(Sections.size()); ++k)
+    if (Sections[k].Open || Sections[k].Window) return k;
+  return 0;
+}
+
+int RenumberSectionFiles(WSPROJECT* project, int row, int rows, int delta) {
+  if (!project || (delta != 1 && delta != -1) || row < 1) return 0;
+  auto file = [project](int k) { return project->Folder() + project->JobCode() + ".b" + std::to_string(k); };
+  std::vector<std::pair<std::string, std::string>> done;
+  auto undo = [&done] {
+    for (auto it = done.rbegin(); it != done.rend(); ++it) plat::RenameFile(it->second, it->first);
+  };
+  auto move = [&](int from, int to) {
+    const std::string source = file(from), target = file(to);
+    if (!plat::Exists(source)) return 1;  // a section without data yet
+    char text[600];
+    if (plat::Exists(target) || !plat::RenameFile(source, target)) {
+      std::snprintf(text, sizeof text, "Cannot renumber the section files,'%s' cannot be renamed", source.c_str());
+      Services().ShowError(text);
+      return 0;
+    }
+    done.emplace_back(source, target);
+    return 1;
+  };
+  if (delta == 1) {
+    // Section file `rows` (the last) would be overwritten by the one before
+    // it; it belongs to no row, so it is set aside first.
+    const std::string spare = file(rows) + ".tmp";
+    if (plat::Exists(file(rows)) && !plat::RenameFile(file(rows), spare)) return 0;
+    for (int k = rows; k >= row; --k)
+      if (!move(k - 1, k)) {
+        undo();
+        if (plat::Exists(spare)) plat::RenameFile(spare, file(rows));
+        return 0;
+      }
+    if (plat::Exists(spare)) plat::DeleteFile(spare);
+    return 1;
+  }
+  const std::string removed = file(row - 1) + ".tmp";
+  if (plat::Exists(file(row - 1)) && !plat::RenameFile(file(row - 1), removed)) return 0;
+  for (int k = row; k <= rows; ++k)
+    if (!move(k, k - 1)) {
+      undo();
+      if (plat::Exists(removed)) plat::RenameFile(removed, file(row - 1));
+      return 0;
+    }
+  if (plat::Exists(removed)) plat::DeleteFile(removed);
   return 1;
 }
 

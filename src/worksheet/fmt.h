@@ -33,9 +33,19 @@ class FMT : public WS {
   int LoadSections();
   // Slot n (1 to 499), or null.
   SECTIONSLOT* Section(int n);
+  // The first section from `section` on whose estimate sheet is open, or 0:
+  // inserting or deleting list rows there would rename a file in use.
+  int OpenSectionFrom(int section);
   std::vector<SECTIONSLOT> Sections;  // index 0 unused
   int DisplaySlot = 0;
 };
+
+// Renumbers the section files of a project for a row inserted at row
+// (delta +1, rows the list's row count before) or deleted there (delta -1):
+// every rename is checked, and a failure undoes the renames already made
+// and reports the file. The file of a deleted section is removed only once
+// every rename has succeeded. 1 done, 0 nothing changed.
+int RenumberSectionFiles(WSPROJECT* project, int row, int rows, int delta);
 
 class ALTERNATEFMT : public WS {
  public:

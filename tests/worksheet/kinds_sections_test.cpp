@@ -121,6 +121,40 @@ TEST_F(KindsSectionsTest, InsertingAndDeletingSectionRowsMovesTheirFiles) {
   list.Close();
 }
 
+TEST_F(KindsSectionsTest, SectionFileRenumberingRollsBackAFailedRename) {
+  fixture::FIXTUREPROJECT& p = Empty();
+  for (int k = 0; k < 5; ++k) WriteBytes(SectionFile(p, k), "section " + std::to_string(k + 1));
+  // The rename onto section file 3 fails once, after two files have moved.
+  static std::string failing;
+  static int faults;
+  failing = SectionFile(p, 3);
+  faults = 1;
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view path) {
+    return op == plat::FileOp::kRename && path == failing && faults-- > 0;
+  });
+  services.Calls.clear();
+  EXPECT_FALSE(RenumberSectionFiles(&p, 2, 5, -1));
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_FALSE(services.Texts("error").empty());
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(ReadBytes(SectionFile(p, k)), "section " + std::to_string(k + 1)) << k;
+  std::filesystem::remove(SectionFile(p, 2));
+  // Without the obstacle the delete of row 2 goes through.
+  ASSERT_TRUE(RenumberSectionFiles(&p, 2, 5, -1));
+  EXPECT_EQ(ReadBytes(SectionFile(p, 0)), "section 1");
+  EXPECT_FALSE(std::filesystem::exists(SectionFile(p, 1)));  // section 3 had no file
+  EXPECT_EQ(ReadBytes(SectionFile(p, 2)), "section 4");
+  EXPECT_EQ(ReadBytes(SectionFile(p, 3)), "section 5");
+  // An insert at row 1 moves every file up one.
+  ASSERT_TRUE(RenumberSectionFiles(&p, 1, 4, +1));
+  EXPECT_FALSE(std::filesystem::exists(SectionFile(p, 0)));
+  EXPECT_EQ(ReadBytes(SectionFile(p, 1)), "section 1");
+  EXPECT_EQ(ReadBytes(SectionFile(p, 4)), "section 5");
+  FMT list(&p);
+  list.Section(3)->Open = 1;
+  EXPECT_EQ(list.OpenSectionFrom(1), 3);
+  EXPECT_EQ(list.OpenSectionFrom(4), 0);
+}
+
 TEST_F(KindsSectionsTest, RefusedDeletionKeepsListAndFiles) {
   fixture::FIXTUREPROJECT& p = Empty();
   FMT list(&p);
