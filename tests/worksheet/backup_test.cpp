@@ -173,3 +173,42 @@ TEST_F(BackupTest, FailuresAtEveryFileOperationNeverLoseTheOriginal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BackupTest, EndingAnEditBacksUpAndEmptiesTheParentsCost) {
+  // Rate workups with a COST column for this test.
+  storetest::WriteFile(dir + "JOB.RATEPARMS",
+                       storetest::ParmsBytes({{"DESC", 16}, {"QTY", 10, 1, 1}, {"RATE", 10, 2}, {"COST", 10, 3, 1}}));
+  ASSERT_EQ(1, rateParms.Load());
+  auto ws = Filled("S", {{"r1", "", "2", "", "50"}});
+  auto* child = new WS;
+  child->Define(&project, WSK_RATE, "", (dir + "JOB.RATEPARMS").c_str(), "W");
+  ASSERT_EQ(1, child->Init());
+  child->FindStandardColumns();
+  child->AttachToParent(ws.get(), 0, 1, ws->RATE);
+  ASSERT_EQ(1, child->Open(RF_UPDATE));
+  child->SetCell(1, 1, "nothing priced");
+  const std::string link = "`" + std::to_string(child->HeaderRecord);
+  ws->SetCell(1, ws->RATE, link.c_str());
+  ws->Children[0] = child;
+  child->SlotIndex = 0;
+  ws->GotoRow(1);
+  ASSERT_EQ("50", storetest::Cell(*ws, ws->COST));
+  FAKEWINDOW window;
+  child->Window = &window;
+  child->EndEdit(1);  // deletes the child
+  EXPECT_EQ(nullptr, ws->Children[0]);
+  ws->GotoRow(1);
+  EXPECT_EQ("", storetest::Cell(*ws, ws->COST));
+  EXPECT_EQ(link, storetest::Cell(*ws, ws->RATE));
+
+  // A top-level sheet is checked and backed up when its edit ends.
+  clip.OnClose = 1;
+  ws->EndEdit(1);
+  EXPECT_EQ(0, ws->OpenCount);
+  EXPECT_EQ(ReadFile(dir + "S"), ReadFile(dir + "BackUp/S"));
+  EXPECT_TRUE(Check("S").Ok()) << Check("S").Text();
+}
+
+}  // namespace

@@ -55,11 +55,13 @@ TEST_F(ClipExportTest, RoundTripOfNestedWorkupsGivesIdenticalSheets) {
     child.Init();
     child.AttachToParent(ws.get(), h, 3, 4);
     ASSERT_EQ(1, child.Open(RF_UPDATE));
-    child.GotoRow(2);
-    child.CurrentColumn = 3;
+    child.FindStandardColumns();
+    // Row 2 of the rate workup links on to a rate workup of its own.
+    AddWorkup(child, 2, 3, {{"hire", "9"}}, WSK_RATE);
     child.Close();
   }
   std::vector<std::string> before = Dump(*ws);
+  ASSERT_EQ(8u, before.size());  // three rows, two + two workup rows, one nested deeper
   ASSERT_EQ(1, ws->ExportBlock(1, 5, 1, 3, kClipFileName));
 
   auto copy = MakeSheet("T", MasterCols());
