@@ -173,6 +173,40 @@ TEST_F(KindsResourcesTest, CompositesExplodeIntoTheSevenCategories) {
   EXPECT_FALSE(IsEscalationType("LAESX"));
 }
 
+TEST_F(KindsResourcesTest, ResourceTotalsCarryAmountsAndPostCompositesToTheirBuildUps) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  RCF library(&p);
+  ASSERT_TRUE(library.BuildCodeTable(0));
+  RESOURCETOTALS held(library), target(library);
+  EXPECT_EQ(held.N, 10);
+  ASSERT_EQ(held.Amounts.size(), 12u);
+  held.Clear();
+  target.Clear();
+  // Two units of mortar held as a composite amount.
+  const int mortar = library.FindResourceIndex("MORTAR");
+  ASSERT_GT(mortar, 0);
+  held.Amounts[mortar] = 2;
+  held.Escalation = 1.5;
+  held.PostToComposites(target);
+  EXPECT_DOUBLE_EQ(target.Amounts[library.FindResourceIndex("LA10")], 4);
+  EXPECT_DOUBLE_EQ(target.Amounts[library.FindResourceIndex("MA20")], 6);
+  EXPECT_DOUBLE_EQ(target.Amounts[mortar], 0);
+  held.AddTo(target);
+  EXPECT_DOUBLE_EQ(target.Amounts[mortar], 2);
+  EXPECT_DOUBLE_EQ(target.Escalation, 1.5);
+  CATEGORYTOTALS k;
+  target.PostToCategories(k);
+  EXPECT_DOUBLE_EQ(k.Amount[1], 20);
+  EXPECT_DOUBLE_EQ(k.Amount[2], 24);
+  EXPECT_DOUBLE_EQ(k.Amount[7], 1.5);
+  EXPECT_DOUBLE_EQ(k.Total, 4);
+  CATEGORYTOTALS sum;
+  AddCategoryTotals(sum, k);
+  AddCategoryTotals(sum, k);
+  EXPECT_DOUBLE_EQ(sum.Amount[2], 48);
+  EXPECT_DOUBLE_EQ(sum.Total, 8);
+}
+
 TEST_F(KindsResourcesTest, FormulaFunctionsBreakWorkupsDown) {
   fixture::FIXTUREPROJECT& p = Demo();
   RCF library(&p);
