@@ -33,6 +33,7 @@
 #include "ui/mainwindow.h"
 #include "ui/menu.h"
 #include "ui/services.h"
+#include "ui/system_settings.h"
 #include "ui/window_table.h"
 
 using apptest::Exists;
@@ -670,6 +671,39 @@ TEST_F(Shell, ModulesMenuWithNoModuleInstalledOffersNothing) {
   });
   EXPECT_EQ(RunModule(TheMainMenu, 1), 0);
   EXPECT_EQ(starts, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Shell, LowerLayersReachTheSystemsRecordsAndMenusThroughTheSettingsServices) {
+  EXPECT_STREQ(SystemServices().DataFolder(), "");
+  EXPECT_EQ(SystemServices().WriteSettingsFile(), 0);
+  VIDEODEFAULTS* standIn = &VideoDefaults();
+  WriteSettings();
+  Start();
+  EXPECT_EQ(&VideoDefaults(), &System()->videoDefaults);
+  EXPECT_EQ(&Preferences(), System()->preferences.get());
+  EXPECT_EQ(&SearchState(), &System()->search);
+  EXPECT_STREQ(SystemServices().DataFolder(), "data\\");
+  EXPECT_STREQ(SystemServices().ClipFolder(), "data\\Clipfiles\\");
+  EXPECT_STREQ(SystemServices().FirstText(), "Acme");
+  // "Set Default Window Size" stores a placement and writes the file.
+  VideoDefaults().placements[0][0] = 17;
+  ASSERT_EQ(SystemServices().WriteSettingsFile(), 1);
+  PRINTERDEFAULTS p;
+  VIDEODEFAULTS v;
+  SYSFILE check("Windows.def", &p, &v, 0);
+  EXPECT_EQ(v.placements[0][0], 17);
+  // The worksheet menus pass menus 128 and 129 on the same way.
+  SystemServices().SystemMenu(7);
+  EXPECT_TRUE(CalculatorWindow);
+  am::AnswerWhenOpens("SignOnModal", 1);
+  SystemServices().HelpMenu(4);
+  EndModule();
+  EXPECT_EQ(&VideoDefaults(), standIn);
+  EXPECT_EQ(CalculatorWindow, nullptr);
 }
 
 }  // namespace
