@@ -33,6 +33,7 @@ EWS::EWS(WSPROJECT* project, int slotIndex, int section) : Section(section), Est
 
 EWS::~EWS() {
   CloseLinkedWorkup();
+  if (Pane && Pane->Window) Services().DestroySheetWindow(Pane->Window);
   delete Pane;
   Pane = nullptr;
   if (auto* table = dynamic_cast<ESTIMATETABLE*>(Project)) table->ForgetEstimateSheet(EstimateSlot, this);
