@@ -219,19 +219,24 @@ int RECFILE::ReadIntField(int& value) {
   return value;
 }
 
-char* RECFILE::ReadQuotedField(char* dest, size_t size) {
+int RECFILE::ReadQuotedText(char* dest, size_t size) {
   if (size > 0) dest[0] = '\0';
   if (!Stream) {
     FailedFlag = 1;
-    return dest;
+    return 0;
   }
   PrepareRead();
   if (std::getc(Stream) == EOF) {
     FailedFlag = 1;
     EndMet = 1;
-    return dest;
+    return 0;
   }
   ReadTo(dest, size, '"');
+  return 1;
+}
+
+char* RECFILE::ReadQuotedField(char* dest, size_t size) {
+  if (!ReadQuotedText(dest, size)) return dest;
   int c = std::getc(Stream);  // the comma
   if (c == '\r') std::getc(Stream);
   return dest;
@@ -257,18 +262,7 @@ double RECFILE::ReadDoubleLine(double& value) {
 }
 
 char* RECFILE::ReadQuotedLine(char* dest, size_t size) {
-  if (size > 0) dest[0] = '\0';
-  if (!Stream) {
-    FailedFlag = 1;
-    return dest;
-  }
-  PrepareRead();
-  if (std::getc(Stream) == EOF) {
-    FailedFlag = 1;
-    EndMet = 1;
-    return dest;
-  }
-  ReadTo(dest, size, '"');
+  if (!ReadQuotedText(dest, size)) return dest;
   int c;
   while ((c = std::getc(Stream)) != EOF && c != '\n') {
   }

@@ -134,6 +134,9 @@ class RECFILE {
 
  private:
   void PrepareRead();
+  // Skips the opening quote and reads up to the closing one; 0 when there
+  // is no file or nothing left to read.
+  int ReadQuotedText(char* dest, size_t size);
   void PrepareWrite();
   int Put(const void* bytes, size_t n);
 

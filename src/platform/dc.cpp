@@ -475,16 +475,7 @@ bool Dc::Rectangle(int left, int top, int right, int bottom) {
   return true;
 }
 
-bool Dc::Ellipse(int left, int top, int right, int bottom) {
-  Rect r = ToSurfRect({left, top, right, bottom});
-  if (r.Empty()) return true;
-  cairo_t* cr = Begin();
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-  cairo_save(cr);
-  cairo_translate(cr, (r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
-  cairo_scale(cr, std::max(1, r.Width() - 1) / 2.0, std::max(1, r.Height() - 1) / 2.0);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_restore(cr);
+void Dc::FillAndStrokePath(cairo_t* cr) {
   if (!st_.brush.hollow) {
     SetSourceColor(cr, st_.brush.color);
     cairo_fill_preserve(cr);
@@ -495,6 +486,19 @@ bool Dc::Ellipse(int left, int top, int right, int bottom) {
     cairo_stroke(cr);
   }
   cairo_new_path(cr);
+}
+
+bool Dc::Ellipse(int left, int top, int right, int bottom) {
+  Rect r = ToSurfRect({left, top, right, bottom});
+  if (r.Empty()) return true;
+  cairo_t* cr = Begin();
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+  cairo_save(cr);
+  cairo_translate(cr, (r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+  cairo_scale(cr, std::max(1, r.Width() - 1) / 2.0, std::max(1, r.Height() - 1) / 2.0);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr);
+  FillAndStrokePath(cr);
   End(cr);
   return true;
 }
@@ -508,16 +512,7 @@ bool Dc::Polygon(const std::vector<Point>& pts) {
     else cairo_line_to(cr, x, y);
   }
   cairo_close_path(cr);
-  if (!st_.brush.hollow) {
-    SetSourceColor(cr, st_.brush.color);
-    cairo_fill_preserve(cr);
-  }
-  if (st_.pen.style != kPsNull) {
-    SetSourceColor(cr, st_.pen.color);
-    cairo_set_line_width(cr, std::max(1, st_.pen.width));
-    cairo_stroke(cr);
-  }
-  cairo_new_path(cr);
+  FillAndStrokePath(cr);
   End(cr);
   return true;
 }
@@ -617,22 +612,27 @@ ColorRef Dc::SetPixel(int x, int y, ColorRef c) {
   return c;
 }
 
-bool Dc::StretchBitmap(const Bitmap& bmp, const Rect& dst, const Rect* src) {
-  Rect s = src ? *src : Rect{0, 0, bmp.Width(), bmp.Height()};
-  if (s.Empty()) return false;
-  Rect d = ToSurfRect(dst);
-  if (d.Empty()) return true;
+void Dc::CopyScaled(cairo_surface_t* from, const Rect& fromRect, const Rect& d) {
   cairo_t* cr = Begin();
   cairo_rectangle(cr, d.left, d.top, d.Width(), d.Height());
   cairo_clip(cr);
   cairo_translate(cr, d.left, d.top);
-  cairo_scale(cr, static_cast<double>(d.Width()) / s.Width(), static_cast<double>(d.Height()) / s.Height());
-  cairo_set_source_surface(cr, bmp.Surface(), -s.left, -s.top);
+  cairo_scale(cr, static_cast<double>(d.Width()) / fromRect.Width(),
+              static_cast<double>(d.Height()) / fromRect.Height());
+  cairo_set_source_surface(cr, from, -fromRect.left, -fromRect.top);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   End(cr);
   if (recorder_) recorder_->OnCover(OffsetRect(d, -origin_.x, -origin_.y));
+}
+
+bool Dc::StretchBitmap(const Bitmap& bmp, const Rect& dst, const Rect* src) {
+  Rect s = src ? *src : Rect{0, 0, bmp.Width(), bmp.Height()};
+  if (s.Empty()) return false;
+  Rect d = ToSurfRect(dst);
+  if (d.Empty()) return true;
+  CopyScaled(bmp.Surface(), s, d);
   return true;
 }
 
@@ -642,17 +642,7 @@ bool Dc::StretchBlt(const Rect& dst, Dc& src, const Rect& srcRect) {
   Rect d = ToSurfRect(dst);
   if (d.Empty()) return true;
   src.Flush();
-  cairo_t* cr = Begin();
-  cairo_rectangle(cr, d.left, d.top, d.Width(), d.Height());
-  cairo_clip(cr);
-  cairo_translate(cr, d.left, d.top);
-  cairo_scale(cr, static_cast<double>(d.Width()) / sr.Width(), static_cast<double>(d.Height()) / sr.Height());
-  cairo_set_source_surface(cr, src.Surface(), -sr.left, -sr.top);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  End(cr);
-  if (recorder_) recorder_->OnCover(OffsetRect(d, -origin_.x, -origin_.y));
+  CopyScaled(src.Surface(), sr, d);
   return true;
 }
 

@@ -266,6 +266,11 @@ class Dc {
   void DrawText(double sx, double sy, std::string_view text, const Font& font, bool opaque,
                 const Rect* clipSurf);
   void SetSourceColor(cairo_t* cr, ColorRef c);
+  // Fills the current path with the brush, outlines it with the pen, clears it.
+  void FillAndStrokePath(cairo_t* cr);
+  // Copies fromRect of a surface onto the surface rectangle d, scaled to fit
+  // (nearest pixel), replacing what was there.
+  void CopyScaled(cairo_surface_t* from, const Rect& fromRect, const Rect& d);
 
   cairo_surface_t* surface_ = nullptr;
   DeviceCaps caps_;

@@ -2,13 +2,11 @@
 // the CSV print file.
 #include "print/printjob.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <new>
 
-#include "platform/clock.h"
+#include "base/strings.h"
 #include "print/print_device.h"
 #include "print/print_services.h"
 #include "print/printer.h"
@@ -19,33 +17,12 @@ int CountedPages = 0;
 int PreviewPrintableWidth = 0;
 int PreviewPageHeight = 0;
 
-namespace {
-
-// Date and time texts in English whatever the locale, bounded to their fields.
-void FormatDateTime(char* date, size_t dateSize, char* time, size_t timeSize) {
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::tm t = plat::LocalTime();
-  int wd = (t.tm_wday >= 0 && t.tm_wday < 7) ? t.tm_wday : 0;
-  int mo = (t.tm_mon >= 0 && t.tm_mon < 12) ? t.tm_mon : 0;
-  // Each field kept to its width, so "Sun 01 Jan 2026" always fills the
-  // date text exactly.
-  int day = std::clamp(t.tm_mday, 1, 31);
-  int year = std::clamp(t.tm_year + 1900, 0, 9999);
-  std::snprintf(date, dateSize, "%s %02d %s %04d", kDays[wd], day, kMonths[mo], year);
-  int hour12 = t.tm_hour % 12;
-  if (hour12 <= 0) hour12 = 12;
-  int minute = std::clamp(t.tm_min, 0, 59);
-  std::snprintf(time, timeSize, "%02d:%02d%s", hour12, minute, t.tm_hour < 12 ? "AM" : "PM");
-}
-
-}  // namespace
-
 PRINTJOB::PRINTJOB(PRINTPROJECT* proj, int cpl, int showWhile)
     : showWhilePrinting(showWhile), charsPerLine(cpl), project(proj) {
   preview = project ? project->PreviewChoice() : 0;
-  FormatDateTime(dateText, sizeof dateText, timeText, sizeof timeText);
+  // The helpers' texts, in English whatever the locale.
+  std::snprintf(dateText, sizeof dateText, "%s", GetDateText());
+  std::snprintf(timeText, sizeof timeText, "%s", GetTimeText());
   if (project && project->GenerateCsvFile() && !project->CsvFileName().empty()) {
     csvPath = CsvPrintPath(project->Folder(), project->CsvFileName());
     if (csvPath.empty()) {

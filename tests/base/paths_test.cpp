@@ -11,12 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/frame_hooks.h"
 #include "platform/files.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +27,9 @@ namespace {
 class PathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/paths_testXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    temp_ = std::make_unique<testsupport::TempFolder>("paths_test");
+    ASSERT_TRUE(temp_->Made());
+    root_ = temp_->Path();
     w_ = root_ + "\\";  // the program's form of the folder
     ResetFrameHooks();
     ResetHeadlessRecord();
@@ -36,18 +38,10 @@ class PathsTest : public ::testing::Test {
     plat::SetFileFaultHook(nullptr);
     ResetFrameHooks();
     CloseFindFile();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    temp_.reset();
   }
-  void Put(const std::string& rel, const std::string& bytes) {
-    fs::path p = fs::path(root_) / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& rel) {
-    std::ifstream in(fs::path(root_) / rel, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void Put(const std::string& rel, const std::string& bytes) { temp_->Put(rel, bytes); }
+  std::string Get(const std::string& rel) { return temp_->Read(rel); }
   std::set<std::string> Tree(const std::string& rel) {
     std::set<std::string> out;
     fs::path base = fs::path(root_) / rel;
@@ -55,6 +49,7 @@ class PathsTest : public ::testing::Test {
       out.insert(fs::relative(e.path(), base).string() + (e.is_directory() ? "/" : ""));
     return out;
   }
+  std::unique_ptr<testsupport::TempFolder> temp_;
   std::string root_, w_;
 };
 

@@ -9,8 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,23 +22,17 @@ namespace {
 class RecfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/recfile_testXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    temp_ = std::make_unique<testsupport::TempFolder>("recfile_test");
+    ASSERT_TRUE(temp_->Made());
+    root_ = temp_->Path();
   }
   void TearDown() override {
     RecfileTrackingOn = 0;
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    temp_.reset();
   }
   std::string Path(const std::string& name) { return root_ + "/" + name; }
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void Put(const std::string& name, const std::string& bytes) { temp_->Put(name, bytes); }
+  std::string Get(const std::string& name) { return temp_->Read(name); }
   // Opens a file holding bytes for reading.
   void OpenWith(RECFILE& f, const std::string& bytes) {
     Put("in.txt", bytes);
@@ -50,6 +47,7 @@ class RecfileTest : public ::testing::Test {
     f.Close();
     return Get("out.txt");
   }
+  std::unique_ptr<testsupport::TempFolder> temp_;
   std::string root_;
 };
 

@@ -11,8 +11,11 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,24 +24,17 @@ namespace {
 class FileLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/files_testXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    temp_ = std::make_unique<testsupport::TempFolder>("files_test");
+    ASSERT_TRUE(temp_->Made());
+    root_ = temp_->Path();
   }
   void TearDown() override {
     plat::SetFileFaultHook(nullptr);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    temp_.reset();
   }
-  void Put(const std::string& rel, const std::string& bytes) {
-    fs::path p = fs::path(root_) / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void Put(const std::string& rel, const std::string& bytes) { temp_->Put(rel, bytes); }
+  std::string Get(const std::string& hostPath) { return testsupport::ReadWholeFile(hostPath); }
+  std::unique_ptr<testsupport::TempFolder> temp_;
   std::string root_;
 };
 

@@ -1,7 +1,6 @@
 // Column reports printed to PDF files and read back with poppler's tools.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,18 +9,11 @@
 #include "print/page.h"
 #include "print/printer_device.h"
 #include "print_fixture.h"
+#include "support/pdf_reader.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
-  return out;
-}
+using testsupport::RunAndCapture;
 
 class PdfPrint : public PrintTest {
  protected:
@@ -91,9 +83,9 @@ TEST_F(PdfPrint, ColumnReportReadsBackInOrder) {
   EXPECT_TRUE(dev->Error().empty()) << dev->Error();
   std::string pdf = (dir / "report.pdf").string();
   ASSERT_TRUE(std::filesystem::exists(pdf));
-  std::string info = Shell("pdfinfo '" + pdf + "'");
+  std::string info = RunAndCapture("/usr/bin/pdfinfo", {pdf});
   EXPECT_NE(info.find("Pages:           " + std::to_string(pages) + "\n"), std::string::npos) << info;
-  std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+  std::string text = testsupport::PdfText(pdf);
   // Header, headings, rows in order, footer with job code and page number.
   size_t at = 0;
   for (const char* want : {"Subcontract Listing", "PROJECT : Riverside Clinic", "Ref", "Description",
@@ -106,7 +98,7 @@ TEST_F(PdfPrint, ColumnReportReadsBackInOrder) {
   EXPECT_NE(text.find("R0070"), std::string::npos);
   EXPECT_NE(text.find("70,035.00"), std::string::npos);
   // One page rendered for a look by eye (kept with BRONDEL_KEEP_PDF=1).
-  Shell("pdftoppm -r 60 -f 1 -l 1 -png '" + pdf + "' '" + (dir / "page").string() + "'");
+  RunAndCapture("/usr/bin/pdftoppm", {"-r", "60", "-f", "1", "-l", "1", "-png", pdf, (dir / "page").string()});
   EXPECT_TRUE(std::filesystem::exists(dir / "page-1.png") || std::filesystem::exists(dir / "page-01.png"));
 }
 
@@ -116,7 +108,7 @@ TEST_F(PdfPrint, CopiesAndOrientationReachTheFile) {
   int pages = Report(job, 10);
   ASSERT_EQ(pages, 1);
   EXPECT_EQ(PRINTER::IsLandscape(), 1);
-  std::string info = Shell("pdfinfo '" + (dir / "report.pdf").string() + "'");
+  std::string info = RunAndCapture("/usr/bin/pdfinfo", {(dir / "report.pdf").string()});
   EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
   // A4 landscape: 842 x 595 points.
   EXPECT_NE(info.find("841.92 x 595.2 pts (A4)"), std::string::npos) << info;

@@ -2,7 +2,6 @@
 // arrow keys, printing the page shown and all pages, and Finished.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -25,6 +24,7 @@
 #include "print/printer.h"
 #include "print/printer_defaults.h"
 #include "print/printjob.h"
+#include "support/pdf_reader.h"
 #include "ui/keys.h"
 #include "ui/wait.h"
 #include "ui/window_table.h"
@@ -33,14 +33,22 @@ namespace am = plat::automation;
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
-  return out;
+using testsupport::RunAndCapture;
+
+std::string PdfInfoText(const std::string& path) { return RunAndCapture("/usr/bin/pdfinfo", {path}); }
+
+// How many lines of the file's text hold the given text.
+int LinesWith(const std::string& path, const std::string& want) {
+  std::string text = RunAndCapture("/usr/bin/pdftotext", {path, "-"});
+  int count = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (text.substr(start, end - start).find(want) != std::string::npos) ++count;
+    start = end + 1;
+  }
+  return count;
 }
 
 // One file per test process: ctest runs the tests of this file side by side.
@@ -93,11 +101,16 @@ class Preview : public ::testing::Test {
     PAGEPART* l[2];
     ASSERT_EQ(page->LayoutColumnReport("Preview Listing", 0, 0, h, l, 1, 2, "Ref,Text", "12,60", 0), 1);
     rowsPerPage = page->listRowsPerPage;
-    for (int i = 0; i < rowsPerPage * 2 + 3; ++i) {
+    ListAndFinish(job, page, l[0], rowsPerPage * 2 + 3);
+  }
+  // Rows "R0001", "R0002", ... in the list's first column, a new page as
+  // each fills; then the page and the job end.
+  static void ListAndFinish(PRINTJOB& job, PAGE* page, PAGEPART* list, int count) {
+    for (int i = 0; i < count; ++i) {
       if (page->currentListRow == page->listRowsPerPage) job.PageBreak();
       char buf[32];
       std::snprintf(buf, sizeof buf, "R%04d", i + 1);
-      l[0]->Cell(page->currentListRow + 1).SetText(buf);
+      list->Cell(page->currentListRow + 1).SetText(buf);
       ++page->currentListRow;
     }
     job.EndPage();
@@ -181,11 +194,11 @@ TEST_F(Preview, TurnZoomMovePrintAndFinish) {
         am::PressControl(bar, 10);  // the page shown
       },
       [&](plat::Hwnd bar) {
-        printedOne = Shell("pdfinfo '" + OutputPath() + "' | grep Pages; pdftotext '" + OutputPath() + "' - | grep -c R0");
+        printedOne = PdfInfoText(OutputPath()) + "\n" + std::to_string(LinesWith(OutputPath(), "R0")) + "\n";
         am::PressControl(bar, 12);  // all pages
       },
       [&](plat::Hwnd bar) {
-        printedAll = Shell("pdfinfo '" + OutputPath() + "' | grep Pages");
+        printedAll = PdfInfoText(OutputPath());
         ScrollBar(bar, 3, plat::kSbLineRight);
       },
       [&](plat::Hwnd bar) {
@@ -245,23 +258,14 @@ TEST_F(Preview, PrintDialogRangeCopiesAndTheNamedFile) {
   PAGEPART* l[2];
   ASSERT_EQ(page->LayoutColumnReport("Ranged", 0, 0, h, l, 1, 2, "Ref,Text", "12,60", 0), 1);
   int rows = page->listRowsPerPage;
-  for (int i = 0; i < rows * 3; ++i) {
-    if (page->currentListRow == page->listRowsPerPage) job.PageBreak();
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "R%04d", i + 1);
-    l[0]->Cell(page->currentListRow + 1).SetText(buf);
-    ++page->currentListRow;
-  }
-  job.EndPage();
-  delete page;
-  job.End();
+  ListAndFinish(job, page, l[0], rows * 3);
   SetPrintServices(&services);
   EXPECT_TRUE(asked);
   EXPECT_EQ(job.copies, 2);
   // Page 2 only, in two copies.
-  std::string info = Shell("pdfinfo '" + file + "' | grep Pages");
+  std::string info = PdfInfoText(file);
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
-  std::string text = Shell("pdftotext '" + file + "' -");
+  std::string text = RunAndCapture("/usr/bin/pdftotext", {file, "-"});
   char first[16], last[16];
   std::snprintf(first, sizeof first, "R%04d", rows + 1);
   std::snprintf(last, sizeof last, "R%04d", rows);
