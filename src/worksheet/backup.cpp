@@ -14,6 +14,7 @@
 #include "worksheet/clip_internal.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/import_wizard.h"
+#include "worksheet/rcf.h"
 #include "worksheet/ws.h"
 
 namespace {
@@ -200,6 +201,9 @@ int WS::Optimize() {
   }
   for (int n = 0; n < openCount; n++)
     if (!Open(n == 0 ? mode : RF_READ)) break;
+  // The library's code table names records that the rewrite renumbered.
+  if (ok && Kind == WSK_RESOURCES)
+    if (auto* library = dynamic_cast<RCF*>(this)) library->RebuildCodeTable(0);
   AutoRecalc = keptAuto;
   if (Window) {
     Window->LoadEditBuffer();

@@ -175,7 +175,6 @@ int WS::ImportClipRows(int c1, int c2, int r1, int r2, IMPORTWIZARD* spec) {
   (void)c1;
   (void)c2;
   if (ReadOnly || !spec || !spec->SourceReady || spec->SourceName.empty() || !OpenCount) return 0;
-  if (spec->ShowProgress) Services().StatusLine(2, "Press ESC to STOP");
   if (r2 == 0) r2 = 65535;
   if (r1 < 1) r1 = 1;
   GotoRow(std::min(r1, Rows));
@@ -223,7 +222,7 @@ int WS::ImportClipRows(int c1, int c2, int r1, int r2, IMPORTWIZARD* spec) {
   }
   WriteHeader();
   GotoRow(std::max(1, std::min(startRow, Rows)));
-  if (spec->ShowProgress) Services().StatusLine(2, "");
+  if (spec->ShowProgress) Services().StatusLine(3, "");
   AutoRecalc = keptAuto;
   return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "kinds_fixture.h"
 #include "worksheet/clip_internal.h"
+#include "worksheet/rcf.h"
 
 using namespace kindstest;
 
@@ -44,6 +45,42 @@ TEST_F(ClipPushTest, CompositeLineBecomesItsBuildUp) {
   // Every composite of the sheet: the unknown one stays and the walk ends.
   EXPECT_EQ(0, s.PushAllQuantities());
   EXPECT_EQ(4, s.Rows);
+  s.Close();
+}
+
+TEST_F(ClipPushTest, OptimisedLibraryStillFindsItsResourcesAndBuildUps) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  RCF library(&p);
+  ASSERT_EQ(1, library.Open(RF_UPDATE));
+  library.GotoRow(1);
+  const std::string first = Cell(library, 1, library.RC);
+  ASSERT_EQ(1, library.DeleteRow());
+  const int rows = library.Rows;
+  library.Close();
+  ASSERT_EQ(1, library.Optimize());
+  EXPECT_EQ(0, library.Lookup(first.c_str()).Row);
+  const RESOURCERECORD& mortar = library.Lookup("MORTAR");
+  ASSERT_GT(mortar.Row, 0);
+  ASSERT_EQ(1, library.Open(RF_READ));
+  EXPECT_EQ(rows, library.Rows);
+  EXPECT_EQ("MORTAR", Cell(library, mortar.Row, library.RC));
+  library.Close();
+  // The composite's build-up came through with it.
+  fixture::FIXTUREPROJECT& q = p;
+  const std::string parms = q.ProjectFolder + "PUSH.PARMS";
+  ASSERT_TRUE(fixture::WriteParms(parms, fixture::RateColumns()));
+  WS s;
+  s.Define(&q, 1, (q.ProjectFolder + "PUSH").c_str(), parms.c_str(), "Push");
+  ASSERT_EQ(1, s.Init());
+  s.FindStandardColumns();
+  ASSERT_EQ(1, s.Open(RF_UPDATE));
+  s.SetCell(1, s.RC, "MORTAR");
+  s.SetCell(1, s.CC, "+");
+  s.SetCell(1, s.QTY, "1");
+  s.GotoRow(1);
+  ASSERT_EQ(1, s.PushQuantityToCalc());
+  EXPECT_EQ("MA20", Cell(s, 2, s.RC));
+  EXPECT_EQ("LA10", Cell(s, 3, s.RC));
   s.Close();
 }
 
