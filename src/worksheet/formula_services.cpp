@@ -75,6 +75,7 @@ void FORMULASERVICES::EndChildEdit(WS& parent, int slot) {
 }
 
 int FORMULASERVICES::LookupResource(WS&, const std::string&) { return 0; }
+int FORMULASERVICES::LookupExternalResource(WS&, const std::string&) { return 0; }
 int FORMULASERVICES::ResourceColumnText(WS&, const std::string&, int, std::string& text) {
   text.clear();
   return 0;

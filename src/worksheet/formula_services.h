@@ -62,9 +62,14 @@ class FORMULASERVICES {
   virtual void EndChildEdit(WS& parent, int slot);
 
   // ---- the resource library ----
-  // "@RC" lookup: fills the texts of the library's record for code; 0 when
-  // neither library knows it. columnText(name) is that record's text.
+  // "@RC" lookup: loads the project library's record for code; 0 when it
+  // does not know it. ResourceColumnText gives that record's texts.
   virtual int LookupResource(WS& sheet, const std::string& code);
+  // After a failed lookup (the record cleared): when the project has an
+  // external library that is another project and it knows the code, the
+  // resource is copied into the project's library (its read-only flag
+  // lifted for the copy) and the copy becomes the loaded record; 1 then.
+  virtual int LookupExternalResource(WS& sheet, const std::string& code);
   virtual int ResourceColumnText(WS& sheet, const std::string& columnName, int rateColumn,
                                  std::string& text);
   virtual void ClearResourceRecord(WS& sheet);

@@ -97,7 +97,7 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
         FORMULASERVICES& services = FormulaServices();
         if (!services.LookupResource(*this, old)) {
           services.ClearResourceRecord(*this);
-          if (services.ReRating(*this)) continue;
+          if (!services.LookupExternalResource(*this, old) && services.ReRating(*this)) continue;
         }
         for (int k = 1; k <= columns; ++k) {
           if (k == QTY || k == RC || k == F || k == COST) continue;

@@ -42,6 +42,13 @@ class KINDSDOUBLE : public SERVICESDOUBLE {
     return known;
   }
   void ClearResourceRecord(WS&) override { record.clear(); }
+  // The external library: a code found there is copied into the library.
+  std::map<std::string, std::map<std::string, std::string>> external;
+  int LookupExternalResource(WS&, const std::string& code) override {
+    if (!external.count(code)) return 0;
+    library[code] = record = external[code];
+    return 1;
+  }
   int ResourceColumnText(WS&, const std::string& name, int, std::string& text) override {
     static const char* const kColumns[] = {"DESCRIPTION", "UNIT", "RATE", "SCDE"};
     for (const char* c : kColumns)
@@ -133,6 +140,15 @@ TEST_F(FormulaKinds, ResourceLookupFillsTheRow) {
   kinds.reRating = 1;
   ws.RecalcRange(2, 2, 1, ws.Parms.Columns());
   EXPECT_EQ("old", Text(ws, 2, 2));
+  // A code the external library knows is copied in and fills the row, also
+  // during re-rating.
+  kinds.external["ZZ99"] = {{"DESCRIPTION", "Imported"}, {"UNIT", "nr"}, {"RATE", "7.25"}};
+  ws.RecalcRange(2, 2, 1, ws.Parms.Columns());
+  EXPECT_EQ("Imported", Text(ws, 2, 2));
+  EXPECT_EQ("nr", Text(ws, 2, 3));
+  EXPECT_EQ("7.25", Text(ws, 2, 4));
+  EXPECT_EQ("OLD", Text(ws, 2, 7));  // an empty SCDE is not written
+  EXPECT_EQ(1u, kinds.library.count("ZZ99"));
 }
 
 TEST_F(FormulaKinds, ManHoursAndCategoryTotals) {
