@@ -93,7 +93,7 @@ int WS::WriteRows(int c1, int c2, int r1, int r2, RECFILE& file, int allColumns,
     for (auto& child : children) {
       if (ok) {
         char header[80];
-        std::snprintf(header, sizeof header, "%d,%f\r\n", child->Rows, child->Factor);
+        plat::FormatC(header, sizeof header, "%d,%f\r\n", child->Rows, child->Factor);
         ok = file.WriteBytes(header, std::strlen(header));
         if (ok) ok = child->WriteRows(1, child->Parms.Columns(), 1, child->Rows, file, allColumns, depth + 1);
       }
@@ -124,7 +124,7 @@ int WS::ExportBlockTo(int c1, int c2, int r1, int r2, RECFILE& file) {
   if (!Open(RF_READ)) return 0;
   if (r2 == 0 || r2 > Rows) r2 = Rows;
   char header[80];
-  std::snprintf(header, sizeof header, "%d,%f\r\n", Rows, Factor);
+  plat::FormatC(header, sizeof header, "%d,%f\r\n", Rows, Factor);
   int ok = file.WriteBytes(header, std::strlen(header));
   if (ok && c2 >= c1) ok = WriteRows(c1, c2, r1, r2, file, ClipAllColumns, 0);
   Close();
@@ -158,7 +158,7 @@ int WS::CopyToClipboard() {
       std::string cell = clipimpl::Cell(*this, c);
       if (!cell.empty() && cell[0] == '`') {
         char number[64];
-        std::snprintf(number, sizeof number, "%f", CellValue(r, c));
+        plat::FormatC(number, sizeof number, "%f", CellValue(r, c));
         cell = number;
       }
       std::vector<char> stripped(cell.size() + 1);

@@ -8,6 +8,7 @@
 
 #include "base/recfile.h"
 #include "base/strings.h"
+#include "platform/files.h"
 #include "worksheet/clip_internal.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/rcf.h"
@@ -64,7 +65,7 @@ int WS::PushQuantityToCalc() {
       std::string text = q + "*(" + clipimpl::Cell(*buildUp, from) + ")";
       if (to && static_cast<int>(text.size()) > Parms.width[to] - 1) {
         char number[64];
-        std::snprintf(number, sizeof number, "%f", buildUp->CellValue(br, from));
+        plat::FormatC(number, sizeof number, "%f", buildUp->CellValue(br, from));
         text = q + "*(" + number + ")";
       }
       if (!GotoRow(next) || !InsertRow()) break;

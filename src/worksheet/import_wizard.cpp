@@ -381,7 +381,7 @@ int IMPORTWIZARD::ImportRecord(WS& ws, IMPORTWIZARD& spec) {
         std::snprintf(number, sizeof number, ",%d,", c);
         if (!AccumulateColumns.empty() && accumulate.find(number) != std::string::npos) {
           char sum[64];
-          std::snprintf(sum, sizeof sum, "%f", ws.CellValue(row, c) + plat::ParseDoubleC(value.c_str()));
+          plat::FormatC(sum, sizeof sum, "%f", ws.CellValue(row, c) + plat::ParseDoubleC(value.c_str()));
           value = sum;
         }
         ws.SetCellText(value.c_str(), row, c);

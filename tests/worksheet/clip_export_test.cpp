@@ -147,3 +147,31 @@ TEST_F(ClipExportTest, ExportToFileOpensTheSheetItself) {
 }
 
 }  // namespace
+
+#include <clocale>
+
+namespace {
+
+TEST_F(ClipExportTest, ClipTextNumbersIgnoreADecimalCommaLocale) {
+  auto ws = Filled("S", {{"A1", "wall", ""}});
+  AddWorkup(*ws, 1, 3, {{"a", "1.5"}});
+  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "nl_NL.UTF-8", "af_ZA.utf8"};
+  const char* chosen = nullptr;
+  std::string saved = std::setlocale(LC_ALL, nullptr);
+  for (const char* n : names)
+    if (std::setlocale(LC_ALL, n)) {
+      chosen = n;
+      break;
+    }
+  if (!chosen) {
+    ws->Close();
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  int ok = ws->ExportBlock(1, 3, 1, 1, "out.qmx");
+  std::setlocale(LC_ALL, saved.c_str());
+  ASSERT_EQ(1, ok);
+  EXPECT_NE(std::string::npos, ReadFile(dir + "out.qmx").find("\r\n1,1.000000\r\n")) << chosen;
+  ws->Close();
+}
+
+}  // namespace
