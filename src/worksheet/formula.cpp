@@ -288,6 +288,13 @@ double WS::EvaluateColumnFormula(int column, int row) {
       i = end - 1;
       continue;
     }
+    if (ch == '\\' && i + 1 < work.size()) {
+      // An escaped character stands for its code (below), so "\A" is 65 and
+      // not column A; renumbering columns leaves it alone for the same reason.
+      expr.append(work, i, 2);
+      ++i;
+      continue;
+    }
     if (int c = ColumnLetter(ch)) {
       std::string cell = CellText(*this, row, c);
       ExpandReferences('{', cell, c, row);

@@ -57,6 +57,9 @@ TEST_F(FormulaLanguage, ColumnFormulaTable) {
       {"'Total;", 1, 0},         // quoted text reads as 0
       {"'\\A;", 1, 65},          // an escape inside a quote
       {"\\", 1, 0},
+      {"\\A", 1, 65},            // an escape, not column A
+      {"\\A+A", 2, 77.5},       // 65 + 12.5
+      {"\\\\", 1, 92},
       {"[D:1:1]", 1, 0},         // a text part reads as 0
       {"[A:1:2]+1", 2, 13},      // "12" + 1
       {"[A:2]", 2, 2.5},         // from the second character on
