@@ -212,3 +212,35 @@ TEST_F(BackupTest, EndingAnEditBacksUpAndEmptiesTheParentsCost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BackupTest, DamagedFileIsNeitherBackedUpNorOptimised) {
+  auto ws = Rows("S", 4);
+  ws->Close();
+  std::string bytes = ReadFile(dir + "S");
+  const int L = ws->Parms.recordLength;
+  // Row 2's next link points far outside the file.
+  std::string links = "3,200000,";
+  links.resize(L - 2 - (L - 17), ' ');
+  bytes.replace(static_cast<size_t>(3) * L + L - 17, links.size(), links);
+  WriteFile(dir + "S", bytes);
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  clip.Interval = 1;
+  services.Ticks = 60000;
+  services.Clear();
+  EXPECT_EQ(1, ws->TimedBackup());
+  EXPECT_EQ(std::vector<std::string>{"Worksheet Corrupt,Cannot do timed backup"}, services.Texts("error"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "BackUp/S"));
+  ws->Close();
+
+  WriteFile(dir + "S", bytes);
+  std::filesystem::remove_all(dir + "BackUp");
+  services.Clear();
+  EXPECT_EQ(0, ws->Optimize());
+  EXPECT_FALSE(std::filesystem::exists(dir + "S.opt"));
+  EXPECT_EQ(1u, services.Texts("error").size());
+  EXPECT_TRUE(Check("S").Ok()) << Check("S").Text();  // repaired by the check, not rewritten
+}
+
+}  // namespace
