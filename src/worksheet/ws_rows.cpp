@@ -528,10 +528,9 @@ int WS::RowFailsFilter() {
   if (!FilterActive) return 0;
   for (int c = 1; c <= Parms.Columns(); c++) {
     if (!Filter[c][0]) continue;
-    char text[PARMS::kSlots * 8 + 400];
+    // The whole cell is searched, however wide its column.
     std::string cell(CellPtr(c), strnlen(CellPtr(c), Parms.width[c] > 0 ? Parms.width[c] - 1 : 0));
-    std::snprintf(text, sizeof text, "%s", cell.c_str());
-    if (!FindPattern(Filter[c], text, 1, 0)) return 1;
+    if (!FindPattern(Filter[c], cell.c_str(), 1, 0)) return 1;
   }
   return 0;
 }

@@ -144,6 +144,20 @@ TEST_F(StoreRowsTest, FilterHidesRowsFromWalks) {
   EXPECT_EQ(0, ws->FilterActive);
   ASSERT_EQ(1, ws->FirstRow());
   EXPECT_EQ(1, ws->CurrentRow);
+
+  // A match far into a wide cell counts as well.
+  auto wide = MakeSheet("widefilter", {{"NOTE", 1200}});
+  ASSERT_EQ(1, wide->Open(RF_UPDATE));
+  for (int i = 0; i < 2; i++) {
+    wide->ClearRecordBuffer();
+    ASSERT_EQ(1, wide->AddRecord());
+  }
+  wide->SetCell(2, 1, (std::string(1000, 'x') + "needle").c_str());
+  wide->SetFilter("needle", 1, 1);
+  ASSERT_EQ(1, wide->FirstRow());
+  EXPECT_EQ(2, wide->CurrentRow);
+  EXPECT_EQ(0, wide->NextRow());
+  wide->Close();
 }
 
 TEST_F(StoreRowsTest, RecordLimits) {
