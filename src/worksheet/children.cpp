@@ -49,6 +49,9 @@ WS* WS::LinkCellToNewSheet(WSWINDOW* window, int show) {
   const bool quantity = linkKind == 1 || linkKind == 5;
   const bool rate = linkKind == 2 || linkKind == 6;
   if (!quantity && !rate) return nullptr;
+  // A locked sheet can open the workups it links to, read-only, but cannot
+  // make new ones: the link could not be written.
+  if (ReadOnly && !IsLink(CellText(*this, r, c))) return nullptr;
   if (!CellCanTakeLink()) return nullptr;
   std::string text = CellText(*this, r, c);
   const bool isNew = !IsLink(text);

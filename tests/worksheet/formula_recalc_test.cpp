@@ -259,6 +259,33 @@ TEST_F(WorkupTest, ALinkThatNamesNoChainOpensNothingAndSaysWhy) {
   }
 }
 
+TEST_F(WorkupTest, ALockedSheetOpensItsWorkupsReadOnlyAndMakesNoNewOnes) {
+  WS& bill = Parent();
+  bill.GotoRow(2);
+  bill.CurrentColumn = bill.COST;
+  ASSERT_NE(nullptr, bill.LinkCellToNewSheet(nullptr, 0));
+  bill.EndChildEdits();
+  const std::string link = Text(bill, 2, bill.COST);
+  const long highest = bill.Highest;
+  bill.ReadOnly = 1;
+  recorder.Calls.clear();
+  bill.GotoRow(1);
+  bill.CurrentColumn = bill.COST;
+  EXPECT_EQ(nullptr, bill.LinkCellToNewSheet(nullptr, 0));  // an empty cell
+  EXPECT_EQ("", Text(bill, 1, bill.COST));
+  EXPECT_TRUE(recorder.Texts("error").empty());
+  bill.GotoRow(2);
+  bill.CurrentColumn = bill.COST;
+  WS* child = bill.LinkCellToNewSheet(nullptr, 0);
+  ASSERT_NE(nullptr, child);
+  EXPECT_EQ(1, child->ReadOnly);
+  EXPECT_EQ(0, child->LockAllowed);
+  bill.EndChildEdits();
+  EXPECT_EQ(link, Text(bill, 2, bill.COST));
+  EXPECT_EQ(highest, bill.Highest);
+  bill.ReadOnly = 0;
+}
+
 TEST_F(WorkupTest, RedrawAllResizesEveryVisibleWindowDownTheChildren) {
   struct TRACEWINDOW : WINDOWDOUBLE {
     TRACEWINDOW(std::vector<std::string>& t, std::string n, int v) : trace(t), name(std::move(n)), visible(v) {}
