@@ -6,6 +6,10 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/vkeys.h"
+#include "ui/frame.h"
+#include "ui/keys.h"
+#include "ui/window_table.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -181,6 +185,44 @@ TEST_F(Dialogs, ACharacterForAForegroundDialogArrivesAsOftenAsItRepeats) {
   plat::PostMessage(w.hwnd, plat::kWmChar, 'k', 3 | plat::kCharTyped);
   am::PumpPending();
   EXPECT_EQ(d.keys, (std::vector<int>{'k', 'k', 'k'}));
+}
+
+// Real key presses through the program's pump, as a modal loop runs them.
+TEST_F(Dialogs, KeysNoControlUsesReachTheDialogsKeyHandler) {
+  RECORDINGDLG d("CalculatorModal");
+  ASSERT_TRUE(d.Exists());
+  d.SetActive();
+  auto pump = [] {
+    plat::Msg m;
+    for (int i = 0; i < 100 && plat::PeekMessage(&m, 0, 0, 0, plat::kPmNoRemove); ++i) PumpMessage(0);
+  };
+  plat::Hwnd plus = plat::GetDlgItem(d.hwnd, 13);
+  plat::SetFocus(plus);
+  am::PressKey(plat::kVkDown);
+  am::PressKey(VkF5);
+  am::TypeChar('q');
+  pump();
+  EXPECT_EQ(d.keys, (std::vector<int>{KeyDown, KeyF5, 'q'}));
+
+  // Tab still walks the controls; the edit keeps its arrows and its text.
+  d.keys.clear();
+  am::PressKey(plat::kVkTab);
+  pump();
+  EXPECT_NE(plat::GetFocus(), plus);
+  plat::SetFocus(plat::GetDlgItem(d.hwnd, 36));
+  am::PressKey(plat::kVkLeft);
+  am::TypeChar('7');
+  pump();
+  EXPECT_TRUE(d.keys.empty());
+
+  // Nothing typed gets through while the wait state is on.
+  plat::SetFocus(plus);
+  BusyFlag = 1;
+  am::TypeChar('q');
+  pump();
+  BusyFlag = 0;
+  EXPECT_TRUE(d.keys.empty());
+  d.Destroy();
 }
 
 TEST_F(Dialogs, DefaultKeysAreOkAndCancel) {
