@@ -20,7 +20,7 @@
 #include "platform/files.h"
 #include "platform/single_copy.h"
 #include "platform/window.h"
-#include "print/frame_print_services.h"
+#include "print/print_dialogs.h"
 #include "print/printer.h"
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
@@ -33,9 +33,9 @@ int ScreenHeight = 0;
 
 namespace {
 
-// The print engine's services, with the program's own printer defaults
-// dialog.
-class APPPRINTSERVICES : public FRAMEPRINTSERVICES {
+// The print engine's services with the program's print dialogs and its own
+// printer defaults dialog.
+class APPPRINTSERVICES : public PROGRAMPRINTSERVICES {
  public:
   void RunPrinterDefaultsDialog(PRINTERDEFAULTS& d) override {
     // The engine hands its record; the dialog edits the stored one.

@@ -5,7 +5,6 @@
 
 #include "platform/commdlg.h"
 #include "platform/window.h"
-#include "print/frame_print_services.h"
 
 namespace {
 
@@ -14,22 +13,20 @@ int ChooseProgramPrinter(plat::PrintSettings& settings, int setup) {
   return setup ? plat::PrintSetupDialog(owner, &settings) : plat::PrintDialog(owner, &settings);
 }
 
-class PROGRAMPRINTSERVICES : public FRAMEPRINTSERVICES {
- public:
-  PROGRAMPRINTSERVICES() : FRAMEPRINTSERVICES(ChooseProgramPrinter) {}
-  int AskOutputFile(const char* docName, std::string& path) override {
-    plat::FileDialogRequest r;
-    r.owner = plat::GetActiveWindow();
-    r.title = "Print to File";
-    r.filterText = "PDF Files(*.pdf)";
-    r.pattern = "*.pdf";
-    r.fileName = std::string(docName) + ".pdf";
-    r.mustExist = false;
-    return plat::AskSaveFile(r, &path) ? 1 : 0;
-  }
-};
-
 }  // namespace
+
+PROGRAMPRINTSERVICES::PROGRAMPRINTSERVICES() : FRAMEPRINTSERVICES(ChooseProgramPrinter) {}
+
+int PROGRAMPRINTSERVICES::AskOutputFile(const char* docName, std::string& path) {
+  plat::FileDialogRequest r;
+  r.owner = plat::GetActiveWindow();
+  r.title = "Print to File";
+  r.filterText = "PDF Files(*.pdf)";
+  r.pattern = "*.pdf";
+  r.fileName = std::string(docName) + ".pdf";
+  r.mustExist = false;
+  return plat::AskSaveFile(r, &path) ? 1 : 0;
+}
 
 void InstallProgramPrintServices() {
   static PROGRAMPRINTSERVICES services;

@@ -1,6 +1,18 @@
-// Installs the print engine's services of the running program: message
-// boxes, status strip, preview window, and the common print, print set-up
-// and save dialogs for choosing the printer and the PDF file.
+// The print engine's services of the running program: message boxes, status
+// strip, preview window, and the common print, print set-up and save dialogs
+// for choosing the printer and the PDF file.
 #pragma once
 
+#include <string>
+
+#include "print/frame_print_services.h"
+
+class PROGRAMPRINTSERVICES : public FRAMEPRINTSERVICES {
+ public:
+  PROGRAMPRINTSERVICES();
+  int AskOutputFile(const char* docName, std::string& path) override;
+};
+
+// Puts a PROGRAMPRINTSERVICES of its own in place; a program that needs more
+// of the services derives from the class and installs its own instead.
 void InstallProgramPrintServices();
