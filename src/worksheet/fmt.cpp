@@ -2,6 +2,9 @@
 #include "worksheet/fmt.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/recfile.h"
 #include "platform/files.h"
@@ -81,45 +84,47 @@ int FMT::OpenSectionFrom(int section) {
 int RenumberSectionFiles(WSPROJECT* project, int row, int rows, int delta) {
   if (!project || (delta != 1 && delta != -1) || row < 1) return 0;
   auto file = [project](int k) { return project->Folder() + project->JobCode() + ".b" + std::to_string(k); };
-  std::vector<std::pair<std::string, std::string>> done;
-  auto undo = [&done] {
-    for (auto it = done.rbegin(); it != done.rend(); ++it) plat::RenameFile(it->second, it->first);
+  auto report = [](const char* format, const std::string& name) {
+    char text[600];
+    std::snprintf(text, sizeof text, format, name.c_str());
+    Services().ShowError(text);
   };
+  // The file that goes away (the last one for an insert, the deleted
+  // section's for a delete) is set aside first and removed only at the end.
+  const std::string gone = file(delta == 1 ? rows : row - 1);
+  const std::string spare = gone + ".tmp";
+  if (plat::Exists(gone)) {
+    if (plat::Exists(spare)) plat::DeleteFile(spare);  // left by an earlier failure
+    if (!plat::RenameFile(gone, spare)) {
+      report("Cannot renumber the section files,'%s' cannot be renamed", gone);
+      return 0;
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> done;
   auto move = [&](int from, int to) {
     const std::string source = file(from), target = file(to);
     if (!plat::Exists(source)) return 1;  // a section without data yet
-    char text[600];
     if (plat::Exists(target) || !plat::RenameFile(source, target)) {
-      std::snprintf(text, sizeof text, "Cannot renumber the section files,'%s' cannot be renamed", source.c_str());
-      Services().ShowError(text);
+      report("Cannot renumber the section files,'%s' cannot be renamed", source);
       return 0;
     }
     done.emplace_back(source, target);
     return 1;
   };
+  int ok = 1;
   if (delta == 1) {
-    // Section file `rows` (the last) would be overwritten by the one before
-    // it; it belongs to no row, so it is set aside first.
-    const std::string spare = file(rows) + ".tmp";
-    if (plat::Exists(file(rows)) && !plat::RenameFile(file(rows), spare)) return 0;
-    for (int k = rows; k >= row; --k)
-      if (!move(k - 1, k)) {
-        undo();
-        if (plat::Exists(spare)) plat::RenameFile(spare, file(rows));
-        return 0;
-      }
-    if (plat::Exists(spare)) plat::DeleteFile(spare);
-    return 1;
+    for (int k = rows; k >= row && ok; --k) ok = move(k - 1, k);
+  } else {
+    for (int k = row; k <= rows && ok; ++k) ok = move(k, k - 1);
   }
-  const std::string removed = file(row - 1) + ".tmp";
-  if (plat::Exists(file(row - 1)) && !plat::RenameFile(file(row - 1), removed)) return 0;
-  for (int k = row; k <= rows; ++k)
-    if (!move(k, k - 1)) {
-      undo();
-      if (plat::Exists(removed)) plat::RenameFile(removed, file(row - 1));
-      return 0;
-    }
-  if (plat::Exists(removed)) plat::DeleteFile(removed);
+  if (!ok) {
+    for (auto it = done.rbegin(); it != done.rend(); ++it)
+      if (!plat::RenameFile(it->second, it->first))
+        report("Cannot restore the section file,'%s'", it->first);
+    if (plat::Exists(spare) && !plat::RenameFile(spare, gone)) report("Cannot restore the section file,'%s'", gone);
+    return 0;
+  }
+  if (plat::Exists(spare) && !plat::DeleteFile(spare)) report("Cannot delete the section file,'%s'", spare);
   return 1;
 }
 

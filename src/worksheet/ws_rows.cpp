@@ -13,6 +13,7 @@
 #include "base/strings.h"
 #include "platform/files.h"
 #include "worksheet/datafile.h"
+#include "worksheet/fmt.h"
 #include "worksheet/ws.h"
 
 namespace {
@@ -427,88 +428,34 @@ int WS::DeleteRow() {
 
 namespace {
 
-std::string SectionFile(WSPROJECT* project, int number) {
-  return project->Folder() + project->JobCode() + ".b" + std::to_string(number);
+// Renaming the files under an open estimate sheet would leave it writing to
+// another section's file, so the list refuses while one is open.
+int SectionsClosedFrom(WS& list, int row) {
+  FMT* table = dynamic_cast<FMT*>(&list);
+  const int open = table ? table->OpenSectionFrom(row) : 0;
+  if (!open) return 1;
+  char text[200];
+  std::snprintf(text, sizeof text, "Section %d is open,Close it before inserting or deleting sections", open);
+  Services().ShowError(text);
+  return 0;
 }
-
-// The renumbering of section files as one step: every rename is checked
-// (a target that exists is never replaced), the file that goes away is first
-// set aside, and a failure puts back what was done and says so.
-class SECTIONMOVES {
- public:
-  explicit SECTIONMOVES(WSPROJECT* project) : project_(project) {}
-  ~SECTIONMOVES() {
-    if (!committed_) Undo();
-  }
-  // Sets file n aside; nothing to do when it does not exist.
-  int SetAside(int number) {
-    std::string name = SectionFile(project_, number);
-    if (!plat::Exists(name)) return 1;
-    aside_ = name;
-    return Move(name, name + ".tmp");
-  }
-  int Rename(int from, int to) {
-    std::string source = SectionFile(project_, from);
-    if (!plat::Exists(source)) return 1;
-    return Move(source, SectionFile(project_, to));
-  }
-  int Commit() {
-    if (!aside_.empty() && !plat::DeleteFile(aside_ + ".tmp")) {
-      Report("Cannot delete the section file,'%s'", aside_.c_str());
-      return 0;
-    }
-    committed_ = true;
-    return 1;
-  }
-
- private:
-  int Move(const std::string& from, const std::string& to) {
-    if (plat::Exists(to)) {
-      Report("Cannot renumber the section files,'%s' already exists", to.c_str());
-      return 0;
-    }
-    if (!plat::RenameFile(from, to)) {
-      Report("Cannot renumber the section files,'%s' cannot be renamed", from.c_str());
-      return 0;
-    }
-    done_.push_back({from, to});
-    return 1;
-  }
-  void Undo() {
-    for (auto it = done_.rbegin(); it != done_.rend(); ++it) plat::RenameFile(it->second, it->first);
-    done_.clear();
-  }
-  void Report(const char* format, const char* name) {
-    char text[600];
-    std::snprintf(text, sizeof text, format, name);
-    Services().ShowError(text);
-  }
-  WSPROJECT* project_;
-  std::vector<std::pair<std::string, std::string>> done_;
-  std::string aside_;
-  bool committed_ = false;
-};
 
 }  // namespace
 
 int WS::RenameSectionsForInsert() {
   if (!Project || ReadOnly) return 1;
-  SECTIONMOVES moves(Project);
-  if (!moves.SetAside(Rows)) return 0;
-  for (int r = Rows; r >= CurrentRow && r >= 1; r--)
-    if (!moves.Rename(r - 1, r)) return 0;
-  return moves.Commit();
+  const int row = CurrentRow < 1 ? 1 : CurrentRow;
+  if (!SectionsClosedFrom(*this, row)) return 0;
+  return RenumberSectionFiles(Project, row, Rows, +1);
 }
 
 int WS::RenameSectionsForDelete() {
   if (!Project || ReadOnly) return 1;
-  if (Project->SectionFileExists(CurrentRow) && !Services().Confirm("This Section Exists,DELETE ALL ITS DATA ??"))
+  const int row = CurrentRow < 1 ? 1 : CurrentRow;
+  if (!SectionsClosedFrom(*this, row)) return 0;
+  if (Project->SectionFileExists(row) && !Services().Confirm("This Section Exists,DELETE ALL ITS DATA ??"))
     return 0;
-  SECTIONMOVES moves(Project);
-  if (!moves.SetAside(CurrentRow - 1)) return 0;
-  for (int r = CurrentRow; r <= Rows; r++)
-    if (!moves.Rename(r, r - 1)) return 0;
-  return moves.Commit();
+  return RenumberSectionFiles(Project, row, Rows, -1);
 }
 
 void WS::SetFilter(const char* pattern, int firstColumn, int lastColumn) {

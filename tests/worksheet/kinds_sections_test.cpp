@@ -167,6 +167,63 @@ TEST_F(KindsSectionsTest, RefusedDeletionKeepsListAndFiles) {
   list.Close();
 }
 
+TEST_F(KindsSectionsTest, OpenSectionsOrAFailedRenameStopTheRowChange) {
+  fixture::FIXTUREPROJECT& p = Empty();
+  FMT list(&p);
+  FiveSections(p, list);
+  auto unchanged = [&](const char* what) {
+    EXPECT_EQ(list.Rows, 5) << what;
+    for (int k = 1; k <= 5; ++k) {
+      EXPECT_EQ(Cell(list, k, 1), "S" + std::to_string(k)) << what;
+      EXPECT_EQ(ReadBytes(SectionFile(p, k - 1)), "section " + std::to_string(k)) << what;
+    }
+  };
+  // Section 4 is open: a change at row 4 or before would rename its file.
+  list.Section(4)->Open = 1;
+  for (int row : {2, 4}) {
+    services.Calls.clear();
+    services.Answers = {1};
+    list.GotoRow(row);
+    EXPECT_FALSE(list.InsertRow());
+    list.GotoRow(row);
+    EXPECT_FALSE(list.DeleteRow());
+    EXPECT_EQ(services.Texts("error").size(), 2u) << row;
+    unchanged("open section");
+  }
+  // After it, nothing of section 4 moves.
+  list.GotoRow(5);
+  services.Answers = {1};
+  ASSERT_TRUE(list.DeleteRow());  // the last row: blanked, its file gone
+  EXPECT_FALSE(plat::Exists(SectionFile(p, 4)));
+  list.SetCell(5, 1, "S5");
+  WriteBytes(SectionFile(p, 4), "section 5");
+  list.Section(4)->Open = 0;
+
+  // A rename that fails half way puts every file back and keeps the rows.
+  // (Only the first rename onto section file 2 fails, so the undo can
+  // rename back onto it.)
+  static std::string failing;
+  static int faults;
+  failing = SectionFile(p, 2);
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view path) {
+    return op == plat::FileOp::kRename && path == failing && faults-- > 0;
+  });
+  services.Calls.clear();
+  services.Answers = {1};
+  faults = 1;
+  list.GotoRow(2);
+  EXPECT_FALSE(list.DeleteRow());
+  faults = 1;
+  list.GotoRow(2);
+  EXPECT_FALSE(list.InsertRow());
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(services.Texts("error").size(), 2u);
+  unchanged("failed rename");
+  EXPECT_FALSE(plat::Exists(SectionFile(p, 1) + ".tmp"));
+  EXPECT_FALSE(plat::Exists(SectionFile(p, 5) + ".tmp"));
+  list.Close();
+}
+
 TEST_F(KindsSectionsTest, SectionListRefusesTheFiveHundredthRow) {
   fixture::FIXTUREPROJECT& p = Empty();
   FMT list(&p);
