@@ -131,9 +131,27 @@ SCHEDULE::SCHEDULE(WS* linking, const char* linkText) {
   char heading[80];
   std::snprintf(heading, sizeof heading, "Structure = '%s'", title.c_str());
   std::string name = text.size() > 3 ? text.substr(3) : std::string();
-  std::string data = (project ? project->SchedulesFolder() : std::string()) + name + ".b0";
-  std::string parms = Folder(project) + "Schedules/" + Job(project) + "." + Structure;
+  // Link texts come from cells that imports and received projects supply:
+  // a name or structure that would reach outside the schedules folder opens
+  // nothing.
+  const bool confined = formula::LinkFileNameConfined(text) &&
+                        Structure.find_first_of("/\\:") == std::string::npos && Structure != "." &&
+                        Structure != "..";
+  std::string data, parms;
+  if (confined) {
+    data = (project ? project->SchedulesFolder() : std::string()) + name + ".b0";
+    parms = Folder(project) + "Schedules/" + Job(project) + "." + Structure;
+  }
   Define(project, WSK_SCHEDULE, data.c_str(), parms.c_str(), heading);
+  if (!confined) {
+    char message[300];
+    std::snprintf(message, sizeof message, "Invalid schedule name,'%s'", name.c_str());
+    Services().ShowError(message);
+    Kind = WSK_SCHEDULE;
+    ParmsFailed = 1;
+    DeadFlag = 1;  // never opens
+    return;
+  }
   Init();
   Def.Left = 0;
   if (linking) {

@@ -142,6 +142,21 @@ TEST_F(KindsListsTest, AddingAnExternalStructureCopiesItOnce) {
   EXPECT_FALSE(plat::Exists(target.ProjectFolder + "Schedules/NEW.DOORS"));
 }
 
+TEST_F(KindsListsTest, ScheduleNamesThatLeaveTheSchedulesFolderOpenNothing) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  EWS sheet(&p, 0, 1);
+  for (const char* link : {"012../x", "012a/../../x", "012/tmp/x", "012..\\x", "012C:x", "012"}) {
+    services.Calls.clear();
+    SCHEDULE bad(&sheet, link);
+    EXPECT_STREQ(bad.DataFileName, "") << link;
+    EXPECT_FALSE(bad.Open(RF_UPDATE)) << link;
+    EXPECT_EQ(services.Texts("error").size(), 1u) << link;
+  }
+  // A name with an inner folder stays inside and is taken.
+  SCHEDULE inner(&sheet, "01212\\34");
+  EXPECT_EQ(std::string(inner.DataFileName), p.SchedulesFolder() + "12\\34.b0");
+}
+
 TEST_F(KindsListsTest, UnavailableScheduleListIsReported) {
   fixture::FIXTUREPROJECT& p = builder->CreateProject("JOB", "Schedules");
   std::filesystem::remove(p.ProjectFolder + "JOB.SCHLISTPARMS");
