@@ -9,6 +9,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/dc.h"
+#include "platform/dialog.h"
 #include "platform/edit_model.h"
 #include "platform/font.h"
 #include "platform/input.h"
@@ -169,6 +170,15 @@ void PaintButton(Hwnd hwnd, ControlState& s, Dc& dc) {
   if (focused && !text.empty()) DrawFocusRect(dc, Rect{tx - 1, ty, tx + w + 1, ty + th});
 }
 
+// A key-down a control has no use for goes on to its dialog, as its
+// characters do, so that the dialog's own keys (function keys, paging) work
+// whichever control has the focus.
+Lresult KeyToDialog(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l) {
+  Hwnd parent = GetParent(hwnd);
+  if (parent && IsDialog(parent)) return SendMessage(parent, msg, w, l);
+  return DefWindowProc(hwnd, msg, w, l);
+}
+
 Lresult ButtonProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s) {
   switch (msg) {
     case kWmGetDlgCode:
@@ -220,7 +230,7 @@ Lresult ButtonProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s)
         Repaint(hwnd);
         return 0;
       }
-      break;
+      return KeyToDialog(hwnd, msg, w, l);
     case kWmKeyUp:
       if (w == kVkSpace && s.pressed) {
         s.pressed = false;
@@ -462,7 +472,7 @@ Lresult EditProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s) {
           else if (shift) SendMessage(hwnd, kWmChar, 0x16, 0);
           break;
         default:
-          return DefWindowProc(hwnd, msg, w, l);
+          return KeyToDialog(hwnd, msg, w, l);
       }
       Repaint(hwnd);
       return 0;
@@ -657,7 +667,7 @@ Lresult ScrollBarProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState&
         case kVkNext: alive = SendScroll(hwnd, s, kSbPageDown); break;
         case kVkHome: alive = SendScroll(hwnd, s, kSbTop); break;
         case kVkEnd: alive = SendScroll(hwnd, s, kSbBottom); break;
-        default: return DefWindowProc(hwnd, msg, w, l);
+        default: return KeyToDialog(hwnd, msg, w, l);
       }
       if (alive) SendScroll(hwnd, s, kSbEndScroll);
       return 0;
@@ -882,7 +892,7 @@ Lresult ListBoxProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s
         case kVkHome: ListSelect(hwnd, s, 0, true); return 0;
         case kVkEnd: ListSelect(hwnd, s, n - 1, true); return 0;
       }
-      return DefWindowProc(hwnd, msg, w, l);
+      return KeyToDialog(hwnd, msg, w, l);
     }
     case kWmChar: {
       unsigned c = static_cast<unsigned>(w) & 0xFF;

@@ -446,6 +446,10 @@ bool IsDialogMessage(Hwnd dialog, const Msg& msg) {
           return true;
         }
         if (code & kDlgcWantArrows) break;
+        // No control has a use for the arrow: it is the dialog's own key.
+        Msg toDialog = msg;
+        toDialog.hwnd = dialog;
+        DispatchMessage(toDialog);
         return true;
       }
       break;

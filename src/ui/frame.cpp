@@ -405,23 +405,6 @@ void OnMenuCommand(plat::Wparam commandId, plat::Hwnd hwnd) {
   if (w && w->menuObject) w->menuObject->DoCommand(id.menu, id.item);
 }
 
-// A key-down in the active dialog that neither the dialog manager nor the
-// focused control has a use for (an arrow on a push button, say) would be
-// swallowed by the dialog-message test; it goes to the dialog's own key
-// handling instead.
-namespace {
-bool KeyForDialogItself(const plat::Msg& m) {
-  if (m.message != plat::kWmKeyDown || !DialogWindow || !plat::IsWindow(DialogWindow)) return false;
-  if (!m.hwnd || plat::GetTopLevel(m.hwnd) != DialogWindow || !RegisteredDlg(DialogWindow)) return false;
-  plat::Hwnd focus = plat::GetFocus();
-  if (focus && plat::GetTopLevel(focus) != DialogWindow) return false;
-  plat::Lresult dlgCode =
-      focus && focus != DialogWindow ? plat::SendMessage(focus, plat::kWmGetDlgCode, m.wParam, 0) : 0;
-  int vk = static_cast<int>(m.wParam);
-  return KeyBypassesDialogManager(dlgCode, vk, TranslateKey(m.message, 0, vk));
-}
-}  // namespace
-
 int PumpMessage(int wait) {
   TopmostRule();
   if (wait) {
@@ -440,10 +423,6 @@ int PumpMessage(int wait) {
     CurrentMessage = m;
     if (m.message == plat::kWmQuit) {
       if (!BusyFlag) QuitRequested = 1;
-    } else if (KeyForDialogItself(m)) {
-      plat::Msg toDialog = m;
-      toDialog.hwnd = DialogWindow;
-      plat::DispatchMessage(toDialog);
     } else if (!(DialogWindow && plat::IsWindow(DialogWindow) && plat::IsDialogMessage(DialogWindow, m)) &&
                !plat::TranslateMenuKey(m)) {
       plat::TranslateMessage(m);

@@ -96,6 +96,8 @@ DlgOp RouteDialogMessage(const DlgRouteIn& in) {
     case plat::kWmSetText:
       return DlgOp::Handled;
     case plat::kWmKeyDown:
+      // F1 asks for help by its own message; as a key it would act twice.
+      if (in.wParam == VkF1) return DlgOp::Handled;
       return in.allowed && !in.disabled ? DlgOp::Key : DlgOp::Handled;
     case plat::kWmChar:
       return in.allowed && !in.disabled && !in.busy && in.acceptInput ? DlgOp::Char : DlgOp::Handled;
@@ -122,13 +124,6 @@ DlgOp RouteDialogMessage(const DlgRouteIn& in) {
     default:
       return DlgOp::Default;
   }
-}
-
-bool KeyBypassesDialogManager(plat::Lresult focusDlgCode, int virtualKey, int programKeyCode) {
-  constexpr plat::Lresult kUsesKeys = plat::kDlgcWantArrows | plat::kDlgcWantChars | plat::kDlgcRadioButton;
-  // Tab moves the focus and F1 asks for help, whatever the program makes of them.
-  if (virtualKey == VkTab || virtualKey == VkF1) return false;
-  return programKeyCode >= 0x80 && !(focusDlgCode & kUsesKeys);
 }
 
 bool DialogMessagePostsQuit(unsigned message, DlgOp op) {

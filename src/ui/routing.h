@@ -82,13 +82,6 @@ struct DlgRouteIn {
 
 DlgOp RouteDialogMessage(const DlgRouteIn& in);
 
-// Whether a key-down in a dialog goes straight to the dialog rather than to
-// the dialog manager and the focused control: the control (by its dialog
-// code) has no use for keys, and the key is one that only the program gives
-// a meaning to (a program key code: arrows, paging, function keys; not Tab
-// or the help key).
-bool KeyBypassesDialogManager(plat::Lresult focusDlgCode, int virtualKey, int programKeyCode);
-
 // Whether a message that reached a dialog makes the procedure post the quit
 // message when the quit flag is set.
 bool DialogMessagePostsQuit(unsigned message, DlgOp op);

@@ -1,7 +1,7 @@
 // Dialogs from templates driven as a user drives them: typing into edits,
 // Tab order, Enter and Esc, radio groups, mnemonics, notifications sent at
-// once (also inside a programmatic text change), keys no control uses, and
-// a missing template reported instead of hanging.
+// once (also inside a programmatic text change), characters and key-downs no
+// control uses, and a missing template reported instead of hanging.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -264,6 +264,47 @@ TEST_F(ToolkitDialog, MnemonicsAndKeysNoControlUses) {
   PostMessage(edit, kWmChar, 0xA3, 1);
   Pump(dlg);
   EXPECT_EQ(GetDlgItemText(dlg, 3), "");
+  DestroyWindow(dlg);
+}
+
+// Key-downs that the focused control has no use for are the dialog's own:
+// arrows on a push button or with nothing focused, and function keys from
+// any control; keys a control uses stay with it.
+TEST_F(ToolkitDialog, KeyDownsNoControlUsesReachTheDialog) {
+  constexpr unsigned kF5 = kVkF1 + 4, kF7 = kVkF1 + 6;
+  std::vector<unsigned> keys;
+  Hwnd dlg = CreateDialogFromTemplate("CalculatorModal", 0, [&](Hwnd, uint32_t msg, Wparam w, Lparam) -> Lresult {
+    if (msg == kWmKeyDown) keys.push_back(static_cast<unsigned>(w));
+    return msg == kWmInitDialog ? 1 : 0;
+  });
+  ASSERT_NE(dlg, 0u);
+  Pump(dlg);
+  const struct {
+    int control;  // 0: nothing has the focus
+    unsigned vk;
+    bool toDialog;
+  } rows[] = {
+      {13, kVkDown, true},   {13, kVkLeft, true},  {13, kF5, true},  {13, kVkPrior, true},
+      {0, kVkRight, true},   {36, kF5, true},    {36, kVkF12, true}, {36, kVkUp, true},
+      {36, kVkLeft, false},  {36, kVkHome, false}, {36, kVkDelete, false},
+      {45, kF7, true},     {45, kVkDown, false}, {45, kVkNext, false},
+  };
+  for (const auto& r : rows) {
+    if (r.control) am::FocusControl(dlg, r.control);
+    else SetFocus(0);
+    keys.clear();
+    am::PressKey(r.vk);
+    Pump(dlg);
+    EXPECT_EQ(keys, r.toDialog ? std::vector<unsigned>{r.vk} : std::vector<unsigned>{})
+        << "control " << r.control << " key " << std::hex << r.vk;
+  }
+  // Tab, Enter and Esc keep their dialog meanings and are not passed on.
+  am::FocusControl(dlg, 13);
+  keys.clear();
+  am::PressKey(kVkTab);
+  Pump(dlg);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_NE(GetDlgCtrlId(GetFocus()), 13);
   DestroyWindow(dlg);
 }
 

@@ -214,6 +214,14 @@ TEST_F(Dialogs, KeysNoControlUsesReachTheDialogsKeyHandler) {
   am::TypeChar('7');
   pump();
   EXPECT_TRUE(d.keys.empty());
+  // A function key means nothing to the edit and reaches the key handler
+  // once; F1 asks for help and is no key for it.
+  am::PressKey(VkF5);
+  am::PressKey(VkF12);
+  am::PressKey(VkF1);
+  pump();
+  EXPECT_EQ(d.keys, (std::vector<int>{KeyF5, KeyF12}));
+  d.keys.clear();
 
   // Nothing typed gets through while the wait state is on.
   plat::SetFocus(plus);

@@ -98,6 +98,8 @@ const DlgRow kDlgRows[] = {
     {plat::kWmActivate, 0, DlgOp::Handled, DlgOp::Handled, DlgOp::Handled},
     {plat::kWmSetText, 0, DlgOp::Handled, DlgOp::Handled, DlgOp::Handled},
     {plat::kWmKeyDown, VkDown, DlgOp::Key, DlgOp::Handled, DlgOp::Handled},
+    {plat::kWmKeyDown, VkF5, DlgOp::Key, DlgOp::Handled, DlgOp::Handled},
+    {plat::kWmKeyDown, VkF1, DlgOp::Handled, DlgOp::Handled, DlgOp::Handled},  // help has its own message
     {plat::kWmChar, 'a', DlgOp::Char, DlgOp::Handled, DlgOp::Handled},
     {plat::kWmPaint, 0, DlgOp::Paint, DlgOp::Paint, DlgOp::Paint},
     {plat::kWmClose, 0, DlgOp::Close, DlgOp::Close, DlgOp::Close},
@@ -139,27 +141,6 @@ TEST(DialogRouting, CharactersWaitOutTheWaitStateAndTheYield) {
   EXPECT_EQ(RouteDialogMessage(in), DlgOp::Handled);
   in.message = plat::kWmKeyDown;  // the key itself still becomes a character
   EXPECT_EQ(RouteDialogMessage(in), DlgOp::Key);
-}
-
-TEST(DialogRouting, KeysNoControlUsesGoToTheDialog) {
-  struct {
-    plat::Lresult dlgCode;
-    int vk, code;
-    bool toDialog;
-  } rows[] = {
-      {plat::kDlgcUndefPushButton | plat::kDlgcButton, VkDown, KeyDown, true},
-      {plat::kDlgcDefPushButton | plat::kDlgcButton, VkPageUp, KeyPageUp, true},
-      {plat::kDlgcButton, VkF5, KeyF5, true},              // a check box
-      {0, VkLeft, KeyLeft, true},                          // no control has the focus
-      {plat::kDlgcWantArrows, VkLeft, KeyLeft, false},     // a scroll bar
-      {plat::kDlgcWantChars | plat::kDlgcHasSetSel | plat::kDlgcWantArrows, VkHome, KeyHome, false},  // an edit
-      {plat::kDlgcRadioButton | plat::kDlgcButton, VkDown, KeyDown, false},  // arrows walk the group
-      {plat::kDlgcButton, VkTab, KeyTab, false},           // Tab moves the focus
-      {plat::kDlgcButton, VkF1, KeyF1, false},             // help
-      {plat::kDlgcButton, 'A', 0, false},                  // typed text goes its own way
-  };
-  for (auto& r : rows)
-    EXPECT_EQ(KeyBypassesDialogManager(r.dlgCode, r.vk, r.code), r.toDialog) << std::hex << r.vk;
 }
 
 TEST(DialogRouting, QuitIsPostedAfterMessagesThatReachedTheDialog) {
