@@ -117,6 +117,10 @@ int RenumberSectionFiles(WSPROJECT* project, int row, int rows, int delta) {
   } else {
     for (int k = row; k <= rows && ok; ++k) ok = move(k, k - 1);
   }
+  if (ok && plat::Exists(spare) && !plat::DeleteFile(spare)) {
+    report("Cannot delete the section file,'%s'", gone);
+    ok = 0;
+  }
   if (!ok) {
     for (auto it = done.rbegin(); it != done.rend(); ++it)
       if (!plat::RenameFile(it->second, it->first))
@@ -124,7 +128,6 @@ int RenumberSectionFiles(WSPROJECT* project, int row, int rows, int delta) {
     if (plat::Exists(spare) && !plat::RenameFile(spare, gone)) report("Cannot restore the section file,'%s'", gone);
     return 0;
   }
-  if (plat::Exists(spare) && !plat::DeleteFile(spare)) report("Cannot delete the section file,'%s'", spare);
   return 1;
 }
 
