@@ -14,6 +14,7 @@
 #include "app/preferences.h"
 #include "app/system.h"
 #include "app/system_menus.h"
+#include "app/worksheet_services.h"
 #include "base/paths.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -161,6 +162,7 @@ void InstallApplicationServices() {
   sys.SecondText = SecondTextOf;
   SetSystemServices(sys);
   SetPrintServices(&gPrintServices);
+  InstallWorksheetServices();
   plat::SetBringToFrontHandler(BringMainWindowForward);
 }
 
@@ -203,6 +205,7 @@ void EndModule() {
   MainWindow = nullptr;
   DeleteStandInMainMenu();
   SetPrintServices(nullptr);
+  RemoveWorksheetServices();
   ResetFrameServices();
   ResetSystemServices();
 }

@@ -1,0 +1,89 @@
+// The worksheet engine's services wired to the window framework.
+#include "app/worksheet_services.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/errorlog.h"
+#include "app/startup.h"
+#include "app/system.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/vkeys.h"
+#include "ui/frame.h"
+#include "ui/mainwindow.h"
+#include "ui/messages.h"
+#include "ui/system_settings.h"
+#include "ui/wait.h"
+#include "ui/window_table.h"
+#include "worksheet/clip_services.h"
+#include "worksheet/ws.h"
+#include "worksheet/ws_services.h"
+
+namespace {
+
+class APPWSSERVICES : public WSSERVICES {
+ public:
+  void ShowError(const std::string& text) override { ShowErrorMessage(text.c_str()); }
+  void Inform(const std::string& text) override { ShowInformation(text.c_str()); }
+  int Confirm(const std::string& text) override { return AskYesNo(text.c_str()); }
+  void StatusLine(int line, const std::string& text) override {
+    if (MainWindow) MainWindow->ShowStatus(text.c_str(), line);
+  }
+  void Yield() override { YieldToUser(); }
+  int AbortRequested() override { return MainWindow ? MainWindow->AbortRequested : 0; }
+  int WaitActive() override { return BusyFlag; }
+  void BeginWait() override {
+    if (TheSystem) TheSystem->BeginWait();
+  }
+  void EndWait() override {
+    if (TheSystem) TheSystem->EndWait();
+  }
+  int ControlKeyDown() override { return plat::GetAsyncKeyState(plat::kVkControl) ? 1 : 0; }
+  int ScreenWidth() override { return ::ScreenWidth; }
+  int ScreenHeight() override { return ::ScreenHeight; }
+  unsigned TickCount() override { return plat::TickCount(); }
+  int LoggingEnabled() override { return Preferences().editLog; }
+  // The engine has closed every other open sheet cleanly before it asks.
+  void EndProgram(int code) override { std::exit(code); }
+  void DisableAllWindows() override { ::DisableAllWindows(); }
+  void EnableAllWindows() override { ::EnableAllWindows(); }
+};
+
+class APPCLIPSERVICES : public CLIPSERVICES {
+ public:
+  int ShiftKeyDown() override { return plat::GetAsyncKeyState(plat::kVkShift) ? 1 : 0; }
+  int BackupInterval() override { return Preferences().timedBackupMinutes; }
+  int BackupOnClose() override { return Preferences().backupOnClose; }
+  std::string DataFolder() override { return System() ? System()->dataFolder : ""; }
+  int OptionsBox(const std::string& text, const std::string& options) override {
+    OPTIONS box(text.c_str(), options.c_str());
+    return box.chosen;
+  }
+  void PrintErrorList(const std::string& title, const std::string& listName,
+                      const std::vector<std::string>& columns,
+                      const std::vector<std::vector<std::string>>& lines) override {
+    ERRORLOG log(nullptr, listName.c_str());
+    for (size_t i = 0; i < columns.size() && i < 3; ++i) log.SetColumn(static_cast<int>(i) + 1, columns[i].c_str(), 0);
+    for (const auto& line : lines) {
+      auto field = [&](size_t i) { return i < line.size() ? line[i].c_str() : ""; };
+      log.Add(field(0), field(1), field(2));
+    }
+    log.Print(nullptr, title.c_str());
+  }
+};
+
+APPWSSERVICES gWsServices;
+APPCLIPSERVICES gClipServices;
+
+}  // namespace
+
+void InstallWorksheetServices() {
+  SetWsServices(&gWsServices);
+  SetClipServices(&gClipServices);
+}
+
+void RemoveWorksheetServices() {
+  SetWsServices(nullptr);
+  SetClipServices(nullptr);
+}

@@ -1,0 +1,110 @@
+// The worksheet engine's messages, progress and choices reach the running
+// program's boxes and status strip once start-up has put its services in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+#include "app/startup.h"
+#include "app/sysfile.h"
+#include "print/printer_defaults.h"
+#include "ui/system_settings.h"
+#include "app_fixture.h"
+#include "platform/automation.h"
+#include "platform/automation_dialogs.h"
+#include "platform/backend.h"
+#include "platform/help.h"
+#include "platform/process.h"
+#include "platform/single_copy.h"
+#include "ui/frame.h"
+#include "ui/mainwindow.h"
+#include "ui/services.h"
+#include "ui/wait.h"
+#include "ui/window_table.h"
+#include "worksheet/clip_services.h"
+#include "worksheet/ws_services.h"
+
+namespace {
+
+namespace am = plat::automation;
+
+class WorksheetServices : public apptest::ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    ASSERT_TRUE(plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768));
+    am::UseManualClock();
+    ResetWindowTable();
+    ResetFrameServices();
+    mkdir("data", 0755);
+    apptest::WriteBytes("WINDOWS.QMX", "\"B\"\r\n\r\n\r\n\r\n\"data\\\"\r\n\r\n\r\n\"Acme\"\r\n\"Leeds\"\r\n\r\n\r\n\r\n\r\n\"\"\r\n\r\nX\r\n");
+    // With its settings files in place, start-up asks nothing.
+    PRINTERDEFAULTS p;
+    VIDEODEFAULTS v;
+    SYSFILE("Windows.def", &p, &v, 0);
+    apptest::WriteBytes("Tolvane.Preferences", "1\r\nB\\\r\nR\\\r\n0\r\n0\r\n0\r\nHelp\\\r\n0\r\n0\r\n0\r\n0\r\n\r\n4\r\n0\r\n0\r\n");
+    StartModule();
+    am::PumpPending();
+  }
+  void TearDown() override {
+    if (TheSystem) EndModule();
+    am::ClearWatchers();
+    ResetWindowTable();
+    plat::ResetQuit();
+    plat::ReleaseSingleCopy();
+    plat::StopPlatform();
+    ProgramFolderTest::TearDown();
+  }
+  // Counts how often a box of that template opened, answering it with id.
+  int Answer(const char* name, int id, int* opened) {
+    return am::OnWindowOpen(name, [=](plat::Hwnd h) {
+      ++*opened;
+      am::PressControl(h, id);
+    }, false);
+  }
+};
+
+TEST_F(WorksheetServices, BoxesStatusAndWaitGoThroughTheFrame) {
+  int errors = 0, confirms = 0;
+  Answer("ErrorMessageModal", 1, &errors);
+  Services().ShowError("Data File Corrupted,Cannot Continue");
+  EXPECT_EQ(errors, 1);
+
+  int yes = Answer("ConfirmModal", 1, &confirms);
+  EXPECT_EQ(Services().Confirm("Delete the rows?"), 1);
+  am::RemoveWatcher(yes);
+  Answer("ConfirmModal", 2, &confirms);
+  EXPECT_EQ(Services().Confirm("Delete the rows?"), 0);
+  EXPECT_EQ(confirms, 2);
+
+  Services().StatusLine(2, "Recalculating row 5");
+  EXPECT_STREQ(MainWindow->statusLines[1], "Recalculating row 5");
+
+  Services().BeginWait();
+  EXPECT_EQ(TheSystem->GetWaitCount(), 1);
+  EXPECT_TRUE(Services().WaitActive());
+  Services().EndWait();
+  EXPECT_EQ(TheSystem->GetWaitCount(), 0);
+  EXPECT_FALSE(Services().AbortRequested());
+}
+
+TEST_F(WorksheetServices, TheThreeWayChoiceReturnsTheOptionOrCancel) {
+  int opened = 0;
+  int first = am::OnWindowOpen("OptionsModal", [&](plat::Hwnd h) {
+    ++opened;
+    am::PressControl(h, 3);
+    am::PressControl(h, 1);
+  });
+  EXPECT_EQ(ClipServices().OptionsBox("Data File errors have been found,What do you want to do",
+                                      "List/Fix then Exit Program,List/Fix and Proceed"), 1);
+  am::RemoveWatcher(first);
+  am::OnWindowOpen("OptionsModal", [&](plat::Hwnd h) {
+    ++opened;
+    am::PressControl(h, 2);
+  });
+  EXPECT_EQ(ClipServices().OptionsBox("Data File errors have been found,What do you want to do",
+                                      "List/Fix then Exit Program,List/Fix and Proceed"), 0);
+  EXPECT_EQ(opened, 2);
+}
+
+}  // namespace
