@@ -20,6 +20,7 @@
 #include "ui/keys.h"
 #include "ui/mainwindow.h"
 #include "ui/menu.h"
+#include "ui/messages.h"
 #include "ui/popup.h"
 #include "ui/routing.h"
 #include "ui/services.h"
@@ -539,6 +540,17 @@ void FitWindowOnScreen(plat::Hwnd hwnd, int width, int height, int repaint) {
 
 void ShowHelpForActive() {
   plat::Hwnd fg = plat::GetForegroundWindow();
-  if (WDW* w = RegisteredWdw(fg)) plat::ShowHelp(FrameServices().HelpFilePath(), w->helpId);
-  else if (DLG* d = RegisteredDlg(fg)) plat::ShowHelp(FrameServices().HelpFilePath(), d->helpId);
+  int context;
+  if (WDW* w = RegisteredWdw(fg)) context = w->helpId;
+  else if (DLG* d = RegisteredDlg(fg)) context = d->helpId;
+  else return;
+  plat::HelpOutcome outcome = plat::ShowHelp(FrameServices().HelpFilePath(), context);
+  // A help key that shows nothing would look broken: say why, in the words
+  // of the Help menu; but a box must not stop a long operation in its yield.
+  if (BusyFlag || !AcceptInput) return;
+  switch (outcome) {
+    case plat::HelpOutcome::kNotInstalled: ShowInformation("The help files are not installed"); break;
+    case plat::HelpOutcome::kOpenFailed: ShowErrorMessage("The help files cannot be opened"); break;
+    default: break;
+  }
 }

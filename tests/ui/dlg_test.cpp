@@ -216,6 +216,7 @@ TEST_F(Dialogs, KeysNoControlUsesReachTheDialogsKeyHandler) {
   EXPECT_TRUE(d.keys.empty());
   // A function key means nothing to the edit and reaches the key handler
   // once; F1 asks for help and is no key for it.
+  am::AnswerWhenOpens("InformationModal", 1);  // no help is installed here
   am::PressKey(VkF5);
   am::PressKey(VkF12);
   am::PressKey(VkF1);

@@ -3,6 +3,7 @@
 // type-ahead flushing and the sample window.
 #include "ui/frame.h"
 
+#include <cstdio>
 #include <string>
 
 #include "base/frame_hooks.h"
@@ -49,6 +50,13 @@ TEST_F(Frame, BaseHelpersReachTheStripThroughTheHooks) {
 
 TEST_F(Frame, HelpAsksForTheActiveWindowsContext) {
   plat::ClearRecordedHelpRequests();
+  int boxes = 0;
+  std::string said;
+  am::OnWindowOpen("InformationModal", [&](plat::Hwnd h) {
+    ++boxes;
+    said = Text(h, 2);
+    am::PressControl(h, 1);
+  }, false);
   KEYWDW w;
   plat::SetActiveWindow(w.hwnd);
   plat::PostMessage(w.hwnd, plat::kWmHelp, 0, 0);
@@ -56,6 +64,34 @@ TEST_F(Frame, HelpAsksForTheActiveWindowsContext) {
   ASSERT_FALSE(plat::RecordedHelpRequests().empty());
   EXPECT_EQ(plat::RecordedHelpRequests().back().context, 164);
   EXPECT_EQ(plat::RecordedHelpRequests().back().file, "Tolvane.Hlp");
+  // No help file is installed here: the user is told so.
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(said, "The help files are not installed");
+
+  // Not from inside a long operation's yield, where a box would stop it.
+  BusyFlag = 1;
+  plat::PostMessage(w.hwnd, plat::kWmHelp, 0, 0);
+  YieldToUser();
+  BusyFlag = 0;
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(plat::RecordedHelpRequests().size(), 2u);
+
+  // An installed help file opens without a word.
+  std::string file = ::testing::TempDir() + "frame_help_test.hlp";
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("help", f);
+  std::fclose(f);
+  static std::string path;
+  path = file;
+  FRAMESERVICES s;
+  s.HelpFilePath = []() { return path.c_str(); };
+  SetFrameServices(s);
+  plat::PostMessage(w.hwnd, plat::kWmHelp, 0, 0);
+  am::PumpPending();
+  std::remove(file.c_str());
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(plat::RecordedHelpRequests().back().outcome, plat::HelpOutcome::kRecorded);
 }
 
 TEST_F(Frame, UserMessageOnlyBringsTheProjectForward) {
