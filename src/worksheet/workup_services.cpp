@@ -59,10 +59,6 @@ int KINDSERVICES::ResourceColumnText(WS& sheet, const std::string& columnName, i
   text.clear();
   RCF* library = Library(sheet);
   if (!library || !library->Record.Code[0]) return 0;
-  if (rateColumn) {
-    text = library->Record.RateText;
-    return 1;
-  }
   int c = library->FindColumn(columnName.c_str());
   if (!c) return 0;
   size_t offset = static_cast<size_t>(library->CellPtr(c) - library->Buffer.data());
@@ -70,6 +66,9 @@ int KINDSERVICES::ResourceColumnText(WS& sheet, const std::string& columnName, i
   if (offset >= sizeof library->Record.Raw) return 0;
   width = std::min(width, sizeof library->Record.Raw - offset);
   text.assign(library->Record.Raw + offset, strnlen(library->Record.Raw + offset, width ? width - 1 : 0));
+  // A composite's rate cell is the link to its build-up, which means
+  // nothing in another sheet: its rate is taken instead.
+  if (rateColumn && !text.empty() && text[0] == '`') text = library->Record.RateText;
   return 1;
 }
 

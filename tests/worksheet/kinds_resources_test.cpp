@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kinds_fixture.h"
+#include "worksheet/workup_services.h"
 #include "platform/files.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/rcf.h"
@@ -52,6 +53,31 @@ class KindsResourcesTest : public KindsTest {
     KindsTest::TearDown();
   }
 };
+
+TEST_F(KindsResourcesTest, LookedUpRateIsTheCellUnlessItLinksToABuildUp) {
+  fixture::FIXTUREPROJECT& p = Library({{"A1", "LA", "5"}});
+  RCF library(&p);
+  ASSERT_TRUE(library.Open(RF_READ));
+  ASSERT_TRUE(library.BuildCodeTable(0));
+  KINDSERVICES kinds;
+  kinds.SetLibrary(&library);
+  WS sheet;
+  std::string text;
+  ASSERT_STREQ(library.Lookup("A1").RateText, "5.0");
+  ASSERT_TRUE(kinds.ResourceColumnText(sheet, "RATE", 1, text));
+  EXPECT_EQ(text, "5");  // the cell as stored, not its number form
+  EXPECT_FALSE(kinds.ResourceColumnText(sheet, "NOSUCH", 0, text));
+  // A composite's link gives way to its rate.
+  library.GotoRow(1);
+  char* cell = library.Record.Raw + (library.CellPtr(library.RATE) - library.Buffer.data());
+  std::snprintf(cell, 8, "`r00012");
+  std::snprintf(library.Record.RateText, sizeof library.Record.RateText, "12.0");
+  ASSERT_TRUE(kinds.ResourceColumnText(sheet, "RATE", 1, text));
+  EXPECT_EQ(text, "12.0");
+  ASSERT_TRUE(kinds.ResourceColumnText(sheet, "RATE", 0, text));
+  EXPECT_EQ(text, "`r00012");
+  library.Close();
+}
 
 TEST_F(KindsResourcesTest, CodeTableSkipsEmptyCodesAndEndsWithAnEmptyEntry) {
   fixture::FIXTUREPROJECT& p = Library({{"A1", "LA", "1"}, {"B1", "MA", "2"}, {"", "", ""}, {"D1", "PE", "3"}});
