@@ -292,6 +292,6 @@ char* DLG::PickFromList(int id, const char* list, int itemWidth, int* selection)
   plat::Rect r = plat::GetDlgItemRect(hwnd, id);
   plat::Point tl = plat::ClientToScreen(hwnd, plat::Point{r.left, r.bottom});
   plat::Rect screen{tl.x, tl.y, tl.x + r.Width(), tl.y + 200};
-  SELECTFROMLISTWDW pick(hwnd, list, itemWidth, screen, shared, selection);
+  SELECTFROMLISTWDW pick(hwnd, list, itemWidth, screen, shared, selection, static_cast<int>(sizeof shared));
   return shared;
 }

@@ -21,7 +21,8 @@ int CountListItems(const char* list, int itemWidth) {
 }
 
 SELECTFROMLISTWDW::SELECTFROMLISTWDW(plat::Hwnd ownerHwnd, const char* items, int width,
-                                     const plat::Rect& screen, char* textOut, int* selection)
+                                     const plat::Rect& screen, char* textOut, int* selection,
+                                     int textSize)
     : list(items), itemWidth(width), owner(ownerHwnd) {
   count = CountListItems(list, itemWidth);
   if (textOut) textOut[0] = 0;
@@ -59,9 +60,10 @@ SELECTFROMLISTWDW::SELECTFROMLISTWDW(plat::Hwnd ownerHwnd, const char* items, in
   EnableAllWindows();
   Destroy();
 
-  if (current >= 1 && textOut) {
-    std::memcpy(textOut, Item(current), static_cast<size_t>(itemWidth));
-    textOut[itemWidth - 1] = 0;
+  int room = textSize > 0 ? std::min(textSize, itemWidth) : itemWidth;
+  if (current >= 1 && textOut && room > 0) {
+    std::memcpy(textOut, Item(current), static_cast<size_t>(room));
+    textOut[room - 1] = 0;
   }
   *selection = current;
 }

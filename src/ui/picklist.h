@@ -11,10 +11,11 @@
 
 class SELECTFROMLISTWDW : public WDW {
  public:
-  // Runs the whole pick: the chosen item's text goes to textOut (which
-  // holds an item) and its number to *selection (0 after Esc).
+  // Runs the whole pick: the chosen item's text goes to textOut and its
+  // number to *selection (0 after Esc). textOut holds textSize bytes, or an
+  // item when textSize is 0; a longer item is cut to fit.
   SELECTFROMLISTWDW(plat::Hwnd owner, const char* list, int itemWidth, const plat::Rect& screen,
-                    char* textOut, int* selection);
+                    char* textOut, int* selection, int textSize = 0);
   ~SELECTFROMLISTWDW() override;
 
   void OnScroll(const plat::Msg& msg, int code) override;

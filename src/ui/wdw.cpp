@@ -838,7 +838,7 @@ void WDW::PickFromList(const plat::Rect& rect, const char* list, int itemWidth, 
   plat::Point br = plat::ClientToScreen(hwnd, plat::Point{rect.right, rect.bottom});
   plat::Rect screen{tl.x, tl.y, br.x, tl.y + 200};
   char text[256];
-  SELECTFROMLISTWDW pick(hwnd, list, itemWidth, screen, text, selection);
+  SELECTFROMLISTWDW pick(hwnd, list, itemWidth, screen, text, selection, static_cast<int>(sizeof text));
 }
 
 void WDW::CopyTextToClipboard(const char* text) { plat::CopyTextToClipboard(text ? text : ""); }

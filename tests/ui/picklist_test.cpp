@@ -136,6 +136,46 @@ TEST_F(PickList, WheelThumbAndClicks) {
   EXPECT_EQ(sel, 7);
 }
 
+// Items wider than the callers' 256-byte buffers: the chosen text is cut to
+// the buffer, never copied past it.
+TEST_F(PickList, AWideItemIsCutToTheCallersBuffer) {
+  constexpr int kWidth = 400;
+  std::vector<char> list(3 * kWidth, 0);
+  std::memset(list.data(), 'a', kWidth - 1);
+  std::memset(list.data() + kWidth, 'b', kWidth - 1);
+  auto chooseSecond = [] {
+    am::SetIdleHook([]() {
+      for (const auto& e : WindowTable)
+        if (dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
+          am::PressKey(plat::kVkReturn);
+          am::SetIdleHook(nullptr);
+        }
+      return true;
+    });
+  };
+  int sel = 2;
+  chooseSecond();
+  main->PickFromList(plat::Rect{10, 10, 200, 30}, list.data(), kWidth, &sel);
+  EXPECT_EQ(sel, 2);
+
+  DLG d;
+  ASSERT_EQ(d.Create("ConfirmModal", 0), 1);
+  sel = 2;
+  chooseSecond();
+  const char* text = d.PickFromList(1, list.data(), kWidth, &sel);
+  EXPECT_EQ(sel, 2);
+  EXPECT_EQ(std::string(text), std::string(255, 'b'));
+  d.Destroy();
+
+  // A buffer smaller than an item, given with its size.
+  char out[8];
+  sel = 1;
+  chooseSecond();
+  SELECTFROMLISTWDW pick(main->hwnd, list.data(), kWidth, plat::Rect{0, 0, 100, 100}, out, &sel,
+                         static_cast<int>(sizeof out));
+  EXPECT_STREQ(out, "aaaaaaa");
+}
+
 TEST_F(PickList, AnEmptyListShowsNothing) {
   auto list = MakeList(0);
   int sel = 4;
