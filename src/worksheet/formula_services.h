@@ -10,11 +10,25 @@
 class WS;
 class WSWINDOW;
 
-// Seven cost-category amounts (index 1 to 7) and the labour total.
+// Amounts per cost category (index 1 to 7; index 0 unused): rate times
+// quantity, and the same adjusted by the category's or cost code's
+// percentage (the bill-item reader fills those), with the labour quantity
+// (the quantities of category-1 resources that are not escalation types).
 struct CATEGORYTOTALS {
-  double Amount[8] = {};
-  double Total = 0;
+  static constexpr int kCategories = 7;
+  double Amount[kCategories + 1] = {};
+  double Adjusted[kCategories + 1] = {};
+  double Total = 0;  // the labour quantity
   void Clear() { *this = CATEGORYTOTALS(); }
+  void Add(const CATEGORYTOTALS& other) {
+    for (int k = 1; k <= kCategories; ++k) {
+      Amount[k] += other.Amount[k];
+      Adjusted[k] += other.Adjusted[k];
+    }
+    Total += other.Total;
+  }
+  // The adjusted amount of category i + 1 (i from 0 to 6); 0 outside.
+  double Get(int i) const { return i >= 0 && i < kCategories ? Adjusted[i + 1] : 0; }
 };
 
 class FORMULASERVICES {

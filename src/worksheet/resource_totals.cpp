@@ -18,11 +18,6 @@ int ResourceCategory(WS& sheet, const char* type) {
 
 int IsEscalationType(const char* type) { return type && std::strlen(type) >= 2 && std::strcmp(type + 2, "ES") == 0; }
 
-void AddCategoryTotals(CATEGORYTOTALS& into, const CATEGORYTOTALS& other) {
-  for (int i = 0; i < 8; ++i) into.Amount[i] += other.Amount[i];
-  into.Total += other.Total;
-}
-
 RESOURCETOTALS::RESOURCETOTALS(RCF& library) : Library(library) {
   N = WS::kMaxRecords;
   if (library.Open(RF_READ)) {

@@ -17,8 +17,6 @@ class WS;
 int ResourceCategory(WS& sheet, const char* type);
 // A category-1 type whose text from the third character is exactly "ES".
 int IsEscalationType(const char* type);
-// Adds the other's amounts and labour quantity.
-void AddCategoryTotals(CATEGORYTOTALS& into, const CATEGORYTOTALS& other);
 
 class RESOURCETOTALS {
  public:

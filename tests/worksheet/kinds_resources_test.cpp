@@ -226,11 +226,22 @@ TEST_F(KindsResourcesTest, ResourceTotalsCarryAmountsAndPostCompositesToTheirBui
   EXPECT_DOUBLE_EQ(k.Amount[2], 24);
   EXPECT_DOUBLE_EQ(k.Amount[7], 1.5);
   EXPECT_DOUBLE_EQ(k.Total, 4);
+  // Sums carry the adjusted amounts too; Get reads those, from category 1
+  // at index 0, and nothing outside the seven.
+  for (int i = 1; i <= 7; ++i) k.Adjusted[i] = 10 * i;
   CATEGORYTOTALS sum;
-  AddCategoryTotals(sum, k);
-  AddCategoryTotals(sum, k);
+  sum.Add(k);
+  sum.Add(k);
   EXPECT_DOUBLE_EQ(sum.Amount[2], 48);
+  EXPECT_DOUBLE_EQ(sum.Amount[7], 3);
   EXPECT_DOUBLE_EQ(sum.Total, 8);
+  const double expected[] = {20, 40, 60, 80, 100, 120, 140};
+  for (int i = 0; i < 7; ++i) EXPECT_DOUBLE_EQ(sum.Get(i), expected[i]) << i;
+  EXPECT_EQ(sum.Get(-1), 0);
+  EXPECT_EQ(sum.Get(7), 0);
+  sum.Clear();
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(sum.Get(i), 0);
+  EXPECT_EQ(sum.Amount[1] + sum.Total, 0);
 }
 
 TEST_F(KindsResourcesTest, FormulaFunctionsBreakWorkupsDown) {
