@@ -254,6 +254,8 @@ int WS::PrintRows(PAGE* page, int fromRow, int toRow, const char* columnList) {
   WSPRINTPROJECT* side = PrintSide(*this);
   if (Kind == WSK_ESTIMATE && side && job)
     std::snprintf(job->sheetPrefix, sizeof job->sheetPrefix, "%s/", side->SectionCode(Def.Section).c_str());
+  if (Kind == WSK_ESTIMATE && page->footer && page->footer->CellCount() >= 2)
+    page->footer->Cell(2).SetJustify(kJustifyRight);
   const bool unitCodes = Kind == WSK_ESTIMATE || Kind == WSK_RESOURCES || Kind == WSK_CODELIST;
   const int unitColumn = Kind == WSK_CODELIST ? FindColumn("CO") : UNIT;
   const int description = DESCRIPTION;

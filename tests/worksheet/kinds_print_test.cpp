@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kinds_fixture.h"
+#include "support/pdf_reader.h"
 #include "print/page.h"
 #include "print/printer.h"
 #include "print/printer_defaults.h"
@@ -167,6 +168,53 @@ TEST_F(KindsPrintTest, NewPageEndsItsPageAndResetsGoOnTotalling) {
   EXPECT_EQ(line.find("4,"), std::string::npos) << line;
   // The whole report's total keeps everything: 2,500 + 2,220 + 100.
   EXPECT_NE(text.find("4,820.00", second), std::string::npos) << text;
+}
+
+TEST_F(KindsPrintTest, EstimatePagesAreNumberedAfterTheirSectionAtTheFootersRight) {
+  PRINTINGPROJECT& p = Project();
+  EWS sheet(&p, 0, 1);
+  BillColumns(sheet);
+  ASSERT_TRUE(sheet.Open(RF_UPDATE));
+  sheet.GotoRow(sheet.Rows);
+  sheet.ClearRecordBuffer();
+  sheet.AddRecord();
+  sheet.SetCell(sheet.Rows, sheet.DESCRIPTION, "NEWPAGE");
+  sheet.SetCell(sheet.Rows, sheet.UNIT, "*");
+  sheet.ClearRecordBuffer();
+  sheet.AddRecord();
+  sheet.SetCell(sheet.Rows, sheet.DESCRIPTION, "Second page item");
+  ASSERT_TRUE(sheet.Print(nullptr, nullptr, "Preliminaries", 1, -1, 0, 0));
+  sheet.Close();
+  std::string text = Text();
+  size_t feed = text.find('\f');
+  ASSERT_NE(feed, std::string::npos) << text;
+  // Each page's footer: the job code at the left, the section's page number
+  // ending the line at the right.
+  auto footer = [](const std::string& page) {
+    std::string last;
+    size_t start = 0;
+    while (start < page.size()) {
+      size_t end = page.find('\n', start);
+      if (end == std::string::npos) end = page.size();
+      std::string line = page.substr(start, end - start);
+      if (line.find_first_not_of(" \f") != std::string::npos) last = line;
+      start = end + 1;
+    }
+    return last;
+  };
+  std::string one = footer(text.substr(0, feed)), two = footer(text.substr(feed + 1));
+  EXPECT_EQ(one.substr(one.find_first_not_of(" \f"), 4), "DEMO") << one;
+  EXPECT_EQ(one.substr(one.find_last_not_of(' ') - 2, 3), "B/1") << one;
+  EXPECT_EQ(two.substr(two.find_last_not_of(' ') - 2, 3), "B/2") << two;
+  // Right-justified: both numbers end at the same place, near the right
+  // edge of the footer, far right of the job code.
+  testsupport::WordBox b1, b2, job;
+  ASSERT_TRUE(testsupport::FindWord(pdf, 1, "B/1", &b1));
+  ASSERT_TRUE(testsupport::FindWord(pdf, 2, "B/2", &b2));
+  ASSERT_TRUE(testsupport::FindWord(pdf, 1, "DEMO", &job));
+  EXPECT_NEAR(b1.xMax, b2.xMax, 0.5);
+  EXPECT_GT(b1.xMin, job.xMax + 300);
+  EXPECT_NEAR(b1.yMin, b2.yMin, 0.5);
 }
 
 TEST_F(KindsPrintTest, NoPrintableColumnPrintsNothing) {
