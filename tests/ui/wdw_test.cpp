@@ -457,3 +457,49 @@ TEST_F(Windows, RightClickOpensThePopupMenuPreparedByTheWindow) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// Keys typed while the pop-up menu is open work it as a user expects: the
+// arrows move through the items and Enter chooses one.
+TEST_F(Windows, KeysWorkThePopupMenu) {
+  class POPUPWDW : public TESTWDW {
+   public:
+    POPUPWDW() {
+      popupMenuAllowed = 1;
+      menuObject = &handler;
+    }
+    RecordingMenu handler;
+  } w;
+  plat::SetActiveWindow(w.hwnd);
+  bool typed = false;
+  am::SetIdleHook([&]() {
+    if (!typed && plat::MenuTracking()) {
+      typed = true;
+      am::PressKey(plat::kVkDown);
+      am::PressKey(plat::kVkReturn);
+    }
+    return true;
+  });
+  am::Click(Desktop(w.hwnd, 30, 30), 2);
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  EXPECT_TRUE(typed);
+  EXPECT_FALSE(plat::MenuTracking());
+  ASSERT_EQ(w.handler.commands.size(), 1u);
+
+  // Typed ahead of the menu: the keys wait in the queue for it.
+  am::AdvanceClock(1000);
+  am::Click(Desktop(w.hwnd, 30, 30), 2);
+  am::PressKey(plat::kVkDown);
+  am::PressKey(plat::kVkDown);
+  am::PressKey(plat::kVkReturn);
+  am::PumpPending();
+  EXPECT_FALSE(plat::MenuTracking());
+  ASSERT_EQ(w.handler.commands.size(), 2u);
+  EXPECT_NE(w.handler.commands[1], w.handler.commands[0]);
+}
+
+}  // namespace
+}  // namespace uitest
