@@ -106,6 +106,7 @@ plat::Lresult Dispatch(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, p
   in.busy = BusyFlag != 0;
   in.acceptInput = AcceptInput != 0;
   in.helpModifier = plat::IsShiftDown() || plat::IsCtrlDown();
+  in.mainUnderBox = w == MainWindow && ModalDepth > 0;
   switch (RouteWindowMessage(in)) {
     case WndOp::Drop:
     case WndOp::Nothing:
@@ -425,7 +426,9 @@ int PumpMessage(int wait) {
     if (m.message == plat::kWmQuit) {
       if (!BusyFlag) QuitRequested = 1;
     } else if (!(DialogWindow && plat::IsWindow(DialogWindow) && plat::IsDialogMessage(DialogWindow, m)) &&
-               !plat::TranslateMenuKey(m)) {
+               !(MenuBarKeysAllowed(MainWindow && m.hwnd && plat::GetTopLevel(m.hwnd) == MainWindow->hwnd,
+                                    ModalDepth, BusyFlag != 0, AcceptInput != 0) &&
+                 plat::TranslateMenuKey(m))) {
       plat::TranslateMessage(m);
       plat::DispatchMessage(m);
     }

@@ -53,6 +53,9 @@ WndOp RouteWindowMessage(const WndRouteIn& in) {
     case plat::kWmSysCommand:
       if (busy || !in.acceptInput) return WndOp::Drop;
       if ((in.wParam & 0xFFF0) == plat::kScClose) return WndOp::SysClose;
+      // The main window's bar is not opened under a box: its commands would
+      // be dropped.
+      if (in.mainUnderBox && (in.wParam & 0xFFF0) == plat::kScMouseMenu) return WndOp::Drop;
       if (in.wParam == plat::kScMouseMenu) return WndOp::SysMouseMenu;
       return WndOp::SysDefault;
     case plat::kWmInitMenu:
@@ -195,4 +198,8 @@ bool MenuCommandAllowed(const MenuCommandId& id, bool acceptInput, bool toMainWi
   if (!acceptInput && id.menu != 0) return false;
   if (toMainWindow && modalDepth > 0) return false;
   return true;
+}
+
+bool MenuBarKeysAllowed(bool toMainWindow, int modalDepth, bool busy, bool acceptInput) {
+  return !(toMainWindow && modalDepth > 0) && !busy && acceptInput;
 }

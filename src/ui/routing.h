@@ -51,6 +51,7 @@ struct WndRouteIn {
   bool busy = false;         // the wait state is on
   bool acceptInput = true;   // 0 inside the yield
   bool helpModifier = false; // Shift or Ctrl held (help key)
+  bool mainUnderBox = false; // the main window while a modal loop runs
 };
 
 WndOp RouteWindowMessage(const WndRouteIn& in);
@@ -118,5 +119,11 @@ MenuCommandId SplitCommandId(plat::Wparam wParam);
 // is off (menu 0 is let through), and never to the main window while a modal
 // loop runs (a box waiting inside a handler must not see the project closed
 // under it).
+// Whether the pump may give a key to a window's menu bar (Alt, Alt+letter):
+// not to the main window's while a modal loop runs (its commands would be
+// dropped), nor to any while the program is busy or inside the yield, where
+// a bar held open would stop the long operation.
+bool MenuBarKeysAllowed(bool toMainWindow, int modalDepth, bool busy, bool acceptInput);
+
 bool MenuCommandAllowed(const MenuCommandId& id, bool acceptInput, bool toMainWindow,
                         int modalDepth);

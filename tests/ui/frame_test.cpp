@@ -8,8 +8,10 @@
 
 #include "base/frame_hooks.h"
 #include "platform/help.h"
+#include "platform/menu.h"
 #include "platform/menu_bar.h"
 #include "platform/vkeys.h"
+#include "ui/messages.h"
 #include "ui/picklist.h"
 #include "ui_fixture.h"
 
@@ -92,6 +94,51 @@ TEST_F(Frame, HelpAsksForTheActiveWindowsContext) {
   std::remove(file.c_str());
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(plat::RecordedHelpRequests().back().outcome, plat::HelpOutcome::kRecorded);
+}
+
+// While a box waits for an answer the main window stays enabled, but its
+// bar does not drop down (its commands would be dropped); STOP still takes
+// its click; the bar works again once the box is gone.
+TEST_F(Frame, TheMainWindowsBarStaysShutWhileABoxWaits) {
+  auto bar = plat::LoadMenuResource("MainMenu");
+  ASSERT_TRUE(bar);
+  plat::SetWindowMenu(main->hwnd, bar.get());
+  plat::Rect r = plat::MenuBarRect(main->hwnd);
+  plat::Point onBar{r.left + 12, r.top + r.Height() / 2};
+  bool opened = false;
+  int passes = 0;
+  am::SetIdleHook([&]() {
+    if (plat::MenuTracking()) {
+      opened = true;
+      am::PressKey(plat::kVkEscape);
+      am::PressKey(plat::kVkEscape);
+      return true;
+    }
+    if (plat::Hwnd box = am::FindDialog("InformationModal")) {
+      switch (passes++) {
+        case 0: am::Click(onBar); break;
+        case 1:
+          plat::SetFocus(main->hwnd);
+          am::PressKey(plat::kVkMenu);  // Alt alone
+          break;
+        case 2: am::PressKeyWith('P', {plat::kVkMenu}); break;
+        default: am::PressControl(box, 1); break;
+      }
+    }
+    return true;
+  });
+  ShowInformation("Waiting");
+  EXPECT_GE(passes, 4);
+  EXPECT_FALSE(opened);
+
+  // Afterwards a click on the bar opens it.
+  am::AdvanceClock(1000);
+  am::Click(onBar);
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(plat::MenuTracking());
+  plat::SetWindowMenu(main->hwnd, nullptr);
 }
 
 TEST_F(Frame, UserMessageOnlyBringsTheProjectForward) {

@@ -210,4 +210,21 @@ TEST(MenuRouting, CommandIdsSplitAndModalRule) {
   EXPECT_TRUE(MenuCommandAllowed(cmd, true, false, 1));   // another window's own menu
 }
 
+TEST(WindowRouting, TheMainWindowsBarStaysShutUnderABox) {
+  WndRouteIn in;
+  in.message = plat::kWmSysCommand;
+  in.wParam = plat::kScMouseMenu | 5;  // a click on the bar
+  EXPECT_EQ(RouteWindowMessage(in), WndOp::SysDefault);
+  in.mainUnderBox = true;
+  EXPECT_EQ(RouteWindowMessage(in), WndOp::Drop);
+  in.wParam = plat::kScClose;
+  EXPECT_EQ(RouteWindowMessage(in), WndOp::SysClose);  // its own guard keeps the window
+
+  EXPECT_TRUE(MenuBarKeysAllowed(true, 0, false, true));
+  EXPECT_FALSE(MenuBarKeysAllowed(true, 1, false, true));   // a box is waiting
+  EXPECT_TRUE(MenuBarKeysAllowed(false, 1, false, true));   // another window's bar
+  EXPECT_FALSE(MenuBarKeysAllowed(false, 0, true, true));   // busy
+  EXPECT_FALSE(MenuBarKeysAllowed(false, 0, false, false)); // inside the yield
+}
+
 }  // namespace
