@@ -410,9 +410,10 @@ void OnMenuCommand(plat::Wparam commandId, plat::Hwnd hwnd) {
 int PumpMessage(int wait) {
   TopmostRule();
   if (wait) {
-    // The idle work runs on every waiting pass; while it has work left the
+    // The idle work runs on every waiting pass, busy or not (the poll itself
+    // holds back while the wait state is on); while it has work left the
     // wait is bounded, so its five-second rule is kept without spinning.
-    bool idleWork = !BusyFlag && FrameServices().ProjectIdlePoll() != 0;
+    bool idleWork = FrameServices().ProjectIdlePoll() != 0;
     plat::Msg probe;
     if (!plat::PeekMessage(&probe, 0, 0, 0, plat::kPmNoRemove))
       plat::WaitMessage(idleWork ? kIdleWaitMs : -1);

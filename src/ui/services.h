@@ -30,7 +30,9 @@ struct FRAMESERVICES {
   // A window of the project is being destroyed: forget it as the last
   // active one.
   void (*ForgetProjectWindow)(PROJECT* project, WDW* window) = nullptr;
-  // Non-zero while there is idle work (pending new resources).
+  // Non-zero while there is idle work (pending new resources). Called on
+  // every waiting pass of the pump, also while the wait state is on: it
+  // must then report 0 and write nothing.
   int (*ProjectIdlePoll)() = nullptr;
   // Brings the current project's window forward; 0 when none is current.
   int (*ActivateProjectWindow)() = nullptr;

@@ -141,6 +141,33 @@ TEST_F(Frame, TheMainWindowsBarStaysShutWhileABoxWaits) {
   plat::SetWindowMenu(main->hwnd, nullptr);
 }
 
+// The pump asks for the idle work on every pass that may wait, also while
+// the wait state is on (a box inside a long operation): the poll itself
+// decides what it does then. A pass that does not wait never asks.
+TEST_F(Frame, EveryWaitingPassAsksForTheIdleWork) {
+  static int polls;
+  polls = 0;
+  FRAMESERVICES s;
+  s.ProjectIdlePoll = []() {
+    ++polls;
+    return 1;
+  };
+  SetFrameServices(s);
+  KEYWDW w;
+  am::PumpPending();
+  polls = 0;
+  for (int busy : {0, 1}) {
+    BusyFlag = busy;
+    plat::PostMessage(w.hwnd, plat::kWmTimer, 0, 0);
+    PumpMessage(1);
+    EXPECT_EQ(polls, 1) << "busy " << busy;
+    PumpMessage(0);
+    EXPECT_EQ(polls, 1) << "busy " << busy;
+    polls = 0;
+  }
+  BusyFlag = 0;
+}
+
 TEST_F(Frame, UserMessageOnlyBringsTheProjectForward) {
   static int calls;
   calls = 0;
