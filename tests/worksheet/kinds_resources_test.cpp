@@ -288,6 +288,7 @@ TEST_F(KindsResourcesTest, CopyingACompositeCarriesItsBuildUpThroughATransferFil
   std::snprintf(unknown.Code, sizeof unknown.Code, "NOPE");
   EXPECT_FALSE(to.CopyResourceFrom(unknown, from));
 
+  plat::DeleteFile(target.Pending.back().Transfer);
   target.Pending.pop_back();
   ASSERT_TRUE(to.CommitNewResources());
   EXPECT_FALSE(plat::Exists(transfer));
