@@ -46,6 +46,7 @@ PRINTERDEVICE::PRINTERDEVICE(const plat::PrintSettings& s)
 PRINTERDEVICE::~PRINTERDEVICE() {
   if (inDoc) output.Abort();
   pageDc.reset();
+  DropRecordings();
   measureDc.reset();
   if (measureSurface) {
     cairo_surface_finish(measureSurface);
@@ -53,9 +54,29 @@ PRINTERDEVICE::~PRINTERDEVICE() {
   }
 }
 
+void PRINTERDEVICE::DropRecordings() {
+  if (pageRecording) cairo_surface_destroy(pageRecording);
+  pageRecording = nullptr;
+  for (cairo_surface_t* r : recordings) cairo_surface_destroy(r);
+  recordings.clear();
+}
+
+int PRINTERDEVICE::PaintOnOutput(cairo_surface_t* recording) {
+  cairo_surface_t* target = output.Surface();
+  if (!target) return 0;
+  cairo_t* cr = cairo_create(target);
+  cairo_set_source_surface(cr, recording, 0, 0);
+  cairo_paint(cr);
+  int ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  return ok && output.EndPage() ? 1 : 0;
+}
+
 int PRINTERDEVICE::StartDoc(const char* docName) {
   if (inDoc) output.Abort();
+  DropRecordings();
   pagesWritten = 0;
+  collate = plat::IsPdfFilePrinter(settings) && settings.copies > 1;
   // A file printer without a named file asks for one per document.
   plat::PrintSettings doc = settings;
   if (plat::IsPdfFilePrinter(doc) && doc.outputFile.empty()) {
@@ -76,10 +97,17 @@ int PRINTERDEVICE::StartPage() {
   if (!inDoc || !output.Surface()) return 0;
   plat::Rect sheet{0, 0, geometry.sheetWidth, geometry.sheetHeight};
   plat::Point origin{geometry.offsetX, geometry.offsetY};
+  cairo_surface_t* target = output.Surface();
+  if (collate) {
+    if (pageRecording) cairo_surface_destroy(pageRecording);
+    cairo_rectangle_t extents{0, 0, static_cast<double>(sheet.right), static_cast<double>(sheet.bottom)};
+    pageRecording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    target = pageRecording;
+  }
   if (!pageDc)
-    pageDc = std::make_unique<plat::Dc>(output.Surface(), CapsOf(geometry, colours), origin, sheet);
+    pageDc = std::make_unique<plat::Dc>(target, CapsOf(geometry, colours), origin, sheet);
   else
-    pageDc->Retarget(output.Surface(), origin, sheet);
+    pageDc->Retarget(target, origin, sheet);
   // Drawing goes to the page; measuring stays on the twin context.
   SetDc(pageDc.get());
   pageDc->SelectFont(measureDc->CurrentFontRecord());
@@ -89,10 +117,15 @@ int PRINTERDEVICE::StartPage() {
 int PRINTERDEVICE::EndPage() {
   if (!inDoc) return 0;
   if (pageDc) pageDc->Flush();
-  // The PDF file printer makes its copies here; a queue makes its own.
-  if (plat::IsPdfFilePrinter(settings))
-    for (int i = 1; i < settings.copies; ++i) cairo_surface_copy_page(output.Surface());
-  int ok = output.EndPage() ? 1 : 0;
+  int ok;
+  if (collate && pageRecording) {
+    // The first set goes out as it is drawn.
+    ok = PaintOnOutput(pageRecording);
+    recordings.push_back(pageRecording);
+    pageRecording = nullptr;
+  } else {
+    ok = output.EndPage() ? 1 : 0;
+  }
   if (ok) ++pagesWritten;
   SetDc(measureDc.get());
   return ok;
@@ -102,6 +135,18 @@ int PRINTERDEVICE::EndDoc() {
   if (!inDoc) return 0;
   inDoc = 0;
   SetDc(measureDc.get());
+  // The PDF file printer makes the later sets; a queue makes its own copies.
+  int ok = 1;
+  if (collate)
+    for (int set = 2; set <= settings.copies && ok; ++set)
+      for (cairo_surface_t* r : recordings)
+        if (!(ok = PaintOnOutput(r))) break;
+  DropRecordings();
+  if (!ok) {
+    output.Abort();
+    error = "The copies could not be written.";
+    return 0;
+  }
   if (!output.End()) {
     error = output.Error();
     return 0;

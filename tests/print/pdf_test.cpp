@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "print/page.h"
 #include "print/printer_device.h"
@@ -122,4 +123,27 @@ TEST_F(PdfPrint, PreviewNeedsNoDocument) {
   EXPECT_EQ(services.previewsRun, 1);
   EXPECT_EQ(dev->PagesWritten(), 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "report.pdf"));
+}
+
+TEST_F(PdfPrint, CopiesToAFileComeAsCollatedSets) {
+  Choose(3, false);
+  PRINTJOB job(&project, 80, 0);
+  int pages = Report(job, 70);
+  ASSERT_EQ(pages, 2);
+  std::string pdf = (dir / "report.pdf").string();
+  std::string info = RunAndCapture("/usr/bin/pdfinfo", {pdf});
+  EXPECT_NE(info.find("Pages:           6\n"), std::string::npos) << info;
+  // Each sheet of the file: the first row of its page tells which it is.
+  std::string text = testsupport::PdfText(pdf);
+  std::vector<std::string> sheets;
+  size_t start = 0;
+  for (size_t ff; (ff = text.find('\f', start)) != std::string::npos; start = ff + 1)
+    sheets.push_back(text.substr(start, ff - start));
+  ASSERT_GE(sheets.size(), 6u) << text.substr(0, 2000);
+  for (int i = 0; i < 6; ++i) {
+    bool first = i % 2 == 0;
+    EXPECT_EQ(sheets[i].find("R0001") != std::string::npos, first) << "sheet " << i + 1;
+    EXPECT_EQ(sheets[i].find("R0070") != std::string::npos, !first) << "sheet " << i + 1;
+    EXPECT_NE(sheets[i].find("Subcontract Listing"), std::string::npos) << "sheet " << i + 1;
+  }
 }
