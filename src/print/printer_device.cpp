@@ -76,9 +76,12 @@ int PRINTERDEVICE::StartDoc(const char* docName) {
   if (inDoc) output.Abort();
   DropRecordings();
   pagesWritten = 0;
-  collate = plat::IsPdfFilePrinter(settings) && settings.copies > 1;
-  // A file printer without a named file asks for one per document.
+  // Copies come as whole sets made here, for a queue too: left to CUPS
+  // they would come off the printer page by page.
+  collate = settings.copies > 1;
   plat::PrintSettings doc = settings;
+  if (collate) doc.copies = 1;
+  // A file printer without a named file asks for one per document.
   if (plat::IsPdfFilePrinter(doc) && doc.outputFile.empty()) {
     std::string path;
     if (!PrintServices().AskOutputFile(docName ? docName : "", path)) return -1;
@@ -135,7 +138,6 @@ int PRINTERDEVICE::EndDoc() {
   if (!inDoc) return 0;
   inDoc = 0;
   SetDc(measureDc.get());
-  // The PDF file printer makes the later sets; a queue makes its own copies.
   int ok = 1;
   if (collate)
     for (int set = 2; set <= settings.copies && ok; ++set)

@@ -44,8 +44,8 @@ class PRINTERDEVICE : public DCDEVICE {
   std::string error;
   int pagesWritten = 0;
   int inDoc = 0;
-  // Copies to a file are made as whole sets: each page is recorded as it is
-  // drawn and the later sets are replayed when the document ends.
+  // Copies are made as whole sets: each page is recorded as it is drawn and
+  // the later sets are replayed when the document ends.
   int collate = 0;
   cairo_surface_t* pageRecording = nullptr;
   std::vector<cairo_surface_t*> recordings;
