@@ -15,27 +15,9 @@
 #include "base/recfile.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
+#include "../tests/worksheet/fuzz/scratch_project.h"
 
 namespace {
-
-class BENCHPROJECT : public WSPROJECT {
- public:
-  std::string folder;
-  PARMS rate;
-  std::string JobCode() override { return "BN"; }
-  std::string Folder() override { return folder; }
-  std::string SchedulesFolder() override { return folder; }
-  const PARMS* MasterParms(int kind) override { return kind == WSK_RATE ? &rate : nullptr; }
-  int RecordLength() override { return 0; }
-  int WorkupRecordLength() override { return rate.recordLength; }
-  int ReadOnly() override { return 0; }
-  void OnParmsLoaded(PARMS&) override {}
-  std::string SectionName(int) override { return "S"; }
-  int IsSectionList(const WS*) override { return 0; }
-  int SectionFileExists(int) override { return 0; }
-  void AddScheduleUse(int, int) override {}
-  int DecimalPlaces(char code) override { return code >= '0' && code <= '9' ? code - '0' : 2; }
-};
 
 // DESCRIPTION, QTY, RATE, COST (rate workup link, totals), A, B, C with
 // formulas that read the other columns.
@@ -58,6 +40,8 @@ struct BIGSHEET {
     std::ofstream(dir + "BN.PARMS", std::ios::binary).write(kSheetParms, sizeof kSheetParms - 1);
     project.rate.SetFileName((dir + "BN.RATEPARMS").c_str());
     project.rate.Load();
+    project.hasQuantityMaster = 0;
+    project.workupLength = project.rate.recordLength;
     sheet.Define(&project, WSK_GENERIC, (dir + "BN").c_str(), (dir + "BN.PARMS").c_str(), "Bench");
     sheet.Init();
     sheet.FindStandardColumns();
@@ -93,7 +77,7 @@ struct BIGSHEET {
     std::filesystem::remove_all(dir);
   }
   std::string dir;
-  BENCHPROJECT project;
+  SCRATCHPROJECT project{"BN"};
   WS sheet;
 };
 

@@ -47,6 +47,20 @@ void Discard(WS* sheet) {
   delete sheet;
 }
 
+// The estimate sheet of a section, ready to read; null when there is none.
+// built tells whether the sheet was made for this call (and so is the
+// caller's to discard) or is one the project already holds open.
+WS* SectionForReading(WS& sheet, int section, int& built) {
+  built = 0;
+  WS* sectionSheet = FormulaServices().SectionSheet(sheet, section, built);
+  if (!sectionSheet) return nullptr;
+  if (built && (!sectionSheet->DataFileExists() || !sectionSheet->Open(RF_READ))) {
+    delete sectionSheet;
+    return nullptr;
+  }
+  return sectionSheet;
+}
+
 // The workup link and weight of the current row: a linked COST (weight 1)
 // wins over a linked RATE (weight the row's quantity).
 double RowWeight(WS& sheet, std::string& link) {
@@ -144,12 +158,8 @@ std::string WS::EvaluateFunction(const std::string& text) {
       if (scope == 2) {
         int section = call.Arg(1) == "CURRENTROW" ? row : ReadInt(call.Arg(1));
         int built = 0;
-        WS* sheet = services.SectionSheet(*this, section, built);
+        WS* sheet = SectionForReading(*this, section, built);
         if (!sheet) return std::string();
-        if (built && (!sheet->DataFileExists() || !sheet->Open(RF_READ))) {
-          delete sheet;
-          return std::string();
-        }
         std::string result = Fixed(sheet->StoredColumnTotal(sheet->FindColumn(call.Arg(2).c_str())));
         if (built) Discard(sheet);
         return result;
@@ -177,12 +187,8 @@ std::string WS::EvaluateFunction(const std::string& text) {
         // The second argument is both the section and the row.
         int section = call.Arg(1) == "CURRENTROW" ? row : ReadInt(call.Arg(1));
         int built = 0;
-        WS* sheet = services.SectionSheet(*this, section, built);
+        WS* sheet = SectionForReading(*this, section, built);
         if (!sheet) return std::string();
-        if (built && (!sheet->DataFileExists() || !sheet->Open(RF_READ))) {
-          delete sheet;
-          return std::string();
-        }
         std::string result;
         {
           ROWKEEPER keepSection(*sheet);

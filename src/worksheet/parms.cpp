@@ -301,6 +301,11 @@ void CopyColumn(PARMS& p, int to, const PARMS& q, int from) {
   p.font[to] = q.font[from];
 }
 
+const PARMS& BlankParms() {
+  static const PARMS blank;
+  return blank;
+}
+
 }  // namespace
 
 int PARMS::InsertColumn(int column) {
@@ -309,30 +314,15 @@ int PARMS::InsertColumn(int column) {
   RenumberColumnLetters(column, +1);
   recordLength = static_cast<int16_t>(recordLength + 10);
   for (int i = columns; i >= column; i--) CopyColumn(*this, i + 1, *this, i);
+  // A new column is blank but for its width, its name and three flags.
+  CopyColumn(*this, column, BlankParms(), 1);
   width[column] = 10;
   char text[kNameSize];
   std::snprintf(text, sizeof text, "COL %d", column);
   CopyBounded(name[column], kNameSize, text);
-  formula[column][0] = 0;
-  formatAs[column] = 0;
   allowSpaces[column] = 1;
-  commaFormat[column] = 0;
-  wrap[column] = 0;
-  upperCase[column] = 0;
-  workup[column] = 0;
   formatCode[column] = '0';
-  alignment[column] = 0;
-  showTotals[column] = 0;
-  hide[column] = 0;
-  protect[column] = 0;
   printable[column] = 1;
-  editMode[column] = 0;
-  used[column] = 0;
-  ohSpread[column] = 0;
-  ownColours[column] = 0;
-  ownFont[column] = 0;
-  std::memset(static_cast<void*>(&colours[column]), 0, sizeof colours[column]);
-  std::memset(font[column].Bytes, 0, sizeof font[column].Bytes);
   count = static_cast<int16_t>(count + 1);
   RecomputeStarts();
   return 1;
@@ -345,8 +335,7 @@ int PARMS::DeleteColumn(int column) {
   recordLength = static_cast<int16_t>(recordLength - width[column]);
   for (int i = column; i < columns; i++) CopyColumn(*this, i, *this, i + 1);
   // The freed last slot goes back to zero.
-  static const PARMS blank;
-  CopyColumn(*this, columns, blank, 1);
+  CopyColumn(*this, columns, BlankParms(), 1);
   count = static_cast<int16_t>(count - 1);
   RecomputeStarts();
   return 1;

@@ -1,5 +1,6 @@
 // Shared set-up of the application tests: a fresh temporary program folder
-// made the current folder, and helpers to write and read its files.
+// made the current folder, helpers to write and read its files, the
+// settings files of a configured folder, and the headless platform.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "platform/automation.h"
+#include "platform/backend.h"
+#include "platform/message.h"
+#include "platform/single_copy.h"
+#include "ui/window_table.h"
 
 namespace apptest {
 
@@ -45,6 +52,32 @@ class ProgramFolderTest : public ::testing::Test {
   }
   std::string startFolder;
   std::string folder;
+};
+
+// The system file and preferences of a configured program folder: data in
+// "data\", printer "B", help in "Help\".
+inline constexpr char kConfiguredSystemFile[] =
+    "\"B\"\r\n\r\n\r\n\r\n\"data\\\"\r\n\r\n\r\n\"Acme\"\r\n\"Leeds\"\r\n\r\n\r\n\r\n\r\n\"\"\r\n\r\nX\r\n";
+inline constexpr char kConfiguredPreferences[] =
+    "1\r\nB\\\r\nR\\\r\n0\r\n0\r\n0\r\nHelp\\\r\n0\r\n0\r\n0\r\n0\r\n\r\n4\r\n0\r\n0\r\n";
+
+// A program folder with the headless platform running on a manual clock.
+class HeadlessProgramTest : public ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    ASSERT_TRUE(plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768));
+    plat::automation::UseManualClock();
+    ResetWindowTable();
+  }
+  void TearDown() override {
+    plat::automation::ClearWatchers();
+    ResetWindowTable();
+    plat::ResetQuit();
+    plat::ReleaseSingleCopy();
+    plat::StopPlatform();
+    ProgramFolderTest::TearDown();
+  }
 };
 
 }  // namespace apptest

@@ -15,21 +15,7 @@ namespace {
 
 namespace am = plat::automation;
 
-class FileChoosers : public apptest::ProgramFolderTest {
- protected:
-  void SetUp() override {
-    ProgramFolderTest::SetUp();
-    ASSERT_TRUE(plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768));
-    am::UseManualClock();
-    ResetWindowTable();
-  }
-  void TearDown() override {
-    am::ClearWatchers();
-    ResetWindowTable();
-    plat::StopPlatform();
-    ProgramFolderTest::TearDown();
-  }
-};
+class FileChoosers : public apptest::HeadlessProgramTest {};
 
 std::string AllTexts(plat::Hwnd d) {
   std::string all;

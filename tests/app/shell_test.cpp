@@ -44,13 +44,10 @@ namespace {
 
 namespace am = plat::automation;
 
-class Shell : public apptest::ProgramFolderTest {
+class Shell : public apptest::HeadlessProgramTest {
  protected:
   void SetUp() override {
-    ProgramFolderTest::SetUp();
-    ASSERT_TRUE(plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768));
-    am::UseManualClock();
-    ResetWindowTable();
+    HeadlessProgramTest::SetUp();
     ResetFrameServices();
     ResetProjectHooks();
     plat::ClearRecordedHelpRequests();
@@ -58,27 +55,22 @@ class Shell : public apptest::ProgramFolderTest {
   }
   void TearDown() override {
     if (TheSystem) EndModule();
-    am::ClearWatchers();
     am::SetIdleHook(nullptr);
     plat::SetProcessStarter(nullptr);
     plat::SetFileFaultHook(nullptr);
-    ResetWindowTable();
-    plat::ResetQuit();
-    plat::ReleaseSingleCopy();
-    plat::StopPlatform();
-    ProgramFolderTest::TearDown();
+    HeadlessProgramTest::TearDown();
   }
 
   // The settings files of a configured program folder.
   void WriteSettings() {
     mkdir("data", 0755);
-    WriteBytes("WINDOWS.QMX", "\"B\"\r\n\r\n\r\n\r\n\"data\\\"\r\n\r\n\r\n\"Acme\"\r\n\"Leeds\"\r\n\r\n\r\n\r\n\r\n\"\"\r\n\r\nX\r\n");
+    WriteBytes("WINDOWS.QMX", apptest::kConfiguredSystemFile);
     PRINTERDEFAULTS p;
     p.leftMargin = 9;
     VIDEODEFAULTS v;
     v.placements[6][4] = 33;
     SYSFILE("Windows.def", &p, &v, 0);
-    WriteBytes("Tolvane.Preferences", "1\r\nB\\\r\nR\\\r\n0\r\n0\r\n0\r\nHelp\\\r\n0\r\n0\r\n0\r\n0\r\n\r\n4\r\n0\r\n0\r\n");
+    WriteBytes("Tolvane.Preferences", apptest::kConfiguredPreferences);
   }
 
   void MakeProject(const std::string& job) {

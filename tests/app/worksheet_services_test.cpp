@@ -28,32 +28,24 @@ namespace {
 
 namespace am = plat::automation;
 
-class WorksheetServices : public apptest::ProgramFolderTest {
+class WorksheetServices : public apptest::HeadlessProgramTest {
  protected:
   void SetUp() override {
-    ProgramFolderTest::SetUp();
-    ASSERT_TRUE(plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768));
-    am::UseManualClock();
-    ResetWindowTable();
+    HeadlessProgramTest::SetUp();
     ResetFrameServices();
     mkdir("data", 0755);
-    apptest::WriteBytes("WINDOWS.QMX", "\"B\"\r\n\r\n\r\n\r\n\"data\\\"\r\n\r\n\r\n\"Acme\"\r\n\"Leeds\"\r\n\r\n\r\n\r\n\r\n\"\"\r\n\r\nX\r\n");
+    apptest::WriteBytes("WINDOWS.QMX", apptest::kConfiguredSystemFile);
     // With its settings files in place, start-up asks nothing.
     PRINTERDEFAULTS p;
     VIDEODEFAULTS v;
     SYSFILE("Windows.def", &p, &v, 0);
-    apptest::WriteBytes("Tolvane.Preferences", "1\r\nB\\\r\nR\\\r\n0\r\n0\r\n0\r\nHelp\\\r\n0\r\n0\r\n0\r\n0\r\n\r\n4\r\n0\r\n0\r\n");
+    apptest::WriteBytes("Tolvane.Preferences", apptest::kConfiguredPreferences);
     StartModule();
     am::PumpPending();
   }
   void TearDown() override {
     if (TheSystem) EndModule();
-    am::ClearWatchers();
-    ResetWindowTable();
-    plat::ResetQuit();
-    plat::ReleaseSingleCopy();
-    plat::StopPlatform();
-    ProgramFolderTest::TearDown();
+    HeadlessProgramTest::TearDown();
   }
   // Counts how often a box of that template opened, answering it with id.
   int Answer(const char* name, int id, int* opened) {

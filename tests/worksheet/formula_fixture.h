@@ -16,6 +16,7 @@
 
 #include "base/recfile.h"
 #include "support/datafile_reader.h"
+#include "parms_file_bytes.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/parms.h"
 #include "worksheet/ws.h"
@@ -23,63 +24,17 @@
 
 namespace formulatest {
 
-struct COL {
+// Column parameters; numbers by default.
+struct COL : parmsfile::PARMSCOLUMN {
   COL(std::string n, int w = 10, int as = 1, int totals = 0, int link = 0, std::string f = "", char c = '2')
-      : name(std::move(n)), width(w), formatAs(as), showTotals(totals), workup(link), formula(std::move(f)), code(c) {}
-  std::string name;
-  int width = 10;
-  int formatAs = 1;  // 0 text, 1 number, 2 rate, 3 cost
-  int showTotals = 0;
-  int workup = 0;
-  std::string formula;
-  char code = '2';
+      : PARMSCOLUMN{std::move(n), w, as, totals, link, std::move(f), c} {}
 };
 
 inline std::string ParmsBytes(const std::vector<COL>& cols) {
-  std::string out;
-  auto line = [&out](const std::string& t) { out += t + "\r\n"; };
-  line(std::to_string(cols.size() + 1));
-  std::string starts;
-  int position = 1;
-  for (const COL& c : cols) {
-    starts += std::to_string(position) + ",";
-    position += c.width;
-  }
-  line(starts + std::to_string(position));
-  std::string names;
-  for (size_t i = 0; i < cols.size(); i++) names += (i ? "," : "") + cols[i].name;
-  line(names);
-  for (int row = 0; row < 12; row++) {
-    std::string text;
-    for (const COL& c : cols) {
-      switch (row) {
-        case 0: text += static_cast<char>('0' + c.formatAs); break;
-        case 1: text += '1'; break;
-        case 5: text += static_cast<char>('0' + c.workup); break;
-        case 6: text += c.code; break;
-        case 8: text += static_cast<char>('0' + c.showTotals); break;
-        case 11: text += '1'; break;
-        default: text += '0'; break;
-      }
-    }
-    line(text);
-  }
-  line(std::string(cols.size(), '0'));
-  line(std::string(cols.size(), '0'));
-  line("");
-  for (const COL& c : cols) line("\"" + c.formula + "\"");
-  for (size_t i = 0; i < cols.size() * 7; i++) line("0");
-  for (size_t i = 0; i < cols.size(); i++) {
-    line("0");
-    out += std::string(60, '\0');
-  }
-  return out;
+  return parmsfile::ParmsFileBytes(std::vector<parmsfile::PARMSCOLUMN>(cols.begin(), cols.end()));
 }
 
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using parmsfile::WriteFile;
 
 class PROJECTDOUBLE : public WSPROJECT {
  public:

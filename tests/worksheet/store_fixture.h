@@ -17,69 +17,21 @@
 
 #include "base/recfile.h"
 #include "support/datafile_reader.h"
+#include "parms_file_bytes.h"
 #include "worksheet/parms.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
 
 namespace storetest {
 
-struct COLSPEC {
+// Column parameters; text by default.
+struct COLSPEC : parmsfile::PARMSCOLUMN {
   COLSPEC(std::string n, int w = 10, int as = 0, int totals = 0, int wu = 0, std::string f = "", char code = '2')
-      : name(std::move(n)), width(w), formatAs(as), showTotals(totals), workup(wu), formula(std::move(f)),
-        formatCode(code) {}
-  std::string name;
-  int width;
-  int formatAs;
-  int showTotals;
-  int workup;
-  std::string formula;
-  char formatCode;
+      : PARMSCOLUMN{std::move(n), w, as, totals, wu, std::move(f), code} {}
 };
 
-// The bytes of a parameter file for the columns, from the file layout.
 inline std::string ParmsBytes(const std::vector<COLSPEC>& cols, bool blocks = true) {
-  std::string out;
-  auto line = [&out](const std::string& t) { out += t + "\r\n"; };
-  const int n = static_cast<int>(cols.size()) + 1;
-  line(std::to_string(n));
-  std::string starts;
-  int position = 1;
-  for (const COLSPEC& c : cols) {
-    starts += std::to_string(position) + ",";
-    position += c.width;
-  }
-  line(starts + std::to_string(position));
-  std::string names;
-  for (size_t i = 0; i < cols.size(); i++) names += (i ? "," : "") + cols[i].name;
-  line(names);
-  for (int row = 0; row < 12; row++) {
-    std::string text;
-    for (const COLSPEC& c : cols) {
-      switch (row) {
-        case 0: text += static_cast<char>('0' + c.formatAs); break;
-        case 1: text += '1'; break;
-        case 5: text += static_cast<char>('0' + c.workup); break;
-        case 6: text += c.formatCode; break;
-        case 8: text += static_cast<char>('0' + c.showTotals); break;
-        case 11: text += '1'; break;
-        default: text += '0'; break;
-      }
-    }
-    line(text);
-  }
-  line(std::string(cols.size(), '0'));
-  line(std::string(cols.size(), '0'));
-  line("");
-  for (const COLSPEC& c : cols) line("\"" + c.formula + "\"");
-  if (blocks) {
-    for (size_t i = 0; i < cols.size(); i++)
-      for (int k = 0; k < 7; k++) line("0");
-    for (size_t i = 0; i < cols.size(); i++) {
-      line("0");
-      out += std::string(60, '\0');
-    }
-  }
-  return out;
+  return parmsfile::ParmsFileBytes(std::vector<parmsfile::PARMSCOLUMN>(cols.begin(), cols.end()), blocks);
 }
 
 inline int RecordLengthOf(const std::vector<COLSPEC>& cols) {
@@ -88,10 +40,7 @@ inline int RecordLengthOf(const std::vector<COLSPEC>& cols) {
   return l;
 }
 
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using parmsfile::WriteFile;
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -21,29 +21,9 @@
 #include "worksheet/parms.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
+#include "scratch_project.h"
 
 namespace {
-
-class FUZZPROJECT : public WSPROJECT {
- public:
-  std::string folder;
-  PARMS quantity, rate;
-  std::string JobCode() override { return "FZ"; }
-  std::string Folder() override { return folder; }
-  std::string SchedulesFolder() override { return folder; }
-  const PARMS* MasterParms(int kind) override {
-    return kind == WSK_QUANTITY ? &quantity : kind == WSK_RATE ? &rate : nullptr;
-  }
-  int RecordLength() override { return 0; }
-  int WorkupRecordLength() override { return 0; }
-  int ReadOnly() override { return 0; }
-  void OnParmsLoaded(PARMS&) override {}
-  std::string SectionName(int) override { return ""; }
-  int IsSectionList(const WS*) override { return 0; }
-  int SectionFileExists(int) override { return 0; }
-  void AddScheduleUse(int, int) override {}
-  int DecimalPlaces(char) override { return 2; }
-};
 
 std::string Parms(const char* names, const char* widths, const char* flags, int n) {
   std::string out = std::to_string(n + 1) + "\r\n" + widths + "\r\n" + names + "\r\n";
@@ -85,11 +65,12 @@ struct WORLD {
     project.rate.SetFileName((dir + "FZ.RATEPARMS").c_str());
     project.quantity.Load();
     project.rate.Load();
+    project.fixedPlaces = 2;
     clip.Data = dir;
   }
   ~WORLD() { std::filesystem::remove_all(dir); }
   std::string dir;
-  FUZZPROJECT project;
+  SCRATCHPROJECT project{"FZ", ""};
   RECORDINGSERVICES services;
   RECORDINGCLIPSERVICES clip;
 };

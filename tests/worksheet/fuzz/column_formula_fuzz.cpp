@@ -16,29 +16,9 @@
 #include "base/recfile.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
+#include "scratch_project.h"
 
 namespace {
-
-class FUZZPROJECT : public WSPROJECT {
- public:
-  std::string folder;
-  PARMS quantity, rate;
-  std::string JobCode() override { return "FZ"; }
-  std::string Folder() override { return folder; }
-  std::string SchedulesFolder() override { return folder; }
-  const PARMS* MasterParms(int kind) override {
-    return kind == WSK_QUANTITY ? &quantity : kind == WSK_RATE ? &rate : nullptr;
-  }
-  int RecordLength() override { return 0; }
-  int WorkupRecordLength() override { return 0; }
-  int ReadOnly() override { return 0; }
-  void OnParmsLoaded(PARMS&) override {}
-  std::string SectionName(int) override { return "S"; }
-  int IsSectionList(const WS*) override { return 0; }
-  int SectionFileExists(int) override { return 0; }
-  void AddScheduleUse(int, int) override {}
-  int DecimalPlaces(char code) override { return code >= '0' && code <= '9' ? code - '0' : 2; }
-};
 
 // Columns: DESCRIPTION (text), QTY (quantity link), RATE, COST (rate link,
 // totals), F, then E and G for formulas.
@@ -75,7 +55,7 @@ struct FIXTURE {
     std::filesystem::remove_all(dir);
   }
   std::string dir;
-  FUZZPROJECT project;
+  SCRATCHPROJECT project{"FZ"};
   WS sheet;
 };
 
