@@ -183,11 +183,10 @@ int WS::CopyToClipboard() {
 // text and merge the cells after it, and import drops every double quote
 // anyway: it is left out. A last line end adds no empty record.
 std::string ClipTextFromClipboard(const std::string& text) {
+  // Line ends at the end (some programs copy an empty last line too) add
+  // no record: an empty one would wipe the first cell of the next row.
   size_t end = text.size();
-  if (end >= 2 && text[end - 2] == '\r' && text[end - 1] == '\n')
-    end -= 2;
-  else if (end >= 1 && (text[end - 1] == '\n' || text[end - 1] == '\r'))
-    end -= 1;
+  while (end >= 1 && (text[end - 1] == '\n' || text[end - 1] == '\r')) end -= 1;
   if (end == 0) return "";
   std::string out = "\"";
   for (size_t i = 0; i < end; i++) {

@@ -239,6 +239,26 @@ void IMPORTWIZARD::NoteRow(WS& sheet, int row) {
   IndexRows = sheet.Rows;
 }
 
+// In a keyed import into the target, the current row holds an item of its
+// own (its first key cell is not empty).
+int IMPORTWIZARD::KeyedItemRow(WS& sheet) const {
+  if (Keys.empty() || &sheet != Target) return 0;
+  const int c = TargetColumn[Keys[0]];
+  return c >= 1 && c <= sheet.Parms.Columns() && !Cell(sheet, c).empty() ? 1 : 0;
+}
+
+// A row inserted at `from` moves every indexed row from there on down one.
+void IMPORTWIZARD::ShiftIndex(WS& sheet, int from) {
+  if (IndexSheet != &sheet) return;
+  for (auto& [text, rows] : Index) {
+    if (rows.empty() || *rows.rbegin() < from) continue;
+    std::set<int> moved;
+    for (int r : rows) moved.insert(r >= from ? r + 1 : r);
+    rows.swap(moved);
+  }
+  IndexRows = sheet.Rows;
+}
+
 // The first row whose first key cell is the whole key value and whose
 // further key cells equal theirs; 0 when none.
 int IMPORTWIZARD::FindKeyRow(WS& sheet) {
@@ -354,7 +374,9 @@ int IMPORTWIZARD::ImportRecord(WS& ws, IMPORTWIZARD& spec) {
         if (as == 1 || as == 2 || as == 3 || as > 4)
           value.erase(std::remove(value.begin(), value.end(), ','), value.end());
         const int w = ws.Parms.width[c];
-        const bool schedule = value.size() >= 2 && value[0] == '`' && value[1] == 's';
+        // Workup links were emptied above; schedule and data-file links
+        // keep their whole length.
+        const bool schedule = !value.empty() && value[0] == '`';
         if (ws.Parms.wrap[c] && w > 1 && static_cast<int>(value.size()) >= w) {
           size_t cut = std::string::npos;
           for (int k = w - 1; k >= 1; k--)
@@ -416,8 +438,12 @@ int IMPORTWIZARD::ImportRecord(WS& ws, IMPORTWIZARD& spec) {
     if (!ws.NextRow()) {
       ws.ClearRecordBuffer();
       if (!ws.AddRecord()) break;
-    } else if (InsertMode) {
+    } else if (InsertMode || KeyedItemRow(ws)) {
+      // A keyed update overlays, but never onto the next keyed item: its
+      // key and cells would be lost. Only a continuation row is reused.
+      const int at = ws.CurrentRow;
       if (!ws.InsertRow()) break;
+      ShiftIndex(ws, at);
     }
     FieldCursor = 1;
     Line = continuation;

@@ -105,6 +105,8 @@ class IMPORTWIZARD : public DLG {
   int CriteriaAccepts(WS& sheet);
   std::string NormaliseForColumn(WS& sheet, int column, std::string value) const;
   void BuildIndex(WS& sheet);
+  int KeyedItemRow(WS& sheet) const;
+  void ShiftIndex(WS& sheet, int from);
   std::string Fold(const std::string& text) const;
 
   // Key index: the folded text of the first key's column -> rows.

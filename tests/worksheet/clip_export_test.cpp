@@ -87,6 +87,7 @@ TEST_F(ClipExportTest, ClipboardTextBecomesClipText) {
       {"5\" pipe\tx\r\n", "\"5 pipe\",\"x\"\r\n"},              // a quote merges nothing
       {"a\tb\t\r\nc\td\t\r\n", "\"a\",\"b\"\r\n\"c\",\"d\"\r\n"},  // our own copy's trailing tabs
       {"a\t\tc", "\"a\",\"\",\"c\"\r\n"},
+      {"a\tb\r\n\r\n", "\"a\",\"b\"\r\n"},  // an empty last line too
       {"", ""},
   };
   for (const CASE& c : cases) EXPECT_EQ(c.clip, ClipTextFromClipboard(c.clipboard)) << c.clipboard;

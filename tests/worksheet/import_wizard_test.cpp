@@ -120,6 +120,24 @@ TEST_F(ImportWizardTest, MarkersAccumulationAndWrappedText) {
   ws->Close();
 }
 
+TEST_F(ImportWizardTest, KeyedWrappedTextNeverOverwritesTheNextItem) {
+  std::vector<COLSPEC> cols = {{"REF", 8}, {"DESC", 10}, {"QTY", 12, 1}};
+  auto ws = Filled("S", {{"A1", "one", "1"}, {"B1", "bee", "2"}}, cols);
+  ws->Parms.wrap[2] = 1;
+  auto keyed = [](IMPORTWIZARD& s) { s.SetSelectCriteria(1, "<=>"); };
+  // The rest of the text goes into rows put in before B1, and B1 is still
+  // found by its key after the rows moved.
+  Import(*ws, "\"A1\",\"alpha beta gamma\",\"3\",\r\n\"B1\",\"bee\",\"9\",\r\n", keyed);
+  EXPECT_EQ((std::vector<std::string>{"A1", "", "", "B1"}), Column(*ws, 1));
+  EXPECT_EQ((std::vector<std::string>{"alpha", "beta", "gamma", "bee"}), Column(*ws, 2));
+  EXPECT_EQ((std::vector<std::string>{"3", "", "", "9"}), Column(*ws, 3));
+  // An update reuses the continuation rows it finds.
+  Import(*ws, "\"A1\",\"alpha delta\",\"4\",\r\n", keyed);
+  EXPECT_EQ((std::vector<std::string>{"alpha", "delta", "gamma", "bee"}), Column(*ws, 2));
+  EXPECT_EQ(4, ws->Rows);
+  ws->Close();
+}
+
 TEST_F(ImportWizardTest, UnbrokenLongValueLosesNoCharacter) {
   std::vector<COLSPEC> cols = {{"DESC", 6}, {"QTY", 30, 1}};
   auto ws = Filled("S", {{""}}, cols);
