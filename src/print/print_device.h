@@ -32,6 +32,8 @@ class PRINTDEVICE {
   // user cancelled (nothing is said).
   virtual int StartDoc(const char* docName) = 0;
   virtual int EndDoc() = 0;
+  // Abandons the document: nothing of it is delivered.
+  virtual int AbortDoc() { return EndDoc(); }
   virtual int StartPage() = 0;
   virtual int EndPage() = 0;
 

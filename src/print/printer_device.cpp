@@ -156,6 +156,15 @@ int PRINTERDEVICE::EndDoc() {
   return 1;
 }
 
+int PRINTERDEVICE::AbortDoc() {
+  if (!inDoc) return 0;
+  inDoc = 0;
+  SetDc(measureDc.get());
+  DropRecordings();
+  output.Abort();
+  return 1;
+}
+
 void PRINTERDEVICE::SelectFont(const FONTREC& font) {
   measureDc->SelectFont(font);
   if (pageDc) pageDc->SelectFont(font);

@@ -25,6 +25,7 @@ class PRINTERDEVICE : public DCDEVICE {
   void SetCopies(int n) override { settings.copies = n; }
   int StartDoc(const char* docName) override;
   int EndDoc() override;
+  int AbortDoc() override;
   int StartPage() override;
   int EndPage() override;
   void SelectFont(const FONTREC& font) override;

@@ -215,7 +215,11 @@ int PRINTJOB::End() {
   csv.reset();  // closes the file; nothing more is written in this run
   csvPath.clear();
   if (docStarted) {
-    dc->EndDoc();
+    // A report that was abandoned on the way delivers none of its pages.
+    if (abandoned)
+      dc->AbortDoc();
+    else
+      dc->EndDoc();
     docStarted = 0;
   }
   started = 0;

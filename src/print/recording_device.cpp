@@ -19,6 +19,12 @@ int RECORDINGDEVICE::EndDoc() {
   return 1;
 }
 
+int RECORDINGDEVICE::AbortDoc() {
+  ++docsEnded;
+  if (recordText) log.push_back("abortdoc");
+  return 1;
+}
+
 int RECORDINGDEVICE::StartPage() {
   ++pagesStarted;
   if (recordText) log.push_back("startpage");

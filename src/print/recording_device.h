@@ -22,6 +22,7 @@ class RECORDINGDEVICE : public PRINTDEVICE {
 
   int StartDoc(const char* docName) override;
   int EndDoc() override;
+  int AbortDoc() override;
   int StartPage() override;
   int EndPage() override;
   void SelectFont(const FONTREC& font) override;

@@ -147,3 +147,33 @@ TEST_F(PdfPrint, CopiesToAFileComeAsCollatedSets) {
     EXPECT_NE(sheets[i].find("Subcontract Listing"), std::string::npos) << "sheet " << i + 1;
   }
 }
+
+TEST_F(PdfPrint, AbandonedReportDeliversNothing) {
+  Choose(1, false);
+  std::filesystem::path pdf = dir / "report.pdf";
+  {
+    FILE* f = std::fopen(pdf.string().c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("earlier", f);
+    std::fclose(f);
+  }
+  PRINTJOB job(&project, 80, 0);
+  ASSERT_EQ(job.StartDoc(0), 1);
+  PAGE* page = job.StartPage(nullptr);
+  PAGEPART* heads[1];
+  PAGEPART* lists[1];
+  ASSERT_EQ(page->LayoutColumnReport("T", 0, 0, heads, lists, 1, 1, "Ref", "40", 0), 1);
+  lists[0]->Cell(1).SetText("first page");
+  ASSERT_TRUE(job.PageBreak());
+  // The second page runs out of box slots: the report stops there.
+  while (page->AddBox(PRINTRECT{0, 0, 10, 10}, 0, kBlack, kWhite)) {
+  }
+  EXPECT_EQ(job.PageBreak(), nullptr);
+  job.EndPage();
+  delete page;
+  job.End();
+  ASSERT_FALSE(services.messages.empty());
+  EXPECT_EQ(services.messages.back(), "error: Maximum BOXES exceeded");
+  // Half a report is not delivered; the earlier file of that name stays.
+  EXPECT_EQ(std::filesystem::file_size(pdf), 7u);
+}
