@@ -132,12 +132,13 @@ int WS::Optimize() {
   char text[600];
   std::snprintf(text, sizeof text, "Optimizing '%s'", Title);
   Services().StatusLine(2, text);
-  if (!Backup("")) return 0;
+  // A damaged file must not replace the last good backup: check first.
   if (!CheckIntegrity()) {
     std::snprintf(text, sizeof text, "Unable to optimize,'%s'", DataFileName);
     Services().ShowError(text);
     return 0;
   }
+  if (!Backup("")) return 0;
   ImportProgress = 1;
   // A sheet that is open (in its window or not) is closed for the rewrite
   // and opened again as it was; its clip file is never touched.

@@ -241,6 +241,13 @@ TEST_F(BackupTest, DamagedFileIsNeitherBackedUpNorOptimised) {
   EXPECT_FALSE(std::filesystem::exists(dir + "S.opt"));
   EXPECT_EQ(1u, services.Texts("error").size());
   EXPECT_TRUE(Check("S").Ok()) << Check("S").Text();  // repaired by the check, not rewritten
+
+  // The last good backup outlives an optimisation of a damaged file.
+  ASSERT_EQ(1, ws->Backup(""));
+  const std::string good = ReadFile(dir + "BackUp/S");
+  WriteFile(dir + "S", bytes);
+  EXPECT_EQ(0, ws->Optimize());
+  EXPECT_EQ(good, ReadFile(dir + "BackUp/S"));
 }
 
 }  // namespace
