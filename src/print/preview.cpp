@@ -117,7 +117,9 @@ void PREVIEWTOOLBAR::PrintStored(int first, int last) {
     // One copy of each chosen page: the dialog's copies do not apply here.
     int copies = printer->Copies();
     printer->SetCopies(1);
-    if (printer->StartDoc(job.docName) > 0) {
+    int begun = printer->StartDoc(job.docName);
+    if (begun == 0) PrintServices().ErrorBox("The printer could not start the document");
+    if (begun > 0) {
       for (int p = first; p <= last; ++p) {
         if (!PreviewPages[p]) continue;
         char buf[40];
@@ -127,7 +129,7 @@ void PREVIEWTOOLBAR::PrintStored(int first, int last) {
         PreviewPages[p]->Output(*printer, 1.0, 1.0, 0);
         printer->EndPage();
       }
-      printer->EndDoc();
+      if (!printer->EndDoc()) PRINTJOB::ReportUndelivered(*printer);
     }
     printer->SetCopies(copies);
   }

@@ -34,6 +34,8 @@ class PRINTDEVICE {
   virtual int EndDoc() = 0;
   // Abandons the document: nothing of it is delivered.
   virtual int AbortDoc() { return EndDoc(); }
+  // Why the last document failed, or "".
+  virtual const char* LastError() const { return ""; }
   virtual int StartPage() = 0;
   virtual int EndPage() = 0;
 

@@ -75,6 +75,7 @@ int PRINTERDEVICE::PaintOnOutput(cairo_surface_t* recording) {
 int PRINTERDEVICE::StartDoc(const char* docName) {
   if (inDoc) output.Abort();
   DropRecordings();
+  error.clear();
   pagesWritten = 0;
   // Copies come as whole sets made here, for a queue too: left to CUPS
   // they would come off the printer page by page.

@@ -32,6 +32,7 @@ class PRINTERDEVICE : public DCDEVICE {
 
   const plat::PrintSettings& Settings() const { return settings; }
   const std::string& Error() const { return error; }
+  const char* LastError() const override { return error.c_str(); }
   const std::string& OutputFile() const { return output.OutputFile(); }
   int PagesWritten() const { return pagesWritten; }
 

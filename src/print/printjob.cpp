@@ -200,6 +200,13 @@ void PRINTJOB::ClosePreviewStore() {
   }
 }
 
+void PRINTJOB::ReportUndelivered(PRINTDEVICE& device) {
+  char msg[400];
+  const char* why = device.LastError();
+  std::snprintf(msg, sizeof msg, "The printer could not finish the document%s%.300s", why[0] ? "," : "", why);
+  PrintServices().ErrorBox(msg);
+}
+
 int PRINTJOB::End() {
   int stored = CountedPages < kPreviewSlots ? CountedPages : kPreviewSlots - 1;
   if (CountedPages == 0 && !abandoned) PrintServices().InfoBox("No PAGES resulted from Print Selections");
@@ -218,8 +225,8 @@ int PRINTJOB::End() {
     // A report that was abandoned on the way delivers none of its pages.
     if (abandoned)
       dc->AbortDoc();
-    else
-      dc->EndDoc();
+    else if (!dc->EndDoc())
+      ReportUndelivered(*dc);
     docStarted = 0;
   }
   started = 0;

@@ -35,6 +35,8 @@ class PRINTJOB {
   PAGE* StartPage(PAGE* page);
   void EndPage();
   int End();
+  // Tells the user that the printer did not take the document.
+  static void ReportUndelivered(PRINTDEVICE& device);
   void NextPage();
   PAGE* PageBreak();
   // 1, or 0 when no column fits (message shown).

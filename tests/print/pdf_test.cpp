@@ -177,3 +177,16 @@ TEST_F(PdfPrint, AbandonedReportDeliversNothing) {
   // Half a report is not delivered; the earlier file of that name stays.
   EXPECT_EQ(std::filesystem::file_size(pdf), 7u);
 }
+
+TEST_F(PdfPrint, UndeliveredDocumentIsReported) {
+  Choose(1, false);
+  // A folder stands where the file should go: the finished file cannot
+  // take its name.
+  std::filesystem::create_directories(dir / "report.pdf" / "inside");
+  PRINTJOB job(&project, 80, 0);
+  ASSERT_EQ(Report(job, 5), 1);
+  ASSERT_FALSE(services.messages.empty());
+  EXPECT_EQ(services.messages.back().rfind("error: The printer could not finish the document,Cannot write ", 0), 0u)
+      << services.messages.back();
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "report.pdf" / "inside"));
+}
