@@ -118,7 +118,7 @@ void PREVIEWTOOLBAR::PrintStored(int first, int last) {
     int copies = printer->Copies();
     printer->SetCopies(1);
     int begun = printer->StartDoc(job.docName);
-    if (begun == 0) PrintServices().ErrorBox("The printer could not start the document");
+    if (begun == 0) PRINTJOB::ReportNotStarted(*printer);
     if (begun > 0) {
       for (int p = first; p <= last; ++p) {
         if (!PreviewPages[p]) continue;

@@ -104,7 +104,7 @@ int PRINTJOB::StartDoc(int showStatus) {
       int begun = dc->StartDoc(docName);
       if (begun <= 0) {
         started = 0;
-        if (begun == 0) PrintServices().ErrorBox("The printer could not start the document");
+        if (begun == 0) ReportNotStarted(*dc);
         return 0;
       }
       docStarted = 1;
@@ -200,11 +200,21 @@ void PRINTJOB::ClosePreviewStore() {
   }
 }
 
-void PRINTJOB::ReportUndelivered(PRINTDEVICE& device) {
+namespace {
+void ReportWithReason(const char* what, PRINTDEVICE& device) {
   char msg[400];
   const char* why = device.LastError();
-  std::snprintf(msg, sizeof msg, "The printer could not finish the document%s%.300s", why[0] ? "," : "", why);
+  std::snprintf(msg, sizeof msg, "%s%s%.300s", what, why[0] ? "," : "", why);
   PrintServices().ErrorBox(msg);
+}
+}  // namespace
+
+void PRINTJOB::ReportNotStarted(PRINTDEVICE& device) {
+  ReportWithReason("The printer could not start the document", device);
+}
+
+void PRINTJOB::ReportUndelivered(PRINTDEVICE& device) {
+  ReportWithReason("The printer could not finish the document", device);
 }
 
 int PRINTJOB::End() {

@@ -35,7 +35,8 @@ class PRINTJOB {
   PAGE* StartPage(PAGE* page);
   void EndPage();
   int End();
-  // Tells the user that the printer did not take the document.
+  // Tell the user that the printer did not open or did not take the document.
+  static void ReportNotStarted(PRINTDEVICE& device);
   static void ReportUndelivered(PRINTDEVICE& device);
   void NextPage();
   PAGE* PageBreak();

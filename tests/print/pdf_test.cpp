@@ -190,3 +190,16 @@ TEST_F(PdfPrint, UndeliveredDocumentIsReported) {
       << services.messages.back();
   EXPECT_TRUE(std::filesystem::is_directory(dir / "report.pdf" / "inside"));
 }
+
+TEST_F(PdfPrint, UnopenableDocumentIsReportedWithItsReason) {
+  plat::PrintSettings s;
+  s.printer = plat::kPdfFilePrinterName;
+  s.outputFile = (dir / "missing" / "folder" / "report.pdf").string();
+  services.nextDevice = std::make_unique<PRINTERDEVICE>(s);
+  PRINTJOB job(&project, 80, 0);
+  EXPECT_EQ(job.StartDoc(0), 0);
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_EQ(services.messages[0].rfind("error: The printer could not start the document,", 0), 0u)
+      << services.messages[0];
+  EXPECT_GT(services.messages[0].size(), std::string("error: The printer could not start the document,").size());
+}
