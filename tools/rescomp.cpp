@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     out += "const unsigned char kData" + std::to_string(entries.size()) + "[] = {";
     for (std::size_t k = 0; k < bytes.size(); ++k) {
       if (k % 16 == 0) out += "\n ";
-      out += " " + std::to_string(static_cast<unsigned char>(bytes[k])) + ",";
+      out.append(" ").append(std::to_string(static_cast<unsigned char>(bytes[k]))).append(",");
     }
     out += " 0};\n";
     entries.push_back({type, Stem(path), bytes.size()});

@@ -96,7 +96,8 @@ void ReflowBillItemText(std::vector<std::string>& lines, int width) {
       char style = 0;
       for (char c : a)
         if (IsStyle(static_cast<unsigned char>(c))) style = c;
-      b = style ? std::string(1, style) + b.substr(blank + 1) : b.substr(blank + 1);
+      b.erase(0, blank + 1);
+      if (style) b.insert(b.begin(), style);
     }
     if (i + 1 < lines.size())
       for (char& c : lines[i]) {

@@ -104,6 +104,8 @@ void IMPORTWIZARD::SetSelectCriteria(int field, const char* text) {
   CriteriaSet = 1;
 }
 
+void IMPORTWIZARD::SetAccumulateColumns(const char* list) { AccumulateColumns = list ? list : ""; }
+
 void IMPORTWIZARD::SetChangeMarker(int field, const char* text) {
   if (field < 1 || field > kFields) return;
   Marker[field] = text ? text : "";

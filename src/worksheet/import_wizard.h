@@ -45,7 +45,7 @@ class IMPORTWIZARD : public DLG {
   void SetInsertMode(int flag) { InsertMode = flag ? 1 : 0; }
   void SetUpdateMode(int value) { UpdateExisting = value; }
   void SetChangeMarker(int field, const char* text);
-  void SetAccumulateColumns(const char* list) { AccumulateColumns = list ? list : ""; }
+  void SetAccumulateColumns(const char* list);
   void RebuildKeys();
 
   int SkipLines(int n);

@@ -367,7 +367,8 @@ std::string RenumberFormula(const std::string& f, int c, int d) {
   if (!f.empty() && f[0] == '>') {
     size_t j = 1;
     while (j < f.size() && f[j] >= '0' && f[j] <= '9') j++;
-    out += ">" + MovedNumber(f.substr(1, j - 1), c, d);
+    out += '>';
+    out += MovedNumber(f.substr(1, j - 1), c, d);
     i = j;
   }
   while (i < f.size()) {
@@ -456,7 +457,10 @@ void PARMS::RenumberColumnLetters(int column, int delta) {
     if (f[0] == '^') {
       size_t semi = f.find(';');
       result = RenumberDirectives(f.substr(0, semi), column, delta);
-      if (semi != std::string::npos) result += ";" + RenumberFormula(f.substr(semi + 1), column, delta);
+      if (semi != std::string::npos) {
+        result += ';';
+        result += RenumberFormula(f.substr(semi + 1), column, delta);
+      }
     } else {
       result = RenumberFormula(f, column, delta);
     }

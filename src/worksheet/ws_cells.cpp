@@ -376,9 +376,9 @@ char* WS::ColumnValueList(int a, int b, int stride, int* count) {
   int rows = 0;
   if (FirstRow()) {
     do {
-      std::string pair = PairText(*this, a, b);
-      if (pair.empty()) pair = " ";
-      std::snprintf(list + static_cast<size_t>(rows) * stride, stride, "%s", pair.c_str());
+      const std::string pair = PairText(*this, a, b);
+      // An empty pair still takes its place in the list.
+      std::snprintf(list + static_cast<size_t>(rows) * stride, stride, "%s", pair.empty() ? " " : pair.c_str());
       rows++;
     } while (rows < Rows + 4 && NextRow());
   }

@@ -140,9 +140,9 @@ int WS::Print(PRINTJOB* job, const void* font, const char* title, int fromRow, i
     if (askOptions ? Parms.hide[c] != 0 : Parms.printable[c] == 0) continue;
     const char* sep = columns.empty() ? "" : ",";
     columns.push_back(c);
-    titles += sep + std::string(Parms.name[c], strnlen(Parms.name[c], PARMS::kNameSize - 1));
-    widths += sep + std::to_string(Parms.width[c]);
-    numbers += sep + std::to_string(c);
+    titles.append(sep).append(Parms.name[c], strnlen(Parms.name[c], PARMS::kNameSize - 1));
+    widths.append(sep).append(std::to_string(Parms.width[c]));
+    numbers.append(sep).append(std::to_string(c));
     total += Parms.width[c];
   }
   if (total == 0) {

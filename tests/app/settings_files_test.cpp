@@ -276,8 +276,12 @@ TEST_F(SettingsFiles, PasswordsScrambleWithTheConfiguredTables) {
   // of a sibling module verifies through UnscramblePassword2.
   std::string line1, line2;
   for (int i = 0; i < 28; ++i) {
-    line1 += (i ? "," : "") + std::to_string(i);
-    line2 += (i ? "," : "") + std::to_string(2 * i);
+    if (i) {
+      line1 += ',';
+      line2 += ',';
+    }
+    line1 += std::to_string(i);
+    line2 += std::to_string(2 * i);
   }
   WriteBytes(kPasswordKeyFile, line1 + "\r\n" + line1 + "\r\n" + line2 + "\r\n");
   ASSERT_EQ(ReadPasswordKeys(), 1);

@@ -48,6 +48,13 @@ int NextRow(WS& sheet, int& used) {
   return sheet.Rows;
 }
 
+// A prefix followed by a number: "S1", "Bill item 12".
+std::string Numbered(const char* prefix, int n) {
+  std::string out = prefix;
+  out += std::to_string(n);
+  return out;
+}
+
 std::string Num(double v) {
   char text[40];
   plat::FormatC(text, sizeof text, "%.2f", v);
@@ -466,13 +473,17 @@ int FIXTUREBUILDER::WriteLarge(const std::string& job, int sectionCount, int ite
   std::vector<SECTION> sections;
   const int perSection = items / sectionCount;
   for (int s = 0; s < sectionCount; ++s) {
-    SECTION sec{"S" + std::to_string(s + 1), "Section " + std::to_string(s + 1), {}};
+    SECTION sec{Numbered("S", s + 1), Numbered("Section ", s + 1), {}};
     for (int i = 0; i < perSection; ++i) {
-      ITEM item{std::to_string(i + 1), {"Bill item " + std::to_string(i + 1)}, "m2", 10.0 + i % 7, 5.0 + i % 11,
+      ITEM item{std::to_string(i + 1), {Numbered("Bill item ", i + 1)}, "m2", 10.0 + i % 7, 5.0 + i % 11,
                 "", {}, {}};
-      if (i % 5 == 0) item.RateWorkup = {{"C" + std::string(5 - std::to_string(i % composites + 1).size(), '0') +
-                                              std::to_string(i % composites + 1),
-                                          1}};
+      if (i % 5 == 0) {
+        // Composite codes are C and five digits.
+        const std::string number = std::to_string(i % composites + 1);
+        std::string code = "C";
+        code.append(5 - number.size(), '0').append(number);
+        item.RateWorkup = {{code, 1}};
+      }
       sec.Items.push_back(item);
     }
     sections.push_back(sec);

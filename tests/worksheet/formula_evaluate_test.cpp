@@ -77,7 +77,9 @@ TEST(EvaluateExpression, NestingLimit) {
   for (int i = 0; i < 8; ++i) deep = "(" + deep + "+1";
   deep += std::string(8, ')');
   EXPECT_EQ(9.0, EvaluateExpression(deep, nullptr));
-  EXPECT_EQ(0.0, EvaluateExpression("(" + nested(9) + ")", nullptr));
+  std::string wrapped = "(";
+  wrapped.append(nested(9)).append(")");
+  EXPECT_EQ(0.0, EvaluateExpression(wrapped, nullptr));
 }
 
 TEST(EvaluateExpression, LongTextsAreReadWhole) {

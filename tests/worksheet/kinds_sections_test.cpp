@@ -12,6 +12,13 @@ using namespace kindstest;
 
 namespace {
 
+// The code of section k in the lists built here.
+std::string SectionCode(int k) {
+  std::string code = "S";
+  code += std::to_string(k);
+  return code;
+}
+
 class KindsSectionsTest : public KindsTest {
  protected:
   fixture::FIXTUREPROJECT& Empty() { return builder->CreateProject("JOB", "Test job"); }
@@ -25,7 +32,7 @@ class KindsSectionsTest : public KindsTest {
         list.ClearRecordBuffer();
         list.AddRecord();
       }
-      list.SetCell(k, 1, ("S" + std::to_string(k)).c_str());
+      list.SetCell(k, 1, SectionCode(k).c_str());
       WriteBytes(SectionFile(p, k - 1), "section " + std::to_string(k));
     }
     p.SectionList = &list;
@@ -174,7 +181,7 @@ TEST_F(KindsSectionsTest, OpenSectionsOrAFailedRenameStopTheRowChange) {
   auto unchanged = [&](const char* what) {
     EXPECT_EQ(list.Rows, 5) << what;
     for (int k = 1; k <= 5; ++k) {
-      EXPECT_EQ(Cell(list, k, 1), "S" + std::to_string(k)) << what;
+      EXPECT_EQ(Cell(list, k, 1), SectionCode(k)) << what;
       EXPECT_EQ(ReadBytes(SectionFile(p, k - 1)), "section " + std::to_string(k)) << what;
     }
   };

@@ -38,7 +38,8 @@ class StoreRowsTest : public StoreTest {
     ws->SetCell(1, 1, "r1");
     for (int i = 2; i <= rows; i++) {
       ws->ClearRecordBuffer();
-      std::string text = "r" + std::to_string(i);
+      std::string text = "r";
+      text += std::to_string(i);
       std::snprintf(ws->CellPtr(1), 30, "%s", text.c_str());
       EXPECT_EQ(1, ws->AddRecord());
     }

@@ -124,7 +124,8 @@ TEST(StoreFilesFuzz, DamagedFilesAreRefusedOrRead) {
   FuzzCorpus corpus(7, "0123456789,-\"\r\n `ABC.");
   for (int i = 0; i < 400; i++) {
     bool parms = i % 2 == 1;
-    std::string input = std::string(1, parms ? '\1' : '\0') + Damage(parms ? std::string(kParms) : sound, corpus);
+    std::string input(1, parms ? '\1' : '\0');
+    input += Damage(parms ? std::string(kParms) : sound, corpus);
     RunOne(reinterpret_cast<const uint8_t*>(input.data()), input.size());
   }
   for (int i = 0; i < 200; i++) {
