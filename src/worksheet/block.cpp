@@ -135,7 +135,7 @@ int WS::Paste(const char* name, int undoable, int showDialog) {
   const int keptColumn = CurrentColumn;
   if (std::strcmp(name, kClipFileName) == 0 && ClipWholeRows) CurrentColumn = 1;
   int c1 = CurrentColumn, c2 = Parms.Columns(), r1 = CurrentRow, r2 = 65000;
-  int selection = 0;
+  int selection = 0, replacedRows = 0;
   if (Window) {
     int s1 = 0, s2 = 0, t1 = 0, t2 = 0;
     if (Window->Selection(s1, s2, t1, t2)) {
@@ -144,13 +144,22 @@ int WS::Paste(const char* name, int undoable, int showDialog) {
       c2 = s2;
       r1 = t1;
       r2 = t2;
-      if (s1 == 1 && s2 == Parms.Columns()) DeleteBlock();
+      if (s1 == 1 && s2 == Parms.Columns()) {
+        // The selected rows are gone: the pasted ones go in where they
+        // were, however many there are, and overwrite none that follow.
+        // Deleting the last row only empties it: that row takes the first.
+        const int rowsBefore = Rows;
+        DeleteBlock();
+        replacedRows = t2 >= rowsBefore ? 2 : 1;
+        r2 = 65000;
+      }
     }
   }
   if (!showDialog) {
     if (templateName.empty()) spec->MapColumns(c1, c2);
     spec->SetInsertMode(1);
-    if (selection || CurrentColumn != 1 || !ClipWholeRows) spec->SetInsertMode(0);
+    if (replacedRows == 2 || (!replacedRows && (selection || CurrentColumn != 1 || !ClipWholeRows)))
+      spec->SetInsertMode(0);
     if (ClipServices().ShiftKeyDown()) spec->SetInsertMode(1);
   }
   if (Window) spec->ShowProgress = 1;
@@ -197,7 +206,14 @@ int WS::ImportClipRows(int c1, int c2, int r1, int r2, IMPORTWIZARD* spec) {
       }
     } else if (first) {
       if (!(fresh || !spec->InsertMode)) {
-        if (!InsertRow()) break;
+        // Rows inserted past the last row (its rows were just deleted)
+        // follow it.
+        if (r1 > Rows) {
+          ClearRecordBuffer();
+          if (!AddRecord()) break;
+        } else if (!InsertRow()) {
+          break;
+        }
       }
     } else {
       if (CurrentRow >= r2) break;

@@ -63,6 +63,34 @@ TEST_F(BlockTest, CutWholeRowsThenPasteInsertsThemWithTheirWorkups) {
   EXPECT_TRUE(Check("S").Ok()) << Check("S").Text();
 }
 
+TEST_F(BlockTest, WholeRowsPastedOverAWholeRowSelectionTakeItsPlace) {
+  struct CASE {
+    int first, last;
+    std::vector<std::string> refs;
+  } cases[] = {
+      {3, 5, {"r1", "r2", "r1", "r2", "r6"}},        // three rows replaced by two
+      {3, 3, {"r1", "r2", "r1", "r2", "r4", "r5", "r6"}},  // one row by two
+      {5, 6, {"r1", "r2", "r3", "r4", "r1", "r2"}},  // the last rows
+  };
+  for (const CASE& c : cases) {
+    auto ws = Filled("S", {{"r1"}, {"r2"}, {"r3"}, {"r4"}, {"r5"}, {"r6"}});
+    FAKEWINDOW window;
+    ws->Window = &window;
+    window.Select(1, ws->Parms.Columns(), 1, 2);
+    ws->Copy();
+    ASSERT_EQ(1, ClipWholeRows);
+    window.Select(1, ws->Parms.Columns(), c.first, c.last);
+    ws->GotoRow(c.first);
+    ws->CurrentColumn = 1;
+    ASSERT_EQ(1, ws->Paste(kClipFileName, 1, 0));
+    EXPECT_EQ(c.refs, Refs(*ws)) << c.first << "-" << c.last;
+    ws->Window = nullptr;
+    ws->Close();
+    EXPECT_TRUE(Check("S").Ok()) << Check("S").Text();
+    ws->DeleteDataFile();
+  }
+}
+
 TEST_F(BlockTest, CellsPasteOverTheRowsAtTheCursor) {
   auto ws = Filled("S", {{"r1", "a"}, {"r2", "b"}, {"r3", "c"}});
   FAKEWINDOW window;
