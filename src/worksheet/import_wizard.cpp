@@ -216,6 +216,17 @@ std::string IMPORTWIZARD::NormaliseForColumn(WS& sheet, int c, std::string value
   int as = sheet.Parms.formatAs[c];
   if (as == 1 || as == 2 || as == 3 || as > 4) value.erase(std::remove(value.begin(), value.end(), ','), value.end());
   int w = sheet.Parms.width[c];
+  // A wrapping column kept only the text before the wrap: a key compares
+  // that part, or a long key would never find its row again.
+  if (sheet.Parms.wrap[c] && w > 1 && static_cast<int>(value.size()) >= w) {
+    int cut = w - 1;
+    for (int k = w - 1; k >= 1; k--)
+      if (value[k] == ' ') {
+        cut = k;
+        break;
+      }
+    value.resize(static_cast<size_t>(cut));
+  }
   if (static_cast<int>(value.size()) > w - 1) value.resize(w > 0 ? w - 1 : 0);
   return value;
 }

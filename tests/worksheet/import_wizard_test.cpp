@@ -135,6 +135,15 @@ TEST_F(ImportWizardTest, KeyedWrappedTextNeverOverwritesTheNextItem) {
   Import(*ws, "\"A1\",\"alpha delta\",\"4\",\r\n", keyed);
   EXPECT_EQ((std::vector<std::string>{"alpha", "delta", "gamma", "bee"}), Column(*ws, 2));
   EXPECT_EQ(4, ws->Rows);
+  // A key in the wrapping column compares the part before the wrap, so the
+  // same long text finds its row again.
+  auto both = [](IMPORTWIZARD& s) {
+    s.SetSelectCriteria(1, "<=>");
+    s.SetSelectCriteria(2, "<=>");
+  };
+  Import(*ws, "\"A1\",\"alpha delta\",\"5\",\r\n\"B1\",\"bee\",\"6\",\r\n", both);
+  EXPECT_EQ((std::vector<std::string>{"5", "", "", "6"}), Column(*ws, 3));
+  EXPECT_EQ(4, ws->Rows);
   ws->Close();
 }
 
