@@ -127,7 +127,11 @@ void CELL::Draw(PRINTDEVICE& dev) {
   FONTMETRICS m = dev.Metrics();
   int yOffset = ((bottom - top) - m.height) / 2;
   if (numeric) {
-    std::string shown = printnum::FormatNumberInPlace(text, decimals, widthChars - 1, true);
+    // A cell placed to the part's edge (width -1) formats to the characters
+    // its rectangle holds, rather than to nothing.
+    int chars = widthChars;
+    if (chars <= 0 && job->charWidth > 0.0) chars = static_cast<int>((right - left) / job->charWidth);
+    std::string shown = printnum::FormatNumberInPlace(text, decimals, chars - 1, true);
     CopyText(text, shown.c_str());
   }
   int w = StyledTextWidth(dev, text, f);

@@ -162,6 +162,10 @@ TEST_F(ColumnReport, DrawnCellPositionsAndNumberForms) {
   // Boxed format: the bar and the slanted frames are drawn.
   EXPECT_EQ(Lines(*dev, "box ").size(), 1u);
   EXPECT_FALSE(Lines(*dev, "line pen 2").empty());
+  // A number placed to the part's right edge keeps its figures.
+  heads[2]->Cell(3).Set(1, 3, -1, "98765.4", nullptr, nullptr, 1, kJustifyRight);
+  heads[2]->Cell(3).Draw(*dev);
+  EXPECT_STREQ(heads[2]->Cell(3).GetText(), "98,765.40");
 }
 
 TEST_F(ColumnReport, StyleBytesAndBothEdges) {
