@@ -6,6 +6,7 @@
 
 #include "clip_fixture.h"
 #include "platform/clipboard.h"
+#include "support/decimal_comma_locale.h"
 
 using namespace cliptest;
 using storetest::ReadFile;
@@ -147,31 +148,18 @@ TEST_F(ClipExportTest, ExportToFileOpensTheSheetItself) {
   EXPECT_EQ(0, ws->OpenCount);
 }
 
-}  // namespace
-
-#include <clocale>
-
-namespace {
-
 TEST_F(ClipExportTest, ClipTextNumbersIgnoreADecimalCommaLocale) {
   auto ws = Filled("S", {{"A1", "wall", ""}});
   AddWorkup(*ws, 1, 3, {{"a", "1.5"}});
-  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "nl_NL.UTF-8", "af_ZA.utf8"};
-  const char* chosen = nullptr;
-  std::string saved = std::setlocale(LC_ALL, nullptr);
-  for (const char* n : names)
-    if (std::setlocale(LC_ALL, n)) {
-      chosen = n;
-      break;
-    }
-  if (!chosen) {
+  testsupport::DecimalCommaLocale comma;
+  if (!comma.Name()) {
     ws->Close();
     GTEST_SKIP() << "no locale with a decimal comma is installed";
   }
   int ok = ws->ExportBlock(1, 3, 1, 1, "out.qmx");
-  std::setlocale(LC_ALL, saved.c_str());
+  comma.Restore();
   ASSERT_EQ(1, ok);
-  EXPECT_NE(std::string::npos, ReadFile(dir + "out.qmx").find("\r\n1,1.000000\r\n")) << chosen;
+  EXPECT_NE(std::string::npos, ReadFile(dir + "out.qmx").find("\r\n1,1.000000\r\n")) << comma.Name();
   ws->Close();
 }
 

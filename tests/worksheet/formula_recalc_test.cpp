@@ -1,10 +1,9 @@
 // Recalculation, link values and workup chains over small fixture sheets;
 // cell texts and totals are checked in the files through the independent
 // reader.
-#include <clocale>
-
 #include "base/frame_hooks.h"
 #include "formula_fixture.h"
+#include "support/decimal_comma_locale.h"
 #include "worksheet/formula.h"
 #include "worksheet/formula_internal.h"
 
@@ -548,21 +547,14 @@ TEST_F(WorkupTest, BusyFilesAreRetriedToALimitOrUntilStopped) {
 }
 
 TEST_F(FormulaTest, AUserLocaleChangesNoStoredNumber) {
-  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-  std::string previous = setlocale(LC_ALL, nullptr);
-  const char* found = nullptr;
-  for (const char* name : names)
-    if (setlocale(LC_ALL, name)) {
-      found = name;
-      break;
-    }
-  if (!found) GTEST_SKIP() << "no locale with a decimal comma";
+  testsupport::DecimalCommaLocale comma;
+  if (!comma.Name()) GTEST_SKIP() << "no locale with a decimal comma";
   WS& ws = Sheet("LOCALE", {{"A", 20}, {"B", 20, 1, 0, 0, "A/4+{V}"}, {"C", 20, 0, 0, 0, "^S?,M1,C2;A"}},
                  {{"Head"}, {"10.5"}});
   services.variables["V"] = "0.125";
   ws.AutoRecalc = 1;
   ws.RecalcRange(1, 2, 1, 3);
-  setlocale(LC_ALL, previous.c_str());
+  comma.Restore();
   EXPECT_EQ("2.75", Text(ws, 2, 2));
   EXPECT_EQ("10.5", Text(ws, 2, 3));
   EXPECT_DOUBLE_EQ(2.75, ws.CellValue(2, 2));

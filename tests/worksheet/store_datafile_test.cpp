@@ -1,10 +1,10 @@
 // The data file as stored: a new master file and a new workup chain byte for
 // byte, the view record's repair, nested opening and closing, and the links
 // and records that are refused rather than followed.
-#include <clocale>
 #include <cstring>
 
 #include "store_fixture.h"
+#include "support/decimal_comma_locale.h"
 
 using namespace storetest;
 
@@ -262,21 +262,14 @@ TEST_F(StoreDataFileTest, AUserLocaleChangesNoStoredByte) {
     return ReadFile(dir + name);
   };
   std::string plain = build("plain");
-  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-  std::string previous = setlocale(LC_ALL, nullptr);
-  const char* found = nullptr;
-  for (const char* name : names)
-    if (setlocale(LC_ALL, name)) {
-      found = name;
-      break;
-    }
-  if (!found) GTEST_SKIP() << "no locale with a decimal comma";
+  testsupport::DecimalCommaLocale comma;
+  if (!comma.Name()) GTEST_SKIP() << "no locale with a decimal comma";
   std::string local = build("local");
   auto ws = MakeSheet("local", cols);
   ASSERT_EQ(1, ws->Open(RF_READ));
   double total = ws->Totals[2], factor = ws->Factor;
   ws->Close();
-  setlocale(LC_ALL, previous.c_str());
+  comma.Restore();
   EXPECT_EQ(plain, local);
   EXPECT_EQ(0, plain.compare(0, 22, "3,3,3,1,3,1,0.0,12.25,"));
   EXPECT_DOUBLE_EQ(12.25, total);
