@@ -8,7 +8,9 @@
 CSVPRINTFILE::CSVPRINTFILE(std::string p) : path(std::move(p)) {}
 
 CSVPRINTFILE::~CSVPRINTFILE() {
-  if (file) std::fclose(file);
+  if (!file) return;
+  if (!pending.empty()) std::fwrite(pending.data(), 1, pending.size(), file);
+  std::fclose(file);
 }
 
 int CSVPRINTFILE::Ensure() {
@@ -23,7 +25,16 @@ int CSVPRINTFILE::Ensure() {
 }
 
 void CSVPRINTFILE::Put(const char* bytes, size_t n) {
-  if (Ensure()) std::fwrite(bytes, 1, n, file);
+  if (holding) {
+    pending.append(bytes, n);
+    return;
+  }
+  if (!Ensure()) return;
+  if (!pending.empty()) {
+    std::fwrite(pending.data(), 1, pending.size(), file);
+    pending.clear();
+  }
+  std::fwrite(bytes, 1, n, file);
 }
 
 void CSVPRINTFILE::Field(const char* text, const char* after) {

@@ -1,6 +1,7 @@
 // The comma-separated copy of a printed report in the project's
-// "CSVPrintFiles" folder. The file is made at its first line, so a run
-// that writes nothing (a preview) leaves an earlier file as it was. Quotes
+// "CSVPrintFiles" folder. The file is made at its first line of a printed
+// page, so a run that prints nothing (a preview, or no page in the range)
+// leaves an earlier file as it was. Quotes
 // inside a text are doubled and style bytes left out, so spreadsheet
 // readers take the fields as printed.
 #pragma once
@@ -18,6 +19,10 @@ class CSVPRINTFILE {
   // "text" followed by the separator (",", or nothing).
   void Field(const char* text, const char* after);
   void EndLine();
+  // While held, lines are kept back until the first line of a printed page
+  // opens the file (the column headings of a layout); a file that was never
+  // opened drops them.
+  void Hold(int on) { holding = on; }
   int IsOpen() const { return file != nullptr; }
   int Failed() const { return failed; }
 
@@ -28,6 +33,8 @@ class CSVPRINTFILE {
   std::string path;
   std::FILE* file = nullptr;
   int failed = 0;
+  int holding = 0;
+  std::string pending;
 };
 
 // The path of the CSV print file for a project folder and the name from its

@@ -193,6 +193,7 @@ void PAGE::ResetListCells(PAGEPART** table, int n) {
 void PAGE::WriteCsvRows(PAGEPART** table, int rows, int columns) {
   CSVPRINTFILE* csv = job->CsvFile();
   if (!csv) return;
+  csv->Hold(1);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
       PAGEPART* p = table[c];
@@ -200,4 +201,5 @@ void PAGE::WriteCsvRows(PAGEPART** table, int rows, int columns) {
     }
     csv->EndLine();
   }
+  csv->Hold(0);
 }

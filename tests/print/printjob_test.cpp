@@ -228,6 +228,19 @@ TEST_F(CsvPrint, PreviewLeavesAnEarlierFileAlone) {
   EXPECT_EQ(ReadFile(dir.string() + "/CSVPrintFiles/report.csv"), "earlier run\r\n");
 }
 
+TEST_F(CsvPrint, RunThatPrintsNoPageLeavesAnEarlierFileAlone) {
+  std::filesystem::create_directories(dir / "CSVPrintFiles");
+  { std::ofstream(dir / "CSVPrintFiles" / "report.csv", std::ios::binary) << "earlier run\r\n"; }
+  GivePrinter();
+  PrinterSetupData().fromPage = 7;
+  PrinterSetupData().toPage = 9;
+  PRINTJOB job(&project, 80, 0);
+  RunReport(job, 3);
+  ASSERT_FALSE(services.messages.empty());
+  EXPECT_EQ(services.messages.back(), "info: No PAGES resulted from Print Selections");
+  EXPECT_EQ(ReadFile(dir.string() + "/CSVPrintFiles/report.csv"), "earlier run\r\n");
+}
+
 TEST_F(CsvPrint, FileNames) {
   struct Case {
     const char* name;
