@@ -7,10 +7,18 @@
 
 CSVPRINTFILE::CSVPRINTFILE(std::string p) : path(std::move(p)) {}
 
-CSVPRINTFILE::~CSVPRINTFILE() {
+CSVPRINTFILE::~CSVPRINTFILE() { Close(1); }
+
+void CSVPRINTFILE::Close(int keep) {
   if (!file) return;
-  if (!pending.empty()) std::fwrite(pending.data(), 1, pending.size(), file);
-  std::fclose(file);
+  if (keep && !pending.empty()) std::fwrite(pending.data(), 1, pending.size(), file);
+  pending.clear();
+  bool written = std::ferror(file) == 0;
+  written = std::fclose(file) == 0 && written;
+  file = nullptr;
+  failed = 1;  // nothing more goes to this file
+  // A file that could not be written whole does not replace an earlier one.
+  if (!keep || !written || !plat::RenameFile(tempPath, path)) plat::DeleteFile(tempPath);
 }
 
 int CSVPRINTFILE::Ensure() {
@@ -18,8 +26,9 @@ int CSVPRINTFILE::Ensure() {
   if (failed) return 0;
   // The folder may exist already (under any letter case).
   size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos) plat::CreateFolder(path.substr(0, slash));
-  file = plat::OpenFile(path, "wb");
+  std::string folder = slash != std::string::npos ? path.substr(0, slash) : std::string(".");
+  plat::CreateFolder(folder);
+  file = plat::CreateTempFile(folder, &tempPath);
   if (!file) failed = 1;  // the run goes on without a CSV file
   return file ? 1 : 0;
 }

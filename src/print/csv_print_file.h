@@ -1,7 +1,8 @@
 // The comma-separated copy of a printed report in the project's
 // "CSVPrintFiles" folder. The file is made at its first line of a printed
 // page, so a run that prints nothing (a preview, or no page in the range)
-// leaves an earlier file as it was. Quotes
+// leaves an earlier file as it was. It is written under a temporary name
+// and takes its own when the run ends; an abandoned run discards it. Quotes
 // inside a text are doubled and style bytes left out, so spreadsheet
 // readers take the fields as printed.
 #pragma once
@@ -12,7 +13,7 @@
 class CSVPRINTFILE {
  public:
   explicit CSVPRINTFILE(std::string path);
-  ~CSVPRINTFILE();
+  ~CSVPRINTFILE();  // Close(1)
   CSVPRINTFILE(const CSVPRINTFILE&) = delete;
   CSVPRINTFILE& operator=(const CSVPRINTFILE&) = delete;
 
@@ -23,6 +24,9 @@ class CSVPRINTFILE {
   // opens the file (the column headings of a layout); a file that was never
   // opened drops them.
   void Hold(int on) { holding = on; }
+  // Ends the file: keep gives it its name (replacing an earlier file), else
+  // what was written is removed. Nothing more is written afterwards.
+  void Close(int keep);
   int IsOpen() const { return file != nullptr; }
   int Failed() const { return failed; }
 
@@ -31,6 +35,7 @@ class CSVPRINTFILE {
   void Put(const char* bytes, size_t n);
 
   std::string path;
+  std::string tempPath;
   std::FILE* file = nullptr;
   int failed = 0;
   int holding = 0;

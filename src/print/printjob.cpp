@@ -229,7 +229,9 @@ int PRINTJOB::End() {
     PrintServices().RunPreview(*this);
   }
   ClosePreviewStore();
-  csv.reset();  // closes the file; nothing more is written in this run
+  // The file takes its name only for a report that ran to its end.
+  if (csv) csv->Close(abandoned ? 0 : 1);
+  csv.reset();
   csvPath.clear();
   if (docStarted) {
     // A report that was abandoned on the way delivers none of its pages.

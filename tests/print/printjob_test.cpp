@@ -215,6 +215,12 @@ TEST_F(CsvPrint, PrintedRunWritesHeadingsAndEveryPage) {
       "\"Say \"\"hi\"\" 6\",\"6.00\",\r\n\"\",\"\",\r\n\"\",\"\",\r\n\"\",\"\",\r\n\"\",\"\",\r\n"
       "\r\n\"J123\"\r\n\"2\"\r\n";
   EXPECT_EQ(csv, expected);
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "CSVPrintFiles")) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
 }
 
 TEST_F(CsvPrint, PreviewLeavesAnEarlierFileAlone) {
@@ -239,6 +245,33 @@ TEST_F(CsvPrint, RunThatPrintsNoPageLeavesAnEarlierFileAlone) {
   ASSERT_FALSE(services.messages.empty());
   EXPECT_EQ(services.messages.back(), "info: No PAGES resulted from Print Selections");
   EXPECT_EQ(ReadFile(dir.string() + "/CSVPrintFiles/report.csv"), "earlier run\r\n");
+}
+
+TEST_F(CsvPrint, AbandonedRunLeavesAnEarlierFileAndNoOther) {
+  std::filesystem::create_directories(dir / "CSVPrintFiles");
+  { std::ofstream(dir / "CSVPrintFiles" / "report.csv", std::ios::binary) << "earlier run\r\n"; }
+  GivePrinter(4800, 1400);  // 5 list rows a page
+  defaults->topMargin = 0;
+  PRINTJOB job(&project, 80, 0);
+  ASSERT_EQ(job.StartDoc(0), 1);
+  PAGE* page = job.StartPage(nullptr);
+  PAGEPART* heads[1];
+  PAGEPART* lists[1];
+  ASSERT_EQ(page->LayoutColumnReport("Listing", 0, 0, heads, lists, 1, 1, "Code", "20", 0), 1);
+  ASSERT_TRUE(job.PageBreak());  // page 1 goes to the file
+  while (page->AddBox(PRINTRECT{0, 0, 10, 10}, 0, kBlack, kWhite)) {
+  }
+  EXPECT_EQ(job.PageBreak(), nullptr);
+  job.EndPage();
+  delete page;
+  job.End();
+  EXPECT_EQ(ReadFile(dir.string() + "/CSVPrintFiles/report.csv"), "earlier run\r\n");
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "CSVPrintFiles")) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
 }
 
 TEST_F(CsvPrint, FileNames) {
