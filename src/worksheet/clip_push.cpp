@@ -39,7 +39,8 @@ int WS::PushQuantityToCalc() {
   const std::string rateCell = found.RateCell;
   const int libraryRow = found.Row;
   if (!clipimpl::IsWorkupLink(rateCell)) return 0;
-  const std::string q = FormatNumber(CellValue(r, QTY));
+  const double quantity = CellValue(r, QTY);
+  const std::string q = FormatNumber(quantity);
   if (!OpenRetrying(*library, RF_READ, "Retrying", kOpenAttempts, 100)) return 0;
 
   for (int c : {static_cast<int>(RC), static_cast<int>(CC), static_cast<int>(RATE), static_cast<int>(COST)})
@@ -63,10 +64,22 @@ int WS::PushQuantityToCalc() {
       std::string resource = clipimpl::Cell(*buildUp, buildUp->RC);
       if (resource.empty()) continue;
       std::string text = q + "*(" + clipimpl::Cell(*buildUp, from) + ")";
-      if (to && static_cast<int>(text.size()) > Parms.width[to] - 1) {
-        char number[64];
-        plat::FormatC(number, sizeof number, "%f", buildUp->CellValue(br, from));
+      auto tooLong = [&](const std::string& t) { return to && static_cast<int>(t.size()) > Parms.width[to] - 1; };
+      const double value = buildUp->CellValue(br, from);
+      char number[64];
+      if (tooLong(text)) {
+        plat::FormatC(number, sizeof number, "%f", value);
         text = q + "*(" + number + ")";
+      }
+      // The column would cut the expression into one that means something
+      // else: the shortest form of the value, else the product itself.
+      if (tooLong(text)) {
+        plat::FormatC(number, sizeof number, "%.15g", value);
+        text = q + "*(" + number + ")";
+      }
+      if (tooLong(text)) {
+        plat::FormatC(number, sizeof number, "%.15g", quantity * value);
+        text = number;
       }
       if (!GotoRow(next) || !InsertRow()) break;
       const int row = CurrentRow;
@@ -88,10 +101,18 @@ int WS::PushAllQuantities() {
   for (int r = 1; r <= Rows; r++) {
     if (!GotoRow(r)) break;
     std::string link;
-    if (RATE && clipimpl::IsWorkupLink(clipimpl::Cell(*this, RATE))) link = clipimpl::Cell(*this, RATE);
-    if (COST && clipimpl::IsWorkupLink(clipimpl::Cell(*this, COST))) link = clipimpl::Cell(*this, COST);
+    int linkColumn = 0;
+    if (RATE && clipimpl::IsWorkupLink(clipimpl::Cell(*this, RATE))) {
+      link = clipimpl::Cell(*this, RATE);
+      linkColumn = RATE;
+    }
+    if (COST && clipimpl::IsWorkupLink(clipimpl::Cell(*this, COST))) {
+      link = clipimpl::Cell(*this, COST);
+      linkColumn = COST;
+    }
     if (!link.empty()) {
-      CurrentColumn = RATE ? RATE : COST;
+      // The child's totals go back to the column that links to it.
+      CurrentColumn = linkColumn;
       std::unique_ptr<WS> child(FormulaServices().NewWorkup(WSK_RATE, *this, link.substr(1), 0, 0));
       if (child && child->Open(RF_UPDATE)) {
         changed = child->PushAllQuantities() || changed;

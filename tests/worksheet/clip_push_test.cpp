@@ -11,17 +11,23 @@ using namespace kindstest;
 
 namespace {
 
-class ClipPushTest : public KindsTest {};
+class ClipPushTest : public KindsTest {
+ protected:
+  // A new sheet of rate columns in the project's folder, open for update.
+  void OpenPushSheet(fixture::FIXTUREPROJECT& p, WS& s) {
+    const std::string parms = p.ProjectFolder + "PUSH.PARMS";
+    ASSERT_TRUE(fixture::WriteParms(parms, fixture::RateColumns()));
+    s.Define(&p, 1, (p.ProjectFolder + "PUSH").c_str(), parms.c_str(), "Push");
+    ASSERT_EQ(1, s.Init());
+    s.FindStandardColumns();
+    ASSERT_EQ(1, s.Open(RF_UPDATE));
+  }
+};
 
 TEST_F(ClipPushTest, CompositeLineBecomesItsBuildUp) {
   fixture::FIXTUREPROJECT& p = Demo();
-  const std::string parms = p.ProjectFolder + "PUSH.PARMS";
-  ASSERT_TRUE(fixture::WriteParms(parms, fixture::RateColumns()));
   WS s;
-  s.Define(&p, 1, (p.ProjectFolder + "PUSH").c_str(), parms.c_str(), "Push");
-  ASSERT_EQ(1, s.Init());
-  s.FindStandardColumns();
-  ASSERT_EQ(1, s.Open(RF_UPDATE));
+  ASSERT_NO_FATAL_FAILURE(OpenPushSheet(p, s));
   s.SetCell(1, s.RC, "MORTAR");
   s.SetCell(1, s.CC, "+");
   s.SetCell(1, s.QTY, "2");
@@ -39,6 +45,10 @@ TEST_F(ClipPushTest, CompositeLineBecomesItsBuildUp) {
   EXPECT_EQ(0u, Cell(s, 2, s.QTY).find("2.0*(3"));
   EXPECT_EQ("LA10", Cell(s, 3, s.RC));
   EXPECT_EQ(0u, Cell(s, 3, s.QTY).find("2.0*(2"));
+  // Texts too long for the column are written shorter, never cut into a
+  // broken expression.
+  EXPECT_DOUBLE_EQ(6.0, s.CellValue(2, s.QTY)) << Cell(s, 2, s.QTY);
+  EXPECT_DOUBLE_EQ(4.0, s.CellValue(3, s.QTY)) << Cell(s, 3, s.QTY);
   EXPECT_EQ("NOSUCH", Cell(s, 4, s.RC));
   s.GotoRow(4);
   EXPECT_EQ(0, s.PushQuantityToCalc());
@@ -66,14 +76,8 @@ TEST_F(ClipPushTest, OptimisedLibraryStillFindsItsResourcesAndBuildUps) {
   EXPECT_EQ("MORTAR", Cell(library, mortar.Row, library.RC));
   library.Close();
   // The composite's build-up came through with it.
-  fixture::FIXTUREPROJECT& q = p;
-  const std::string parms = q.ProjectFolder + "PUSH.PARMS";
-  ASSERT_TRUE(fixture::WriteParms(parms, fixture::RateColumns()));
   WS s;
-  s.Define(&q, 1, (q.ProjectFolder + "PUSH").c_str(), parms.c_str(), "Push");
-  ASSERT_EQ(1, s.Init());
-  s.FindStandardColumns();
-  ASSERT_EQ(1, s.Open(RF_UPDATE));
+  ASSERT_NO_FATAL_FAILURE(OpenPushSheet(p, s));
   s.SetCell(1, s.RC, "MORTAR");
   s.SetCell(1, s.CC, "+");
   s.SetCell(1, s.QTY, "1");
