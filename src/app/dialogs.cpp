@@ -35,6 +35,20 @@ void Reactivate(plat::Hwnd before) {
     plat::SetForegroundWindowTo(before);
 }
 
+// The calculator operation of a key typed on its entry line: Enter (or
+// Ctrl+C) for equals, then the operator keys; 0 for any other key.
+int OperatorCommand(int key) {
+  switch (key) {
+    case 3: case 13: return 12;
+    case '*': return 15;
+    case '+': return 13;
+    case '-': return 14;
+    case '/': return 16;
+    case '^': return 17;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 int ChooseColour(COLOUR& colour) {
@@ -267,18 +281,7 @@ void CALCULATOR::OnCommand(int id) {
     GetItemText(36, t);
     t[kCalculatorTextSize - 1] = 0;
     size_t n = std::strlen(t);
-    int command = 0;
-    if (n > 0) {
-      switch (t[n - 1]) {
-        case 3: case 13: command = 12; break;
-        case '*': command = 15; break;
-        case '+': command = 13; break;
-        case '-': command = 14; break;
-        case '/': command = 16; break;
-        case '^': command = 17; break;
-        default: break;
-      }
-    }
+    const int command = n > 0 ? OperatorCommand(t[n - 1]) : 0;
     if (command) {
       t[n - 1] = 0;
       CopyText(yText, t);
@@ -320,21 +323,12 @@ void CALCULATOR::ShowValues() {
 }
 
 void CALCULATOR::OnKey(int code) {
-  int command = 0;
-  switch (code) {
-    case 3: case 13: command = 12; break;
-    case '*': command = 15; break;
-    case '+': command = 13; break;
-    case '-': command = 14; break;
-    case '/': command = 16; break;
-    case '^': command = 17; break;
-    default: {
-      char t[80];
-      GetItemText(36, t);
-      t[kCalculatorTextSize - 1] = 0;
-      CopyText(yText, t);
-      break;
-    }
+  const int command = OperatorCommand(code);
+  if (!command) {
+    char t[80];
+    GetItemText(36, t);
+    t[kCalculatorTextSize - 1] = 0;
+    CopyText(yText, t);
   }
   OnCommand(command);
 }

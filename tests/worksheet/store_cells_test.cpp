@@ -248,13 +248,18 @@ TEST_F(StoreCellsTest, PairListsGrowAndFillSlots) {
 
 class StoreFlagTest : public StoreCellsTest {
  protected:
+  // Opens for update the rate sheet of a chain (0 for a new one) behind the
+  // parent's COST cell of a row.
+  void OpenRateSheet(WS& sheet, WS& parent, int head, int row) {
+    sheet.Define(&project, WSK_RATE, "", (dir + "JOB.RATEPARMS").c_str(), "");
+    ASSERT_EQ(1, sheet.Init());
+    sheet.AttachToParent(&parent, head, row, kCost);
+    ASSERT_EQ(1, sheet.Open(RF_UPDATE));
+  }
   // A rate sheet chained from the parent's COST cell of a row.
   int MakeRateChain(WS& parent, int row, int rows) {
     WS chain;
-    chain.Define(&project, WSK_RATE, "", (dir + "JOB.RATEPARMS").c_str(), "");
-    EXPECT_EQ(1, chain.Init());
-    chain.AttachToParent(&parent, 0, row, kCost);
-    EXPECT_EQ(1, chain.Open(RF_UPDATE));
+    EXPECT_NO_FATAL_FAILURE(OpenRateSheet(chain, parent, 0, row));
     for (int i = 2; i <= rows; i++) {
       chain.ClearRecordBuffer();
       EXPECT_EQ(1, chain.AddRecord());
@@ -277,18 +282,12 @@ TEST_F(StoreFlagTest, FlagGoesDownThroughLinkedRateSheetsAndStopsOnACycle) {
   int h1 = MakeRateChain(*ws, 1, 3);
   // A rate sheet of the first chain's row 2, itself a chain in the file.
   WS first;
-  first.Define(&project, WSK_RATE, "", (dir + "JOB.RATEPARMS").c_str(), "");
-  ASSERT_EQ(1, first.Init());
-  first.AttachToParent(ws.get(), h1, 1, kCost);
-  ASSERT_EQ(1, first.Open(RF_UPDATE));
+  ASSERT_NO_FATAL_FAILURE(OpenRateSheet(first, *ws, h1, 1));
   first.FindStandardColumns();
   int h2 = MakeRateChain(first, 2, 2);
   // The nested sheet's row 1 links back to the first sheet: a cycle.
   WS second;
-  second.Define(&project, WSK_RATE, "", (dir + "JOB.RATEPARMS").c_str(), "");
-  ASSERT_EQ(1, second.Init());
-  second.AttachToParent(&first, h2, 2, kCost);
-  ASSERT_EQ(1, second.Open(RF_UPDATE));
+  ASSERT_NO_FATAL_FAILURE(OpenRateSheet(second, first, h2, 2));
   second.SetCell(1, kCost, ("`" + std::to_string(h1)).c_str());
   second.Close();
   first.Close();
@@ -318,10 +317,7 @@ TEST_F(StoreFlagTest, FlagReachesARateSheetThatIsOpenInItsSlot) {
   auto ws = Items("flags", 2);
   int h = MakeRateChain(*ws, 1, 3);
   WS open;
-  open.Define(&project, WSK_RATE, "", (dir + "JOB.RATEPARMS").c_str(), "");
-  ASSERT_EQ(1, open.Init());
-  open.AttachToParent(ws.get(), h, 1, kCost);
-  ASSERT_EQ(1, open.Open(RF_UPDATE));
+  ASSERT_NO_FATAL_FAILURE(OpenRateSheet(open, *ws, h, 1));
   open.FindStandardColumns();
   ASSERT_EQ(1, open.GotoRow(2));
   ws->Children[0] = &open;
