@@ -237,6 +237,7 @@ int WS::TimedBackup() {
 void WS::EndEdit(int deleteFlag) {
   if (Window && Services().WaitActive()) return;
   WS* parent = Parent ? Parent : ScheduleOwner;
+  if (Window) ClipServices().CommitPendingEdit(Window);
   if (Log) {
     Log->WriteLine("<Ending Edit>");
     Log->Close();
@@ -270,8 +271,10 @@ void WS::EndEdit(int deleteFlag) {
     }
     if (pc >= 1 && pc <= n && parent->Parms.showTotals[pc] && parent->Window) parent->Window->DrawColumnTotal(pc);
   }
+  ClipServices().EditEnded(*this);
   if (ModalPick) Services().EndModalLoop();
   if (!parent) SlotIndex = -1;
+  if (deleteFlag && ClipServices().ReleaseSheet(*this)) return;  // deleted by its holder
   if (deleteFlag && Parent) {
     for (WS*& child : Parent->Children)
       if (child == this) {

@@ -49,6 +49,21 @@ class CLIPSERVICES {
   virtual void PrintErrorList(const std::string& /*title*/, const std::string& /*listName*/,
                               const std::vector<std::string>& /*columns*/,
                               const std::vector<std::vector<std::string>>& /*lines*/) {}
+  // Ending an edit: the window first commits the cell edit it holds.
+  virtual void CommitPendingEdit(WSWINDOW* /*window*/) {}
+  // The project's part of ending an edit, once the sheet is closed, its
+  // window gone and its parent updated: the area sheet's column 4 total as
+  // the gross floor area; the section list's table, print range and lock;
+  // the alternate list's lock; the library's checked code table, lock and
+  // status line 2; an estimate section marked closed (and the library
+  // closed with the last one); a docked bill-item rate sheet's parent
+  // pane cleared and its window shown again.
+  virtual void EditEnded(WS& /*sheet*/) {}
+  // With the delete flag, a sheet the project holds (estimate section,
+  // subcontract list, vetting sheet, area sheet): the project clears its
+  // slot and deletes the sheet, giving 1; 0 when it holds no such sheet.
+  // After 1 nothing may touch the sheet.
+  virtual int ReleaseSheet(WS& /*sheet*/) { return 0; }
 };
 
 // The recording default: remembers the calls the tests look at.
@@ -64,6 +79,8 @@ class RECORDINGCLIPSERVICES : public CLIPSERVICES {
   std::vector<std::string> Boxes;
   std::vector<std::vector<std::string>> Listed;
   int Printed = 0;
+  std::vector<std::string> EditSteps;  // "commit", "ended", "release"
+  int Releases = 0;                    // what ReleaseSheet answers
 
   void SelectCells(WSWINDOW*, int c1, int c2, int r1, int r2) override { Selections.push_back({c1, c2, r1, r2}); }
   void RecordUndo(WSWINDOW*, int kind) override { UndoKinds.push_back(kind); }
@@ -82,6 +99,12 @@ class RECORDINGCLIPSERVICES : public CLIPSERVICES {
                       const std::vector<std::vector<std::string>>& lines) override {
     Printed++;
     Listed = lines;
+  }
+  void CommitPendingEdit(WSWINDOW*) override { EditSteps.push_back("commit"); }
+  void EditEnded(WS&) override { EditSteps.push_back("ended"); }
+  int ReleaseSheet(WS&) override {
+    EditSteps.push_back("release");
+    return Releases;
   }
 };
 

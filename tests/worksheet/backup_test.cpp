@@ -215,6 +215,25 @@ TEST_F(BackupTest, EndingAnEditBacksUpAndEmptiesTheParentsCost) {
 
 namespace {
 
+TEST_F(BackupTest, EndingAnEditCommitsTheWindowAndHandsTheSheetToTheProject) {
+  auto ws = Rows("S", 2);
+  FAKEWINDOW window;
+  ws->Window = &window;
+  clip.EditSteps.clear();
+  ws->EndEdit(0);
+  EXPECT_EQ((std::vector<std::string>{"commit", "ended"}), clip.EditSteps);
+  EXPECT_EQ(0, ws->OpenCount);
+  EXPECT_EQ(nullptr, ws->Window);
+
+  // A sheet its holder releases is not touched again by the edit's end.
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  clip.EditSteps.clear();
+  clip.Releases = 1;
+  ws->EndEdit(1);
+  EXPECT_EQ((std::vector<std::string>{"ended", "release"}), clip.EditSteps);
+  clip.Releases = 0;
+}
+
 TEST_F(BackupTest, DamagedFileIsNeitherBackedUpNorOptimised) {
   auto ws = Rows("S", 4);
   ws->Close();
