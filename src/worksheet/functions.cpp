@@ -79,6 +79,23 @@ double RowWeight(WS& sheet, std::string& link) {
   return weight;
 }
 
+// The category amounts of the current row (numbered row) when it has any to
+// give: those of its linked workup, or of the build-up of a composite ("+")
+// code; 0 for a row of neither kind.
+int RowCategories(WS& sheet, int row, CATEGORYTOTALS& categories) {
+  std::string link;
+  const double weight = RowWeight(sheet, link);
+  if (weight != 0) {
+    sheet.ResourceCategoryTotals(link.c_str(), weight, categories);
+    return 1;
+  }
+  std::string cc = CellString(sheet, sheet.CC);
+  if (!sheet.CC || cc.empty() || cc[0] != '+') return 0;
+  FormulaServices().ExplodeComposite(sheet, CellString(sheet, sheet.RC),
+                                     sheet.CellValue(row, sheet.QTY), categories);
+  return 1;
+}
+
 }  // namespace
 
 int FORMULACALL::RowArg(WS& sheet, int i) const {
@@ -223,20 +240,11 @@ std::string WS::EvaluateFunction(const std::string& text) {
     case 4: {  // MANHOURS
       if (Kind == WSK_CODELIST) return Fixed(services.SectionManHours(*this, row));
       if (F && !CellString(*this, F).empty() && CellString(*this, F)[0] == '0') return std::string();
-      std::string link;
-      double weight = RowWeight(*this, link);
       CATEGORYTOTALS categories;
-      if (weight == 0) {
-        std::string cc = CellString(*this, CC);
-        if (CC && !cc.empty() && cc[0] == '+') {
-          services.ExplodeComposite(*this, CellString(*this, RC), CellValue(row, QTY), categories);
-          return Fixed(categories.Total);
-        }
-        if (CC && !cc.empty() && cc[0] == 'L') return Fixed(CellValue(row, QTY));
-        return std::string();
-      }
-      ResourceCategoryTotals(link.c_str(), weight, categories);
-      return Fixed(categories.Total);
+      if (RowCategories(*this, row, categories)) return Fixed(categories.Total);
+      std::string cc = CellString(*this, CC);
+      if (CC && !cc.empty() && cc[0] == 'L') return Fixed(CellValue(row, QTY));
+      return std::string();
     }
     case 5: {  // COLUMNTOTALS
       double sum = 0;
@@ -273,20 +281,10 @@ std::string WS::EvaluateFunction(const std::string& text) {
       std::string code = call.Arg(0).substr(0, 2);
       int category = services.CostCategoryIndex(*this, code);
       if (!category || category > 7) return std::string();
-      std::string link;
-      double weight = RowWeight(*this, link);
       CATEGORYTOTALS categories;
-      if (weight == 0) {
-        std::string cc = CellString(*this, CC);
-        if (CC && !cc.empty() && cc[0] == '+') {
-          services.ExplodeComposite(*this, CellString(*this, RC), CellValue(row, QTY), categories);
-          return Fixed(categories.Amount[category]);
-        }
-        if (CC && cc.substr(0, 2) == code) return Fixed(CellValue(row, QTY));
-        return std::string();
-      }
-      ResourceCategoryTotals(link.c_str(), weight, categories);
-      return Fixed(categories.Amount[category]);
+      if (RowCategories(*this, row, categories)) return Fixed(categories.Amount[category]);
+      if (CC && CellString(*this, CC).substr(0, 2) == code) return Fixed(CellValue(row, QTY));
+      return std::string();
     }
     default:
       return std::string();
