@@ -252,6 +252,20 @@ void IMPORTWIZARD::NoteRow(WS& sheet, int row) {
   IndexRows = sheet.Rows;
 }
 
+// The comma list of accumulate columns names column c (blanks allowed).
+int IMPORTWIZARD::Accumulates(int c) const {
+  size_t at = 0;
+  while (at <= AccumulateColumns.size()) {
+    size_t end = AccumulateColumns.find(',', at);
+    if (end == std::string::npos) end = AccumulateColumns.size();
+    std::string item = AccumulateColumns.substr(at, end - at);
+    item.erase(std::remove(item.begin(), item.end(), ' '), item.end());
+    if (!item.empty() && plat::ParseIntC(item.c_str()) == c) return 1;
+    at = end + 1;
+  }
+  return 0;
+}
+
 // In a keyed import into the target, the current row holds an item of its
 // own (its first key cell is not empty).
 int IMPORTWIZARD::KeyedItemRow(WS& sheet) const {
@@ -411,10 +425,13 @@ int IMPORTWIZARD::ImportRecord(WS& ws, IMPORTWIZARD& spec) {
         if (!schedule && static_cast<int>(value.size()) > w - 1) value.resize(w > 0 ? w - 1 : 0);
         ws.GotoRow(row);
         if (!Marker[i].empty() && value != Cell(ws, c)) value += Marker[i];
-        std::string accumulate = "," + AccumulateColumns + ",";
-        char number[24];
-        std::snprintf(number, sizeof number, ",%d,", c);
-        if (!AccumulateColumns.empty() && accumulate.find(number) != std::string::npos) {
+        if (Accumulates(c)) {
+          // Nothing to add (a continuation row's empty field): the cell
+          // keeps its value as it is written.
+          if (value.empty()) {
+            continuation += ",";
+            continue;
+          }
           char sum[64];
           plat::FormatC(sum, sizeof sum, "%f", ws.CellValue(row, c) + plat::ParseDoubleC(value.c_str()));
           value = sum;

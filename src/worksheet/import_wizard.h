@@ -106,6 +106,7 @@ class IMPORTWIZARD : public DLG {
   std::string NormaliseForColumn(WS& sheet, int column, std::string value) const;
   void BuildIndex(WS& sheet);
   int KeyedItemRow(WS& sheet) const;
+  int Accumulates(int column) const;
   void ShiftIndex(WS& sheet, int from);
   std::string Fold(const std::string& text) const;
 

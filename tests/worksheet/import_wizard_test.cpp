@@ -103,7 +103,7 @@ TEST_F(ImportWizardTest, MarkersAccumulationAndWrappedText) {
          [](IMPORTWIZARD& s) {
            s.SetSelectCriteria(1, "<=>");
            s.SetChangeMarker(3, "#");
-           s.SetAccumulateColumns("4");
+           s.SetAccumulateColumns("9, 4");
          });
   ws->GotoRow(1);
   EXPECT_EQ("x", storetest::Cell(*ws, 2));
@@ -117,6 +117,8 @@ TEST_F(ImportWizardTest, MarkersAccumulationAndWrappedText) {
   EXPECT_EQ("", storetest::Cell(*ws, 3));
   ws->GotoRow(3);
   EXPECT_EQ("gamma", storetest::Cell(*ws, 2));
+  // Continuation rows add nothing to an accumulated column.
+  EXPECT_EQ((std::vector<std::string>{"7.500000", "", ""}), Column(*ws, 4));
   ws->Close();
 }
 
