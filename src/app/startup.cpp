@@ -38,6 +38,8 @@ namespace {
 // printer defaults dialog.
 class APPPRINTSERVICES : public PROGRAMPRINTSERVICES {
  public:
+  // The company line of report headers is the system file's first text.
+  std::string CompanyName() override { return System() ? System()->firstText : ""; }
   void RunPrinterDefaultsDialog(PRINTERDEFAULTS& d) override {
     // The engine hands its record; the dialog edits the stored one.
     if (System() && &d == &System()->reportPrinterDefaults) System()->EditPrinterDefaults();

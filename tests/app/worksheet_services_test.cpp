@@ -1,5 +1,6 @@
-// The worksheet engine's messages, progress and choices reach the running
-// program's boxes and status strip once start-up has put its services in.
+// The lower layers' messages, progress, choices and report texts reach the
+// running program's boxes, status strip and system file once start-up has
+// put its services in.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "app/startup.h"
 #include "app/sysfile.h"
+#include "print/print_services.h"
 #include "print/printer_defaults.h"
 #include "ui/system_settings.h"
 #include "app_fixture.h"
@@ -97,6 +99,10 @@ TEST_F(WorksheetServices, TheThreeWayChoiceReturnsTheOptionOrCancel) {
   EXPECT_EQ(ClipServices().OptionsBox("Data File errors have been found,What do you want to do",
                                       "List/Fix then Exit Program,List/Fix and Proceed"), 0);
   EXPECT_EQ(opened, 2);
+}
+
+TEST_F(WorksheetServices, ReportHeadersNameTheSystemFilesCompany) {
+  EXPECT_EQ(PrintServices().CompanyName(), "Acme");
 }
 
 }  // namespace
