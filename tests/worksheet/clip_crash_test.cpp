@@ -118,6 +118,36 @@ TEST_F(ClipCrashTest, InsertingPasteStoppedPartWayKeepsEveryOriginalRow) {
   }
 }
 
+TEST_F(ClipCrashTest, KeyedUpdateStoppedPartWayKeepsEveryKeyedRow) {
+  std::vector<COLSPEC> cols = {{"REF", 8}, {"DESC", 10}, {"QTY", 12, 1}};
+  auto ws = Filled("S", {{"A1", "one", "1"}, {"A2", "two", "2"}, {"A3", "three", "3"}, {"A4", "four", "4"}}, cols);
+  ws->Parms.wrap[2] = 1;
+  ws->Close();
+  const std::string original = ReadFile(dir + "S");
+  const int L = ws->Parms.recordLength;
+  // A2 wraps into rows put in before A3; C9 is appended.
+  WriteFile(dir + "update.csv", "\"A2\",\"alpha beta gamma\",\"5\",\r\n\"C9\",\"new\",\"7\",\r\n");
+  const std::vector<std::string> kept = {"A1", "A2", "A3", "A4"};
+  for (int half = 0; half < 2 * 5; half++) {
+    const long limit = static_cast<long>(original.size()) + half * L / 2;
+    WriteFile(dir + "S", original);
+    RunLimited(limit, [&] {
+      if (!ws->Open(RF_UPDATE)) return;
+      IMPORTWIZARD spec((dir + "update.csv").c_str(), "", ws.get(), 0);
+      spec.SetSelectCriteria(1, "<=>");
+      spec.RecalcEachRecord = 0;
+      ws->GotoRow(1);
+      ws->ImportClipRows(1, 3, 1, 0, &spec);
+      ws->Close();
+    });
+    Repair(*ws);
+    ASSERT_EQ(1, ws->Open(RF_READ));
+    auto refs = Refs(*ws);
+    EXPECT_TRUE(Subsequence(kept, refs)) << "limit " << limit << ": " << testing::PrintToString(refs);
+    ws->Close();
+  }
+}
+
 TEST_F(ClipCrashTest, CutStoppedWhileWritingTheClipFileDeletesNothing) {
   auto ws = Filled("S", {{"r1"}, {"r2"}, {"r3"}, {"r4"}});
   ws->Close();
