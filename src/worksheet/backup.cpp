@@ -176,10 +176,10 @@ int WS::Optimize() {
     std::snprintf(DataFileName, sizeof DataFileName, "%s", fresh.c_str());
     int imported = 0;
     {
-      IMPORTWIZARD spec(opt.c_str(), "", this, 0);
-      spec.MapAllColumns();
-      spec.RecalcEachRecord = 0;
-      if (spec.Result == 1) imported = ImportFromSpec(&spec, &spec, 0);
+      IMPORTWIZARD wizard(opt.c_str(), "", this, 0);
+      wizard.MapAllColumns();
+      wizard.RecalcEachRecord = 0;
+      if (wizard.Result == 1) imported = ImportFromSpec(&wizard, &wizard, 0);
     }
     int complete = imported == 1 && !Services().AbortRequested();
     if (complete) {

@@ -127,10 +127,10 @@ int WS::Paste(const char* name, int undoable, int showDialog) {
   std::string templateName;
   if (undoable == 1 && Window) templateName = ClipServices().RememberedTemplate(*this);
   if (ReadOnly || AnyChildOpen(*this) || !name) return 0;
-  auto spec = std::make_unique<IMPORTWIZARD>(name, templateName.c_str(), this, showDialog);
-  if (spec->Result == 2 || !spec->SourceReady) return 0;
-  if (showDialog && spec->Result != 1) return 0;
-  if (Kind == WSK_RESOURCES) spec->RecalcEachRecord = 0;
+  auto wizard = std::make_unique<IMPORTWIZARD>(name, templateName.c_str(), this, showDialog);
+  if (wizard->Result == 2 || !wizard->SourceReady) return 0;
+  if (showDialog && wizard->Result != 1) return 0;
+  if (Kind == WSK_RESOURCES) wizard->RecalcEachRecord = 0;
   if (Window && undoable) ClipServices().RecordUndo(Window, 3);
   const int keptColumn = CurrentColumn;
   if (std::strcmp(name, kClipFileName) == 0 && ClipWholeRows) CurrentColumn = 1;
@@ -156,16 +156,16 @@ int WS::Paste(const char* name, int undoable, int showDialog) {
     }
   }
   if (!showDialog) {
-    if (templateName.empty()) spec->MapColumns(c1, c2);
-    spec->SetInsertMode(1);
+    if (templateName.empty()) wizard->MapColumns(c1, c2);
+    wizard->SetInsertMode(1);
     if (replacedRows == 2 || (!replacedRows && (selection || CurrentColumn != 1 || !ClipWholeRows)))
-      spec->SetInsertMode(0);
-    if (ClipServices().ShiftKeyDown()) spec->SetInsertMode(1);
+      wizard->SetInsertMode(0);
+    if (ClipServices().ShiftKeyDown()) wizard->SetInsertMode(1);
   }
-  if (Window) spec->ShowProgress = 1;
+  if (Window) wizard->ShowProgress = 1;
   const int before = Rows;
-  ImportClipRows(c1, c2, r1, r2, spec.get());
-  spec.reset();
+  ImportClipRows(c1, c2, r1, r2, wizard.get());
+  wizard.reset();
   PastedRows = Rows - before;
   if (Window) {
     if (undoable) ClipServices().SetUndoRows(Window, PastedRows);
@@ -180,32 +180,32 @@ int WS::Paste(const char* name, int undoable, int showDialog) {
   return 1;
 }
 
-int WS::ImportClipRows(int c1, int c2, int r1, int r2, IMPORTWIZARD* spec) {
+int WS::ImportClipRows(int c1, int c2, int r1, int r2, IMPORTWIZARD* wizard) {
   (void)c1;
   (void)c2;
-  if (ReadOnly || !spec || !spec->SourceReady || spec->SourceName.empty() || !OpenCount) return 0;
+  if (ReadOnly || !wizard || !wizard->SourceReady || wizard->SourceName.empty() || !OpenCount) return 0;
   if (r2 == 0) r2 = 65535;
   if (r1 < 1) r1 = 1;
   GotoRow(std::min(r1, Rows));
   const int startRow = CurrentRow;
   const int keptAuto = AutoRecalc;
-  AutoRecalc = spec->RecalcEachRecord;
+  AutoRecalc = wizard->RecalcEachRecord;
   // Matching by key needs a key; criteria alone only select records, which
   // then go in row by row.
-  const int keyed = !spec->Keys.empty();
+  const int keyed = !wizard->Keys.empty();
   int first = 1;
   // A sheet just created holds one empty row, which the first record takes.
   int fresh = Fresh && Rows <= 1;
   long count = 0;
-  while (spec->ReadNextRecord()) {
+  while (wizard->ReadNextRecord()) {
     Services().Yield();
     if (keyed) {
-      if (!spec->Matched) {
+      if (!wizard->Matched) {
         ClearRecordBuffer();
         if (!AddRecord()) break;
       }
     } else if (first) {
-      if (!(fresh || !spec->InsertMode)) {
+      if (!(fresh || !wizard->InsertMode)) {
         // Rows inserted past the last row (its rows were just deleted)
         // follow it.
         if (r1 > Rows) {
@@ -220,16 +220,16 @@ int WS::ImportClipRows(int c1, int c2, int r1, int r2, IMPORTWIZARD* spec) {
       if (!NextRow()) {
         ClearRecordBuffer();
         if (!AddRecord()) break;
-      } else if (spec->InsertMode && !fresh) {
+      } else if (wizard->InsertMode && !fresh) {
         if (!InsertRow()) break;
       }
     }
     first = 0;
-    spec->ImportRecord(*this, *spec);
+    wizard->ImportRecord(*this, *wizard);
     fresh = 0;
     Fresh = 0;
     count++;
-    if (spec->ShowProgress || ImportProgress) {
+    if (wizard->ShowProgress || ImportProgress) {
       if (Services().AbortRequested()) break;
       char text[40];
       std::snprintf(text, sizeof text, "%ld", count);
@@ -238,13 +238,13 @@ int WS::ImportClipRows(int c1, int c2, int r1, int r2, IMPORTWIZARD* spec) {
   }
   WriteHeader();
   GotoRow(std::max(1, std::min(startRow, Rows)));
-  if (spec->ShowProgress) Services().StatusLine(3, "");
+  if (wizard->ShowProgress) Services().StatusLine(3, "");
   AutoRecalc = keptAuto;
   return 1;
 }
 
-int WS::ImportFromSpec(IMPORTWIZARD* reader, IMPORTWIZARD* spec, int recalc) {
-  if (ReadOnly || OpenCount || !reader || !spec) return 0;
+int WS::ImportFromSpec(IMPORTWIZARD* reader, IMPORTWIZARD* wizard, int recalc) {
+  if (ReadOnly || OpenCount || !reader || !wizard) return 0;
   if (!Open(RF_UPDATE)) return 0;
   const int keptAuto = AutoRecalc;
   AutoRecalc = recalc;
@@ -273,7 +273,7 @@ int WS::ImportFromSpec(IMPORTWIZARD* reader, IMPORTWIZARD* spec, int recalc) {
       if (!AddRecord()) break;
     }
     if (!reader->ReadRawRecord()) break;
-    reader->ImportRecord(*this, *spec);
+    reader->ImportRecord(*this, *wizard);
     imported++;
     if (ImportProgress && Services().AbortRequested()) break;
   }

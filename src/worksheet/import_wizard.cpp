@@ -375,7 +375,7 @@ int IMPORTWIZARD::SelectRecord() {
   return 1;
 }
 
-int IMPORTWIZARD::ImportRecord(WS& ws, IMPORTWIZARD& spec) {
+int IMPORTWIZARD::ImportRecord(WS& ws, IMPORTWIZARD& wizard) {
   const int keptAuto = ws.AutoRecalc;
   ws.AutoRecalc = RecalcEachRecord;
   const int keptColumn = ws.CurrentColumn;
@@ -386,12 +386,12 @@ int IMPORTWIZARD::ImportRecord(WS& ws, IMPORTWIZARD& spec) {
     bool wrapped = false;
     const int row = ws.CurrentRow;
     std::string value;
-    for (int i = 1; i <= spec.FieldCount && i <= kFields && GetField(value); i++) {
+    for (int i = 1; i <= wizard.FieldCount && i <= kFields && GetField(value); i++) {
       if (first && IsWorkupLink(value)) {
         links[i] = value.substr(0, 19);
         value.clear();
       }
-      const int c = spec.Include[i] ? spec.TargetColumn[i] : 0;
+      const int c = wizard.Include[i] ? wizard.TargetColumn[i] : 0;
       if (c >= 1 && c <= ws.Parms.Columns()) {
         ws.CurrentColumn = c;
         value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
@@ -451,7 +451,7 @@ int IMPORTWIZARD::ImportRecord(WS& ws, IMPORTWIZARD& spec) {
       while (GetField(value))
         if (IsWorkupLink(value)) pending.push_back({extra, value});
       for (auto& [i, link] : pending) {
-        const int c = i <= kFields && spec.Include[i] ? spec.TargetColumn[i] : 0;
+        const int c = i <= kFields && wizard.Include[i] ? wizard.TargetColumn[i] : 0;
         if (c >= 1 && c <= ws.Parms.Columns() && clipimpl::IsWorkupKind(ws.Parms.workup[c]))
           ImportLinkedSheet(ws, row, c);
         else

@@ -1,4 +1,4 @@
-// IMPORTWIZARD: the import specification and record reader behind every
+// IMPORTWIZARD: the import settings and record reader behind every
 // import into a worksheet. It owns the source file (comma-separated clip
 // text), maps source fields onto target columns, selects records by
 // criteria and "<=>" match keys, and imports one record into the target's
@@ -54,7 +54,7 @@ class IMPORTWIZARD : public DLG {
   int ReadRawRecord();
   int SelectRecord();
   int GetField(std::string& out);
-  int ImportRecord(WS& target, IMPORTWIZARD& spec);
+  int ImportRecord(WS& target, IMPORTWIZARD& wizard);
   int ImportLinkedSheet(WS& sheet, int row, int column);
   void Rewind();
   int SkipBlock(int depth);

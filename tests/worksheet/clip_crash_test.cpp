@@ -102,12 +102,12 @@ TEST_F(ClipCrashTest, InsertingPasteStoppedPartWayKeepsEveryOriginalRow) {
     WriteFile(dir + "S", original);
     RunLimited(limit, [&] {
       if (!ws->Open(RF_UPDATE)) return;
-      IMPORTWIZARD spec((dir + "paste.qmx").c_str(), "", ws.get(), 0);
-      spec.MapColumns(1, 5);
-      spec.SetInsertMode(1);
-      spec.RecalcEachRecord = 0;
+      IMPORTWIZARD wizard((dir + "paste.qmx").c_str(), "", ws.get(), 0);
+      wizard.MapColumns(1, 5);
+      wizard.SetInsertMode(1);
+      wizard.RecalcEachRecord = 0;
       ws->GotoRow(3);
-      ws->ImportClipRows(1, 5, 3, 0, &spec);
+      ws->ImportClipRows(1, 5, 3, 0, &wizard);
       ws->Close();
     });
     Repair(*ws);
@@ -133,11 +133,11 @@ TEST_F(ClipCrashTest, KeyedUpdateStoppedPartWayKeepsEveryKeyedRow) {
     WriteFile(dir + "S", original);
     RunLimited(limit, [&] {
       if (!ws->Open(RF_UPDATE)) return;
-      IMPORTWIZARD spec((dir + "update.csv").c_str(), "", ws.get(), 0);
-      spec.SetSelectCriteria(1, "<=>");
-      spec.RecalcEachRecord = 0;
+      IMPORTWIZARD wizard((dir + "update.csv").c_str(), "", ws.get(), 0);
+      wizard.SetSelectCriteria(1, "<=>");
+      wizard.RecalcEachRecord = 0;
       ws->GotoRow(1);
-      ws->ImportClipRows(1, 3, 1, 0, &spec);
+      ws->ImportClipRows(1, 3, 1, 0, &wizard);
       ws->Close();
     });
     Repair(*ws);

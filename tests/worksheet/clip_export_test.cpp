@@ -67,12 +67,12 @@ TEST_F(ClipExportTest, RoundTripOfNestedWorkupsGivesIdenticalSheets) {
 
   auto copy = MakeSheet("T", MasterCols());
   ASSERT_EQ(1, copy->Open(RF_UPDATE));
-  IMPORTWIZARD spec(kClipFileName, "", copy.get(), 0);
-  ASSERT_EQ(1, spec.Result);
-  spec.MapColumns(1, 5);
-  spec.SetInsertMode(0);
-  spec.RecalcEachRecord = 0;
-  ASSERT_EQ(1, copy->ImportClipRows(1, 5, 1, 0, &spec));
+  IMPORTWIZARD wizard(kClipFileName, "", copy.get(), 0);
+  ASSERT_EQ(1, wizard.Result);
+  wizard.MapColumns(1, 5);
+  wizard.SetInsertMode(0);
+  wizard.RecalcEachRecord = 0;
+  ASSERT_EQ(1, copy->ImportClipRows(1, 5, 1, 0, &wizard));
   EXPECT_EQ(before, Dump(*copy));
   copy->Close();
   ws->Close();

@@ -17,13 +17,13 @@ class ImportWizardTest : public ClipTest {
   // Imports the CSV text into the sheet at row 1 with the set-up given.
   void Import(WS& ws, const std::string& csv, const std::function<void(IMPORTWIZARD&)>& setup) {
     WriteFile(dir + "in.csv", csv);
-    IMPORTWIZARD spec((dir + "in.csv").c_str(), "", &ws, 0);
-    ASSERT_EQ(1, spec.Result);
-    spec.RecalcEachRecord = 0;
-    setup(spec);
-    spec.RebuildKeys();
+    IMPORTWIZARD wizard((dir + "in.csv").c_str(), "", &ws, 0);
+    ASSERT_EQ(1, wizard.Result);
+    wizard.RecalcEachRecord = 0;
+    setup(wizard);
+    wizard.RebuildKeys();
     ws.GotoRow(1);
-    ASSERT_EQ(1, ws.ImportClipRows(1, ws.Parms.Columns(), 1, 0, &spec));
+    ASSERT_EQ(1, ws.ImportClipRows(1, ws.Parms.Columns(), 1, 0, &wizard));
   }
   std::vector<std::string> Column(WS& ws, int c) {
     std::vector<std::string> out;

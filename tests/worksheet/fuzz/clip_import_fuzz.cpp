@@ -107,18 +107,18 @@ int RunOne(const uint8_t* data, size_t size) {
     } else {
       Write(source, mode == 3 ? ClipTextFromClipboard(payload) : payload);
     }
-    IMPORTWIZARD spec(source.c_str(), mode == 2 ? "t" : "", &ws, 0);
-    if (spec.Result == 1) {
-      if (mode != 2) spec.MapColumns(1, 4);
+    IMPORTWIZARD wizard(source.c_str(), mode == 2 ? "t" : "", &ws, 0);
+    if (wizard.Result == 1) {
+      if (mode != 2) wizard.MapColumns(1, 4);
       if (mode == 1) {
-        spec.SetSelectCriteria(1, "<=>");
-        spec.SetChangeMarker(3, "#");
-        spec.SetAccumulateColumns("3");
+        wizard.SetSelectCriteria(1, "<=>");
+        wizard.SetChangeMarker(3, "#");
+        wizard.SetAccumulateColumns("3");
       }
-      spec.SetInsertMode(data[0] & 4 ? 1 : 0);
-      spec.RecalcEachRecord = data[0] & 8 ? 1 : 0;
+      wizard.SetInsertMode(data[0] & 4 ? 1 : 0);
+      wizard.RecalcEachRecord = data[0] & 8 ? 1 : 0;
       ws.GotoRow(1);
-      ws.ImportClipRows(1, 4, 1, 0, &spec);
+      ws.ImportClipRows(1, 4, 1, 0, &wizard);
     }
     ws.Close();
     CHAINCHECK check(&ws);
