@@ -179,6 +179,15 @@ Lresult KeyToDialog(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l) {
   return DefWindowProc(hwnd, msg, w, l);
 }
 
+// Paints a control through its painter, within the platform's paint pair.
+Lresult PaintControl(Hwnd hwnd, ControlState& s, void (*paint)(Hwnd, ControlState&, Dc&)) {
+  PaintStruct ps;
+  Dc* dc = BeginPaint(hwnd, &ps);
+  if (dc) paint(hwnd, s, *dc);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
 Lresult ButtonProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s) {
   switch (msg) {
     case kWmGetDlgCode:
@@ -251,13 +260,8 @@ Lresult ButtonProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s)
         for (Hwnd sibling : GetChildren(GetParent(hwnd)))
           if (ControlState* o = StateOf(sibling); o && o->isDefault && sibling != hwnd) Repaint(sibling);
       return 0;
-    case kWmPaint: {
-      PaintStruct ps;
-      Dc* dc = BeginPaint(hwnd, &ps);
-      if (dc) PaintButton(hwnd, s, *dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case kWmPaint:
+      return PaintControl(hwnd, s, PaintButton);
     case kWmEraseBkgnd:
       return 1;
   }
@@ -528,13 +532,8 @@ Lresult EditProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s) {
     }
     case kWmEraseBkgnd:
       return 1;
-    case kWmPaint: {
-      PaintStruct ps;
-      Dc* dc = BeginPaint(hwnd, &ps);
-      if (dc) PaintEdit(hwnd, s, *dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case kWmPaint:
+      return PaintControl(hwnd, s, PaintEdit);
   }
   return DefWindowProc(hwnd, msg, w, l);
 }
@@ -676,13 +675,8 @@ Lresult ScrollBarProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState&
       return SendMessage(GetParent(hwnd), kWmChar, w, l);
     case kWmEraseBkgnd:
       return 1;
-    case kWmPaint: {
-      PaintStruct ps;
-      Dc* dc = BeginPaint(hwnd, &ps);
-      if (dc) PaintScrollBar(hwnd, s, *dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case kWmPaint:
+      return PaintControl(hwnd, s, PaintScrollBar);
   }
   return DefWindowProc(hwnd, msg, w, l);
 }
@@ -916,13 +910,8 @@ Lresult ListBoxProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s
       return 0;
     case kWmEraseBkgnd:
       return 1;
-    case kWmPaint: {
-      PaintStruct ps;
-      Dc* dc = BeginPaint(hwnd, &ps);
-      if (dc) PaintListBox(hwnd, s, *dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case kWmPaint:
+      return PaintControl(hwnd, s, PaintListBox);
   }
   return DefWindowProc(hwnd, msg, w, l);
 }
