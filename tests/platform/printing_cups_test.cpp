@@ -16,70 +16,12 @@
 
 #include "platform/print_output.h"
 #include "platform/printer.h"
+#include "support/cups_queue.h"
 #include "support/pdf_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string QueueName() {
-  const char* q = std::getenv("BRONDEL_CUPS_QUEUE");
-  return q && *q ? q : "PDF";
-}
-
-// The folders cups-pdf may write a job of this user into.
-std::vector<fs::path> OutputFolders() {
-  std::vector<fs::path> out;
-  std::string home;
-  if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
-  std::string user;
-  if (const passwd* pw = getpwuid(getuid())) user = pw->pw_name;
-  std::ifstream conf("/etc/cups/cups-pdf.conf");
-  std::string line;
-  while (std::getline(conf, line)) {
-    if (line.rfind("Out ", 0) == 0 || line.rfind("AnonDirName ", 0) == 0) {
-      std::string v = line.substr(line.find(' ') + 1);
-      for (auto [key, value] : {std::pair<std::string, std::string>{"${HOME}", home}, {"${USER}", user}})
-        for (size_t at; (at = v.find(key)) != std::string::npos;) v.replace(at, key.size(), value);
-      out.emplace_back(v);
-    }
-  }
-  out.push_back(fs::path(home) / "PDF");
-  out.emplace_back("/var/spool/cups-pdf/ANONYMOUS");
-  return out;
-}
-
-fs::path WaitForOutput(const std::string& token, std::chrono::seconds limit) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  uintmax_t lastSize = 0;
-  while (std::chrono::steady_clock::now() < until) {
-    for (const fs::path& dir : OutputFolders()) {
-      std::error_code ec;
-      for (const auto& e : fs::directory_iterator(dir, ec)) {
-        std::string name = e.path().filename().string();
-        if (name.rfind(token, 0) != 0 || e.path().extension() != ".pdf") continue;
-        // cups-pdf writes the file in place: wait until it stops growing
-        // and reads as a PDF.
-        uintmax_t size = fs::file_size(e.path(), ec);
-        testsupport::PdfInfo info;
-        if (!ec && size > 0 && size == lastSize && testsupport::ReadPdfInfo(e.path().string(), &info) &&
-            info.pages > 0)
-          return e.path();
-        lastSize = size;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  return {};
-}
-
-// Skips (or fails in CI) when the queue is not there.
-bool QueueReachable() {
-  std::string queue = QueueName();
-  for (const plat::PrinterInfo& p : plat::ListPrinters())
-    if (p.name == queue) return true;
-  return false;
-}
 
 std::string UniqueTitle(const char* what) {
   return std::string("brondel") + what + std::to_string(getpid()) + "x" +
@@ -109,19 +51,11 @@ int JobAttribute(int job, const char* name) {
   return value;
 }
 
-#define REQUIRE_QUEUE()                                                                                \
-  do {                                                                                                 \
-    if (!QueueReachable()) {                                                                           \
-      if (std::getenv("BRONDEL_REQUIRE_CUPS")) FAIL() << "CUPS queue " << QueueName() << " is not reachable"; \
-      GTEST_SKIP() << "no CUPS queue " << QueueName();                                                 \
-    }                                                                                                  \
-  } while (0)
-
 TEST(PrintingCupsTest, JobArrivesAsAPdfWithItsPages) {
-  REQUIRE_QUEUE();
+  REQUIRE_CUPS_QUEUE();
   std::string token = UniqueTitle("pages");
   plat::PrintSettings s;
-  s.printer = QueueName();
+  s.printer = testsupport::CupsQueueName();
   s.paper = "A4";
   plat::PrintOutput out;
   ASSERT_TRUE(out.Begin(s, token)) << out.Error();
@@ -133,7 +67,7 @@ TEST(PrintingCupsTest, JobArrivesAsAPdfWithItsPages) {
   ASSERT_TRUE(out.End()) << out.Error();
   EXPECT_GT(out.JobId(), 0);
 
-  fs::path pdf = WaitForOutput(token, std::chrono::seconds(90));
+  fs::path pdf = testsupport::WaitForCupsOutput(token, std::chrono::seconds(90));
   ASSERT_FALSE(pdf.empty()) << "job " << out.JobId() << " did not arrive";
   testsupport::PdfInfo info;
   ASSERT_TRUE(testsupport::ReadPdfInfo(pdf.string(), &info));
@@ -146,10 +80,10 @@ TEST(PrintingCupsTest, JobArrivesAsAPdfWithItsPages) {
 }
 
 TEST(PrintingCupsTest, LandscapeJobWithCopiesArrivesTurnedForViewing) {
-  REQUIRE_QUEUE();
+  REQUIRE_CUPS_QUEUE();
   std::string token = UniqueTitle("wide");
   plat::PrintSettings s;
-  s.printer = QueueName();
+  s.printer = testsupport::CupsQueueName();
   s.paper = "A4";
   s.landscape = true;
   s.copies = 2;
@@ -162,7 +96,7 @@ TEST(PrintingCupsTest, LandscapeJobWithCopiesArrivesTurnedForViewing) {
   // (cups-pdf writes one file).
   EXPECT_EQ(JobAttribute(out.JobId(), "copies"), 2);
   EXPECT_EQ(JobAttribute(out.JobId(), "orientation-requested"), 4);
-  fs::path pdf = WaitForOutput(token, std::chrono::seconds(90));
+  fs::path pdf = testsupport::WaitForCupsOutput(token, std::chrono::seconds(90));
   ASSERT_FALSE(pdf.empty()) << "job " << out.JobId() << " did not arrive";
   testsupport::PdfInfo info;
   ASSERT_TRUE(testsupport::ReadPdfInfo(pdf.string(), &info));

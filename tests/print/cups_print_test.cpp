@@ -20,67 +20,12 @@
 #include "print/page.h"
 #include "print/printer_device.h"
 #include "print_fixture.h"
+#include "support/cups_queue.h"
 #include "support/pdf_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string QueueName() {
-  const char* q = std::getenv("BRONDEL_CUPS_QUEUE");
-  return q && *q ? q : "PDF";
-}
-
-bool QueueReachable() {
-  for (const plat::PrinterInfo& p : plat::ListPrinters())
-    if (p.name == QueueName()) return true;
-  return false;
-}
-
-// The folders cups-pdf may write a job of this user into.
-std::vector<fs::path> OutputFolders() {
-  std::vector<fs::path> out;
-  std::string home, user;
-  if (const passwd* pw = getpwuid(getuid())) {
-    home = pw->pw_dir;
-    user = pw->pw_name;
-  }
-  std::ifstream conf("/etc/cups/cups-pdf.conf");
-  std::string line;
-  while (std::getline(conf, line)) {
-    if (line.rfind("Out ", 0) == 0 || line.rfind("AnonDirName ", 0) == 0) {
-      std::string v = line.substr(line.find(' ') + 1);
-      for (auto [key, value] : {std::pair<std::string, std::string>{"${HOME}", home}, {"${USER}", user}})
-        for (size_t at; (at = v.find(key)) != std::string::npos;) v.replace(at, key.size(), value);
-      out.emplace_back(v);
-    }
-  }
-  out.push_back(fs::path(home) / "PDF");
-  out.emplace_back("/var/spool/cups-pdf/ANONYMOUS");
-  return out;
-}
-
-// The PDF the queue made of the job titled `token`, once it is complete.
-fs::path WaitForOutput(const std::string& token, std::chrono::seconds limit) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  uintmax_t lastSize = 0;
-  while (std::chrono::steady_clock::now() < until) {
-    for (const fs::path& dir : OutputFolders()) {
-      std::error_code ec;
-      for (const auto& e : fs::directory_iterator(dir, ec)) {
-        if (e.path().filename().string().rfind(token, 0) != 0 || e.path().extension() != ".pdf") continue;
-        uintmax_t size = fs::file_size(e.path(), ec);
-        testsupport::PdfInfo info;
-        if (!ec && size > 0 && size == lastSize && testsupport::ReadPdfInfo(e.path().string(), &info) &&
-            info.pages > 0)
-          return e.path();
-        lastSize = size;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  return {};
-}
 
 class CupsPrint : public PrintTest {
  protected:
@@ -88,14 +33,11 @@ class CupsPrint : public PrintTest {
 };
 
 TEST_F(CupsPrint, ReportCopiesArriveAsCollatedSets) {
-  if (!QueueReachable()) {
-    if (std::getenv("BRONDEL_REQUIRE_CUPS")) FAIL() << "CUPS queue " << QueueName() << " is not reachable";
-    GTEST_SKIP() << "no CUPS queue " << QueueName();
-  }
+  REQUIRE_CUPS_QUEUE();
   std::string token = "brondelreport" + std::to_string(getpid()) + "x" +
                       std::to_string(std::chrono::system_clock::now().time_since_epoch().count() % 1000000000);
   plat::PrintSettings s;
-  s.printer = QueueName();
+  s.printer = testsupport::CupsQueueName();
   s.paper = "A4";
   s.copies = 2;
   auto d = std::make_unique<PRINTERDEVICE>(s);
@@ -126,7 +68,7 @@ TEST_F(CupsPrint, ReportCopiesArriveAsCollatedSets) {
   ASSERT_TRUE(dev->Error().empty()) << dev->Error();
   ASSERT_EQ(dev->PagesWritten(), 2);
 
-  fs::path pdf = WaitForOutput(token, std::chrono::seconds(90));
+  fs::path pdf = testsupport::WaitForCupsOutput(token, std::chrono::seconds(90));
   ASSERT_FALSE(pdf.empty()) << "the job did not arrive";
   testsupport::PdfInfo info;
   ASSERT_TRUE(testsupport::ReadPdfInfo(pdf.string(), &info));
