@@ -163,6 +163,8 @@ char* FormatNumberInPlace(char* text, int decimals, int width, int commas, size_
       s = "OVF";
     else
       s.resize(static_cast<size_t>(fit));
+    // A point left without decimals after it would read as a stray mark.
+    if (!s.empty() && s.back() == '.') s.pop_back();
   }
   CopyOut(text, room, s);
   return text;
