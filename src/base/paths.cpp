@@ -171,6 +171,9 @@ int CopyFile(const char* name, const char* fromFolder, const char* newName, cons
   if (!plat::Exists(source)) return 1;
   // Two names of one file: copying would empty the source.
   if (plat::SameFile(source, target)) return 0;
+  // Writing the target in place would fail on a read-only file; the rename
+  // below must not get round that.
+  if (plat::IsReadOnly(target)) return 0;
   FILE* in = plat::OpenFile(source, "rb");
   if (!in) return 0;
   std::string targetFolder = target.substr(0, target.find_last_of('\\') + 1);

@@ -32,7 +32,7 @@ long long GetFileSize(const char* path);  // 0 when unknown
 // the same file (by name or by identity) or on any error; 1 when done, and
 // also when the source does not exist (nothing copied). The target is
 // written under a temporary name and renamed into place, so a failed copy
-// leaves an existing target as it was.
+// leaves an existing target as it was. A read-only target is not replaced.
 int CopyFile(const char* name, const char* fromFolder, const char* newName, const char* toFolder);
 
 // Copies fromParent\name with all its files and sub-folders into

@@ -274,7 +274,10 @@ bool IsFolder(std::string_view path) { return GetPathKind(path) == PathKind::kFo
 bool IsReadOnly(std::string_view path) {
   std::string host = HostPath(TrimSeparators(path));
   struct stat st;
-  return HostStat(host, &st) && ::access(host.c_str(), W_OK) != 0;
+  // No write permission bit at all is the read-only attribute, which binds
+  // the super-user too.
+  return HostStat(host, &st) &&
+         ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(host.c_str(), W_OK) != 0);
 }
 
 bool GetFileSize(std::string_view path, uint64_t* size) {

@@ -48,7 +48,7 @@ enum class PathKind { kNone, kFile, kFolder };
 PathKind GetPathKind(std::string_view path);  // a trailing separator is ignored
 bool Exists(std::string_view path);
 bool IsFolder(std::string_view path);
-bool IsReadOnly(std::string_view path);  // exists and is not writable by us
+bool IsReadOnly(std::string_view path);  // exists and has no write bit or is not writable by us
 bool GetFileSize(std::string_view path, uint64_t* size);
 
 // Device and inode: two names of one file have the same identity.

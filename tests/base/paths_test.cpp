@@ -153,6 +153,13 @@ TEST_F(PathsTest, CopyFileMissingSourceAndFailures) {
   fs::create_directory(fs::path(root_) / "folder");
   EXPECT_EQ(CopyFile("folder", w_.c_str(), "target", w_.c_str()), 0);
   EXPECT_EQ(Get("target"), "good old copy");
+  // A read-only target stays as it is, even for the super-user.
+  fs::permissions(fs::path(root_) / "target", fs::perms::owner_read);
+  EXPECT_EQ(CopyFile("src", w_.c_str(), "TARGET", w_.c_str()), 0);
+  EXPECT_EQ(Get("target"), "good old copy");
+  fs::permissions(fs::path(root_) / "target", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(CopyFile("src", w_.c_str(), "TARGET", w_.c_str()), 1);
+  EXPECT_EQ(Get("target"), "new");
 }
 
 TEST_F(PathsTest, CopyFolderTreeRenamesAndExcludesTopLevelOnly) {

@@ -165,6 +165,10 @@ TEST_F(FileLayerTest, ReadOnlyFiles) {
   Put("ro.txt", "x");
   EXPECT_FALSE(plat::IsReadOnly(root_ + "\\RO.TXT"));
   EXPECT_FALSE(plat::IsReadOnly(root_ + "\\missing"));
+  // The attribute itself, which binds everyone.
+  fs::permissions(fs::path(root_) / "ro.txt", fs::perms::owner_read);
+  EXPECT_TRUE(plat::IsReadOnly(root_ + "\\RO.TXT"));
+  fs::permissions(fs::path(root_) / "ro.txt", fs::perms::owner_read | fs::perms::owner_write);
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
   fs::permissions(fs::path(root_) / "ro.txt", fs::perms::owner_read);
   EXPECT_TRUE(plat::IsReadOnly(root_ + "\\RO.TXT"));
