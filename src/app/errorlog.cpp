@@ -57,6 +57,7 @@ std::string CleanDescription(const char* text) {
 
 ERRORLOG::ERRORLOG(PRINTPROJECT* p, const char* name) : project(p), fileName(name ? name : "") {
   out = plat::OpenFile(fileName, "wb");
+  writeFailed = out == nullptr;
   const char* defaultTitles = "WKSH CODE,LINE NUMBER,ERROR DESCRIPTION";
   const char* defaultWidths = "12,13,65";
   for (int i = 0; i < 3; ++i) {
@@ -78,11 +79,15 @@ void ERRORLOG::SetColumn(int column, const char* title, int width) {
 }
 
 void ERRORLOG::Add(const char* field1, const char* field2, const char* description) {
-  if (out) {
-    std::string line = Clean(field1) + separator + Clean(field2) + separator + CleanDescription(description) + "\n";
-    std::fwrite(line.data(), 1, line.size(), out);
-  }
   ++count;
+  if (printed) return;  // the file is closed once shown
+  std::string line = Clean(field1) + separator + Clean(field2) + separator + CleanDescription(description);
+  // Kept in memory too, so that a file that cannot be made or fills the
+  // disk loses no problem from the list.
+  kept.push_back(line);
+  if (!out) return;
+  line += '\n';
+  if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) writeFailed = 1;
 }
 
 int ERRORLOG::Print(PRINTJOB* job, const char* title) {
@@ -112,9 +117,12 @@ int ERRORLOG::Print(PRINTJOB* job, const char* title) {
   }
   job->preview = 1;
   if (out) {
-    std::fclose(out);
+    if (std::fclose(out) != 0) writeFailed = 1;
     out = nullptr;
   }
+  printed = 1;
+  std::vector<std::string> lines;
+  lines.swap(kept);
   std::string t, w;
   for (int i = 0; i < 3; ++i) {
     t += titles[i];
@@ -123,13 +131,16 @@ int ERRORLOG::Print(PRINTJOB* job, const char* title) {
     w += ',';
   }
   job->SetCharsPerLine(widths[0] + widths[1] + widths[2]);
-  int ok = LayoutErrorFile(job, fileName.c_str(), title, t.c_str(), w.c_str(), 1);
+  // The file is read back as the list; when it could not be written in
+  // full, the lines held in memory are listed instead.
+  int ok = writeFailed ? LayoutErrorFile(job, nullptr, title, t.c_str(), w.c_str(), 1, &lines)
+                       : LayoutErrorFile(job, fileName.c_str(), title, t.c_str(), w.c_str(), 1);
   if (own) own->End();
   return ok;
 }
 
 int LayoutErrorFile(PRINTJOB* job, const char* fileName, const char* title, const char* titles,
-                    const char* widths, int shade) {
+                    const char* widths, int shade, const std::vector<std::string>* extraLines) {
   PAGE* page = job->StartPage(nullptr);
   if (!page) return 0;
   PAGEPART* heads[3] = {};
@@ -140,18 +151,24 @@ int LayoutErrorFile(PRINTJOB* job, const char* fileName, const char* title, cons
     delete page;
     return 0;
   }
+  std::vector<std::string> lines;
   RECFILE f;
-  if (f.Open(fileName, RF_READ)) {
+  if (fileName && f.Open(fileName, RF_READ)) {
     char line[1000];
     for (;;) {
       f.ReadLine(line);
       if (f.Failed()) break;
+      lines.emplace_back(line);
+    }
+    f.Close();
+  }
+  if (extraLines) lines.insert(lines.end(), extraLines->begin(), extraLines->end());
+  for (const std::string& l : lines) {
       if (page->currentListRow >= page->listRowsPerPage) {
         PAGE* next = job->PageBreak();
         if (!next) break;
         page = next;
       }
-      std::string l = line;
       size_t a = l.find(',');
       size_t b = a == std::string::npos ? std::string::npos : l.find(',', a + 1);
       std::string f1 = l.substr(0, a);
@@ -165,8 +182,6 @@ int LayoutErrorFile(PRINTJOB* job, const char* fileName, const char* title, cons
       }
       if (shade && (row % 2) == 1) page->ShadeCells(row, row, 0, 2, PrintShade(5));
       ++page->currentListRow;
-    }
-    f.Close();
   }
   job->EndPage();
   job->currentPage = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class PRINTJOB;
 class PRINTPROJECT;
@@ -34,6 +35,9 @@ class ERRORLOG {
   int widths[3] = {};
   FILE* out = nullptr;
   int count = 0;
+  int writeFailed = 0;  // the file could not be made or written in full
+  int printed = 0;
+  std::vector<std::string> kept;
 };
 
 // Prints an error file on the caller's job with the titles "SECTN CODE,LINE
@@ -41,6 +45,7 @@ class ERRORLOG {
 // caller ends the job. 1 when the list was laid out.
 int PrintErrorFile(PRINTJOB* job, const char* fileName, const char* title);
 
-// Lays an error file out on a started job (the shared part of both).
+// Lays an error file out on a started job (the shared part of both);
+// extraLines follow the file's lines, and stand alone when fileName is null.
 int LayoutErrorFile(PRINTJOB* job, const char* fileName, const char* title, const char* titles,
-                    const char* widths, int shade);
+                    const char* widths, int shade, const std::vector<std::string>* extraLines = nullptr);

@@ -143,3 +143,19 @@ TEST_F(ErrorLog, PreviewNeedsNoPrinterAndLeavesNoneChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The problems of a log whose file could not be made are still listed.
+TEST_F(ErrorLog, ProblemsAreListedEvenWhenTheFileCannotBeMade) {
+  ERRORLOG log(nullptr, "no/such/folder/errors.txt");
+  log.Add("S1", "4", "Missing, twice");
+  log.Add("S2", "9", "Bad");
+  ASSERT_EQ(log.Print(nullptr, "Data File Error Listing"), 1);
+  ASSERT_EQ(services.pages.size(), 1u);
+  ASSERT_EQ(services.pages[0].size(), 2u);
+  EXPECT_EQ(services.pages[0][0], (std::vector<std::string>{"S1", "4", "Missing, twice"}));
+  EXPECT_EQ(services.pages[0][1][0], "S2");
+}
+
+}  // namespace
