@@ -2,8 +2,10 @@
 #include "app/function_keys.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/recfile.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/vkeys.h"
 
@@ -30,13 +32,19 @@ int ReadFunctionKeys() {
 }
 
 int WriteFunctionKeys() {
+  // Through a temporary file, so that a failed write keeps the old macros.
+  std::string temp = std::string(kFunctionKeyFile) + ".new";
   RECFILE f;
-  if (!f.Open(kFunctionKeyFile, RF_CREATE)) return 0;
+  if (!f.Open(temp.c_str(), RF_CREATE)) return 0;
   int ok = f.WriteBytes(FunctionKeyMacros, sizeof FunctionKeyMacros);
   f.Flush();
   ok = ok && f.WriteOk();
   f.Close();
-  return ok ? 1 : 0;
+  if (!ok || !plat::RenameFile(temp, kFunctionKeyFile)) {
+    plat::DeleteFile(temp);
+    return 0;
+  }
+  return 1;
 }
 
 void SelectFunctionKey(int n) {

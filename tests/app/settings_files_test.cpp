@@ -225,6 +225,12 @@ TEST_F(SettingsFiles, FunctionKeyFile) {
   EXPECT_EQ(MacroForKey(0xC0 + 60), nullptr);
   ASSERT_EQ(WriteFunctionKeys(), 1);
   EXPECT_EQ(ReadBytes(kFunctionKeyFile), bytes);
+  // A write that cannot be made keeps the saved macros.
+  mkdir((std::string(kFunctionKeyFile) + ".new").c_str(), 0755);
+  FunctionKeyMacros[0][0] = 'X';
+  EXPECT_EQ(WriteFunctionKeys(), 0);
+  EXPECT_EQ(ReadBytes(kFunctionKeyFile), bytes);
+  rmdir((std::string(kFunctionKeyFile) + ".new").c_str());
   // A short file fills as far as it goes; a slot without its zero byte
   // ends within its own 128 bytes.
   WriteBytes(kFunctionKeyFile, std::string(200, 'A'));
