@@ -10,16 +10,23 @@
 #include "platform/window.h"
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
+#include "ui/messages.h"
 #include "ui/picklist.h"
 #include "ui/wait.h"
 #include "ui/wdw.h"
 
 namespace {
 
-// Program paths use "\"; the dialogs give "/".
-void ToProgramPath(const std::string& in, char* out, size_t size) {
+// Program paths use "\"; the dialogs give "/". A path the buffer cannot
+// hold is refused: cut short, it would name some other file.
+bool ToProgramPath(const std::string& in, char* out, size_t size) {
+  if (in.size() >= size) {
+    ShowErrorMessage("The path of the file chosen is too long");
+    return false;
+  }
   std::snprintf(out, size, "%s", in.c_str());
   NormaliseSlashes(out);
+  return true;
 }
 
 }  // namespace
@@ -40,7 +47,7 @@ char* AskOpenFileName(const char* pattern, const char* folder) {
   DisableAllWindows();
   bool ok = plat::AskOpenFile(r, &chosen);
   EnableAllWindows();
-  if (ok) ToProgramPath(chosen, result, sizeof result);
+  if (ok && !ToProgramPath(chosen, result, sizeof result)) result[0] = 0;
   return result;
 }
 
@@ -59,8 +66,8 @@ int AskSaveFileName(const char* title, char* path, const char* folder) {
   r.showHelp = true;
   std::string chosen;
   bool ok = plat::AskSaveFile(r, &chosen);
-  if (ok) ToProgramPath(chosen, path, 256);
-  else std::snprintf(path, 256, "%s", name);
+  if (ok) ok = ToProgramPath(chosen, path, 256);
+  if (!ok) std::snprintf(path, 256, "%s", name);
   return ok ? 1 : 0;
 }
 

@@ -53,6 +53,23 @@ TEST_F(FileChoosers, SaveProposesTheNameAndCancelGivesZero) {
   EXPECT_EQ(proposed, "report.csv");
 }
 
+TEST_F(FileChoosers, APathTooLongForTheProgramIsRefusedNotCut) {
+  const std::string longName(250, 'n');
+  std::string shown;
+  am::OnWindowOpen("ErrorMessageModal", [&](plat::Hwnd d) {
+    shown = am::GetControl(d, 2).text;
+    am::PressControl(d, 1);
+  });
+  am::OnWindowOpen("FileDialog", [&](plat::Hwnd d) {
+    am::SetControlText(d, 1152, longName);
+    am::PressControl(d, 1);
+  });
+  char path[256] = "report.csv";
+  EXPECT_EQ(AskSaveFileName("Save", path, folder.c_str()), 0);
+  EXPECT_STREQ(path, "report.csv");
+  EXPECT_NE(shown.find("too long"), std::string::npos) << shown;
+}
+
 TEST_F(FileChoosers, PickListIsSortedByBytes) {
   for (const char* n : {"Bx.exe", "ax.exe", "Cx.exe", "note.txt"}) apptest::WriteBytes(n, "x");
   std::vector<std::string> items;
