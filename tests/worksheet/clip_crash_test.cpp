@@ -56,6 +56,27 @@ class ClipCrashTest : public ClipTest {
       if (i < part.size() && s == part[i]) i++;
     return i == part.size();
   }
+  // Runs the import from the original file stopped after every half record
+  // of growth (steps of them); after each stop and repair, the kept rows
+  // must all still be there in order.
+  void StopImportAtEveryHalfRecord(WS& ws, const std::string& original, int steps,
+                                   const std::vector<std::string>& kept, const std::function<void()>& import) {
+    const int L = ws.Parms.recordLength;
+    for (int half = 0; half < steps; half++) {
+      const long limit = static_cast<long>(original.size()) + half * L / 2;
+      WriteFile(dir + "S", original);
+      RunLimited(limit, [&] {
+        if (!ws.Open(RF_UPDATE)) return;
+        import();
+        ws.Close();
+      });
+      Repair(ws);
+      ASSERT_EQ(1, ws.Open(RF_READ));
+      auto refs = Refs(ws);
+      EXPECT_TRUE(Subsequence(kept, refs)) << "limit " << limit << ": " << testing::PrintToString(refs);
+      ws.Close();
+    }
+  }
 };
 
 TEST_F(ClipCrashTest, OptimiseAndRestoreNeverLoseTheOriginal) {
@@ -94,28 +115,15 @@ TEST_F(ClipCrashTest, InsertingPasteStoppedPartWayKeepsEveryOriginalRow) {
   auto ws = Filled("S", {{"r1"}, {"r2"}, {"r3"}, {"r4"}, {"r5"}, {"r6"}});
   ws->Close();
   const std::string original = ReadFile(dir + "S");
-  const int L = ws->Parms.recordLength;
   WriteFile(dir + "paste.qmx", "\"n1\",\r\n\"n2\",\r\n\"n3\",\r\n");
-  const std::vector<std::string> kept = {"r1", "r2", "r3", "r4", "r5", "r6"};
-  for (int half = 0; half < 2 * 6; half++) {
-    const long limit = static_cast<long>(original.size()) + half * L / 2;
-    WriteFile(dir + "S", original);
-    RunLimited(limit, [&] {
-      if (!ws->Open(RF_UPDATE)) return;
-      IMPORTWIZARD wizard((dir + "paste.qmx").c_str(), "", ws.get(), 0);
-      wizard.MapColumns(1, 5);
-      wizard.SetInsertMode(1);
-      wizard.RecalcEachRecord = 0;
-      ws->GotoRow(3);
-      ws->ImportClipRows(1, 5, 3, 0, &wizard);
-      ws->Close();
-    });
-    Repair(*ws);
-    ASSERT_EQ(1, ws->Open(RF_READ));
-    auto refs = Refs(*ws);
-    EXPECT_TRUE(Subsequence(kept, refs)) << "limit " << limit << ": " << testing::PrintToString(refs);
-    ws->Close();
-  }
+  StopImportAtEveryHalfRecord(*ws, original, 2 * 6, {"r1", "r2", "r3", "r4", "r5", "r6"}, [&] {
+    IMPORTWIZARD wizard((dir + "paste.qmx").c_str(), "", ws.get(), 0);
+    wizard.MapColumns(1, 5);
+    wizard.SetInsertMode(1);
+    wizard.RecalcEachRecord = 0;
+    ws->GotoRow(3);
+    ws->ImportClipRows(1, 5, 3, 0, &wizard);
+  });
 }
 
 TEST_F(ClipCrashTest, KeyedUpdateStoppedPartWayKeepsEveryKeyedRow) {
@@ -124,28 +132,15 @@ TEST_F(ClipCrashTest, KeyedUpdateStoppedPartWayKeepsEveryKeyedRow) {
   ws->Parms.wrap[2] = 1;
   ws->Close();
   const std::string original = ReadFile(dir + "S");
-  const int L = ws->Parms.recordLength;
   // A2 wraps into rows put in before A3; C9 is appended.
   WriteFile(dir + "update.csv", "\"A2\",\"alpha beta gamma\",\"5\",\r\n\"C9\",\"new\",\"7\",\r\n");
-  const std::vector<std::string> kept = {"A1", "A2", "A3", "A4"};
-  for (int half = 0; half < 2 * 5; half++) {
-    const long limit = static_cast<long>(original.size()) + half * L / 2;
-    WriteFile(dir + "S", original);
-    RunLimited(limit, [&] {
-      if (!ws->Open(RF_UPDATE)) return;
-      IMPORTWIZARD wizard((dir + "update.csv").c_str(), "", ws.get(), 0);
-      wizard.SetSelectCriteria(1, "<=>");
-      wizard.RecalcEachRecord = 0;
-      ws->GotoRow(1);
-      ws->ImportClipRows(1, 3, 1, 0, &wizard);
-      ws->Close();
-    });
-    Repair(*ws);
-    ASSERT_EQ(1, ws->Open(RF_READ));
-    auto refs = Refs(*ws);
-    EXPECT_TRUE(Subsequence(kept, refs)) << "limit " << limit << ": " << testing::PrintToString(refs);
-    ws->Close();
-  }
+  StopImportAtEveryHalfRecord(*ws, original, 2 * 5, {"A1", "A2", "A3", "A4"}, [&] {
+    IMPORTWIZARD wizard((dir + "update.csv").c_str(), "", ws.get(), 0);
+    wizard.SetSelectCriteria(1, "<=>");
+    wizard.RecalcEachRecord = 0;
+    ws->GotoRow(1);
+    ws->ImportClipRows(1, 3, 1, 0, &wizard);
+  });
 }
 
 TEST_F(ClipCrashTest, CutStoppedWhileWritingTheClipFileDeletesNothing) {
