@@ -19,7 +19,7 @@
 #include "ui/bitmaps.h"
 #include "ui/draw.h"
 #include "ui/frame.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui/picklist.h"
 #include "ui/window_table.h"
 

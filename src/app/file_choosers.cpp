@@ -10,7 +10,7 @@
 #include "platform/window.h"
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui/picklist.h"
 #include "ui/wait.h"
 #include "ui/wdw.h"

@@ -16,7 +16,7 @@
 #include "platform/files.h"
 #include "platform/single_copy.h"
 #include "ui/dlg.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui/services.h"
 #include "ui/window_table.h"
 

@@ -19,7 +19,7 @@
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
 #include "ui/menu.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui/services.h"
 #include "ui/window_table.h"
 #include "ui/wdw.h"

@@ -12,7 +12,7 @@
 #include "platform/vkeys.h"
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui/system_settings.h"
 #include "ui/wait.h"
 #include "ui/window_table.h"

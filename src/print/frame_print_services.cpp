@@ -9,7 +9,7 @@
 #include "print/printjob.h"
 #include "ui/draw.h"
 #include "ui/frame.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui/window_table.h"
 
 FRAMEPRINTSERVICES::~FRAMEPRINTSERVICES() {

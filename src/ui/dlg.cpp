@@ -13,7 +13,7 @@
 #include "platform/window.h"
 #include "ui/draw.h"
 #include "ui/frame.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui/picklist.h"
 #include "ui/services.h"
 #include "ui/window_table.h"

@@ -20,7 +20,7 @@
 #include "ui/keys.h"
 #include "ui/mainwindow.h"
 #include "ui/menu.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui/popup.h"
 #include "ui/routing.h"
 #include "ui/services.h"

@@ -24,7 +24,7 @@
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
 #include "ui/menu.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui/picklist.h"
 #include "ui/services.h"
 #include "ui/wait.h"

@@ -11,7 +11,7 @@
 #include "platform/menu.h"
 #include "platform/menu_bar.h"
 #include "platform/vkeys.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui/picklist.h"
 #include "ui_fixture.h"
 

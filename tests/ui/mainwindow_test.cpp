@@ -9,7 +9,7 @@
 #include "platform/vkeys.h"
 #include "ui/bitmaps.h"
 #include "ui/draw.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui_fixture.h"
 
 namespace uitest {

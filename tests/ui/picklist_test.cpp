@@ -9,7 +9,7 @@
 
 #include "platform/vkeys.h"
 #include "ui/keys.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui_fixture.h"
 
 namespace uitest {

@@ -15,7 +15,7 @@
 #include "ui/dlg.h"
 #include "ui/draw.h"
 #include "ui/keys.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui_fixture.h"
 
 namespace uitest {

@@ -1,5 +1,5 @@
 // The message boxes and their runners.
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The message boxes driven as a user drives them: the lines they show, the
 // result of each button, of Esc and of the close box.
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 
 #include <cstring>
 #include <string>
