@@ -8,7 +8,7 @@
 #include "platform/message.h"
 #include "platform/vkeys.h"
 #include "platform/window.h"
-#include "platform/wm_internal.h"
+#include "platform/window_internal.h"
 
 namespace plat::automation {
 

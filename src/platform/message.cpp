@@ -1,6 +1,5 @@
 // The message queue: posted messages, input turned into messages as it is
-// taken, quit and paint; translation of keys to characters; dispatch and
-// the default processing of messages.
+// taken, quit and paint; translation of keys to characters; dispatch.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +12,7 @@
 #include "platform/message.h"
 #include "platform/vkeys.h"
 #include "platform/window.h"
-#include "platform/wm_internal.h"
+#include "platform/window_internal.h"
 
 namespace plat {
 namespace detail {
@@ -416,91 +415,5 @@ Lresult DispatchMessage(const Msg& msg) {
 const Msg& LastMessage() { return S().last; }
 uint32_t GetMessageTime() { return S().last.time; }
 Point GetMessagePos() { return S().last.pt; }
-
-Lresult DefWindowProc(Hwnd hwnd, uint32_t message, Wparam wParam, Lparam lParam) {
-  Window* w = Find(hwnd);
-  if (!w) return 0;
-  switch (message) {
-    case kWmClose:
-      DestroyWindow(hwnd);
-      return 0;
-    case kWmSysCommand:
-      switch (wParam & 0xFFF0) {
-        case kScClose: SendMessage(hwnd, kWmClose, 0, 0); break;
-        case kScMinimize: ShowWindow(hwnd, kSwMinimize); break;
-        case kScMaximize: ShowWindow(hwnd, kSwShowMaximized); break;
-        case kScRestore: ShowWindow(hwnd, kSwRestore); break;
-        case kScMouseMenu:
-          if (S().menuHooks.track) S().menuHooks.track(hwnd, {SignedLoWord(lParam), SignedHiWord(lParam)});
-          break;
-        default: break;
-      }
-      return 0;
-    case kWmNcLButtonDown:
-      StartTrack(*w, static_cast<int>(wParam), {SignedLoWord(lParam), SignedHiWord(lParam)});
-      return 0;
-    case kWmNcLButtonDblClk:
-      if (wParam == static_cast<Wparam>(kHtCaption) && (w->style & kWsMaximizeBox))
-        SendMessage(hwnd, kWmSysCommand, w->zoomed ? kScRestore : kScMaximize, lParam);
-      return 0;
-    case kWmRButtonUp: {
-      Point p = ClientToScreen(hwnd, {SignedLoWord(lParam), SignedHiWord(lParam)});
-      SendMessage(hwnd, kWmContextMenu, hwnd, MakeLparam(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y)));
-      return 0;
-    }
-    case kWmNcRButtonUp:
-      SendMessage(hwnd, kWmContextMenu, hwnd, lParam);
-      return 0;
-    case kWmContextMenu:
-    case kWmMouseWheel:
-    case kWmHelp:
-      if (w->parent) return SendMessage(w->parent, message, wParam, lParam);
-      return 0;
-    case kWmKeyF1:
-      SendMessage(hwnd, kWmHelp, 0, 0);
-      return 0;
-    case kWmPaint:
-      ValidateRect(hwnd, nullptr);
-      return 0;
-    case kWmEraseBkgnd: {
-      Rect c = GetClientRect(hwnd);
-      w->dc->FillRect(c, w->background);
-      return 1;
-    }
-    case kWmSetText: {
-      const char* text = reinterpret_cast<const char*>(lParam);
-      w->title = text ? text : "";
-      PaintNonClient(*w);
-      return 1;
-    }
-    case kWmGetText: {
-      char* buf = reinterpret_cast<char*>(lParam);
-      size_t cap = static_cast<size_t>(wParam);
-      if (!buf || cap == 0) return 0;
-      size_t n = std::min(cap - 1, w->title.size());
-      std::memcpy(buf, w->title.data(), n);
-      buf[n] = 0;
-      return static_cast<Lresult>(n);
-    }
-    case kWmSetCursor: {
-      int hit = static_cast<int>(LoWord(static_cast<uint64_t>(lParam)));
-      switch (hit) {
-        case kHtLeft: case kHtRight: SetCursor(CursorShape::kSizeWe); break;
-        case kHtTop: case kHtBottom: SetCursor(CursorShape::kSizeNs); break;
-        case kHtTopLeft: case kHtBottomRight: SetCursor(CursorShape::kSizeNwse); break;
-        case kHtTopRight: case kHtBottomLeft: SetCursor(CursorShape::kSizeNesw); break;
-        case kHtClient: break;  // no class cursor: the window sets its own
-        default: SetCursor(CursorShape::kArrow); break;
-      }
-      return 0;
-    }
-    case kWmSysKeyDown:
-      if (wParam == 0x73 /* F4 */ && (lParam & kKeyAltDown))
-        SendMessage(GetTopLevel(hwnd), kWmSysCommand, kScClose, 0);
-      return 0;
-    default:
-      return 0;
-  }
-}
 
 }  // namespace plat

@@ -224,12 +224,6 @@ int QuitExitCode();
 // Clears the quit state (tests that run several program loops in one process).
 void ResetQuit();
 
-// Default processing: non-client clicks (caption drag, sizing, close box,
-// scroll bars), WM_CLOSE destroys, WM_SYSCOMMAND, WM_PAINT validates,
-// WM_RBUTTONUP raises WM_CONTEXTMENU, WM_SETCURSOR, WM_ERASEBKGND fills with
-// the class background.
-Lresult DefWindowProc(Hwnd hwnd, uint32_t message, Wparam wParam, Lparam lParam);
-
 // Double-click timing and slop, as the original's defaults.
 constexpr uint32_t kDoubleClickTimeMs = 500;
 constexpr int kDoubleClickSlop = 4;  // the second click within 4 x 4 pixels

@@ -5,7 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/dc_internal.h"
-#include "platform/wm_internal.h"
+#include "platform/window_internal.h"
 
 namespace plat {
 

@@ -5,6 +5,12 @@
 //
 // All windows live inside one host window (or an in-memory desktop for
 // tests); desktop pixels are the original's screen pixels.
+//
+// window.cpp holds creation, identity, showing, placing, z-order,
+// activation, focus and enabling; window_nonclient.cpp the frame, caption,
+// hit testing, non-client tracking, the menu bar area and DefWindowProc;
+// window_paint.cpp invalidation, painting, scrolling and the scroll bar
+// state; window_compose.cpp the composition of the desktop.
 #pragma once
 
 #include <cstdint>
@@ -242,6 +248,12 @@ void SetMenuBarHooks(MenuBarHooks hooks);
 void SetHasMenuBar(Hwnd hwnd, bool has);
 bool HasMenuBar(Hwnd hwnd);
 Rect MenuBarRect(Hwnd hwnd);  // in desktop coordinates; empty without a bar
+
+// Default processing: non-client clicks (caption drag, sizing, close box,
+// scroll bars), WM_CLOSE destroys, WM_SYSCOMMAND, WM_PAINT validates,
+// WM_RBUTTONUP raises WM_CONTEXTMENU, WM_SETCURSOR, WM_ERASEBKGND fills with
+// the class background.
+Lresult DefWindowProc(Hwnd hwnd, uint32_t message, Wparam wParam, Lparam lParam);
 
 // Beeps are recorded (automation) and passed to the backend.
 void MessageBeep(unsigned kind);

@@ -143,6 +143,13 @@ void MarkLayoutDirty();
 void QueueInput(const InputEvent& ev);  // updates the async state, queues the event
 void PullBackend(int timeoutMs);        // backend events into the input queue
 void NotePoll();                        // one read of the async state
+// Geometry and surfaces, shared by the window*.cpp files.
+int FrameWidth(uint32_t style);
+bool HasCaption(uint32_t style);
+DeviceCaps ScreenCaps();
+void BuildSurface(Window& w);  // after a change of size, style, bars or menu bar
+void SendSize(Hwnd h);         // WM_SIZE with the current client size
+void Bevel(Dc& dc, const Rect& r, bool pressed = false);
 Rect WindowRectDesktop(const Window& w);
 Rect ClientRectInWindow(const Window& w);  // client area within the window surface
 Point ClientOriginDesktop(const Window& w);

@@ -4,7 +4,7 @@
 // drawn texts, the font record's bytes and the Windows-1252 table.
 #include <cstring>
 
-#include "core_fixture.h"
+#include "platform_fixture.h"
 #include "platform/dc.h"
 #include "platform/font.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core_fixture.h"
+#include "platform_fixture.h"
 #include "platform/dc.h"
 #include "platform/input.h"
 #include "platform/vkeys.h"

@@ -1,7 +1,7 @@
 // Child windows (the toolkit's controls stand on them): placement in the
 // parent's client area, input and focus, clipping by the parent, the
 // context menu raised by a right click.
-#include "core_fixture.h"
+#include "platform_fixture.h"
 
 #include "platform/dc.h"
 #include "platform/vkeys.h"

@@ -1,5 +1,6 @@
-// Shared fixture of the platform core tests: a fresh headless desktop with
-// the manual clock, and windows whose procedures log what they receive.
+// Shared fixture of the window, queue, drawing and automation tests: a fresh
+// headless desktop with the manual clock, and windows whose procedures log
+// what they receive.
 #pragma once
 
 #include <gtest/gtest.h>

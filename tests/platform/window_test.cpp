@@ -1,7 +1,7 @@
 // Window manager rules: z-order with owners, dialogs and topmost windows,
 // activation without recursion, counted enabling, non-client sizes, the
 // size kinds of minimise and maximise, coordinate conversion.
-#include "core_fixture.h"
+#include "platform_fixture.h"
 
 #include "platform/dc.h"
 #include "platform/vkeys.h"

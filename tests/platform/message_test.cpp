@@ -1,7 +1,7 @@
 // Queue rules: order of posted messages, translated characters and input,
 // paint last, filtered peeks, key translation to characters and the typed
 // mark, double-click timing, scroll-bar codes, the wheel, quit.
-#include "core_fixture.h"
+#include "platform_fixture.h"
 
 #include "platform/input.h"
 #include "platform/vkeys.h"
