@@ -13,7 +13,7 @@
 
 #include "base/recfile.h"
 #include "worksheet/clip_services.h"
-#include "worksheet/import_wizard.h"
+#include "worksheet/clip_reader.h"
 #include "worksheet/parms.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
@@ -75,7 +75,7 @@ int Import(const std::string& sheetFile, const std::string& csv, int keyed) {
   WS ws;
   ws.Define(nullptr, 1, sheetFile.c_str(), (w.dir + "B.PARMS").c_str(), "Bench");
   if (!ws.Init() || !ws.Open(RF_UPDATE)) return 0;
-  IMPORTWIZARD wizard(csv.c_str(), "", &ws, 0);
+  CLIPREADER wizard(csv.c_str(), "", &ws, 0);
   wizard.MapColumns(1, 4);
   wizard.RecalcEachRecord = 0;
   wizard.SetInsertMode(0);

@@ -19,6 +19,7 @@
 #include "worksheet/clip_services.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
+#include "wswindow/import_dialog.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ class APPCLIPSERVICES : public CLIPSERVICES {
     OPTIONS box(text.c_str(), options.c_str());
     return box.chosen;
   }
+  int ImportDialog(CLIPREADER& reader) override { return RunImportDialog(reader); }
   void PrintErrorList(const std::string& title, const std::string& listName,
                       const std::vector<std::string>& columns,
                       const std::vector<std::vector<std::string>>& lines) override {

@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "worksheet/clip_internal.h"
 #include "worksheet/clip_services.h"
-#include "worksheet/import_wizard.h"
+#include "worksheet/clip_reader.h"
 #include "worksheet/rcf.h"
 #include "worksheet/ws.h"
 
@@ -176,7 +176,7 @@ int WS::Optimize() {
     std::snprintf(DataFileName, sizeof DataFileName, "%s", fresh.c_str());
     int imported = 0;
     {
-      IMPORTWIZARD wizard(opt.c_str(), "", this, 0);
+      CLIPREADER wizard(opt.c_str(), "", this, 0);
       wizard.MapAllColumns();
       wizard.RecalcEachRecord = 0;
       if (wizard.Result == 1) imported = ImportFromSpec(&wizard, &wizard, 0);

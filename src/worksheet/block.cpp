@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "worksheet/clip_internal.h"
 #include "worksheet/clip_services.h"
-#include "worksheet/import_wizard.h"
+#include "worksheet/clip_reader.h"
 #include "worksheet/ws.h"
 
 namespace {
@@ -127,7 +127,7 @@ int WS::Paste(const char* name, int undoable, int showDialog) {
   std::string templateName;
   if (undoable == 1 && Window) templateName = ClipServices().RememberedTemplate(*this);
   if (ReadOnly || AnyChildOpen(*this) || !name) return 0;
-  auto wizard = std::make_unique<IMPORTWIZARD>(name, templateName.c_str(), this, showDialog);
+  auto wizard = std::make_unique<CLIPREADER>(name, templateName.c_str(), this, showDialog);
   if (wizard->Result == 2 || !wizard->SourceReady) return 0;
   if (showDialog && wizard->Result != 1) return 0;
   if (Kind == WSK_RESOURCES) wizard->RecalcEachRecord = 0;
@@ -180,7 +180,7 @@ int WS::Paste(const char* name, int undoable, int showDialog) {
   return 1;
 }
 
-int WS::ImportClipRows(int c1, int c2, int r1, int r2, IMPORTWIZARD* wizard) {
+int WS::ImportClipRows(int c1, int c2, int r1, int r2, CLIPREADER* wizard) {
   (void)c1;
   (void)c2;
   if (ReadOnly || !wizard || !wizard->SourceReady || wizard->SourceName.empty() || !OpenCount) return 0;
@@ -243,7 +243,7 @@ int WS::ImportClipRows(int c1, int c2, int r1, int r2, IMPORTWIZARD* wizard) {
   return 1;
 }
 
-int WS::ImportFromSpec(IMPORTWIZARD* reader, IMPORTWIZARD* wizard, int recalc) {
+int WS::ImportFromSpec(CLIPREADER* reader, CLIPREADER* wizard, int recalc) {
   if (ReadOnly || OpenCount || !reader || !wizard) return 0;
   if (!Open(RF_UPDATE)) return 0;
   const int keptAuto = AutoRecalc;

@@ -2,7 +2,7 @@
 // above the engine beyond ws_services.h: the window's selection and undo
 // steps, the Shift key, the preferences' backup settings, the data folder of
 // the import templates, the project's remembered template, the three-way
-// options box and the printed error listing. The owners fill them in; the
+// options box, the import dialog and the printed error listing. The owners fill them in; the
 // recording default serves headless use and the tests.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 class WS;
 class WSWINDOW;
-class IMPORTWIZARD;
+class CLIPREADER;
 
 // The program-wide whole-rows flag of the last selection written to the
 // clip file.
@@ -45,6 +45,11 @@ class CLIPSERVICES {
   virtual void RememberTemplate(WS& /*sheet*/, const std::string& /*name*/) {}
   // The three-way options box: 1 first option, 2 second, 0 cancelled.
   virtual int OptionsBox(const std::string& /*text*/, const std::string& /*options*/) { return 2; }
+  // The import dialog (help context 240) run modally on the reader, whose
+  // records are counted and whose other windows are disabled: it edits the
+  // reader's mapping, criteria, modes and template, and gives the command
+  // that ended it (1 Import, 2 Cancel; 2 when it cannot be shown).
+  virtual int ImportDialog(CLIPREADER& /*reader*/) { return 2; }
   // Prints an error list of three-text lines under the title.
   virtual void PrintErrorList(const std::string& /*title*/, const std::string& /*listName*/,
                               const std::vector<std::string>& /*columns*/,
@@ -75,6 +80,7 @@ class RECORDINGCLIPSERVICES : public CLIPSERVICES {
   std::vector<SELECTION> Selections;
   std::vector<int> UndoKinds;
   int UndoRows = 0, Shift = 0, Interval = 0, OnClose = 0, Answer = 2;
+  int ImportDialogs = 0, ImportAnswer = 2;
   std::string Data, Remembered;
   std::vector<std::string> Boxes;
   std::vector<std::vector<std::string>> Listed;
@@ -94,6 +100,10 @@ class RECORDINGCLIPSERVICES : public CLIPSERVICES {
   int OptionsBox(const std::string& text, const std::string&) override {
     Boxes.push_back(text);
     return Answer;
+  }
+  int ImportDialog(CLIPREADER&) override {
+    ImportDialogs++;
+    return ImportAnswer;
   }
   void PrintErrorList(const std::string&, const std::string&, const std::vector<std::string>&,
                       const std::vector<std::vector<std::string>>& lines) override {

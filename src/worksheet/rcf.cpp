@@ -13,7 +13,7 @@
 #include "worksheet/ews.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
-#include "worksheet/import_wizard.h"
+#include "worksheet/clip_reader.h"
 #include "worksheet/workup.h"
 
 using formula::CellText;
@@ -262,7 +262,7 @@ int RCF::CommitNewResources() {
     Flush();
     if (std::strcmp(p.Record.Type, "+") == 0 && p.Transfer[0] && RATE) {
       {
-        IMPORTWIZARD wizard(p.Transfer, "", this, 0);
+        CLIPREADER wizard(p.Transfer, "", this, 0);
         wizard.MapColumns(RATE, RATE);
         wizard.SetInsertMode(0);
         ImportClipRows(RATE, RATE, Rows, Rows, &wizard);

@@ -281,8 +281,8 @@ class WS {
   void ClearBlock();
   void ClearSelectedCells();
   int Paste(const char* name, int undoable, int showDialog);
-  int ImportClipRows(int c1, int c2, int r1, int r2, class IMPORTWIZARD* wizard);
-  int ImportFromSpec(class IMPORTWIZARD* reader, class IMPORTWIZARD* wizard, int recalc);
+  int ImportClipRows(int c1, int c2, int r1, int r2, class CLIPREADER* wizard);
+  int ImportFromSpec(class CLIPREADER* reader, class CLIPREADER* wizard, int recalc);
   // Backup, restore, optimise, end of editing, check and repair.
   int Backup(const char* name);
   int Restore(const char* name);

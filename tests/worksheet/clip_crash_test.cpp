@@ -117,7 +117,7 @@ TEST_F(ClipCrashTest, InsertingPasteStoppedPartWayKeepsEveryOriginalRow) {
   const std::string original = ReadFile(dir + "S");
   WriteFile(dir + "paste.qmx", "\"n1\",\r\n\"n2\",\r\n\"n3\",\r\n");
   StopImportAtEveryHalfRecord(*ws, original, 2 * 6, {"r1", "r2", "r3", "r4", "r5", "r6"}, [&] {
-    IMPORTWIZARD wizard((dir + "paste.qmx").c_str(), "", ws.get(), 0);
+    CLIPREADER wizard((dir + "paste.qmx").c_str(), "", ws.get(), 0);
     wizard.MapColumns(1, 5);
     wizard.SetInsertMode(1);
     wizard.RecalcEachRecord = 0;
@@ -135,7 +135,7 @@ TEST_F(ClipCrashTest, KeyedUpdateStoppedPartWayKeepsEveryKeyedRow) {
   // A2 wraps into rows put in before A3; C9 is appended.
   WriteFile(dir + "update.csv", "\"A2\",\"alpha beta gamma\",\"5\",\r\n\"C9\",\"new\",\"7\",\r\n");
   StopImportAtEveryHalfRecord(*ws, original, 2 * 5, {"A1", "A2", "A3", "A4"}, [&] {
-    IMPORTWIZARD wizard((dir + "update.csv").c_str(), "", ws.get(), 0);
+    CLIPREADER wizard((dir + "update.csv").c_str(), "", ws.get(), 0);
     wizard.SetSelectCriteria(1, "<=>");
     wizard.RecalcEachRecord = 0;
     ws->GotoRow(1);

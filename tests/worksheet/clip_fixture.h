@@ -6,13 +6,14 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "store_fixture.h"
 #include "worksheet/clip_internal.h"
 #include "worksheet/clip_services.h"
-#include "worksheet/import_wizard.h"
+#include "worksheet/clip_reader.h"
 
 namespace cliptest {
 
@@ -54,6 +55,11 @@ class FAKEWINDOW : public WSWINDOW {
 
 class TESTCLIPSERVICES : public RECORDINGCLIPSERVICES {
  public:
+  // The window layer's tests put the real import dialog here.
+  std::function<int(CLIPREADER&)> importDialog;
+  int ImportDialog(CLIPREADER& reader) override {
+    return importDialog ? importDialog(reader) : RECORDINGCLIPSERVICES::ImportDialog(reader);
+  }
   void SelectCells(WSWINDOW* window, int a, int b, int c, int d) override {
     RECORDINGCLIPSERVICES::SelectCells(window, a, b, c, d);
     if (auto* w = dynamic_cast<FAKEWINDOW*>(window)) w->Select(a, b, c, d);

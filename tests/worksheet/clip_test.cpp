@@ -67,7 +67,7 @@ TEST_F(ClipExportTest, RoundTripOfNestedWorkupsGivesIdenticalSheets) {
 
   auto copy = MakeSheet("T", MasterCols());
   ASSERT_EQ(1, copy->Open(RF_UPDATE));
-  IMPORTWIZARD wizard(kClipFileName, "", copy.get(), 0);
+  CLIPREADER wizard(kClipFileName, "", copy.get(), 0);
   ASSERT_EQ(1, wizard.Result);
   wizard.MapColumns(1, 5);
   wizard.SetInsertMode(0);

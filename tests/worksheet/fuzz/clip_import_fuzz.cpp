@@ -17,7 +17,7 @@
 #include "base/recfile.h"
 #include "worksheet/chaincheck.h"
 #include "worksheet/clip_services.h"
-#include "worksheet/import_wizard.h"
+#include "worksheet/clip_reader.h"
 #include "worksheet/parms.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
@@ -107,7 +107,7 @@ int RunOne(const uint8_t* data, size_t size) {
     } else {
       Write(source, mode == 3 ? ClipTextFromClipboard(payload) : payload);
     }
-    IMPORTWIZARD wizard(source.c_str(), mode == 2 ? "t" : "", &ws, 0);
+    CLIPREADER wizard(source.c_str(), mode == 2 ? "t" : "", &ws, 0);
     if (wizard.Result == 1) {
       if (mode != 2) wizard.MapColumns(1, 4);
       if (mode == 1) {

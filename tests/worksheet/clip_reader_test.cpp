@@ -1,4 +1,4 @@
-// The import wizard: keyed updates that match whole cells, criteria with
+// The clip-text reader: keyed updates that match whole cells, criteria with
 // and without keys, the CSV reader's last line, change markers,
 // accumulation, wrapped text with continuation rows, and import templates.
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@ namespace {
 class ImportWizardTest : public ClipTest {
  protected:
   // Imports the CSV text into the sheet at row 1 with the set-up given.
-  void Import(WS& ws, const std::string& csv, const std::function<void(IMPORTWIZARD&)>& setup) {
+  void Import(WS& ws, const std::string& csv, const std::function<void(CLIPREADER&)>& setup) {
     WriteFile(dir + "in.csv", csv);
-    IMPORTWIZARD wizard((dir + "in.csv").c_str(), "", &ws, 0);
+    CLIPREADER wizard((dir + "in.csv").c_str(), "", &ws, 0);
     ASSERT_EQ(1, wizard.Result);
     wizard.RecalcEachRecord = 0;
     setup(wizard);
@@ -37,7 +37,7 @@ class ImportWizardTest : public ClipTest {
 
 TEST_F(ImportWizardTest, KeyedUpdateMatchesWholeCellsAndAppendsTheRest) {
   auto ws = Filled("S", {{"A12", "twelve", "1"}, {"A1", "one", "1"}, {"B1", "bee", "1"}});
-  Import(*ws, "\"a1\",\"x\",\"5\",\r\n\"C9\",\"new\",\"7\",\r\n\"A12\",\"y\",\"6\",\r\n", [](IMPORTWIZARD& s) {
+  Import(*ws, "\"a1\",\"x\",\"5\",\r\n\"C9\",\"new\",\"7\",\r\n\"A12\",\"y\",\"6\",\r\n", [](CLIPREADER& s) {
     s.SetSelectCriteria(1, "<=>");
   });
   // The matched row takes the record's text as it came.
@@ -46,7 +46,7 @@ TEST_F(ImportWizardTest, KeyedUpdateMatchesWholeCellsAndAppendsTheRest) {
 
   // Without add-new an unmatched record is skipped; a second key passes
   // over rows whose other key cell differs.
-  Import(*ws, "\"A1\",\"bee\",\"8\",\r\n\"B1\",\"bee\",\"9\",\r\n\"Z1\",\"z\",\"1\",\r\n", [](IMPORTWIZARD& s) {
+  Import(*ws, "\"A1\",\"bee\",\"8\",\r\n\"B1\",\"bee\",\"9\",\r\n\"Z1\",\"z\",\"1\",\r\n", [](CLIPREADER& s) {
     s.SetSelectCriteria(1, "<=>");
     s.SetSelectCriteria(2, "<=>");
     s.AddNew = 0;
@@ -66,7 +66,7 @@ TEST_F(ImportWizardTest, CriteriaPatterns) {
   };
   for (const CASE& c : cases) {
     auto ws = Filled("P", {{"start"}});
-    Import(*ws, "\"" + c.value + "\",\"v\",\r\n", [&](IMPORTWIZARD& s) {
+    Import(*ws, "\"" + c.value + "\",\"v\",\r\n", [&](CLIPREADER& s) {
       s.SetSelectCriteria(1, c.criteria.c_str());
       s.SetInsertMode(0);
     });
@@ -79,7 +79,7 @@ TEST_F(ImportWizardTest, CriteriaPatterns) {
 
 TEST_F(ImportWizardTest, CriteriaWithoutKeyGoRowByRowAndLastLineWithoutEndCounts) {
   auto ws = Filled("S", {{"r1"}, {"r2"}, {"r3"}});
-  Import(*ws, "\"k1\",\"a\",\r\n\"none\",\"b\",\r\n\"k2\",\"c\",\r\n\"k3\",\"d\"", [](IMPORTWIZARD& s) {
+  Import(*ws, "\"k1\",\"a\",\r\n\"none\",\"b\",\r\n\"k2\",\"c\",\r\n\"k3\",\"d\"", [](CLIPREADER& s) {
     s.SetSelectCriteria(1, "K");
     s.SetInsertMode(0);
   });
@@ -90,7 +90,7 @@ TEST_F(ImportWizardTest, CriteriaWithoutKeyGoRowByRowAndLastLineWithoutEndCounts
 
 TEST_F(ImportWizardTest, InsertModeInsertsBeforeTheCursorRow) {
   auto ws = Filled("S", {{"r1"}, {"r2"}});
-  Import(*ws, "\"n1\",\r\n\"n2\",\r\n", [](IMPORTWIZARD& s) { s.SetInsertMode(1); });
+  Import(*ws, "\"n1\",\r\n\"n2\",\r\n", [](CLIPREADER& s) { s.SetInsertMode(1); });
   EXPECT_EQ((std::vector<std::string>{"n1", "n2", "r1", "r2"}), Column(*ws, 1));
   ws->Close();
 }
@@ -100,7 +100,7 @@ TEST_F(ImportWizardTest, MarkersAccumulationAndWrappedText) {
   auto ws = Filled("S", {{"A1", "", "3", "4"}}, cols);
   ws->Parms.wrap[2] = 1;
   Import(*ws, "\"A1\",\"alpha beta gamma\",\"3\",\"2.5\",\r\n\"A1\",\"x\",\"1,000\",\"1\",\r\n",
-         [](IMPORTWIZARD& s) {
+         [](CLIPREADER& s) {
            s.SetSelectCriteria(1, "<=>");
            s.SetChangeMarker(3, "#");
            s.SetAccumulateColumns("9, 4");
@@ -126,7 +126,7 @@ TEST_F(ImportWizardTest, KeyedWrappedTextNeverOverwritesTheNextItem) {
   std::vector<COLSPEC> cols = {{"REF", 8}, {"DESC", 10}, {"QTY", 12, 1}};
   auto ws = Filled("S", {{"A1", "one", "1"}, {"B1", "bee", "2"}}, cols);
   ws->Parms.wrap[2] = 1;
-  auto keyed = [](IMPORTWIZARD& s) { s.SetSelectCriteria(1, "<=>"); };
+  auto keyed = [](CLIPREADER& s) { s.SetSelectCriteria(1, "<=>"); };
   // The rest of the text goes into rows put in before B1, and B1 is still
   // found by its key after the rows moved.
   Import(*ws, "\"A1\",\"alpha beta gamma\",\"3\",\r\n\"B1\",\"bee\",\"9\",\r\n", keyed);
@@ -139,7 +139,7 @@ TEST_F(ImportWizardTest, KeyedWrappedTextNeverOverwritesTheNextItem) {
   EXPECT_EQ(4, ws->Rows);
   // A key in the wrapping column compares the part before the wrap, so the
   // same long text finds its row again.
-  auto both = [](IMPORTWIZARD& s) {
+  auto both = [](CLIPREADER& s) {
     s.SetSelectCriteria(1, "<=>");
     s.SetSelectCriteria(2, "<=>");
   };
@@ -153,7 +153,7 @@ TEST_F(ImportWizardTest, UnbrokenLongValueLosesNoCharacter) {
   std::vector<COLSPEC> cols = {{"DESC", 6}, {"QTY", 30, 1}};
   auto ws = Filled("S", {{""}}, cols);
   ws->Parms.wrap[1] = 1;
-  Import(*ws, "\"abcdefghijkl\",\"2\",\r\n", [](IMPORTWIZARD& s) { s.SetInsertMode(0); });
+  Import(*ws, "\"abcdefghijkl\",\"2\",\r\n", [](CLIPREADER& s) { s.SetInsertMode(0); });
   EXPECT_EQ((std::vector<std::string>{"abcde", "fghij", "kl"}), Column(*ws, 1));
   EXPECT_EQ((std::vector<std::string>{"2", "", ""}), Column(*ws, 2));
   ws->Close();
@@ -162,7 +162,7 @@ TEST_F(ImportWizardTest, UnbrokenLongValueLosesNoCharacter) {
 TEST_F(ImportWizardTest, TemplatesRoundTripAndNamesStayInTheirFolder) {
   auto ws = Filled("S", {{""}});
   {
-    IMPORTWIZARD w("", "mine", ws.get(), 0);
+    CLIPREADER w("", "mine", ws.get(), 0);
     w.MapColumns(2, 3);
     w.SetSelectCriteria(1, "<=>");
     ASSERT_EQ(1, w.SaveTemplate());
@@ -170,14 +170,14 @@ TEST_F(ImportWizardTest, TemplatesRoundTripAndNamesStayInTheirFolder) {
   std::string bytes = storetest::ReadFile(dir + "Templates/mine.import");
   EXPECT_EQ(0u, bytes.find("2\r\n2\r\n2\r\n<=>\r\n3\r\n3\r\n\r\n0\r\n0\r\n\r\n"));
   EXPECT_EQ(148, std::count(bytes.begin(), bytes.end(), '\n'));
-  IMPORTWIZARD r("", "mine", ws.get(), 0);
+  CLIPREADER r("", "mine", ws.get(), 0);
   EXPECT_EQ(2, r.FieldCount);
   EXPECT_EQ(2, r.TargetColumn[1]);
   EXPECT_EQ(std::vector<int>{1}, r.Keys);
 
   services.Clear();
   for (const char* bad : {"../evil", "a/b", "a\\b", ""}) {
-    IMPORTWIZARD w("", bad, ws.get(), 0);
+    CLIPREADER w("", bad, ws.get(), 0);
     EXPECT_EQ(0, w.SaveTemplate()) << bad;
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "evil.import"));
@@ -187,7 +187,7 @@ TEST_F(ImportWizardTest, TemplatesRoundTripAndNamesStayInTheirFolder) {
   std::filesystem::remove_all(dir + "Templates");
   WriteFile(dir + "Templates", "a file in the way");
   services.Clear();
-  IMPORTWIZARD w("", "mine", ws.get(), 0);
+  CLIPREADER w("", "mine", ws.get(), 0);
   EXPECT_EQ(0, w.SaveTemplate());
   EXPECT_EQ(1u, services.Texts("error").size());
   ws->Close();
@@ -196,7 +196,7 @@ TEST_F(ImportWizardTest, TemplatesRoundTripAndNamesStayInTheirFolder) {
 TEST_F(ImportWizardTest, MissingSourceSaysSo) {
   auto ws = Filled("S", {{""}});
   services.Clear();
-  IMPORTWIZARD w("nothing.csv", "", ws.get(), 0);
+  CLIPREADER w("nothing.csv", "", ws.get(), 0);
   EXPECT_EQ(2, w.Result);
   EXPECT_EQ(std::vector<std::string>{"This clipfile is unavailable"}, services.Texts("error"));
   ws->Close();

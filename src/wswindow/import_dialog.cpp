@@ -1,7 +1,7 @@
-// The import wizard's dialog "ImportClipfileModal": one source record shown
-// field by field beside the target columns, with include boxes, criteria,
-// target swaps, the data type, the template and the import modes. It runs
-// inside the wizard's constructor and works on the wizard's own state.
+// The import dialog: the preview of one record, and the commands that edit
+// the reader's mapping, criteria, modes and template.
+#include "wswindow/import_dialog.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "platform/types.h"
 #include "ui/window_table.h"
 #include "worksheet/clip_services.h"
-#include "worksheet/import_wizard.h"
+#include "worksheet/clip_reader.h"
 #include "worksheet/ws.h"
 
 namespace {
@@ -38,38 +38,41 @@ void IMPORTWIZARD::FillControls(int withCriteria) {
   if (!Exists()) return;
   Disable();
   FirstField = std::clamp(FirstField, 0, kMaxOffset);
-  CurrentRecord = std::clamp(CurrentRecord, 1, std::max(RecordCount, 1));
-  if (!TemplateName.empty() && ValidTemplateName(TemplateName) && plat::Exists(TemplatePath())) ReadTemplate();
-  SetItemText(85, TemplateName.c_str());
-  SelectRadio(80, 82, 79 + std::clamp(DataType, 1, 3));
-  CheckItem(98, AddNew ? 1 : 0);
-  CheckItem(99, UpdateExisting ? 1 : 0);
-  CheckItem(107, RecalcEachRecord ? 1 : 0);
-  SelectRadio(100, 101, InsertMode ? 100 : 101);
-  EnableItems(99, 99, KeyRow != 0);
-  EnableItems(100, 101, AddNew != 0);
+  reader.CurrentRecord = std::clamp(reader.CurrentRecord, 1, std::max(reader.RecordCount, 1));
+  if (!reader.TemplateName.empty() && CLIPREADER::ValidTemplateName(reader.TemplateName) &&
+      plat::Exists(reader.TemplatePath()))
+    reader.ReadTemplate();
+  SetItemText(85, reader.TemplateName.c_str());
+  SelectRadio(80, 82, 79 + std::clamp(reader.DataType, 1, 3));
+  CheckItem(98, reader.AddNew ? 1 : 0);
+  CheckItem(99, reader.UpdateExisting ? 1 : 0);
+  CheckItem(107, reader.RecalcEachRecord ? 1 : 0);
+  SelectRadio(100, 101, reader.InsertMode ? 100 : 101);
+  EnableItems(99, 99, reader.KeyRow != 0);
+  EnableItems(100, 101, reader.AddNew != 0);
 
   // The preview: the source read again up to the preview record.
-  const int preview = CurrentRecord;
+  const int preview = reader.CurrentRecord;
   std::string value;
-  if (RecordCount > 0) {
-    SkipLines(preview);
+  if (reader.RecordCount > 0) {
+    reader.SkipLines(preview);
   } else {
-    Line.clear();
-    FieldCursor = 1;
+    reader.Line.clear();
+    reader.FieldCursor = 1;
   }
-  CurrentRecord = preview;
-  for (int i = 0; i < FirstField; i++) GetField(value);
+  reader.CurrentRecord = preview;
+  for (int i = 0; i < FirstField; i++) reader.GetField(value);
   for (int r = 1; r <= kRows; r++) {
     const int f = FirstField + r;
-    if (!GetField(value)) value.clear();
+    if (!reader.GetField(value)) value.clear();
     SetItemText(RowId(r, 0), value.c_str());
-    const bool known = f >= 1 && f <= kFields;
-    CheckItem(RowId(r, 1), known && Include[f] ? 1 : 0);
-    if (withCriteria) SetItemText(RowId(r, 2), known ? Criteria[f].c_str() : "");
+    const bool known = f >= 1 && f <= CLIPREADER::kFields;
+    CheckItem(RowId(r, 1), known && reader.Include[f] ? 1 : 0);
+    if (withCriteria) SetItemText(RowId(r, 2), known ? reader.Criteria[f].c_str() : "");
     std::string name;
-    if (known && Target && TargetColumn[f] >= 1 && TargetColumn[f] <= Target->Parms.Columns())
-      name.assign(Target->Parms.name[TargetColumn[f]], strnlen(Target->Parms.name[TargetColumn[f]], 39));
+    const int column = known ? reader.TargetColumn[f] : 0;
+    if (reader.Target && column >= 1 && column <= reader.Target->Parms.Columns())
+      name.assign(reader.Target->Parms.name[column], strnlen(reader.Target->Parms.name[column], 39));
     SetItemText(RowId(r, 3), name.c_str());
   }
   if (PendingSwap) {
@@ -77,7 +80,7 @@ void IMPORTWIZARD::FillControls(int withCriteria) {
     if (r >= 1 && r <= kRows) FocusItem(RowId(r, 3));
   }
   SetScroll(5, FirstField * 100 / 50);
-  SetScroll(3, RecordCount ? CurrentRecord * 100 / RecordCount : 0);
+  SetScroll(3, reader.RecordCount ? reader.CurrentRecord * 100 / reader.RecordCount : 0);
   Enable();
 }
 
@@ -89,18 +92,18 @@ void IMPORTWIZARD::OnCommand(int id) {
   const int position = static_cast<int>(plat::HiWord(lastScroll.wParam));
   switch (id) {
     case 1:
-      if (IsChecked(88) && Target) ClipServices().RememberTemplate(*Target, TemplateName);
+      if (IsChecked(88) && reader.Target) ClipServices().RememberTemplate(*reader.Target, reader.TemplateName);
       ModalLoopActive = 0;
       return;
     case 2:
       ModalLoopActive = 0;
       return;
     case 3:
-      if (code == plat::kSbLineLeft) CurrentRecord -= 1;
-      else if (code == plat::kSbLineRight) CurrentRecord += 1;
-      else if (code == plat::kSbPageLeft) CurrentRecord -= 10;
-      else if (code == plat::kSbPageRight) CurrentRecord += 10;
-      else if (code == plat::kSbThumbTrack) CurrentRecord = position * RecordCount / 100 + 1;
+      if (code == plat::kSbLineLeft) reader.CurrentRecord -= 1;
+      else if (code == plat::kSbLineRight) reader.CurrentRecord += 1;
+      else if (code == plat::kSbPageLeft) reader.CurrentRecord -= 10;
+      else if (code == plat::kSbPageRight) reader.CurrentRecord += 10;
+      else if (code == plat::kSbThumbTrack) reader.CurrentRecord = position * reader.RecordCount / 100 + 1;
       break;
     case 5:
       WaitMilliseconds(50);
@@ -113,14 +116,14 @@ void IMPORTWIZARD::OnCommand(int id) {
     case 80:
     case 81:
     case 82:
-      DataType = id - 79;
+      reader.DataType = id - 79;
       break;
     case 84:
-      SaveTemplate();
+      reader.SaveTemplate();
       return;
     case 85:
       GetItemText(85, text);
-      TemplateName.assign(text, strnlen(text, kTemplateNameSize));
+      reader.TemplateName.assign(text, strnlen(text, CLIPREADER::kTemplateNameSize));
       return;
     case 86: {
       std::vector<plat::FolderEntry> entries;
@@ -138,51 +141,52 @@ void IMPORTWIZARD::OnCommand(int id) {
       if (selection > 0 && !chosen.empty()) {
         if (chosen.size() > 7 && plat::NamesEqualNoCase(chosen.substr(chosen.size() - 7), ".import"))
           chosen.resize(chosen.size() - 7);
-        if (chosen.size() > static_cast<size_t>(kTemplateNameSize)) chosen.resize(kTemplateNameSize);
-        TemplateName = chosen;
+        if (chosen.size() > static_cast<size_t>(CLIPREADER::kTemplateNameSize))
+          chosen.resize(CLIPREADER::kTemplateNameSize);
+        reader.TemplateName = chosen;
       }
       ModalLoopActive = 1;
       FillControls(1);
       return;
     }
     case 98:
-      AddNew = IsChecked(98) ? 1 : 0;
-      if (!AddNew) {
+      reader.AddNew = IsChecked(98) ? 1 : 0;
+      if (!reader.AddNew) {
         EnableItems(100, 101, 0);
-        InsertMode = 0;
+        reader.InsertMode = 0;
       } else {
         EnableItems(100, 101, 1);
       }
       break;
     case 99:
-      UpdateExisting = IsChecked(99) ? 1 : 0;
+      reader.UpdateExisting = IsChecked(99) ? 1 : 0;
       break;
     case 100:
     case 101:
-      InsertMode = id == 100 ? 1 : 0;
+      reader.InsertMode = id == 100 ? 1 : 0;
       break;
     case 107:
-      RecalcEachRecord = RecalcEachRecord ? 0 : 1;
+      reader.RecalcEachRecord = reader.RecalcEachRecord ? 0 : 1;
       break;
     default: {
       if (id < 6 || id > RowId(kRows, 3)) break;
       const int r = (id - 6) / 4 + 1, part = (id - 6) % 4;
       const int f = FirstField + r;
-      if (f < 1 || f > kFields) return;
+      if (f < 1 || f > CLIPREADER::kFields) return;
       if (part == 0) return;
       if (part == 1) {
-        Include[f] = IsChecked(id) ? 1 : 0;
+        reader.Include[f] = IsChecked(id) ? 1 : 0;
         return;
       }
       if (part == 2) {
         GetItemText(id, text);
-        Criteria[f].assign(text, strnlen(text, kCriteriaSize));
-        if (Criteria[f] == "<=>")
-          KeyRow = f;
-        else if (KeyRow == f)
-          KeyRow = 0;
-        UpdateExisting = KeyRow != 0 ? 1 : 0;
-        RebuildKeys();
+        reader.Criteria[f].assign(text, strnlen(text, CLIPREADER::kCriteriaSize));
+        if (reader.Criteria[f] == "<=>")
+          reader.KeyRow = f;
+        else if (reader.KeyRow == f)
+          reader.KeyRow = 0;
+        reader.UpdateExisting = reader.KeyRow != 0 ? 1 : 0;
+        reader.RebuildKeys();
         break;
       }
       if (!PendingSwap) {
@@ -191,8 +195,8 @@ void IMPORTWIZARD::OnCommand(int id) {
         return;
       }
       if (PendingSwap != f) {
-        std::swap(TargetColumn[PendingSwap], TargetColumn[f]);
-        FieldCount = std::max(FieldCount, f);
+        std::swap(reader.TargetColumn[PendingSwap], reader.TargetColumn[f]);
+        reader.FieldCount = std::max(reader.FieldCount, f);
         int pr = PendingSwap - FirstField;
         if (pr >= 1 && pr <= kRows) EnableItems(RowId(pr, 3), RowId(pr, 3), 1);
         PendingSwap = 0;
@@ -201,4 +205,9 @@ void IMPORTWIZARD::OnCommand(int id) {
     }
   }
   FillControls(0);
+}
+
+int RunImportDialog(CLIPREADER& reader) {
+  IMPORTWIZARD dialog(reader);
+  return dialog.RunDialog();
 }

@@ -1,4 +1,4 @@
-// The import wizard's dialog on the headless desktop: the preview of a
+// The import dialog on the headless desktop: the preview of a
 // record beside the target column names, include boxes, "<=>" keys that
 // turn UPDATE on, ADD that disables Insert and Overlay, the template saved
 // and remembered, Cancel, and target swaps.
@@ -6,12 +6,13 @@
 
 #include <filesystem>
 
-#include "clip_fixture.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
 #include "platform/backend.h"
 #include "platform/vkeys.h"
 #include "ui/window_table.h"
+#include "worksheet/clip_fixture.h"
+#include "wswindow/import_dialog.h"
 
 using namespace cliptest;
 namespace am = plat::automation;
@@ -25,6 +26,7 @@ class ImportDialogTest : public ClipTest {
     ASSERT_TRUE(plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768));
     am::UseManualClock();
     ResetWindowTable();
+    clip.importDialog = RunImportDialog;
     storetest::WriteFile(dir + "in.csv", "\"A1\",\"wall\",\"5\",\r\n\"B2\",\"roof\",\"6\",\r\n");
   }
   void TearDown() override {
@@ -51,7 +53,7 @@ TEST_F(ImportDialogTest, ChoicesMadeInTheDialogStandAfterIt) {
     am::PressControl(h, 88);                 // Remember this Template
     am::PressControl(h, 1);                  // Import
   });
-  IMPORTWIZARD w((dir + "in.csv").c_str(), "", ws.get(), 1);
+  CLIPREADER w((dir + "in.csv").c_str(), "", ws.get(), 1);
   EXPECT_EQ(1, w.Result);
   EXPECT_EQ(2, w.RecordCount);
   EXPECT_EQ((std::vector<std::string>{"A1", "REF", "wall", "DESC", "5", "QTY", ""}), preview);
@@ -83,7 +85,7 @@ TEST_F(ImportDialogTest, AddOffDisablesInsertAndOverlayAndChoosesOverlay) {
     stillOverlay = am::GetControl(h, 101).check;
     am::PressKey(plat::kVkEscape);
   });
-  IMPORTWIZARD w((dir + "in.csv").c_str(), "", ws.get(), 1);
+  CLIPREADER w((dir + "in.csv").c_str(), "", ws.get(), 1);
   EXPECT_EQ(2, w.Result);
   EXPECT_FALSE(insertEnabled);
   EXPECT_TRUE(overlayChecked);
@@ -104,15 +106,16 @@ TEST_F(ImportDialogTest, AddOffDisablesInsertAndOverlayAndChoosesOverlay) {
 
 TEST_F(ImportDialogTest, TargetSwapsExchangeColumnsAndRaiseTheFieldCount) {
   auto ws = Filled("S", {{""}});
-  IMPORTWIZARD w("", "", ws.get(), 0);  // the command logic without a window
+  CLIPREADER r("", "", ws.get(), 0);
+  IMPORTWIZARD w(r);  // the command logic without a window
   w.FirstField = 3;
   w.OnCommand(9 + 4 * 1);  // row 2: field 5
   EXPECT_EQ(5, w.PendingSwap);
   w.OnCommand(9 + 4 * 4);  // row 5: field 8
   EXPECT_EQ(0, w.PendingSwap);
-  EXPECT_EQ(0, w.TargetColumn[5]);  // field 8 had no column
-  EXPECT_EQ(5, w.TargetColumn[8]);
-  EXPECT_EQ(8, w.FieldCount);
+  EXPECT_EQ(0, r.TargetColumn[5]);  // field 8 had no column
+  EXPECT_EQ(5, r.TargetColumn[8]);
+  EXPECT_EQ(8, r.FieldCount);
   ws->Close();
 }
 

@@ -1,16 +1,18 @@
-// IMPORTWIZARD: the import settings and record reader behind every
-// import into a worksheet. It owns the source file (comma-separated clip
-// text), maps source fields onto target columns, selects records by
-// criteria and "<=>" match keys, and imports one record into the target's
-// current row with continuation rows for wrapped text and new workup chains
-// for nested blocks. The worksheet's import loops (WS::ImportClipRows,
-// WS::ImportFromSpec) position the target rows.
+// CLIPREADER: the import settings and record reader behind every import
+// into a worksheet, with no window of its own. It owns the source file
+// (comma-separated clip text), maps source fields onto target columns,
+// selects records by criteria and "<=>" match keys, and imports one record
+// into the target's current row with continuation rows for wrapped text and
+// new workup chains for nested blocks. The worksheet's import loops
+// (WS::ImportClipRows, WS::ImportFromSpec) position the target rows. When
+// asked for, the import dialog is run on the reader through
+// CLIPSERVICES::ImportDialog, so the engine needs no window layer.
 //
 // Import template file "<data folder>Templates\<name>.import", 148 lines
 // ended by CR LF: the field count, then per field 1..49 its include, its
 // target column and its select criteria.
 //
-// Preconditions: the target sheet outlives the wizard; the wizard that
+// Preconditions: the target sheet outlives the reader; the reader that
 // reads a nested block is the one whose source holds it.
 #pragma once
 
@@ -20,12 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/dlg.h"
-
 class RECFILE;
 class WS;
 
-class IMPORTWIZARD : public DLG {
+class CLIPREADER {
  public:
   static constexpr int kFields = 49;
   static constexpr int kCriteriaSize = 49;   // characters kept of a criteria
@@ -33,10 +33,14 @@ class IMPORTWIZARD : public DLG {
   static constexpr int kTemplateNameSize = 79;
   static constexpr size_t kLineLimit = 1 << 20;  // longest source line kept
 
-  IMPORTWIZARD(const char* sourceName, const char* templateName, WS* target, int showDialog);
-  ~IMPORTWIZARD() override;
-  IMPORTWIZARD(const IMPORTWIZARD&) = delete;
-  IMPORTWIZARD& operator=(const IMPORTWIZARD&) = delete;
+  // With showDialog the records are counted and the import dialog runs on
+  // the reader before it is rewound; Result then holds the command that
+  // ended the dialog (1 Import, 2 Cancel or no dialog). Without it a named
+  // template is read. Result is 2 when the source cannot be opened.
+  CLIPREADER(const char* sourceName, const char* templateName, WS* target, int showDialog);
+  ~CLIPREADER();
+  CLIPREADER(const CLIPREADER&) = delete;
+  CLIPREADER& operator=(const CLIPREADER&) = delete;
 
   void MapColumns(int first, int last);
   // Every column 1..N-1, hidden ones too, as fields 1..N-1.
@@ -54,16 +58,10 @@ class IMPORTWIZARD : public DLG {
   int ReadRawRecord();
   int SelectRecord();
   int GetField(std::string& out);
-  int ImportRecord(WS& target, IMPORTWIZARD& wizard);
+  int ImportRecord(WS& target, CLIPREADER& wizard);
   int ImportLinkedSheet(WS& sheet, int row, int column);
   void Rewind();
   int SkipBlock(int depth);
-
-  // The dialog (help context 240): runs it modally and gives the id of the
-  // command that ended it (1 Import, 2 Cancel; 2 when it cannot be shown).
-  int RunDialog();
-  void OnCommand(int id) override;
-  void FillControls(int withCriteria);
 
   // Templates: a plain name inside the templates folder.
   static int ValidTemplateName(const std::string& name);
@@ -96,7 +94,7 @@ class IMPORTWIZARD : public DLG {
   int CriteriaSet = 0;
   std::string AccumulateColumns;
   int AddNew = 1, UpdateExisting = 0, InsertMode = 1, RecalcEachRecord = 1, ShowProgress = 0, Matched = 0;
-  int FirstField = 0, PendingSwap = 0, KeyRow = 0;
+  int KeyRow = 0;
 
  private:
   int ReadLine(std::string& out);

@@ -1,7 +1,7 @@
-// The import wizard without its dialog: source reading, record selection by
-// criteria and match keys, field mapping, the import of one record with its
-// continuation rows and nested workup blocks, and the template files.
-#include "worksheet/import_wizard.h"
+// The clip-text reader: source reading, record selection by criteria and
+// match keys, field mapping, the import of one record with its continuation
+// rows and nested workup blocks, and the template files.
+#include "worksheet/clip_reader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +24,7 @@ std::string clipimpl::UpperText(const std::string& text) {
 using clipimpl::Cell;
 using clipimpl::IsWorkupLink;
 
-IMPORTWIZARD::IMPORTWIZARD(const char* sourceName, const char* templateName, WS* target, int showDialog) {
+CLIPREADER::CLIPREADER(const char* sourceName, const char* templateName, WS* target, int showDialog) {
   Source = std::make_unique<RECFILE>();
   SourceName = sourceName ? sourceName : "";
   if (SourceName.size() > 255) SourceName.resize(255);
@@ -50,25 +50,25 @@ IMPORTWIZARD::IMPORTWIZARD(const char* sourceName, const char* templateName, WS*
     Rewind();
     CurrentRecord = 1;
     Services().DisableAllWindows();
-    Result = RunDialog();
+    Result = ClipServices().ImportDialog(*this);
     Services().EnableAllWindows();
     Rewind();
   }
   RebuildKeys();
 }
 
-IMPORTWIZARD::~IMPORTWIZARD() {
+CLIPREADER::~CLIPREADER() {
   if (Source) Source->Close();
 }
 
-void IMPORTWIZARD::Rewind() {
+void CLIPREADER::Rewind() {
   if (Source && Source->IsOpen()) Source->Seek(0);
   CurrentRecord = 1;
   Line.clear();
   FieldCursor = 1;
 }
 
-void IMPORTWIZARD::MapColumns(int first, int last) {
+void CLIPREADER::MapColumns(int first, int last) {
   for (int i = 0; i <= kFields; i++) Include[i] = TargetColumn[i] = 0;
   FieldCount = std::max(0, last - first + 1);
   if (!Target) return;
@@ -81,13 +81,13 @@ void IMPORTWIZARD::MapColumns(int first, int last) {
   }
 }
 
-void IMPORTWIZARD::MapAllColumns() {
+void CLIPREADER::MapAllColumns() {
   for (int i = 0; i <= kFields; i++) Include[i] = TargetColumn[i] = 0;
   FieldCount = Target ? std::min(Target->Parms.Columns(), kFields) : 0;
   for (int c = 1; c <= FieldCount; c++) Include[c] = TargetColumn[c] = c;
 }
 
-void IMPORTWIZARD::RebuildKeys() {
+void CLIPREADER::RebuildKeys() {
   Keys.clear();
   CriteriaSet = 0;
   for (int i = 1; i <= kFields; i++) {
@@ -96,7 +96,7 @@ void IMPORTWIZARD::RebuildKeys() {
   }
 }
 
-void IMPORTWIZARD::SetSelectCriteria(int field, const char* text) {
+void CLIPREADER::SetSelectCriteria(int field, const char* text) {
   if (field < 1 || field > kFields) return;
   Criteria[field] = text ? text : "";
   if (Criteria[field].size() > kCriteriaSize) Criteria[field].resize(kCriteriaSize);
@@ -104,9 +104,9 @@ void IMPORTWIZARD::SetSelectCriteria(int field, const char* text) {
   CriteriaSet = 1;
 }
 
-void IMPORTWIZARD::SetAccumulateColumns(const char* list) { AccumulateColumns = list ? list : ""; }
+void CLIPREADER::SetAccumulateColumns(const char* list) { AccumulateColumns = list ? list : ""; }
 
-void IMPORTWIZARD::SetChangeMarker(int field, const char* text) {
+void CLIPREADER::SetChangeMarker(int field, const char* text) {
   if (field < 1 || field > kFields) return;
   Marker[field] = text ? text : "";
   if (Marker[field].size() > kMarkerSize) Marker[field].resize(kMarkerSize);
@@ -114,7 +114,7 @@ void IMPORTWIZARD::SetChangeMarker(int field, const char* text) {
 
 // One line of the source without its line end. A last line without a line
 // end still counts: it is what a spreadsheet writes as its last row.
-int IMPORTWIZARD::ReadLine(std::string& out) {
+int CLIPREADER::ReadLine(std::string& out) {
   out.clear();
   if (!Source || !Source->IsOpen()) return 0;
   bool any = false;
@@ -133,7 +133,7 @@ int IMPORTWIZARD::ReadLine(std::string& out) {
   return any && !out.empty() ? 1 : 0;
 }
 
-int IMPORTWIZARD::SkipLines(int n) {
+int CLIPREADER::SkipLines(int n) {
   Rewind();
   std::string scratch;
   for (int i = 0; i < n; i++)
@@ -143,7 +143,7 @@ int IMPORTWIZARD::SkipLines(int n) {
   return 1;
 }
 
-int IMPORTWIZARD::ReadRawRecord() {
+int CLIPREADER::ReadRawRecord() {
   if (!ReadLine(Line)) {
     Line.clear();
     FieldCursor = 1;
@@ -154,7 +154,7 @@ int IMPORTWIZARD::ReadRawRecord() {
   return 1;
 }
 
-int IMPORTWIZARD::ReadNextRecord() {
+int CLIPREADER::ReadNextRecord() {
   while (ReadRawRecord()) {
     if (SelectRecord()) {
       FieldCursor = 1;
@@ -165,7 +165,7 @@ int IMPORTWIZARD::ReadNextRecord() {
 }
 
 // Comma fields: a double quote toggles quoting and is not copied.
-int IMPORTWIZARD::GetField(std::string& out) {
+int CLIPREADER::GetField(std::string& out) {
   out.clear();
   const int length = static_cast<int>(Line.size());
   if (FieldCursor > length) return 0;
@@ -183,7 +183,7 @@ int IMPORTWIZARD::GetField(std::string& out) {
   return 1;
 }
 
-int IMPORTWIZARD::FieldOf(int n, std::string& out) const {
+int CLIPREADER::FieldOf(int n, std::string& out) const {
   out.clear();
   int field = 1;
   bool quoted = false;
@@ -202,13 +202,13 @@ int IMPORTWIZARD::FieldOf(int n, std::string& out) const {
   return field == n && !out.empty() ? 1 : (field == n ? 1 : 0);
 }
 
-std::string IMPORTWIZARD::Fold(const std::string& text) const {
+std::string CLIPREADER::Fold(const std::string& text) const {
   return MatchCase ? text : clipimpl::UpperText(text);
 }
 
 // A value as the import would store it in the column, so that keys compare
 // like with like.
-std::string IMPORTWIZARD::NormaliseForColumn(WS& sheet, int c, std::string value) const {
+std::string CLIPREADER::NormaliseForColumn(WS& sheet, int c, std::string value) const {
   value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
   if (c < 1 || c > sheet.Parms.Columns()) return value;
   if (sheet.Parms.upperCase[c] == 1) value = clipimpl::UpperText(value);
@@ -231,7 +231,7 @@ std::string IMPORTWIZARD::NormaliseForColumn(WS& sheet, int c, std::string value
   return value;
 }
 
-void IMPORTWIZARD::BuildIndex(WS& sheet) {
+void CLIPREADER::BuildIndex(WS& sheet) {
   Index.clear();
   IndexSheet = &sheet;
   IndexColumn = TargetColumn[Keys[0]];
@@ -244,7 +244,7 @@ void IMPORTWIZARD::BuildIndex(WS& sheet) {
   IndexRows = sheet.Rows;
 }
 
-void IMPORTWIZARD::NoteRow(WS& sheet, int row) {
+void CLIPREADER::NoteRow(WS& sheet, int row) {
   if (IndexSheet != &sheet || Keys.empty()) return;
   if (!sheet.GotoRow(row)) return;
   std::string text = Cell(sheet, IndexColumn);
@@ -253,7 +253,7 @@ void IMPORTWIZARD::NoteRow(WS& sheet, int row) {
 }
 
 // The comma list of accumulate columns names column c (blanks allowed).
-int IMPORTWIZARD::Accumulates(int c) const {
+int CLIPREADER::Accumulates(int c) const {
   size_t at = 0;
   while (at <= AccumulateColumns.size()) {
     size_t end = AccumulateColumns.find(',', at);
@@ -268,14 +268,14 @@ int IMPORTWIZARD::Accumulates(int c) const {
 
 // In a keyed import into the target, the current row holds an item of its
 // own (its first key cell is not empty).
-int IMPORTWIZARD::KeyedItemRow(WS& sheet) const {
+int CLIPREADER::KeyedItemRow(WS& sheet) const {
   if (Keys.empty() || &sheet != Target) return 0;
   const int c = TargetColumn[Keys[0]];
   return c >= 1 && c <= sheet.Parms.Columns() && !Cell(sheet, c).empty() ? 1 : 0;
 }
 
 // A row inserted at `from` moves every indexed row from there on down one.
-void IMPORTWIZARD::ShiftIndex(WS& sheet, int from) {
+void CLIPREADER::ShiftIndex(WS& sheet, int from) {
   if (IndexSheet != &sheet) return;
   for (auto& [text, rows] : Index) {
     if (rows.empty() || *rows.rbegin() < from) continue;
@@ -288,7 +288,7 @@ void IMPORTWIZARD::ShiftIndex(WS& sheet, int from) {
 
 // The first row whose first key cell is the whole key value and whose
 // further key cells equal theirs; 0 when none.
-int IMPORTWIZARD::FindKeyRow(WS& sheet) {
+int CLIPREADER::FindKeyRow(WS& sheet) {
   const int keyColumn = TargetColumn[Keys[0]];
   if (keyColumn < 1 || keyColumn > sheet.Parms.Columns()) return 0;
   std::string value;
@@ -323,7 +323,7 @@ int IMPORTWIZARD::FindKeyRow(WS& sheet) {
   return 0;
 }
 
-int IMPORTWIZARD::CriteriaAccepts(WS& sheet) {
+int CLIPREADER::CriteriaAccepts(WS& sheet) {
   int position = 1;
   std::string value;
   for (int n = 1;; n++) {
@@ -357,7 +357,7 @@ int IMPORTWIZARD::CriteriaAccepts(WS& sheet) {
   return 1;
 }
 
-int IMPORTWIZARD::SelectRecord() {
+int CLIPREADER::SelectRecord() {
   Matched = 1;
   if (!Target) return 1;
   WS& sheet = *Target;
@@ -375,7 +375,7 @@ int IMPORTWIZARD::SelectRecord() {
   return 1;
 }
 
-int IMPORTWIZARD::ImportRecord(WS& ws, IMPORTWIZARD& wizard) {
+int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
   const int keptAuto = ws.AutoRecalc;
   ws.AutoRecalc = RecalcEachRecord;
   const int keptColumn = ws.CurrentColumn;
@@ -485,7 +485,7 @@ int IMPORTWIZARD::ImportRecord(WS& ws, IMPORTWIZARD& wizard) {
   return 1;
 }
 
-int IMPORTWIZARD::ImportLinkedSheet(WS& sheet, int row, int column) {
+int CLIPREADER::ImportLinkedSheet(WS& sheet, int row, int column) {
   if (!sheet.GotoRow(row)) return 0;
   std::string text = Cell(sheet, column);
   if (text.size() >= 2 && text[0] == '`' && text[1] == 's') return 1;
@@ -494,7 +494,7 @@ int IMPORTWIZARD::ImportLinkedSheet(WS& sheet, int row, int column) {
   WS* child = FormulaServices().NewWorkup(kind, sheet, "", 0, 1);
   int done = 0;
   if (child) {
-    IMPORTWIZARD inner("", "", child, 0);
+    CLIPREADER inner("", "", child, 0);
     inner.RecalcEachRecord = RecalcEachRecord;
     done = child->ImportFromSpec(this, &inner, RecalcEachRecord);
     const int header = child->HeaderRecord;
@@ -517,7 +517,7 @@ int IMPORTWIZARD::ImportLinkedSheet(WS& sheet, int row, int column) {
 
 // A nested block: its header record with the row count, then the rows,
 // each followed by the blocks of its own links.
-int IMPORTWIZARD::SkipBlock(int depth) {
+int CLIPREADER::SkipBlock(int depth) {
   if (depth > 64 || !ReadRawRecord()) return 0;
   std::string field;
   GetField(field);
@@ -533,7 +533,7 @@ int IMPORTWIZARD::SkipBlock(int depth) {
   return 1;
 }
 
-int IMPORTWIZARD::ValidTemplateName(const std::string& name) {
+int CLIPREADER::ValidTemplateName(const std::string& name) {
   if (name.empty() || name.size() > kTemplateNameSize) return 0;
   if (name == "." || name == "..") return 0;
   for (unsigned char c : name)
@@ -541,12 +541,12 @@ int IMPORTWIZARD::ValidTemplateName(const std::string& name) {
   return 1;
 }
 
-std::string IMPORTWIZARD::TemplatePath() const {
+std::string CLIPREADER::TemplatePath() const {
   std::string folder = ClipServices().DataFolder();
   return folder + "Templates\\" + TemplateName + ".import";
 }
 
-int IMPORTWIZARD::ReadTemplate() {
+int CLIPREADER::ReadTemplate() {
   if (!ValidTemplateName(TemplateName)) return 0;
   RECFILE file;
   if (!file.Open(TemplatePath().c_str(), RF_READ)) return 0;
@@ -570,7 +570,7 @@ int IMPORTWIZARD::ReadTemplate() {
   return 1;
 }
 
-int IMPORTWIZARD::SaveTemplate() {
+int CLIPREADER::SaveTemplate() {
   if (TemplateName.empty()) {
     Services().Inform("Specify a TEMPLATE name first");
     return 0;
