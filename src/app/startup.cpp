@@ -26,6 +26,7 @@
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
 #include "ui/menu.h"
+#include "ui/project_services.h"
 #include "ui/services.h"
 #include "ui/window_table.h"
 
@@ -80,14 +81,7 @@ void EndSmokeRunWhenDue() {
   plat::PostQuitMessage(0);
 }
 
-// The main loop wakes now and then to hear from a second start and, in a
-// smoke run, to end on time.
-int IdlePoll() {
-  plat::PollSingleCopyRequests(0);
-  EndSmokeRunWhenDue();
-  ProjectHooks().IdlePoll();
-  return 1;
-}
+PROJECTSERVICES* gChosenProjects = nullptr;
 
 void BringMainWindowForward() {
   if (!MainWindow || !MainWindow->hwnd) return;
@@ -96,24 +90,29 @@ void BringMainWindowForward() {
   plat::SetForegroundWindowTo(MainWindow->hwnd);
 }
 
-int MacroKey() { return MacroRecordKey; }
-
-const char* TitleLine() {
-  static char line[140];
-  SYSTEM* s = System();
-  if (!s) return "";
-  std::snprintf(line, sizeof line, "%s (%s)", s->firstText, s->secondText);
-  return line;
-}
-
-const char* HelpPath() { return HelpFilePath; }
-
-const char* JobCodeOf(PROJECT* p) { return p ? ProjectHooks().JobCode(p) : ""; }
-void ActivateOf(PROJECT* p) {
-  if (p) ProjectHooks().ActivateProject(p);
-}
-
-void PrepareMain(MENU* menu) { PrepareModulesMenu(menu); }
+// The framework's services: the main window's menu, the function-key
+// recorder, the system file's texts, help and the idle work.
+class APPFRAMESERVICES : public FRAMESERVICES {
+ public:
+  void PrepareMainMenu(MENU* menu) override { PrepareModulesMenu(menu); }
+  int MacroRecordKey() override { return ::MacroRecordKey; }
+  void RecordMacroCode(int code) override { ::RecordMacroCode(code); }
+  std::string SystemTitleLine() override {
+    SYSTEM* s = System();
+    if (!s) return "";
+    return std::string(s->firstText) + " (" + s->secondText + ")";
+  }
+  std::string HelpFilePath() override { return ::HelpFilePath; }
+  // The main loop wakes now and then to hear from a second start and, in a
+  // smoke run, to end on time.
+  int IdlePoll() override {
+    plat::PollSingleCopyRequests(0);
+    EndSmokeRunWhenDue();
+    ProjectServices().IdlePoll();
+    return 1;
+  }
+};
+APPFRAMESERVICES gFrameServices;
 
 void HelpMenuOf(int item) {
   if (System()) System()->HelpMenu(item);
@@ -136,17 +135,13 @@ const char* SecondTextOf() { return System() ? System()->secondText : ""; }
 
 }  // namespace
 
+void UseProjectServices(PROJECTSERVICES* services) { gChosenProjects = services; }
+
 void InstallApplicationServices() {
-  FRAMESERVICES s;
-  s.ProjectJobCode = JobCodeOf;
-  s.ActivateProject = ActivateOf;
-  s.ProjectIdlePoll = IdlePoll;
-  s.PrepareMainMenu = PrepareMain;
-  s.MacroRecordKey = MacroKey;
-  s.RecordMacroCode = RecordMacroCode;
-  s.SystemTitleLine = TitleLine;
-  s.HelpFilePath = HelpPath;
-  SetFrameServices(s);
+  // The project layer's own services take the place of the recording
+  // default here once that layer is built.
+  SetProjectServices(gChosenProjects);
+  SetFrameServices(&gFrameServices);
   SYSTEMSERVICES sys;
   sys.SystemMenu = DoSystemMenu;
   sys.HelpMenu = HelpMenuOf;
@@ -173,7 +168,7 @@ void InitScreenAndPrinter() {
   ScreenHeight = plat::ScreenHeight() - 30;
   // The default printer is asked for when the first print job needs it.
   ResetPrinterSetup();
-  CreateStandInMainMenu();
+  CreateAppMainMenu();
 }
 
 void StartModule() {
@@ -192,7 +187,7 @@ void StartModule() {
   CopyText(system->clipPath, system->clipFolder);
   MainWindow = new MAINWINDOW(1);
   system->ReopenProjects();
-  if (CurrentProject) ProjectHooks().ActivateProject(CurrentProject);
+  if (CurrentProject) ProjectServices().Activate(CurrentProject);
   RemoveFolderTree("celldir", "");
   DeleteFiles("*.tmp", "");
 }
@@ -205,10 +200,11 @@ void EndModule() {
   TheSystem = nullptr;
   delete MainWindow;
   MainWindow = nullptr;
-  DeleteStandInMainMenu();
+  DeleteAppMainMenu();
   SetPrintServices(nullptr);
   RemoveWorksheetServices();
-  ResetFrameServices();
+  SetFrameServices(nullptr);
+  SetProjectServices(nullptr);
   ResetSystemServices();
 }
 

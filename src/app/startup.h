@@ -10,9 +10,15 @@ extern int ScreenHeight;
 void InitScreenAndPrinter();
 void StartModule();
 void EndModule();
+class PROJECTSERVICES;
+
 // Installs the services the window framework and the print engine take
 // from the application (done by StartModule; tests may call it alone).
 void InstallApplicationServices();
+// The project services InstallApplicationServices puts in place: those
+// given here (tests give a double that opens projects from bare job
+// folders), or, with null, the project layer's.
+void UseProjectServices(PROJECTSERVICES* services);
 
 // The whole run: the backend (BRONDEL_BACKEND=headless for a desktop in
 // memory, else an SDL window), start-up, the main loop and the exit.

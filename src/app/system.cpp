@@ -1,5 +1,5 @@
-// The system object: its start-up, the system file, the open-projects list
-// and the stand-in for the project layer's open and close.
+// The system object: its start-up, the system file and the open-projects
+// list.
 #include "app/system.h"
 
 #include "app/text.h"
@@ -17,7 +17,7 @@
 #include "platform/single_copy.h"
 #include "ui/dlg.h"
 #include "ui/message_boxes.h"
-#include "ui/services.h"
+#include "ui/project_services.h"
 #include "ui/window_table.h"
 
 const char kSystemFile[] = "WINDOWS.QMX";
@@ -26,62 +26,6 @@ const char kSettingsFile[] = "Windows.def";
 int SYSTEM::askForMissingSettings = 1;
 
 namespace {
-
-// ---- the stand-in project -------------------------------------------------
-// Holds a job code only; it stands where the project layer's PROJECT will.
-struct STANDINPROJECT {
-  char jobCode[31] = {};
-};
-
-PROJECT* AsProject(STANDINPROJECT* p) { return reinterpret_cast<PROJECT*>(p); }
-STANDINPROJECT* AsStandIn(PROJECT* p) { return reinterpret_cast<STANDINPROJECT*>(p); }
-
-int StandInOpen(const char* job, int) {
-  SYSTEM* s = System();
-  const char* data = s ? s->dataFolder : "";
-  char control[600];
-  std::snprintf(control, sizeof control, "%s%s.Dir\\%s.CONTROL", data, job, job);
-  if (!FileExists(control)) return 0;
-  for (PROJECT* p : OpenProjects)
-    if (p && plat::NamesEqualNoCase(AsStandIn(p)->jobCode, job)) {
-      CurrentProject = p;
-      return 1;
-    }
-  int slot = -1;
-  for (int i = 0; i < 5 && slot < 0; ++i)
-    if (!OpenProjects[i]) slot = i;
-  if (slot < 0) return 0;
-  auto* p = new STANDINPROJECT;
-  std::snprintf(p->jobCode, sizeof p->jobCode, "%s", job);
-  OpenProjects[slot] = AsProject(p);
-  CurrentProject = AsProject(p);
-  return 1;
-}
-
-const char* StandInJobCode(PROJECT* p) { return p ? AsStandIn(p)->jobCode : ""; }
-
-void StandInClose(PROJECT* p) {
-  for (auto& slot : OpenProjects)
-    if (slot == p) slot = nullptr;
-  if (CurrentProject == p) CurrentProject = nullptr;
-}
-
-void StandInFree(PROJECT* p) { delete AsStandIn(p); }
-void StandInActivate(PROJECT* p) { CurrentProject = p; }
-int StandInIdle() { return 0; }
-
-PROJECTHOOKS StandInHooks() {
-  PROJECTHOOKS h;
-  h.OpenProject = StandInOpen;
-  h.JobCode = StandInJobCode;
-  h.CloseProject = StandInClose;
-  h.FreeProject = StandInFree;
-  h.ActivateProject = StandInActivate;
-  h.IdlePoll = StandInIdle;
-  return h;
-}
-
-PROJECTHOOKS gHooks = StandInHooks();
 
 // ---- system file helpers ----------------------------------------------------
 
@@ -100,18 +44,6 @@ void QuotedText(const std::string& line, char* out, size_t size) {
 std::string Quoted(const char* text) { return std::string("\"") + text + "\""; }
 
 }  // namespace
-
-void SetProjectHooks(const PROJECTHOOKS& h) {
-  gHooks = StandInHooks();
-  if (h.OpenProject) gHooks.OpenProject = h.OpenProject;
-  if (h.JobCode) gHooks.JobCode = h.JobCode;
-  if (h.CloseProject) gHooks.CloseProject = h.CloseProject;
-  if (h.FreeProject) gHooks.FreeProject = h.FreeProject;
-  if (h.ActivateProject) gHooks.ActivateProject = h.ActivateProject;
-  if (h.IdlePoll) gHooks.IdlePoll = h.IdlePoll;
-}
-void ResetProjectHooks() { gHooks = StandInHooks(); }
-const PROJECTHOOKS& ProjectHooks() { return gHooks; }
 
 int IsValidJobCode(const char* code) {
   if (!code) return 0;
@@ -175,7 +107,7 @@ SYSTEM::~SYSTEM() {
   if (CalculatorWindow) CalculatorWindow->Destroy();  // which frees it
   settings.reset();
   if (CurrentProject) {
-    gHooks.FreeProject(CurrentProject);
+    ProjectServices().CloseProject(CurrentProject);
     CurrentProject = nullptr;
   }
   SetPrinterDefaults(nullptr);
@@ -216,7 +148,7 @@ int SYSTEM::RecordAndCloseProjects() {
   for (int i = 0; i < 5; ++i) {
     PROJECT* p = OpenProjects[i];
     if (!p) continue;
-    if (written) written = f.WriteQuotedLine(gHooks.JobCode(p));
+    if (written) written = f.WriteQuotedLine(ProjectServices().JobCode(p).c_str());
   }
   if (f.IsOpen()) {
     f.Flush();
@@ -233,10 +165,9 @@ int SYSTEM::RecordAndCloseProjects() {
   for (int i = 0; i < 5; ++i) {
     PROJECT* p = OpenProjects[i];
     if (!p) continue;
-    gHooks.CloseProject(p);
+    ProjectServices().CloseProject(p);
     OpenProjects[i] = nullptr;
     if (CurrentProject == p) CurrentProject = nullptr;
-    gHooks.FreeProject(p);
   }
   QuitRequested = savedQuit ? savedQuit : 1;
   return written;
@@ -254,7 +185,7 @@ int SYSTEM::ReopenProjects() {
     QuotedText(line, job, sizeof job);
     if (!job[0]) break;
     if (!IsValidJobCode(job)) continue;  // never let a damaged line become a path
-    if (gHooks.OpenProject(job, 1)) ++opened;
+    if (ProjectServices().OpenProject(job, 1)) ++opened;
   }
   f.Close();
   return opened;

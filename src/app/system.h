@@ -2,7 +2,9 @@
 // preferences, the program, data, templates and clip-file folders, the
 // texts of the shared system file "WINDOWS.QMX", the find-and-replace state
 // of the worksheet windows, and the open-projects list that the exit
-// records in "Estimate.v6" and the next start reopens.
+// records in "Estimate.v6" and the next start reopens. The projects
+// themselves are opened and closed through the project services
+// (ui/project_services.h).
 #pragma once
 
 #include <cstdint>
@@ -17,26 +19,6 @@
 #include "ui/wait.h"
 
 class PRINTJOB;
-class PROJECT;
-
-// What the exit and the start-up need of open projects. The project layer
-// installs its own; until then a stand-in opens a project whose folder
-// "<data><job>.Dir" holds "<job>.CONTROL" and keeps only its job code.
-struct PROJECTHOOKS {
-  // 1 when the project is open afterwards (made current).
-  int (*OpenProject)(const char* jobCode, int flag) = nullptr;
-  const char* (*JobCode)(PROJECT* project) = nullptr;
-  // Closes the project (its slot and CurrentProject cleared), not freeing it.
-  void (*CloseProject)(PROJECT* project) = nullptr;
-  void (*FreeProject)(PROJECT* project) = nullptr;
-  void (*ActivateProject)(PROJECT* project) = nullptr;
-  // The project's idle work (pending new resources); non-zero while some
-  // is left. The main loop calls it between messages.
-  int (*IdlePoll)() = nullptr;
-};
-void SetProjectHooks(const PROJECTHOOKS& hooks);
-void ResetProjectHooks();
-const PROJECTHOOKS& ProjectHooks();
 
 // A job code as the start-up accepts it from "Estimate.v6": 1 to 30
 // characters, no separators, dots, quotes or control characters.
@@ -66,9 +48,12 @@ class SYSTEM : public BASESYSTEM {
 
   // Writes the job codes of the open projects to "Estimate.v6" (through a
   // temporary file) and closes every open project, whether or not the file
-  // could be written. 1 when the list was written.
+  // could be written. 1 when the list was written. No project open: the
+  // file is deleted.
   int RecordAndCloseProjects();
-  // Reopens the projects "Estimate.v6" names; returns how many opened.
+  // Opens the projects "Estimate.v6" names, in its order up to the first
+  // empty line, skipping lines that are no job code; returns how many
+  // opened.
   int ReopenProjects();
 
   // Help menu.

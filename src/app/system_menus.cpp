@@ -54,9 +54,9 @@ void ReportHelpOutcome(plat::HelpOutcome outcome, const char* what) {
   }
 }
 
-class STANDINMAINMENU : public MENU {
+class APPMAINMENU : public MENU {
  public:
-  STANDINMAINMENU() { Load("MainMenu"); }
+  APPMAINMENU() { Load("MainMenu"); }
   void DoCommand(int menu, int item) override {
     if (menu == 128) DoSystemMenu(item);
     else if (menu == 129) { if (System()) System()->HelpMenu(item); }
@@ -64,7 +64,7 @@ class STANDINMAINMENU : public MENU {
   }
 };
 
-MENU* gStandInMenu = nullptr;
+MENU* gMainMenu = nullptr;
 
 }  // namespace
 
@@ -188,15 +188,14 @@ int RunModule(MENU* menu, int item) {
   return 0;
 }
 
-void CreateStandInMainMenu() {
-  if (!TheMainMenu) {
-    gStandInMenu = new STANDINMAINMENU();
-    TheMainMenu = gStandInMenu;
-  }
+void CreateAppMainMenu() {
+  DeleteAppMainMenu();
+  gMainMenu = new APPMAINMENU();
+  TheMainMenu = gMainMenu;
 }
 
-void DeleteStandInMainMenu() {
-  if (TheMainMenu == gStandInMenu) TheMainMenu = nullptr;
-  delete gStandInMenu;
-  gStandInMenu = nullptr;
+void DeleteAppMainMenu() {
+  if (TheMainMenu == gMainMenu) TheMainMenu = nullptr;
+  delete gMainMenu;
+  gMainMenu = nullptr;
 }

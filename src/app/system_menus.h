@@ -1,7 +1,6 @@
 // The System, Help and Modules menus that every menu bar of the program
 // carries (menus 128, 129 and 132), the About box and release notes, and
-// the stand-in for the main window's menu object until the vetting layer
-// brings its own.
+// the main window's menu object.
 #pragma once
 
 class MENU;
@@ -22,8 +21,10 @@ int PrepareModulesMenu(MENU* menu);
 // folder; a failed start is reported. 1 when it started.
 int RunModule(MENU* menu, int item);
 
-// The main window's menu object until the vetting layer's MAINMENU (and
-// its CreateMainMenu) replaces it: it loads "MainMenu" and serves menus
-// 128, 129 and 132. Nothing is made when a menu object is there already.
-void CreateStandInMainMenu();
-void DeleteStandInMainMenu();
+// The main window's menu object (TheMainMenu), made by the start-up before
+// the main window and deleted at exit. It loads "MainMenu" and serves the
+// menus built so far: System (128), Help (129) and Modules (132). The
+// Project, Edit and Vetting menus come with the layers that own them,
+// which the start-up then composes here.
+void CreateAppMainMenu();
+void DeleteAppMainMenu();

@@ -15,7 +15,7 @@
 #include "ui/frame.h"
 #include "ui/message_boxes.h"
 #include "ui/picklist.h"
-#include "ui/services.h"
+#include "ui/project_services.h"
 #include "ui/window_table.h"
 
 uint16_t OpenDialogCount[kDialogKinds] = {};

@@ -23,6 +23,7 @@
 #include "ui/message_boxes.h"
 #include "ui/popup.h"
 #include "ui/routing.h"
+#include "ui/project_services.h"
 #include "ui/services.h"
 #include "ui/wait.h"
 #include "ui/wdw.h"
@@ -231,7 +232,7 @@ plat::Lresult Dispatch(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, p
     case WndOp::UserMessage:
       // Parameter 1 would run the start-up again over the live program; only
       // bringing the current project forward is honoured.
-      if (wParam == 2) FrameServices().ActivateProjectWindow();
+      if (wParam == 2) ProjectServices().ActivateCurrentWindow();
       return 0;
   }
   return 0;
@@ -413,7 +414,7 @@ int PumpMessage(int wait) {
     // The idle work runs on every waiting pass, busy or not (the poll itself
     // holds back while the wait state is on); while it has work left the
     // wait is bounded, so its five-second rule is kept without spinning.
-    bool idleWork = FrameServices().ProjectIdlePoll() != 0;
+    bool idleWork = FrameServices().IdlePoll() != 0;
     plat::Msg probe;
     if (!plat::PeekMessage(&probe, 0, 0, 0, plat::kPmNoRemove))
       plat::WaitMessage(idleWork ? kIdleWaitMs : -1);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/frame_hooks.h"
 #include "platform/message.h"
@@ -13,6 +14,7 @@
 #include "ui/frame.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
+#include "ui/project_services.h"
 #include "ui/services.h"
 #include "ui/wait.h"
 #include "ui/window_table.h"
@@ -141,7 +143,7 @@ void MAINWINDOW::Paint() {
 
   const int32_t keptHeight = font->height;
   font->height = -18;
-  DrawTextBox(FrameServices().SystemTitleLine(), kRed, x + 5, h - s - 40, w - 50, h - s, 2, -1);
+  DrawTextBox(FrameServices().SystemTitleLine().c_str(), kRed, x + 5, h - s - 40, w - 50, h - s, 2, -1);
   font->height = -18;
   DrawTextBox(ReleaseText, kMaroon, x + 5, h - s - 84, w - 50, h - s - 40, 2, -1);
   font->height = -58;
@@ -236,13 +238,13 @@ void MAINWINDOW::DrawWindowTabs() {
   std::snprintf(title, sizeof title, "%s", ProgramName);
   for (int n = 1; n <= 5; ++n) {
     PROJECT* p = OpenProjects[n - 1];
-    const char* text = p ? FrameServices().ProjectJobCode(p) : "";
+    std::string text = p ? ProjectServices().JobCode(p) : std::string();
     int pressed = p && p == CurrentProject;
     if (pressed)
-      std::snprintf(title, sizeof title, "%s: %s - '%s'", ProgramName, text,
-                    FrameServices().ProjectTitle(p));
+      std::snprintf(title, sizeof title, "%s: %s - '%s'", ProgramName, text.c_str(),
+                    ProjectServices().Title(p).c_str());
     plat::Rect r = TabRect(n);
-    DrawButton(n, r.left, r.top, r.Width(), r.Height(), text, "", pressed, kBlack);
+    DrawButton(n, r.left, r.top, r.Width(), r.Height(), text.c_str(), "", pressed, kBlack);
   }
   SetTitle(title);
 }
@@ -259,7 +261,7 @@ void MAINWINDOW::OnMouseDown(const plat::Msg&, int, int) {
   } else if (id >= 1 && id <= 5) {
     // Not while an operation runs, nor under a box waiting for an answer.
     if (!BusyFlag && ModalDepth == 0 && OpenProjects[id - 1])
-      FrameServices().ActivateProject(OpenProjects[id - 1]);
+      ProjectServices().Activate(OpenProjects[id - 1]);
   }
 }
 
@@ -277,8 +279,8 @@ void MAINWINDOW::OnMinimize() {
   minimised = 1;
   for (int i = 0; i < 5; ++i) {
     PROJECT* p = OpenProjects[i];
-    if (!p || FrameServices().ProjectWindowsHidden(p)) continue;
-    FrameServices().HideProjectWindows(p);
+    if (!p || ProjectServices().WindowsHidden(p)) continue;
+    ProjectServices().HideWindows(p);
     hiddenProjects[i] = p;
   }
 }
@@ -286,7 +288,7 @@ void MAINWINDOW::OnMinimize() {
 void MAINWINDOW::Show() {
   for (auto& p : hiddenProjects) {
     if (!p) continue;
-    FrameServices().RestoreProjectWindows(p);
+    ProjectServices().RestoreWindows(p);
     p = nullptr;
   }
   minimised = 0;

@@ -1,56 +1,69 @@
-// What the window framework needs from the parts of the program above it:
-// the open projects, the project idle work, the main menu's preparation,
-// the function-key recorder, the system file's title texts and help. The
-// application registers its real functions at start-up; until then small
-// stand-ins answer (no project open, no idle work, nothing recorded), which
-// is also what the framework's own tests run against.
+// What the window framework needs from the application above it: the main
+// menu's preparation, the function-key recorder, the system file's title
+// texts, help, and the idle work of the main loop. The application
+// implements FRAMESERVICES and installs it at start-up; until then the
+// recording default answers (nothing recorded, no idle work), which is also
+// what the framework's own tests run against. What the framework asks of
+// the open projects is in ui/project_services.h.
 #pragma once
 
-#include <cstdint>
+#include <string>
+#include <vector>
 
-class PROJECT;
+#include "ui/project_services.h"
+
 class MENU;
-class WDW;
 
-// The open projects, slots 0 to 4 (not compacted), and the current one.
-extern PROJECT* OpenProjects[5];
-extern PROJECT* CurrentProject;
-
-struct FRAMESERVICES {
-  // The project's job code and title (empty texts for none).
-  const char* (*ProjectJobCode)(PROJECT* project) = nullptr;
-  const char* (*ProjectTitle)(PROJECT* project) = nullptr;
-  // Makes the project current and brings its windows forward.
-  void (*ActivateProject)(PROJECT* project) = nullptr;
-  // Hides (remembering) and shows again the project's windows; whether
-  // they are hidden already.
-  void (*HideProjectWindows)(PROJECT* project) = nullptr;
-  void (*RestoreProjectWindows)(PROJECT* project) = nullptr;
-  int (*ProjectWindowsHidden)(PROJECT* project) = nullptr;
-  // A window of the project is being destroyed: forget it as the last
-  // active one.
-  void (*ForgetProjectWindow)(PROJECT* project, WDW* window) = nullptr;
-  // Non-zero while there is idle work (pending new resources). Called on
-  // every waiting pass of the pump, also while the wait state is on: it
-  // must then report 0 and write nothing.
-  int (*ProjectIdlePoll)() = nullptr;
-  // Brings the current project's window forward; 0 when none is current.
-  int (*ActivateProjectWindow)() = nullptr;
+class FRAMESERVICES {
+ public:
+  virtual ~FRAMESERVICES() = default;
   // The main window's menu preparation before a command.
-  void (*PrepareMainMenu)(MENU* menu) = nullptr;
+  virtual void PrepareMainMenu(MENU* menu) = 0;
   // Function-key recording: the key being recorded (-1 none) and the
   // append of a code to it.
-  int (*MacroRecordKey)() = nullptr;
-  void (*RecordMacroCode)(int code) = nullptr;
+  virtual int MacroRecordKey() = 0;
+  virtual void RecordMacroCode(int code) = 0;
   // The two system-file texts of the main window's title line, "%s (%s)".
-  const char* (*SystemTitleLine)() = nullptr;
+  virtual std::string SystemTitleLine() = 0;
   // The help file's path.
-  const char* (*HelpFilePath)() = nullptr;
+  virtual std::string HelpFilePath() = 0;
+  // Non-zero while there is idle work (the project's pending new resources
+  // among it). Called on every waiting pass of the pump, also while the
+  // wait state is on: it must then report 0 and write nothing.
+  virtual int IdlePoll() = 0;
 };
 
-void SetFrameServices(const FRAMESERVICES& services);
-void ResetFrameServices();
-const FRAMESERVICES& FrameServices();
+// Records what it is given and answers from its fields: no key recorded,
+// an empty title line, "Tolvane.Hlp", and the idle answers listed (then
+// IdleAnswer).
+class RECORDINGFRAMESERVICES : public FRAMESERVICES {
+ public:
+  std::vector<MENU*> PreparedMenus;
+  std::vector<int> MacroCodes;
+  int RecordingKey = -1;
+  std::string TitleLine;
+  std::string HelpFile = "Tolvane.Hlp";
+  std::vector<int> IdleAnswers;  // consumed front first
+  int IdleAnswer = 0;
+  int IdlePolls = 0;
+
+  void PrepareMainMenu(MENU* menu) override { PreparedMenus.push_back(menu); }
+  int MacroRecordKey() override { return RecordingKey; }
+  void RecordMacroCode(int code) override { MacroCodes.push_back(code); }
+  std::string SystemTitleLine() override { return TitleLine; }
+  std::string HelpFilePath() override { return HelpFile; }
+  int IdlePoll() override;
+  // Back to a fresh record.
+  void Clear() { *this = RECORDINGFRAMESERVICES(); }
+};
+
+// The services in force; never null (the recording default until one is
+// installed).
+FRAMESERVICES& FrameServices();
+// Installs services; null goes back to the recording default.
+void SetFrameServices(FRAMESERVICES* services);
+// The built-in recording default.
+RECORDINGFRAMESERVICES& DefaultFrameServices();
 
 // The program's name and release as the main window shows them.
 extern const char ProgramName[];

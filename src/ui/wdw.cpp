@@ -26,7 +26,7 @@
 #include "ui/menu.h"
 #include "ui/message_boxes.h"
 #include "ui/picklist.h"
-#include "ui/services.h"
+#include "ui/project_services.h"
 #include "ui/wait.h"
 #include "ui/window_table.h"
 
@@ -134,7 +134,7 @@ int WDW::Create(WINDOWDEF* def) {
 
   char title[160];
   if (ownerProject)
-    std::snprintf(title, sizeof title, "%s : %s", FrameServices().ProjectJobCode(ownerProject),
+    std::snprintf(title, sizeof title, "%s : %s", ProjectServices().JobCode(ownerProject).c_str(),
                   def->title);
   else
     CopyBounded(title, sizeof title, def->title);
@@ -274,7 +274,7 @@ void WDW::Destroy() {
   hwnd = 0;
   dc = nullptr;
   plat::DestroyWindow(old);
-  if (ownerProject) FrameServices().ForgetProjectWindow(ownerProject, this);
+  if (ownerProject) ProjectServices().ForgetWindow(ownerProject, this);
   for (int i = undoTop; i >= 0 && undoRing && i < undoCapacity; --i) {
     if (!undoRing[i].tempFile[0]) continue;
     plat::DeleteFile(undoRing[i].tempFile);
@@ -376,7 +376,7 @@ void WDW::SetTitle(const char* text) {
   if (!hwnd) return;
   char title[200];
   if (ownerProject)
-    std::snprintf(title, sizeof title, "%s : %s", FrameServices().ProjectJobCode(ownerProject),
+    std::snprintf(title, sizeof title, "%s : %s", ProjectServices().JobCode(ownerProject).c_str(),
                   text ? text : "");
   else
     CopyBounded(title, sizeof title, text);

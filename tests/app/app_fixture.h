@@ -12,10 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "app/system.h"
 #include "platform/automation.h"
 #include "platform/backend.h"
 #include "platform/message.h"
+#include "platform/files.h"
 #include "platform/single_copy.h"
+#include "ui/project_services.h"
 #include "ui/window_table.h"
 
 namespace apptest {
@@ -61,6 +64,40 @@ inline constexpr char kConfiguredSystemFile[] =
     "\"B\"\r\n\r\n\r\n\r\n\"data\\\"\r\n\r\n\r\n\"Acme\"\r\n\"Leeds\"\r\n\r\n\r\n\r\n\r\n\"\"\r\n\r\nX\r\n";
 inline constexpr char kConfiguredPreferences[] =
     "1\r\nB\\\r\nR\\\r\n0\r\n0\r\n0\r\nHelp\\\r\n0\r\n0\r\n0\r\n0\r\n\r\n4\r\n0\r\n0\r\n";
+
+// Projects as the start-up and the exit need them, without the project
+// layer: a job opens when its folder "<data><job>.Dir" holds
+// "<job>.CONTROL", and an open project is its job code in a slot. The
+// handles are opaque (addresses of the slots' records, never looked into).
+class JobFolderProjects : public RECORDINGPROJECTS {
+ public:
+  int OpenProject(const std::string& job, int flag) override {
+    RECORDINGPROJECTS::OpenProject(job, flag);
+    std::string dataFolder = System() ? System()->dataFolder : "";
+    if (!plat::Exists(dataFolder + job + ".Dir\\" + job + ".CONTROL")) return 0;
+    for (PROJECT* p : OpenProjects)
+      if (p && plat::NamesEqualNoCase(JobCode(p), job)) {
+        CurrentProject = p;
+        return 1;
+      }
+    for (int i = 0; i < kProjectSlots; ++i) {
+      if (OpenProjects[i]) continue;
+      OpenProjects[i] = Handle(i);
+      JobCodes[Handle(i)] = job;
+      CurrentProject = OpenProjects[i];
+      return 1;
+    }
+    return 0;
+  }
+  void CloseProject(PROJECT* project) override {
+    RECORDINGPROJECTS::CloseProject(project);
+    JobCodes.erase(project);
+  }
+
+ private:
+  PROJECT* Handle(int slot) { return reinterpret_cast<PROJECT*>(&records[slot]); }
+  char records[kProjectSlots] = {};
+};
 
 // A program folder with the headless platform running on a manual clock.
 class HeadlessProgramTest : public ProgramFolderTest {

@@ -48,13 +48,14 @@ class Shell : public apptest::HeadlessProgramTest {
  protected:
   void SetUp() override {
     HeadlessProgramTest::SetUp();
-    ResetFrameServices();
-    ResetProjectHooks();
+    projects.Clear();
+    UseProjectServices(&projects);
     plat::ClearRecordedHelpRequests();
     plat::ClearRecordedProcessStarts();
   }
   void TearDown() override {
     if (TheSystem) EndModule();
+    UseProjectServices(nullptr);
     am::SetIdleHook(nullptr);
     plat::SetProcessStarter(nullptr);
     plat::SetFileFaultHook(nullptr);
@@ -99,9 +100,9 @@ class Shell : public apptest::HeadlessProgramTest {
     return b;
   }
 
-  static std::string JobOf(int slot) {
-    return OpenProjects[slot] ? ProjectHooks().JobCode(OpenProjects[slot]) : "";
-  }
+  std::string JobOf(int slot) { return OpenProjects[slot] ? projects.JobCode(OpenProjects[slot]) : ""; }
+
+  apptest::JobFolderProjects projects;
 };
 
 TEST_F(Shell, StartWithoutSettingsFilesRunsBothDefaultsDialogsAndWritesThem) {
@@ -166,9 +167,8 @@ TEST_F(Shell, ExitRecordsOpenProjectsInSlotOrderAndTheNextStartReopensThem) {
   EXPECT_EQ(CurrentProject, OpenProjects[1]);
   // Close slot 0; the next project opened takes it.
   PROJECT* first = OpenProjects[0];
-  ProjectHooks().CloseProject(first);
-  ProjectHooks().FreeProject(first);
-  ASSERT_EQ(ProjectHooks().OpenProject("JOB3", 1), 1);
+  projects.CloseProject(first);
+  ASSERT_EQ(projects.OpenProject("JOB3", 1), 1);
   EXPECT_EQ(JobOf(0), "JOB3");
   EndModule();
   EXPECT_EQ(ReadBytes("Estimate.v6"), "\"JOB3\"\r\n\"JOB2\"\r\n");
@@ -180,8 +180,7 @@ TEST_F(Shell, ExitRecordsOpenProjectsInSlotOrderAndTheNextStartReopensThem) {
   EXPECT_EQ(JobOf(0), "JOB3");
   EXPECT_EQ(JobOf(1), "JOB2");
   PROJECT* p0 = OpenProjects[0];
-  ProjectHooks().CloseProject(p0);
-  ProjectHooks().FreeProject(p0);
+  projects.CloseProject(p0);
   EndModule();
   EXPECT_EQ(ReadBytes("Estimate.v6"), "\"JOB2\"\r\n");
   // No project open at exit: no list.
@@ -189,8 +188,7 @@ TEST_F(Shell, ExitRecordsOpenProjectsInSlotOrderAndTheNextStartReopensThem) {
   Start();
   PROJECT* p1 = OpenProjects[0];
   ASSERT_TRUE(p1);
-  ProjectHooks().CloseProject(p1);
-  ProjectHooks().FreeProject(p1);
+  projects.CloseProject(p1);
   EndModule();
   EXPECT_FALSE(Exists("Estimate.v6"));
 }
@@ -201,22 +199,13 @@ TEST_F(Shell, ExitClosesEveryProjectAndKeepsTheOldListWhenTheNewCannotBeWritten)
   WriteBytes("Estimate.v6", "\"JOB1\"\r\n");
   Start();
   ASSERT_EQ(JobOf(0), "JOB1");
-  static int closed;
-  closed = 0;
-  PROJECTHOOKS hooks = ProjectHooks();
-  static void (*standInClose)(PROJECT*);
-  standInClose = hooks.CloseProject;
-  hooks.CloseProject = [](PROJECT* p) {
-    ++closed;
-    standInClose(p);
-  };
-  SetProjectHooks(hooks);
+  projects.Calls.clear();
   plat::SetFileFaultHook([](plat::FileOp op, std::string_view path) {
     return op == plat::FileOp::kOpen && path.find("Estimate.v6.new") != std::string_view::npos;
   });
   EndModule();
   plat::SetFileFaultHook(nullptr);
-  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(projects.CallsOf("close").size(), 1u);
   EXPECT_EQ(OpenProjects[0], nullptr);
   EXPECT_EQ(ReadBytes("Estimate.v6"), "\"JOB1\"\r\n");
 }

@@ -34,7 +34,7 @@ class WorksheetServices : public apptest::HeadlessProgramTest {
  protected:
   void SetUp() override {
     HeadlessProgramTest::SetUp();
-    ResetFrameServices();
+    SetFrameServices(nullptr);
     mkdir("data", 0755);
     apptest::WriteBytes("WINDOWS.QMX", apptest::kConfiguredSystemFile);
     // With its settings files in place, start-up asks nothing.

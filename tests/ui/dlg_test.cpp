@@ -105,16 +105,13 @@ TEST_F(Dialogs, KindsOpenOnceAndDestroyReactivatesTheOwner) {
 }
 
 TEST_F(Dialogs, ThePumpWaitsWithATimeoutWhileIdleWorkIsPending) {
-  static int polls;
-  polls = 0;
-  FRAMESERVICES s;
-  s.ProjectIdlePoll = []() { return ++polls < 4 ? 1 : 0; };
-  SetFrameServices(s);
+  RECORDINGFRAMESERVICES& frame = DefaultFrameServices();
+  frame.IdleAnswers = {1, 1, 1};
   uint32_t before = plat::TickCount();
   for (int i = 0; i < 3; ++i) PumpMessage(1);
   // Each empty pass waited a bounded time instead of returning at once.
   EXPECT_EQ(plat::TickCount() - before, 300u);
-  EXPECT_EQ(polls, 3);
+  EXPECT_EQ(frame.IdlePolls, 3);
 }
 
 TEST_F(Dialogs, ClipboardCopyAndPaste) {

@@ -84,11 +84,7 @@ TEST_F(Frame, HelpAsksForTheActiveWindowsContext) {
   ASSERT_NE(f, nullptr);
   std::fputs("help", f);
   std::fclose(f);
-  static std::string path;
-  path = file;
-  FRAMESERVICES s;
-  s.HelpFilePath = []() { return path.c_str(); };
-  SetFrameServices(s);
+  DefaultFrameServices().HelpFile = file;
   plat::PostMessage(w.hwnd, plat::kWmHelp, 0, 0);
   am::PumpPending();
   std::remove(file.c_str());
@@ -145,14 +141,9 @@ TEST_F(Frame, TheMainWindowsBarStaysShutWhileABoxWaits) {
 // the wait state is on (a box inside a long operation): the poll itself
 // decides what it does then. A pass that does not wait never asks.
 TEST_F(Frame, EveryWaitingPassAsksForTheIdleWork) {
-  static int polls;
-  polls = 0;
-  FRAMESERVICES s;
-  s.ProjectIdlePoll = []() {
-    ++polls;
-    return 1;
-  };
-  SetFrameServices(s);
+  RECORDINGFRAMESERVICES& frame = DefaultFrameServices();
+  frame.IdleAnswer = 1;
+  int& polls = frame.IdlePolls;
   KEYWDW w;
   am::PumpPending();
   polls = 0;
@@ -169,17 +160,13 @@ TEST_F(Frame, EveryWaitingPassAsksForTheIdleWork) {
 }
 
 TEST_F(Frame, UserMessageOnlyBringsTheProjectForward) {
-  static int calls;
-  calls = 0;
-  FRAMESERVICES s;
-  s.ActivateProjectWindow = []() { return ++calls; };
-  SetFrameServices(s);
+  RECORDINGPROJECTS& projects = DefaultProjectServices();
   plat::PostMessage(main->hwnd, plat::kWmUser, 1, 0);  // start-up again: ignored
   am::PumpPending();
-  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(projects.CallsOf("activate window").size(), 0u);
   plat::PostMessage(main->hwnd, plat::kWmUser, 2, 0);
   am::PumpPending();
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(projects.CallsOf("activate window").size(), 1u);
 }
 
 TEST_F(Frame, InsideTheYieldKeysAreDroppedNotQueuedAndBusyDropsDoubleClicks) {

@@ -178,15 +178,17 @@ TEST_F(MainWindowTest, TheMainLoopEndsAStrayWaitAndQuitsOnClose) {
 }
 
 TEST_F(MainWindowTest, TabsShowTheOpenProjectsAndActivateThem) {
-  static PROJECT* activated;
-  activated = nullptr;
+  // Opaque handles: nothing below the project layer looks inside one.
   PROJECT* a = reinterpret_cast<PROJECT*>(0x10);
   PROJECT* b = reinterpret_cast<PROJECT*>(0x20);
-  FRAMESERVICES s;
-  s.ProjectJobCode = [](PROJECT* p) { return p == reinterpret_cast<PROJECT*>(0x10) ? "ALPHA" : "BETA"; };
-  s.ProjectTitle = [](PROJECT*) { return "Town Hall"; };
-  s.ActivateProject = [](PROJECT* p) { activated = p; };
-  SetFrameServices(s);
+  RECORDINGPROJECTS& projects = DefaultProjectServices();
+  projects.JobCodes = {{a, "ALPHA"}, {b, "BETA"}};
+  projects.Titles = {{a, "Town Hall"}, {b, "Town Hall"}};
+  // The project the last activation asked for.
+  auto activated = [&projects]() -> PROJECT* {
+    auto calls = projects.CallsOf("activate");
+    return calls.empty() ? nullptr : calls.back().project;
+  };
   OpenProjects[0] = a;
   OpenProjects[3] = b;
   CurrentProject = b;
@@ -197,20 +199,20 @@ TEST_F(MainWindowTest, TabsShowTheOpenProjectsAndActivateThem) {
 
   am::Click(Middle(main->hwnd, main->TabRect(1)));
   am::PumpPending();
-  EXPECT_EQ(activated, a);
+  EXPECT_EQ(activated(), a);
 
-  activated = nullptr;
+  projects.Calls.clear();
   am::AdvanceClock(1000);
   am::Click(Middle(main->hwnd, main->TabRect(2)));  // an empty slot
   am::PumpPending();
-  EXPECT_EQ(activated, nullptr);
+  EXPECT_EQ(activated(), nullptr);
 
   system->BeginWait();
   am::AdvanceClock(1000);
   am::Click(Middle(main->hwnd, main->TabRect(4)));
   YieldToUser();
   YieldToUser();
-  EXPECT_EQ(activated, nullptr);
+  EXPECT_EQ(activated(), nullptr);
   system->EndWait();
 
   OpenProjects[0] = OpenProjects[3] = nullptr;
@@ -293,22 +295,25 @@ namespace uitest {
 namespace {
 
 TEST_F(MainWindowTest, MinimisingHidesEveryOpenProjectsWindowsAndShowBringsThemBack) {
-  static std::vector<std::string> calls;
-  calls.clear();
-  FRAMESERVICES s;
-  s.HideProjectWindows = [](PROJECT* p) { calls.push_back("hide " + std::to_string(reinterpret_cast<uintptr_t>(p))); };
-  s.RestoreProjectWindows = [](PROJECT* p) { calls.push_back("show " + std::to_string(reinterpret_cast<uintptr_t>(p))); };
-  s.ProjectWindowsHidden = [](PROJECT* p) { return p == reinterpret_cast<PROJECT*>(3) ? 1 : 0; };
-  SetFrameServices(s);
+  RECORDINGPROJECTS& projects = DefaultProjectServices();
+  projects.Hidden = {reinterpret_cast<PROJECT*>(3)};
+  // The hide and show calls, in order, with the handle's number.
+  auto calls = [&projects]() {
+    std::vector<std::string> out;
+    for (const auto& c : projects.Calls)
+      if (c.what == "hide" || c.what == "restore")
+        out.push_back((c.what == "hide" ? "hide " : "show ") + std::to_string(reinterpret_cast<uintptr_t>(c.project)));
+    return out;
+  };
   OpenProjects[0] = reinterpret_cast<PROJECT*>(1);
   OpenProjects[2] = reinterpret_cast<PROJECT*>(2);
   OpenProjects[4] = reinterpret_cast<PROJECT*>(3);  // already hidden
   plat::ShowWindow(main->hwnd, plat::kSwShowMinimized);
   am::PumpPending();
   EXPECT_EQ(main->minimised, 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"hide 1", "hide 2"}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{"hide 1", "hide 2"}));
   main->Show();
-  EXPECT_EQ(calls, (std::vector<std::string>{"hide 1", "hide 2", "show 1", "show 2"}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{"hide 1", "hide 2", "show 1", "show 2"}));
   EXPECT_EQ(main->hiddenProjects[0], nullptr);
   EXPECT_EQ(main->minimised, 0);
 }

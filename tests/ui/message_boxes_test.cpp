@@ -190,13 +190,8 @@ TEST_F(Boxes, StatusShowsProgressOnTheStrip) {
 TEST_F(Boxes, MainWindowMenuAndTabsWaitWhileABoxIsOpen) {
   PROJECT* fake = reinterpret_cast<PROJECT*>(0x1000);
   OpenProjects[1] = fake;
-  int activated = 0;
-  static int* activatedCount;
-  activatedCount = &activated;
-  FRAMESERVICES s;
-  s.ActivateProject = [](PROJECT*) { ++*activatedCount; };
-  s.ProjectJobCode = [](PROJECT*) { return "JOB2"; };
-  SetFrameServices(s);
+  RECORDINGPROJECTS& projects = DefaultProjectServices();
+  projects.JobCodes[fake] = "JOB2";
   main->Paint();
   bool stopWorked = false;
   am::OnWindowOpen("ConfirmModal", [&](plat::Hwnd h) {
@@ -218,7 +213,7 @@ TEST_F(Boxes, MainWindowMenuAndTabsWaitWhileABoxIsOpen) {
   });
   EXPECT_EQ(AskYesNo("Go on?"), 1);
   EXPECT_TRUE(menu->commands.empty());
-  EXPECT_EQ(activated, 0);
+  EXPECT_EQ(projects.CallsOf("activate").size(), 0u);
   EXPECT_TRUE(stopWorked);
 
   // Without a box both reach their handlers.
@@ -228,7 +223,7 @@ TEST_F(Boxes, MainWindowMenuAndTabsWaitWhileABoxIsOpen) {
   am::PumpPending();
   ASSERT_EQ(menu->commands.size(), 1u);
   EXPECT_EQ(menu->commands[0], std::make_pair(154, 5));
-  EXPECT_EQ(activated, 1);
+  EXPECT_EQ(projects.CallsOf("activate").size(), 1u);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class UiTest : public ::testing::Test {
     ASSERT_TRUE(plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768));
     am::UseManualClock();
     ResetWindowTable();
-    ResetFrameServices();
+    ResetServices();
     system = std::make_unique<BASESYSTEM>();
   }
 
@@ -54,9 +54,17 @@ class UiTest : public ::testing::Test {
     for (auto& p : OpenProjects) p = nullptr;
     CurrentProject = nullptr;
     ResetWindowTable();
-    ResetFrameServices();
+    ResetServices();
     plat::ResetQuit();
     plat::StopPlatform();
+  }
+
+  // The recording defaults in force again, with nothing recorded.
+  static void ResetServices() {
+    SetFrameServices(nullptr);
+    DefaultFrameServices().Clear();
+    SetProjectServices(nullptr);
+    DefaultProjectServices().Clear();
   }
 
   void StartMain() {

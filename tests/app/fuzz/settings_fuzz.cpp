@@ -24,6 +24,7 @@
 #include "app/passwords.h"
 #include "app/sysfile.h"
 #include "app/system.h"
+#include "ui/project_services.h"
 #include "ui/system_settings.h"
 
 namespace {
@@ -55,11 +56,14 @@ void Bounded(const char (&text)[N]) {
   if (strnlen(text, N) >= N) std::abort();
 }
 
-// Opens projects only to check the codes that reach it.
-int CheckCode(const char* job, int) {
-  if (!IsValidJobCode(job) || std::strpbrk(job, "\\/.") != nullptr) std::abort();
-  return 0;
-}
+// Opens no project; it only checks the codes that reach it.
+class CODECHECK : public RECORDINGPROJECTS {
+ public:
+  int OpenProject(const std::string& job, int) override {
+    if (!IsValidJobCode(job.c_str()) || job.find_first_of("\\/.") != std::string::npos) std::abort();
+    return 0;
+  }
+};
 
 }  // namespace
 
@@ -99,11 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bounded(s.line14Text);
     Bounded(s.line16Text);
     Bounded(s.templatesFolder);
-    PROJECTHOOKS hooks;
-    hooks.OpenProject = CheckCode;
-    SetProjectHooks(hooks);
+    CODECHECK check;
+    SetProjectServices(&check);
     s.ReopenProjects();
-    ResetProjectHooks();
+    SetProjectServices(nullptr);
   }
   {
     BILLPRINTFLAGS b;
