@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/types.h"
+
 struct COLOUR {
   uint16_t r = 0;
   uint16_t g = 0;
@@ -23,3 +25,13 @@ struct COLOURPAIR {
   }
   bool operator!=(const COLOURPAIR& o) const { return !(*this == o); }
 };
+
+// The platform's colour value of a record, and back.
+inline plat::ColorRef ToColorRef(const COLOUR& c) { return plat::Rgb(c.r & 0xFF, c.g & 0xFF, c.b & 0xFF); }
+inline COLOUR FromColorRef(plat::ColorRef c) {
+  COLOUR out;
+  out.r = static_cast<uint16_t>(plat::RedOf(c));
+  out.g = static_cast<uint16_t>(plat::GreenOf(c));
+  out.b = static_cast<uint16_t>(plat::BlueOf(c));
+  return out;
+}

@@ -4,8 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/colour.h"
 #include "platform/dc.h"
-#include "ui/draw.h"
+#include "print/print_services.h"
 
 DCDEVICE::DCDEVICE(plat::Dc* d, int h, int v, int p, int c, PRINTDEVICE* m)
     : dc(d), horzRes(h), vertRes(v), ppi(p), colours(c), measure(m) {}
@@ -89,7 +90,8 @@ void DCDEVICE::Polyline(const int* xy, int points, int penWidth, COLOUR colour) 
   dc->SelectPen(old);
 }
 
-
 void DCDEVICE::DrawBitmap(int bitmapId, int left, int top, int width, int height) {
-  if (dc) DrawBitmapOn(dc, bitmapId, plat::Rect{left, top, left + width, top + height});
+  if (!dc) return;
+  if (const plat::Bitmap* bitmap = PrintServices().PageBitmap(bitmapId))
+    dc->StretchBitmap(*bitmap, plat::Rect{left, top, left + width, top + height});
 }

@@ -34,6 +34,10 @@ int PRINTSERVICES::AskOutputFile(const char*, std::string&) { return 1; }
 void PRINTSERVICES::PreviewOpen(PRINTJOB&) {}
 void PRINTSERVICES::PreviewShowPage(PRINTJOB&, int) { ++previewPagesShown; }
 void PRINTSERVICES::RunPrinterDefaultsDialog(PRINTERDEFAULTS&) { ++defaultsDialogsRun; }
+const plat::Bitmap* PRINTSERVICES::PageBitmap(int bitmapId) {
+  bitmapsAsked.push_back(bitmapId);
+  return nullptr;
+}
 
 namespace {
 PRINTSERVICES recording;

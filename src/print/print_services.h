@@ -1,6 +1,6 @@
 // What the print engine needs from the rest of the program: the project a
-// report belongs to, message boxes, the status strip, the print dialogs and
-// the page preview's window. The program installs its own services; the
+// report belongs to, message boxes, the status strip, the print dialogs,
+// the page preview's window and the program's bitmaps. The program installs its own services; the
 // default ones record every message so tests can read them back.
 #pragma once
 
@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "print/print_device.h"
+
+namespace plat {
+class Bitmap;
+}
 
 class PRINTJOB;
 struct PRINTERDEFAULTS;
@@ -80,6 +84,9 @@ class PRINTSERVICES {
   virtual int AskOutputFile(const char* docName, std::string& path);
   // The printer defaults dialog on the record; it stores the choices.
   virtual void RunPrinterDefaultsDialog(PRINTERDEFAULTS& defaults);
+  // The program's bitmap of that id for a page's picture, owned by the
+  // services; null draws no picture.
+  virtual const plat::Bitmap* PageBitmap(int bitmapId);
 
   std::vector<std::string> messages;  // "error: ...", "info: ..."
   std::vector<std::string> status;
@@ -89,6 +96,7 @@ class PRINTSERVICES {
   int previewsRun = 0;
   int previewPagesShown = 0;
   int defaultsDialogsRun = 0;
+  std::vector<int> bitmapsAsked;
 };
 
 PRINTSERVICES& PrintServices();

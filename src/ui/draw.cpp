@@ -48,16 +48,6 @@ void SetDrawTargetDc(plat::Dc* dc) {
   CurrentDC.kind = 0;
 }
 
-plat::ColorRef ToColorRef(const COLOUR& c) { return plat::Rgb(c.r & 0xFF, c.g & 0xFF, c.b & 0xFF); }
-
-COLOUR FromColorRef(plat::ColorRef c) {
-  COLOUR out;
-  out.r = static_cast<uint16_t>(plat::RedOf(c));
-  out.g = static_cast<uint16_t>(plat::GreenOf(c));
-  out.b = static_cast<uint16_t>(plat::BlueOf(c));
-  return out;
-}
-
 void FillRectColour(plat::Dc* dc, const plat::Rect& rect, const COLOUR& colour) {
   if (dc) dc->FillRect(rect, ToColorRef(colour));
 }

@@ -34,9 +34,6 @@ void SetDrawTargetDc(plat::Dc* dc);
 // a context whose mapping is not the identity.
 extern double PreviewScale;
 
-plat::ColorRef ToColorRef(const COLOUR& c);
-COLOUR FromColorRef(plat::ColorRef c);
-
 void FillRectColour(plat::Dc* dc, const plat::Rect& rect, const COLOUR& colour);
 void DrawRectFrame(int x, int y, int width, int height, int penWidth, const COLOUR& pen,
                    const COLOUR& fill);

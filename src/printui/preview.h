@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/dc.h"
-#include "print/preview_view.h"
+#include "printui/preview_view.h"
 #include "ui/dlg.h"
 
 class PRINTJOB;

@@ -1,12 +1,12 @@
 // Print services over the window framework and the platform's printers.
-#include "print/frame_print_services.h"
+#include "printui/frame_print_services.h"
 
 #include <memory>
 
 #include "platform/window.h"
-#include "print/preview.h"
 #include "print/printer_device.h"
 #include "print/printjob.h"
+#include "printui/preview.h"
 #include "ui/draw.h"
 #include "ui/frame.h"
 #include "ui/message_boxes.h"
@@ -102,3 +102,5 @@ void FRAMEPRINTSERVICES::PreviewShowPage(PRINTJOB&, int entry) {
   ++previewPagesShown;
   if (live) live->PaintPage(entry);
 }
+
+const plat::Bitmap* FRAMEPRINTSERVICES::PageBitmap(int bitmapId) { return ProgramBitmap(bitmapId); }

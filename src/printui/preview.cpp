@@ -1,5 +1,5 @@
 // Page preview window and tool bar.
-#include "print/preview.h"
+#include "printui/preview.h"
 
 #include <cstdio>
 

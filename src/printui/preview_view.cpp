@@ -1,5 +1,5 @@
 // Preview geometry.
-#include "print/preview_view.h"
+#include "printui/preview_view.h"
 
 #include <cstdint>
 

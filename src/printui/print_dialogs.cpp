@@ -1,7 +1,7 @@
 // The program's print dialogs: the common print and print set-up dialogs
 // choose the printer, and the PDF file printer asks for its file with the
 // save dialog. InstallProgramPrintServices puts them in place at start-up.
-#include "print/print_dialogs.h"
+#include "printui/print_dialogs.h"
 
 #include "platform/commdlg.h"
 #include "platform/window.h"

@@ -1,7 +1,7 @@
 // The print engine's services in the running program: message boxes, the
 // status strip and its "Printing Progress" box, the page preview window, and
 // the print dialogs, which choose a printer (the PDF file printer or a CUPS
-// queue) and make the printer device for it.
+// queue) and make the printer device for it, and the program's bitmaps.
 #pragma once
 
 #include "platform/printer.h"
@@ -32,6 +32,7 @@ class FRAMEPRINTSERVICES : public PRINTSERVICES {
   void RunPreview(PRINTJOB& job) override;
   void PreviewOpen(PRINTJOB& job) override;
   void PreviewShowPage(PRINTJOB& job, int entry) override;
+  const plat::Bitmap* PageBitmap(int bitmapId) override;
 
   CHOOSEPRINTER choose;
 

@@ -1,7 +1,7 @@
 // Preview fitting, zoom, panning and page steps.
 #include <gtest/gtest.h>
 
-#include "print/preview_view.h"
+#include "printui/preview_view.h"
 
 TEST(PreviewView, FitToScreen) {
   struct Case {

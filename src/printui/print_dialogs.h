@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "print/frame_print_services.h"
+#include "printui/frame_print_services.h"
 
 class PROGRAMPRINTSERVICES : public FRAMEPRINTSERVICES {
  public:
