@@ -40,9 +40,9 @@ const plat::Bitmap* PRINTSERVICES::PageBitmap(int bitmapId) {
 }
 
 namespace {
-PRINTSERVICES recording;
-PRINTSERVICES* current = &recording;
+PRINTSERVICES gRecording;
+PRINTSERVICES* gCurrent = &gRecording;
 }  // namespace
 
-PRINTSERVICES& PrintServices() { return *current; }
-void SetPrintServices(PRINTSERVICES* services) { current = services ? services : &recording; }
+PRINTSERVICES& PrintServices() { return *gCurrent; }
+void SetPrintServices(PRINTSERVICES* services) { gCurrent = services ? services : &gRecording; }

@@ -7,31 +7,31 @@
 #include "print/printer_defaults.h"
 
 namespace {
-PRINTDIALOGDATA setupData;
+PRINTDIALOGDATA gSetupData;
 
 void NoteColours() {
   PrinterDefaults().colourPrinting =
-      (setupData.device && setupData.device->NumColours() > 2) ? 1 : 0;
+      (gSetupData.device && gSetupData.device->NumColours() > 2) ? 1 : 0;
 }
 }  // namespace
 
-PRINTDIALOGDATA& PrinterSetupData() { return setupData; }
+PRINTDIALOGDATA& PrinterSetupData() { return gSetupData; }
 
-PRINTDEVICE* PrinterDC() { return setupData.device.get(); }
+PRINTDEVICE* PrinterDC() { return gSetupData.device.get(); }
 
 void ResetPrinterSetup() {
-  setupData.device.reset();
-  setupData = PRINTDIALOGDATA();
+  gSetupData.device.reset();
+  gSetupData = PRINTDIALOGDATA();
 }
 
 int PrinterDialog() {
-  setupData.flags = kPrintDlgReturnDC | kPrintDlgPageNums;
-  setupData.minPage = 1;
-  setupData.maxPage = 9999;
+  gSetupData.flags = kPrintDlgReturnDC | kPrintDlgPageNums;
+  gSetupData.minPage = 1;
+  gSetupData.maxPage = 9999;
   PrintServices().RecordTopmost();
   // The dialog replaces the device; the old one is released with it.
-  int result = PrintServices().RunPrintDialog(setupData);
-  if (!result) setupData.device.reset();
+  int result = PrintServices().RunPrintDialog(gSetupData);
+  if (!result) gSetupData.device.reset();
   NoteColours();
   return result;
 }
@@ -39,10 +39,10 @@ int PrinterDialog() {
 void OpenPrinterDefaults() { PrintServices().RunPrinterDefaultsDialog(PrinterDefaults()); }
 
 int PrinterSetup() {
-  setupData.device.reset();
-  setupData.flags = kPrintDlgSetup | kPrintDlgReturnDC;
+  gSetupData.device.reset();
+  gSetupData.flags = kPrintDlgSetup | kPrintDlgReturnDC;
   PrintServices().RecordTopmost();
-  if (!PrintServices().RunPrintDialog(setupData)) setupData.device.reset();
+  if (!PrintServices().RunPrintDialog(gSetupData)) gSetupData.device.reset();
   NoteColours();
   return 1;
 }
@@ -50,20 +50,20 @@ int PrinterSetup() {
 namespace PRINTER {
 
 PRINTDEVICE* GetDC() {
-  if (!setupData.device) PrinterDialog();
-  return setupData.device.get();
+  if (!gSetupData.device) PrinterDialog();
+  return gSetupData.device.get();
 }
 
 int GetFromPage() {
-  if (!setupData.device) PrinterDialog();
-  return static_cast<int16_t>(setupData.fromPage);
+  if (!gSetupData.device) PrinterDialog();
+  return static_cast<int16_t>(gSetupData.fromPage);
 }
 
-int GetToPage() { return static_cast<int16_t>(setupData.toPage); }
+int GetToPage() { return static_cast<int16_t>(gSetupData.toPage); }
 
 int GetCopies() {
-  if (!setupData.device) PrinterDialog();
-  return static_cast<int16_t>(setupData.copies);
+  if (!gSetupData.device) PrinterDialog();
+  return static_cast<int16_t>(gSetupData.copies);
 }
 
 int IsLandscape() {
@@ -74,7 +74,7 @@ int IsLandscape() {
 std::string GetPaperName() {
   PRINTDEVICE* dc = GetDC();
   if (dc && dc->PaperName()[0]) return dc->PaperName();
-  return setupData.paperName;
+  return gSetupData.paperName;
 }
 
 const char* GetName() { return "Unknown"; }

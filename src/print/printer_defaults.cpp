@@ -12,10 +12,10 @@ PRINTERDEFAULTS::PRINTERDEFAULTS() {
 }
 
 namespace {
-PRINTERDEFAULTS ownDefaults;
-PRINTERDEFAULTS* current = &ownDefaults;
+PRINTERDEFAULTS gOwnDefaults;
+PRINTERDEFAULTS* gCurrent = &gOwnDefaults;
 }  // namespace
 
-PRINTERDEFAULTS& PrinterDefaults() { return *current; }
+PRINTERDEFAULTS& PrinterDefaults() { return *gCurrent; }
 
-void SetPrinterDefaults(PRINTERDEFAULTS* defaults) { current = defaults ? defaults : &ownDefaults; }
+void SetPrinterDefaults(PRINTERDEFAULTS* defaults) { gCurrent = defaults ? defaults : &gOwnDefaults; }

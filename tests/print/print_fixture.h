@@ -1,12 +1,16 @@
 // Shared set-up of the print engine tests: a recording printer chosen in the
-// print dialog, recording services and a small project.
+// print dialog, recording services, a small project and a column report run.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "print/page.h"
 #include "print/printer.h"
 #include "print/printer_defaults.h"
 #include "print/printjob.h"
@@ -58,3 +62,44 @@ class PrintTest : public ::testing::Test {
   PRINTSERVICES services;
   std::unique_ptr<PRINTERDEFAULTS> defaults = std::make_unique<PRINTERDEFAULTS>();
 };
+
+// A column report of rows list rows with columns Code, Amount; returns the
+// page count the job reached.
+struct ReportRun {
+  int pages = 0;
+  int layoutOk = 0;
+};
+
+inline ReportRun RunReport(PRINTJOB& job, int rows, const char* code = "Item") {
+  ReportRun r;
+  if (!job.StartDoc(0)) return r;
+  PAGE* page = job.StartPage(nullptr);
+  PAGEPART* heads[2];
+  PAGEPART* lists[2];
+  r.layoutOk = page->LayoutColumnReport("Listing", 0, 0, heads, lists, 1, 2, "Code,Amount", "20,20", 0);
+  if (r.layoutOk) {
+    lists[1]->InitCells(1, lists[1]->CellCount(), *job.font, kBlack, 1, kJustifyRight);
+    for (int i = 0; i < rows; ++i) {
+      if (page->currentListRow == page->listRowsPerPage) {
+        if (!job.PageBreak()) break;
+      }
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%s %d", code, i + 1);
+      lists[0]->Cell(page->currentListRow + 1).SetText(buf);
+      lists[1]->Cell(page->currentListRow + 1).SetNumber(i + 1);
+      ++page->currentListRow;
+    }
+  }
+  job.EndPage();
+  r.pages = job.pageNumber;
+  delete page;
+  job.End();
+  return r;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}

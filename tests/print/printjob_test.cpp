@@ -1,60 +1,14 @@
-// Page ranges, the preview store, page copies and CSV print files.
+// Page ranges, the preview store, page copies, show-while-printing and the
+// job's date and time texts.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/clock.h"
 #include "print/page.h"
 #include "print_fixture.h"
-
-namespace {
-
-// A column report of rows list rows with columns Code, Amount; returns the
-// page count the job reached.
-struct ReportRun {
-  int pages = 0;
-  int layoutOk = 0;
-};
-
-ReportRun RunReport(PRINTJOB& job, int rows, const char* code = "Item") {
-  ReportRun r;
-  if (!job.StartDoc(0)) return r;
-  PAGE* page = job.StartPage(nullptr);
-  PAGEPART* heads[2];
-  PAGEPART* lists[2];
-  r.layoutOk = page->LayoutColumnReport("Listing", 0, 0, heads, lists, 1, 2, "Code,Amount", "20,20", 0);
-  if (r.layoutOk) {
-    lists[1]->InitCells(1, lists[1]->CellCount(), *job.font, kBlack, 1, kJustifyRight);
-    for (int i = 0; i < rows; ++i) {
-      if (page->currentListRow == page->listRowsPerPage) {
-        if (!job.PageBreak()) break;
-      }
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%s %d", code, i + 1);
-      lists[0]->Cell(page->currentListRow + 1).SetText(buf);
-      lists[1]->Cell(page->currentListRow + 1).SetNumber(i + 1);
-      ++page->currentListRow;
-    }
-  }
-  job.EndPage();
-  r.pages = job.pageNumber;
-  delete page;
-  job.End();
-  return r;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 TEST_F(PrintTest, PageRangePrintsOnlyChosenPagesWithTrueNumbers) {
   struct Case {
@@ -174,137 +128,6 @@ TEST_F(PrintTest, CloneRefersToItsOwnParts) {
   EXPECT_TRUE(drawn);
   delete copy;
   job.End();
-}
-
-class CsvPrint : public PrintTest {
- protected:
-  void SetUp() override {
-    PrintTest::SetUp();
-    dir = std::filesystem::temp_directory_path() /
-          ("print_csv_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    project.folder = dir.string() + "/";
-    project.csv = 1;
-    project.csvName = "report";
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir);
-    PrintTest::TearDown();
-  }
-  std::filesystem::path dir;
-  TESTPROJECT project;
-};
-
-TEST_F(CsvPrint, PrintedRunWritesHeadingsAndEveryPage) {
-  GivePrinter(4800, 1400);  // 15 lines: 5 list rows a page
-  defaults->topMargin = 0;
-  PRINTJOB job(&project, 80, 0);
-  RunReport(job, 6, "Say \"hi\"");
-  std::string csv = ReadFile(dir.string() + "/CSVPrintFiles/report.csv");
-  std::string header =
-      "\"Listing\"\r\n\"PROJECT : Riverside Clinic\"\r\n\"SubTitle : Phase 2\"\r\n\"COMPANY : \"\r\n"
-      "\"DATE : " + std::string(job.DateText()) + " " + job.TimeText() + "\"\r\n\"Bid Currency : GBP\"\r\n\r\n";
-  std::string expected =
-      "\"\",\"\",\r\n\"Code\",\"Amount\",\r\n\"\",\"\",\r\n" + header +
-      "\"Say \"\"hi\"\" 1\",\"1.00\",\r\n\"Say \"\"hi\"\" 2\",\"2.00\",\r\n\"Say \"\"hi\"\" 3\",\"3.00\",\r\n"
-      "\"Say \"\"hi\"\" 4\",\"4.00\",\r\n\"Say \"\"hi\"\" 5\",\"5.00\",\r\n"
-      "\r\n\"J123\"\r\n\"1\"\r\n" +
-      header +
-      "\"Say \"\"hi\"\" 6\",\"6.00\",\r\n\"\",\"\",\r\n\"\",\"\",\r\n\"\",\"\",\r\n\"\",\"\",\r\n"
-      "\r\n\"J123\"\r\n\"2\"\r\n";
-  EXPECT_EQ(csv, expected);
-  int files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir / "CSVPrintFiles")) {
-    (void)e;
-    ++files;
-  }
-  EXPECT_EQ(files, 1);
-}
-
-TEST_F(CsvPrint, PreviewLeavesAnEarlierFileAlone) {
-  std::filesystem::create_directories(dir / "CSVPrintFiles");
-  { std::ofstream(dir / "CSVPrintFiles" / "report.csv", std::ios::binary) << "earlier run\r\n"; }
-  GivePrinter();
-  project.preview = 1;
-  PRINTJOB job(&project, 80, 0);
-  RunReport(job, 3);
-  EXPECT_EQ(services.previewsRun, 1);
-  EXPECT_EQ(ReadFile(dir.string() + "/CSVPrintFiles/report.csv"), "earlier run\r\n");
-}
-
-TEST_F(CsvPrint, RunThatPrintsNoPageLeavesAnEarlierFileAlone) {
-  std::filesystem::create_directories(dir / "CSVPrintFiles");
-  { std::ofstream(dir / "CSVPrintFiles" / "report.csv", std::ios::binary) << "earlier run\r\n"; }
-  GivePrinter();
-  PrinterSetupData().fromPage = 7;
-  PrinterSetupData().toPage = 9;
-  PRINTJOB job(&project, 80, 0);
-  RunReport(job, 3);
-  ASSERT_FALSE(services.messages.empty());
-  EXPECT_EQ(services.messages.back(), "info: No PAGES resulted from Print Selections");
-  EXPECT_EQ(ReadFile(dir.string() + "/CSVPrintFiles/report.csv"), "earlier run\r\n");
-}
-
-TEST_F(CsvPrint, AbandonedRunLeavesAnEarlierFileAndNoOther) {
-  std::filesystem::create_directories(dir / "CSVPrintFiles");
-  { std::ofstream(dir / "CSVPrintFiles" / "report.csv", std::ios::binary) << "earlier run\r\n"; }
-  GivePrinter(4800, 1400);  // 5 list rows a page
-  defaults->topMargin = 0;
-  PRINTJOB job(&project, 80, 0);
-  ASSERT_EQ(job.StartDoc(0), 1);
-  PAGE* page = job.StartPage(nullptr);
-  PAGEPART* heads[1];
-  PAGEPART* lists[1];
-  ASSERT_EQ(page->LayoutColumnReport("Listing", 0, 0, heads, lists, 1, 1, "Code", "20", 0), 1);
-  ASSERT_TRUE(job.PageBreak());  // page 1 goes to the file
-  while (page->AddBox(PRINTRECT{0, 0, 10, 10}, 0, kBlack, kWhite)) {
-  }
-  EXPECT_EQ(job.PageBreak(), nullptr);
-  job.EndPage();
-  delete page;
-  job.End();
-  EXPECT_EQ(ReadFile(dir.string() + "/CSVPrintFiles/report.csv"), "earlier run\r\n");
-  int files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir / "CSVPrintFiles")) {
-    (void)e;
-    ++files;
-  }
-  EXPECT_EQ(files, 1);
-}
-
-TEST_F(CsvPrint, FileNames) {
-  struct Case {
-    const char* name;
-    const char* file;  // empty: refused
-  } cases[] = {
-      {"report", "report.csv"},
-      {"report.csv", "report.csv"},
-      {"my.csv.txt", "my.csv.txt"},
-      {"REPORT.CSV", "REPORT.CSV.csv"},
-      {"../evil", ""},
-      {"..\\evil", ""},
-      {"/tmp/evil", ""},
-      {"sub/evil", ""},
-      {"C:evil", ""},
-      {"..", ""},
-  };
-  for (const Case& c : cases) {
-    std::string path = CsvPrintPath("/p/J1.Dir\\", c.name);
-    if (*c.file)
-      EXPECT_EQ(path, std::string("/p/J1.Dir/CSVPrintFiles/") + c.file) << c.name;
-    else
-      EXPECT_EQ(path, "") << c.name;
-  }
-  project.csvName = "../outside";
-  GivePrinter();
-  PRINTJOB job(&project, 80, 0);
-  ASSERT_EQ(services.messages.size(), 1u);
-  EXPECT_EQ(services.messages[0].rfind("error: CSV file name '../outside'", 0), 0u);
-  RunReport(job, 3);
-  EXPECT_FALSE(std::filesystem::exists(dir / "outside.csv"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "CSVPrintFiles"));
 }
 
 TEST_F(PrintTest, ShowWhilePrintingPaintsEachStoredPage) {
