@@ -218,17 +218,17 @@ int CopyFolderTree(const char* name, const char* fromParent, const char* toParen
     if (!(exclude && *exclude && FindInCommaList(e.name.c_str(), exclude))) entries.push_back(e);
 
   auto fail = [] {
-    if (FrameMainWindowExists()) FrameShowStatus("", 3);
+    if (FrameHooks().MainWindowExists()) FrameHooks().ShowStatus("", 3);
     return 0;
   };
   for (const auto& e : entries) {
-    FrameYieldToUser();
+    FrameHooks().YieldToUser();
     const std::string entryCopy = CopyName(e.name, newText, oldText);
     const std::string entryPath = source + e.name;
     switch (plat::GetPathKind(entryPath)) {
       case plat::PathKind::kFile:
-        if (FrameMainWindowExists())
-          FrameShowStatus(plat::FormatCString("Copying '%s'", e.name.c_str()).c_str(), 3);
+        if (FrameHooks().MainWindowExists())
+          FrameHooks().ShowStatus(plat::FormatCString("Copying '%s'", e.name.c_str()).c_str(), 3);
         if (!CopyFile(e.name.c_str(), source.c_str(), entryCopy.c_str(), target.c_str())) return fail();
         break;
       case plat::PathKind::kFolder:
@@ -241,7 +241,7 @@ int CopyFolderTree(const char* name, const char* fromParent, const char* toParen
         break;  // gone meanwhile
     }
   }
-  if (FrameMainWindowExists()) FrameShowStatus("", 3);
+  if (FrameHooks().MainWindowExists()) FrameHooks().ShowStatus("", 3);
   return 1;
 }
 
@@ -257,7 +257,7 @@ int DeleteFiles(const char* pattern, const char* folder) {
   // instead of being found again for ever.
   for (const auto& m : matches) {
     if (m.isFolder && !m.isLink) continue;  // only files are deleted
-    FrameYieldToUser();
+    FrameHooks().YieldToUser();
     if (!plat::DeleteFile(searchFolder + m.name)) return 0;
   }
   return 1;
@@ -271,7 +271,7 @@ int RemoveFolderTree(const char* name, const char* parent) {
   std::vector<plat::FolderEntry> entries;
   if (!plat::ListFolder(path, "*", &entries)) return 0;
   for (const auto& e : entries) {
-    FrameYieldToUser();
+    FrameHooks().YieldToUser();
     if (e.isFolder && !e.isLink) {
       if (!RemoveFolderTree(e.name.c_str(), path.c_str())) return 0;
     } else if (!plat::DeleteFile(path + e.name)) {

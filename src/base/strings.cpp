@@ -338,11 +338,11 @@ void SortTable(const char* table, int stride, int count, int key, int* index) {
 void WaitMilliseconds(unsigned ms) {
   const uint32_t start = plat::TickCount();
   for (;;) {
-    FrameYieldToUser();
+    FrameHooks().YieldToUser();
     uint32_t elapsed = plat::TickCount() - start;
     if (elapsed >= ms) break;
-    FrameWaitIdle(ms - elapsed);
+    FrameHooks().WaitIdle(ms - elapsed);
   }
 }
 
-void BeepIfAllowed() { FrameBeepKind(100); }
+void BeepIfAllowed() { FrameHooks().BeepKind(100); }

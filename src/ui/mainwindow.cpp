@@ -31,9 +31,16 @@ constexpr COLOUR kBlue{0, 0, 255};
 constexpr COLOUR kRed{255, 0, 0};
 constexpr COLOUR kMaroon{96, 0, 21};
 
-void HookShowStatus(const char* text, int line) { ShowStatus(text, line); }
-int HookMainWindowExists() { return MainWindow != nullptr; }
-void HookWaitIdle(uint32_t ms) { plat::WaitMessage(static_cast<int>(ms)); }
+// The base helpers reach the frame through these while a main window exists.
+class MAINWINDOWHOOKS : public FRAMEHOOKS {
+ public:
+  void YieldToUser() override { ::YieldToUser(); }
+  void BeepKind(int kind) override { ::BeepKind(kind); }
+  void ShowStatus(const char* text, int line) override { ::ShowStatus(text, line); }
+  int MainWindowExists() override { return MainWindow != nullptr; }
+  void WaitIdle(uint32_t ms) override { plat::WaitMessage(static_cast<int>(ms)); }
+};
+MAINWINDOWHOOKS gMainWindowHooks;
 
 class KeepTarget {
  public:
@@ -73,13 +80,7 @@ MAINWINDOW::MAINWINDOW(int show) {
   stripHeight = kStatusStripHeight;
   for (auto& p : hiddenProjects) p = nullptr;
 
-  FRAMEHOOKS hooks;
-  hooks.YieldToUser = ::YieldToUser;
-  hooks.BeepKind = ::BeepKind;
-  hooks.ShowStatus = HookShowStatus;
-  hooks.MainWindowExists = HookMainWindowExists;
-  hooks.WaitIdle = HookWaitIdle;
-  SetFrameHooks(hooks);
+  SetFrameHooks(&gMainWindowHooks);
 
   if (!Create(&def)) return;
   SetPosition(0, 0, plat::ScreenWidth(), plat::ScreenHeight());
@@ -96,7 +97,7 @@ MAINWINDOW::MAINWINDOW(int show) {
 MAINWINDOW::~MAINWINDOW() {
   Destroy();
   if (MainWindow == this) MainWindow = nullptr;
-  ResetFrameHooks();
+  SetFrameHooks(nullptr);
 }
 
 // ---- geometry ---------------------------------------------------------------------

@@ -16,8 +16,8 @@ namespace {
 class NumbersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFrameHooks();
-    ResetHeadlessRecord();
+    SetFrameHooks(nullptr);
+    DefaultFrameHooks().Clear();
   }
 };
 
@@ -45,7 +45,7 @@ TEST_F(NumbersTest, FormatNumberTable) {
     EXPECT_STREQ(FormatNumber(c.x), c.text) << c.x;
     EXPECT_EQ(HelperError, c.error) << c.x;
   }
-  EXPECT_EQ(HeadlessBeepCount(), 5);  // one beep per overflow
+  EXPECT_EQ(DefaultFrameHooks().BeepCount, 5);  // one beep per overflow
 }
 
 TEST_F(NumbersTest, CheckNumberLimitKeepsTheSuitesMarker) {
@@ -57,7 +57,7 @@ TEST_F(NumbersTest, CheckNumberLimitKeepsTheSuitesMarker) {
   CheckNumberLimit(x);
   EXPECT_EQ(x, -1.0);
   EXPECT_EQ(HelperError, kHelperTooLarge);
-  EXPECT_EQ(HeadlessBeepCount(), 1);
+  EXPECT_EQ(DefaultFrameHooks().BeepCount, 1);
   x = -1e20;  // only large positive values are marked
   CheckNumberLimit(x);
   EXPECT_EQ(x, -1e20);

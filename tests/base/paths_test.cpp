@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/frame_hooks.h"
@@ -31,12 +32,12 @@ class PathsTest : public ::testing::Test {
     ASSERT_TRUE(temp_->Made());
     root_ = temp_->Path();
     w_ = root_ + "\\";  // the program's form of the folder
-    ResetFrameHooks();
-    ResetHeadlessRecord();
+    SetFrameHooks(nullptr);
+    DefaultFrameHooks().Clear();
   }
   void TearDown() override {
     plat::SetFileFaultHook(nullptr);
-    ResetFrameHooks();
+    SetFrameHooks(nullptr);
     CloseFindFile();
     temp_.reset();
   }
@@ -198,25 +199,22 @@ TEST_F(PathsTest, CopyFolderTreeHasNoFixedLimits) {
   EXPECT_EQ(Get("out/many/" + longName), "long");
 }
 
-int statusCalls = 0;
+// A main window whose status strip notes every line it is given.
+class StripHooks : public RECORDINGFRAMEHOOKS {
+ public:
+  StripHooks() { MainWindow = 1; }
+  void ShowStatus(const char* text, int line) override { shown.emplace_back(line, text); }
+  std::vector<std::pair<int, std::string>> shown;
+};
 
 TEST_F(PathsTest, CopyFolderTreeShowsEachFileOnStatusLine3) {
   Put("p/one.txt", "1");
-  FRAMEHOOKS hooks;
-  hooks.MainWindowExists = [] { return 1; };
-  statusCalls = 0;
-  hooks.ShowStatus = [](const char* text, int line) {
-    ++statusCalls;
-    EXPECT_EQ(line, 3);
-    if (statusCalls == 1) {
-      EXPECT_STREQ(text, "Copying 'one.txt'");
-    } else {
-      EXPECT_STREQ(text, "");
-    }
-  };
-  SetFrameHooks(hooks);
+  StripHooks hooks;
+  SetFrameHooks(&hooks);
   EXPECT_EQ(CopyFolderTree("p", w_.c_str(), (w_ + "q").c_str(), "", "", ""), 1);
-  EXPECT_EQ(statusCalls, 2);
+  SetFrameHooks(nullptr);
+  using Line = std::pair<int, std::string>;
+  EXPECT_EQ(hooks.shown, (std::vector<Line>{{3, "Copying 'one.txt'"}, {3, ""}}));
 }
 
 TEST_F(PathsTest, CopyFolderTreeIntoItselfEnds) {
@@ -317,14 +315,13 @@ TEST_F(PathsTest, AnEmptyFolderMeansTheCurrentFolder) {
 
 TEST_F(PathsTest, StatusLinesAreRecordedByTheHeadlessDefault) {
   Put("p/one.txt", "1");
-  FRAMEHOOKS hooks;
-  hooks.MainWindowExists = [] { return 1; };
-  SetFrameHooks(hooks);  // the default status line recorder stays
-  FrameShowStatus("before", 3);
+  RECORDINGFRAMEHOOKS& hooks = DefaultFrameHooks();
+  hooks.MainWindow = 1;
+  FrameHooks().ShowStatus("before", 3);
   EXPECT_EQ(CopyFolderTree("p", w_.c_str(), (w_ + "q").c_str(), "", "", ""), 1);
-  EXPECT_EQ(HeadlessStatusText(3), "");  // cleared at the end
-  FrameShowStatus("x", 2);
-  EXPECT_EQ(HeadlessStatusText(2), "x");
+  EXPECT_EQ(hooks.StatusText[3], "");  // cleared at the end
+  FrameHooks().ShowStatus("x", 2);
+  EXPECT_EQ(hooks.StatusText[2], "x");
 }
 
 TEST_F(PathsTest, ListFilesStripsTextAndStaysInsideTheTable) {

@@ -284,33 +284,36 @@ TEST(RowSorter, MatchesTheInsertionRuleOnRandomTables) {
 class HookTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFrameHooks();
-    ResetHeadlessRecord();
+    SetFrameHooks(nullptr);
+    DefaultFrameHooks().Clear();
   }
   void TearDown() override {
-    ResetFrameHooks();
+    SetFrameHooks(nullptr);
     plat::UseManualClock(false);
   }
 };
 
-int yields = 0;
+// Each pass of the loop takes a while.
+class SlowYieldHooks : public RECORDINGFRAMEHOOKS {
+ public:
+  void YieldToUser() override {
+    ++yields;
+    plat::AdvanceClock(30);
+  }
+  int yields = 0;
+};
 
 TEST_F(HookTest, WaitMillisecondsYieldsUntilTheTimeHasPassed) {
   plat::UseManualClock(true);
   plat::SetManualTicks(1000);
-  FRAMEHOOKS hooks;
-  yields = 0;
-  hooks.YieldToUser = [] {
-    ++yields;
-    plat::AdvanceClock(30);  // each pass of the loop takes a while
-  };
-  SetFrameHooks(hooks);
+  SlowYieldHooks hooks;
+  SetFrameHooks(&hooks);
   WaitMilliseconds(100);
   EXPECT_GE(plat::TickCount() - 1000, 100u);
-  EXPECT_GE(yields, 1);
-  EXPECT_LE(yields, 4);
+  EXPECT_GE(hooks.yields, 1);
+  EXPECT_LE(hooks.yields, 4);
   // With nothing to yield to, the default idle wait moves the manual clock.
-  ResetFrameHooks();
+  SetFrameHooks(nullptr);
   const uint32_t before = plat::TickCount();
   WaitMilliseconds(5000);
   EXPECT_EQ(plat::TickCount() - before, 5000u);
@@ -318,8 +321,8 @@ TEST_F(HookTest, WaitMillisecondsYieldsUntilTheTimeHasPassed) {
 
 TEST_F(HookTest, BeepIfAllowedUsesTheDoubleBeep) {
   BeepIfAllowed();
-  EXPECT_EQ(HeadlessBeepCount(), 1);
-  EXPECT_EQ(HeadlessLastBeepKind(), 100);
+  EXPECT_EQ(DefaultFrameHooks().BeepCount, 1);
+  EXPECT_EQ(DefaultFrameHooks().LastBeepKind, 100);
 }
 
 TEST_F(HookTest, DateTextsFollowTheManualClockInEnglish) {

@@ -45,8 +45,8 @@ class Frame : public UiTest {
 };
 
 TEST_F(Frame, BaseHelpersReachTheStripThroughTheHooks) {
-  EXPECT_EQ(FrameMainWindowExists(), 1);
-  FrameShowStatus("from the helpers", 3);
+  EXPECT_EQ(FrameHooks().MainWindowExists(), 1);
+  FrameHooks().ShowStatus("from the helpers", 3);
   EXPECT_STREQ(main->StatusText(3), "from the helpers");
 }
 

@@ -41,7 +41,7 @@ TEST_F(FormulaTest, StoringFollowsTheWidthRule) {
                  {{"123.456"}, {"1234"}, {"0"}, {"0.4"}, {"1e400"}, {"12!"}});
   SetFormula(ws, 1, "");
   Fill(ws, {{}, {}, {}, {}, {}, {"12!", "", "", "", "", "", "12!"}});
-  ResetHeadlessRecord();
+  DefaultFrameHooks().Clear();
   ws.AutoRecalc = 1;
   ws.RecalcRange(1, ws.Rows, 1, ws.Parms.Columns());
   ws.Close();
@@ -54,7 +54,7 @@ TEST_F(FormulaTest, StoringFollowsTheWidthRule) {
   EXPECT_EQ((std::vector<std::string>{"O", "O", "", "", "O", "O"}), col(5));  // "0" alone becomes empty
   EXPECT_EQ((std::vector<std::string>{"", "", "", "", "", ""}), col(6));
   EXPECT_EQ((std::vector<std::string>{"123.456", "1234.0", "0.0", "0.4", "OVF", "12!"}), col(7));
-  EXPECT_GE(HeadlessBeepCount(), 5);
+  EXPECT_GE(DefaultFrameHooks().BeepCount, 5);
   EXPECT_TRUE(testsupport::CheckDataFile(path).Ok());
 }
 
