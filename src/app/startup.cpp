@@ -114,24 +114,33 @@ class APPFRAMESERVICES : public FRAMESERVICES {
 };
 APPFRAMESERVICES gFrameServices;
 
-void HelpMenuOf(int item) {
-  if (System()) System()->HelpMenu(item);
-}
+// The system object's records and menus as the lower layers reach them.
+class APPSYSTEMSERVICES : public SYSTEMSERVICES {
+ public:
+  void SystemMenu(int item) override { DoSystemMenu(item); }
+  void HelpMenu(int item) override {
+    if (System()) System()->HelpMenu(item);
+  }
+  int RunModule(MENU* menu, int item) override { return ::RunModule(menu, item); }
+  int PrepareModulesMenu(MENU* menu) override { return ::PrepareModulesMenu(menu); }
+  int WriteSettingsFile() override {
+    SYSTEM* s = System();
+    return s && s->settings ? s->settings->Write() : 0;
+  }
+  void OpenCalculator() override { ::OpenCalculator(); }
+  void OpenVideoDefaults(VIDEODEFAULTS& record) override { RunVideoDefaultsDialog(record); }
+  const char* DataFolder() override { return System() ? System()->dataFolder : ""; }
+  const char* ProgramFolder() override { return System() ? System()->programFolder : ""; }
+  const char* TemplatesFolder() override { return System() ? System()->templatesFolder : ""; }
+  const char* ClipFolder() override { return System() ? System()->clipFolder : ""; }
+  char* ClipPath() override { return System() ? System()->clipPath : noClipPath; }
+  const char* FirstText() override { return System() ? System()->firstText : ""; }
+  const char* SecondText() override { return System() ? System()->secondText : ""; }
 
-int WriteSettings() {
-  SYSTEM* s = System();
-  return s && s->settings ? s->settings->Write() : 0;
-}
-const char* DataFolderText() { return System() ? System()->dataFolder : ""; }
-const char* ProgramFolderText() { return System() ? System()->programFolder : ""; }
-const char* TemplatesFolderText() { return System() ? System()->templatesFolder : ""; }
-const char* ClipFolderText() { return System() ? System()->clipFolder : ""; }
-char* ClipPathText() {
-  static char none[255];
-  return System() ? System()->clipPath : none;
-}
-const char* FirstTextOf() { return System() ? System()->firstText : ""; }
-const char* SecondTextOf() { return System() ? System()->secondText : ""; }
+ private:
+  char noClipPath[255] = {};
+};
+APPSYSTEMSERVICES gSystemServices;
 
 }  // namespace
 
@@ -142,22 +151,7 @@ void InstallApplicationServices() {
   // default here once that layer is built.
   SetProjectServices(gChosenProjects);
   SetFrameServices(&gFrameServices);
-  SYSTEMSERVICES sys;
-  sys.SystemMenu = DoSystemMenu;
-  sys.HelpMenu = HelpMenuOf;
-  sys.RunModule = RunModule;
-  sys.PrepareModulesMenu = PrepareModulesMenu;
-  sys.WriteSettingsFile = WriteSettings;
-  sys.OpenCalculator = OpenCalculator;
-  sys.OpenVideoDefaults = RunVideoDefaultsDialog;
-  sys.DataFolder = DataFolderText;
-  sys.ProgramFolder = ProgramFolderText;
-  sys.TemplatesFolder = TemplatesFolderText;
-  sys.ClipFolder = ClipFolderText;
-  sys.ClipPath = ClipPathText;
-  sys.FirstText = FirstTextOf;
-  sys.SecondText = SecondTextOf;
-  SetSystemServices(sys);
+  SetSystemServices(&gSystemServices);
   SetPrintServices(&gPrintServices);
   InstallWorksheetServices();
   plat::SetBringToFrontHandler(BringMainWindowForward);
@@ -205,7 +199,7 @@ void EndModule() {
   RemoveWorksheetServices();
   SetFrameServices(nullptr);
   SetProjectServices(nullptr);
-  ResetSystemServices();
+  SetSystemServices(nullptr);
 }
 
 int BrondelMain(int, char**) {

@@ -1,5 +1,6 @@
-// The settings records of the system object, their stand-ins, and the
-// preferences file reader.
+// The settings records of the system object, the records used until it
+// registers its own, the preferences file reader, and the recording default
+// of the system services.
 #include "ui/system_settings.h"
 
 #include <cstdio>
@@ -43,45 +44,13 @@ PREFERENCES* gPreferences = nullptr;
 SEARCHSTATE gOwnSearch;
 SEARCHSTATE* gSearch = &gOwnSearch;
 
-int NoWrite() { return 0; }
-void NoMenu(int) {}
-int NoModule(MENU*, int) { return 0; }
-int NoModules(MENU*) { return 0; }
-void NoCalculator() {}
-void NoVideoDialog(VIDEODEFAULTS&) {}
-const char* NoText() { return ""; }
-char* OwnClipPath() {
-  static char path[255];
-  return path;
-}
-
-SYSTEMSERVICES Defaults() {
-  SYSTEMSERVICES s;
-  s.SystemMenu = NoMenu;
-  s.HelpMenu = NoMenu;
-  s.RunModule = NoModule;
-  s.PrepareModulesMenu = NoModules;
-  s.WriteSettingsFile = NoWrite;
-  s.OpenCalculator = NoCalculator;
-  s.OpenVideoDefaults = NoVideoDialog;
-  s.DataFolder = s.ProgramFolder = s.TemplatesFolder = s.ClipFolder = NoText;
-  s.ClipPath = OwnClipPath;
-  s.FirstText = s.SecondText = NoText;
-  return s;
-}
-
-SYSTEMSERVICES gServices = Defaults();
-
-template <typename F>
-void Take(F& slot, F given) {
-  if (given) slot = given;
-}
+SYSTEMSERVICES* gSystemServices = nullptr;
 
 }  // namespace
 
 VIDEODEFAULTS::VIDEODEFAULTS() { DefaultVideoSettings(*this); }
 
-void VIDEODEFAULTS::OpenVideoDefaults() { gServices.OpenVideoDefaults(*this); }
+void VIDEODEFAULTS::OpenVideoDefaults() { SystemServices().OpenVideoDefaults(*this); }
 
 void DefaultVideoSettings(VIDEODEFAULTS& v) {
   for (auto& f : v.fonts) f = MakeFont("Courier New", -15);
@@ -166,22 +135,11 @@ void SetPreferences(PREFERENCES* record) { gPreferences = record; }
 SEARCHSTATE& SearchState() { return *gSearch; }
 void SetSearchState(SEARCHSTATE* record) { gSearch = record ? record : &gOwnSearch; }
 
-void SetSystemServices(const SYSTEMSERVICES& s) {
-  gServices = Defaults();
-  Take(gServices.SystemMenu, s.SystemMenu);
-  Take(gServices.HelpMenu, s.HelpMenu);
-  Take(gServices.RunModule, s.RunModule);
-  Take(gServices.PrepareModulesMenu, s.PrepareModulesMenu);
-  Take(gServices.WriteSettingsFile, s.WriteSettingsFile);
-  Take(gServices.OpenCalculator, s.OpenCalculator);
-  Take(gServices.OpenVideoDefaults, s.OpenVideoDefaults);
-  Take(gServices.DataFolder, s.DataFolder);
-  Take(gServices.ProgramFolder, s.ProgramFolder);
-  Take(gServices.TemplatesFolder, s.TemplatesFolder);
-  Take(gServices.ClipFolder, s.ClipFolder);
-  Take(gServices.ClipPath, s.ClipPath);
-  Take(gServices.FirstText, s.FirstText);
-  Take(gServices.SecondText, s.SecondText);
+RECORDINGSYSTEMSERVICES& DefaultSystemServices() {
+  static RECORDINGSYSTEMSERVICES services;
+  return services;
 }
-void ResetSystemServices() { gServices = Defaults(); }
-const SYSTEMSERVICES& SystemServices() { return gServices; }
+
+SYSTEMSERVICES& SystemServices() { return gSystemServices ? *gSystemServices : DefaultSystemServices(); }
+
+void SetSystemServices(SYSTEMSERVICES* services) { gSystemServices = services; }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/colour.h"
 #include "platform/font.h"
@@ -97,33 +99,75 @@ class MENU;
 constexpr int kCalculatorTextSize = 20;
 extern char CalculatorResult[kCalculatorTextSize];
 
-// What the lower layers ask of the system object.
-struct SYSTEMSERVICES {
+// What the lower layers ask of the system object. The application
+// implements it and installs it at start-up; until then the recording
+// default below answers (empty folders and texts, nothing written or run).
+class SYSTEMSERVICES {
+ public:
+  virtual ~SYSTEMSERVICES() = default;
   // The System (128), Help (129) and Modules (132) menus that every menu
   // object passes on, with the item chosen; and the Modules menu's
-  // rebuild before a menu bar opens.
-  void (*SystemMenu)(int item) = nullptr;
-  void (*HelpMenu)(int item) = nullptr;
-  int (*RunModule)(MENU* menu, int item) = nullptr;
-  int (*PrepareModulesMenu)(MENU* menu) = nullptr;
+  // rebuild before a menu bar opens (the number of modules listed).
+  virtual void SystemMenu(int item) = 0;
+  virtual void HelpMenu(int item) = 0;
+  virtual int RunModule(MENU* menu, int item) = 0;
+  virtual int PrepareModulesMenu(MENU* menu) = 0;
   // Rewrites "Windows.def" from the records; 1 when written.
-  int (*WriteSettingsFile)() = nullptr;
+  virtual int WriteSettingsFile() = 0;
   // Opens the calculator, or brings the open one forward.
-  void (*OpenCalculator)() = nullptr;
+  virtual void OpenCalculator() = 0;
   // Runs the display defaults dialog on a record.
-  void (*OpenVideoDefaults)(VIDEODEFAULTS& record) = nullptr;
-  // The folders, each ending in a backslash (empty texts when none):
-  // data, program, templates and clip-file folders, and the clip-file path
-  // (a buffer of 255 bytes the worksheet menus may write).
-  const char* (*DataFolder)() = nullptr;
-  const char* (*ProgramFolder)() = nullptr;
-  const char* (*TemplatesFolder)() = nullptr;
-  const char* (*ClipFolder)() = nullptr;
-  char* (*ClipPath)() = nullptr;
+  virtual void OpenVideoDefaults(VIDEODEFAULTS& record) = 0;
+  // The folders, each ending in a backslash (empty texts when none): data,
+  // program, templates and clip-file folders; and the clip-file path, a
+  // buffer of 255 bytes the worksheet menus may write. The texts live in
+  // the system object's records and stay valid while it exists.
+  virtual const char* DataFolder() = 0;
+  virtual const char* ProgramFolder() = 0;
+  virtual const char* TemplatesFolder() = 0;
+  virtual const char* ClipFolder() = 0;
+  virtual char* ClipPath() = 0;
   // The two texts of the system file that reports print in their headers.
-  const char* (*FirstText)() = nullptr;
-  const char* (*SecondText)() = nullptr;
+  virtual const char* FirstText() = 0;
+  virtual const char* SecondText() = 0;
 };
-void SetSystemServices(const SYSTEMSERVICES& services);
-void ResetSystemServices();
-const SYSTEMSERVICES& SystemServices();
+
+// Notes the menus and dialogs asked for and answers from its fields.
+class RECORDINGSYSTEMSERVICES : public SYSTEMSERVICES {
+ public:
+  std::vector<int> SystemMenuItems;
+  std::vector<int> HelpMenuItems;
+  int SettingsWrites = 0;  // WriteSettingsFile calls (each answers 0)
+  int CalculatorOpens = 0;
+  int VideoDialogs = 0;
+  std::string Data, Program, Templates, Clip, First, Second;
+  char clipPath[255] = {};
+
+  void SystemMenu(int item) override { SystemMenuItems.push_back(item); }
+  void HelpMenu(int item) override { HelpMenuItems.push_back(item); }
+  int RunModule(MENU*, int) override { return 0; }
+  int PrepareModulesMenu(MENU*) override { return 0; }
+  int WriteSettingsFile() override {
+    ++SettingsWrites;
+    return 0;
+  }
+  void OpenCalculator() override { ++CalculatorOpens; }
+  void OpenVideoDefaults(VIDEODEFAULTS&) override { ++VideoDialogs; }
+  const char* DataFolder() override { return Data.c_str(); }
+  const char* ProgramFolder() override { return Program.c_str(); }
+  const char* TemplatesFolder() override { return Templates.c_str(); }
+  const char* ClipFolder() override { return Clip.c_str(); }
+  char* ClipPath() override { return clipPath; }
+  const char* FirstText() override { return First.c_str(); }
+  const char* SecondText() override { return Second.c_str(); }
+  // Back to a fresh record.
+  void Clear() { *this = RECORDINGSYSTEMSERVICES(); }
+};
+
+// The services in force; never null (the recording default until one is
+// installed).
+SYSTEMSERVICES& SystemServices();
+// Installs services; null goes back to the recording default.
+void SetSystemServices(SYSTEMSERVICES* services);
+// The built-in recording default.
+RECORDINGSYSTEMSERVICES& DefaultSystemServices();
