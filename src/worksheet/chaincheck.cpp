@@ -59,7 +59,7 @@ int SplitHeader(const std::vector<char>& bytes, int counts[6], std::string& rest
 CHAINCHECK::CHAINCHECK(WS* sheet) : Sheet(sheet), MasterSheet(sheet ? sheet->Master() : nullptr) {
   if (MasterSheet) {
     FileName = MasterSheet->DataFileName;
-    SlotLength = MasterSheet->Parms.recordLength;
+    SlotLength = MasterSheet->DataFileRecordLength();
   }
 }
 

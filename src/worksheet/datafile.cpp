@@ -49,6 +49,7 @@ std::string DataSlot(const char* cells, int recordLength, int slotLength, int pr
   out.reserve(slotLength);
   out += '"';
   out.append(cells, recordLength - kOverhead);
+  ClearQuotes(out.data() + 1, recordLength - kOverhead);
   out += "\",";
   out += tail;
   return out;
@@ -131,6 +132,24 @@ int ParseView(const char* bytes, int length, VIEW& out) {
   out.Field13 = v[12];
   out.Factor = plat::ParseDoubleC(factor.c_str());
   return 1;
+}
+
+void ClearQuotes(char* cells, int length) {
+  for (int i = 0; i < length; i++)
+    if (cells[i] == '"') cells[i] = '\'';
+}
+
+int DetectRecordLength(const char* bytes, int length, int least) {
+  int end = 0;
+  while (end + 1 < length && !(bytes[end] == '\r' && bytes[end + 1] == '\n')) end++;
+  if (end + 1 >= length) return 0;
+  const int record = end + 2;
+  if (record < least || record < kMinRecordLength || 2 * record > length) return 0;
+  if (bytes[2 * record - 2] != '\r' || bytes[2 * record - 1] != '\n') return 0;
+  HEADER header;
+  VIEW view;
+  if (!ParseHeader(bytes, record - 2, 0, header) || !ParseView(bytes + record, record - 2, view)) return 0;
+  return record;
 }
 
 int ParseLinks(const char* bytes, int length, int recordLength, int& previous, int& next) {

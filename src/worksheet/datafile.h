@@ -27,6 +27,15 @@
 // record to its master; the parent cell holds "`" and the header's number.
 //
 // Nothing here ever writes past a slot: a text that does not fit is refused.
+// A cell area never holds a double quote: the writer turns each into "'"
+// (as typed text does), so a reader that takes the cell area up to the
+// closing quote always finds it.
+//
+// A file keeps the record length it was written with. One written before the
+// project's record length was raised (or by a program that reads that rule
+// apart) shows its own length by where its first record ends; the engine
+// opens it at that length (DetectRecordLength) and every rule then applies
+// at that length.
 #pragma once
 
 #include <string>
@@ -72,6 +81,15 @@ std::string PadSlot(const std::string& content, int slotLength);
 std::string DataSlot(const char* cells, int recordLength, int slotLength, int previous, int next);
 // The link text written at L - 17 with its padding to the slot's end.
 std::string LinkTail(int recordLength, int slotLength, int previous, int next);
+
+// The record length a file's first bytes show: the end of its first record
+// (by its CR LF) when that record reads as a header and the second, of the
+// same length, reads as a view record. 0 when they do not, or when that
+// length is below `least` (the sheet's own parameter length): such a file
+// is damaged, not written at another length.
+int DetectRecordLength(const char* bytes, int length, int least);
+// The cell area as the file must hold it: every '"' made "'".
+void ClearQuotes(char* cells, int length);
 
 // Parsing a slot's bytes. A header must be unquoted and hold six whole
 // numbers each ended by a comma (returns 0 otherwise); up to `columns`

@@ -16,9 +16,7 @@ EWS::EWS(WSPROJECT* project, int slotIndex, int section) : Section(section), Est
   Def.Section = static_cast<int16_t>(section);
   Init();
   Def.Section = static_cast<int16_t>(section);
-  if (project && project->RecordLength() > Parms.recordLength)
-    Parms.recordLength = static_cast<int16_t>(project->RecordLength());
-  if (File) File->SetRecordLength(Parms.recordLength);
+  UseProjectRecordLength();
   FindStandardColumns();
   int16_t p[5] = {};
   KindDisplay().Placement(0, p);

@@ -21,9 +21,7 @@ void SetUpList(WS& s, WSPROJECT* project, int kind, const char* data, const char
   s.Define(project, kind, Named(project, data).c_str(), Named(project, ".CODELISTPARMS").c_str(), title);
   s.Init();
   s.MaxRecords = FMT::kMostRecords;
-  if (project && project->RecordLength() > s.Parms.recordLength)
-    s.Parms.recordLength = static_cast<int16_t>(project->RecordLength());
-  if (s.File) s.File->SetRecordLength(s.Parms.recordLength);
+  s.UseProjectRecordLength();
   s.FindStandardColumns();
   s.Def.Left = 0;
   s.Def.Lines = 10;

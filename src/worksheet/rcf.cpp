@@ -39,9 +39,7 @@ RCF::RCF(WSPROJECT* project) {
   Define(project, WSK_RESOURCES, (stem + ".RESOURCES").c_str(), (stem + ".RESOURCEPARMS").c_str(),
          "Editing Resource Codes");
   Init();
-  if (project && project->RecordLength() > Parms.recordLength)
-    Parms.recordLength = static_cast<int16_t>(project->RecordLength());
-  if (File) File->SetRecordLength(Parms.recordLength);
+  UseProjectRecordLength();
   FindStandardColumns();
   int16_t p[5] = {};
   KindDisplay().Placement(1, p);

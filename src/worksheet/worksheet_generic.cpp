@@ -18,9 +18,9 @@ WORKSHEET::WORKSHEET(WSPROJECT* project, const char* parmsExtension, const char*
   Define(project, WSK_GENERIC, data.c_str(), parms.c_str(), "");
   if (!Init()) return;
   Ok = 1;
-  if (project && project->WorkupRecordLength() > Parms.recordLength)
-    Parms.recordLength = static_cast<int16_t>(project->WorkupRecordLength());
-  if (File) File->SetRecordLength(Parms.recordLength);
+  // The project's record length is at least its workup length, so that
+  // workup chains fit into this file.
+  UseProjectRecordLength();
   FindStandardColumns();
 }
 

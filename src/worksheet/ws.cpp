@@ -133,6 +133,8 @@ int WS::Init() {
   OwnFile = std::make_unique<RECFILE>();
   OwnFile->SetRecordLength(Parms.recordLength);
   File = OwnFile.get();
+  OwnRecordLength = Parms.recordLength;
+  ComputedLength = 0;
   int largest = Parms.recordLength;
   if (Project) largest = std::max({largest, Project->RecordLength(), Project->WorkupRecordLength()});
   Buffer.assign(2 * static_cast<size_t>(std::max(largest, datafile::kMinRecordLength)) + 2, 0);
@@ -144,6 +146,53 @@ int WS::Init() {
   Def.Lines = 20;
   Def.Flag1 = Def.Flag2 = 0;
   return loaded ? 1 : 0;
+}
+
+void WS::SetRecordLengthTo(int length) {
+  Parms.recordLength = static_cast<int16_t>(length);
+  if (OwnFile) OwnFile->SetRecordLength(Parms.recordLength);
+  const size_t needed = 2 * static_cast<size_t>(std::max(length, datafile::kMinRecordLength)) + 2;
+  if (Buffer.size() < needed) Buffer.resize(needed, 0);
+}
+
+void WS::UseProjectRecordLength() {
+  if (Project && Project->RecordLength() > Parms.recordLength) SetRecordLengthTo(Project->RecordLength());
+}
+
+int WS::ComputedRecordLength() const { return ComputedLength ? ComputedLength : Parms.recordLength; }
+
+int WS::LengthOfFile(RECFILE& file, int computed) {
+  const long size = file.GetSize();
+  // Two records of the longest length a parameter file can give.
+  const int n = static_cast<int>(std::min<long>(size, 65536));
+  std::vector<char> bytes(static_cast<size_t>(n) + 1, 0);
+  file.Seek(0);
+  if (n) file.ReadBytes(bytes.data(), n);
+  file.Seek(0);
+  int end = 0;
+  while (end + 1 < n && !(bytes[end] == '\r' && bytes[end + 1] == '\n')) end++;
+  if (end + 2 == computed) return computed;
+  const int found = datafile::DetectRecordLength(bytes.data(), n, OwnRecordLength);
+  return found ? found : computed;
+}
+
+void WS::SettleRecordLength() {
+  const int computed = Parms.recordLength;
+  const int found = LengthOfFile(*File, computed);
+  if (found == computed) return;
+  ComputedLength = computed;
+  SetRecordLengthTo(found);
+}
+
+int WS::DataFileRecordLength() {
+  WS* master = Master();
+  if (master->OpenCount && master->File && master->File->IsOpen()) return master->Parms.recordLength;
+  const int computed = master->ComputedRecordLength();
+  RECFILE file;
+  if (!file.Open(master->DataFileName, RF_READ)) return computed;
+  const int length = master->LengthOfFile(file, computed);
+  file.Close();
+  return length;
 }
 
 void WS::AttachToParent(WS* parent, int headerRecord, int parentRow, int parentColumn) {
@@ -347,6 +396,12 @@ int WS::Open(uint8_t mode) {
   Fresh = 0;
 
   if (IsMaster()) {
+    // Each first open takes the length from the file anew: the file may
+    // have been replaced (restored, optimised, created) since.
+    if (ComputedLength) {
+      SetRecordLengthTo(ComputedLength);
+      ComputedLength = 0;
+    }
     File = OwnFile.get();
     File->SetRecordLength(Parms.recordLength);
     if (!File->Open(DataFileName, mode)) {
@@ -356,6 +411,8 @@ int WS::Open(uint8_t mode) {
       if (!CreateDataFile()) return 0;
       Fresh = 1;
       if (!File->Open(DataFileName, mode)) return 0;
+    } else {
+      SettleRecordLength();
     }
     StreamMode = mode;
     HeaderRecord = 1;

@@ -107,6 +107,13 @@ class WS {
   // headerRecord (0: a new chain, created at the first Open). The parent
   // must be open. Call after Init.
   void AttachToParent(WS* parent, int headerRecord, int parentRow, int parentColumn);
+  // Raises the record length to the project's record length for its data
+  // files when that is larger (the kinds that ws_services.h names call it
+  // after Init).
+  void UseProjectRecordLength();
+  // The record length of the data file: the file's own when it was written
+  // at another sound length, else the computed one (see datafile.h).
+  int DataFileRecordLength();
   int Open(uint8_t mode);
   int Close();
   int CanOpen(int mode);
@@ -353,6 +360,12 @@ class WS {
   int WriteLinksOf(int record, int previous, int next);
   int WriteDataRecord(int record, const char* cells, int previous, int next);
   int RaiseHighest();
+  void SetRecordLengthTo(int length);
+  // The computed record length (parameters, raised for the project) and the
+  // one the master file shows; these differ only for a file written before.
+  int ComputedRecordLength() const;
+  int LengthOfFile(RECFILE& file, int computed);
+  void SettleRecordLength();
   int CheckRecordLimits();
   void ResetCache();
   void CacheRow(int row, int record);
@@ -367,6 +380,8 @@ class WS {
   std::unique_ptr<RECFILE> Log;
   int DeadFlag = 0;
   int StreamMode = 0;
+  int OwnRecordLength = 0;   // the parameters' own, before the project's raise
+  int ComputedLength = 0;    // kept while the file's own length is in use
   long KnownSize = 0;  // the master file's size, kept as records are written
 };
 

@@ -115,6 +115,8 @@ void WS::SetCell(int row, int column, const char* text) {
   if (!GotoRow(row) || CurrentRow != row) return;
   std::string old = CellString(*this, column);
   std::string now = text ? text : "";
+  // The file's cell area never holds a double quote (datafile.h).
+  std::replace(now.begin(), now.end(), '"', '\'');
   if (now == old) return;
   const int width = Parms.width[column];
   if (static_cast<int>(now.size()) > width - 1) now.resize(width > 0 ? width - 1 : 0);

@@ -147,6 +147,8 @@ int WS::WriteRecord() {
     return 0;
   }
   int ok = 1;
+  // Cells filled straight into the buffer hold what the file will.
+  datafile::ClearQuotes(Buffer.data(), RecordLength() - datafile::kOverhead);
   if (StreamMode != RF_READ && !ReadOnly && FilesWritable()) ok = WriteDataRecord(record, Buffer.data(), PrevLink, NextLink);
   Modified = 0;
   return ok;

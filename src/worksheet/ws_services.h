@@ -65,8 +65,22 @@ class WSPROJECT {
   virtual std::string SchedulesFolder() = 0;  // ends in a separator
   // The master sheet's parameters of kind 2, 3, 4 or 5, or null.
   virtual const PARMS* MasterParms(int kind) = 0;
-  virtual int RecordLength() = 0;         // lower bound of every sheet's record length
-  virtual int WorkupRecordLength() = 0;   // larger of the two workup files
+  // The larger record length of the project's QUANTITYPARMS and RATEPARMS
+  // (read when the project loads its parameter files).
+  virtual int WorkupRecordLength() = 0;
+  // The project's record length for its data files. It is the workup record
+  // length, so that workup chains fit into every file that holds them; the
+  // default answers exactly that, and a project must not answer another.
+  // Raised to it (each takes the larger of its own and this, after Init,
+  // through WS::UseProjectRecordLength): estimate sections (EWS), the section
+  // code list and the alternate list (FMT, ALTERNATEFMT), the resource
+  // library (RCF), the generic worksheet (WORKSHEET: the area sheet, the
+  // subcontractor details, new structures' sheets), the subcontract list
+  // (SCLIST), the subcontractor list (SUBBYLIST) and the vetting sheets
+  // (VETSHEET). Schedules (SCHEDULE), the schedule list (SCHEDULELIST), the
+  // workup chains and the job list keep their own. A file written at another
+  // record length opens at its own (datafile.h).
+  virtual int RecordLength() { return WorkupRecordLength(); }
   virtual int ReadOnly() = 0;             // the locked flag
   virtual void OnParmsLoaded(PARMS& parms) = 0;
   virtual std::string SectionName(int section) = 0;

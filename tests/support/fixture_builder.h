@@ -65,7 +65,6 @@ class FIXTUREPROJECT : public WSPROJECT, public SCHEDULEREGISTER, public RESOURC
   std::string Folder() override { return ProjectFolder; }
   std::string SchedulesFolder() override { return ProjectFolder + "SCHEDULES/"; }
   const PARMS* MasterParms(int kind) override;
-  int RecordLength() override { return 0; }
   int WorkupRecordLength() override { return WorkupLength; }
   int ReadOnly() override { return Locked; }
   void OnParmsLoaded(PARMS&) override {}

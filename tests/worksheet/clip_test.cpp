@@ -19,7 +19,8 @@ TEST_F(ClipExportTest, BlockBytesSkipHiddenColumnsAndDropLineBreakingBytes) {
   auto ws = Filled("S", {{"A1", "first, with comma"}, {"A2", "say \"hi\"\nthere"}});
   ws->Parms.hide[2] = 0;
   ASSERT_EQ(1, ws->ExportBlock(1, 3, 1, 2, "out.qmx"));
-  EXPECT_EQ("\"A1\",\"first, with comma\",\"\",\r\n\"A2\",\"say hi there\",\"\",\r\n", ReadFile(dir + "out.qmx"));
+  // The cell never held the double quotes: they were stored as "'".
+  EXPECT_EQ("\"A1\",\"first, with comma\",\"\",\r\n\"A2\",\"say 'hi' there\",\"\",\r\n", ReadFile(dir + "out.qmx"));
   ws->Parms.hide[2] = 1;
   ASSERT_EQ(1, ws->ExportBlock(1, 3, 1, 2, "out.qmx"));
   EXPECT_EQ("\"A1\",\"\",\r\n\"A2\",\"\",\r\n", ReadFile(dir + "out.qmx"));

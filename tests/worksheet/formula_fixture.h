@@ -45,7 +45,6 @@ class PROJECTDOUBLE : public WSPROJECT {
   std::string Folder() override { return folder; }
   std::string SchedulesFolder() override { return folder + "SCHEDULES/"; }
   const PARMS* MasterParms(int kind) override { return masters.count(kind) ? masters[kind] : nullptr; }
-  int RecordLength() override { return 0; }
   int WorkupRecordLength() override { return workupLength; }
   int ReadOnly() override { return 0; }
   void OnParmsLoaded(PARMS&) override {}

@@ -27,7 +27,6 @@ class SCRATCHPROJECT : public WSPROJECT {
     if (kind == WSK_QUANTITY) return hasQuantityMaster ? &quantity : nullptr;
     return kind == WSK_RATE ? &rate : nullptr;
   }
-  int RecordLength() override { return 0; }
   int WorkupRecordLength() override { return workupLength; }
   int ReadOnly() override { return 0; }
   void OnParmsLoaded(PARMS&) override {}
