@@ -2,9 +2,11 @@
 // byte, the view record's repair, nested opening and closing, and the links
 // and records that are refused rather than followed.
 #include <cstring>
+#include <functional>
 
 #include "store_fixture.h"
 #include "support/decimal_comma_locale.h"
+#include "worksheet/datafile.h"
 
 using namespace storetest;
 
@@ -303,4 +305,130 @@ TEST_F(StoreDataFileTest, TheReaderFollowsLinkCellsToTheirChains) {
   WriteFile(dir + "found", bytes);
   ASSERT_TRUE(reader.Load(dir + "found"));
   EXPECT_FALSE(reader.Check().Ok());
+}
+
+// A file's record length is where its first record ends, when that record
+// reads as a header and the next, as long, as a view record.
+TEST(DataFileLengthTest, TheFileShowsItsRecordLength) {
+  auto file = [](int length, const std::string& header) {
+    return Pad(header, length) + Pad("0,1,1,1,1,1,1,0,0,1024,768,0,0,1.000000,", length) +
+           EmptyDataRecord(length, length, "0,0,");
+  };
+  const std::string sound = file(105, "3,3,3,1,3,1,0.0,");
+  const struct {
+    const char* what;
+    std::string bytes;
+    int least;
+    int length;
+  } kCases[] = {
+      {"sound", sound, 90, 105},
+      {"as long as the parameters", sound, 105, 105},
+      {"shorter than the parameters", sound, 106, 0},
+      {"first record quoted", "\"" + sound.substr(1), 90, 0},
+      {"no line end", std::string(300, ' '), 90, 0},
+      {"second record of another length", Pad("3,3,3,1,3,1,0.0,", 105) + Pad("0,1,1,1,1,1,1,0,0,1,1,0,0,1.0,", 90) +
+                                              std::string(120, ' '), 90, 0},
+      {"second record no view", Pad("3,3,3,1,3,1,0.0,", 105) + Pad("\"x\",0,0,", 105), 90, 0},
+      {"cut after the first record", sound.substr(0, 150), 90, 0},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(datafile::DetectRecordLength(c.bytes.data(), static_cast<int>(c.bytes.size()), c.least), c.length)
+        << c.what;
+}
+
+// A file of 61-byte records opened by a sheet whose record length is now 80
+// (its project's): every read, write and new row keeps to the file's length,
+// and the independent reader finds it sound.
+TEST_F(StoreDataFileTest, AFileAtAnotherSoundLengthOpensAtItsOwn) {
+  const std::vector<COLSPEC> cols = {{"NAME", 30}, {"QTY", 10, 1, 1}};
+  {
+    auto ws = MakeSheet("old", cols);
+    ASSERT_EQ(1, ws->Open(RF_UPDATE));
+    ws->SetCell(1, 1, "first");
+    ws->SetCell(1, 2, "4");
+    ws->Close();
+  }
+  auto ws = MakeSheet("old", cols);
+  ws->Parms.recordLength = 80;  // as the project raises it
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  EXPECT_EQ(61, ws->Parms.recordLength);
+  EXPECT_EQ("first", Cell(*ws, 1));
+  EXPECT_DOUBLE_EQ(4, ws->ColumnTotal(2));
+  ws->ClearRecordBuffer();
+  ASSERT_EQ(1, ws->AddRecord());
+  ws->SetCell(2, 1, "second");
+  ws->SetCell(2, 2, "5");
+  ws->Close();
+  EXPECT_TRUE(services.Texts("error").empty());
+  EXPECT_EQ(4u * 61, ReadFile(dir + "old").size());
+  testsupport::DfReport report = Check("old");
+  EXPECT_TRUE(report.Ok()) << report.Text();
+  EXPECT_EQ((std::vector<std::string>{"first", "second"}), ColumnByReader("old", 1, 30));
+  // The check and repair read it at its own length too.
+  EXPECT_EQ(61, ws->DataFileRecordLength());
+  EXPECT_EQ(1, ws->CheckIntegrity());
+}
+
+// A damaged file is not taken for one of another length: its first record
+// ending early (below the parameters' length) leaves the computed length.
+TEST_F(StoreDataFileTest, ADamagedFirstRecordIsNotAnotherLength) {
+  const std::vector<COLSPEC> cols = {{"NAME", 30}, {"QTY", 10, 1, 1}};
+  auto ws = MakeSheet("cut", cols);
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  ws->Close();
+  std::string bytes = ReadFile(dir + "cut");
+  bytes.replace(20, 2, "\r\n");
+  WriteFile(dir + "cut", bytes);
+  EXPECT_EQ(61, ws->DataFileRecordLength());
+  ws->Open(RF_READ);
+  EXPECT_EQ(61, ws->Parms.recordLength);
+  ws->Close();
+}
+
+// Whatever writes a cell, the double quote is stored as "'": the file's cell
+// area then always ends at its closing quote.
+TEST_F(StoreDataFileTest, DoubleQuotesNeverReachACell) {
+  const std::vector<COLSPEC> cols = {{"NAME", 30}, {"NOTE", 20}};
+  auto ws = MakeSheet("quotes", cols);
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  auto fill = [&](int column, const char* text) {
+    std::memcpy(ws->CellPtr(column), text, std::strlen(text) + 1);
+  };
+  const struct {
+    const char* path;
+    std::function<void(int row)> write;
+  } kPaths[] = {
+      {"SetCell", [&](int r) { ws->SetCell(r, 1, "say \"hi\""); }},
+      {"EnterCellText", [&](int r) { ws->GotoRow(r); ws->CurrentColumn = 1; ws->EnterCellText("say \"hi\""); }},
+      {"SetCellText", [&](int r) { ws->SetCellText("say \"hi\"", r, 1); }},
+      {"a filled buffer appended", [&](int) {
+         ws->GotoRow(ws->Rows);
+         ws->ClearRecordBuffer();
+         fill(1, "say \"hi\"");
+         ws->AddRecord();
+       }},
+      {"a buffer written", [&](int r) {
+         ws->GotoRow(r);
+         fill(1, "say \"hi\"");
+         ws->Modified = 1;
+         ws->WriteRecord();
+       }},
+  };
+  int row = 0;
+  for (const auto& p : kPaths) {
+    ++row;
+    if (row > ws->Rows) {
+      ws->GotoRow(ws->Rows);
+      ws->ClearRecordBuffer();
+      if (std::string(p.path) != "a filled buffer appended") ws->AddRecord();
+    }
+    p.write(row);
+    ws->GotoRow(row);
+    EXPECT_EQ("say 'hi'", Cell(*ws, 1)) << p.path;
+  }
+  ws->Close();
+  const std::vector<std::string> stored = ColumnByReader("quotes", 1, 30);
+  ASSERT_EQ(5u, stored.size());
+  for (const std::string& text : stored) EXPECT_EQ("say 'hi'", text);
+  EXPECT_TRUE(Check("quotes").Ok()) << Check("quotes").Text();
 }

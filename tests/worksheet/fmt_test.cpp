@@ -2,8 +2,11 @@
 // the estimate sheets' files and placement, and the generic worksheet.
 #include "kinds_fixture.h"
 #include "platform/files.h"
+#include "support/datafile_reader.h"
 #include "worksheet/ews.h"
 #include "worksheet/fmt.h"
+#include "worksheet/rcf.h"
+#include "worksheet/schedule.h"
 #include "worksheet/sumfile.h"
 #include "worksheet/worksheet_generic.h"
 #include "worksheet/workup.h"
@@ -275,6 +278,110 @@ TEST_F(KindsSectionsTest, GenericWorksheetFilesAndRecordLength) {
   WORKSHEET missing(&p, "NOSUCH", "data", 9);
   EXPECT_FALSE(missing.Ok);
   EXPECT_TRUE(missing.ParmsFailed);
+}
+
+// The code list's parameters give 105-byte records; the project's workup
+// records are 119 long (the rate workup's), and the list takes those.
+TEST_F(KindsSectionsTest, CodeListGoldenBytesAtTheProjectsRecordLength) {
+  fixture::FIXTUREPROJECT& p = Empty();
+  ASSERT_EQ(p.WorkupLength, 119);
+  ASSERT_EQ(p.RecordLength(), 119);
+  {
+    FMT list(&p);
+    ASSERT_EQ(list.Parms.recordLength, 119);
+    ASSERT_TRUE(list.Open(RF_UPDATE));
+    list.SetCell(1, 1, "A");
+    list.SetCell(1, 2, "Preliminaries");
+    list.Close();
+  }
+  auto pad = [](const std::string& content) { return content + std::string(117 - content.size(), ' ') + "\r\n"; };
+  std::string cells = "A" + std::string(9, '\0') + "Preliminaries" + std::string(37, '\0') + std::string(99 - 60, '\0');
+  const std::string expected = pad("3,3,3,1,3,1,0.0,0.0,0.0,0.0,0.0,") +
+                               pad("0,1,1,1,1,1,1,0,0,1024,768,0,0,1.000000,") + pad("\"" + cells + "\",0,0,");
+  EXPECT_EQ(ReadBytes(p.ProjectFolder + "JOB.CODELIST"), expected);
+}
+
+TEST_F(KindsSectionsTest, KindsRaisedToTheProjectsRecordLengthAndKindsThatKeepTheirOwn) {
+  fixture::FIXTUREPROJECT& p = Empty();
+  p.WorkupLength = 400;
+  // The section list reads its file when it is made; this one it makes anew.
+  std::filesystem::remove(p.ProjectFolder + "JOB.CODELIST");
+  EWS section(&p, 0, 1);
+  FMT list(&p);
+  ALTERNATEFMT alternate(&p);
+  RCF library(&p);
+  WORKSHEET area(&p, "AREAPARMS", "Area", 13);
+  SCHEDULELIST schedules(&p);
+  const struct {
+    const char* kind;
+    WS& sheet;
+    int length;
+  } kCases[] = {{"EWS", section, 400},      {"FMT", list, 400},          {"ALTERNATEFMT", alternate, 400},
+                {"RCF", library, 400},      {"WORKSHEET", area, 400},    {"SCHEDULELIST", schedules, 123}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.sheet.Parms.recordLength, c.length) << c.kind;
+    EXPECT_EQ(c.sheet.File->GetRecordLength(), c.length) << c.kind;
+  }
+  // A kind longer than the project's keeps its own.
+  p.WorkupLength = 110;
+  EWS wide(&p, 0, 1);
+  EXPECT_EQ(wide.Parms.recordLength, 166);
+}
+
+// Files written before the code list took the project's record length hold
+// 105-byte records. They open at that length, take edits and rows at it, and
+// a list made new is written at 119.
+TEST_F(KindsSectionsTest, CodeListsOpenAtTheLengthTheirFileWasWrittenWith) {
+  fixture::FIXTUREPROJECT& p = Empty();
+  const std::string file = p.ProjectFolder + "JOB.CODELIST";
+  std::filesystem::remove(file);
+  p.WorkupLength = 0;  // as the lists were written before
+  {
+    FMT list(&p);
+    ASSERT_EQ(list.Parms.recordLength, 105);
+    ASSERT_TRUE(list.Open(RF_UPDATE));
+    list.SetCell(1, 1, "A");
+    list.SetCell(1, 2, "Preliminaries");
+    list.Close();
+  }
+  ASSERT_EQ(ReadBytes(file).size(), 3u * 105);
+  p.WorkupLength = 119;
+  for (int pass = 0; pass < 2; ++pass) {
+    FMT list(&p);
+    EXPECT_EQ(list.Section(1)->Code, std::string("A"));
+    ASSERT_TRUE(list.Open(RF_UPDATE));
+    EXPECT_EQ(list.Parms.recordLength, 105);
+    EXPECT_EQ(Cell(list, 1, 2), "Preliminaries");
+    list.GotoRow(list.Rows);
+    list.ClearRecordBuffer();
+    ASSERT_TRUE(list.AddRecord());
+    list.SetCell(list.Rows, 1, pass ? "C" : "B");
+    list.Close();
+    EXPECT_EQ(list.Parms.recordLength, 105);
+  }
+  EXPECT_TRUE(services.Texts("error").empty());
+  EXPECT_EQ(ReadBytes(file).size(), 5u * 105);
+  testsupport::DfReport report = testsupport::CheckDataFile(file);
+  EXPECT_TRUE(report.Ok()) << report.Text();
+  EXPECT_EQ(report.recordLength, 105);
+  {
+    FMT list(&p);
+    ASSERT_TRUE(list.Open(RF_READ));
+    ASSERT_EQ(list.Rows, 3);
+    EXPECT_EQ(Cell(list, 2, 1), "B");
+    EXPECT_EQ(Cell(list, 3, 1), "C");
+    list.Close();
+  }
+  // The file replaced by a new one is written at the computed length by the
+  // same object.
+  FMT list(&p);
+  ASSERT_TRUE(list.Open(RF_READ));
+  list.Close();
+  std::filesystem::remove(file);
+  ASSERT_TRUE(list.Open(RF_UPDATE));
+  EXPECT_EQ(list.Parms.recordLength, 119);
+  list.Close();
+  EXPECT_EQ(ReadBytes(file).size(), 3u * 119);
 }
 
 }  // namespace
