@@ -23,6 +23,7 @@
 #include "ui/services.h"
 #include "ui/wait.h"
 #include "ui/window_table.h"
+#include "worksheet/clip_reader.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/ws_services.h"
 
@@ -99,6 +100,22 @@ TEST_F(WorksheetServices, TheThreeWayChoiceReturnsTheOptionOrCancel) {
   EXPECT_EQ(ClipServices().OptionsBox("Data File errors have been found,What do you want to do",
                                       "List/Fix then Exit Program,List/Fix and Proceed"), 0);
   EXPECT_EQ(opened, 2);
+}
+
+TEST_F(WorksheetServices, TheImportDialogRunsOnTheReader) {
+  apptest::WriteBytes("in.csv", "\"A1\",\"wall\",\r\n\"B2\",\"roof\",\r\n");
+  int opened = 0;
+  std::string shown;
+  am::OnWindowOpen("ImportClipfileModal", [&](plat::Hwnd h) {
+    ++opened;
+    shown = am::GetControl(h, 6).text;
+    am::PressControl(h, 2);
+  });
+  CLIPREADER reader("in.csv", "", nullptr, 1);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(shown, "A1");
+  EXPECT_EQ(reader.RecordCount, 2);
+  EXPECT_EQ(reader.Result, 2);
 }
 
 TEST_F(WorksheetServices, ReportHeadersNameTheSystemFilesCompany) {
