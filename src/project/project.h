@@ -1,0 +1,286 @@
+// PROJECT: one open project (a job), the folder of one estimate inside the
+// data folder, with the settings read from its files, the worksheet objects
+// of its estimate, its windows and the in-use lock on its control file.
+// Up to five are open at once in OpenProjects; CurrentProject is the one
+// the menus act on (both declared in ui/services.h).
+//
+// The worksheet engine reaches its project through the interfaces the
+// class implements (WSPROJECT and the engine's optional project sides);
+// the formula services of project_services.h reach it from a sheet.
+//
+// Members by file: project.cpp the object, slots, lock, flag files and
+// windows; project_settings.cpp the settings files and the file part of
+// loading and closing; sections.cpp the sections and their totals;
+// library.cpp the external library and the idle poll; schedule_table.cpp
+// the schedule register; project_tools.cpp decimals, the section data test
+// and optimising.
+//
+// Cost categories are numbered 1 to n in the order of the category code
+// list (CostCategoryIndex), 0 meaning none; the engine's CATEGORYTOTALS
+// keeps category k at index k (index 0 unused) and the seven percentages
+// of DEFAULTS are Percentages[k - 1].
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "project/control_lock.h"
+#include "project/settings_files.h"
+#include "project/schedule_table.h"
+#include "worksheet/ews.h"
+#include "worksheet/formula_services.h"
+#include "worksheet/rcf.h"
+#include "worksheet/schedule.h"
+#include "worksheet/ws.h"
+
+class ALTERNATEFMT;
+class CURRENCYTABLE;
+class FMT;
+class QWUS;
+class RWUS;
+class SUBCATEGORIES;
+class SUMFILE;
+class WDW;
+class WORKSHEET;
+struct SECTIONSLOT;
+
+// The program-wide switch: while 0 every lock request succeeds.
+extern int ProjectLockingEnabled;
+
+class PROJECT : public WSPROJECT, public SCHEDULEREGISTER, public RESOURCEPROJECT, public ESTIMATETABLE {
+ public:
+  static constexpr int kSlots = 5;
+  static constexpr int kCachedSections = 10;
+  static constexpr int kHiddenWindows = 50;
+  static constexpr int kJobCodeSize = 32;
+  static constexpr int kPathSize = 255;
+  static constexpr unsigned kPendingWriteMs = 5000;
+
+  PROJECT(const char* jobCode, const char* dataFolder);
+  ~PROJECT() override;
+  PROJECT(const PROJECT&) = delete;
+  PROJECT& operator=(const PROJECT&) = delete;
+
+  // ---- files and folders ----
+  // "<Folder><JobCode>.<name>".
+  std::string MakeProjectFilePath(const char* name) const;
+  // The project exists: its control file is there (any letter case).
+  int ControlFileExists() const;
+
+  // ---- slots and activation ----
+  // Puts the project in the first free slot; 0 when all five are taken.
+  int RegisterSlot();
+  void ClearSlot();
+  void Activate();
+  void HideWindows();
+  void RestoreWindows();
+  // The resources waiting for the library in use.
+  int PendingResourceCount() const;
+
+  // ---- the in-use lock ----
+  int Lock(int mode);
+  void Unlock();
+  static void ReportInUse(int reason);
+
+  // ---- flag files ----
+  enum FLAG { kNoCollectResources = 1, kNoDistributions = 2, kProjectLocked = 3, kNoTransferQuotes = 4 };
+  static const char* FlagFileName(int kind);
+  void SetFlagFile(int kind, int remove, int a = 0, int b = 0);
+  int FlagFileExists(const char* name) const;
+
+  // ---- settings files ----
+  void ReadParmsFiles();
+  // Reads DEFAULTS (writing it from the defaults when it is missing), then
+  // the currencies and the variables. 1 when DEFAULTS was read or written.
+  int ReadDefaults();
+  // 1 written; 0 failed (reported by the caller), the old file kept.
+  int WriteDefaults();
+  void ReadVariables();
+  int WriteVariables();
+  // The area sheet's column 4 total (0 when it cannot be read).
+  double ReadArea();
+  // Rewrites the control file's release line; only the estimating module
+  // does, so this program never calls it with its own name.
+  int StampControlVersion(const char* programName);
+
+  // ---- loading and closing (the file side) ----
+  // Opens the project's files and sheets in the order of a load: the lock
+  // (shared), the folders, parameters, defaults, sub-categories, resource
+  // library and masters, section lists and table, the schedule register,
+  // the external library, the slot, and the totals. 1 loaded; 0 with the
+  // reason in LoadFailure (1 in use, 2 no free slot, 3 files unreadable),
+  // nothing left held. The dialogs of a load (password, re-rate offer)
+  // are the caller's.
+  int LoadFiles(int askForLibrary = 0);
+  int LoadFailure = 0;
+  // Writes the pending resources, ends the sheets, releases the library
+  // and the lock, clears the slot (the highest other project becomes
+  // current). 1 when the pending resources were written.
+  int CloseFiles();
+
+  // ---- sections ----
+  int SectionCount() const;
+  SECTIONSLOT* SectionRecord(int section) const;
+  std::string SectionCode(int section) const;
+  std::string SectionName(int section) override;
+  std::string SectionText(int section) const;
+  double SectionValue(int section) const;
+  double StoredSectionTotal(int section) const;
+  const char* SectionTitle(int section) const;
+  int SectionFileExists(int section) override;
+  std::string SectionFilePath(int section) const;
+  int FirstNamedSection() const;
+  int LastNamedSection() const;
+  EWS* FindCachedSection(int section) const;
+  double SectionColumnTotal(int section, int column);
+  double SectionTotal(int section, int withMarkups);
+  void UpdateTotals(int withMarkups);
+  int AnySectionFlagged() const;
+  int CostCategoryIndex(const std::string& costCode) const;
+  // 1 when a window shows the section afterwards.
+  int OpenSectionWorksheet(int section, WDW* parent);
+  void RefreshSectionWindows();
+  static void ReportMisformedBillItems();
+
+  // ---- external library and new resources ----
+  void LoadExternalLibrary(int askForLibrary = 0);
+  int OpenLibrary(const char* jobCode, int lockMode);
+  void ChangeExternalLibrary(const char* jobCode);
+  void Release();
+  int CommitPendingResources();
+
+  // ---- decimals, data test, optimising ----
+  int DecimalPlaces(char formatCode) override;
+  int AnySectionHasData();
+  void OptimizeWorksheet(WS& sheet);
+
+  // ---- edit-end bookkeeping of the engine's sheets ----
+  void EditEnded(WS& sheet);
+  int ReleaseSheet(WS& sheet);
+
+  // ---- WSPROJECT ----
+  std::string JobCode() override { return JobCodeText; }
+  std::string Folder() override { return FolderText; }
+  std::string SchedulesFolder() override { return SchedulesFolderText; }
+  const PARMS* MasterParms(int kind) override;
+  int RecordLength() override { return WorkupLength; }
+  int WorkupRecordLength() override { return WorkupLength; }
+  int ReadOnly() override { return Locked; }
+  void OnParmsLoaded(PARMS&) override {}
+  int IsSectionList(const WS* sheet) override;
+  void AddScheduleUse(int key, int delta) override;
+  void MarkSectionOpen(int section, WSWINDOW* window) override;
+
+  // ---- the engine's schedule register side ----
+  int FindScheduleKey(int key, std::string& structure, std::string& title, int& number) override;
+  int AddScheduleKey(int key, const std::string& structure, const std::string& title, int number) override;
+  void SetScheduleUseCount(int index, int count) override;
+
+  // ---- the engine's resource side ----
+  std::vector<PENDINGRESOURCE>& PendingResources() override { return NewResources; }
+  RCF* OwnLibrary() override { return OwnResources; }
+  void SetWaitingSheet(WS* sheet) override { WaitingSheet_ = sheet; }
+  WS* WaitingSheet() override { return WaitingSheet_; }
+  void ForgetEstimateSheet(int slotIndex, WS* sheet) override;
+
+  // ---- fields ----
+  int UsesExternalLibrary = 0;
+  int ExportLinkedSheets = 1;
+  int MultiCurrency = 0;
+  int Rerating = 0;
+  int Changed = 0;
+  int BackupOnClose = 0;
+  int ShowDJC = 0;
+  int Locked = 0;
+  char JobCodeText[kJobCodeSize] = {};
+  char FolderText[kPathSize] = {};
+  char RatesFolder[kPathSize] = {};
+  char QuantsFolder[kPathSize] = {};
+  char SchedulesFolderText[kPathSize] = {};
+  char DataFolder[kPathSize] = {};
+  projectfiles::DEFAULTS Defaults;  // the defaults texts, decimals and percentages
+  double GrossFloorArea = 0;
+  double ProjectTotal = 0;
+  double RunningFigure = 0;  // the second figure UpdateTotals clears
+  double Release_ = 0;       // release number of the control file
+  char VettingFolder[kPathSize] = {};
+  char PrintFileName[80] = {};
+  int Slot = -1;
+  int FirstSection = 1, LastSection = 1;
+  int PrintCostCategories = 0, IncludeMarkups = 0, AllWorksheetDetails = 0;
+  int Landscape = 0, PreviewChoice = 0, GenerateCsv = 0, BlankPrices = 0, QuantitiesOnly = 0;
+  int SuppressTotals = 0;
+  int SheetsExist = 0;
+  int UseVettedAmounts = 0;
+  int VetAmountColumn = 0;
+  int RedrawLinkedCells = 1;
+  int WorkupDepth = 0, DeepestWorkup = 0;
+  std::string ImportTemplate;
+  WDW* ActiveWindow = nullptr;
+  WDW* Window = nullptr;
+  WDW* HiddenWindows[kHiddenWindows] = {};
+  EWS* CachedSections[kCachedSections] = {};
+  std::unique_ptr<EWS> EstimateTemplate;
+  WS* OpenVettingSheets[kCachedSections] = {};
+  WORKSHEET* AreaSheet = nullptr;
+  RCF* Resources = nullptr;          // the library in use (the external one's when set)
+  RCF* OwnResources = nullptr;       // this project's own library object
+  std::unique_ptr<RCF> ResourcesOwned;
+  std::unique_ptr<QWUS> QuantityWorkups;
+  std::unique_ptr<RWUS> RateWorkups;
+  std::unique_ptr<FMT> SectionList;
+  std::unique_ptr<ALTERNATEFMT> AlternateSectionList;
+  std::unique_ptr<SUMFILE> Summary;
+  WS* SubcontractList = nullptr;
+  std::unique_ptr<PROJECT> Library;
+  std::unique_ptr<SCHEDULETABLE> Schedules;
+  int Decimals[3] = {2, 2, 2};
+  std::unique_ptr<CURRENCYTABLE> Currencies;
+  std::unique_ptr<SUBCATEGORIES> SubCategories;
+  CONTROLLOCK Control;
+  int LockMode = 0;
+  char ControlFileName[kPathSize] = {};
+  char LibraryJobCode[kJobCodeSize] = {};
+  int16_t RCcol = 0, BQREFcol = 0, CCcol = 0, DESCRIPTIONcol = 0, SCDEcol = 0, Fcol = 0, UNITcol = 0, RATEcol = 0,
+          QTYcol = 0;
+  // Columns of the markups and totals, found in the template at load.
+  int ASSIGNAMTcol = 0, CCADJcol = 0, MUAMTcol = 0, OHAMTcol = 0, COSTcol = 0;
+  std::vector<PENDINGRESOURCE> NewResources;
+  std::vector<projectfiles::VARIABLE> Variables;
+  int SectionCountLoaded = 0;
+  // The record length of the project's data files: the larger of the two
+  // workup parameter files' record lengths.
+  int WorkupLength = 0;
+  // Cost-category totals per section (index = section) and of the project,
+  // kept by the distributions; MANHOURS of a section list row reads them.
+  std::vector<CATEGORYTOTALS> SectionCategories;
+  CATEGORYTOTALS Categories;
+
+ private:
+  WS* WaitingSheet_ = nullptr;
+  std::unique_ptr<PARMS> Masters[6];  // kinds 2 to 5
+  int LibraryObject = 0;              // 1 for a library opened by OpenLibrary
+  friend class PROJECTTEST;
+};
+
+// The slot (0..4) of the open project with that job code, letter case
+// ignored (one folder, one project), or -1.
+int FindOpenProject(const char* jobCode);
+// Whether a job's control file exists in the data folder.
+int LibraryProjectExists(const char* dataFolder, const char* jobCode);
+// Non-zero while the current project has idle work (pending resources);
+// writes them once more than 5000 ms passed since the last write. Never
+// while the wait state is on.
+int ProjectIdlePoll();
+// How long the pump may wait before the idle poll has work to do: -1 no
+// deadline, else milliseconds (0 at once).
+int ProjectIdleWaitMs();
+// The time of the last write of pending resources (tests reset it).
+void ResetPendingWriteClock();
+// Toggles the project's read-only flag and reopens it (through the
+// project services' reopen); returns the new locked state. The project
+// object is gone afterwards.
+int ToggleLock(PROJECT* project);
+// The project a sheet belongs to, or null.
+PROJECT* ProjectOf(WS& sheet);

@@ -1,0 +1,57 @@
+// What the project layer asks of the layers above it and beside it: the job
+// chooser of the open dialogs, the reopening of a project (the open and
+// close of the project commands), and the window steps of the sheets it
+// shows (the worksheet window layer's). The program installs its own; the
+// recording default chooses nothing, reopens through LoadFiles and notes
+// the window steps, which is what the tests and headless use run against.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class PROJECT;
+class WSWINDOW;
+
+class PROJECTHOST {
+ public:
+  virtual ~PROJECTHOST() = default;
+  // The job list picker: the chosen job code, "" when cancelled.
+  virtual std::string ChooseProject(const std::string& dataFolder, const std::string& prompt,
+                                    const std::string& current);
+  // Closes and deletes the project, then opens the job again (made
+  // current); 1 when it is open afterwards.
+  virtual int ReopenProject(PROJECT* project, const std::string& jobCode);
+  // Shows and activates a sheet's window.
+  virtual void ActivateSheetWindow(WSWINDOW* window);
+  // The help context of a sheet's window.
+  virtual void SetHelpContext(WSWINDOW* window, int context);
+  // Goes to row 1, column 1 of a sheet's window, fits it to the sheet and
+  // restores it (after optimising).
+  virtual void ResetSheetWindow(WSWINDOW* window);
+  // Redraws the main window's project tabs.
+  virtual void DrawProjectTabs();
+  // Whether Ctrl (Shift) is held now.
+  virtual int ControlDown();
+  virtual int ShiftDown();
+};
+
+// The recording host: answers from its fields and notes what it was asked.
+class RECORDINGPROJECTHOST : public PROJECTHOST {
+ public:
+  std::vector<std::string> Choices;  // answers of ChooseProject, front first
+  std::vector<std::string> Prompts;
+  int Control = 0, Shift = 0;
+  std::vector<std::string> Steps;
+  std::string ChooseProject(const std::string& dataFolder, const std::string& prompt,
+                            const std::string& current) override;
+  void ActivateSheetWindow(WSWINDOW* window) override;
+  void SetHelpContext(WSWINDOW* window, int context) override;
+  void ResetSheetWindow(WSWINDOW* window) override;
+  void DrawProjectTabs() override { Steps.push_back("tabs"); }
+  int ControlDown() override { return Control; }
+  int ShiftDown() override { return Shift; }
+};
+
+PROJECTHOST& ProjectHost();
+void SetProjectHost(PROJECTHOST* host);  // null: the recording default
+RECORDINGPROJECTHOST& DefaultProjectHost();

@@ -1,0 +1,186 @@
+// The project's settings files and the file side of loading and closing.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/files.h"
+#include "project/currencies.h"
+#include "project/project.h"
+#include "project/project_host.h"
+#include "project/subcategories.h"
+#include "ui/services.h"
+#include "worksheet/fmt.h"
+#include "worksheet/sumfile.h"
+#include "worksheet/workup.h"
+#include "worksheet/worksheet_generic.h"
+#include "worksheet/ws_services.h"
+
+void PROJECT::ReadParmsFiles() {
+  static const std::pair<int, const char*> kFiles[] = {
+      {WSK_ESTIMATE, "SECTIONPARMS"}, {WSK_QUANTITY, "QUANTITYPARMS"}, {WSK_RATE, "RATEPARMS"},
+      {WSK_RESOURCES, "RESOURCEPARMS"}};
+  WorkupLength = 0;
+  for (const auto& [kind, name] : kFiles) {
+    auto parms = std::make_unique<PARMS>();
+    parms->SetFileName(MakeProjectFilePath(name).c_str());
+    if (!parms->Load()) {
+      Masters[kind].reset();  // not reported: the sheets then read their own files
+      continue;
+    }
+    if (kind == WSK_QUANTITY || kind == WSK_RATE) WorkupLength = std::max<int>(WorkupLength, parms->recordLength);
+    Masters[kind] = std::move(parms);
+  }
+}
+
+int PROJECT::ReadDefaults() {
+  Defaults = projectfiles::DEFAULTS();
+  const std::string path = MakeProjectFilePath(projectfiles::kDefaultsName);
+  int ok = 1;
+  if (projectfiles::ReadDefaults(path, Defaults)) {
+    if (Defaults.CompositePasses == 0) Defaults.CompositePasses = 3;
+    if (!Defaults.SectionWord[0]) std::snprintf(Defaults.SectionWord, sizeof Defaults.SectionWord, "%s", "SECTION");
+    GrossFloorArea = ReadArea();
+  } else if (!Locked) {
+    ok = projectfiles::WriteDefaults(path, Defaults);
+  }
+  Decimals[0] = Defaults.QuantityDecimals;
+  Decimals[1] = Defaults.RateDecimals;
+  Decimals[2] = Defaults.CostDecimals;
+  BackupOnClose = Defaults.BackupOnClose;
+  ShowDJC = Defaults.ShowDJC;
+  Currencies = std::make_unique<CURRENCYTABLE>(MakeProjectFilePath(projectfiles::kCurrenciesName));
+  if (Currencies->Read()) MultiCurrency = 1;
+  ReadVariables();
+  return ok;
+}
+
+int PROJECT::WriteDefaults() {
+  Defaults.QuantityDecimals = Decimals[0];
+  Defaults.RateDecimals = Decimals[1];
+  Defaults.CostDecimals = Decimals[2];
+  Defaults.BackupOnClose = BackupOnClose;
+  Defaults.ShowDJC = ShowDJC;
+  int ok = projectfiles::WriteDefaults(MakeProjectFilePath(projectfiles::kDefaultsName), Defaults);
+  SetFlagFile(kNoDistributions, 1);
+  return ok;
+}
+
+void PROJECT::ReadVariables() {
+  projectfiles::ReadVariables(MakeProjectFilePath(projectfiles::kVariablesName), Variables);
+}
+
+int PROJECT::WriteVariables() {
+  return projectfiles::WriteVariables(MakeProjectFilePath(projectfiles::kVariablesName), Variables);
+}
+
+double PROJECT::ReadArea() {
+  WORKSHEET area(this, "AREAPARMS", "Area", 13);
+  if (!area.Ok || area.ParmsFailed || !area.DataFileExists()) return 0;
+  if (area.Parms.Columns() < 4) return 0;
+  return area.ColumnTotal(4);
+}
+
+int PROJECT::StampControlVersion(const char* programName) {
+  if (!programName || !std::strstr(programName, "Tolvane")) return 0;
+  const int mode = LockMode;
+  Unlock();
+  int ok = projectfiles::ReplaceFile(ControlFileName, std::string(projectfiles::kReleaseText) + "\r\n");
+  Lock(mode);
+  return ok;
+}
+
+int PROJECT::LoadFiles(int askForLibrary) {
+  LoadFailure = 0;
+  if (!ControlFileExists()) {
+    LoadFailure = 3;
+    return 0;
+  }
+  Release_ = projectfiles::ReadRelease(ControlFileName);
+  if (!Lock(CONTROLLOCK::kShared)) {
+    LoadFailure = 1;
+    return 0;
+  }
+  for (const char* folder : {RatesFolder, QuantsFolder, SchedulesFolderText, VettingFolder})
+    if (!plat::Exists(folder)) plat::CreateFolder(folder);
+  const std::string backup = std::string(FolderText) + "BackUp";
+  if (!plat::Exists(backup)) plat::CreateFolder(backup);
+  Locked = FlagFileExists("ProjectLocked");
+  ReadParmsFiles();
+  ReadDefaults();
+  SubCategories = std::make_unique<SUBCATEGORIES>(MakeProjectFilePath(projectfiles::kSubcategoriesName),
+                                                  Defaults.CategoryCodes, Defaults.Percentages);
+  NewResources.clear();
+  ExportLinkedSheets = 1;
+  RedrawLinkedCells = 1;
+  ResourcesOwned = std::make_unique<RCF>(this);
+  OwnResources = ResourcesOwned.get();
+  Resources = OwnResources;
+  QuantityWorkups = std::make_unique<QWUS>(Resources, "", 0, 0);
+  RateWorkups = std::make_unique<RWUS>(Resources, "", 0, 0);
+  EstimateTemplate = std::make_unique<EWS>(this, -1, 0);
+  if (EstimateTemplate->ParmsFailed) {
+    EstimateTemplate.reset();
+  } else {
+    EWS& t = *EstimateTemplate;
+    RCcol = t.RC, BQREFcol = t.BQREF, CCcol = t.CC, DESCRIPTIONcol = t.DESCRIPTION, SCDEcol = t.SCDE;
+    Fcol = t.F, UNITcol = t.UNIT, RATEcol = t.RATE, QTYcol = t.QTY, COSTcol = t.COST;
+    ASSIGNAMTcol = t.FindColumn("ASSIGNAMT");
+    CCADJcol = t.FindColumn("CCADJ");
+    MUAMTcol = t.FindColumn("MUAMT");
+    OHAMTcol = t.FindColumn("OHAMT");
+    VetAmountColumn = t.FindColumn("VETAMT");
+  }
+  SectionList = std::make_unique<FMT>(this);
+  SectionCountLoaded = std::min<int>(SectionList->Rows, FMT::kSections);
+  AlternateSectionList = std::make_unique<ALTERNATEFMT>(this);
+  Summary = std::make_unique<SUMFILE>(this, SectionList.get());
+  Schedules = std::make_unique<SCHEDULETABLE>(this);
+  LoadExternalLibrary(askForLibrary);
+  if (!RegisterSlot()) {
+    LoadFailure = 2;
+    CloseFiles();
+    return 0;
+  }
+  std::vector<plat::FolderEntry> vetting;
+  SheetsExist = plat::ListFolder(VettingFolder, "*.*", &vetting) &&
+                std::any_of(vetting.begin(), vetting.end(), [](const plat::FolderEntry& e) { return !e.isFolder; });
+  FirstSection = FirstNamedSection();
+  LastSection = LastNamedSection();
+  PrintCostCategories = IncludeMarkups = AllWorksheetDetails = 0;
+  Landscape = PreviewChoice = GenerateCsv = BlankPrices = QuantitiesOnly = 0;
+  SuppressTotals = UseVettedAmounts = 0;
+  SetFlagFile(kNoDistributions, 1);
+  UpdateTotals(0);
+  CurrentProject = this;
+  Activate();
+  return 1;
+}
+
+int PROJECT::CloseFiles() {
+  int written = CommitPendingResources();
+  for (int i = 0; i < kCachedSections; ++i) {
+    EWS* s = CachedSections[i];
+    if (!s) continue;
+    if (s->Window) s->EndEdit(1);
+    // The end of editing may have deleted it through its holder.
+    if (CachedSections[i] == s) {
+      CachedSections[i] = nullptr;
+      delete s;
+    }
+  }
+  if (Library) Library->Release();
+  Library.reset();
+  Schedules.reset();
+  Summary.reset();
+  AlternateSectionList.reset();
+  SectionList.reset();
+  EstimateTemplate.reset();
+  RateWorkups.reset();
+  QuantityWorkups.reset();
+  Resources = OwnResources = nullptr;
+  ResourcesOwned.reset();
+  Unlock();
+  ClearSlot();
+  ProjectHost().DrawProjectTabs();
+  return written;
+}
