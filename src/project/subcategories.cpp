@@ -27,8 +27,7 @@ std::string Unquote(const std::string& line) {
 
 SUBCATEGORIES::SUBCATEGORIES(const std::string& fileName, const std::string& categoryCodes,
                              const double* percentages)
-    : FileName(fileName) {
-  for (int k = 0; k < 7; ++k) Percentages[k] = percentages ? percentages[k] : 0;
+    : FileName(fileName), Percentages(percentages) {
   size_t at = 0;
   for (int c = 0; c < kBlocks; ++c) {
     size_t comma = categoryCodes.find(',', at);
@@ -87,7 +86,7 @@ double SUBCATEGORIES::Adjustment(const std::string& costCode) const {
     const std::string rest = costCode.substr(2);
     for (int s = 0; s < kEntries; ++s)
       if (b.Codes[s][0] && rest == b.Codes[s]) return b.Adjust[s];
-    return Percentages[c];
+    return Percentages ? Percentages[c] : 0.0;
   }
   return 0.0;
 }
@@ -95,5 +94,5 @@ double SUBCATEGORIES::Adjustment(const std::string& costCode) const {
 void SUBCATEGORIES::ResetToCategoryPercentages() {
   for (int c = 0; c < kBlocks; ++c)
     for (int s = 0; s < kFileEntries; ++s)
-      if (Blocks[c].Codes[s][0]) Blocks[c].Adjust[s] = Percentages[c];
+      if (Blocks[c].Codes[s][0]) Blocks[c].Adjust[s] = Percentages ? Percentages[c] : 0.0;
 }

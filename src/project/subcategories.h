@@ -22,7 +22,8 @@ class SUBCATEGORIES {
   };
 
   // categoryCodes: the project's comma list; percentages: its seven
-  // category percentages (block n takes the n-th); fileName the table file.
+  // category percentages (block n takes the n-th), read when asked, so the
+  // caller keeps them alive (null: all 0); fileName the table file.
   SUBCATEGORIES(const std::string& fileName, const std::string& categoryCodes, const double* percentages);
   // Reads the file; 0 when it does not open (the entries stay as they were).
   int Read();
@@ -37,6 +38,6 @@ class SUBCATEGORIES {
 
   std::string FileName;
   BLOCK Blocks[kBlocks];
-  double Percentages[7] = {};
+  const double* Percentages = nullptr;
   int FileRead = 0;
 };

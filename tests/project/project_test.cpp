@@ -1,0 +1,304 @@
+// The project object over the demonstration project: loading the files,
+// the slots and the current project, flag files and the lock toggle,
+// sections and their totals, decimals and categories, the schedule
+// register, and the engine reaching its project.
+#include "project/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/recfile.h"
+#include "platform/files.h"
+#include "project/currencies.h"
+#include "project/subcategories.h"
+#include "project_fixture.h"
+#include "worksheet/fmt.h"
+#include "worksheet/formula_internal.h"
+#include "worksheet/schedule.h"
+
+namespace {
+
+using projecttest::ReadBytes;
+using projecttest::WriteBytes;
+
+class ProjectObjectTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    WriteDemo();
+  }
+};
+
+TEST_F(ProjectObjectTest, LoadReadsTheFolderAndBecomesCurrent) {
+  PROJECT* p = Load();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Slot, 0);
+  EXPECT_EQ(OpenProjects[0], p);
+  EXPECT_EQ(CurrentProject, p);
+  EXPECT_EQ(p->LockMode, 3);
+  EXPECT_EQ(std::string(p->FolderText), Folder());
+  EXPECT_EQ(std::string(p->SchedulesFolderText), Folder() + "SCHEDULES/");
+  EXPECT_EQ(p->MakeProjectFilePath("DEFAULTS"), Folder() + "DEMO.DEFAULTS");
+  EXPECT_STREQ(p->Defaults.Title, "Demonstration Office Building");
+  EXPECT_DOUBLE_EQ(p->Release_, 2.408);
+  EXPECT_EQ(p->SectionCount(), 3);
+  EXPECT_EQ(p->SectionCode(2), "B");
+  EXPECT_EQ(p->SectionName(3), "Superstructure");
+  EXPECT_STREQ(p->SectionTitle(1), "Section 'A'-'Preliminaries'");
+  EXPECT_EQ(p->ExportLinkedSheets, 1);
+  EXPECT_NE(p->EstimateTemplate, nullptr);
+  EXPECT_GT(p->COSTcol, 0);
+  // Its own library, opened without a hold, and the setting written.
+  ASSERT_NE(p->Library, nullptr);
+  EXPECT_EQ(p->Library->LockMode, 0);
+  EXPECT_EQ(p->UsesExternalLibrary, 0);
+  EXPECT_EQ(p->Resources, p->Library->Resources);
+  EXPECT_EQ(ReadBytes(Folder() + "DEMO.MRC"), "\"DEMO\"\r\n");
+  EXPECT_TRUE(plat::Exists(Folder() + "RATES"));
+  EXPECT_TRUE(plat::Exists(Folder() + "Vetting"));
+  EXPECT_FALSE(p->FlagFileExists("NoDistributions"));
+  // The engine's record length: the larger of the two workup files'.
+  PARMS q, r;
+  q.SetFileName((Folder() + "DEMO.QUANTITYPARMS").c_str());
+  r.SetFileName((Folder() + "DEMO.RATEPARMS").c_str());
+  ASSERT_TRUE(q.Load() && r.Load());
+  EXPECT_EQ(p->RecordLength(), std::max<int>(q.recordLength, r.recordLength));
+  EXPECT_EQ(p->WorkupRecordLength(), p->RecordLength());
+}
+
+TEST_F(ProjectObjectTest, MissingDefaultsAreWrittenAndCorrectionsApplied) {
+  std::filesystem::remove(Folder() + "DEMO.DEFAULTS");
+  PROJECT* p = Load();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(ReadBytes(Folder() + "DEMO.DEFAULTS"), projecttest::kFreshDefaults);
+  p->CloseFiles();
+  delete p;
+  // Line 22 read as 0 gives three passes, an empty line 27 "SECTION".
+  std::string d = projecttest::kFreshDefaults;
+  d.replace(d.find("\r\n3\r\n0\r\n0\r\n"), 5, "\r\n0\r\n");
+  d.replace(d.find("SECTION"), 7, "");
+  WriteBytes(Folder() + "DEMO.DEFAULTS", d);
+  WriteBytes(Folder() + "DEMO.Currencies", projecttest::kCurrencies);
+  WriteBytes(Folder() + "DEMO.Variables", projecttest::kVariables);
+  p = Load();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Defaults.CompositePasses, 3);
+  EXPECT_STREQ(p->Defaults.SectionWord, "SECTION");
+  EXPECT_EQ(p->MultiCurrency, 1);
+  EXPECT_EQ(p->Currencies->IndexOf("EUR"), 10);
+  ASSERT_EQ(p->Variables.size(), 3u);
+  // Writing the defaults deletes "NoDistributions" even without a change.
+  p->SetFlagFile(PROJECT::kNoDistributions, 0);
+  ASSERT_TRUE(p->FlagFileExists("NoDistributions"));
+  EXPECT_EQ(ReadBytes(Folder() + "NoDistributions"), "0\r\n0\r\n");
+  ASSERT_TRUE(p->WriteDefaults());
+  EXPECT_FALSE(p->FlagFileExists("NoDistributions"));
+}
+
+TEST_F(ProjectObjectTest, SlotsHoldFiveAndFindingIgnoresCase) {
+  std::vector<std::unique_ptr<PROJECT>> made;
+  for (int i = 0; i < 6; ++i) {
+    made.push_back(std::make_unique<PROJECT>(("J" + std::to_string(i)).c_str(), root.c_str()));
+    EXPECT_EQ(made.back()->RegisterSlot(), i < 5 ? 1 : 0) << i;
+  }
+  EXPECT_EQ(made[4]->Slot, 4);
+  EXPECT_EQ(made[5]->Slot, -1);
+  EXPECT_EQ(FindOpenProject("j3"), 3);
+  EXPECT_EQ(FindOpenProject("J3"), 3);
+  EXPECT_EQ(FindOpenProject("J5"), -1);
+  made[2]->Activate();
+  EXPECT_EQ(CurrentProject, made[2].get());
+  // Closing the current project makes the highest other one current.
+  made[2]->ClearSlot();
+  EXPECT_EQ(OpenProjects[2], nullptr);
+  EXPECT_EQ(CurrentProject, made[4].get());
+  EXPECT_TRUE(made[5]->RegisterSlot());
+  EXPECT_EQ(made[5]->Slot, 2);
+  made.clear();
+  for (PROJECT* p : OpenProjects) EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(CurrentProject, nullptr);
+}
+
+TEST_F(ProjectObjectTest, ToggleLockTwiceLeavesNoFlagAndTheProjectOpen) {
+  PROJECT* p = Load();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(ToggleLock(p), 1);
+  PROJECT* locked = CurrentProject;
+  ASSERT_NE(locked, nullptr);
+  EXPECT_EQ(locked->Locked, 1);
+  EXPECT_TRUE(locked->FlagFileExists("ProjectLocked"));
+  EXPECT_EQ(locked->ReadOnly(), 1);
+  EXPECT_EQ(locked->SectionList->ReadOnly, 1);
+  EXPECT_EQ(ToggleLock(locked), 0);
+  ASSERT_NE(CurrentProject, nullptr);
+  EXPECT_EQ(CurrentProject->Locked, 0);
+  EXPECT_FALSE(plat::Exists(Folder() + "ProjectLocked"));
+  EXPECT_EQ(FindOpenProject("DEMO"), CurrentProject->Slot);
+}
+
+TEST_F(ProjectObjectTest, FlagFilesByKind) {
+  PROJECT p("DEMO", root.c_str());
+  for (int kind = 1; kind <= 4; ++kind) {
+    p.SetFlagFile(kind, 0);
+    EXPECT_TRUE(p.FlagFileExists(PROJECT::FlagFileName(kind))) << kind;
+    p.SetFlagFile(kind, 1);
+    EXPECT_FALSE(p.FlagFileExists(PROJECT::FlagFileName(kind))) << kind;
+  }
+  p.SetFlagFile(2, 1);  // a missing file is no error
+  p.SetFlagFile(9, 0);  // no such kind: nothing
+  EXPECT_FALSE(p.FlagFileExists(""));
+}
+
+TEST_F(ProjectObjectTest, SectionTotalsFollowOneRuleOpenOrNot) {
+  PROJECT* p = Load();
+  ASSERT_NE(p, nullptr);
+  const int cost = p->COSTcol;
+  EXPECT_DOUBLE_EQ(p->SectionColumnTotal(1, cost), 2500 + 120 * 18.5);
+  EXPECT_DOUBLE_EQ(p->SectionColumnTotal(1, 0), 0);
+  // The sheet's own figure, with a factor stored with it.
+  {
+    EWS sheet(p, 0, 2);
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    sheet.Factor = 4;
+    const double shown = sheet.ColumnTotal(cost);
+    sheet.Close();
+    EXPECT_NE(shown, 0);
+    EXPECT_DOUBLE_EQ(p->SectionColumnTotal(2, cost), shown);
+  }
+  p->UpdateTotals(0);
+  double sum = 0;
+  for (int k = 1; k <= 3; ++k) sum += p->StoredSectionTotal(k);
+  EXPECT_DOUBLE_EQ(p->ProjectTotal, sum);
+  EXPECT_TRUE(plat::Exists(Folder() + "DEMO.TimeStamp"));
+  EXPECT_EQ(ReadBytes(Folder() + "DEMO.TimeStamp"), "");
+  // A missing file gives 0; suppressed totals are all 0.
+  std::filesystem::remove(Folder() + "DEMO.b0");
+  EXPECT_DOUBLE_EQ(p->SectionTotal(1, 0), 0);
+  p->SuppressTotals = 1;
+  p->UpdateTotals(1);
+  EXPECT_DOUBLE_EQ(p->ProjectTotal, 0);
+}
+
+TEST_F(ProjectObjectTest, SectionFilesAndTheirNames) {
+  PROJECT* p = Load();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->SectionFilePath(1), Folder() + "DEMO.b0");
+  EXPECT_EQ(p->SectionFilePath(500), Folder() + "DEMO.b499");
+  EXPECT_TRUE(p->SectionFileExists(3));
+  EXPECT_FALSE(p->SectionFileExists(4));
+  // Names compared without regard to case.
+  std::filesystem::rename(Folder() + "DEMO.b2", Folder() + "DEMO.B2");
+  EXPECT_TRUE(p->SectionFileExists(3));
+  EXPECT_EQ(p->AnySectionHasData(), 1);
+  for (const char* f : {"DEMO.b0", "DEMO.b1"}) std::filesystem::remove(Folder() + f);
+  EXPECT_EQ(p->AnySectionHasData(), 1);  // only the last section's file left
+  std::filesystem::remove(Folder() + "DEMO.B2");
+  EXPECT_EQ(p->AnySectionHasData(), 0);
+  EXPECT_EQ(p->FirstNamedSection(), 1);
+  EXPECT_EQ(p->LastNamedSection(), 3);
+}
+
+TEST_F(ProjectObjectTest, CategoryIndexAndDecimalsAsTables) {
+  PROJECT* p = Load();
+  ASSERT_NE(p, nullptr);
+  struct CATEGORY {
+    const char* code;
+    int index;
+  } categories[] = {{"LA01", 1}, {"MA", 2}, {"MAxx", 2}, {"SC", 6}, {"XX", 0}, {"", 0}, {"M", 0}, {"la", 0}};
+  for (const CATEGORY& c : categories) EXPECT_EQ(p->CostCategoryIndex(c.code), c.index) << c.code;
+  p->Decimals[0] = 3, p->Decimals[1] = 4, p->Decimals[2] = 1;
+  struct DECIMALS {
+    char code;
+    int places;
+  } decimals[] = {{'q', 3}, {'r', 4}, {'c', 1}, {'3', 3}, {'0', 0}, {'9', 9}, {'H', 10}, {' ', 0}};
+  for (const DECIMALS& d : decimals) EXPECT_EQ(p->DecimalPlaces(d.code), d.places) << d.code;
+  p->Decimals[2] = 99;  // a damaged defaults file
+  EXPECT_EQ(p->DecimalPlaces('c'), 10);
+}
+
+TEST_F(ProjectObjectTest, ScheduleRegisterHoldsFortyNineAndKeepsCounts) {
+  PROJECT* p = Load();
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->Schedules, nullptr);
+  char name[30] = "DOORS", title[82] = {};
+  int value = 0, key = 0;
+  const int entry = p->Schedules->Find(name, sizeof name, title, sizeof title, value, key);
+  ASSERT_GT(entry, 0);
+  EXPECT_STREQ(title, "Door Schedule");
+  const SCHEDULETABLE::ENTRY& doors = p->Schedules->Entry(entry);
+  EXPECT_EQ(doors.Key, key);
+  name[0] = 0;
+  EXPECT_EQ(p->Schedules->Find(name, sizeof name, title, sizeof title, value, key), entry);
+  EXPECT_STREQ(name, "DOORS");
+  EXPECT_EQ(value, 1);
+  key = 0;
+  std::strcpy(name, "doors");  // names compare exactly
+  EXPECT_EQ(p->Schedules->Find(name, sizeof name, title, sizeof title, value, key), 0);
+  // A link written into a cell raises the count of its structure, and
+  // overwriting it lowers it again; the list's column 5 follows.
+  const int before = doors.Count;
+  {
+    EWS sheet(p, 0, 1);
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    char link[40];
+    std::snprintf(link, sizeof link, "`s%03dDoors", key);
+    sheet.SetCell(1, sheet.DESCRIPTION, link);
+    EXPECT_EQ(p->Schedules->Entry(entry).Count, before + 1);
+    SCHEDULELIST list(p);
+    ASSERT_TRUE(list.Open(RF_READ));
+    EXPECT_EQ(formula::CellText(list, key, 5), std::to_string(before + 1));
+    list.Close();
+    sheet.SetCell(1, sheet.DESCRIPTION, "plain");
+    EXPECT_EQ(p->Schedules->Entry(entry).Count, before);
+    sheet.Close();
+  }
+  // A list of 60 rows registers 49.
+  {
+    SCHEDULELIST list(p);
+    ASSERT_TRUE(list.Open(RF_UPDATE));
+    while (list.Rows < 60) list.AddEntry(("S" + std::to_string(list.Rows)).c_str(), "t", 1);
+    list.Close();
+  }
+  SCHEDULETABLE table(p);
+  EXPECT_EQ(table.Count(), 49);
+  EXPECT_EQ(table.Append("X", "more", 1, 61), 49);
+}
+
+TEST_F(ProjectObjectTest, FormulaServicesReachTheProject) {
+  WriteBytes(Folder() + "DEMO.Variables", projecttest::kVariables);
+  PROJECT* p = Load();
+  ASSERT_NE(p, nullptr);
+  EWS sheet(p, 0, 1);
+  FORMULASERVICES& f = FormulaServices();
+  std::string value;
+  EXPECT_TRUE(f.Variable(sheet, "WIDTH", value));
+  EXPECT_EQ(value, "12.5");
+  EXPECT_FALSE(f.Variable(sheet, "width", value));
+  p->GrossFloorArea = 321.5;
+  EXPECT_DOUBLE_EQ(f.GrossFloorArea(sheet), 321.5);
+  EXPECT_EQ(f.RedrawLinkedCells(sheet), 1);
+  EXPECT_EQ(f.CostCategoryIndex(sheet, "PE01"), 5);
+  p->Defaults.Percentages[1] = 7.5;
+  EXPECT_DOUBLE_EQ(f.CostCategoryPercentage(sheet, 2), 7.5);
+  EXPECT_DOUBLE_EQ(f.CostCategoryPercentage(sheet, 8), 0);
+  double pc = -1;
+  EXPECT_FALSE(f.SubCategoryAdjustment(sheet, "LA01", pc));  // switch off
+  p->Defaults.SubCategorySwitch = 1;
+  EXPECT_TRUE(f.SubCategoryAdjustment(sheet, "MA01", pc));
+  EXPECT_DOUBLE_EQ(pc, 7.5);
+  f.EnterRateWorkup(sheet);
+  f.EnterRateWorkup(sheet);
+  f.LeaveRateWorkup(sheet);
+  EXPECT_EQ(p->WorkupDepth, 1);
+  EXPECT_EQ(p->DeepestWorkup, 2);
+  p->Rerating = 1;
+  EXPECT_EQ(f.ReRating(sheet), 1);
+  int built = -1;
+  WS* other = f.SectionSheet(sheet, 2, built);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(built, 1);
+  delete other;
+}
+
+}  // namespace
