@@ -15,6 +15,7 @@
 #include "ui/services.h"
 #include "ui/wdw.h"
 #include "ui/window_table.h"
+#include "worksheet/clip_services.h"
 #include "worksheet/fmt.h"
 #include "worksheet/sumfile.h"
 #include "worksheet/workup.h"
@@ -61,7 +62,8 @@ void PROJECTHOST::DrawProjectTabs() {
   if (MainWindow) MainWindow->DrawWindowTabs();
 }
 int PROJECTHOST::ControlDown() { return Services().ControlKeyDown(); }
-int PROJECTHOST::ShiftDown() { return 0; }
+int PROJECTHOST::ShiftDown() { return ClipServices().ShiftKeyDown(); }
+std::string PROJECTHOST::DataFolder() { return ClipServices().DataFolder(); }
 
 std::string RECORDINGPROJECTHOST::ChooseProject(const std::string&, const std::string& prompt, const std::string&) {
   Prompts.push_back(prompt);

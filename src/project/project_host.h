@@ -30,6 +30,8 @@ class PROJECTHOST {
   virtual void ResetSheetWindow(WSWINDOW* window);
   // Redraws the main window's project tabs.
   virtual void DrawProjectTabs();
+  // The data folder projects are opened in (ends in a separator).
+  virtual std::string DataFolder();
   // Whether Ctrl (Shift) is held now.
   virtual int ControlDown();
   virtual int ShiftDown();
@@ -41,6 +43,8 @@ class RECORDINGPROJECTHOST : public PROJECTHOST {
   std::vector<std::string> Choices;  // answers of ChooseProject, front first
   std::vector<std::string> Prompts;
   int Control = 0, Shift = 0;
+  std::string Data;
+  std::string DataFolder() override { return Data; }
   std::vector<std::string> Steps;
   std::string ChooseProject(const std::string& dataFolder, const std::string& prompt,
                             const std::string& current) override;

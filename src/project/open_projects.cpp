@@ -1,0 +1,98 @@
+// The project layer's services to the frame and the start-up, and the
+// engine's edit-end calls routed to the sheet's project.
+#include "project/open_projects.h"
+
+#include "platform/window.h"
+#include "project/project.h"
+#include "project/project_host.h"
+#include "ui/wdw.h"
+#include "worksheet/clip_services.h"
+#include "worksheet/ws_services.h"
+
+int PROJECTLAYERSERVICES::OpenProject(const std::string& jobCode, int) {
+  const int open = FindOpenProject(jobCode.c_str());
+  if (open >= 0) {
+    OpenProjects[open]->Activate();
+    if (OpenProjects[open]->Window) OpenProjects[open]->Window->Activate();
+    return 1;
+  }
+  const std::string data = ProjectHost().DataFolder();
+  if (!LibraryProjectExists(data.c_str(), jobCode.c_str())) return 0;
+  int free = 0;
+  for (PROJECT* p : OpenProjects) free += p ? 0 : 1;
+  if (!free) {
+    // Refused before anything is made, so a loaded project always has a slot.
+    Services().ShowError("Maximum of 5 Projects OPEN,Close one first");
+    return 0;
+  }
+  auto* project = new PROJECT(jobCode.c_str(), data.c_str());
+  if (!project->LoadFiles()) {
+    if (project->LoadFailure == 1) PROJECT::ReportInUse(1);
+    delete project;
+    if (CurrentProject == project) CurrentProject = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
+void PROJECTLAYERSERVICES::CloseProject(PROJECT* project) {
+  if (!project) return;
+  project->CloseFiles();
+  delete project;
+}
+
+std::string PROJECTLAYERSERVICES::JobCode(PROJECT* project) { return project ? project->JobCodeText : ""; }
+std::string PROJECTLAYERSERVICES::Title(PROJECT* project) { return project ? project->Defaults.Title : ""; }
+
+void PROJECTLAYERSERVICES::Activate(PROJECT* project) {
+  if (project) project->Activate();
+}
+
+int PROJECTLAYERSERVICES::ActivateCurrentWindow() {
+  PROJECT* p = CurrentProject;
+  if (!p) return 0;
+  WDW* w = p->ActiveWindow ? p->ActiveWindow : p->Window;
+  if (w) {
+    if (w->hwnd && plat::IsIconic(w->hwnd)) w->Restore();
+    w->BringToTop();
+    w->Activate();
+  }
+  return 1;
+}
+
+void PROJECTLAYERSERVICES::HideWindows(PROJECT* project) {
+  if (project) project->HideWindows();
+}
+void PROJECTLAYERSERVICES::RestoreWindows(PROJECT* project) {
+  if (project) project->RestoreWindows();
+}
+int PROJECTLAYERSERVICES::WindowsHidden(PROJECT* project) {
+  if (!project) return 0;
+  for (WDW* w : project->HiddenWindows)
+    if (w) return 1;
+  return 0;
+}
+
+void PROJECTLAYERSERVICES::ForgetWindow(PROJECT* project, WDW* window) {
+  if (!project) return;
+  if (project->ActiveWindow == window) project->ActiveWindow = nullptr;
+  if (project->Window == window) project->Window = nullptr;
+  for (WDW*& w : project->HiddenWindows)
+    if (w == window) w = nullptr;
+}
+
+int PROJECTLAYERSERVICES::IdlePoll() { return ProjectIdlePoll(); }
+
+PROJECTLAYERSERVICES& ProjectLayerServices() {
+  static PROJECTLAYERSERVICES services;
+  return services;
+}
+
+void ProjectEditEnded(WS& sheet) {
+  if (PROJECT* p = ProjectOf(sheet)) p->EditEnded(sheet);
+}
+
+int ProjectReleaseSheet(WS& sheet) {
+  PROJECT* p = ProjectOf(sheet);
+  return p ? p->ReleaseSheet(sheet) : 0;
+}
