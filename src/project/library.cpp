@@ -75,21 +75,19 @@ void PROJECT::LoadExternalLibrary(int askForLibrary) {
   int chosen = 0;  // the user picked a library in the loop below
   std::unique_ptr<PROJECT> library;
   for (;;) {
+    const int self = Upper(code) == own;
     if (LibraryProjectExists(DataFolder, code.c_str())) {
       auto candidate = std::make_unique<PROJECT>(code.c_str(), DataFolder);
-      const int self = Upper(code) == own;
-      if (candidate->OpenLibrary(code.c_str(), self ? 0 : 3)) {
-        library = std::move(candidate);
-      } else if (self) {
-        // Even the project's own library cannot be opened: there is no
-        // library to fall back on, so the project goes on without one.
-        Services().ShowError("Resource Library not available,'" + code + "'");
-        break;
-      } else {
-        Services().Inform("Current External Library not available,Select Another");
-      }
+      if (candidate->OpenLibrary(code.c_str(), self ? 0 : 3)) library = std::move(candidate);
     }
     if (library) break;
+    if (self) {
+      // Even the project's own library cannot be opened: there is nothing
+      // to fall back on, so the project goes on without one.
+      Services().ShowError("Resource Library not available,'" + code + "'");
+      break;
+    }
+    if (!code.empty()) Services().Inform("Current External Library not available,Select Another");
     const int waiting = Services().WaitActive();
     if (waiting) Services().EndWait();
     std::string pick = ProjectHost().ChooseProject(DataFolder, "for the EXTERNAL Library", code);

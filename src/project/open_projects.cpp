@@ -2,6 +2,9 @@
 // engine's edit-end calls routed to the sheet's project.
 #include "project/open_projects.h"
 
+#include <vector>
+
+#include "platform/files.h"
 #include "platform/window.h"
 #include "project/project.h"
 #include "project/project_host.h"
@@ -25,7 +28,12 @@ int PROJECTLAYERSERVICES::OpenProject(const std::string& jobCode, int) {
     Services().ShowError("Maximum of 5 Projects OPEN,Close one first");
     return 0;
   }
-  auto* project = new PROJECT(jobCode.c_str(), data.c_str());
+  // The project takes its folder's own spelling of the code.
+  std::string job = jobCode;
+  std::vector<plat::FolderEntry> entries;
+  if (plat::ListFolder(data, jobCode + ".Dir", &entries) && !entries.empty() && entries[0].name.size() > 4)
+    job = entries[0].name.substr(0, entries[0].name.size() - 4);
+  auto* project = new PROJECT(job.c_str(), data.c_str());
   if (!project->LoadFiles()) {
     if (project->LoadFailure == 1) PROJECT::ReportInUse(1);
     delete project;

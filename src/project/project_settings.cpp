@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/recfile.h"
 #include "platform/files.h"
 #include "project/currencies.h"
 #include "project/project.h"
@@ -115,6 +116,8 @@ int PROJECT::LoadFiles(int askForLibrary) {
   ResourcesOwned = std::make_unique<RCF>(this);
   OwnResources = ResourcesOwned.get();
   Resources = OwnResources;
+  if (!OwnResources->ParmsFailed && !OwnResources->DataFileExists() && OwnResources->Open(RF_UPDATE))
+    OwnResources->Close();  // a missing library is created empty
   QuantityWorkups = std::make_unique<QWUS>(Resources, "", 0, 0);
   RateWorkups = std::make_unique<RWUS>(Resources, "", 0, 0);
   EstimateTemplate = std::make_unique<EWS>(this, -1, 0);

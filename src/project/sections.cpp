@@ -171,7 +171,7 @@ int PROJECT::OpenSectionWorksheet(int section, WDW*) {
   if (slot < 0) return 0;
   auto* sheet = new EWS(this, slot, section);
   CachedSections[slot] = sheet;
-  if (sheet->ParmsFailed || !sheet->CanOpen(RF_UPDATE)) {
+  if (sheet->ParmsFailed || !sheet->CanOpen(2)) {
     ReportInUse(2);
     CachedSections[slot] = nullptr;
     delete sheet;

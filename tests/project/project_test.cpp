@@ -232,6 +232,7 @@ TEST_F(ProjectObjectTest, ScheduleRegisterHoldsFortyNineAndKeepsCounts) {
   EXPECT_EQ(p->Schedules->Find(name, sizeof name, title, sizeof title, value, key), entry);
   EXPECT_STREQ(name, "DOORS");
   EXPECT_EQ(value, 1);
+  const int doorsKey = key;
   key = 0;
   std::strcpy(name, "doors");  // names compare exactly
   EXPECT_EQ(p->Schedules->Find(name, sizeof name, title, sizeof title, value, key), 0);
@@ -242,12 +243,12 @@ TEST_F(ProjectObjectTest, ScheduleRegisterHoldsFortyNineAndKeepsCounts) {
     EWS sheet(p, 0, 1);
     ASSERT_TRUE(sheet.Open(RF_UPDATE));
     char link[40];
-    std::snprintf(link, sizeof link, "`s%03dDoors", key);
+    std::snprintf(link, sizeof link, "`s%03dDoors", doorsKey);
     sheet.SetCell(1, sheet.DESCRIPTION, link);
     EXPECT_EQ(p->Schedules->Entry(entry).Count, before + 1);
     SCHEDULELIST list(p);
     ASSERT_TRUE(list.Open(RF_READ));
-    EXPECT_EQ(formula::CellText(list, key, 5), std::to_string(before + 1));
+    EXPECT_EQ(formula::CellText(list, doorsKey, 5), std::to_string(before + 1));
     list.Close();
     sheet.SetCell(1, sheet.DESCRIPTION, "plain");
     EXPECT_EQ(p->Schedules->Entry(entry).Count, before);
