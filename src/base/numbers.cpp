@@ -14,13 +14,6 @@ namespace {
 constexpr double kFormatLimit = 9999999999999.0;
 constexpr double kNumberLimit = 99999999999.0;
 
-void CopyOut(char* dst, size_t capacity, const std::string& s) {
-  if (capacity == 0) return;
-  size_t n = std::min(s.size(), capacity - 1);
-  std::memmove(dst, s.data(), n);
-  dst[n] = '\0';
-}
-
 // Inserts "," every three digits before the decimal point; a leading minus
 // sign is never followed by one.
 void InsertCommas(std::string& s) {
@@ -105,7 +98,7 @@ char* RoundText(char* text, int decimals, size_t capacity) {
     HelperError = kHelperTooLarge;
     s = "OVF";
   }
-  CopyOut(text, capacity, s);
+  CopyBounded(text, capacity, s);
   return text;
 }
 
@@ -113,13 +106,13 @@ char* FormatNumberTextWithCommas(char* text, int decimals, size_t capacity) {
   std::string s;
   if (!RoundedText(text, decimals, &s) || s.size() + 1 > capacity) {
     HelperError = kHelperTooLarge;
-    CopyOut(text, capacity, "OVF");
+    CopyBounded(text, capacity, "OVF");
     return text;
   }
   std::string withCommas = s;
   InsertCommas(withCommas);
   // Separators are dropped rather than the number cut when they do not fit.
-  CopyOut(text, capacity, withCommas.size() + 1 <= capacity ? withCommas : s);
+  CopyBounded(text, capacity, withCommas.size() + 1 <= capacity ? withCommas : s);
   return text;
 }
 
@@ -127,7 +120,7 @@ char* FormatDoubleWithCommas(double x, int decimals) {
   static char out[100];
   std::string s = Fixed(x, decimals);
   InsertCommas(s);
-  CopyOut(out, sizeof out, s.size() < sizeof out ? s : std::string("OVF"));
+  CopyBounded(out, sizeof out, s.size() < sizeof out ? s : std::string("OVF"));
   return out;
 }
 
@@ -141,7 +134,7 @@ char* FormatNumberInPlace(char* text, int decimals, int width, int commas, size_
   double value = plat::ParseDoubleC(text);
   RoundNumber(value, decimals);
   if (HelperError == kHelperTooLarge) {
-    CopyOut(text, room, "OVF");
+    CopyBounded(text, room, "OVF");
     return text;
   }
   if (value == 0.0) {
@@ -166,7 +159,7 @@ char* FormatNumberInPlace(char* text, int decimals, int width, int commas, size_
     // A point left without decimals after it would read as a stray mark.
     if (!s.empty() && s.back() == '.') s.pop_back();
   }
-  CopyOut(text, room, s);
+  CopyBounded(text, room, s);
   return text;
 }
 

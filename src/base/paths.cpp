@@ -26,17 +26,11 @@ std::string Normalised(std::string s) {
   return s;
 }
 
-unsigned char UpperC(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
-
 // Every occurrence of oldText replaced by newText, letters compared in
 // upper case, the replacement never searched again; no length limit.
 std::string ReplaceNoCase(const std::string& text, const std::string& oldText, const std::string& newText) {
   if (oldText.empty()) return text;
-  std::string upperText = text, upperOld = oldText;
-  for (char& c : upperText) c = static_cast<char>(UpperC(static_cast<unsigned char>(c)));
-  for (char& c : upperOld) c = static_cast<char>(UpperC(static_cast<unsigned char>(c)));
+  std::string upperText = UpperText(text), upperOld = UpperText(oldText);
   std::string out;
   size_t from = 0;
   for (;;) {
@@ -121,6 +115,13 @@ void SplitPath(const char* path, char* folder, char* name) {
 char* SplitPathGetFolder(const char* path, char* folder, char* name) {
   SplitPath(path, folder, name);
   return folder;
+}
+
+const char* ShortName(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; p++)
+    if (*p == '\\' || *p == '/') name = p + 1;
+  return name;
 }
 
 void NormaliseSlashes(char* path) {

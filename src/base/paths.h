@@ -15,6 +15,8 @@ constexpr int kCopyBlockSize = 10240;
 // folder and name need room for the path; folder may be the path itself.
 void SplitPath(const char* path, char* folder, char* name);
 char* SplitPathGetFolder(const char* path, char* folder, char* name);
+// The name after the last separator, "\\" or "/"; points into path.
+const char* ShortName(const char* path);
 
 void NormaliseSlashes(char* path);  // "/" becomes "\"
 // Appends a backslash unless empty or already there. capacity bounds it.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strings.h"
 #include "platform/files.h"
 
 int RecfileTrackingOn = 0;
@@ -18,15 +19,6 @@ struct TrackedFile {
   int uses;
 };
 TrackedFile trackedFiles[kRecfileTrackedFiles];
-
-void UpperCopy(char* dst, size_t size, const char* src) {
-  size_t n = 0;
-  for (; src[n] && n + 1 < size; ++n) {
-    char c = src[n];
-    dst[n] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  }
-  dst[n] = '\0';
-}
 
 void TrackOpen(const char* upperName) {
   for (auto& t : trackedFiles)
@@ -79,7 +71,7 @@ bool SafeRelativeName(const std::string& name) {
 
 int RecfileTrackedCount(const char* name) {
   char upper[kRecfileNameSize];
-  UpperCopy(upper, sizeof upper, name);
+  CopyBounded(upper, sizeof upper, UpperText(name));
   for (auto& t : trackedFiles)
     if (t.uses > 0 && std::strcmp(t.name, upper) == 0) return t.uses;
   return 0;
@@ -106,7 +98,7 @@ int RECFILE::Open(const char* name, uint8_t mode) {
   }
   WriteOkFlag = 1;
   if (RecfileTrackingOn) {
-    UpperCopy(Name, sizeof Name, name);
+    CopyBounded(Name, sizeof Name, UpperText(name));
     TrackOpen(Name);
   }
   return 1;

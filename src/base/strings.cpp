@@ -14,9 +14,6 @@
 
 int HelperError = 0;
 
-namespace {
-
-// Copies up to limit - 1 bytes of src (length n) into dst and terminates.
 char* CopyBounded(char* dst, size_t limit, const char* src, size_t n) {
   if (limit == 0) return dst;
   if (n > limit - 1) n = limit - 1;
@@ -25,9 +22,21 @@ char* CopyBounded(char* dst, size_t limit, const char* src, size_t n) {
   return dst;
 }
 
-char* CopyBounded(char* dst, size_t limit, const std::string& s) {
-  return CopyBounded(dst, limit, s.data(), s.size());
+char* CopyBounded(char* dst, size_t limit, std::string_view text) {
+  return CopyBounded(dst, limit, text.data(), text.size());
 }
+
+char* CopyBounded(char* dst, size_t limit, const char* text) {
+  return text ? CopyBounded(dst, limit, text, std::strlen(text)) : CopyBounded(dst, limit, "", 0);
+}
+
+std::string UpperText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+namespace {
 
 // A helper's ring of result buffers; Next() advances before use, so the
 // first call takes buffer 1.
@@ -40,16 +49,6 @@ struct Ring {
     return buf[index];
   }
 };
-
-unsigned char UpperC(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
-
-std::string UpperCopy(const char* s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(UpperC(static_cast<unsigned char>(c)));
-  return out;
-}
 
 }  // namespace
 
@@ -94,7 +93,7 @@ char* RightString(const char* text, int n) {
 
 char* UpperCase(const char* text) {
   static char out[300];
-  std::string s = UpperCopy(text);
+  std::string s = UpperText(text);
   return CopyBounded(out, sizeof out, s);
 }
 
@@ -134,14 +133,14 @@ int ReplaceText(const char* replacement, const char* search, char* text, int cas
   const size_t limit = std::min<size_t>(capacity, 1000);
   const size_t searchLen = std::strlen(search);
   const size_t replLen = std::strlen(replacement);
-  std::string upperSearch = UpperCopy(search);
+  std::string upperSearch = UpperText(search);
   int position = 1;
   int p = 0;
   for (;;) {
     if (caseSensitive) {
       p = FindText(search, text, position);
     } else {
-      std::string upperText = UpperCopy(text);
+      std::string upperText = UpperText(text);
       p = FindText(upperSearch.c_str(), upperText.c_str(), position);
     }
     if (p == 0) break;

@@ -17,6 +17,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "base/colour.h"
 
@@ -27,6 +29,19 @@ extern int HelperError;
 constexpr int kHelperOk = 0;
 constexpr int kHelperEndOfList = -1;
 constexpr int kHelperTooLarge = -9;
+
+// ---- Bounded copies and letter case ---------------------------------------
+
+// Copies at most limit - 1 bytes into dst and ends it with a zero; a limit
+// of 0 writes nothing. The source may overlap dst. Returns dst.
+char* CopyBounded(char* dst, size_t limit, const char* src, size_t n);
+char* CopyBounded(char* dst, size_t limit, std::string_view text);
+char* CopyBounded(char* dst, size_t limit, const char* text);  // null: ""
+
+// ASCII capitals, the program's rule for names, keywords and comparisons
+// without case; every other byte stays as it is.
+constexpr char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+std::string UpperText(std::string_view text);  // no length limit, unlike UpperCase
 
 // ---- Texts ---------------------------------------------------------------
 

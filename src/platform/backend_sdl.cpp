@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/cp1252.h"
 #include "platform/font.h"
 #include "platform/vkeys.h"
 

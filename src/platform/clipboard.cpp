@@ -6,39 +6,10 @@
 
 #include <cstdint>
 
+#include "platform/cp1252.h"
+
 namespace plat {
 namespace {
-
-// Unicode of the bytes 0x80..0x9F; the five bytes the code page leaves
-// undefined map to the control characters of the same value, as the original
-// platform does, so that they survive a round trip.
-constexpr uint16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-uint32_t ToUnicode(unsigned char b) { return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : b; }
-
-int FromUnicode(uint32_t u) {
-  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<int>(u);
-  for (int i = 0; i < 32; ++i)
-    if (kHigh[i] == u) return 0x80 + i;
-  return -1;
-}
-
-void AppendUtf8(std::string& out, uint32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
 
 // Decodes one UTF-8 character at s[i]; returns its length, 0 when the bytes
 // there are not a well-formed character.
@@ -126,7 +97,7 @@ std::string ClipboardTextToDesktop(std::string_view cp1252) {
       if (i + 1 < cp1252.size() && cp1252[i + 1] == '\n') ++i;
       continue;
     }
-    AppendUtf8(out, ToUnicode(b));
+    AppendUtf8(out, Cp1252ToUnicodeRoundTrip(b));
   }
   return out;
 }
@@ -150,7 +121,7 @@ std::string ClipboardTextFromDesktop(std::string_view utf8) {
       ++i;
       continue;
     }
-    int b = FromUnicode(u);
+    int b = UnicodeToCp1252RoundTrip(u);
     out += b < 0 ? '?' : static_cast<char>(b);
     i += len;
   }

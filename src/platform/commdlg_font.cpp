@@ -7,6 +7,7 @@
 
 #include "platform/commdlg.h"
 #include "platform/commdlg_modal.h"
+#include "platform/cp1252.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
 #include "platform/files.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clipboard.h"
+#include "platform/cp1252.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
 #include "platform/edit_model.h"
@@ -321,18 +322,6 @@ Lresult StaticProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s)
 
 // ---- edit --------------------------------------------------------------
 
-// Capitals of ASCII and of the Windows-1252 letters that have them.
-std::string UpperText(std::string t) {
-  for (char& ch : t) {
-    unsigned char u = static_cast<unsigned char>(ch);
-    if (u >= 'a' && u <= 'z') ch = static_cast<char>(u - 32);
-    else if (u >= 0xE0 && u <= 0xFE && u != 0xF7) ch = static_cast<char>(u - 32);
-    else if (u == 0x9A || u == 0x9C || u == 0x9E) ch = static_cast<char>(u - 16);
-    else if (u == 0xFF) ch = static_cast<char>(0x9F);
-  }
-  return t;
-}
-
 void EditChanged(Hwnd hwnd, ControlState& s) {
   DefWindowProc(hwnd, kWmSetText, 0, reinterpret_cast<Lparam>(s.edit.Text().c_str()));
   Repaint(hwnd);
@@ -401,7 +390,7 @@ Lresult EditProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s) {
   switch (msg) {
     case kWmGetDlgCode: return kDlgcWantChars | kDlgcHasSetSel | kDlgcWantArrows;
     case kWmSetText: {
-      e.SetText(s.flags & kCtlUpperCase ? UpperText(TextFromLparam(l)) : TextFromLparam(l));
+      e.SetText(s.flags & kCtlUpperCase ? FoldCase(TextFromLparam(l)) : TextFromLparam(l));
       s.editScroll = 0;
       EditChanged(hwnd, s);
       return 1;
@@ -504,7 +493,7 @@ Lresult EditProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s) {
             // One line only: the paste stops at the first line end.
             std::size_t eol = clip.find_first_of("\r\n");
             if (eol != std::string::npos) clip.resize(eol);
-            changed = e.ReplaceSel(s.flags & kCtlUpperCase ? UpperText(clip) : clip);
+            changed = e.ReplaceSel(s.flags & kCtlUpperCase ? FoldCase(clip) : clip);
           }
         }
         if (changed) EditChanged(hwnd, s);
@@ -518,7 +507,7 @@ Lresult EditProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s) {
         unsigned repeat = RepeatCountOf(l);
         if (repeat == 0) repeat = 1;
         bool changed = false;
-        if (s.flags & kCtlUpperCase) c = static_cast<unsigned char>(UpperText(std::string(1, static_cast<char>(c)))[0]);
+        if (s.flags & kCtlUpperCase) c = FoldCase(static_cast<unsigned char>(c));
         for (unsigned i = 0; i < repeat; ++i) changed = e.TypeChar(static_cast<char>(c)) || changed;
         bool limitHit = e.limitHit;
         if (changed) EditChanged(hwnd, s);

@@ -1,10 +1,6 @@
-// Windows-1252 <-> Unicode. The program's text is 8-bit; these are used only
-// at the edge: glyph lookup, the host window's text input, the clipboard.
-#include <cstdint>
-#include <string>
-#include <string_view>
-
-#include "platform/font.h"
+// Windows-1252 <-> Unicode and UTF-8, and the code page's capitals; see
+// cp1252.h.
+#include "platform/cp1252.h"
 
 namespace plat {
 namespace {
@@ -16,6 +12,8 @@ constexpr uint16_t kHigh[32] = {
     0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
 };
+
+}  // namespace
 
 void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
@@ -35,8 +33,6 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-}  // namespace
-
 uint32_t Cp1252ToUnicode(uint8_t byte) {
   if (byte >= 0x80 && byte < 0xA0) return kHigh[byte - 0x80];
   return byte;
@@ -50,6 +46,14 @@ int UnicodeToCp1252(uint32_t cp) {
   }
   return -1;
 }
+
+namespace {
+bool UndefinedByte(uint32_t b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
+}  // namespace
+
+uint32_t Cp1252ToUnicodeRoundTrip(uint8_t byte) { return UndefinedByte(byte) ? byte : Cp1252ToUnicode(byte); }
+
+int UnicodeToCp1252RoundTrip(uint32_t cp) { return UndefinedByte(cp) ? static_cast<int>(cp) : UnicodeToCp1252(cp); }
 
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
@@ -99,6 +103,24 @@ std::string Utf8ToCp1252(std::string_view s) {
     int byte = UnicodeToCp1252(cp);
     if (byte >= 0) out += static_cast<char>(byte);
   }
+  return out;
+}
+
+unsigned char FoldCase(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+  switch (c) {
+    case 0x9A: return 0x8A;  // s caron
+    case 0x9C: return 0x8C;  // oe
+    case 0x9E: return 0x8E;  // z caron
+    case 0xFF: return 0x9F;  // y diaeresis
+    default: return c;
+  }
+}
+
+std::string FoldCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
   return out;
 }
 

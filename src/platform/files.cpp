@@ -3,6 +3,8 @@
 // number formatting.
 #include "platform/files.h"
 
+#include "platform/cp1252.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
@@ -18,35 +20,6 @@
 namespace plat {
 
 namespace {
-
-// Unicode code points of the Windows-1252 bytes 0x80..0x9F. The five
-// bytes the code page leaves undefined map to the C1 control of the same
-// value so that every byte survives a round trip.
-constexpr uint16_t kHigh1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-int CodePointTo1252(uint32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-  for (int i = 0; i < 32; ++i)
-    if (kHigh1252[i] == cp) return 0x80 + i;
-  return -1;
-}
 
 locale_t CLocale() {
   static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -100,10 +73,8 @@ std::string ToHostName(std::string_view cp1252) {
   for (unsigned char c : cp1252) {
     if (c < 0x80)
       out.push_back(static_cast<char>(c));
-    else if (c < 0xA0)
-      AppendUtf8(out, kHigh1252[c - 0x80]);
     else
-      AppendUtf8(out, c);
+      AppendUtf8(out, Cp1252ToUnicodeRoundTrip(c));
   }
   return out;
 }
@@ -141,23 +112,11 @@ std::string FromHostName(std::string_view utf8) {
       ++i;
       continue;
     }
-    int b = CodePointTo1252(cp);
+    int b = UnicodeToCp1252RoundTrip(cp);
     out.push_back(b < 0 ? '?' : static_cast<char>(b));
     i += len;
   }
   return out;
-}
-
-unsigned char FoldCase(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-  switch (c) {
-    case 0x9A: return 0x8A;  // s caron
-    case 0x9C: return 0x8C;  // oe
-    case 0x9E: return 0x8E;  // z caron
-    case 0xFF: return 0x9F;  // y diaeresis
-    default: return c;
-  }
 }
 
 bool NamesEqualNoCase(std::string_view a, std::string_view b) {

@@ -25,9 +25,7 @@ namespace plat {
 std::string ToHostName(std::string_view cp1252);
 std::string FromHostName(std::string_view utf8);
 
-// Letter case folded the way the program compares names (ASCII and the
-// letters of Windows-1252).
-unsigned char FoldCase(unsigned char c);
+// Names compared with their letters in capitals (FoldCase of cp1252.h).
 bool NamesEqualNoCase(std::string_view a, std::string_view b);
 // Sort order of listings: case-folded bytes, then raw bytes.
 bool NameLess(std::string_view a, std::string_view b);

@@ -1,6 +1,7 @@
 // Font records and fonts: the 60-byte record, face-name mapping through
 // fontconfig to fixed files, and FreeType/cairo fonts with whole-pixel
 // advances per Windows-1252 byte.
+#include "platform/cp1252.h"
 #include "platform/font.h"
 
 #include <fontconfig/fontconfig.h>

@@ -107,12 +107,4 @@ FontRecord DefaultGuiFont();     // the dialog face at 8 points on 96 dpi: -11
 // The font file a face name maps to (with weight and italic).
 std::string ResolveFontFile(std::string_view faceName, int weight, bool italic);
 
-// Windows-1252 to Unicode; the five undefined bytes map to U+FFFD.
-uint32_t Cp1252ToUnicode(uint8_t byte);
-// A Unicode code point to Windows-1252, or -1 when it has no byte there.
-int UnicodeToCp1252(uint32_t cp);
-std::string Cp1252ToUtf8(std::string_view text);
-// Characters with no Windows-1252 byte are dropped.
-std::string Utf8ToCp1252(std::string_view utf8);
-
 }  // namespace plat

@@ -5,18 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/strings.h"
 #include "print/page.h"
 #include "print/pagepart.h"
 #include "print/print_device.h"
 #include "print/print_numbers.h"
 #include "print/printer_defaults.h"
 #include "print/printjob.h"
-
-namespace {
-void CopyText(char* dst, const char* src) {
-  std::snprintf(dst, kCellTextMax + 1, "%s", src ? src : "");
-}
-}  // namespace
 
 void CELL::Set(int column, int line, int width, const char* t, const FONTREC* f,
                const COLOUR* colour, int isNumeric, int just) {
@@ -53,7 +48,7 @@ void CELL::SetText(const char* t) {
     double delta = printnum::ReadNumber(t) - printnum::ReadNumber(text);
     part->AddToTotals(printnum::RoundNumber(delta, decimals));
   }
-  CopyText(text, t);
+  CopyBounded(text, sizeof text, t);
 }
 
 void CELL::SetNumber(double value) {
@@ -132,7 +127,7 @@ void CELL::Draw(PRINTDEVICE& dev) {
     int chars = widthChars;
     if (chars <= 0 && job->charWidth > 0.0) chars = static_cast<int>((right - left) / job->charWidth);
     std::string shown = printnum::FormatNumberInPlace(text, decimals, chars - 1, true);
-    CopyText(text, shown.c_str());
+    CopyBounded(text, sizeof text, shown.c_str());
   }
   int w = StyledTextWidth(dev, text, f);
   double x = x0;

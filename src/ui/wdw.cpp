@@ -38,11 +38,6 @@ namespace {
 
 bool gEditBufferLoaded = false;
 
-void CopyBounded(char* dst, size_t size, const char* src) {
-  if (!size) return;
-  std::snprintf(dst, size, "%s", src ? src : "");
-}
-
 plat::FontRecord& FallbackFont() {
   static plat::FontRecord rec = plat::DefaultScreenFont();
   return rec;

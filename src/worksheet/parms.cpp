@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/recfile.h"
+#include "base/strings.h"
 #include "platform/files.h"
 
 namespace {
@@ -25,12 +26,6 @@ int ToInt(const std::string& text) {
     if (value > 1000000000L) break;
   }
   return static_cast<int>(negative ? -value : value);
-}
-
-void CopyBounded(char* dest, size_t size, const std::string& text) {
-  size_t n = text.size() < size - 1 ? text.size() : size - 1;
-  std::memcpy(dest, text.data(), n);
-  dest[n] = 0;
 }
 
 std::vector<std::string> SplitCommas(const std::string& line) {
@@ -74,7 +69,7 @@ PARMS::PARMS() { Clear(); }
 
 void PARMS::Clear() { std::memset(static_cast<void*>(this), 0, sizeof(PARMS)); }
 
-void PARMS::SetFileName(const char* text) { CopyBounded(fileName, sizeof fileName, text ? text : ""); }
+void PARMS::SetFileName(const char* text) { CopyBounded(fileName, sizeof fileName, text); }
 
 int PARMS::Load(const PARMS* source) {
   if (source) {

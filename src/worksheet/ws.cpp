@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/paths.h"
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/files.h"
@@ -50,18 +51,6 @@ void Unregister(WS* sheet) {
   list.erase(std::remove(list.begin(), list.end(), sheet), list.end());
 }
 
-void CopyText(char* dest, size_t size, const char* text) {
-  std::snprintf(dest, size, "%s", text ? text : "");
-}
-
-// The name after the last separator.
-const char* ShortName(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; p++)
-    if (*p == '\\' || *p == '/') name = p + 1;
-  return name;
-}
-
 }  // namespace
 
 const std::vector<WS*>& OpenSheets() { return OpenList(); }
@@ -77,10 +66,10 @@ void WS::Define(WSPROJECT* project, int kind, const char* dataFile, const char* 
                 const char* title) {
   Project = project;
   Def.Kind = static_cast<int16_t>(kind);
-  CopyText(Def.Title, sizeof Def.Title, title);
-  CopyText(Def.Menu, sizeof Def.Menu, "WorksheetMenu");
-  CopyText(DataFileName, sizeof DataFileName, dataFile);
-  CopyText(ParmsFileName, sizeof ParmsFileName, parmsFile);
+  CopyBounded(Def.Title, sizeof Def.Title, title);
+  CopyBounded(Def.Menu, sizeof Def.Menu, "WorksheetMenu");
+  CopyBounded(DataFileName, sizeof DataFileName, dataFile);
+  CopyBounded(ParmsFileName, sizeof ParmsFileName, parmsFile);
 }
 
 int WS::Init() {
@@ -127,7 +116,7 @@ int WS::Init() {
   SlotIndex = -1;
   OpenCount = 0;
   ModalPick = 0;
-  CopyText(Title, sizeof Title, Def.Title);
+  CopyBounded(Title, sizeof Title, Def.Title);
   if (Project) ReadOnly = Project->ReadOnly();
 
   OwnFile = std::make_unique<RECFILE>();
@@ -586,7 +575,7 @@ const char* WS::MakeUniqueDataFileName() {
     std::snprintf(digits, sizeof digits, "%04u", (start + i) % 10000);
     std::string name = folder + digits;
     if (!plat::Exists(name + ".b0")) {
-      CopyText(result, sizeof result, name.c_str());
+      CopyBounded(result, sizeof result, name.c_str());
       return result;
     }
   }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/paths.h"
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/files.h"
@@ -17,13 +18,6 @@
 #include "worksheet/ws.h"
 
 namespace {
-
-const char* ShortName(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; p++)
-    if (*p == '\\' || *p == '/') name = p + 1;
-  return name;
-}
 
 int gNearMaxShown = 0;  // the near-maximum warning, once per run
 

@@ -70,6 +70,8 @@ TEST(PathText, SplitAndSlashes) {
   char name[64];
   EXPECT_STREQ(SplitPathGetFolder(inPlace, inPlace, name), "x\\y\\");
   EXPECT_STREQ(name, "z.b0");
+  for (const char* path : {"C:\\a\\b.txt", "a/b.txt", "b.txt"}) EXPECT_STREQ(ShortName(path), "b.txt") << path;
+  EXPECT_STREQ(ShortName("C:\\a\\"), "");
 
   char p[16] = "";
   AddBackslash(p);

@@ -59,6 +59,27 @@ TEST(ReturnedTexts, ResultsAreTruncatedToTheirBuffers) {
   EXPECT_STREQ(b, "b");
 }
 
+TEST(BoundedCopies, TruncateTerminateAndAcceptNull) {
+  char buf[6];
+  EXPECT_STREQ(CopyBounded(buf, sizeof buf, "abcdefgh"), "abcde");
+  EXPECT_STREQ(CopyBounded(buf, sizeof buf, std::string("xy")), "xy");
+  EXPECT_STREQ(CopyBounded(buf, sizeof buf, static_cast<const char*>(nullptr)), "");
+  EXPECT_STREQ(CopyBounded(buf, sizeof buf, "a\0b", 3), "a");  // the byte count, not the zero, bounds it
+  EXPECT_EQ(buf[2], 'b');
+  buf[0] = 'k';
+  CopyBounded(buf, 0, "zz");  // no room: nothing written
+  EXPECT_EQ(buf[0], 'k');
+  char overlap[8] = "abcdef";
+  EXPECT_STREQ(CopyBounded(overlap, sizeof overlap, overlap + 2), "cdef");
+}
+
+TEST(LetterCase, OnlyAsciiLettersBecomeCapitals) {
+  EXPECT_EQ(UpperText("az AZ 09 {`} \xE0\xFF"), "AZ AZ 09 {`} \xE0\xFF");
+  EXPECT_EQ(UpperText(std::string(400, 'q')), std::string(400, 'Q'));  // no limit
+  EXPECT_EQ(UpperChar('m'), 'M');
+  EXPECT_EQ(UpperChar('@'), '@');
+}
+
 TEST(SubTexts, Table) {
   struct Case {
     const char* text;

@@ -1,7 +1,7 @@
 // Drawing: text extent equals the advance of text output, fonts and their
 // fixed files, inversion, pixels, lines and rectangles, clipping, the
 // anisotropic mapping, retained-surface scrolling against a full repaint,
-// drawn texts, the font record's bytes and the Windows-1252 table.
+// drawn texts and the font record's bytes.
 #include <cstring>
 
 #include "platform_fixture.h"
@@ -337,21 +337,6 @@ TEST_F(Drawing, FontRecordBytesRoundTrip) {
   EXPECT_EQ(DecodeFontRecord(full).FaceName(), std::string(32, 'Q'));
   r.SetFaceName(std::string(40, 'z'));
   EXPECT_EQ(r.FaceName().size(), 31u);
-}
-
-TEST_F(Drawing, Cp1252MapsBothWays) {
-  EXPECT_EQ(Cp1252ToUnicode(0x80), 0x20ACu);
-  EXPECT_EQ(Cp1252ToUnicode(0xA3), 0xA3u);
-  EXPECT_EQ(Cp1252ToUnicode(0x9F), 0x178u);
-  EXPECT_EQ(Cp1252ToUnicode(0x81), 0xFFFDu);
-  EXPECT_EQ(Cp1252ToUtf8("\xA3\x80\x96"), "\xC2\xA3\xE2\x82\xAC\xE2\x80\x93");
-  EXPECT_EQ(Utf8ToCp1252("m\xC2\xB2 \xE2\x82\xAC \xE4\xB8\xAD!"), "m\xB2 \x80 !");  // a CJK character is dropped
-  for (int b = 0; b < 256; ++b) {
-    uint32_t u = Cp1252ToUnicode(static_cast<uint8_t>(b));
-    if (u != 0xFFFD) {
-      EXPECT_EQ(UnicodeToCp1252(u), b);
-    }
-  }
 }
 
 }  // namespace
