@@ -23,6 +23,8 @@
 #include "platform/window.h"
 #include "print/printer.h"
 #include "printui/print_dialogs.h"
+#include "project/open_projects.h"
+#include "project/project_services.h"
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
 #include "ui/menu.h"
@@ -147,9 +149,9 @@ APPSYSTEMSERVICES gSystemServices;
 void UseProjectServices(PROJECTSERVICES* services) { gChosenProjects = services; }
 
 void InstallApplicationServices() {
-  // The project layer's own services take the place of the recording
-  // default here once that layer is built.
-  SetProjectServices(gChosenProjects);
+  // The project layer's services, unless a test chose its own.
+  SetProjectServices(gChosenProjects ? gChosenProjects : &ProjectLayerServices());
+  InstallProjectServices();
   SetFrameServices(&gFrameServices);
   SetSystemServices(&gSystemServices);
   SetPrintServices(&gPrintServices);
@@ -197,6 +199,7 @@ void EndModule() {
   DeleteAppMainMenu();
   SetPrintServices(nullptr);
   RemoveWorksheetServices();
+  RemoveProjectServices();
   SetFrameServices(nullptr);
   SetProjectServices(nullptr);
   SetSystemServices(nullptr);

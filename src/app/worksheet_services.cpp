@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/vkeys.h"
+#include "project/open_projects.h"
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
 #include "ui/message_boxes.h"
@@ -73,6 +74,10 @@ class APPCLIPSERVICES : public CLIPSERVICES {
     }
     log.Print(nullptr, title.c_str());
   }
+  // The sheet's project does its share of ending an edit and frees a sheet
+  // it holds.
+  void EditEnded(WS& sheet) override { ProjectEditEnded(sheet); }
+  int ReleaseSheet(WS& sheet) override { return ProjectReleaseSheet(sheet); }
 };
 
 APPWSSERVICES gWsServices;

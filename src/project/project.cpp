@@ -85,8 +85,8 @@ void RECORDINGPROJECTHOST::ResetSheetWindow(WSWINDOW* window) {
 namespace {
 PROJECTHOST* gHost = nullptr;
 }
-RECORDINGPROJECTHOST& DefaultProjectHost() {
-  static RECORDINGPROJECTHOST host;
+PROJECTHOST& DefaultProjectHost() {
+  static PROJECTHOST host;
   return host;
 }
 PROJECTHOST& ProjectHost() { return gHost ? *gHost : DefaultProjectHost(); }

@@ -1,9 +1,11 @@
 // What the project layer asks of the layers above it and beside it: the job
 // chooser of the open dialogs, the reopening of a project (the open and
 // close of the project commands), and the window steps of the sheets it
-// shows (the worksheet window layer's). The program installs its own; the
-// recording default chooses nothing, reopens through LoadFiles and notes
-// the window steps, which is what the tests and headless use run against.
+// shows (the worksheet window layer's). PROJECTHOST's own bodies are what
+// the program runs with until a layer above installs more (they go through
+// the engine's installed services: data folder, keys, windows); its job
+// chooser chooses nothing. The recording host answers from its fields and
+// notes the window steps, for the tests.
 #pragma once
 
 #include <string>
@@ -57,5 +59,5 @@ class RECORDINGPROJECTHOST : public PROJECTHOST {
 };
 
 PROJECTHOST& ProjectHost();
-void SetProjectHost(PROJECTHOST* host);  // null: the recording default
-RECORDINGPROJECTHOST& DefaultProjectHost();
+void SetProjectHost(PROJECTHOST* host);  // null: the default below
+PROJECTHOST& DefaultProjectHost();

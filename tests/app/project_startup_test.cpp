@@ -1,0 +1,76 @@
+// The running program with the real project layer: the start-up reopens
+// the listed project through it (lock, files, library, tab and title), the
+// engine reaches that project, and the exit closes it and lets the lock go.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "app/startup.h"
+#include "app/sysfile.h"
+#include "app/system.h"
+#include "app_fixture.h"
+#include "platform/automation.h"
+#include "project/open_projects.h"
+#include "project/project.h"
+#include "project/project_services.h"
+#include "support/fixture_builder.h"
+#include "ui/project_services.h"
+#include "worksheet/clip_services.h"
+#include "worksheet/formula_services.h"
+
+using apptest::Exists;
+using apptest::ReadBytes;
+using apptest::WriteBytes;
+
+namespace {
+
+class ProjectStartup : public apptest::HeadlessProgramTest {
+ protected:
+  void SetUp() override {
+    HeadlessProgramTest::SetUp();
+    UseProjectServices(nullptr);
+    mkdir("data", 0755);
+    WriteBytes("WINDOWS.QMX", apptest::kConfiguredSystemFile);
+    PRINTERDEFAULTS p;
+    VIDEODEFAULTS v;
+    SYSFILE("Windows.def", &p, &v, 0);
+    WriteBytes("Tolvane.Preferences", apptest::kConfiguredPreferences);
+    {
+      char cwd[600];
+      ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+      fixture::FIXTUREBUILDER builder(std::string(cwd) + "/data/");
+      ASSERT_TRUE(builder.WriteDemonstration());
+    }
+    SetFormulaServices(nullptr);
+  }
+  void TearDown() override {
+    if (TheSystem) EndModule();
+    HeadlessProgramTest::TearDown();
+  }
+};
+
+TEST_F(ProjectStartup, ListedProjectIsOpenedByTheProjectLayerAndClosedAtExit) {
+  WriteBytes("Estimate.v6", "\"demo\"\r\n");
+  StartModule();
+  plat::automation::PumpPending();
+  EXPECT_EQ(&ProjectServices(), static_cast<PROJECTSERVICES*>(&ProjectLayerServices()));
+  EXPECT_EQ(&FormulaServices(), static_cast<FORMULASERVICES*>(&ProjectFormulaServices()));
+  ASSERT_NE(CurrentProject, nullptr);
+  EXPECT_EQ(OpenProjects[0], CurrentProject);
+  EXPECT_EQ(ProjectServices().JobCode(CurrentProject), "DEMO");
+  EXPECT_EQ(ProjectServices().Title(CurrentProject), "Demonstration Office Building");
+  EXPECT_EQ(CurrentProject->LockMode, 3);
+  EXPECT_TRUE(Exists("data/DEMO.Dir/DEMO.MRC"));
+  // Held: an exclusive hold from elsewhere is refused while it is open.
+  {
+    PROJECT other("DEMO", "data/");
+    EXPECT_FALSE(other.Lock(CONTROLLOCK::kExclusive));
+  }
+  EndModule();
+  EXPECT_EQ(ReadBytes("Estimate.v6"), "\"DEMO\"\r\n");
+  for (PROJECT* p : OpenProjects) EXPECT_EQ(p, nullptr);
+  PROJECT after("DEMO", "data/");
+  EXPECT_TRUE(after.Lock(CONTROLLOCK::kExclusive));
+}
+
+}  // namespace
