@@ -21,6 +21,7 @@
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
 #include "wswindow/import_dialog.h"
+#include "wswindow/wswdw.h"
 
 namespace {
 
@@ -50,6 +51,12 @@ class APPWSSERVICES : public WSSERVICES {
   void EndProgram(int code) override { std::exit(code); }
   void DisableAllWindows() override { ::DisableAllWindows(); }
   void EnableAllWindows() override { ::EnableAllWindows(); }
+  // Pick windows come with the pickers; every other sheet opens in a
+  // worksheet window.
+  WSWINDOW* CreateSheetWindow(WS& sheet, int pick, const char* title, const char* menu) override {
+    return pick ? nullptr : CreateWorksheetWindow(sheet, title, menu);
+  }
+  void DestroySheetWindow(WSWINDOW* window) override { DestroyWorksheetWindow(window); }
 };
 
 class APPCLIPSERVICES : public CLIPSERVICES {

@@ -37,6 +37,17 @@ std::unique_ptr<plat::Bitmap> BoxPiece(int id) {
   return bmp;
 }
 
+// Frame pieces are one or two pixels across and stretched to length; the
+// heading line's light edge keeps it legible on any window colour.
+std::unique_ptr<plat::Bitmap> FramePiece(int id) {
+  bool vertical = id >= kBitmapSeparatorTop;
+  auto bmp = std::make_unique<plat::Bitmap>(vertical ? 1 : 8, vertical ? 8 : 2);
+  auto dc = plat::Dc::ForBitmap(*bmp);
+  dc->FillRect({0, 0, bmp->Width(), bmp->Height()}, kDark);
+  if (!vertical) dc->FillRect({0, 1, 8, 2}, kLight);
+  return bmp;
+}
+
 std::unique_ptr<plat::Bitmap> Lamp(plat::ColorRef colour) {
   auto bmp = std::make_unique<plat::Bitmap>(20, 20);
   auto dc = plat::Dc::ForBitmap(*bmp);
@@ -85,6 +96,12 @@ std::unique_ptr<plat::Bitmap> MakeProgramBitmap(int id) {
     case kBitmapBoxLeft:
     case kBitmapBoxMiddle:
     case kBitmapBoxRight: return BoxPiece(id);
+    case kBitmapFrameLeft:
+    case kBitmapFrameMiddle:
+    case kBitmapFrameRight:
+    case kBitmapSeparatorTop:
+    case kBitmapSeparatorMiddle:
+    case kBitmapSeparatorBottom: return FramePiece(id);
     case kBitmapStop: return Lamp(plat::Rgb(220, 0, 0));
     case kBitmapGo: return Lamp(plat::Rgb(0, 180, 0));
     case kBitmapBackground: return Background();

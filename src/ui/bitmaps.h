@@ -1,5 +1,5 @@
 // The program's own bitmaps: the strip texture, the raised text box ends,
-// STOP and GO, the main window's background picture and the logo, drawn in
+// the worksheet grid's frame and separators, STOP and GO, the main window's background picture and the logo, drawn in
 // code so that they need no image files.
 #pragma once
 
@@ -15,6 +15,14 @@ enum : int {
   kBitmapBoxLeft = 151,
   kBitmapBoxMiddle = 152,
   kBitmapBoxRight = 153,
+  // The worksheet grid's frame: the line over the headings (left end,
+  // middle, right end) and the column separators (top, middle, bottom).
+  kBitmapFrameLeft = 154,
+  kBitmapFrameMiddle = 155,
+  kBitmapFrameRight = 156,
+  kBitmapSeparatorTop = 157,
+  kBitmapSeparatorMiddle = 158,
+  kBitmapSeparatorBottom = 159,
   kBitmapStop = 172,
   kBitmapGo = 173,
   kBitmapBackground = 175,

@@ -60,12 +60,27 @@ struct UNDOENTRY {
   char tempFile[260] = {};  // empty when the step has no file
 };
 
-// Eleven words kept for the worksheet window's selection; the last one is
-// the selecting flag.
+// The worksheet window's rectangular cell selection, eleven words: the
+// rectangle (always derived from the anchor and end by Normalise), where it
+// was anchored and where its free corner is, the sheet's current cell when
+// it was anchored, and the selecting flag (1 while a selection exists; an
+// anchored selection that was never extended covers nothing).
 struct SELECTION {
-  int32_t firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0, sortColumn = 0;
-  int32_t spare[5] = {};
+  int32_t minColumn = 0, maxColumn = 0, minRow = 0, maxRow = 0;
+  int32_t anchorColumn = 0, endColumn = 0, anchorRow = 0, endRow = 0;
+  int32_t cursorColumn = 0, cursorRow = 0;
   int32_t selecting = 0;
+
+  void Assign(const SELECTION& other) { *this = other; }
+  void Normalise() {
+    minColumn = anchorColumn < endColumn ? anchorColumn : endColumn;
+    maxColumn = anchorColumn < endColumn ? endColumn : anchorColumn;
+    minRow = anchorRow < endRow ? anchorRow : endRow;
+    maxRow = anchorRow < endRow ? endRow : anchorRow;
+  }
+  bool Contains(int column, int row) const {
+    return selecting && column >= minColumn && column <= maxColumn && row >= minRow && row <= maxRow;
+  }
 };
 
 struct HOTSPOT {

@@ -1,0 +1,113 @@
+// What the worksheet window asks of the layers above it: the open project
+// that owns a sheet (its frozen ranges, subtotals switch, section totals,
+// current-project and active-window pointers, inherited column layout) and
+// the application's calculator. The project layer sits above this one, so
+// both are interfaces declared here with recording defaults; the project
+// layer and the application install their own.
+//
+// A project is named by the WSPROJECT pointer its sheets hold (null for a
+// sheet without a project; every call then answers as "no project").
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class PARMS;
+class WS;
+class WSPROJECT;
+class WSWDW;
+
+class WINDOWPROJECT {
+ public:
+  virtual ~WINDOWPROJECT() = default;
+  // Activation: the project becomes the current project, and the window
+  // its active worksheet window.
+  virtual void MakeCurrent(WSPROJECT* project) = 0;
+  virtual void SetActiveWorksheetWindow(WSPROJECT* project, WSWDW* window) = 0;
+  // The subtotals switch (button 178); 0 without a project.
+  virtual int SubtotalsOn(WSPROJECT* project) = 0;
+  // The project's window switch: workup headings of workups of workups.
+  virtual int WindowSwitch(WSPROJECT* project) = 0;
+  // The stored frozen range of estimate sheets (kind 2) or vetting sheets
+  // (kind 9); 0 and 0 when none or another kind.
+  virtual void FrozenRange(WSPROJECT* project, int kind, int& from, int& to) = 0;
+  virtual void StoreFrozenRange(WSPROJECT* project, int kind, int from, int to) = 0;
+  // An estimate sheet's COST total, as its section's total in the section
+  // list (the project redraws its project window's button bar).
+  virtual void StoreSectionTotal(WSPROJECT* project, int section, double total) = 0;
+  // The column layout a vetting-sheet window left for the next sheet
+  // (null when none); taking it clears it.
+  virtual const PARMS* TakeInheritedLayout(WSPROJECT* project) = 0;
+  // Section summary sheets (kind 15): the switches and the sections of the
+  // section list, counted from 1.
+  virtual int SectionTotalsOn(WSPROJECT* project) = 0;
+  virtual int ExcludeSectionsInUse(WSPROJECT* project) = 0;
+  virtual std::string SectionCode(WSPROJECT* project, int section) = 0;
+  virtual int SectionInUse(WSPROJECT* project, int section) = 0;
+  virtual double SectionColumnTotal(WSPROJECT* project, int section) = 0;
+};
+
+// The default until the project layer installs its own: keeps what it is
+// told per project pointer, so a frozen range survives a sheet's window.
+class RECORDINGWINDOWPROJECT : public WINDOWPROJECT {
+ public:
+  void MakeCurrent(WSPROJECT* project) override { Current = project; }
+  void SetActiveWorksheetWindow(WSPROJECT*, WSWDW* window) override { Active = window; }
+  int SubtotalsOn(WSPROJECT* project) override { return project ? Subtotals : 0; }
+  int WindowSwitch(WSPROJECT* project) override { return project ? Windows : 0; }
+  void FrozenRange(WSPROJECT* project, int kind, int& from, int& to) override;
+  void StoreFrozenRange(WSPROJECT* project, int kind, int from, int to) override;
+  void StoreSectionTotal(WSPROJECT* project, int section, double total) override;
+  const PARMS* TakeInheritedLayout(WSPROJECT*) override {
+    const PARMS* p = Inherited;
+    Inherited = nullptr;
+    return p;
+  }
+  int SectionTotalsOn(WSPROJECT* project) override { return project ? SectionTotals : 0; }
+  int ExcludeSectionsInUse(WSPROJECT*) override { return Exclude; }
+  std::string SectionCode(WSPROJECT*, int section) override;
+  int SectionInUse(WSPROJECT*, int section) override;
+  double SectionColumnTotal(WSPROJECT*, int section) override;
+
+  WSPROJECT* Current = nullptr;
+  WSWDW* Active = nullptr;
+  int Subtotals = 0, Windows = 0, SectionTotals = 0, Exclude = 0;
+  const PARMS* Inherited = nullptr;
+  std::map<std::pair<WSPROJECT*, int>, std::pair<int, int>> Frozen;
+  std::map<int, double> StoredTotals;  // section -> total
+  struct SECTIONROW {
+    std::string Code;
+    double Total = 0;
+    int InUse = 0;
+  };
+  std::vector<SECTIONROW> Sections;  // section n at index n - 1
+};
+
+// The application's side: the calculator dialog run modally; 1 with its
+// display text when it closed, 0 when there is none.
+class WINDOWHOST {
+ public:
+  virtual ~WINDOWHOST() = default;
+  virtual int RunCalculator(std::string& result) = 0;
+};
+
+class RECORDINGWINDOWHOST : public WINDOWHOST {
+ public:
+  int RunCalculator(std::string& result) override {
+    ++Calculators;
+    result = CalculatorAnswer;
+    return CalculatorAnswer.empty() ? 0 : 1;
+  }
+  int Calculators = 0;
+  std::string CalculatorAnswer;
+};
+
+// The interfaces in force; never null (the recording defaults until set).
+WINDOWPROJECT& WindowProject();
+void SetWindowProject(WINDOWPROJECT* project);  // null: the default
+RECORDINGWINDOWPROJECT& DefaultWindowProject();
+WINDOWHOST& WindowHost();
+void SetWindowHost(WINDOWHOST* host);
+RECORDINGWINDOWHOST& DefaultWindowHost();

@@ -1,0 +1,297 @@
+// WSWDW, the worksheet window: a WDW whose text grid is a window onto one
+// worksheet (WS): a heading row of column names under the button bar, the
+// sheet's lines from a first shown row, a totals line along the bottom and,
+// on some kinds, a column-formula box. The sheet holds the only copy of the
+// data; the window shares the sheet's view fields (current and shown rows
+// and columns) and keeps its own layout of the shown columns.
+//
+// The engine reaches the window through WSWINDOW (worksheet/ws_services.h);
+// the window reaches its project through WINDOWPROJECT (window_project.h).
+//
+// Where the members live:
+//   wswdw.cpp           attaching, activation, layout, closing, WSWINDOW
+//   wswdw_paint.cpp     the grid, cells, cursor and caret, headings, totals
+//   wswdw_moves.cpp     scroll bars and wheel, cursor moves, go to, selection
+//   wswdw_mouse.cpp     clicks, drags, double clicks and cell links
+//   wswdw_headings.cpp  workup headings and the item-workup view
+//   wswdw_freeze.cpp    frozen columns, formula box, status strip, section totals
+//   wswdw_keys.cpp      the move keys (the key table as a pure function)
+//   wswdw_layout.cpp    the column layout and subtotal rules as pure functions
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/menu.h"
+#include "ui/wdw.h"
+#include "worksheet/parms.h"
+#include "worksheet/workup_services.h"
+#include "worksheet/ws_services.h"
+
+class WS;
+class WSPROJECT;
+class WSWDW;
+
+// ---- pure rules (wswdw_layout.cpp) ---------------------------------------------
+
+// The shown columns of a sheet: the sheet's parameters with the hidden
+// columns taken out. map[k] is the sheet column at visible index k and x[k]
+// its start in characters (x[1] = 1, x[k + 1] = x[k] + width of k); both are
+// sized to the visible count + 2, so no column count can overrun them.
+struct COLUMNLAYOUT {
+  PARMS visible;          // per-column arrays indexed by visible index
+  std::vector<int> map;   // [0] unused
+  std::vector<int> x;     // [0] unused
+  int count = 0;          // visible columns
+};
+// viewHidden[c] hides column c in this view only (frozen columns); it may be
+// shorter than the column count.
+void BuildColumnLayout(const PARMS& sheet, const std::vector<uint8_t>& viewHidden, COLUMNLAYOUT& out);
+
+// The last column shown from the visible index `first` in a grid `gridColumns`
+// characters wide: a column is shown while (x - x0) + wholeOnly x width + 1 <
+// gridColumns; the first is always shown. Returns a visible index.
+int LastShownIndex(const COLUMNLAYOUT& layout, int first, int gridColumns, int wholeOnly);
+
+// What a subtotal line shows: units[r - 1] is row r's UNIT text and values
+// row r's value of the column, for the rows before the line; the line's own
+// unit selects the sum ("*": since the last "**" or "#*", "#": since the
+// last "#*"). Other subtotal lines are not added.
+double SubtotalOf(const std::vector<std::string>& units, const std::vector<double>& values, char ownUnit);
+
+// The caret a click puts into a text: the least k (0 <= k <= length + 1)
+// whose first k characters are wider than offset pixels, or 0 when the
+// click is right of the text (the caret stays). widths[i] is the width of
+// the first i characters.
+int CaretForOffset(const std::vector<int>& widths, int offset);
+
+// ---- the move keys (wswdw_keys.cpp) ---------------------------------------------
+
+enum class MOVEKEY {
+  None,         // not a move key (typing and editing keys)
+  Close,        // Esc, Ctrl+W, Alt+F4, Ctrl+PgUp
+  Enter,
+  LineUp,
+  LineDown,
+  FirstRow,     // Ctrl+Up
+  LastRow,      // Ctrl+Down
+  FirstShown,   // Ctrl+Left
+  LastShown,    // Ctrl+Right
+  Home,         // Ctrl+Home: row 1, first shown column
+  End,          // Ctrl+End: last row, last shown column
+  Left,
+  Right,
+  PageUp,
+  PageDown,
+  SelectAll,    // Ctrl+A
+  Tab,
+  BackTab,      // Shift+Tab
+  CaretHome,    // Home
+  CaretEnd,     // End
+  DoubleClick,  // Ctrl+PgDn
+};
+enum class SHIFTRULE { Clear, Line, Page, LeftRule, RightRule, Keep };
+struct MOVEKEYACTION {
+  MOVEKEY move = MOVEKEY::None;
+  SHIFTRULE rule = SHIFTRULE::Keep;
+};
+// The move of a program key code; `enterMovesDown` is the preferences' Enter
+// switch.
+MOVEKEYACTION MoveKeyFor(int code, int enterMovesDown);
+
+// ---- the window's menu -----------------------------------------------------------
+
+// The worksheet window's command handler. The commands of the worksheet
+// menus come with the menus themselves; here the Window menu's freeze item.
+class WSMENU : public MENU {
+ public:
+  WSMENU(const char* name, WSWDW* window);
+  void DoWindowMenu(int item) override;
+  WSWDW* Window;
+};
+
+// ---- the window -------------------------------------------------------------------
+
+// Colours the window draws with besides its own pair, from the display
+// settings (see ResolveDrawColours).
+struct WSCOLOURS {
+  COLOURPAIR selection, link, match, caret;
+  COLOUR heading, totals, workup;
+};
+
+class WSWDW : public WDW, public WSWINDOW {
+ public:
+  static constexpr int kScrollBar = 15;
+  static constexpr int kFormulaButton = 179;
+
+  WSWDW();
+  ~WSWDW() override;
+
+  // ---- attaching and layout (wswdw.cpp) ----
+  void AttachWorksheet(WINDOWDEF* def, WS* sheet);
+  void ComputeWindowRect();
+  void ResizeToWorksheet();
+  void ComputeVisibleRange();
+  int VisibleIndexOfColumn(int column) const;
+  int VisibleCount() const { return Layout.count; }
+  int LastColumn() const;  // the sheet's last column (count - 1)
+  int ColumnHidden(int column) const;  // in the sheet or in this view
+  void ClearToEndOfLine();
+  void ClearToEndOfPage();
+  void Activate() override;
+  int GetCurrentRow() override;
+  void Close() override;
+  void PaintBody() override;
+  void PaintButtonBar() override;
+  void LoadEditBuffer() override;
+  void CommitEdit() override;
+  void TraceLine(const std::string& text, int newLine) override;
+
+  // ---- painting (wswdw_paint.cpp) ----
+  void DrawLine(int row);
+  void DrawCell(int row, int column, int caret) override;
+  void DrawCellText(const char* text, int row, int column);
+  void DrawCursor() override;
+  void EraseCursor() override;
+  void DrawHeadingFrame();
+  void DrawLineFrame();
+  void RefreshTotals() override;
+  void DrawColumnTotal(int column) override;
+  void DrawTotalCell(int column, double value);
+  void HighlightMatch();
+  int LineAreaBottom() const;  // client pixels: the top of the totals strip
+  int CellLeft(int visibleIndex) const;  // in characters from the grid's left
+  // Pixels a cell text takes in the window's font, markers switching the
+  // attributes; the drawing position and target are left as they were.
+  int CellTextWidth(const std::string& text);
+
+  // ---- scrolling and moves (wswdw_moves.cpp) ----
+  void OnScroll(const plat::Msg& msg, int code) override;
+  void ScrollLeftOneColumn();
+  void ScrollRightOneColumn();
+  void CursorRight();
+  void CursorLeft();
+  void LineDown();
+  void LineUp();
+  void PageUp();
+  void PageDown();
+  void EnterKey() override;
+  void ViewLineUp();
+  void ViewLineDown();
+  void ScrollRows(int first, int last, int direction);
+  void ScrollLinesUp();
+  void ScrollLinesDown();
+  void ScrollClientArea(const plat::Rect& rect, int dx, int dy);
+  void UpdateScrollBars(int row, int column);
+  void InsertLineAtCursor();
+  void DeleteLineAtCursor();
+  void SelectAll();
+  void StartSelection(int column, int row);
+  void ExtendSelection(int column, int row);
+  void ClearCellSelection() override;
+  void OnShiftDown() override;
+  void OnShiftUp() override {}
+  void GoToColumn(int column);
+  void GoToRow(int row);
+  void GoToCell(int row, int column);
+  void ScrollToRow(int row) override;
+  void SetFirstShownColumn(int column);
+  void SetTypingAttribute(int marker);
+
+  // ---- keys (wswdw_keys.cpp) ----
+  void OnChar(const plat::Msg& msg, int code) override;
+  void ApplyShiftRule(SHIFTRULE rule, MOVEKEY move);
+
+  // ---- mouse (wswdw_mouse.cpp) ----
+  void MouseToGridCell(int* column, int* line);
+  int PreviewClick() override;
+  void OnMouseDown(const plat::Msg& msg, int x, int y) override;
+  void OnDoubleClick() override;
+  void OpenScheduleFromCell(const char* linkText);
+  void NotifyAttached() override;
+
+  // ---- workup headings (wswdw_headings.cpp) ----
+  void DrawUnitHeading();
+  void DrawValueHeading();
+  void DrawParentItemList();
+  void DrawItemRateAndCost() override;
+  void ToggleViewMode();
+  int HeadingRowTop(int n) const;  // heading row 1 or 2
+
+  // ---- frozen columns, formula box, strip, section totals (wswdw_freeze.cpp) ----
+  void ToggleFreezeColumns();
+  void ShowColumnFormula();
+  void UpdateStatusStrip() override;
+  void SelectRowAndSectionTotals(int select);
+
+  // ---- the engine's side (WSWINDOW) ----
+  int Selection(int& firstColumn, int& lastColumn, int& firstRow, int& lastRow) override;
+  void ClearRecalcMarker() override {}
+  void DefaultRect(int& left, int& top, int& right, int& bottom) override;
+  void GetScreenRect(int& left, int& top, int& right, int& bottom) override;
+  void SetScreenRect(int left, int top, int right, int bottom) override;
+  int FindMatchCase() override;
+  void NoteFind(int row, int column, int offset) override;
+  void SetFindRows(int first, int last) override;
+  void ComputeDefaultPlacement() override { ComputeWindowRect(); }
+  void SetLineMargin(int value) override { FormulaBoxX = value; }
+  void AllowPopupMenu(int allow) override { popupMenuAllowed = allow; }
+  int FrozenColumns() override { return FrozenFrom; }
+  void HideColumns(int last) override;
+  void Show() override;
+  void Hide() override;
+  int IsVisible() override { return hidden ? 0 : 1; }
+  void ResizeToSheet() override { ResizeToWorksheet(); }
+  void SetTitle(const char* title) override { WDW::SetTitle(title); }
+
+  // ---- fields ----
+  WS* Sheet = nullptr;
+  WSPROJECT* Project = nullptr;
+  std::unique_ptr<WSMENU> Menu;
+  int Rect[4] = {0, 0, 0, 0};  // wanted window rectangle: left, top, right, bottom
+  int Caret = 0;
+  int TypingColumn = 0;
+  int TypingCoalesced = 0;
+  int Underline = 0, Bold = 0, Italic = 0;
+  int16_t WholeColumnsOnly = 1;
+  int FrozenFrom = 0, FrozenTo = 0;
+  int LastShownColumn = 1;
+  int ResourceLibrary = 176;
+  char ExternalLibraryName[60] = {};
+  char ResourceSearchText[52] = {};
+  COLUMNLAYOUT Layout;           // VisibleParms and ColumnMap
+  PARMS SavedParms;
+  std::vector<uint8_t> ViewHidden;  // columns this view hides (frozen columns)
+  int FormulaBoxX = 0;
+  COLOURPAIR OwnColours;
+  plat::FontRecord OwnFont;
+  WSCOLOURS Draw;
+  int ListFirst = 1, ListLast = 0;  // the parent's rows in a bill-item workup's item list
+  int MatchColumn = 0, MatchOffset = 0;  // the last search hit in this window
+  int Painting = 0;  // inside PaintBody: cursor moves draw nothing of their own
+};
+
+// The colours of the display settings the window draws with.
+WSCOLOURS ResolveDrawColours(const COLOURPAIR& window);
+
+// A worksheet window for a sheet, attached, with the title and menu given
+// (what the application's services hand the engine); null when the window
+// cannot be made.
+WSWDW* CreateWorksheetWindow(WS& sheet, const char* title, const char* menu);
+void DestroyWorksheetWindow(WSWINDOW* window);
+
+// The window side of opening a sheet's children: an opened child shown in
+// its own worksheet window (help context, display slot or -1), and an open
+// child's window brought forward. WINDOWKINDSERVICES gives the engine's
+// sheet kinds these; the project layer derives its services from it.
+int ShowChildWindow(WS& child, int helpContext, int displaySlot);
+void ActivateChildWindow(WS& child);
+class WINDOWKINDSERVICES : public KINDSERVICES {
+ public:
+  int ShowChild(WS& child, int helpContext, int displaySlot) override {
+    return ShowChildWindow(child, helpContext, displaySlot);
+  }
+  void ActivateChild(WS& child) override { ActivateChildWindow(child); }
+};

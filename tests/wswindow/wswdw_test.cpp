@@ -1,0 +1,429 @@
+// The worksheet window driven as a user drives it: keys through the frame's
+// translation and routing, clicks and drags through the polled mouse, the
+// scroll bars and the wheel; checked on what it draws and on the sheet's
+// view. The strongest check runs random sequences and compares the picture
+// that incremental drawing left with a fresh full repaint.
+#include <random>
+
+#include "wswindow_fixture.h"
+
+using namespace wswtest;
+
+namespace {
+
+class WsWdwTest : public WsWindowTest {
+ protected:
+  // The invariants after any input: the cursor row is shown, the shown
+  // rows are as many as fit, the column map rises.
+  void CheckView(WSWDW* w, const std::string& step) {
+    WS& s = *w->Sheet;
+    if (s.Rows >= 1) {
+      EXPECT_GE(s.CurrentRow, s.TopRow) << step;
+      EXPECT_LE(s.CurrentRow, s.LastShownRow) << step;
+    }
+    EXPECT_EQ(s.LastShownRow, std::min(s.Rows, s.TopRow + w->rows - 1)) << step;
+    for (int k = 2; k <= w->Layout.count; ++k) EXPECT_GT(w->Layout.map[k], w->Layout.map[k - 1]) << step;
+  }
+  void CheckPicture(WSWDW* w, const std::string& step) {
+    auto before = Image(w);
+    auto after = Repainted(w);
+    std::string where;
+    bool same = SameImage(*before, *after, &where);
+    EXPECT_TRUE(same) << step << ": " << where;
+    if (!same && getenv("WSW_DUMP")) {
+      before->SavePng("/tmp/wsw_before.png");
+      after->SavePng("/tmp/wsw_after.png");
+    }
+  }
+};
+
+TEST_F(WsWdwTest, OpensWithHeadingsCellsAndTotals) {
+  WSWDW* w = OpenSheet(FourColumns(), 30, Numbered);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(am::HasText(w->hwnd, "A"));
+  EXPECT_TRUE(am::HasText(w->hwnd, "B"));
+  EXPECT_TRUE(am::HasText(w->hwnd, "a1"));
+  EXPECT_TRUE(am::HasText(w->hwnd, "b2"));
+  EXPECT_TRUE(am::HasText(w->hwnd, "465.00"));  // 1 + ... + 30 under C
+  EXPECT_EQ(w->Sheet->TopRow, 1);
+  EXPECT_EQ(w->Sheet->LastShownRow, w->rows);
+  EXPECT_EQ(w->textTop, 54);
+  EXPECT_EQ(w->reservedLines, 1);
+  CheckView(w, "open");
+  CheckPicture(w, "open");
+}
+
+TEST_F(WsWdwTest, RandomInputKeepsTheIncrementalPictureAndTheView) {
+  const std::vector<std::vector<fixture::COLUMN>> layouts = {
+      FourColumns(),
+      {fixture::TextColumn("NARROW", 4), fixture::TextColumn("WIDE", 40), fixture::NumberColumn("N", 10, '2', 1),
+       fixture::TextColumn("X", 12), fixture::TextColumn("Y", 12), fixture::TextColumn("Z", 12)},
+  };
+  int sheetNo = 0;
+  for (const auto& columns : layouts) {
+    for (int rowsInSheet : {5, 60}) {
+      WSWDW* w = OpenSheet(columns, rowsInSheet, Numbered, 1, 500, 360, "S" + std::to_string(sheetNo++));
+      ASSERT_NE(w, nullptr);
+      std::mt19937 random(1234 + sheetNo);
+      const unsigned keys[] = {plat::kVkUp,   plat::kVkDown, plat::kVkLeft,  plat::kVkRight, plat::kVkPrior,
+                               plat::kVkNext, plat::kVkHome, plat::kVkEnd,   plat::kVkTab,   plat::kVkReturn};
+      for (int step = 0; step < 60; ++step) {
+        int what = random() % 10;
+        std::string name;
+        if (what < 6) {
+          unsigned vk = keys[random() % (sizeof keys / sizeof keys[0])];
+          // Ctrl with the page keys closes the window or opens a workup.
+          bool page = vk == plat::kVkPrior || vk == plat::kVkNext;
+          if (random() % 4 == 0) KeyWith(vk, {plat::kVkShift});
+          else if (random() % 5 == 0 && !page) KeyWith(vk, {plat::kVkControl});
+          else Key(vk);
+          name = "key " + std::to_string(vk);
+        } else if (what < 8) {
+          am::Wheel(At(w, 50, w->textTop + 20), random() % 2 ? 1 : -1);
+          am::PumpPending();
+          name = "wheel";
+        } else {
+          int row = w->Sheet->TopRow + static_cast<int>(random() % std::max(1, w->Sheet->LastShownRow - w->Sheet->TopRow + 1));
+          int k = 1 + static_cast<int>(random() % std::max(1, w->VisibleIndexOfColumn(w->LastShownColumn) -
+                                                                   w->VisibleIndexOfColumn(w->Sheet->FirstColumn) + 1));
+          int column = w->Layout.map[w->VisibleIndexOfColumn(w->Sheet->FirstColumn) + k - 1];
+          Click(w, CellPoint(w, row, column));
+          name = "click";
+        }
+        name += " at step " + std::to_string(step);
+        CheckView(w, name);
+        if (step % 6 == 5) CheckPicture(w, name);
+      }
+      CheckPicture(w, "end");
+    }
+  }
+}
+
+TEST_F(WsWdwTest, DownAtTheLastRowAppendsUnlessReadOnlyOrSelecting) {
+  WSWDW* w = OpenSheet(FourColumns(), 3, Numbered);
+  WS& s = *w->Sheet;
+  KeyWith(plat::kVkDown, {plat::kVkControl});
+  EXPECT_EQ(s.CurrentRow, 3);
+  Key(plat::kVkDown);
+  EXPECT_EQ(s.Rows, 4);
+  EXPECT_EQ(s.CurrentRow, 4);
+  // Extending a selection downwards stops at the last row.
+  KeyWith(plat::kVkDown, {plat::kVkShift});
+  EXPECT_EQ(s.Rows, 4);
+  Key(plat::kVkUp);
+  // A locked sheet takes no new row, by Down or by Enter.
+  s.ReadOnly = 1;
+  KeyWith(plat::kVkDown, {plat::kVkControl});
+  Key(plat::kVkDown);
+  Key(plat::kVkReturn);
+  EXPECT_EQ(s.Rows, 4);
+  CheckPicture(w, "read-only");
+}
+
+TEST_F(WsWdwTest, DownScrollsAFullWindowOneLine) {
+  WSWDW* w = OpenSheet(FourColumns(), 100, Numbered);
+  WS& s = *w->Sheet;
+  const int lines = w->rows;
+  for (int i = 1; i < lines; ++i) Key(plat::kVkDown);
+  EXPECT_EQ(s.TopRow, 1);
+  Key(plat::kVkDown);
+  EXPECT_EQ(s.TopRow, 2);
+  EXPECT_EQ(s.CurrentRow, lines + 1);
+  EXPECT_TRUE(am::HasText(w->hwnd, "a" + std::to_string(lines + 1)));
+  CheckPicture(w, "scrolled");
+  // Page down keeps one line of the old page.
+  KeyWith(plat::kVkHome, {plat::kVkControl});
+  EXPECT_EQ(s.TopRow, 1);
+  Key(plat::kVkNext);
+  EXPECT_EQ(s.TopRow, lines);
+  EXPECT_EQ(s.CurrentRow, lines);
+  Key(plat::kVkPrior);
+  EXPECT_EQ(s.TopRow, 1);
+}
+
+TEST_F(WsWdwTest, GoToRowClampsAndCentresAFarRow) {
+  WSWDW* w = OpenSheet(FourColumns(), 200, Numbered);
+  WS& s = *w->Sheet;
+  w->GoToRow(0);
+  EXPECT_EQ(s.CurrentRow, 1);
+  w->GoToRow(205);
+  EXPECT_EQ(s.CurrentRow, 200);
+  w->GoToRow(120);
+  EXPECT_EQ(s.CurrentRow, 120);
+  EXPECT_EQ(s.TopRow, 120 - w->rows / 2);
+  w->ScrollToRow(50);
+  EXPECT_EQ(s.TopRow, 50);
+  EXPECT_EQ(s.CurrentRow, 50);
+  CheckPicture(w, "go to");
+}
+
+TEST_F(WsWdwTest, GoToColumnPassesProtectedColumnsAndTurnsAtTheEdge) {
+  auto columns = FourColumns();
+  WSWDW* w = OpenSheet(columns, 5, Numbered);
+  WS& s = *w->Sheet;
+  s.Parms.protect[2] = 1;
+  s.Parms.protect[4] = 1;
+  w->GoToColumn(2);
+  EXPECT_EQ(s.CurrentColumn, 3);
+  w->GoToColumn(4);  // the right edge turns the search back
+  EXPECT_EQ(s.CurrentColumn, 3);
+  for (int c = 1; c <= 4; ++c) s.Parms.protect[c] = 1;
+  w->GoToColumn(2);  // nothing can take the cursor: it stays on the target
+  EXPECT_EQ(s.CurrentColumn, 2);
+}
+
+TEST_F(WsWdwTest, RightScrollsColumnsIntoViewAndTheThumbFollows) {
+  std::vector<fixture::COLUMN> columns;
+  for (int c = 0; c < 12; ++c) columns.push_back(fixture::TextColumn(("K" + std::to_string(c + 1)).c_str(), 12));
+  WSWDW* w = OpenSheet(columns, 10, [](int r, int c) { return std::to_string(r * 100 + c); }, 1, 400, 300);
+  WS& s = *w->Sheet;
+  const int lastShown = w->LastShownColumn;
+  ASSERT_LT(lastShown, 12);
+  w->GoToColumn(lastShown + 1);
+  EXPECT_EQ(s.CurrentColumn, lastShown + 1);
+  EXPECT_GT(s.FirstColumn, 1);
+  EXPECT_LE(s.CurrentColumn, w->LastShownColumn);
+  EXPECT_TRUE(am::HasText(w->hwnd, "K" + std::to_string(lastShown + 1)));
+  EXPECT_EQ(plat::GetScrollPos(w->hwnd, plat::kSbHorz), (lastShown) * 100 / 11);
+  CheckPicture(w, "column scroll");
+  // The scroll bar's arrows move the shown columns by one.
+  int first = s.FirstColumn;
+  plat::SendMessage(w->hwnd, plat::kWmHScroll, plat::kSbLineLeft, 0);
+  am::PumpPending();
+  EXPECT_EQ(s.FirstColumn, first - 1);
+}
+
+TEST_F(WsWdwTest, WheelMovesThreeLinesAndTheThumbTrackOnlyShowsTheRow) {
+  WSWDW* w = OpenSheet(FourColumns(), 100, Numbered);
+  WS& s = *w->Sheet;
+  am::Wheel(At(w, 40, 80), -1);
+  am::PumpPending();
+  EXPECT_EQ(s.TopRow, 4);
+  EXPECT_EQ(s.CurrentRow, 4);
+  am::Wheel(At(w, 40, 80), 1);
+  am::PumpPending();
+  EXPECT_EQ(s.TopRow, 1);
+  plat::SendMessage(w->hwnd, plat::kWmVScroll, plat::kSbThumbTrack | (50u << 16), 0);
+  am::PumpPending();
+  EXPECT_EQ(main->statusNumber, 51);
+  EXPECT_EQ(s.TopRow, 1);
+  plat::SendMessage(w->hwnd, plat::kWmVScroll, plat::kSbThumbPosition | (50u << 16), 0);
+  am::PumpPending();
+  EXPECT_EQ(s.CurrentRow, 51);
+  CheckPicture(w, "thumb");
+}
+
+TEST_F(WsWdwTest, ShiftMovesGrowTheSelection) {
+  WSWDW* w = OpenSheet(FourColumns(), 10, Numbered);
+  WS& s = *w->Sheet;
+  w->GoToRow(3);
+  KeyWith(plat::kVkDown, {plat::kVkShift});
+  EXPECT_TRUE(w->IsSelecting());
+  EXPECT_EQ(w->selection.minRow, 3);
+  EXPECT_EQ(w->selection.maxRow, 3);
+  EXPECT_EQ(w->selection.minColumn, 1);
+  EXPECT_EQ(w->selection.maxColumn, 4);
+  EXPECT_EQ(s.CurrentRow, 4);
+  KeyWith(plat::kVkDown, {plat::kVkShift});
+  EXPECT_EQ(w->selection.maxRow, 4);
+  CheckPicture(w, "rows selected");
+  Key(plat::kVkDown);  // an unshifted move clears it
+  EXPECT_FALSE(w->IsSelecting());
+  // Shift+Right selects the anchor cell first, then grows to the right.
+  KeyWith(plat::kVkRight, {plat::kVkShift});
+  KeyWith(plat::kVkRight, {plat::kVkShift});
+  EXPECT_TRUE(w->IsSelecting());
+  EXPECT_EQ(w->selection.maxColumn - w->selection.minColumn, 1);
+  KeyWith('A', {plat::kVkControl});
+  EXPECT_EQ(w->selection.minRow, 1);
+  EXPECT_EQ(w->selection.maxRow, 10);
+  EXPECT_EQ(w->selection.maxColumn, 4);
+  CheckPicture(w, "all selected");
+}
+
+TEST_F(WsWdwTest, SelectionRecordAndRedrawOfBothRectangles) {
+  WSWDW* w = OpenSheet(FourColumns(), 10, Numbered);
+  w->StartSelection(2, 3);
+  EXPECT_FALSE(w->IsSelecting());
+  EXPECT_EQ(w->selection.minColumn, 1);
+  EXPECT_EQ(w->selection.maxColumn, 2);
+  w->ExtendSelection(4, 6);
+  EXPECT_EQ(w->selection.minColumn, 2);
+  EXPECT_EQ(w->selection.maxColumn, 4);
+  EXPECT_EQ(w->selection.minRow, 3);
+  EXPECT_EQ(w->selection.maxRow, 6);
+  w->ExtendSelection(1, 2);
+  EXPECT_EQ(w->selection.minColumn, 1);
+  EXPECT_EQ(w->selection.maxColumn, 2);
+  EXPECT_EQ(w->selection.minRow, 2);
+  EXPECT_EQ(w->selection.maxRow, 3);
+  CheckPicture(w, "shrunk");
+  // A selected cell is drawn in the selection's background.
+  plat::Point p = CellPoint(w, 2, 1);
+  auto image = Image(w);
+  plat::Point d = plat::ClientToScreen(w->hwnd, p);
+  plat::Rect r = plat::GetWindowRect(w->hwnd);
+  const COLOURPAIR& sel = w->Draw.selection;
+  EXPECT_EQ(image->Pixel(d.x - r.left + 30, d.y - r.top + 3),
+            plat::Rgb(sel.background.r, sel.background.g, sel.background.b));
+  w->ClearCellSelection();
+  EXPECT_FALSE(w->IsSelecting());
+  w->DrawCursor();  // as every key ends
+  CheckPicture(w, "cleared");
+}
+
+TEST_F(WsWdwTest, ClickPutsTheCaretUnderTheMouse) {
+  WSWDW* w = OpenSheet({fixture::TextColumn("T", 20), fixture::TextColumn("U", 10)}, 4,
+                       [](int r, int c) { return c == 1 && r == 2 ? std::string("abcd") : std::string(); });
+  WS& s = *w->Sheet;
+  plat::Point cell = CellPoint(w, 2, 1);
+  cell.x = static_cast<int>(w->charWidth);  // the cell's left edge
+  Click(w, cell);
+  EXPECT_EQ(s.CurrentRow, 2);
+  EXPECT_EQ(w->Caret, 1);  // a cell that was not current
+  w->SetupFont();
+  int ab = TextWidth("ab"), abc = TextWidth("abc");
+  Click(w, {(ab + abc) / 2, cell.y});
+  EXPECT_EQ(w->Caret, 3);  // before 'c'
+  CheckPicture(w, "caret");
+}
+
+TEST_F(WsWdwTest, DragsSelectRowsRectanglesAndColumns) {
+  WSWDW* w = OpenSheet(FourColumns(), 20, Numbered);
+  plat::Point from = CellPoint(w, 2, 2);
+  plat::Point down = CellPoint(w, 6, 2);
+  // The mouse is polled while the button is held: it moves after a few
+  // polls and the button goes up after a few more.
+  am::ScriptPolls({{20, true, At(w, down.x, down.y), -1}, {20, false, {}, 0}});
+  am::ButtonDown(At(w, from.x, from.y));
+  am::PumpPending();
+  am::ButtonUp(At(w, down.x, down.y));
+  am::PumpPending();
+  // Straight down: whole rows, to the row above the mouse.
+  EXPECT_TRUE(w->IsSelecting());
+  EXPECT_EQ(w->selection.minColumn, 1);
+  EXPECT_EQ(w->selection.maxColumn, 4);
+  EXPECT_EQ(w->selection.minRow, 2);
+  EXPECT_EQ(w->selection.maxRow, 5);
+  CheckPicture(w, "rows");
+  // Sideways first: a rectangle of cells.
+  plat::Point start = CellPoint(w, 3, 1);
+  plat::Point side = CellPoint(w, 3, 3);
+  plat::Point corner = CellPoint(w, 5, 3);
+  am::ScriptPolls({{20, true, At(w, side.x, side.y), -1},
+                   {20, true, At(w, corner.x, corner.y), -1},
+                   {20, false, {}, 0}});
+  am::ButtonDown(At(w, start.x, start.y));
+  am::PumpPending();
+  am::ButtonUp(At(w, corner.x, corner.y));
+  am::PumpPending();
+  EXPECT_EQ(w->selection.minColumn, 1);
+  EXPECT_EQ(w->selection.maxColumn, 3);
+  EXPECT_EQ(w->selection.minRow, 3);
+  EXPECT_EQ(w->selection.maxRow, 5);
+  CheckPicture(w, "rectangle");
+  // A heading: whole columns from row 1 to the last row.
+  plat::Point heading = CellPoint(w, 1, 3);
+  Click(w, {heading.x, w->textTop - 5});
+  EXPECT_EQ(w->selection.minColumn, 3);
+  EXPECT_EQ(w->selection.maxColumn, 3);
+  EXPECT_EQ(w->selection.minRow, 1);
+  EXPECT_EQ(w->selection.maxRow, 20);
+  CheckPicture(w, "column");
+}
+
+TEST_F(WsWdwTest, FreezingHidesColumnsInTheViewOnly) {
+  std::vector<fixture::COLUMN> columns;
+  for (int c = 0; c < 10; ++c) columns.push_back(fixture::TextColumn(("F" + std::to_string(c + 1)).c_str(), 12));
+  columns[1].Hide = 1;  // hidden in the sheet before the window opened
+  WSWDW* w = OpenSheet(columns, 10, [](int r, int c) { return std::to_string(r * 100 + c); }, 1, 400, 300);
+  WS& s = *w->Sheet;
+  const PARMS before = s.Parms;
+  w->GoToColumn(4);
+  w->ToggleFreezeColumns();
+  EXPECT_EQ(w->FrozenFrom, 4);
+  EXPECT_EQ(w->FrozenTo, 4);
+  EXPECT_EQ(s.CurrentColumn, 4);
+  EXPECT_EQ(s.FirstColumn, 4);
+  EXPECT_EQ(w->Layout.map[1], 4);
+  for (int c = 1; c <= 10; ++c) EXPECT_EQ(s.Parms.hide[c], before.hide[c]) << c;  // nothing saved as hidden
+  CheckPicture(w, "frozen");
+  // Scrolling right keeps the block at the left.
+  w->ScrollRightOneColumn();
+  EXPECT_EQ(w->Layout.map[1], 4);
+  EXPECT_EQ(w->Layout.map[2], 6);
+  w->ScrollLeftOneColumn();
+  EXPECT_EQ(w->Layout.map[2], 5);
+  // An accepted parameter edit survives unfreezing.
+  s.Parms.width[7] = 9;
+  w->ToggleFreezeColumns();
+  EXPECT_EQ(w->FrozenFrom, 0);
+  EXPECT_EQ(s.Parms.width[7], 9);
+  EXPECT_EQ(w->Layout.map[1], 1);
+  EXPECT_EQ(w->Layout.map[2], 3);  // column 2 stays hidden as it was
+  CheckPicture(w, "unfrozen");
+}
+
+TEST_F(WsWdwTest, FreezingASelectionFreezesItsColumnsAndTheHeadingsAreRed) {
+  std::vector<fixture::COLUMN> columns;
+  for (int c = 0; c < 8; ++c) columns.push_back(fixture::TextColumn(("G" + std::to_string(c + 1)).c_str(), 8));
+  WSWDW* w = OpenSheet(columns, 5, [](int r, int c) { return std::to_string(r * 10 + c); }, 1, 600, 300);
+  w->StartSelection(3, 1);
+  w->ExtendSelection(6, 2);
+  w->ToggleFreezeColumns();
+  EXPECT_EQ(w->FrozenFrom, 3);
+  EXPECT_EQ(w->FrozenTo, 6);
+  EXPECT_EQ(w->Layout.map[1], 3);
+  // The heading "G3" is drawn red, "G7" is not.
+  bool red = false;
+  auto image = Image(w);
+  plat::Rect wr = plat::GetWindowRect(w->hwnd);
+  plat::Point o = plat::ClientToScreen(w->hwnd, {0, 0});
+  int y0 = o.y - wr.top + w->textTop - 12, x0 = o.x - wr.left;
+  for (int y = y0; y < y0 + 11; ++y)
+    for (int x = x0; x < x0 + static_cast<int>(8 * w->charWidth); ++x) {
+      plat::ColorRef c = image->Pixel(x, y);
+      if (plat::RedOf(c) > 150 && plat::GreenOf(c) < 80 && plat::BlueOf(c) < 80) red = true;
+    }
+  EXPECT_TRUE(red);
+}
+
+TEST_F(WsWdwTest, SubtotalLinesFollowTheProjectSwitch) {
+  auto columns = std::vector<fixture::COLUMN>{fixture::TextColumn("DESCRIPTION", 12), fixture::TextColumn("UNIT", 5),
+                                              fixture::NumberColumn("COST", 12, '2', 1)};
+  auto cell = [](int r, int c) -> std::string {
+    if (c == 2) return r == 4 ? "#" : "m";
+    if (c == 3) return r == 4 ? "999" : std::to_string(r * 10);
+    return "line" + std::to_string(r);
+  };
+  WSWDW* w = OpenSheet(columns, 4, cell);
+  EXPECT_TRUE(am::HasText(w->hwnd, "999.00"));  // the switch is off: the line's own text
+  DefaultWindowProject().Subtotals = 1;
+  w->Paint();
+  EXPECT_TRUE(am::HasText(w->hwnd, "60.00"));
+  // Without a project the switch counts as off.
+  w->Project = nullptr;
+  w->Paint();
+  EXPECT_TRUE(am::HasText(w->hwnd, "999.00"));
+}
+
+TEST_F(WsWdwTest, CloseKeyEndsTheEdit) {
+  WSWDW* w = OpenSheet(FourColumns(), 3, Numbered);
+  WS* s = w->Sheet;
+  plat::Hwnd h = w->hwnd;
+  Key(plat::kVkEscape);
+  EXPECT_FALSE(plat::IsWindow(h));
+  EXPECT_FALSE(IsOpen(s));
+  sheets.clear();
+}
+
+TEST_F(WsWdwTest, TheStripShowsTheRowAndTheEditMode) {
+  WSWDW* w = OpenSheet(FourColumns(), 30, Numbered);
+  w->Sheet->Parms.editMode[1] = 1;
+  Key(plat::kVkDown);
+  Key(plat::kVkDown);
+  EXPECT_EQ(main->statusNumber, 3);
+  EXPECT_EQ(main->insertMode, 1);
+}
+
+}  // namespace
