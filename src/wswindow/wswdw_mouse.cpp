@@ -13,7 +13,7 @@
 #include "platform/window.h"
 #include "ui/dlg.h"
 #include "ui/draw.h"
-#include "ui/messages.h"
+#include "ui/message_boxes.h"
 #include "ui/window_table.h"
 #include "worksheet/ews.h"
 #include "worksheet/formula_services.h"

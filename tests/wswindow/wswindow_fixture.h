@@ -93,7 +93,7 @@ class WsWindowTest : public ::testing::Test {
     ASSERT_TRUE(plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768));
     am::UseManualClock();
     ResetWindowTable();
-    ResetFrameServices();
+    ResetServices();
     system = std::make_unique<BASESYSTEM>();
     menu = std::make_unique<MainMenuStandIn>();
     TheMainMenu = menu.get();
@@ -124,7 +124,7 @@ class WsWindowTest : public ::testing::Test {
     builder.reset();
     DefaultWindowProject() = RECORDINGWINDOWPROJECT();
     ResetWindowTable();
-    ResetFrameServices();
+    ResetServices();
     plat::ResetQuit();
     plat::StopPlatform();
     std::filesystem::remove_all(root);

@@ -1,0 +1,164 @@
+// Cell links of the worksheet window on the demonstration project: a
+// double click opens the rate workup behind a cell, whose heading shows the
+// parent line's figures; a schedule link opens its schedule once, and never
+// writes a link it cannot open. Also the frozen range an estimate sheet
+// keeps in its project, and the running section totals of a summary sheet.
+#include <cstring>
+
+#include "platform/automation_dialogs.h"
+#include "worksheet/ews.h"
+#include "wswindow_fixture.h"
+
+using namespace wswtest;
+
+namespace {
+
+class WsWdwLinksTest : public WsWindowTest {
+ protected:
+  fixture::FIXTUREPROJECT& Demo() {
+    EXPECT_TRUE(builder->WriteDemonstration());
+    SetFormulaServices(&kinds);
+    return *builder->Projects.back();
+  }
+  EWS* OpenSection(fixture::FIXTUREPROJECT& p, int section) {
+    auto* e = new EWS(&p, 0, section);
+    e->OpenWindow(&e->Def, 0, 1);
+    sheets.push_back(e);
+    if (auto* w = dynamic_cast<WSWDW*>(e->Window)) {
+      w->Activate();
+      am::PumpPending();
+    }
+    return e;
+  }
+  static int RowWith(WS& s, int column, const char* prefix) {
+    for (int r = 1; r <= s.Rows; ++r)
+      if (s.GotoRow(r) && std::string(s.CellPtr(column)).rfind(prefix, 0) == 0) return r;
+    return 0;
+  }
+  WSWDW* WindowOf(WS* s) { return s ? dynamic_cast<WSWDW*>(s->Window) : nullptr; }
+};
+
+TEST_F(WsWdwLinksTest, DoubleClickOpensTheRateWorkupWithTheParentFiguresAbove) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  EWS* e = OpenSection(p, 2);
+  WSWDW* w = WindowOf(e);
+  ASSERT_NE(w, nullptr);
+  int row = RowWith(*e, e->RATE, "`");
+  ASSERT_GT(row, 0);
+  const double q = e->CellValue(row, e->QTY), rt = e->CellValue(row, e->RATE);
+  ASSERT_GT(rt, 0.0);
+  // A link cell shows its value.
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%.2f", rt);
+  EXPECT_TRUE(am::HasText(w->hwnd, rate));
+  w->GoToCell(row, e->RATE);
+  KeyWith(plat::kVkNext, {plat::kVkControl});  // Ctrl+PgDn: the double click
+  WS* child = nullptr;
+  for (WS* c : e->Children)
+    if (c) child = c;
+  ASSERT_NE(child, nullptr);
+  WSWDW* cw = WindowOf(child);
+  ASSERT_NE(cw, nullptr);
+  am::PumpPending();
+  char qty[32], cost[32];
+  std::snprintf(qty, sizeof qty, "%.2f", q);
+  std::snprintf(cost, sizeof cost, "%.2f", q * rt);
+  for (const char* text : {"Qty", "Rate", "Cost", "Unit"}) EXPECT_TRUE(am::HasText(cw->hwnd, text)) << text;
+  EXPECT_TRUE(am::HasText(cw->hwnd, qty)) << qty;
+  EXPECT_TRUE(am::HasText(cw->hwnd, rate)) << rate;
+  EXPECT_TRUE(am::HasText(cw->hwnd, cost)) << cost;
+  // A second double click on the same cell activates the same workup.
+  w->Activate();
+  KeyWith(plat::kVkNext, {plat::kVkControl});
+  int open = 0;
+  for (WS* c : e->Children) open += c != nullptr;
+  EXPECT_EQ(open, 1);
+}
+
+TEST_F(WsWdwLinksTest, ScheduleLinksOpenOnceAndAreWrittenOnlyWhenASlotIsFree) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  EWS* e = OpenSection(p, 1);
+  WSWDW* w = WindowOf(e);
+  ASSERT_NE(w, nullptr);
+  int row = RowWith(*e, e->QTY, "`s");
+  ASSERT_GT(row, 0);
+  w->GoToCell(row, e->QTY);
+  w->OnDoubleClick();
+  int open = 0;
+  for (WS* c : e->Children) open += c != nullptr;
+  EXPECT_EQ(open, 1);
+  w->Activate();
+  w->OnDoubleClick();
+  open = 0;
+  for (WS* c : e->Children) open += c != nullptr;
+  EXPECT_EQ(open, 1);
+
+  // A new schedule link gets its four digits when it first opens ...
+  int other = row == 1 ? 2 : 1;
+  e->SetCell(other, e->QTY, "`s001");
+  w->GoToCell(other, e->QTY);
+  w->OnDoubleClick();
+  char text[40];
+  e->GetCellText(text, other, e->QTY);
+  EXPECT_EQ(std::strlen(text), 9u) << text;
+  EXPECT_EQ(std::string(text).rfind("`s001", 0), 0u);
+
+  // ... but not when every child slot is taken: the user is told instead.
+  std::vector<std::unique_ptr<WS>> fillers;
+  for (WS*& slot : e->Children)
+    if (!slot) {
+      fillers.push_back(std::make_unique<WS>());
+      slot = fillers.back().get();
+    }
+  int third = other + 1 == row ? other + 2 : other + 1;
+  ASSERT_LE(third, e->Rows);
+  e->SetCell(third, e->QTY, "`s001");
+  w->GoToCell(third, e->QTY);
+  am::AnswerWhenOpens("InformationModal", 1);
+  w->OnDoubleClick();
+  e->GetCellText(text, third, e->QTY);
+  EXPECT_STREQ(text, "`s001");
+  for (WS*& slot : e->Children)
+    for (auto& f : fillers)
+      if (slot == f.get()) slot = nullptr;
+}
+
+TEST_F(WsWdwLinksTest, AFrozenEstimateComesBackFrozenInTheSameProject) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  EWS* e = OpenSection(p, 1);
+  WSWDW* w = WindowOf(e);
+  ASSERT_NE(w, nullptr);
+  w->GoToColumn(e->DESCRIPTION);
+  w->ToggleFreezeColumns();
+  EXPECT_EQ(w->FrozenFrom, e->DESCRIPTION);
+  KeyWith(plat::kVkEscape, {});
+  sheets.clear();
+  EWS* again = OpenSection(p, 1);
+  WSWDW* w2 = WindowOf(again);
+  ASSERT_NE(w2, nullptr);
+  EXPECT_EQ(w2->FrozenFrom, again->DESCRIPTION);
+  EXPECT_EQ(w2->Layout.map[1], again->DESCRIPTION);
+  EXPECT_EQ(again->Parms.hide[1], 0);  // the sheet's parameters never carry it
+}
+
+TEST_F(WsWdwLinksTest, SectionSummaryShowsRunningTotalsAndTheProjectTotal) {
+  std::vector<fixture::COLUMN> columns = {fixture::TextColumn("CODE", 6), fixture::TextColumn("SECTION NAME", 20),
+                                          fixture::NumberColumn("QTY", 8, '2'), fixture::NumberColumn("DJC", 12, '2')};
+  auto cell = [](int r, int c) -> std::string {
+    if (c == 2) return "Section " + std::to_string(r);
+    if (c == 3 && r == 2) return "10";
+    return "";
+  };
+  RECORDINGWINDOWPROJECT& wp = DefaultWindowProject();
+  wp.SectionTotals = 1;
+  wp.Sections = {{"#", 100, 0}, {"%", 0, 0}, {"*", 50, 0}};
+  WSWDW* w = OpenSheet(columns, 3, cell, 15);
+  ASSERT_NE(w, nullptr);
+  w->SelectRowAndSectionTotals(1);
+  for (const char* text : {"100.00", "10.00", "160.00", "PROJECT TOTAL"}) EXPECT_TRUE(am::HasText(w->hwnd, text)) << text;
+  wp.Exclude = 1;
+  w->SelectRowAndSectionTotals(1);
+  EXPECT_TRUE(am::HasText(w->hwnd, "PROJECT TOTAL excluding Sections 'In Use'"));
+}
+
+}  // namespace
