@@ -21,8 +21,9 @@ class WsWdwLinksTest : public WsWindowTest {
     return *builder->Projects.back();
   }
   EWS* OpenSection(fixture::FIXTUREPROJECT& p, int section) {
-    auto* e = new EWS(&p, 0, section);
-    e->OpenWindow(&e->Def, 0, 1);
+    // Section windows take slots from 1, as the project opens them.
+    auto* e = new EWS(&p, 1, section);
+    e->OpenWindow(&e->Def, 1, 1);
     sheets.push_back(e);
     if (auto* w = dynamic_cast<WSWDW*>(e->Window)) {
       w->Activate();
@@ -82,6 +83,9 @@ TEST_F(WsWdwLinksTest, ScheduleLinksOpenOnceAndAreWrittenOnlyWhenASlotIsFree) {
   ASSERT_NE(w, nullptr);
   int row = RowWith(*e, e->QTY, "`s");
   ASSERT_GT(row, 0);
+  char existing[40];
+  e->GetCellText(existing, row, e->QTY);
+  const std::string structure(existing, 5);  // backquote, s and the structure number
   w->GoToCell(row, e->QTY);
   w->OnDoubleClick();
   int open = 0;
@@ -95,13 +99,17 @@ TEST_F(WsWdwLinksTest, ScheduleLinksOpenOnceAndAreWrittenOnlyWhenASlotIsFree) {
 
   // A new schedule link gets its four digits when it first opens ...
   int other = row == 1 ? 2 : 1;
-  e->SetCell(other, e->QTY, "`s001");
+  e->SetCell(other, e->UNIT, "nr");
+  e->SetCell(other, e->QTY, structure.c_str());
   w->GoToCell(other, e->QTY);
   w->OnDoubleClick();
   char text[40];
   e->GetCellText(text, other, e->QTY);
   EXPECT_EQ(std::strlen(text), 9u) << text;
-  EXPECT_EQ(std::string(text).rfind("`s001", 0), 0u);
+  EXPECT_EQ(std::string(text).rfind(structure, 0), 0u);
+  open = 0;
+  for (WS* c : e->Children) open += c != nullptr;
+  EXPECT_EQ(open, 2);
 
   // ... but not when every child slot is taken: the user is told instead.
   std::vector<std::unique_ptr<WS>> fillers;
@@ -112,12 +120,18 @@ TEST_F(WsWdwLinksTest, ScheduleLinksOpenOnceAndAreWrittenOnlyWhenASlotIsFree) {
     }
   int third = other + 1 == row ? other + 2 : other + 1;
   ASSERT_LE(third, e->Rows);
-  e->SetCell(third, e->QTY, "`s001");
+  e->SetCell(third, e->UNIT, "nr");
+  e->SetCell(third, e->QTY, structure.c_str());
   w->GoToCell(third, e->QTY);
-  am::AnswerWhenOpens("InformationModal", 1);
+  bool told = false;
+  am::OnWindowOpen("InformationModal", [&](plat::Hwnd box) {
+    told = true;
+    am::PressControl(box, 1);
+  });
   w->OnDoubleClick();
+  EXPECT_TRUE(told);
   e->GetCellText(text, third, e->QTY);
-  EXPECT_STREQ(text, "`s001");
+  EXPECT_EQ(text, structure);
   for (WS*& slot : e->Children)
     for (auto& f : fillers)
       if (slot == f.get()) slot = nullptr;
@@ -142,7 +156,7 @@ TEST_F(WsWdwLinksTest, AFrozenEstimateComesBackFrozenInTheSameProject) {
 }
 
 TEST_F(WsWdwLinksTest, SectionSummaryShowsRunningTotalsAndTheProjectTotal) {
-  std::vector<fixture::COLUMN> columns = {fixture::TextColumn("CODE", 6), fixture::TextColumn("SECTION NAME", 20),
+  std::vector<fixture::COLUMN> columns = {fixture::TextColumn("CODE", 6), fixture::TextColumn("SECTION NAME", 50),
                                           fixture::NumberColumn("QTY", 8, '2'), fixture::NumberColumn("DJC", 12, '2')};
   auto cell = [](int r, int c) -> std::string {
     if (c == 2) return "Section " + std::to_string(r);
@@ -152,7 +166,7 @@ TEST_F(WsWdwLinksTest, SectionSummaryShowsRunningTotalsAndTheProjectTotal) {
   RECORDINGWINDOWPROJECT& wp = DefaultWindowProject();
   wp.SectionTotals = 1;
   wp.Sections = {{"#", 100, 0}, {"%", 0, 0}, {"*", 50, 0}};
-  WSWDW* w = OpenSheet(columns, 3, cell, 15);
+  WSWDW* w = OpenSheet(columns, 3, cell, 15, 900);
   ASSERT_NE(w, nullptr);
   w->SelectRowAndSectionTotals(1);
   for (const char* text : {"100.00", "10.00", "160.00", "PROJECT TOTAL"}) EXPECT_TRUE(am::HasText(w->hwnd, text)) << text;

@@ -61,9 +61,10 @@ TEST(WsWdwSdlSmoke, ASectionOpensScrollsAndSelectsInTheRealWindow) {
     am::PumpPending();
     EXPECT_TRUE(am::HasText(w->hwnd, "DESCRIPTION"));
     EXPECT_TRUE(am::HasText(w->hwnd, "Roof covering"));
+    const int row = section->CurrentRow;
     am::PressKey(plat::kVkDown);
     am::PumpPending();
-    EXPECT_EQ(section->CurrentRow, 2);
+    EXPECT_EQ(section->CurrentRow, row + 1);
     am::KeyDown(plat::kVkShift);
     am::PumpPending();
     am::PressKey(plat::kVkDown);
@@ -75,7 +76,8 @@ TEST(WsWdwSdlSmoke, ASectionOpensScrollsAndSelectsInTheRealWindow) {
     auto image = am::WindowImage(w->hwnd);
     ASSERT_NE(image, nullptr);
     const COLOUR& bg = w->Draw.selection.background;
-    plat::Point p = plat::ClientToScreen(w->hwnd, {70, w->textTop + w->lineHeight + w->lineHeight / 2});
+    const int line = w->selection.minRow - section->TopRow;
+    plat::Point p = plat::ClientToScreen(w->hwnd, {70, w->textTop + line * w->lineHeight + w->lineHeight / 2});
     plat::Rect r = plat::GetWindowRect(w->hwnd);
     EXPECT_EQ(image->Pixel(p.x - r.left, p.y - r.top), plat::Rgb(bg.r, bg.g, bg.b));
     if (const char* dump = getenv("WSW_SMOKE_PNG")) am::DesktopImage()->SavePng(dump);

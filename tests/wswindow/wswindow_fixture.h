@@ -89,6 +89,13 @@ inline bool SameImage(const plat::Bitmap& a, const plat::Bitmap& b, std::string*
 
 class WsWindowTest : public ::testing::Test {
  protected:
+  static void ResetServices() {
+    SetFrameServices(nullptr);
+    DefaultFrameServices().Clear();
+    SetProjectServices(nullptr);
+    DefaultProjectServices().Clear();
+  }
+
   void SetUp() override {
     ASSERT_TRUE(plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768));
     am::UseManualClock();
