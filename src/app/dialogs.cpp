@@ -381,7 +381,7 @@ void SIGNON::Show() {
   SetItemTextPadded(2, text1);
   SetItemTextPadded(3, text2);
   ModalLoopActive = 1;
-  ++ModalDepth;
+  EnterModalLoop();
   for (;;) {
     uint32_t elapsed = plat::TickCount() - startTick;
     if (!ModalLoopActive || elapsed >= durationMs) break;
@@ -393,7 +393,7 @@ void SIGNON::Show() {
     PumpMessage(0);
     if (QuitRequested && plat::QuitPosted()) break;
   }
-  --ModalDepth;
+  LeaveModalLoop();
   ModalLoopActive = 0;
 }
 

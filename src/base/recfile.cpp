@@ -18,15 +18,15 @@ struct TrackedFile {
   char name[kRecfileNameSize];
   int uses;
 };
-TrackedFile trackedFiles[kRecfileTrackedFiles];
+TrackedFile gTrackedFiles[kRecfileTrackedFiles];
 
 void TrackOpen(const char* upperName) {
-  for (auto& t : trackedFiles)
+  for (auto& t : gTrackedFiles)
     if (t.uses > 0 && std::strcmp(t.name, upperName) == 0) {
       ++t.uses;
       return;
     }
-  for (auto& t : trackedFiles)
+  for (auto& t : gTrackedFiles)
     if (t.uses == 0) {
       std::memcpy(t.name, upperName, std::strlen(upperName) + 1);
       t.uses = 1;
@@ -35,7 +35,7 @@ void TrackOpen(const char* upperName) {
 }
 
 void TrackClose(const char* upperName) {
-  for (auto& t : trackedFiles)
+  for (auto& t : gTrackedFiles)
     if (t.uses > 0 && std::strcmp(t.name, upperName) == 0) {
       if (--t.uses == 0) t.name[0] = '\0';
       return;
@@ -72,7 +72,7 @@ bool SafeRelativeName(const std::string& name) {
 int RecfileTrackedCount(const char* name) {
   char upper[kRecfileNameSize];
   CopyBounded(upper, sizeof upper, UpperText(name));
-  for (auto& t : trackedFiles)
+  for (auto& t : gTrackedFiles)
     if (t.uses > 0 && std::strcmp(t.name, upper) == 0) return t.uses;
   return 0;
 }

@@ -457,13 +457,13 @@ unsigned RunModalLoop() { return RunModalLoopFor(nullptr); }
 unsigned RunModalLoopFor(const plat::Hwnd* window) {
   int saved = ModalLoopActive;
   ModalLoopActive = 1;
-  ++ModalDepth;
+  EnterModalLoop();
   while (ModalLoopActive && (!window || *window)) {
     PumpMessage(1);
     // A loop whose quit has been asked for ends rather than waiting on.
     if (QuitRequested && plat::QuitPosted()) break;
   }
-  --ModalDepth;
+  LeaveModalLoop();
   ModalLoopActive = saved;
   return CurrentMessage.message;
 }

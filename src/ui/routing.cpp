@@ -1,6 +1,8 @@
 // Routing rules of the window and dialog procedures.
 #include "ui/routing.h"
 
+#include <cassert>
+
 #include "platform/control.h"
 #include "ui/keys.h"
 
@@ -195,11 +197,13 @@ MenuCommandId SplitCommandId(plat::Wparam wParam) {
 
 bool MenuCommandAllowed(const MenuCommandId& id, bool acceptInput, bool toMainWindow,
                         int modalDepth) {
+  assert(modalDepth >= 0);
   if (!acceptInput && id.menu != 0) return false;
   if (toMainWindow && modalDepth > 0) return false;
   return true;
 }
 
 bool MenuBarKeysAllowed(bool toMainWindow, int modalDepth, bool busy, bool acceptInput) {
+  assert(modalDepth >= 0);
   return !(toMainWindow && modalDepth > 0) && !busy && acceptInput;
 }

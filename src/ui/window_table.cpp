@@ -1,6 +1,8 @@
 // The table of windows and the routing globals.
 #include "ui/window_table.h"
 
+#include <cassert>
+
 #include "ui/wdw.h"
 
 WINDOWTABLEENTRY WindowTable[kWindowTableSize];
@@ -110,4 +112,14 @@ void ResetWindowTable() {
   TopmostRequest = 0;
   RepeatCount = 0;
   ModalDepth = 0;
+}
+
+void EnterModalLoop() {
+  assert(ModalDepth >= 0);
+  ++ModalDepth;
+}
+
+void LeaveModalLoop() {
+  assert(ModalDepth > 0);
+  if (ModalDepth > 0) --ModalDepth;
 }

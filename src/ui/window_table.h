@@ -49,8 +49,13 @@ extern int QuitRequested;
 extern plat::Hwnd TopmostRequest;
 extern int RepeatCount;
 // How many modal loops are running now; the main window's menu and tabs
-// wait while any does.
+// wait while any does. Never below 0: loops count themselves in and out
+// through EnterModalLoop and LeaveModalLoop only.
 extern int ModalDepth;
+void EnterModalLoop();
+// A leave without an enter (a reset while a loop ran) is a fault: asserted
+// in debug builds; a release build keeps the depth at 0.
+void LeaveModalLoop();
 
 // Enters a window (kind 1) or a dialog (kind 2) in the first free entry;
 // returns the entry number, or 0 when all 49 are taken.
