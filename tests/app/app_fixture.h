@@ -65,6 +65,9 @@ inline constexpr char kConfiguredSystemFile[] =
 inline constexpr char kConfiguredPreferences[] =
     "1\r\nB\\\r\nR\\\r\n0\r\n0\r\n0\r\nHelp\\\r\n0\r\n0\r\n0\r\n0\r\n\r\n4\r\n0\r\n0\r\n";
 
+// A settings file test: a fresh program folder, no platform.
+class SettingsFiles : public ProgramFolderTest {};
+
 // Projects as the start-up and the exit need them, without the project
 // layer: a job opens when its folder "<data><job>.Dir" holds
 // "<job>.CONTROL", and an open project is its job code in a slot. The

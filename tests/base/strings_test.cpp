@@ -1,6 +1,7 @@
 // Tests of the text helpers: rotating result buffers and their bounds,
 // search and replace, comma lists, patterns, clean-up and XML escaping, the
-// row sorter's tie rules, and the waits and beeps through the frame hooks.
+// row sorter's tie rules, and the waits and beeps through the frame hooks
+// (the date texts declared beside them are in dates_test.cpp).
 #include "base/strings.h"
 
 #include <gtest/gtest.h>
@@ -344,23 +345,6 @@ TEST_F(HookTest, BeepIfAllowedUsesTheDoubleBeep) {
   BeepIfAllowed();
   EXPECT_EQ(DefaultFrameHooks().BeepCount, 1);
   EXPECT_EQ(DefaultFrameHooks().LastBeepKind, 100);
-}
-
-TEST_F(HookTest, DateTextsFollowTheManualClockInEnglish) {
-  plat::UseManualClock(true);
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 11;
-  t.tm_mday = 17;
-  t.tm_wday = 4;
-  t.tm_hour = 9;
-  t.tm_min = 37;
-  t.tm_sec = 5;
-  plat::SetManualLocalTime(t);
-  EXPECT_STREQ(GetTimeText(), "09:37AM");
-  EXPECT_STREQ(GetDateText(), "Thu 17 Dec 2026");
-  EXPECT_STREQ(GetIsoDateTime(), "2026-12-17T09:37:05");
-  EXPECT_STREQ(GetShortDate(), "17/12/26");
 }
 
 }  // namespace

@@ -1,0 +1,242 @@
+// The application's dialogs driven as a user drives them: the calculator,
+// the printer and display defaults dialogs, and the About box.
+#include "shell_fixture.h"
+
+namespace {
+
+using apptest::ReadBytes;
+using apptest::Shell;
+namespace am = plat::automation;
+
+TEST_F(Shell, CalculatorArithmeticMemoriesAndDecimals) {
+  WriteSettings();
+  Start();
+  Choose(12807);
+  ASSERT_TRUE(CalculatorWindow);
+  auto* calc = static_cast<CALCULATOR*>(CalculatorWindow);
+  plat::Hwnd d = am::FindDialog("CalculatorModal");
+  ASSERT_EQ(d, calc->hwnd);
+  Choose(12807);  // the second choice brings the same one forward
+  EXPECT_EQ(CalculatorWindow, calc);
+  int shown = 0;
+  for (const auto& w : am::ListWindows()) shown += w.templateName == "CalculatorModal";
+  EXPECT_EQ(shown, 1);
+
+  for (int id : {1, 2, 12, 3, 13}) am::PressControl(d, id);
+  EXPECT_STREQ(calc->xText, "15.0");
+  EXPECT_EQ(am::GetControl(d, 35).text, "15.00");
+  EXPECT_STREQ(calc->yText, "");
+
+  am::PressControl(d, 18);
+  for (int id : {5, 12, 19, 19, 21}) am::PressControl(d, id);
+  EXPECT_STREQ(calc->yText, "10.0");
+  EXPECT_EQ(am::GetControl(d, 46).check, 1);
+  EXPECT_EQ(am::GetControl(d, 47).check, 0);
+  am::PressControl(d, 22);
+  EXPECT_EQ(am::GetControl(d, 46).check, 0);
+
+  // Typing into the entry line: 7 then "*" multiplies X (5) by 7.
+  am::PressControl(d, 18);
+  for (int id : {5, 12}) am::PressControl(d, id);
+  am::SetControlText(d, 36, "7");
+  am::SetControlText(d, 36, "7*");
+  EXPECT_STREQ(calc->xText, "35.0");
+  EXPECT_EQ(am::GetControl(d, 36).text, "");
+  // The caret stands after the entry so that digits build one number.
+  am::SetControlText(d, 36, "12");
+  auto entry = am::GetControl(d, 36);
+  EXPECT_EQ(entry.selStart, 2);
+  EXPECT_EQ(entry.selEnd, 2);
+
+  // Entries hold 19 characters.
+  am::PressControl(d, 18);
+  for (int i = 0; i < 25; ++i) am::PressControl(d, 9);
+  EXPECT_EQ(std::strlen(calc->yText), 19u);
+  // A large product and a division by 0 stay within the X line.
+  am::PressControl(d, 12);
+  for (int i = 0; i < 19; ++i) am::PressControl(d, 9);
+  am::PressControl(d, 15);
+  EXPECT_LT(std::strlen(calc->xText), 20u);
+  am::PressControl(d, 16);
+  EXPECT_LT(std::strlen(calc->xText), 20u);
+
+  // Decimals: line down below 0 gives 6, line up past 9 gives 6.
+  auto scroll = [&](unsigned code, int times) {
+    for (int i = 0; i < times; ++i) {
+      calc->lastScroll.wParam = code;
+      calc->OnCommand(45);
+    }
+  };
+  scroll(plat::kSbLineDown, 2);
+  EXPECT_EQ(calc->decimals, 0);
+  EXPECT_EQ(am::GetControl(d, 44).text, "0");
+  scroll(plat::kSbLineDown, 1);
+  EXPECT_EQ(calc->decimals, 6);
+  scroll(plat::kSbLineUp, 3);
+  EXPECT_EQ(calc->decimals, 9);
+  scroll(plat::kSbLineUp, 1);
+  EXPECT_EQ(calc->decimals, 6);
+
+  // Closing hands the X text over and frees the calculator.
+  am::PressControl(d, 18);
+  for (int id : {4, 2, 12}) am::PressControl(d, id);
+  calc->Close();
+  EXPECT_STREQ(CalculatorResult, "42");
+  EXPECT_EQ(CalculatorWindow, nullptr);
+  EXPECT_EQ(am::FindDialog("CalculatorModal"), 0u);
+}
+
+TEST_F(Shell, CalculatorTakesTypedOperators) {
+  WriteSettings();
+  Start();
+  Choose(12807);
+  auto* calc = static_cast<CALCULATOR*>(CalculatorWindow);
+  ASSERT_TRUE(calc);
+  plat::Hwnd d = calc->hwnd;
+  for (int id : {6, 12}) am::PressControl(d, id);
+  am::FocusControl(d, 36);
+  am::PumpPending();
+  EXPECT_TRUE(am::GetControl(d, 36).focused);
+  EXPECT_EQ(plat::GetForegroundWindow(), d);
+  am::TypeText("1");
+  am::PumpPending();
+  EXPECT_EQ(am::GetControl(d, 36).text, "1");
+  am::TypeText("2+");
+  am::PumpPending();
+  EXPECT_STREQ(calc->xText, "18.0");
+  am::TypeText("4/");
+  am::PumpPending();
+  EXPECT_STREQ(calc->xText, "4.5");
+  EXPECT_EQ(am::GetControl(d, 35).text, "4.50");
+  // Enter takes the entry line as X.
+  am::TypeText("2500");
+  am::PressKey(plat::kVkReturn);
+  am::PumpPending();
+  EXPECT_STREQ(calc->xText, "2500");
+  EXPECT_EQ(am::GetControl(d, 35).text, "2,500.00");
+  EXPECT_STREQ(calc->yText, "");
+}
+
+TEST_F(Shell, PrinterDefaultsDialogWritesWindowsDefByteForByte) {
+  WriteSettings();
+  Start();
+  PRINTERDEFAULTS expected = System()->printerDefaults;
+  VIDEODEFAULTS video = System()->videoDefaults;
+  // Esc keeps the record as it was; the file is rewritten unchanged.
+  am::OnWindowOpen("PrinterDefaultsModal", [](plat::Hwnd d) {
+    am::SetControlText(d, 3, "77");
+    am::PressKey(plat::kVkEscape);
+  });
+  Choose(12801);
+  EXPECT_EQ(ReadBytes("Windows.def"), SettingsBytes(expected, video));
+  // Accept takes the edits and the check boxes; letters read as 0.
+  am::OnWindowOpen("PrinterDefaultsModal", [](plat::Hwnd d) {
+    EXPECT_EQ(am::GetControl(d, 3).text, "9");
+    am::SetControlText(d, 3, "7");
+    am::SetControlText(d, 9, "3");
+    am::SetControlText(d, 4, "abc");
+    am::SetControlText(d, 11, "2");
+    am::PressControl(d, 10);
+    am::PressControl(d, 1);
+  });
+  Choose(12801);
+  expected.leftMargin = 7;
+  expected.topMargin = 3;
+  expected.boxShading = 0;
+  expected.textIndent = 2;
+  expected.includeShading = expected.includeShading ? 0 : 1;
+  EXPECT_EQ(System()->printerDefaults.leftMargin, 7);
+  EXPECT_EQ(ReadBytes("Windows.def"), SettingsBytes(expected, video));
+}
+
+TEST_F(Shell, VideoDefaultsDialogSelectsItemsAndWritesWindowsDef) {
+  WriteSettings();
+  Start();
+  PRINTERDEFAULTS printer = System()->printerDefaults;
+  VIDEODEFAULTS expected = System()->videoDefaults;
+  int radioChecked = -1, sampleShown = 0;
+  am::OnWindowOpen("VideoDefaultsModal", [&](plat::Hwnd d) {
+    EXPECT_EQ(am::GetControl(d, 2).check, 1);
+    am::PressControl(d, 5);
+    radioChecked = am::GetControl(d, 5).check + am::GetControl(d, 2).check * 10;
+    for (const auto& w : am::ListWindows()) sampleShown += w.visible && !w.dialog && w.hwnd != MainWindow->hwnd;
+    am::PressControl(d, 2);  // Esc selects item 1, it does not cancel
+    EXPECT_TRUE(am::FindDialog("VideoDefaultsModal"));
+    am::PressControl(d, 1);
+  });
+  Choose(12802);
+  EXPECT_EQ(radioChecked, 1);
+  EXPECT_GE(sampleShown, 1);
+  EXPECT_EQ(am::FindDialog("VideoDefaultsModal"), 0u);
+  EXPECT_EQ(ReadBytes("Windows.def"), SettingsBytes(printer, expected));
+  int windows = 0;
+  for (const auto& w : am::ListWindows()) windows += !w.dialog;
+  EXPECT_EQ(windows, 1);  // the sample window is gone
+}
+
+TEST_F(Shell, ChosenFontsAndColoursStayInTheRecordsAtOnce) {
+  WriteSettings();
+  Start();
+  FONTREC before = System()->printerDefaults.generalFont;
+  int marginBefore = System()->printerDefaults.leftMargin;
+  // Printer defaults: a new general font, then Esc: the font stays, the
+  // edited margin does not.
+  am::OnWindowOpen("PrinterDefaultsModal", [](plat::Hwnd d) {
+    am::SetControlText(d, 3, "55");
+    am::AnswerWhenOpensWithText("FontDialog", 1154, "20", 1);
+    am::PressControl(d, 6);
+    am::PressKey(plat::kVkEscape);
+  });
+  Choose(12801);
+  EXPECT_NE(System()->printerDefaults.generalFont.height, before.height);
+  EXPECT_EQ(System()->printerDefaults.leftMargin, marginBefore);
+  // Display defaults: item 3's text and background colours.
+  am::OnWindowOpen("VideoDefaultsModal", [](plat::Hwnd d) {
+    am::PressControl(d, 4);
+    am::OnWindowOpen("ColourDialog", [](plat::Hwnd c) {
+      am::SetControlText(c, 706, "10");
+      am::SetControlText(c, 707, "20");
+      am::SetControlText(c, 708, "30");
+      am::PressControl(c, 1);
+    });
+    am::PressControl(d, 12);
+    am::OnWindowOpen("ColourDialog", [](plat::Hwnd c) {
+      am::SetControlText(c, 706, "1");
+      am::SetControlText(c, 707, "2");
+      am::SetControlText(c, 708, "3");
+      am::PressControl(c, 2);  // cancelled: unchanged
+    });
+    am::PressControl(d, 13);
+    am::PressControl(d, 1);
+  });
+  COLOUR background = System()->videoDefaults.colours[3].background;
+  Choose(12802);
+  EXPECT_EQ(System()->videoDefaults.colours[3].foreground, (COLOUR{10, 20, 30}));
+  EXPECT_EQ(System()->videoDefaults.colours[3].background, background);
+  EXPECT_EQ(ReadBytes("Windows.def"),
+            SettingsBytes(System()->printerDefaults, System()->videoDefaults));
+}
+
+TEST_F(Shell, AboutBoxEndsAfterTwentySecondsOrOnOK) {
+  WriteSettings();
+  Start();
+  std::string texts;
+  am::OnWindowOpen("SignOnModal", [&](plat::Hwnd d) {
+    texts = am::GetControl(d, 2).text + "|" + am::GetControl(d, 3).text;
+  });
+  uint32_t t0 = plat::TickCount();
+  Choose(12904);
+  uint32_t waited = plat::TickCount() - t0;
+  EXPECT_NE(texts.find("Version 6 Release 2.408"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("Modified : 12.03.04"), std::string::npos) << texts;
+  EXPECT_GE(waited, 20000u);
+  EXPECT_LT(waited, 21000u);
+  EXPECT_EQ(am::FindDialog("SignOnModal"), 0u);
+  am::AnswerWhenOpens("SignOnModal", 1);
+  t0 = plat::TickCount();
+  Choose(12904);
+  EXPECT_LT(plat::TickCount() - t0, 20000u);
+  EXPECT_EQ(am::FindDialog("SignOnModal"), 0u);
+}
+
+}  // namespace

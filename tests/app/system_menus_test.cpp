@@ -1,0 +1,133 @@
+// The System, Help and Modules menus of the running program: help and
+// release notes, the items without a function, the installed modules and
+// the data-folder change.
+#include "shell_fixture.h"
+
+namespace {
+
+using apptest::ReadBytes;
+using apptest::Shell;
+using apptest::WriteBytes;
+namespace am = plat::automation;
+
+TEST_F(Shell, HelpTopicsAndReleaseNotesSayWhenTheyAreNotInstalled) {
+  WriteSettings();
+  Start();
+  std::vector<std::string> boxes;
+  am::OnWindowOpen("InformationModal", [&](plat::Hwnd d) {
+    boxes.push_back(am::GetControl(d, 2).text);
+    am::PressControl(d, 1);
+  }, false);
+  Choose(12901);
+  Choose(12902);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("The help files are not installed"), std::string::npos);
+  EXPECT_NE(boxes[1].find("The release notes are not installed"), std::string::npos);
+  const auto& requests = plat::RecordedHelpRequests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests[0].file, "Help\\Tolvane.Hlp");
+  // Installed notes are handed to the viewer without a message.
+  WriteBytes("notes.txt", "Release notes\n");
+  Choose(12902);
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(plat::RecordedHelpRequests().back().found.empty(), false);
+}
+
+TEST_F(Shell, SystemMenuItemsWithoutAFunctionDoNothing) {
+  WriteSettings();
+  Start();
+  std::string settings = ReadBytes("Windows.def");
+  size_t windows = am::ListWindows().size();
+  for (int id : {12803, 12804, 12806}) {
+    am::ChooseMenuItem(MainWindow->hwnd, id);
+    am::PumpPending();
+  }
+  EXPECT_EQ(am::ListWindows().size(), windows);
+  EXPECT_EQ(ReadBytes("Windows.def"), settings);
+  EXPECT_EQ(MacroRecordKey, -1);
+}
+
+TEST_F(Shell, ModulesMenuListsTheInstalledModulesAndStartsThemByPath) {
+  WriteSettings();
+  for (const char* name : {"Lumbrel", "Tolvane", "evil.exe", "Brondel.exe"}) {
+    WriteBytes(name, "#!/bin/sh\n");
+    chmod(name, 0755);
+  }
+  WriteBytes("Brondel", "not executable");
+  Start();
+  std::vector<std::string> texts;
+  for (int pass = 0; pass < 3; ++pass) {
+    MainWindow->PrepareMenu(TheMainMenu);
+    texts.clear();
+    for (const auto& item : am::MenuStates(MainWindow->hwnd, 132)) texts.push_back(item.text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"Tolvane", "Lumbrel"}));
+
+  std::vector<std::string> started;
+  plat::SetProcessStarter([&](const std::string& path, const std::vector<std::string>& args, std::string*) {
+    started.push_back(path + (args.empty() ? "" : " with arguments"));
+    return 1;
+  });
+  Choose(13202);
+  EXPECT_EQ(started, (std::vector<std::string>{"./Lumbrel"}));
+  // A start that fails is reported.
+  std::string shown;
+  am::OnWindowOpen("ErrorMessageModal", [&](plat::Hwnd d) {
+    shown = am::GetControl(d, 2).text;
+    am::PressControl(d, 1);
+  });
+  plat::SetProcessStarter([](const std::string&, const std::vector<std::string>&, std::string* e) {
+    if (e) *e = "no";
+    return 0;
+  });
+  Choose(13201);
+  EXPECT_NE(shown.find("Cannot start Tolvane"), std::string::npos) << shown;
+}
+
+TEST_F(Shell, ModulesMenuWithNoModuleInstalledOffersNothing) {
+  WriteSettings();
+  Start();
+  MainWindow->PrepareMenu(TheMainMenu);
+  auto items = am::MenuStates(MainWindow->hwnd, 132);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_TRUE(items[0].grayed);
+  int starts = 0;
+  plat::SetProcessStarter([&](const std::string&, const std::vector<std::string>&, std::string*) {
+    ++starts;
+    return 1;
+  });
+  EXPECT_EQ(RunModule(TheMainMenu, 1), 0);
+  EXPECT_EQ(starts, 0);
+}
+
+TEST_F(Shell, DataFolderChangeNeedsATemplatesFolderAndRewritesTheSystemFile) {
+  WriteSettings();
+  mkdir("other", 0755);
+  mkdir("plain", 0755);
+  mkdir("other/Templates", 0755);
+  Start();
+  std::string qmx = ReadBytes("WINDOWS.QMX");
+  std::vector<std::string> boxes;
+  am::OnWindowOpen("InformationModal", [&](plat::Hwnd d) {
+    boxes.push_back(am::GetControl(d, 2).text + am::GetControl(d, 3).text);
+    am::PressControl(d, 1);
+  }, false);
+  am::AnswerWhenOpensWithText("FileDialog", 1152, folder + "/plain/any", 1);
+  DoSystemMenu(12);
+  EXPECT_STREQ(System()->GetDataFolder(), "data\\");
+  EXPECT_EQ(ReadBytes("WINDOWS.QMX"), qmx);
+  am::AnswerWhenOpensWithText("FileDialog", 1152, folder + "/other/any", 1);
+  DoSystemMenu(12);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("This is not an Tolvane Data Folder"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("Change of Data Location Completed"), std::string::npos) << boxes[1];
+  std::string expectFolder = folder + "\\other\\";
+  for (char& c : expectFolder)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(std::string(System()->GetDataFolder()), expectFolder);
+  std::string now = ReadBytes("WINDOWS.QMX");
+  EXPECT_NE(now.find("\"" + expectFolder + "\"\r\n"), std::string::npos);
+  EXPECT_NE(now.find("\"Acme\"\r\n\"Leeds\"\r\n"), std::string::npos);
+}
+
+}  // namespace
