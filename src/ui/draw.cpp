@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "base/frame_hooks.h"
 #include "platform/dc.h"
 #include "platform/input.h"
 #include "platform/resource.h"
