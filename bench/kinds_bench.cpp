@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/recfile.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/ews.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/rcf.h"
@@ -56,7 +57,7 @@ void BM_ExplodeEveryComposite(benchmark::State& state) {
   if (library.Open(RF_READ)) {
     for (int r = 1; r <= library.Rows; ++r) {
       library.GotoRow(r);
-      if (formula::CellString(library, library.CC) == "+") composites.push_back(formula::CellString(library, library.RC));
+      if (cells::Text(library, library.CC) == "+") composites.push_back(cells::Text(library, library.RC));
     }
     library.Close();
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/recfile.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/evaluate.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
@@ -13,7 +14,6 @@ using namespace formula;
 
 namespace {
 
-bool IsLink(const std::string& text) { return !text.empty() && text[0] == '`'; }
 
 // Link refreshes nest through the sheets they open; a chain that links back
 // to one of its own ancestors must not recurse without end.
@@ -31,11 +31,11 @@ bool IsNumberZero(const std::string& text) {
 
 int WS::CellCanTakeLink() {
   std::string text = CellText(*this, CurrentRow, CurrentColumn);
-  if (IsLink(text)) return 1;
+  if (cells::IsLink(text)) return 1;
   bool zero = !text.empty() && IsNumberZero(text);
   if (!text.empty() && !zero) return 0;
-  if (CurrentColumn == COST && RATE && IsLink(CellText(*this, CurrentRow, RATE))) return 0;
-  if (CurrentColumn == RATE && COST && IsLink(CellText(*this, CurrentRow, COST))) return 0;
+  if (CurrentColumn == COST && RATE && cells::IsLink(CellText(*this, CurrentRow, RATE))) return 0;
+  if (CurrentColumn == RATE && COST && cells::IsLink(CellText(*this, CurrentRow, COST))) return 0;
   if (HasOpenChildren()) return 0;
   if (zero) SetCell(CurrentRow, CurrentColumn, "");
   return 1;
@@ -51,11 +51,11 @@ WS* WS::LinkCellToNewSheet(WSWINDOW* window, int show) {
   if (!quantity && !rate) return nullptr;
   // A locked sheet can open the workups it links to, read-only, but cannot
   // make new ones: the link could not be written.
-  if (ReadOnly && !IsLink(CellText(*this, r, c))) return nullptr;
+  if (ReadOnly && !cells::IsLink(CellText(*this, r, c))) return nullptr;
   if (!CellCanTakeLink()) return nullptr;
   std::string text = CellText(*this, r, c);
-  const bool isNew = !IsLink(text);
-  if (isNew) text.assign(1, '`').append(std::to_string(Master()->Highest + 1));
+  const bool isNew = !cells::IsLink(text);
+  if (isNew) text.assign(1, cells::kLinkMark).append(std::to_string(Master()->Highest + 1));
   if (!isNew)
     if (WS* open = FindOpenChild(r, c)) {
       FormulaServices().ActivateChild(*open);
@@ -94,7 +94,7 @@ WS* WS::LinkCellToNewSheet(WSWINDOW* window, int show) {
     services.ShowChild(*child, quantity ? 165 : 166, displaySlot);
   }
   if (isNew) {
-    std::string link(1, '`');
+    std::string link(1, cells::kLinkMark);
     link += std::to_string(child->HeaderRecord);
     SetCellText(link.c_str(), r, c);
   }
@@ -127,7 +127,7 @@ void WS::RefreshLinkedCell(int row, int column) {
   if (ReadOnly || column < 1 || column > Parms.Columns()) return;
   ROWKEEPER keep(*this);
   std::string text = CellText(*this, row, column);
-  if (!IsLink(text) || text.size() < 2 || text[1] == 'l') return;
+  if (!cells::IsLink(text) || text.size() < 2 || cells::IsDataFileLink(text)) return;
   // The open child of the cell is the live copy of its chain.
   if (FindOpenChild(row, column)) return;
   if (refreshDepth >= kLinkDepthLimit) return;

@@ -19,6 +19,7 @@
 #include "base/strings.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/clip_internal.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/formula_services.h"
@@ -65,16 +66,16 @@ int WS::WriteRows(int c1, int c2, int r1, int r2, RECFILE& file, int allColumns,
     for (int c = c1; c <= c2; c++) {
       if (Parms.hide[c] && !allColumns) continue;
       GotoRow(r);
-      std::string text = clipimpl::Cell(*this, c);
-      if (!text.empty() && text[0] == '`' && !(text.size() >= 2 && (text[1] == 's' || text[1] == 'l'))) {
+      std::string text = cells::Text(*this, c);
+      if (cells::IsLink(text) && !cells::IsScheduleLink(text) && !cells::IsDataFileLink(text)) {
         bool followed = false;
-        if (clipimpl::IsWorkupLink(text) && Project && depth < kLinkDepthLimit &&
+        if (cells::IsChainLink(text) && Project && depth < kLinkDepthLimit &&
             clipimpl::IsWorkupKind(Parms.workup[c])) {
           const int kind = clipimpl::IsQuantityKind(Parms.workup[c]) ? WSK_QUANTITY : WSK_RATE;
           CurrentColumn = c;
           std::unique_ptr<WS> child(FormulaServices().NewWorkup(kind, *this, text.substr(1), 0, 0));
-          if (child && clipimpl::LinkRecord(text) >= 3) {
-            child->HeaderRecord = clipimpl::LinkRecord(text);
+          if (child && cells::ChainRecord(text) >= 3) {
+            child->HeaderRecord = cells::ChainRecord(text);
             if (child->Open(RF_READ)) {
               followed = true;
               children.push_back(std::move(child));
@@ -155,8 +156,8 @@ int WS::CopyToClipboard() {
     for (int c = std::max(c1, 1); c <= c2 && c <= Parms.Columns(); c++) {
       if (Parms.hide[c]) continue;
       GotoRow(r);
-      std::string cell = clipimpl::Cell(*this, c);
-      if (!cell.empty() && cell[0] == '`') {
+      std::string cell = cells::Text(*this, c);
+      if (cells::IsLink(cell)) {
         char number[64];
         plat::FormatC(number, sizeof number, "%f", CellValue(r, c));
         cell = number;

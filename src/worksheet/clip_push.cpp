@@ -9,6 +9,7 @@
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/files.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/clip_internal.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/rcf.h"
@@ -23,9 +24,9 @@ int WS::PushQuantityToCalc() {
   if (ReadOnly || !CC || !RC || !QTY || !OpenCount) return 0;
   const int r = CurrentRow;
   if (!GotoRow(r)) return 0;
-  std::string type = clipimpl::Cell(*this, CC);
+  std::string type = cells::Text(*this, CC);
   if (type.empty() || type[0] != '+') return 0;
-  const std::string code = clipimpl::Cell(*this, RC);
+  const std::string code = cells::Text(*this, RC);
   RCF* library = nullptr;
   std::unique_ptr<RCF> own;
   if (auto* kinds = dynamic_cast<KINDSERVICES*>(&FormulaServices())) library = kinds->Library(*this);
@@ -38,7 +39,7 @@ int WS::PushQuantityToCalc() {
   if (found.Row <= 0 || std::string(found.Code) != code) return 0;
   const std::string rateCell = found.RateCell;
   const int libraryRow = found.Row;
-  if (!clipimpl::IsWorkupLink(rateCell)) return 0;
+  if (!cells::IsChainLink(rateCell)) return 0;
   const double quantity = CellValue(r, QTY);
   const std::string q = FormatNumber(quantity);
   if (!OpenRetrying(*library, RF_READ, "Retrying", kOpenAttempts, 100)) return 0;
@@ -61,9 +62,9 @@ int WS::PushQuantityToCalc() {
     if (!to) to = QTY;
     for (int br = 1; br <= buildUp->Rows; br++) {
       if (!buildUp->GotoRow(br)) break;
-      std::string resource = clipimpl::Cell(*buildUp, buildUp->RC);
+      std::string resource = cells::Text(*buildUp, buildUp->RC);
       if (resource.empty()) continue;
-      std::string text = q + "*(" + clipimpl::Cell(*buildUp, from) + ")";
+      std::string text = q + "*(" + cells::Text(*buildUp, from) + ")";
       auto tooLong = [&](const std::string& t) { return to && static_cast<int>(t.size()) > Parms.width[to] - 1; };
       const double value = buildUp->CellValue(br, from);
       char number[64];
@@ -102,12 +103,12 @@ int WS::PushAllQuantities() {
     if (!GotoRow(r)) break;
     std::string link;
     int linkColumn = 0;
-    if (RATE && clipimpl::IsWorkupLink(clipimpl::Cell(*this, RATE))) {
-      link = clipimpl::Cell(*this, RATE);
+    if (RATE && cells::IsChainLink(cells::Text(*this, RATE))) {
+      link = cells::Text(*this, RATE);
       linkColumn = RATE;
     }
-    if (COST && clipimpl::IsWorkupLink(clipimpl::Cell(*this, COST))) {
-      link = clipimpl::Cell(*this, COST);
+    if (COST && cells::IsChainLink(cells::Text(*this, COST))) {
+      link = cells::Text(*this, COST);
       linkColumn = COST;
     }
     if (!link.empty()) {
@@ -120,7 +121,7 @@ int WS::PushAllQuantities() {
       }
       continue;
     }
-    std::string type = CC ? clipimpl::Cell(*this, CC) : "";
+    std::string type = CC ? cells::Text(*this, CC) : "";
     // A composite that was pushed starts the walk again; one the library
     // does not know stays and the walk goes on past it.
     if (!type.empty() && type[0] == '+' && PushQuantityToCalc()) {

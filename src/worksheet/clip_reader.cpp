@@ -10,6 +10,7 @@
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/files.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/clip_internal.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/formula_services.h"
@@ -21,8 +22,6 @@ std::string clipimpl::UpperText(const std::string& text) {
   return out;
 }
 
-using clipimpl::Cell;
-using clipimpl::IsWorkupLink;
 
 CLIPREADER::CLIPREADER(const char* sourceName, const char* templateName, WS* target, int showDialog) {
   Source = std::make_unique<RECFILE>();
@@ -238,7 +237,7 @@ void CLIPREADER::BuildIndex(WS& sheet) {
   MatchCase = sheet.Window && sheet.Window->FindMatchCase();
   for (int r = 1; r <= sheet.Rows; r++) {
     if (!sheet.GotoRow(r) || sheet.CurrentRow != r) break;
-    std::string text = Cell(sheet, IndexColumn);
+    std::string text = cells::Text(sheet, IndexColumn);
     if (!text.empty()) Index[Fold(text)].insert(r);
   }
   IndexRows = sheet.Rows;
@@ -247,7 +246,7 @@ void CLIPREADER::BuildIndex(WS& sheet) {
 void CLIPREADER::NoteRow(WS& sheet, int row) {
   if (IndexSheet != &sheet || Keys.empty()) return;
   if (!sheet.GotoRow(row)) return;
-  std::string text = Cell(sheet, IndexColumn);
+  std::string text = cells::Text(sheet, IndexColumn);
   if (!text.empty()) Index[Fold(text)].insert(row);
   IndexRows = sheet.Rows;
 }
@@ -271,7 +270,7 @@ int CLIPREADER::Accumulates(int c) const {
 int CLIPREADER::KeyedItemRow(WS& sheet) const {
   if (Keys.empty() || &sheet != Target) return 0;
   const int c = TargetColumn[Keys[0]];
-  return c >= 1 && c <= sheet.Parms.Columns() && !Cell(sheet, c).empty() ? 1 : 0;
+  return c >= 1 && c <= sheet.Parms.Columns() && !cells::Text(sheet, c).empty() ? 1 : 0;
 }
 
 // A row inserted at `from` moves every indexed row from there on down one.
@@ -302,14 +301,14 @@ int CLIPREADER::FindKeyRow(WS& sheet) {
       std::string v;
       FieldOf(Keys[k], v);
       if (c < 1 || c > sheet.Parms.Columns()) return false;
-      if (Cell(sheet, c) != NormaliseForColumn(sheet, c, v)) return false;
+      if (cells::Text(sheet, c) != NormaliseForColumn(sheet, c, v)) return false;
     }
     return true;
   };
   if (value == "?") {
     for (int r = 1; r <= sheet.Rows; r++) {
       if (!sheet.GotoRow(r)) break;
-      if (!Cell(sheet, keyColumn).empty() && others()) return r;
+      if (!cells::Text(sheet, keyColumn).empty() && others()) return r;
     }
     return 0;
   }
@@ -317,7 +316,7 @@ int CLIPREADER::FindKeyRow(WS& sheet) {
   if (it == Index.end()) return 0;
   for (int r : it->second) {
     if (r > sheet.Rows || !sheet.GotoRow(r) || sheet.CurrentRow != r) continue;
-    if (Fold(Cell(sheet, keyColumn)) != Fold(value)) continue;  // a stale entry
+    if (Fold(cells::Text(sheet, keyColumn)) != Fold(value)) continue;  // a stale entry
     if (others()) return r;
   }
   return 0;
@@ -348,7 +347,7 @@ int CLIPREADER::CriteriaAccepts(WS& sheet) {
     if (upper.empty()) return 0;
     if (criteria == "=") {
       int c = TargetColumn[n];
-      if (c < 1 || clipimpl::UpperText(Cell(sheet, c)) != upper) return 0;
+      if (c < 1 || clipimpl::UpperText(cells::Text(sheet, c)) != upper) return 0;
       continue;
     }
     std::string pattern = clipimpl::UpperText(criteria);
@@ -387,7 +386,7 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
     const int row = ws.CurrentRow;
     std::string value;
     for (int i = 1; i <= wizard.FieldCount && i <= kFields && GetField(value); i++) {
-      if (first && IsWorkupLink(value)) {
+      if (first && cells::IsChainLink(value)) {
         links[i] = value.substr(0, 19);
         value.clear();
       }
@@ -403,7 +402,7 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
         const int w = ws.Parms.width[c];
         // Workup links were emptied above; schedule and data-file links
         // keep their whole length.
-        const bool schedule = !value.empty() && value[0] == '`';
+        const bool schedule = cells::IsLink(value);
         if (ws.Parms.wrap[c] && w > 1 && static_cast<int>(value.size()) >= w) {
           size_t cut = std::string::npos;
           for (int k = w - 1; k >= 1; k--)
@@ -424,7 +423,7 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
         }
         if (!schedule && static_cast<int>(value.size()) > w - 1) value.resize(w > 0 ? w - 1 : 0);
         ws.GotoRow(row);
-        if (!Marker[i].empty() && value != Cell(ws, c)) value += Marker[i];
+        if (!Marker[i].empty() && value != cells::Text(ws, c)) value += Marker[i];
         if (Accumulates(c)) {
           // Nothing to add (a continuation row's empty field): the cell
           // keeps its value as it is written.
@@ -449,7 +448,7 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
         if (!links[i].empty()) pending.push_back({i, links[i]});
       int extra = kFields + 1;
       while (GetField(value))
-        if (IsWorkupLink(value)) pending.push_back({extra, value});
+        if (cells::IsChainLink(value)) pending.push_back({extra, value});
       for (auto& [i, link] : pending) {
         const int c = i <= kFields && wizard.Include[i] ? wizard.TargetColumn[i] : 0;
         if (c >= 1 && c <= ws.Parms.Columns() && clipimpl::IsWorkupKind(ws.Parms.workup[c]))
@@ -487,8 +486,8 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
 
 int CLIPREADER::ImportLinkedSheet(WS& sheet, int row, int column) {
   if (!sheet.GotoRow(row)) return 0;
-  std::string text = Cell(sheet, column);
-  if (text.size() >= 2 && text[0] == '`' && text[1] == 's') return 1;
+  std::string text = cells::Text(sheet, column);
+  if (cells::IsScheduleLink(text)) return 1;
   const int kind = clipimpl::IsQuantityKind(sheet.Parms.workup[column]) ? WSK_QUANTITY : WSK_RATE;
   sheet.CurrentColumn = column;
   WS* child = FormulaServices().NewWorkup(kind, sheet, "", 0, 1);
@@ -526,7 +525,7 @@ int CLIPREADER::SkipBlock(int depth) {
     if (!ReadRawRecord()) return 0;
     int nested = 0;
     while (GetField(field))
-      if (IsWorkupLink(field)) nested++;
+      if (cells::IsChainLink(field)) nested++;
     for (int m = 0; m < nested; m++)
       if (!SkipBlock(depth + 1)) return 0;
   }

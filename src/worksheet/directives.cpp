@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/strings.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/formula.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/ws.h"
@@ -97,7 +98,7 @@ int WS::FindRowByText(const char* key, int column, int& row, int step) {
   for (int r = row; r >= 1 && r <= Rows; r += step) {
     if (!GotoRow(r)) return 0;
     // The key column's own cell text is examined, whole.
-    std::string cell = CellString(*this, column);
+    std::string cell = cells::Text(*this, column);
     bool found = wanted == "?" ? (cell.empty() || cell[0] != kDetailMarker)
                                : Upper(cell).find(wanted) != std::string::npos;
     if (found) {
@@ -127,9 +128,9 @@ double WS::DirectiveFormula(int column, int row) {
   if (GotoRow(row) && FindRowByText(block.Key.c_str(), block.KeyColumn, heading, -1)) {
     double sum = 0;
     for (int r = heading + 1; r <= Rows && GotoRow(r); ++r) {
-      std::string key = CellString(*this, block.KeyColumn);
+      std::string key = cells::Text(*this, block.KeyColumn);
       if (key.empty() || key[0] != kDetailMarker) break;
-      sum += ReadNumber(CellString(*this, block.SumColumn));
+      sum += ReadNumber(cells::Text(*this, block.SumColumn));
     }
     SetCellText(TwoDecimals(sum).c_str(), heading, column);
     if (Window) Window->DrawCell(heading, column, 0);

@@ -1,4 +1,5 @@
 // Estimate worksheets: construction, placement and the docked workup pane.
+#include "worksheet/cell_text.h"
 #include "worksheet/ews.h"
 
 #include <cstdio>
@@ -42,8 +43,8 @@ void EWS::ShowLinkedWorkup() {
   std::string link;
   int column = 0, colours = 0;
   std::string rate = formula::CellText(*this, row, RATE), cost = formula::CellText(*this, row, COST);
-  if (RATE && !rate.empty() && rate[0] == '`') link = rate, column = RATE, colours = 4;
-  if (COST && !cost.empty() && cost[0] == '`') link = cost, column = COST, colours = 5;
+  if (RATE && cells::IsLink(rate)) link = rate, column = RATE, colours = 4;
+  if (COST && cells::IsLink(cost)) link = cost, column = COST, colours = 5;
   if (link.size() < 2 || link[1] == 's' || link[1] == 'l') return;
   const int header = formula::ReadInt(link.substr(1));
   GotoRow(row);

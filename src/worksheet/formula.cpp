@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/strings.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/evaluate.h"
 #include "worksheet/formula.h"
 #include "worksheet/formula_internal.h"
@@ -48,18 +49,10 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
-std::string CellString(WS& sheet, int column) {
-  if (column < 1 || column > sheet.Parms.Columns()) return std::string();
-  int width = sheet.Parms.width[column];
-  if (width < 1) return std::string();
-  const char* p = sheet.CellPtr(column);
-  return std::string(p, strnlen(p, static_cast<size_t>(width - 1)));
-}
-
 std::string CellText(WS& sheet, int row, int column) {
   if (column < 1 || column > sheet.Parms.Columns()) return std::string();
   if (!sheet.GotoRow(row)) return std::string();
-  return CellString(sheet, column);
+  return cells::Text(sheet, column);
 }
 
 ROWKEEPER::ROWKEEPER(WS& sheet) : sheet_(sheet), row_(sheet.CurrentRow), column_(sheet.CurrentColumn) {}
@@ -435,7 +428,7 @@ std::string WS::FormatForColumn(const std::string& text, int column, int commas)
   int decimals = DecimalsFor(*this, column);
   std::string work = text;
   if (UNIT && column == QTY) {
-    if (Upper(CellString(*this, UNIT)) == "T") decimals = std::max(decimals, 2);
+    if (Upper(cells::Text(*this, UNIT)) == "T") decimals = std::max(decimals, 2);
     if (Kind == WSK_ESTIMATE) {
       double x = ReadNumber(work);
       RoundHalfUp(x, decimals);

@@ -32,10 +32,8 @@ std::string Upper(std::string_view text);
 // no leading separator, no drive. False for a name that would leave it.
 bool LinkFileNameConfined(std::string_view afterLetter);
 
-// A cell of the sheet's current row, bounded by the column's width; empty
-// for a column the sheet does not have.
-std::string CellString(WS& sheet, int column);
-// A cell of a row, empty when the row or column does not exist.
+// A cell of a row, empty when the row or column does not exist; the sheet
+// moves to the row (WS::PeekCell reads without moving).
 std::string CellText(WS& sheet, int row, int column);
 // Restores the sheet's current row and column when it leaves scope.
 class ROWKEEPER {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/recfile.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/formula_call.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
@@ -25,7 +26,6 @@ int Position(const char* list, const std::string& item) {
   }
 }
 
-bool IsLink(const std::string& text) { return !text.empty() && text[0] == '`'; }
 
 // A rate workup of a link cell, opened for reading; null for a schedule or
 // data-file link, or a link that names no chain.
@@ -66,13 +66,13 @@ WS* SectionForReading(WS& sheet, int section, int& built) {
 double RowWeight(WS& sheet, std::string& link) {
   double weight = 0;
   link.clear();
-  std::string rate = CellString(sheet, sheet.RATE);
-  std::string cost = CellString(sheet, sheet.COST);
-  if (sheet.RATE && IsLink(rate)) {
+  std::string rate = cells::Text(sheet, sheet.RATE);
+  std::string cost = cells::Text(sheet, sheet.COST);
+  if (sheet.RATE && cells::IsLink(rate)) {
     weight = sheet.CellValue(sheet.CurrentRow, sheet.QTY);
     link = rate;
   }
-  if (sheet.COST && IsLink(cost)) {
+  if (sheet.COST && cells::IsLink(cost)) {
     weight = 1;
     link = cost;
   }
@@ -89,9 +89,9 @@ int RowCategories(WS& sheet, int row, CATEGORYTOTALS& categories) {
     sheet.ResourceCategoryTotals(link.c_str(), weight, categories);
     return 1;
   }
-  std::string cc = CellString(sheet, sheet.CC);
+  std::string cc = cells::Text(sheet, sheet.CC);
   if (!sheet.CC || cc.empty() || cc[0] != '+') return 0;
-  FormulaServices().ExplodeComposite(sheet, CellString(sheet, sheet.RC),
+  FormulaServices().ExplodeComposite(sheet, cells::Text(sheet, sheet.RC),
                                      sheet.CellValue(row, sheet.QTY), categories);
   return 1;
 }
@@ -142,7 +142,7 @@ std::string WS::EvaluateFunction(const std::string& text) {
         for (int k = 1; k <= Parms.Columns(); ++k) {
           if (k == keptColumn) continue;
           std::string cell = CellText(*this, row, k);
-          if (!IsLink(cell)) continue;
+          if (!cells::IsLink(cell)) continue;
           double weight = scope == 8 ? q : 1;
           if (scope == 1) {
             if (Parms.formatAs[k] == 2) weight = q;
@@ -183,7 +183,7 @@ std::string WS::EvaluateFunction(const std::string& text) {
       }
       if (scope == 5) {
         std::string cell = CellText(*this, row, FindColumn(call.Arg(1).c_str()));
-        if (cell.size() < 2 || cell[0] != '`' || cell[1] != 's' || !LinkFileNameConfined(cell.substr(2)))
+        if (!cells::IsScheduleLink(cell) || !LinkFileNameConfined(cell.substr(2)))
           return std::string();
         WS* schedule = services.NewSchedule(*this, cell.substr(2));
         if (!schedule) return std::string();
@@ -218,7 +218,7 @@ std::string WS::EvaluateFunction(const std::string& text) {
       if (scope >= 6) {
         static const int kParentKind[] = {0, WSK_RATE, WSK_ESTIMATE, WSK_RESOURCES};
         int wanted = kParentKind[scope - 6];
-        if (!Parent || (wanted && Parent->Kind != wanted)) return CellString(*this, CurrentColumn);
+        if (!Parent || (wanted && Parent->Kind != wanted)) return cells::Text(*this, CurrentColumn);
         ROWKEEPER keepParent(*Parent);
         int parentRow = call.Arg(1) == "CURRENTROW" ? Parent->CurrentRow : ReadInt(call.Arg(1));
         return Fixed(Parent->CellValue(parentRow, Parent->FindColumn(call.Arg(2).c_str())));
@@ -239,10 +239,10 @@ std::string WS::EvaluateFunction(const std::string& text) {
     }
     case 4: {  // MANHOURS
       if (Kind == WSK_CODELIST) return Fixed(services.SectionManHours(*this, row));
-      if (F && !CellString(*this, F).empty() && CellString(*this, F)[0] == '0') return std::string();
+      if (F && !cells::Text(*this, F).empty() && cells::Text(*this, F)[0] == '0') return std::string();
       CATEGORYTOTALS categories;
       if (RowCategories(*this, row, categories)) return Fixed(categories.Total);
-      std::string cc = CellString(*this, CC);
+      std::string cc = cells::Text(*this, CC);
       if (CC && !cc.empty() && cc[0] == 'L') return Fixed(CellValue(row, QTY));
       return std::string();
     }
@@ -251,7 +251,7 @@ std::string WS::EvaluateFunction(const std::string& text) {
       for (int i = 1; i < call.ArgCount(); ++i) {
         int linkColumn = FindColumn(call.Arg(i).c_str());
         std::string cell = CellText(*this, row, linkColumn);
-        if (!IsLink(cell)) continue;
+        if (!cells::IsLink(cell)) continue;
         double weight = Parms.formatAs[linkColumn] == 2 ? CellValue(row, QTY) : 1;
         if (WS* open = FindOpenChild(row, linkColumn)) {
           if (int c = open->FindColumn(call.Arg(0).c_str())) sum += open->ColumnTotal(c) * weight;
@@ -266,7 +266,7 @@ std::string WS::EvaluateFunction(const std::string& text) {
     }
     case 6: {  // CCMARKUP
       if (!CC) return std::string();
-      std::string code = CellString(*this, CC);
+      std::string code = cells::Text(*this, CC);
       double percentage = 0;
       if (services.SubCategoryAdjustment(*this, code, percentage)) return Fixed(percentage);
       int category = services.CostCategoryIndex(*this, code.substr(0, 2));
@@ -274,7 +274,7 @@ std::string WS::EvaluateFunction(const std::string& text) {
     }
     case 7: {  // OMIT
       int flag = FindColumn("F");
-      std::string cell = CellString(*this, flag);
+      std::string cell = cells::Text(*this, flag);
       return flag && !cell.empty() && cell[0] == '0' ? "0" : "1";
     }
     case 8: {  // CCTOTAL
@@ -283,7 +283,7 @@ std::string WS::EvaluateFunction(const std::string& text) {
       if (!category || category > 7) return std::string();
       CATEGORYTOTALS categories;
       if (RowCategories(*this, row, categories)) return Fixed(categories.Amount[category]);
-      if (CC && CellString(*this, CC).substr(0, 2) == code) return Fixed(CellValue(row, QTY));
+      if (CC && cells::Text(*this, CC).substr(0, 2) == code) return Fixed(CellValue(row, QTY));
       return std::string();
     }
     default:

@@ -1,5 +1,6 @@
 // The resource library: code table, lookups, pending new resources, copies
 // between libraries and the library side of the selection window.
+#include "worksheet/cell_text.h"
 #include "worksheet/rcf.h"
 
 #include <cstdio>
@@ -89,13 +90,13 @@ int RCF::BuildCodeTable(int check) {
   Errors.clear();
   for (int r = 1; r <= Rows; ++r) {
     if (!GotoRow(r) || CurrentRow != r) break;
-    std::string code = formula::CellString(*this, RC);
+    std::string code = cells::Text(*this, RC);
     if (code.empty()) continue;
     if (check) {
       if (Index.count(code)) Errors.push_back({code, std::to_string(r), "Duplicate Resource Code"});
-      std::string type = formula::CellString(*this, CC), rate = formula::CellString(*this, RATE);
+      std::string type = cells::Text(*this, CC), rate = cells::Text(*this, RATE);
       bool composite = !type.empty() && type[0] == '+';
-      bool linked = !rate.empty() && rate[0] == '`';
+      bool linked = cells::IsLink(rate);
       if (composite != linked) {
         Errors.push_back({code, std::to_string(r), "Misformed Composite - ** MUST BE FIXED **"});
         continue;
@@ -129,7 +130,7 @@ int RCF::RebuildCodeTable(int check) {
 
 void RCF::NoteNewRow(int row) {
   if (!TableBuilt || !GotoRow(row) || CurrentRow != row) return;
-  std::string code = formula::CellString(*this, RC);
+  std::string code = cells::Text(*this, RC);
   if (!code.empty()) AddEntry(code, CurrentRecord, row);
   TableFileSize = DataFileSize();
 }
@@ -145,19 +146,19 @@ int RCF::GetResourceRow(int entry) {
 
 void RCF::FillFromCurrentRow() {
   Record.Clear();
-  Put(Record.Code, sizeof Record.Code, formula::CellString(*this, RC));
-  Put(Record.Description, sizeof Record.Description, formula::CellString(*this, DESCRIPTION));
-  Put(Record.Type, sizeof Record.Type, formula::CellString(*this, CC));
-  Put(Record.Unit, sizeof Record.Unit, formula::CellString(*this, UNIT));
+  Put(Record.Code, sizeof Record.Code, cells::Text(*this, RC));
+  Put(Record.Description, sizeof Record.Description, cells::Text(*this, DESCRIPTION));
+  Put(Record.Type, sizeof Record.Type, cells::Text(*this, CC));
+  Put(Record.Unit, sizeof Record.Unit, cells::Text(*this, UNIT));
   Put(Record.RateText, sizeof Record.RateText, RATE ? FormatNumber(CellValue(CurrentRow, RATE)) : "");
-  Put(Record.RateCell, sizeof Record.RateCell, formula::CellString(*this, RATE));
-  if (SCDE) Put(Record.Scde, sizeof Record.Scde, formula::CellString(*this, SCDE));
-  if (F) Put(Record.FText, sizeof Record.FText, formula::CellString(*this, F));
+  Put(Record.RateCell, sizeof Record.RateCell, cells::Text(*this, RATE));
+  if (SCDE) Put(Record.Scde, sizeof Record.Scde, cells::Text(*this, SCDE));
+  if (F) Put(Record.FText, sizeof Record.FText, cells::Text(*this, F));
   size_t n = std::min(sizeof Record.Raw, static_cast<size_t>(std::max(0, static_cast<int>(RecordLength()))));
   n = std::min(n, Buffer.size());
   std::memcpy(Record.Raw, Buffer.data(), n);
   Record.Row = CurrentRow;
-  HeldCode = formula::CellString(*this, RC);
+  HeldCode = cells::Text(*this, RC);
 }
 
 void RCF::FillRecordBuffer() {
@@ -202,7 +203,7 @@ const RESOURCERECORD& RCF::Lookup(const char* codeText) {
   if (!OpenRetrying(*this, RF_READ, "Retrying RC Read", kRetryLimit)) return Record;
   for (int r = 1; r <= Rows; ++r) {
     if (!GotoRow(r) || CurrentRow != r) break;
-    if (formula::CellString(*this, RC) == code) {
+    if (cells::Text(*this, RC) == code) {
       FillFromCurrentRow();
       break;
     }
@@ -246,7 +247,7 @@ int RCF::CommitNewResources() {
       size_t offset = static_cast<size_t>(cell - base);
       size_t width = static_cast<size_t>(Parms.width[c]);
       if (offset + width > sizeof p.Record.Raw) continue;
-      if (c == RATE && p.Record.Raw[offset] == '`') continue;
+      if (c == RATE && p.Record.Raw[offset] == cells::kLinkMark) continue;
       std::memcpy(cell, p.Record.Raw + offset, width);
       if (width) cell[width - 1] = 0;
     }
@@ -255,7 +256,7 @@ int RCF::CommitNewResources() {
     RecalcRange(Rows, Rows, 1, Parms.Columns());
     GotoRow(Rows);
     WriteRecord();
-    if (TableBuilt) AddEntry(formula::CellString(*this, RC), CurrentRecord, CurrentRow);
+    if (TableBuilt) AddEntry(cells::Text(*this, RC), CurrentRecord, CurrentRow);
     WriteHeader();
     Flush();
     if (std::strcmp(p.Record.Type, "+") == 0 && p.Transfer[0] && RATE) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/strings.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/ws.h"
@@ -11,7 +12,6 @@ using namespace formula;
 
 namespace {
 
-bool IsLink(const std::string& text) { return !text.empty() && text[0] == '`'; }
 
 // Fits a number text to a column: decimals go first, then "OVF" (with a
 // beep). A column too narrow even for "OVF" keeps its first width - 1
@@ -58,13 +58,13 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
 
     // A rate workup's quantity comes from its QTY formula. A column without
     // one keeps what was typed.
-    if (Kind == WSK_RATE && QTY && Parms.formula[QTY][0] && !IsLink(CellString(*this, QTY)))
+    if (Kind == WSK_RATE && QTY && Parms.formula[QTY][0] && !cells::IsLink(cells::Text(*this, QTY)))
       SetCell(r, QTY, NumberText(EvaluateColumnFormula(QTY, r)).c_str());
 
     for (int c = c1; c <= c2; ++c) {
       if (!GotoRow(r)) break;
       CurrentColumn = c;
-      if (!IsLink(CellString(*this, c))) continue;
+      if (!cells::IsLink(cells::Text(*this, c))) continue;
       RefreshLinkedCell(r, c);
       if (c == COST && RATE) {
         double quantity = CellValue(r, QTY);
@@ -81,9 +81,9 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
       if (!GotoRow(r)) break;
       CurrentColumn = c;
       if (!Parms.used[c]) continue;
-      std::string old = CellString(*this, c);
+      std::string old = cells::Text(*this, c);
       bool shown = Window && c >= FirstColumn && c <= Def.LastColumn;
-      if (IsLink(old)) {
+      if (cells::IsLink(old)) {
         if (shown) {
           Window->DrawCell(r, c, 0);
           Window->DrawColumnTotal(c);

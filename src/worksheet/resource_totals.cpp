@@ -1,5 +1,6 @@
 // Resource totals: the resource evaluation of workup chains and composite
 // codes, and their breakdown into cost categories.
+#include "worksheet/cell_text.h"
 #include "worksheet/resource_totals.h"
 
 #include <cstring>
@@ -47,7 +48,7 @@ void RESOURCETOTALS::AddCode(const std::string& code, double quantity, int depth
   RESOURCERECORD record = Library.Lookup(code.c_str());
   if (!record.Code[0]) return;
   if (record.Type[0] == '+') {
-    if (record.RateCell[0] == '`') AddLink(Library, record.RateCell, quantity, depth + 1);
+    if (cells::IsLink(record.RateCell)) AddLink(Library, record.RateCell, quantity, depth + 1);
     return;
   }
   int entry = Library.FindResourceIndex(code.c_str());
@@ -58,7 +59,7 @@ void RESOURCETOTALS::AddCode(const std::string& code, double quantity, int depth
 }
 
 void RESOURCETOTALS::AddLink(WS& sheet, const std::string& link, double weight, int depth) {
-  if (link.size() < 2 || link[0] != '`' || link[1] == 's' || link[1] == 'l') return;
+  if (link.size() < 2 || !cells::IsLink(link) || cells::IsScheduleLink(link) || cells::IsDataFileLink(link)) return;
   if (depth > WS::kLinkDepthLimit) return;
   const int header = formula::ReadInt(link.substr(1));
   if (header < 3) return;
@@ -76,8 +77,8 @@ void RESOURCETOTALS::AddLink(WS& sheet, const std::string& link, double weight, 
       std::vector<ROW> rows;
       for (int r = 1; r <= workup.Rows; ++r) {
         if (!workup.GotoRow(r) || workup.CurrentRow != r) break;
-        ROW row{formula::CellString(workup, workup.RC), formula::CellString(workup, workup.RATE),
-                formula::CellString(workup, workup.COST),
+        ROW row{cells::Text(workup, workup.RC), cells::Text(workup, workup.RATE),
+                cells::Text(workup, workup.COST),
                 workup.QTY ? workup.CellValue(r, workup.QTY) : 0, workup.COST ? workup.CellValue(r, workup.COST) : 0};
         rows.push_back(row);
       }
@@ -85,9 +86,9 @@ void RESOURCETOTALS::AddLink(WS& sheet, const std::string& link, double weight, 
       for (const ROW& row : rows) {
         if (!row.code.empty() && Library.Lookup(row.code.c_str()).Code[0]) {
           AddCode(row.code, row.qty * weight, depth);
-        } else if (!row.cost.empty() && row.cost[0] == '`') {
+        } else if (cells::IsLink(row.cost)) {
           AddLink(workup, row.cost, weight, depth + 1);
-        } else if (!row.rate.empty() && row.rate[0] == '`') {
+        } else if (cells::IsLink(row.rate)) {
           AddLink(workup, row.rate, row.qty * weight, depth + 1);
         } else {
           Escalation += row.costValue * weight;
@@ -120,7 +121,7 @@ void RESOURCETOTALS::PostToComposites(RESOURCETOTALS& target) {
     double a = Amounts[i];
     if (a == 0) continue;
     RESOURCERECORD record = Library.Lookup(Library.Table[i].Code.c_str());
-    if (record.Type[0] == '+' && record.RateCell[0] == '`') target.AddLink(Library, record.RateCell, a);
+    if (record.Type[0] == '+' && cells::IsLink(record.RateCell)) target.AddLink(Library, record.RateCell, a);
   }
 }
 
@@ -130,6 +131,6 @@ void RCF::ExplodeComposite(const char* code, CATEGORYTOTALS& categories, double 
   if (record.Type[0] != '+') return;
   RESOURCETOTALS totals(*this);
   totals.Clear();
-  if (record.RateCell[0] == '`') totals.AddLink(*this, record.RateCell, quantity);
+  if (cells::IsLink(record.RateCell)) totals.AddLink(*this, record.RateCell, quantity);
   totals.PostToCategories(categories);
 }

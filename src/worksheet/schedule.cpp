@@ -30,13 +30,6 @@ std::string Job(WSPROJECT* p) { return p ? p->JobCode() : std::string(); }
 
 SCHEDULEREGISTER* ScheduleRegisterOf(WSPROJECT* project) { return dynamic_cast<SCHEDULEREGISTER*>(project); }
 
-int ScheduleLinkKey(const char* text) {
-  if (!text || text[0] != '`' || text[1] != 's') return 0;
-  if (!text[2] || !text[3] || !text[4]) return 0;
-  char digits[3] = {text[3], text[4], 0};
-  return std::atoi(digits);
-}
-
 // ---- SCHEDULELIST ----
 
 SCHEDULELIST::SCHEDULELIST(WSPROJECT* project) {

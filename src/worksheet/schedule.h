@@ -48,7 +48,3 @@ class SCHEDULE : public WS {
   int DisplaySlot = 3;
   int HelpContext = 164;
 };
-
-// The key of a schedule link text ("`s" + three characters + name): the
-// number of its fourth and fifth characters; 0 when it is no such link.
-int ScheduleLinkKey(const char* cellText);

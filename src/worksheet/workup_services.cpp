@@ -1,4 +1,5 @@
 // The formula services of the sheet kinds.
+#include "worksheet/cell_text.h"
 #include "worksheet/workup_services.h"
 
 #include <cstring>
@@ -68,7 +69,7 @@ int KINDSERVICES::ResourceColumnText(WS& sheet, const std::string& columnName, i
   text.assign(library->Record.Raw + offset, strnlen(library->Record.Raw + offset, width ? width - 1 : 0));
   // A composite's rate cell is the link to its build-up, which means
   // nothing in another sheet: its rate is taken instead.
-  if (rateColumn && !text.empty() && text[0] == '`') text = library->Record.RateText;
+  if (rateColumn && cells::IsLink(text)) text = library->Record.RateText;
   return 1;
 }
 

@@ -147,6 +147,10 @@ class WS {
   int NextRow();
   int PrevRow();
   int GotoRow(int row);
+  // The text of a cell of any row, read without moving the current row (the
+  // row cache finds the record; the current row's unwritten edits are seen).
+  // Unlike GotoRow it reads the row asked for even when a filter hides it.
+  std::string PeekCell(int row, int column);
   int LoadRow(int record, int row);
   int ReadRecord();
   int WriteRecord();
@@ -356,6 +360,12 @@ class WS {
   int RecordLength() const { return Parms.recordLength; }
   int ReadHeaderRecords();
   int ReadRecordBytes(int record, std::vector<char>& out);
+  // ReadRecord's checks of a record number, with its messages; 0 refused.
+  int CheckRecordReadable(int record);
+  // A record's bytes with its links checked (a corrupt link ends the
+  // program); cells, when given, receives the cell area first.
+  int ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, int& next, char* cells);
+  int FindRowRecord(int row, int& target);  // 1 found, 0 corrupt, -1 record 0
   int ReadLinksOf(int record, int& previous, int& next);
   int WriteLinksOf(int record, int previous, int next);
   int WriteDataRecord(int record, const char* cells, int previous, int next);

@@ -10,32 +10,11 @@
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/files.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/evaluate.h"
 #include "worksheet/ws.h"
 
 namespace {
-
-// A cell's text: NUL-terminated, at most width - 1 characters.
-std::string CellString(WS& ws, int column) {
-  if (column < 1 || column > ws.Parms.Columns()) return std::string();
-  int width = ws.Parms.width[column];
-  const char* cell = ws.CellPtr(column);
-  return std::string(cell, strnlen(cell, width > 0 ? width - 1 : 0));
-}
-
-// "`" and a record number: a link to a workup chain in this file.
-int ChainLink(const std::string& text) {
-  if (text.size() < 2 || text[0] != '`' || text[1] < '0' || text[1] > '9') return 0;
-  return plat::ParseIntC(text.c_str() + 1);
-}
-
-// "`s" and three digits at characters 3 to 5: a schedule's register key.
-int ScheduleKey(const std::string& text) {
-  if (text.size() < 2 || text[0] != '`' || text[1] != 's') return 0;
-  return plat::ParseIntC(text.substr(2, 3).c_str());
-}
-
-bool StartsWithBackquote(const char* text) { return text && text[0] == '`'; }
 
 // The recalculation that follows a typed entry in column c of the row: the
 // columns before it, those after it, then c itself (and COST after RC).
@@ -85,14 +64,14 @@ char* WS::GetCellText(char* buffer, int row, int column) {
                        : sizeof returned;
   out[0] = 0;
   if (!GotoRow(row) || CurrentRow != row) return out;
-  std::snprintf(out, size, "%s", CellString(*this, column).c_str());
+  std::snprintf(out, size, "%s", cells::Text(*this, column).c_str());
   return out;
 }
 
 char* WS::CellDisplayText(int column) {
   static char returned[4096];
-  std::string text = CellString(*this, column);
-  if (!text.empty() && text[0] == '`') {
+  std::string text = cells::Text(*this, column);
+  if (cells::IsLink(text)) {
     std::snprintf(returned, sizeof returned, "%f", CellValue(CurrentRow, column));
     return returned;
   }
@@ -113,7 +92,7 @@ void WS::SetCell(int row, int column, const char* text) {
     return;
   }
   if (!GotoRow(row) || CurrentRow != row) return;
-  std::string old = CellString(*this, column);
+  std::string old = cells::Text(*this, column);
   std::string now = text ? text : "";
   // The file's cell area never holds a double quote (datafile.h).
   std::replace(now.begin(), now.end(), '"', '\'');
@@ -127,8 +106,8 @@ void WS::SetCell(int row, int column, const char* text) {
     change = -(Parms.formula[column][0] == '@' ? plat::ParseDoubleC(old.c_str()) : CellValue(row, column));
 
   if (Project) {
-    if (int key = ScheduleKey(old)) Project->AddScheduleUse(key, -1);
-    if (int key = ScheduleKey(now)) Project->AddScheduleUse(key, +1);
+    if (int key = cells::ScheduleUseKey(old)) Project->AddScheduleUse(key, -1);
+    if (int key = cells::ScheduleUseKey(now)) Project->AddScheduleUse(key, +1);
   }
 
   char* cell = CellPtr(column);
@@ -137,12 +116,12 @@ void WS::SetCell(int row, int column, const char* text) {
   Modified = 1;
   WriteRecord();
   if (totals) {
-    if (now.empty() || now[0] != '`') change += CellValue(row, column);
+    if (!cells::IsLink(now)) change += CellValue(row, column);
     AddToColumnTotal(column, change);
   }
   if (Window) Window->DrawCell(row, column, 0);
 
-  if (COST && RATE && QTY && (column == COST || column == QTY) && StartsWithBackquote(CellPtr(COST))) {
+  if (COST && RATE && QTY && (column == COST || column == QTY) && cells::IsLink(CellPtr(COST))) {
     double quantity = CellValue(row, QTY);
     double rate = quantity != 0 ? CellValue(row, COST) / quantity : 0;
     char number[400];
@@ -166,7 +145,7 @@ void WS::SetCellNumber(int row, int column, double value) { SetCell(row, column,
 
 int WS::PropagateFlag(const char* text, int depth, std::vector<int>& visited) {
   const int row = CurrentRow;
-  std::string old = CellString(*this, F);
+  std::string old = cells::Text(*this, F);
   bool becomesZero = text[0] == '0' && old.empty();
   bool becomesEmpty = text[0] == 0 && !old.empty() && old[0] == '0';
   if (!becomesZero && !becomesEmpty) return 1;
@@ -174,7 +153,7 @@ int WS::PropagateFlag(const char* text, int depth, std::vector<int>& visited) {
   for (int c = 1; c <= Parms.Columns(); c++) {
     if (Parms.workup[c] != 2 && Parms.workup[c] != 6) continue;
     GotoRow(row);
-    int h = ChainLink(CellString(*this, c));
+    int h = cells::ChainRecord(cells::Text(*this, c));
     if (!h) continue;
     WS* master = Master();
     // A link that leads back into a chain already on the way is a cycle.
@@ -246,7 +225,7 @@ void WS::EnterCellText(const char* text) {
   int calc = FindColumn("CALC");
   if ((c == RATE || c == QTY || (calc && c == calc)) && c && COST) {
     GotoRow(row);
-    if (CellString(*this, c).empty() && !StartsWithBackquote(CellPtr(COST))) SetCellText("", row, COST);
+    if (cells::Text(*this, c).empty() && !cells::IsLink(CellPtr(COST))) SetCellText("", row, COST);
   }
   CurrentColumn = c;
 }
@@ -257,7 +236,7 @@ void WS::ClearCell() {
     if (child) return;
   const int row = CurrentRow, c = CurrentColumn;
   if (RATE && c == RATE) {
-    if (COST && StartsWithBackquote(CellPtr(COST))) return;
+    if (COST && cells::IsLink(CellPtr(COST))) return;
     SetCell(row, RATE, "");
     if (COST) SetCell(row, COST, "");
   } else {
@@ -306,7 +285,7 @@ const char* WS::FindText(const char* text, int r1, int r2, int c1, int c2, int d
   std::string wanted = matchCase ? std::string(text) : std::string(UpperCase(text));
   while (CurrentRow >= low && CurrentRow <= high) {
     for (int c = std::max(c1, 1); c <= c2 && c <= Parms.Columns(); c++) {
-      std::string cell = CellString(*this, c);
+      std::string cell = cells::Text(*this, c);
       size_t at = std::string::npos;
       if (wanted == "?") {
         if (!cell.empty()) at = 0;
@@ -334,7 +313,7 @@ const char* WS::FindText(const char* text, int r1, int r2, int c1, int c2, int d
 namespace {
 
 std::string PairText(WS& ws, int a, int b) {
-  std::string left = CellString(ws, a), right = CellString(ws, b);
+  std::string left = cells::Text(ws, a), right = cells::Text(ws, b);
   std::string out;
   if (a >= 1 && a <= ws.Parms.Columns()) {
     int width = ws.Parms.width[a];

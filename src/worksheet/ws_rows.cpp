@@ -2,6 +2,7 @@
 // writing the current record, inserting, appending and deleting rows, the
 // renumbering of section files, the column filter and the record swap.
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/files.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/datafile.h"
 #include "worksheet/fmt.h"
 #include "worksheet/ws.h"
@@ -20,6 +22,9 @@
 namespace {
 
 int gNearMaxShown = 0;  // the near-maximum warning, once per run
+
+constexpr char kCorruptionText[] =
+    "Data corruption in this Worksheet,Try re-opening it while holding,down the CONTROL key";
 
 }  // namespace
 
@@ -86,7 +91,7 @@ int WS::WriteLinks(int previous, int next) {
 
 void WS::ClearRecordBuffer() { std::fill(Buffer.begin(), Buffer.end(), 0); }
 
-int WS::ReadRecord() {
+int WS::CheckRecordReadable(int record) {
   if (OpenCount < 1 || !File || !File->IsOpen()) {
     char text[400];
     std::snprintf(text, sizeof text, "Attempt to Read UnOpen File,%s", ShortName(DataFileName));
@@ -94,7 +99,7 @@ int WS::ReadRecord() {
     return 0;
   }
   if (DeadFlag) return 0;
-  if (CurrentRecord == 0) {
+  if (record == 0) {
     char text[400];
     std::snprintf(text, sizeof text, "Data access failure : CurrentRecord = 0,%s", ShortName(DataFileName));
     Services().ShowError(text);
@@ -102,26 +107,37 @@ int WS::ReadRecord() {
     return 0;
   }
   const long records = RecordsInFile();
-  if (CurrentRecord < 0 || CurrentRecord > records) {
+  if (record < 0 || record > records) {
     // A link that leads outside the file: following it would read or write
     // records that are not this sheet's.
-    Services().ShowError("Data corruption in this Worksheet,Try re-opening it while holding,down the CONTROL key");
+    Services().ShowError(kCorruptionText);
     FatalExit();
     return 0;
   }
+  return 1;
+}
+
+int WS::ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, int& next, char* cells) {
+  assert(RecordLength() >= datafile::kMinRecordLength);
+  ReadRecordBytes(record, bytes);
+  if (cells) std::memcpy(cells, bytes.data() + 1, RecordLength() - datafile::kOverhead);
+  if (!datafile::ParseLinks(bytes.data(), static_cast<int>(bytes.size()), RecordLength(), previous, next)) {
+    Services().ShowError(kCorruptionText);
+    FatalExit();
+    return 0;
+  }
+  return 1;
+}
+
+int WS::ReadRecord() {
+  if (!CheckRecordReadable(CurrentRecord)) return 0;
   WriteRecord();
   if (CurrentRecord == LoadedRecord) return 1;
   ClearRecordBuffer();
   LoadedRecord = CurrentRecord;
   std::vector<char> bytes;
-  ReadRecordBytes(CurrentRecord, bytes);
-  std::memcpy(Buffer.data(), bytes.data() + 1, RecordLength() - datafile::kOverhead);
   int previous = 0, next = 0;
-  if (!datafile::ParseLinks(bytes.data(), static_cast<int>(bytes.size()), RecordLength(), previous, next)) {
-    Services().ShowError("Data corruption in this Worksheet,Try re-opening it while holding,down the CONTROL key");
-    FatalExit();
-    return 0;
-  }
+  if (!ReadRecordChecked(CurrentRecord, bytes, previous, next, Buffer.data())) return 0;
   PrevLink = previous;
   NextLink = next;
   if (CurrentRow != 0 && NextLink == 0 && CurrentRow < Rows) {
@@ -192,17 +208,12 @@ int WS::PrevRow() {
   return 1;
 }
 
-int WS::GotoRow(int row) {
-  if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord) return 1;
-  if (row < 1 || row > Rows) return 0;
-  if (row == 1) return FirstRow();
-  if (row == Rows) {
-    if (!LastRow()) return 0;
-    if (RowFailsFilter()) return NextRow();
-    return 1;
-  }
-  WriteRecord();
-  int target = 0;
+// The record of a row between the first and the last: from the cache, or
+// by walking the links from the nearest row whose record is known, caching
+// the rows passed. 1 found; 0 after the corruption message (the program
+// ends); -1 when a previous link of 0 was met, which leads to record 0.
+int WS::FindRowRecord(int row, int& target) {
+  target = 0;
   if (static_cast<size_t>(row) < RowCache.size()) target = RowCache[row];
   if (!target) {
     // Walk from the nearest row whose record is known: the current row, a
@@ -230,7 +241,7 @@ int WS::GotoRow(int row) {
         break;
       }
     if (!record || !ReadLinksOf(record, previous, next)) {
-      Services().ShowError("Data corruption in this Worksheet,Try re-opening it while holding,down the CONTROL key");
+      Services().ShowError(kCorruptionText);
       FatalExit();
       return 0;
     }
@@ -238,17 +249,13 @@ int WS::GotoRow(int row) {
     while (at != row) {
       int step = at < row ? next : previous;
       if (at < row && step == 0) {
-        Services().ShowError("Data corruption in this Worksheet,Try re-opening it while holding,down the CONTROL key");
+        Services().ShowError(kCorruptionText);
         FatalExit();
         return 0;
       }
-      if (step == 0) {
-        // The previous link of 0 leads to record 0.
-        CurrentRecord = 0;
-        return ReadRecord();
-      }
+      if (step == 0) return -1;
       if (step < 0 || step > records || !ReadLinksOf(step, previous, next)) {
-        Services().ShowError("Data corruption in this Worksheet,Try re-opening it while holding,down the CONTROL key");
+        Services().ShowError(kCorruptionText);
         FatalExit();
         return 0;
       }
@@ -259,9 +266,59 @@ int WS::GotoRow(int row) {
     target = record;
     CacheRow(row, target);
   }
+  return 1;
+}
+
+int WS::GotoRow(int row) {
+  if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord) return 1;
+  if (row < 1 || row > Rows) return 0;
+  if (row == 1) return FirstRow();
+  if (row == Rows) {
+    if (!LastRow()) return 0;
+    if (RowFailsFilter()) return NextRow();
+    return 1;
+  }
+  WriteRecord();
+  int target = 0;
+  const int found = FindRowRecord(row, target);
+  if (found < 0) {
+    // The previous link of 0 leads to record 0.
+    CurrentRecord = 0;
+    return ReadRecord();
+  }
+  if (!found) return 0;
   if (!LoadRow(target, row)) return 0;
   if (RowFailsFilter()) return NextRow();
   return 1;
+}
+
+std::string WS::PeekCell(int row, int column) {
+  if (column < 1 || column > Parms.Columns()) return std::string();
+  if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord) return cells::Text(*this, column);
+  if (row < 1 || row > Rows) return std::string();
+  int record = row == 1 ? Head : row == Rows ? Tail : 0;
+  if (!record) {
+    const int found = FindRowRecord(row, record);
+    if (found < 0) {
+      // As GotoRow: record 0 is the failure that ends the program.
+      CheckRecordReadable(0);
+      return std::string();
+    }
+    if (!found) return std::string();
+  }
+  if (!CheckRecordReadable(record)) return std::string();
+  std::vector<char> bytes;
+  int previous = 0, next = 0;
+  if (!ReadRecordChecked(record, bytes, previous, next, nullptr)) return std::string();
+  // The same bounds as CellPtr gives a loaded row's cell.
+  const int width = Parms.width[column];
+  const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
+  if (offset + static_cast<size_t>(std::max(width, 1)) > Buffer.size()) return std::string();
+  const size_t cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);
+  if (offset >= cells) return std::string();
+  const size_t room = std::min(static_cast<size_t>(width > 0 ? width - 1 : 0), cells - offset);
+  const char* p = bytes.data() + 1 + offset;
+  return std::string(p, strnlen(p, room));
 }
 
 int WS::ShowMaxRecords() {
@@ -385,7 +442,7 @@ int WS::DeleteRow() {
   if (Project && Project->IsSectionList(this) && !RenameSectionsForDelete()) return 0;
   const int row = CurrentRow;
   for (int c = 1; c <= Parms.Columns(); c++) {
-    if (CellPtr(c)[0] == '`') SetCell(row, c, "");
+    if (cells::IsLink(CellPtr(c))) SetCell(row, c, "");
   }
   GotoRow(row);
   for (int c = 1; c <= Parms.Columns(); c++)
@@ -472,7 +529,7 @@ int WS::RowFailsFilter() {
   for (int c = 1; c <= Parms.Columns(); c++) {
     if (!Filter[c][0]) continue;
     // The whole cell is searched, however wide its column.
-    std::string cell(CellPtr(c), strnlen(CellPtr(c), Parms.width[c] > 0 ? Parms.width[c] - 1 : 0));
+    std::string cell = cells::Text(*this, c);
     if (!FindPattern(Filter[c], cell.c_str(), 1, 0)) return 1;
   }
   return 0;

@@ -156,9 +156,9 @@ class ClipTest : public storetest::StoreTest {
       std::string line;
       std::vector<std::pair<int, int>> links;
       for (int c = 1; c <= ws.Parms.Columns(); c++) {
-        std::string cell = clipimpl::Cell(ws, c);
-        if (clipimpl::IsWorkupLink(cell)) {
-          links.push_back({c, clipimpl::LinkRecord(cell)});
+        std::string cell = cells::Text(ws, c);
+        if (cells::IsChainLink(cell)) {
+          links.push_back({c, cells::ChainRecord(cell)});
           cell = "<link>";
         }
         line += cell + "|";

@@ -3,6 +3,7 @@
 
 #include "kinds_fixture.h"
 #include "platform/files.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/schedule.h"
 
 using namespace kindstest;
@@ -54,7 +55,7 @@ TEST_F(ScheduleListTest, ScheduleSheetsTakeTheirStructureFromTheRegister) {
   ASSERT_GT(row, 0);
   std::string link = Cell(sheet, row, sheet.QTY);
   ASSERT_EQ(link.substr(0, 2), "`s");
-  const int key = ScheduleLinkKey(link.c_str());
+  const int key = cells::ScheduleSheetKey(link.c_str());
   sheet.GotoRow(row);
   sheet.CurrentColumn = sheet.QTY;
   p.Register.clear();
