@@ -135,16 +135,16 @@ double WS::CellValue(int row, int column) {
     if ((kind == 1 || kind == 5) && child->QTY) v = child->ColumnTotal(child->QTY);
     else if ((kind == 2 || kind == 6) && child->COST) v = child->ColumnTotal(child->COST);
   } else {
-    std::string text = CellText(*this, row, column);
-    if (!text.empty() && text[0] == '`') {
-      v = LinkCellValue(text.c_str() + 1, column);
+    std::string text = PeekCell(row, column);
+    if (cells::IsLink(text)) {
+      v = LinkCellValue(text.c_str() + 1, column, row);
     } else {
       ExpandReferences('{', text, column, row);
       v = EvaluateExpression(text, nullptr);
     }
   }
   --valueDepth;
-  std::string shown = FormatForColumn(Fixed(v), column, 0);
+  std::string shown = FormatForColumn(Fixed(v), column, 0, row);
   return ReadNumber(shown);
 }
 
@@ -183,7 +183,7 @@ void WS::ExpandReferences(char marker, std::string& text, int column, int row) {
         if (!s.empty()) first = ReadInt(s);
         if (colon2 != std::string::npos) last = ReadInt(inner.substr(colon2 + 1));
       }
-      std::string cell = CellText(*this, row, c);
+      std::string cell = PeekCell(row, c);
       text.replace(pos, close - pos + 1, Characters(cell, first, last));
       continue;
     }
@@ -214,16 +214,14 @@ void WS::ExpandReferences(char marker, std::string& text, int column, int row) {
           text.clear();
           return;
         }
-        ROWKEEPER keep(*parent);
         value = NumberText(parent->CellValue(below->ParentRow, parent->QTY));
       } else if (first == 'G') {
         value = NumberText(FormulaServices().GrossFloorArea(*this));
       } else {
-        ROWKEEPER keep(*this);
+        // The rows above the one whose text this is.
         int sumColumn = first == 'C' ? COST : CurrentColumn;
-        int upTo = CurrentRow;
         double sum = 0;
-        for (int r = 1; r < upTo; ++r) sum += CellValue(r, sumColumn);
+        for (int r = 1; r < row; ++r) sum += CellValue(r, sumColumn);
         value = Fixed(sum);
       }
       text.replace(pos, close - pos + 1, value);
@@ -265,7 +263,7 @@ double WS::EvaluateColumnFormula(int column, int row) {
     int x = tilde > 0 ? ColumnLetter(work[tilde - 1]) : 0;
     int y = tilde + 1 < work.size() ? ColumnLetter(work[tilde + 1]) : 0;
     double sum = 0;
-    for (int c = std::max(x, 1); c <= y && c <= Parms.Columns(); ++c) sum += ReadNumber(CellText(*this, row, c));
+    for (int c = std::max(x, 1); c <= y && c <= Parms.Columns(); ++c) sum += ReadNumber(PeekCell(row, c));
     work.replace(from, to - from, Fixed(sum));
   }
 
@@ -289,14 +287,13 @@ double WS::EvaluateColumnFormula(int column, int row) {
       continue;
     }
     if (int c = ColumnLetter(ch)) {
-      std::string cell = CellText(*this, row, c);
+      std::string cell = PeekCell(row, c);
       ExpandReferences('{', cell, c, row);
       if (cell.empty()) cell = "0";
-      else if (cell[0] == '`') cell = NumberText(CellValue(row, c));
-      GotoRow(row);
+      else if (cells::IsLink(cell)) cell = NumberText(CellValue(row, c));
       size_t semi = cell.find(';');
       if (semi != std::string::npos) cell.erase(semi);
-      cell = FormatForColumn(cell, c, 0);
+      cell = FormatForColumn(cell, c, 0, row);
       expr += cell.empty() ? "0" : cell;
       continue;
     }
@@ -304,7 +301,7 @@ double WS::EvaluateColumnFormula(int column, int row) {
       size_t close = work.find(']', i);
       if (close == std::string::npos) return 0;
       std::string inner = work.substr(i + 2, close - i - 2);
-      std::string cell = CellText(*this, row, ColumnLetter(work[i + 1]));
+      std::string cell = PeekCell(row, ColumnLetter(work[i + 1]));
       long first = 1, last = static_cast<long>(cell.size());
       size_t colon1 = inner.find(':');
       if (colon1 != std::string::npos) {
@@ -349,11 +346,10 @@ double WS::EvaluateColumnFormula(int column, int row) {
             targetColumn >= 1 && targetColumn <= Parms.Columns() ? Totals[targetColumn] : 0.0;
         expr += Fixed(total);
       } else {
-        std::string cell = CellText(*this, targetRow, targetColumn);
+        std::string cell = PeekCell(targetRow, targetColumn);
         size_t bang = cell.find('!');
         if (bang != std::string::npos) cell.erase(bang);
         expr += cell.empty() ? "0" : cell;
-        GotoRow(row);
       }
       i = close;
       continue;
@@ -414,7 +410,7 @@ double WS::EvaluateColumnFormula(int column, int row) {
       v = EvaluateText(truth ? thenPart : elsePart);
       ConditionalText = v == 0 ? std::string() : NumberText(v);
     } else {
-      ConditionalText = CellText(*this, row, column);
+      ConditionalText = PeekCell(row, column);
       v = ReadNumber(ConditionalText);
     }
     return v;
@@ -423,12 +419,13 @@ double WS::EvaluateColumnFormula(int column, int row) {
   return EvaluateExpression(expr, nullptr);
 }
 
-std::string WS::FormatForColumn(const std::string& text, int column, int commas) {
+std::string WS::FormatForColumn(const std::string& text, int column, int commas, int row) {
   if (column < 1 || column > Parms.Columns() || Parms.formatAs[column] == 0) return text;
   int decimals = DecimalsFor(*this, column);
   std::string work = text;
   if (UNIT && column == QTY) {
-    if (Upper(cells::Text(*this, UNIT)) == "T") decimals = std::max(decimals, 2);
+    const std::string unit = row ? PeekCell(row, UNIT) : cells::Text(*this, UNIT);
+    if (Upper(unit) == "T") decimals = std::max(decimals, 2);
     if (Kind == WSK_ESTIMATE) {
       double x = ReadNumber(work);
       RoundHalfUp(x, decimals);

@@ -79,10 +79,10 @@ int WS::ReadLinkHeader(int header, std::vector<char>& bytes) {
   return !bytes.empty() && bytes[0] != '"';
 }
 
-double WS::LinkCellValue(const char* text, int column) {
+double WS::LinkCellValue(const char* text, int column, int row) {
   if (text[0] == 's' || text[0] == 'l') {
     if (!text[1]) return 0;
-    return DataFileLinkValue(text + 1);
+    return DataFileLinkValue(text + 1, row);
   }
   int kind = column >= 1 && column <= Parms.Columns() ? Parms.workup[column] : 0;
   if (kind == 1 || kind == 5) return QuantityLinkValue(text);
@@ -116,7 +116,7 @@ double WS::RateLinkValue(const char* text) {
   return value;
 }
 
-double WS::DataFileLinkValue(const char* text) {
+double WS::DataFileLinkValue(const char* text, int row) {
   std::string link(text);
   int column = static_cast<unsigned char>(link[0]) - 20;
   if (link.size() >= 4) {
@@ -132,7 +132,7 @@ double WS::DataFileLinkValue(const char* text) {
     line.resize(std::strlen(line.data()));
     std::string field = Field(line, 6 + column);
     file.Close();
-    return ReadNumber(FormatForColumn(field, CurrentColumn, 0));
+    return ReadNumber(FormatForColumn(field, CurrentColumn, 0, row));
   }
   // An unreadable schedule counts 0 (not -1, which would be added into the
   // column's total) and is shown on the status strip.

@@ -198,6 +198,7 @@ class WS {
   // ---- formula engine: declared by the formula files ----
   char* CellPtr(int column);
   // The value of a cell as its column shows it (links read their sheet).
+  // Reads the row without moving the sheet to it.
   double CellValue(int row, int column);
   // Column formulas and links of a block; formula writes never re-enter it.
   void RecalcRange(int r1, int r2, int c1, int c2);
@@ -205,7 +206,8 @@ class WS {
   void AddToColumnTotal(int column, double delta);  // climbs the parents
   // text needs room for max(strlen(text), 31) + 1 bytes.
   char* FormatForColumn(char* text, int column, int commas);
-  std::string FormatForColumn(const std::string& text, int column, int commas);
+  // row: the row whose UNIT gives a quantity its decimals; 0 the current row.
+  std::string FormatForColumn(const std::string& text, int column, int commas, int row = 0);
   void SetCellText(const char* text, int row, int column);
   void SetCellValue(double value, int row, int column);
   void EnterWindowText(const char* editBuffer);
@@ -215,10 +217,11 @@ class WS {
   double EvaluateText(const std::string& text);
   std::string EvaluateFunction(const std::string& text);
   void ResourceCategoryTotals(const char* link, double weight, struct CATEGORYTOTALS& categories);
-  double LinkCellValue(const char* text, int column);
+  // A link's value; row, as FormatForColumn's, is the row the link is in.
+  double LinkCellValue(const char* text, int column, int row = 0);
   double QuantityLinkValue(const char* text);
   double RateLinkValue(const char* text);
-  double DataFileLinkValue(const char* text);  // 0 and MissingLinkFiles when unreadable
+  double DataFileLinkValue(const char* text, int row = 0);  // 0 and MissingLinkFiles when unreadable
   double StoredColumnTotal(int column);  // from this sheet's (or chain's) header
   int DataFileExists();
   int ReadLinkHeader(int header, std::vector<char>& bytes);

@@ -180,6 +180,22 @@ TEST_F(FormulaLanguage, BraceSumsAndSubstringReferences) {
   EXPECT_EQ("[3:1:9]", text);
 }
 
+TEST_F(FormulaLanguage, ValuesOfOtherRowsLeaveTheSheetWhereItIs) {
+  WS& ws = Sheet("STAY", {{"COST"}, {"QTY", 10, 1, 0, 0, "", '0'}, {"UNIT", 6, 0}, {"X", 10}},
+                 {{"5", "1.25", "m"}, {"7", "2.25", "t"}, {"{C}", "", ""}});
+  ASSERT_EQ(1, ws.GotoRow(1));
+  ws.CurrentColumn = 1;
+  // {C} sums the rows above the cell's own row, wherever the sheet is.
+  EXPECT_DOUBLE_EQ(12, ws.CellValue(3, 1));
+  // Row 2's unit "t" keeps two decimals of its quantity; row 1's does not.
+  EXPECT_DOUBLE_EQ(1, ws.CellValue(1, 2));
+  EXPECT_DOUBLE_EQ(2.25, ws.CellValue(2, 2));
+  EXPECT_EQ(1, ws.CurrentRow);
+  SetFormula(ws, 4, "{-1,A}+{.,B}*100");
+  EXPECT_DOUBLE_EQ(5 + 225, ws.EvaluateColumnFormula(4, 2));
+  EXPECT_EQ(2, ws.CurrentRow);
+}
+
 TEST_F(FormulaLanguage, LongFormulasAndReferencesAreNotCut) {
   WS& ws = Standard();
   std::string expr;

@@ -115,6 +115,36 @@ TEST_F(StoreRowsTest, WalksBothWaysAndGotoStaysPutOutOfRange) {
   EXPECT_EQ("r5", Cell(*ws, 1));
 }
 
+TEST_F(StoreRowsTest, PeekCellReadsAnyRowWithoutMoving) {
+  auto ws = Sheet("peek", 6);
+  ASSERT_EQ(1, ws->GotoRow(4));
+  // The current row's edit is seen before it is written.
+  std::snprintf(ws->CellPtr(1), 30, "%s", "edited");
+  ws->Modified = 1;
+  const int record = ws->CurrentRecord;
+  struct CASE {
+    int row, column;
+    const char* text;
+  } cases[] = {{1, 1, "r1"}, {3, 1, "r3"}, {5, 1, "r5"}, {6, 1, "r6"}, {2, 1, "r2"},
+               {4, 1, "edited"}, {0, 1, ""}, {7, 1, ""}, {2, 0, ""}, {2, 3, ""}};
+  for (const CASE& c : cases) {
+    EXPECT_EQ(c.text, ws->PeekCell(c.row, c.column)) << c.row << "," << c.column;
+    EXPECT_EQ(4, ws->CurrentRow);
+    EXPECT_EQ(record, ws->CurrentRecord);
+    EXPECT_EQ(1, ws->Modified);
+  }
+  // A filter hides rows from walks, not from the reader.
+  ws->SetFilter("r5", 1, 1);
+  EXPECT_EQ("r2", ws->PeekCell(2, 1));
+  ws->ClearFilter();
+  // A fresh sheet finds rows it has never visited by their links.
+  ws->Close();
+  ASSERT_EQ(1, ws->Open(RF_READ));
+  EXPECT_EQ("r3", ws->PeekCell(3, 1));
+  EXPECT_EQ("r5", ws->PeekCell(5, 1));
+  EXPECT_EQ("edited", ws->PeekCell(4, 1));
+}
+
 TEST_F(StoreRowsTest, CurrentRowSurvivesReopening) {
   auto ws = Sheet("again", 5);
   ASSERT_EQ(1, ws->GotoRow(4));
