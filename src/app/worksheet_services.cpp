@@ -85,6 +85,8 @@ class APPCLIPSERVICES : public CLIPSERVICES {
   // it holds.
   void EditEnded(WS& sheet) override { ProjectEditEnded(sheet); }
   int ReleaseSheet(WS& sheet) override { return ProjectReleaseSheet(sheet); }
+  std::string RememberedTemplate(WS& sheet) override { return ProjectRememberedTemplate(sheet); }
+  void RememberTemplate(WS& sheet, const std::string& name) override { ProjectRememberTemplate(sheet, name); }
 };
 
 APPWSSERVICES gWsServices;

@@ -104,3 +104,12 @@ int ProjectReleaseSheet(WS& sheet) {
   PROJECT* p = ProjectOf(sheet);
   return p ? p->ReleaseSheet(sheet) : 0;
 }
+
+std::string ProjectRememberedTemplate(WS& sheet) {
+  PROJECT* p = ProjectOf(sheet);
+  return p ? p->ImportTemplate : "";
+}
+
+void ProjectRememberTemplate(WS& sheet, const std::string& name) {
+  if (PROJECT* p = ProjectOf(sheet)) p->ImportTemplate = name;
+}

@@ -36,3 +36,6 @@ PROJECTLAYERSERVICES& ProjectLayerServices();
 // sheet without a project.
 void ProjectEditEnded(WS& sheet);
 int ProjectReleaseSheet(WS& sheet);
+// The import template the sheet's project remembers ("" none).
+std::string ProjectRememberedTemplate(WS& sheet);
+void ProjectRememberTemplate(WS& sheet, const std::string& name);

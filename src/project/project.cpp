@@ -322,3 +322,24 @@ void PROJECT::ForgetEstimateSheet(int slotIndex, WS* sheet) {
   if (slotIndex >= 0 && slotIndex < kCachedSections && CachedSections[slotIndex] == sheet)
     CachedSections[slotIndex] = nullptr;
 }
+
+// ---- the print side ----
+
+std::string PROJECTPRINTSIDE::JobCode() const { return Owner.JobCodeText; }
+std::string PROJECTPRINTSIDE::Folder() const { return Owner.FolderText; }
+std::string PROJECTPRINTSIDE::Title() const { return Owner.Defaults.Title; }
+std::string PROJECTPRINTSIDE::SubTitle() const { return Owner.Defaults.SubTitle; }
+std::string PROJECTPRINTSIDE::Location() const { return Owner.Defaults.Location; }
+std::string PROJECTPRINTSIDE::BidCurrency() const { return Owner.Defaults.BidCurrency; }
+std::string PROJECTPRINTSIDE::Estimator() const { return Owner.Defaults.Estimator; }
+std::string PROJECTPRINTSIDE::SectionName(int section) const {
+  const SECTIONSLOT* s = Owner.SectionRecord(section);
+  return s ? s->Name : "";
+}
+int PROJECTPRINTSIDE::PreviewChoice() const { return Owner.PreviewChoice; }
+int PROJECTPRINTSIDE::GenerateCsvFile() const { return Owner.GenerateCsv; }
+std::string PROJECTPRINTSIDE::CsvFileName() const { return Owner.PrintFileName; }
+
+std::string PROJECT::SectionCode(int section) { return static_cast<const PROJECT*>(this)->SectionCode(section); }
+
+void PROJECT::SetCsvName(const std::string& name) { Copy(PrintFileName, sizeof PrintFileName, name.c_str()); }

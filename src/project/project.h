@@ -31,7 +31,9 @@
 #include "worksheet/ews.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/rcf.h"
+#include "print/print_services.h"
 #include "worksheet/schedule.h"
+#include "worksheet/ws_print.h"
 #include "worksheet/ws.h"
 
 class ALTERNATEFMT;
@@ -48,7 +50,34 @@ struct SECTIONSLOT;
 // The program-wide switch: while 0 every lock request succeeds.
 extern int ProjectLockingEnabled;
 
-class PROJECT : public WSPROJECT, public SCHEDULEREGISTER, public RESOURCEPROJECT, public ESTIMATETABLE {
+class PROJECT;
+
+// The project as the print engine sees it (report headers, preview and CSV
+// choices); a member of PROJECT.
+class PROJECTPRINTSIDE : public PRINTPROJECT {
+ public:
+  explicit PROJECTPRINTSIDE(PROJECT& project) : Owner(project) {}
+  std::string JobCode() const override;
+  std::string Folder() const override;
+  std::string Title() const override;
+  std::string SubTitle() const override;
+  std::string Location() const override;
+  std::string BidCurrency() const override;
+  std::string Estimator() const override;
+  std::string SectionName(int section) const override;
+  int PreviewChoice() const override;
+  int GenerateCsvFile() const override;
+  std::string CsvFileName() const override;
+
+ private:
+  PROJECT& Owner;
+};
+
+class PROJECT : public WSPROJECT,
+                public SCHEDULEREGISTER,
+                public RESOURCEPROJECT,
+                public ESTIMATETABLE,
+                public WSPRINTPROJECT {
  public:
   static constexpr int kSlots = 5;
   static constexpr int kCachedSections = 10;
@@ -184,7 +213,22 @@ class PROJECT : public WSPROJECT, public SCHEDULEREGISTER, public RESOURCEPROJEC
   WS* WaitingSheet() override { return WaitingSheet_; }
   void ForgetEstimateSheet(int slotIndex, WS* sheet) override;
 
+  // ---- the engine's print side ----
+  PRINTPROJECT* PrintProject() override { return &PrintSide; }
+  void SetPreviewChoice(int preview) override { PreviewChoice = preview; }
+  int Previewing() override { return PreviewChoice; }
+  void PrintRange(int& first, int& last) override { first = FirstSection, last = LastSection; }
+  std::string UnitText() override { return Defaults.Unit; }
+  double GrossFloorArea() override { return GrossFloorAreaValue; }
+  double SectionTotal(int section) override { return SectionColumnTotal(section, COSTcol); }
+  std::string SectionCode(int section) override;
+  int CsvChoice() override { return GenerateCsv; }
+  void SetCsvChoice(int on) override { GenerateCsv = on; }
+  std::string CsvName() override { return PrintFileName; }
+  void SetCsvName(const std::string& name) override;
+
   // ---- fields ----
+  PROJECTPRINTSIDE PrintSide{*this};
   int UsesExternalLibrary = 0;
   int ExportLinkedSheets = 1;
   int MultiCurrency = 0;
@@ -200,7 +244,7 @@ class PROJECT : public WSPROJECT, public SCHEDULEREGISTER, public RESOURCEPROJEC
   char SchedulesFolderText[kPathSize] = {};
   char DataFolder[kPathSize] = {};
   projectfiles::DEFAULTS Defaults;  // the defaults texts, decimals and percentages
-  double GrossFloorArea = 0;
+  double GrossFloorAreaValue = 0;  // GrossFloorArea() is the engine's name for it
   double ProjectTotal = 0;
   double RunningFigure = 0;  // the second figure UpdateTotals clears
   double Release_ = 0;       // release number of the control file

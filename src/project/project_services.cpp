@@ -24,7 +24,7 @@ int PROJECTFORMULASERVICES::Variable(WS& sheet, const std::string& name, std::st
 
 double PROJECTFORMULASERVICES::GrossFloorArea(WS& sheet) {
   PROJECT* p = ProjectOf(sheet);
-  return p ? p->GrossFloorArea : 0;
+  return p ? p->GrossFloorAreaValue : 0;
 }
 
 int PROJECTFORMULASERVICES::RedrawLinkedCells(WS& sheet) {

@@ -40,7 +40,7 @@ int PROJECT::ReadDefaults() {
   if (projectfiles::ReadDefaults(path, Defaults)) {
     if (Defaults.CompositePasses == 0) Defaults.CompositePasses = 3;
     if (!Defaults.SectionWord[0]) std::snprintf(Defaults.SectionWord, sizeof Defaults.SectionWord, "%s", "SECTION");
-    GrossFloorArea = ReadArea();
+    GrossFloorAreaValue = ReadArea();
   } else if (!Locked) {
     ok = projectfiles::WriteDefaults(path, Defaults);
   }

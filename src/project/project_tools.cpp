@@ -42,7 +42,7 @@ void PROJECT::OptimizeWorksheet(WS& sheet) {
 
 void PROJECT::EditEnded(WS& sheet) {
   if (sheet.Kind == WSK_AREA) {
-    GrossFloorArea = sheet.Parms.Columns() >= 4 ? sheet.ColumnTotal(4) : 0;
+    GrossFloorAreaValue = sheet.Parms.Columns() >= 4 ? sheet.ColumnTotal(4) : 0;
     return;
   }
   if (IsSectionList(&sheet)) {

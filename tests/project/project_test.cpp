@@ -276,7 +276,7 @@ TEST_F(ProjectObjectTest, FormulaServicesReachTheProject) {
   EXPECT_TRUE(f.Variable(sheet, "WIDTH", value));
   EXPECT_EQ(value, "12.5");
   EXPECT_FALSE(f.Variable(sheet, "width", value));
-  p->GrossFloorArea = 321.5;
+  p->GrossFloorAreaValue = 321.5;
   EXPECT_DOUBLE_EQ(f.GrossFloorArea(sheet), 321.5);
   EXPECT_EQ(f.RedrawLinkedCells(sheet), 1);
   EXPECT_EQ(f.CostCategoryIndex(sheet, "PE01"), 5);
@@ -300,6 +300,37 @@ TEST_F(ProjectObjectTest, FormulaServicesReachTheProject) {
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(built, 1);
   delete other;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectObjectTest, PrintSideAndOptimisingTheLibrary) {
+  PROJECT* p = Load();
+  ASSERT_NE(p, nullptr);
+  PRINTPROJECT* print = p->PrintProject();
+  EXPECT_EQ(print->Title(), "Demonstration Office Building");
+  EXPECT_EQ(print->JobCode(), "DEMO");
+  EXPECT_EQ(print->SectionName(2), "Substructure");
+  p->SetCsvName("report");
+  p->SetCsvChoice(1);
+  EXPECT_EQ(print->CsvFileName(), "report");
+  EXPECT_EQ(print->GenerateCsvFile(), 1);
+  int first = 0, last = 0;
+  p->PrintRange(first, last);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(last, 3);
+  EXPECT_DOUBLE_EQ(static_cast<WSPRINTPROJECT*>(p)->SectionTotal(1), 2500 + 120 * 18.5);
+  EXPECT_EQ(p->SectionCode(1), "A");
+  // Optimising the library leaves its code table built and the wait state
+  // ended.
+  RCF& library = *p->OwnResources;
+  library.TableBuilt = 0;
+  p->OptimizeWorksheet(library);
+  EXPECT_EQ(library.TableBuilt, 1);
+  EXPECT_GT(library.FindResourceIndex(library.Table.size() > 1 ? library.Table[1].Code.c_str() : ""), 0);
+  EXPECT_EQ(services.Busy, 0);
 }
 
 }  // namespace
