@@ -105,8 +105,9 @@ void PROJECT::LoadExternalLibrary(int askForLibrary) {
         if (lc) theirs.hide[lc] = RateWorkups->Parms.hide[c];
       }
     }
+    // The project keeps pricing from its own library; the external one is
+    // asked for codes its own does not hold (which are then copied in).
     Library = std::move(library);
-    Resources = Library->Resources;
   }
   std::snprintf(LibraryJobCode, sizeof LibraryJobCode, "%s", Upper(code).c_str());
   if (!Locked && (!hadFile || (chosen && Upper(stored) != Upper(code))))

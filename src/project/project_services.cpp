@@ -1,6 +1,8 @@
 // The project's answers to the formula engine.
 #include "project/project_services.h"
 
+#include <cstdio>
+
 #include "project/project.h"
 #include "project/subcategories.h"
 #include "worksheet/rcf.h"
@@ -78,6 +80,21 @@ double PROJECTFORMULASERVICES::SectionManHours(WS& sheet, int row) {
   PROJECT* p = ProjectOf(sheet);
   if (!p || row < 1 || row >= static_cast<int>(p->SectionCategories.size())) return 0;
   return p->SectionCategories[static_cast<size_t>(row)].Total;
+}
+
+int PROJECTFORMULASERVICES::LookupExternalResource(WS& sheet, const std::string& code) {
+  PROJECT* p = ProjectOf(sheet);
+  if (!p || !p->UsesExternalLibrary || !p->Library || !p->Library->Resources || !p->OwnResources) return 0;
+  RCF& own = *p->OwnResources;
+  RESOURCERECORD record;
+  std::snprintf(record.Code, sizeof record.Code, "%s", code.c_str());
+  const int readOnly = own.ReadOnly;
+  own.ReadOnly = 0;
+  const int copied = own.CopyResourceFrom(record, *p->Library->Resources);
+  own.ReadOnly = readOnly;
+  if (!copied) return 0;
+  own.Record = record;
+  return 1;
 }
 
 PROJECTFORMULASERVICES& ProjectFormulaServices() {

@@ -22,6 +22,10 @@ class PROJECTFORMULASERVICES : public KINDSERVICES {
   int SubCategoryAdjustment(WS& sheet, const std::string& costCode, double& percentage) override;
   WS* SectionSheet(WS& sheet, int section, int& built) override;
   double SectionManHours(WS& sheet, int row) override;
+  // A code the project's own library lacks, found in its external library,
+  // is copied into its own (pending, written by the idle poll) and becomes
+  // the loaded record.
+  int LookupExternalResource(WS& sheet, const std::string& code) override;
 };
 
 // The one instance the program installs (SetFormulaServices).

@@ -85,7 +85,11 @@ int PROJECT::StampControlVersion(const char* programName) {
   if (!programName || !std::strstr(programName, "Tolvane")) return 0;
   const int mode = LockMode;
   Unlock();
-  int ok = projectfiles::ReplaceFile(ControlFileName, std::string(projectfiles::kReleaseText) + "\r\n");
+  // Written in place, not through a renamed copy: the lock of every other
+  // copy of the suite sits on this file, and a new file would escape it.
+  RECFILE f;
+  int ok = f.Open(ControlFileName, RF_CREATE) && f.WriteLine(projectfiles::kReleaseText);
+  f.Close();
   Lock(mode);
   return ok;
 }

@@ -35,10 +35,29 @@ TEST_F(LibraryTest, ExternalLibraryFromTheSettingInAnyCase) {
   EXPECT_STREQ(p->LibraryJobCode, "STANDARD");
   EXPECT_EQ(p->Library->LockMode, 3);
   EXPECT_EQ(p->UsesExternalLibrary, 1);
-  EXPECT_EQ(p->Resources, p->Library->Resources);
-  EXPECT_NE(p->Resources, p->OwnResources);
+  EXPECT_EQ(p->Resources, p->OwnResources);  // its own library stays the one it prices from
+  ASSERT_NE(p->Library->Resources, nullptr);
   EXPECT_EQ(Mrc(), "\"standard\"\r\n");  // not rewritten
   EXPECT_TRUE(host.Prompts.empty());
+  // A code only the external library holds is copied into the project's
+  // own library (pending) and becomes the loaded record.
+  RCF& external = *p->Library->Resources;
+  ASSERT_TRUE(external.Open(RF_UPDATE));
+  external.GotoRow(external.Rows);
+  external.ClearRecordBuffer();
+  ASSERT_TRUE(external.AddRecord());
+  external.SetCell(external.Rows, external.RC, "EXTONLY");
+  external.SetCell(external.Rows, external.DESCRIPTION, "Only outside");
+  external.SetCell(external.Rows, external.RATE, "7");
+  external.Close();
+  external.RebuildCodeTable(0);
+  EWS sheet(p, 0, 1);
+  FORMULASERVICES& f = FormulaServices();
+  EXPECT_FALSE(f.LookupResource(sheet, "EXTONLY"));
+  EXPECT_TRUE(f.LookupExternalResource(sheet, "EXTONLY"));
+  EXPECT_STREQ(p->OwnResources->Record.Code, "EXTONLY");
+  EXPECT_EQ(p->PendingResourceCount(), 1);
+  EXPECT_FALSE(f.LookupExternalResource(sheet, "NOWHERE"));
   // Changing to the same library does nothing; to another, it is written.
   p->ChangeExternalLibrary("STANDARD");
   EXPECT_EQ(Mrc(), "\"standard\"\r\n");

@@ -53,7 +53,7 @@ TEST_F(ProjectObjectTest, LoadReadsTheFolderAndBecomesCurrent) {
   ASSERT_NE(p->Library, nullptr);
   EXPECT_EQ(p->Library->LockMode, 0);
   EXPECT_EQ(p->UsesExternalLibrary, 0);
-  EXPECT_EQ(p->Resources, p->Library->Resources);
+  EXPECT_EQ(p->Resources, p->OwnResources);
   EXPECT_EQ(ReadBytes(Folder() + "DEMO.MRC"), "\"DEMO\"\r\n");
   EXPECT_TRUE(plat::Exists(Folder() + "RATES"));
   EXPECT_TRUE(plat::Exists(Folder() + "Vetting"));
@@ -331,6 +331,50 @@ TEST_F(ProjectObjectTest, PrintSideAndOptimisingTheLibrary) {
   EXPECT_EQ(library.TableBuilt, 1);
   EXPECT_GT(library.FindResourceIndex(library.Table.size() > 1 ? library.Table[1].Code.c_str() : ""), 0);
   EXPECT_EQ(services.Busy, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectObjectTest, EverySettingsFileOfTheFolderReadAndWrittenBackByteForByte) {
+  const std::string f = Folder();
+  WriteBytes(f + "DEMO.DEFAULTS", projecttest::kDefaults);
+  WriteBytes(f + "DEMO.Variables", projecttest::kVariables);
+  WriteBytes(f + "DEMO.Currencies", projecttest::kCurrencies);
+  WriteBytes(f + "DEMO.Subcategories", projecttest::Subcategories());
+  WriteBytes(f + "DEMO.MRC", "\"DEMO\"\r\n");
+  PROJECT* p = Load();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->DecimalPlaces('q'), 3);
+  EXPECT_EQ(p->DecimalPlaces('c'), 1);
+  EXPECT_EQ(p->BackupOnClose, 1);
+  EXPECT_EQ(p->ShowDJC, 1);
+  EXPECT_STREQ(p->Defaults.SectionWord, "BILL");
+  EXPECT_EQ(p->MultiCurrency, 1);
+  EXPECT_EQ(p->Currencies->Bid, 2);
+  ASSERT_EQ(p->Variables.size(), 3u);
+  EXPECT_STREQ(p->Variables[1].Name, "H");
+  EXPECT_DOUBLE_EQ(p->SubCategories->Adjustment("LA01"), 12.5);
+  EXPECT_DOUBLE_EQ(p->SubCategories->Adjustment("LA09"), 12.5);  // the LA percentage
+  EXPECT_DOUBLE_EQ(p->SubCategories->Adjustment("TM01"), 3.25);
+  // Written back by the project's own writers: the same bytes.
+  ASSERT_TRUE(p->WriteDefaults());
+  ASSERT_TRUE(p->WriteVariables());
+  ASSERT_TRUE(p->Currencies->Write());
+  ASSERT_TRUE(p->SubCategories->Write());
+  EXPECT_EQ(ReadBytes(f + "DEMO.DEFAULTS"), projecttest::kDefaults);
+  EXPECT_EQ(ReadBytes(f + "DEMO.Variables"), projecttest::kVariables);
+  EXPECT_EQ(ReadBytes(f + "DEMO.Currencies"), projecttest::kCurrencies);
+  EXPECT_EQ(ReadBytes(f + "DEMO.Subcategories"), projecttest::Subcategories());
+  EXPECT_EQ(ReadBytes(f + "DEMO.MRC"), "\"DEMO\"\r\n");
+  // Only the estimating module stamps the control file; the hold survives.
+  WriteBytes(f + "DEMO.CONTROL", "Version 5 Release 2.090\r\n");
+  EXPECT_EQ(p->StampControlVersion("Brondel"), 0);
+  EXPECT_EQ(ReadBytes(f + "DEMO.CONTROL"), "Version 5 Release 2.090\r\n");
+  EXPECT_EQ(p->StampControlVersion("Tolvane"), 1);
+  EXPECT_EQ(ReadBytes(f + "DEMO.CONTROL"), "Version 6 Release 2.408\r\n");
+  EXPECT_EQ(p->LockMode, 3);
 }
 
 }  // namespace
