@@ -155,6 +155,9 @@ Rect ClientRectInWindow(const Window& w);  // client area within the window surf
 Point ClientOriginDesktop(const Window& w);
 int NcHitTest(const Window& w, Point desktop);
 void PaintNonClient(Window& w);
+// One scroll bar of the non-client area (a thumb that moved); the rest of
+// the frame is left as it is.
+void PaintScrollBar(Window& w, int bar);
 void ComposeDesktop();
 // Minimised top-level windows show as small bars along the foot of the
 // desktop, in z-order from the left.

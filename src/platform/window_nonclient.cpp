@@ -109,6 +109,31 @@ bool HasCaptionButtons(const Window& w) { return HasCaption(w.style) && (w.style
 
 }  // namespace
 
+static void PaintBar(Window& w, Dc& dc, int bar) {
+  BarGeom g = Geometry(w, bar);
+  const ScrollBarState& sb = bar == kSbVert ? w.vbar : w.hbar;
+  bool enabled = sb.arrows != kEsbDisableBoth;
+  dc.FillRect(g.bar, Rgb(224, 224, 224));
+  Arrow(dc, g.arrow1, g.vertical ? 0 : 2, enabled);
+  Arrow(dc, g.arrow2, g.vertical ? 1 : 3, enabled);
+  if (!g.thumb.Empty() && enabled && sb.maxPos > sb.minPos) Bevel(dc, g.thumb);
+}
+
+void PaintScrollBar(Window& w, int bar) {
+  if (!w.ncDc) return;
+  bool shown = bar == kSbVert ? (w.style & kWsVScroll) && w.vbar.shown : (w.style & kWsHScroll) && w.hbar.shown;
+  if (!shown) return;
+  // The arrows stay as they are: only the trough between them and the thumb.
+  BarGeom g = Geometry(w, bar);
+  const ScrollBarState& sb = bar == kSbVert ? w.vbar : w.hbar;
+  Rect trough = g.vertical ? Rect{g.bar.left, g.arrow1.bottom, g.bar.right, g.arrow2.top}
+                           : Rect{g.arrow1.right, g.bar.top, g.arrow2.left, g.bar.bottom};
+  Dc& dc = *w.ncDc;
+  dc.FillRect(trough, Rgb(224, 224, 224));
+  if (!g.thumb.Empty() && sb.arrows != kEsbDisableBoth && sb.maxPos > sb.minPos) Bevel(dc, g.thumb);
+  MarkLayoutDirty();
+}
+
 void PaintNonClient(Window& w) {
   if (!w.ncDc) return;
   Dc& dc = *w.ncDc;
@@ -175,13 +200,7 @@ void PaintNonClient(Window& w) {
   bool h = (w.style & kWsHScroll) && w.hbar.shown;
   for (int bar : {kSbVert, kSbHorz}) {
     if (bar == kSbVert ? !v : !h) continue;
-    BarGeom g = Geometry(w, bar);
-    const ScrollBarState& sb = bar == kSbVert ? w.vbar : w.hbar;
-    bool enabled = sb.arrows != kEsbDisableBoth;
-    dc.FillRect(g.bar, Rgb(224, 224, 224));
-    Arrow(dc, g.arrow1, g.vertical ? 0 : 2, enabled);
-    Arrow(dc, g.arrow2, g.vertical ? 1 : 3, enabled);
-    if (!g.thumb.Empty() && enabled && sb.maxPos > sb.minPos) Bevel(dc, g.thumb);
+    PaintBar(w, dc, bar);
   }
   if (v && h) {
     Rect c = ClientRectInWindow(w);

@@ -175,7 +175,8 @@ int SetScrollPos(Hwnd h, int bar, int pos, bool redraw) {
   if (!sb) return 0;
   int old = sb->pos;
   sb->pos = std::clamp(pos, std::min(sb->minPos, sb->maxPos), std::max(sb->minPos, sb->maxPos));
-  if (redraw) PaintNonClient(*Find(h));
+  // Only the bar whose thumb moved is drawn again.
+  if (redraw && sb->pos != old) PaintScrollBar(*Find(h), bar);
   return old;
 }
 
