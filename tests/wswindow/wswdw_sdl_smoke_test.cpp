@@ -4,6 +4,9 @@
 // can be opened.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <memory>
@@ -80,6 +83,17 @@ TEST(WsWdwSdlSmoke, ASectionOpensScrollsAndSelectsInTheRealWindow) {
     plat::Point p = plat::ClientToScreen(w->hwnd, {70, w->textTop + line * w->lineHeight + w->lineHeight / 2});
     plat::Rect r = plat::GetWindowRect(w->hwnd);
     EXPECT_EQ(image->Pixel(p.x - r.left, p.y - r.top), plat::Rgb(bg.r, bg.g, bg.b));
+    // For a person at the display (or xdotool): the window takes real input
+    // for a while before the picture is saved.
+    if (const char* hold = getenv("WSW_SMOKE_HOLD")) {
+      w->Activate();
+      const int before = section->CurrentRow;
+      for (int i = 0; i < std::atoi(hold) * 100; ++i) {
+        am::PumpPending();
+        usleep(10000);
+      }
+      std::printf("rows moved under real input: %d\n", section->CurrentRow - before);
+    }
     if (const char* dump = getenv("WSW_SMOKE_PNG")) am::DesktopImage()->SavePng(dump);
     section->EndEdit(1);
     SetFormulaServices(nullptr);
