@@ -7,6 +7,7 @@
 
 #include "platform/automation_dialogs.h"
 #include "worksheet/ews.h"
+#include "worksheet/workup.h"
 #include "wswindow_fixture.h"
 
 using namespace wswtest;
@@ -146,13 +147,38 @@ TEST_F(WsWdwLinksTest, AFrozenEstimateComesBackFrozenInTheSameProject) {
   w->ToggleFreezeColumns();
   EXPECT_EQ(w->FrozenFrom, e->DESCRIPTION);
   KeyWith(plat::kVkEscape, {});
-  sheets.clear();
   EWS* again = OpenSection(p, 1);
   WSWDW* w2 = WindowOf(again);
   ASSERT_NE(w2, nullptr);
   EXPECT_EQ(w2->FrozenFrom, again->DESCRIPTION);
   EXPECT_EQ(w2->Layout.map[1], again->DESCRIPTION);
   EXPECT_EQ(again->Parms.hide[1], 0);  // the sheet's parameters never carry it
+}
+
+TEST_F(WsWdwLinksTest, ItemWorkupViewListsTheEstimateAboveTheItemsWorkup) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  EWS* plain = OpenSection(p, 1);  // no rate or cost workup in it
+  WSWDW* pw = WindowOf(plain);
+  ASSERT_NE(pw, nullptr);
+  pw->ToggleViewMode();
+  EXPECT_EQ(plain->ViewMode, 0);
+  EXPECT_EQ(plain->Pane, nullptr);
+
+  EWS* e = OpenSection(p, 2);
+  WSWDW* w = WindowOf(e);
+  ASSERT_NE(w, nullptr);
+  w->GoToRow(1);
+  w->ToggleViewMode();
+  ASSERT_EQ(e->ViewMode, 1);
+  ASSERT_NE(e->Pane, nullptr);
+  WSWDW* pane = WindowOf(e->Pane);
+  ASSERT_NE(pane, nullptr);
+  am::PumpPending();
+  EXPECT_EQ(pane->textTop, 214);
+  // The list starts at the worked-up item, with its reference, description
+  // and unit; the items before it are not listed.
+  for (const char* text : {"B2", "Mortar bedding", "m3"}) EXPECT_TRUE(am::HasText(pane->hwnd, text)) << text;
+  EXPECT_FALSE(am::HasText(pane->hwnd, "B1"));
 }
 
 TEST_F(WsWdwLinksTest, SectionSummaryShowsRunningTotalsAndTheProjectTotal) {

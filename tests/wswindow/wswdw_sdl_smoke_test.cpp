@@ -96,6 +96,7 @@ TEST(WsWdwSdlSmoke, ASectionOpensScrollsAndSelectsInTheRealWindow) {
     }
     if (const char* dump = getenv("WSW_SMOKE_PNG")) am::DesktopImage()->SavePng(dump);
     section->EndEdit(1);
+    delete section;  // the holder frees a top-level sheet after its edit ends
     SetFormulaServices(nullptr);
     SetWsServices(nullptr);
     TheMainMenu = nullptr;

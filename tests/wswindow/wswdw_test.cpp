@@ -414,7 +414,7 @@ TEST_F(WsWdwTest, CloseKeyEndsTheEdit) {
   Key(plat::kVkEscape);
   EXPECT_FALSE(plat::IsWindow(h));
   EXPECT_FALSE(IsOpen(s));
-  sheets.clear();
+  EXPECT_EQ(s->Window, nullptr);
 }
 
 TEST_F(WsWdwTest, TheStripShowsTheRowAndTheEditMode) {

@@ -117,8 +117,9 @@ class WsWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (WS* s : sheets)
-      if (IsOpen(s)) Release(s);
+    // A sheet whose edit ended is closed but not freed: its holder (the
+    // project) frees it, which is this fixture here.
+    for (WS* s : sheets) Release(s);
     sheets.clear();
     am::ClearWatchers();
     am::SetIdleHook(nullptr);
