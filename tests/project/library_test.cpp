@@ -243,6 +243,13 @@ TEST_F(LibraryTest, SectionSheetsOpenInWindowsOnceEach) {
   EXPECT_EQ(windows.Texts("error").back(), "Cannot EDIT this File for,Project in USE");
   EXPECT_EQ(p->CachedSections[1], nullptr);
   EXPECT_EQ(windows.Windows.size(), 1u);
+  // Ten sheets fill the cache; an eleventh opens nothing.
+  for (int s = 2; s <= 10; ++s) EXPECT_EQ(p->OpenSectionWorksheet(s, nullptr), 1) << s;
+  for (EWS* cached : p->CachedSections) EXPECT_NE(cached, nullptr);
+  EXPECT_EQ(p->OpenSectionWorksheet(11, nullptr), 0);
+  EXPECT_EQ(windows.Windows.size(), 10u);
+  EXPECT_EQ(p->FindCachedSection(11), nullptr);
+  p->RefreshSectionWindows();
   // Ending the edit through the project frees the slot and the flag.
   p->EditEnded(*first);
   EXPECT_EQ(p->SectionRecord(1)->Open, 0);
