@@ -39,7 +39,7 @@ void Reactivate(plat::Hwnd before) {
 // Ctrl+C) for equals, then the operator keys; 0 for any other key.
 int OperatorCommand(int key) {
   switch (key) {
-    case 3: case 13: return 12;
+    case 3: case 13: case '=': return 12;
     case '*': return 15;
     case '+': return 13;
     case '-': return 14;
@@ -247,8 +247,19 @@ void CALCULATOR::SetX(double value) {
   std::snprintf(xText, sizeof xText, "%s", FormatNumber(value));
 }
 
+void CALCULATOR::Operate(int id) {
+  double r = id == 13 ? x + y : id == 14 ? x - y : id == 15 ? x * y : x / y;
+  SetX(r);
+  yText[0] = 0;
+}
+
 void CALCULATOR::OnCommand(int id) {
   if (showing) return;
+  // After a click on one of its buttons the typing goes on in the entry line.
+  if (id >= 1 && id <= 34 && Exists()) {
+    plat::Hwnd entry = plat::GetDlgItem(hwnd, 36);
+    if (entry && plat::GetFocus() != entry) plat::SetFocus(entry);
+  }
   if (id >= 1 && id <= 9) {
     char d[2] = {static_cast<char>('0' + id), 0};
     AppendToEntry(d);
@@ -257,17 +268,30 @@ void CALCULATOR::OnCommand(int id) {
   } else if (id == 11) {
     AppendToEntry(".");
   } else if (id == 12) {
-    std::snprintf(xText, sizeof xText, "%s", yText);
-    yText[0] = 0;
+    if (pendingOperation && yText[0]) {
+      y = plat::ParseDoubleC(yText);
+      Operate(pendingOperation);
+    } else {
+      std::snprintf(xText, sizeof xText, "%s", yText);
+      yText[0] = 0;
+    }
+    pendingOperation = 0;
   } else if (id >= 13 && id <= 16) {
-    double r = id == 13 ? x + y : id == 14 ? x - y : id == 15 ? x * y : x / y;
-    SetX(r);
-    yText[0] = 0;
+    // With nothing entered yet the operator waits for the entry rather than
+    // working on an empty line (which would make X * nothing zero).
+    if (!yText[0]) {
+      pendingOperation = id;
+    } else {
+      Operate(id);
+      pendingOperation = 0;
+    }
   } else if (id == 17) {
     yText[0] = 0;
+    pendingOperation = 0;
   } else if (id == 18) {
     xText[0] = 0;
     yText[0] = 0;
+    pendingOperation = 0;
   } else if (id >= 19 && id <= 34) {
     int m = (id - 19) / 4;
     switch ((id - 19) % 4) {
@@ -323,6 +347,10 @@ void CALCULATOR::ShowValues() {
 }
 
 void CALCULATOR::OnKey(int code) {
+  if (code == 27) {
+    Close();
+    return;
+  }
   const int command = OperatorCommand(code);
   if (!command) {
     char t[80];
@@ -398,5 +426,6 @@ void SIGNON::Show() {
 }
 
 void SIGNON::OnCommand(int id) {
-  if (id == 1) ModalLoopActive = 0;
+  // OK, and Esc or the close box (2), end the box before its time.
+  if (id == 1 || id == 2) ModalLoopActive = 0;
 }

@@ -57,10 +57,14 @@ class CALCULATOR : public DLG {
   char yText[kCalculatorTextSize] = {};
   int32_t decimals = 2;
   int showing = 0;  // ShowValues is filling the controls
+  // An operator given while the entry line was empty waits for the entry
+  // that Enter then completes it with (0: none).
+  int pendingOperation = 0;
 
  private:
   void AppendToEntry(const char* text);
   void SetX(double value);
+  void Operate(int id);
 };
 
 // Opens the calculator, or brings the open one forward.

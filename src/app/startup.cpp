@@ -156,6 +156,7 @@ void InstallApplicationServices() {
   SetSystemServices(&gSystemServices);
   SetPrintServices(&gPrintServices);
   InstallWorksheetServices();
+  plat::SetMessageFilter(&gFrameFilter);
   plat::SetBringToFrontHandler(BringMainWindowForward);
 }
 
@@ -200,6 +201,7 @@ void EndModule() {
   SetPrintServices(nullptr);
   RemoveWorksheetServices();
   RemoveProjectServices();
+  plat::SetMessageFilter(nullptr);
   SetFrameServices(nullptr);
   SetProjectServices(nullptr);
   SetSystemServices(nullptr);

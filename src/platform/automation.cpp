@@ -284,8 +284,7 @@ int PumpPending(int limit) {
   while (n < limit && PeekMessage(&m, 0, 0, 0, kPmNoRemove)) {
     if (m.message == kWmQuit) break;
     PeekMessage(&m, 0, 0, 0, kPmRemove);
-    TranslateMessage(m);
-    DispatchMessage(m);
+    DeliverMessage(m);
     ++n;
   }
   return n;

@@ -412,6 +412,20 @@ Lresult DispatchMessage(const Msg& msg) {
   return CallWindowProc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
+namespace {
+RecordingMessageFilter gDefaultFilter;
+MessageFilter* gFilter = nullptr;
+}  // namespace
+
+void SetMessageFilter(MessageFilter* filter) { gFilter = filter; }
+MessageFilter& CurrentMessageFilter() { return gFilter ? *gFilter : gDefaultFilter; }
+
+void DeliverMessage(const Msg& msg) {
+  if (CurrentMessageFilter().PreTranslate(msg)) return;
+  TranslateMessage(msg);
+  DispatchMessage(msg);
+}
+
 const Msg& LastMessage() { return S().last; }
 uint32_t GetMessageTime() { return S().last.time; }
 Point GetMessagePos() { return S().last.pt; }

@@ -224,6 +224,32 @@ int QuitExitCode();
 // Clears the quit state (tests that run several program loops in one process).
 void ResetQuit();
 
+// What the program does with a message taken from its queue before the
+// usual translate-and-dispatch: the dialog manager's keys, menu-bar keys.
+// The program's pump installs its own; every other loop that takes
+// messages for the program (the automation pump of tests among them) goes
+// through it too, so injected input and the real window's input take one
+// path. The default handles nothing and counts what it saw.
+class MessageFilter {
+ public:
+  virtual ~MessageFilter() = default;
+  // True when the message was handled and must not be dispatched.
+  virtual bool PreTranslate(const Msg& msg) = 0;
+};
+class RecordingMessageFilter : public MessageFilter {
+ public:
+  bool PreTranslate(const Msg&) override {
+    ++seen;
+    return false;
+  }
+  int seen = 0;
+};
+// Null puts the recording default back.
+void SetMessageFilter(MessageFilter* filter);
+MessageFilter& CurrentMessageFilter();
+// The filter, then (when it did not handle the message) translate and dispatch.
+void DeliverMessage(const Msg& msg);
+
 // Double-click timing and slop, as the original's defaults.
 constexpr uint32_t kDoubleClickTimeMs = 500;
 constexpr int kDoubleClickSlop = 4;  // the second click within 4 x 4 pixels

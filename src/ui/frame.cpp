@@ -238,7 +238,39 @@ plat::Lresult Dispatch(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, p
   return 0;
 }
 
+// Enter and Esc in one of the program's dialogs are the dialog's own keys:
+// they go to its key handler (OK and Cancel by default), never to a control
+// as a command of the same number (the calculator's digit buttons 1 and 2)
+// nor to an edit as a character. Enter on a focused push button presses
+// that button, as the dialog manager does.
+bool DialogKey(const plat::Msg& m) {
+  if (m.message != plat::kWmKeyDown) return false;
+  const unsigned vk = static_cast<unsigned>(m.wParam);
+  if (vk != plat::kVkReturn && vk != plat::kVkEscape) return false;
+  if (!DialogWindow || !plat::IsWindow(DialogWindow) || !m.hwnd) return false;
+  if (plat::GetTopLevel(m.hwnd) != DialogWindow) return false;
+  DLG* d = RegisteredDlg(DialogWindow);
+  if (!d) return false;
+  plat::Hwnd focus = plat::GetFocus();
+  if (vk == plat::kVkReturn && focus && plat::GetTopLevel(focus) == DialogWindow && plat::IsControl(focus) &&
+      plat::KindOfControl(focus) == plat::ControlKind::PushButton)
+    return false;
+  const bool allowed = ModalLock.kind == KindNone || ModalLock.Holds(d);
+  if (allowed && !d->IsDisabled() && !BusyFlag && AcceptInput) d->OnKey(vk == plat::kVkReturn ? 13 : 27);
+  return true;
+}
+
 }  // namespace
+
+bool FRAMEMESSAGEFILTER::PreTranslate(const plat::Msg& m) {
+  if (DialogKey(m)) return true;
+  if (DialogWindow && plat::IsWindow(DialogWindow) && plat::IsDialogMessage(DialogWindow, m)) return true;
+  return MenuBarKeysAllowed(MainWindow && m.hwnd && plat::GetTopLevel(m.hwnd) == MainWindow->hwnd, ModalDepth,
+                            BusyFlag != 0, AcceptInput != 0) &&
+         plat::TranslateMenuKey(m);
+}
+
+FRAMEMESSAGEFILTER gFrameFilter;
 
 plat::Lresult WndProc(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, plat::Lparam lParam) {
   CurrentMessage.hwnd = hwnd;
@@ -427,10 +459,7 @@ int PumpMessage(int wait) {
     CurrentMessage = m;
     if (m.message == plat::kWmQuit) {
       if (!BusyFlag) QuitRequested = 1;
-    } else if (!(DialogWindow && plat::IsWindow(DialogWindow) && plat::IsDialogMessage(DialogWindow, m)) &&
-               !(MenuBarKeysAllowed(MainWindow && m.hwnd && plat::GetTopLevel(m.hwnd) == MainWindow->hwnd,
-                                    ModalDepth, BusyFlag != 0, AcceptInput != 0) &&
-                 plat::TranslateMenuKey(m))) {
+    } else if (!gFrameFilter.PreTranslate(m)) {
       plat::TranslateMessage(m);
       plat::DispatchMessage(m);
     }

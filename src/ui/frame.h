@@ -19,6 +19,15 @@ plat::Lresult DlgProc(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam,
 // Handles at most one message; with wait set, waits for one when there is
 // no idle work. Returns 1.
 int PumpMessage(int wait);
+// The pump's own handling of a message before translate-and-dispatch (the
+// dialog keys, the dialog manager, the menu-bar keys); the application
+// installs it as the platform's message filter so that every loop that
+// takes the program's messages handles them alike.
+class FRAMEMESSAGEFILTER : public plat::MessageFilter {
+ public:
+  bool PreTranslate(const plat::Msg& msg) override;
+};
+extern FRAMEMESSAGEFILTER gFrameFilter;
 // Pumps until ModalLoopActive is cleared; returns the last message's id.
 unsigned RunModalLoop();
 // The same loop, also ended when *window becomes 0 (a dialog that is gone

@@ -239,4 +239,60 @@ TEST_F(Shell, AboutBoxEndsAfterTwentySecondsOrOnOK) {
   EXPECT_EQ(am::FindDialog("SignOnModal"), 0u);
 }
 
+// Enter and Esc are the calculator's keys, never its digit buttons 1 and 2
+// (the dialog manager's OK and Cancel ids) nor characters of the entry line.
+TEST_F(Shell, CalculatorKeysAreCommandsNeverTypedDigits) {
+  WriteSettings();
+  Start();
+  Choose(12807);
+  auto* calc = static_cast<CALCULATOR*>(CalculatorWindow);
+  ASSERT_TRUE(calc);
+  plat::Hwnd d = calc->hwnd;
+  am::TypeText("12.5");
+  am::PressKey(plat::kVkReturn);
+  am::PumpPending();
+  EXPECT_STREQ(calc->xText, "12.5");
+  EXPECT_EQ(am::GetControl(d, 36).text, "");
+  // An operator on an empty entry line waits for the entry; "=" is Enter.
+  am::TypeText("+");
+  am::PumpPending();
+  EXPECT_STREQ(calc->xText, "12.5");
+  am::TypeText("3=");
+  am::PumpPending();
+  EXPECT_STREQ(calc->xText, "15.5");
+  EXPECT_EQ(am::GetControl(d, 36).text, "");
+  // After a click on a button the typing goes on in the entry line.
+  ASSERT_TRUE(am::ClickControl(d, 5));
+  am::PumpPending();
+  EXPECT_TRUE(am::GetControl(d, 36).focused);
+  am::TypeText("1");
+  am::PumpPending();
+  EXPECT_EQ(am::GetControl(d, 36).text, "51");
+  // Esc closes it and hands the result on.
+  am::PressKey(plat::kVkEscape);
+  am::PumpPending();
+  EXPECT_EQ(CalculatorWindow, nullptr);
+  EXPECT_FALSE(plat::IsWindow(d));
+  EXPECT_STREQ(CalculatorResult, "15.5");
+}
+
+// Esc and the close box end the About box before its time.
+TEST_F(Shell, AboutBoxClosesWithEscAndItsCloseBox) {
+  WriteSettings();
+  Start();
+  for (bool byKey : {true, false}) {
+    bool seen = false;
+    am::OnWindowOpen("SignOnModal", [&](plat::Hwnd d) {
+      seen = true;
+      if (byKey) am::PressKey(plat::kVkEscape);
+      else plat::PostMessage(d, plat::kWmSysCommand, plat::kScClose, 0);
+    });
+    const uint32_t before = plat::TickCount();
+    Choose(12904);
+    EXPECT_TRUE(seen) << byKey;
+    EXPECT_LT(plat::TickCount() - before, 20000u) << byKey;
+    EXPECT_FALSE(am::FindDialog("SignOnModal")) << byKey;
+  }
+}
+
 }  // namespace
