@@ -96,7 +96,7 @@ void BringMainWindowForward() {
 // recorder, the system file's texts, help and the idle work.
 class APPFRAMESERVICES : public FRAMESERVICES {
  public:
-  void PrepareMainMenu(MENU* menu) override { PrepareModulesMenu(menu); }
+  void PrepareMainMenu(MENU* menu) override { PrepareMainMenuItems(menu); }
   int MacroRecordKey() override { return ::MacroRecordKey; }
   void RecordMacroCode(int code) override { ::RecordMacroCode(code); }
   std::string SystemTitleLine() override {

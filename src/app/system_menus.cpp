@@ -16,10 +16,12 @@
 #include "platform/help.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "ui/draw.h"
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
 #include "ui/menu.h"
 #include "ui/message_boxes.h"
+#include "ui/project_services.h"
 #include "ui/services.h"
 #include "ui/window_table.h"
 #include "ui/wdw.h"
@@ -54,13 +56,81 @@ void ReportHelpOutcome(plat::HelpOutcome outcome, const char* what) {
   }
 }
 
+constexpr int kProjectMenu = 152;
+constexpr int kEditMenu = 153;
+constexpr int kVettingMenu = 154;
+constexpr int kSystemMenu = 128;
+
+// Commands of the main menu whose work is not in the program yet say so on
+// the status strip rather than doing nothing without a word.
+void ReportUnavailable(const char* what) {
+  char text[120];
+  std::snprintf(text, sizeof text, "%s: not available in this release", what);
+  ShowStatus(text, 1);
+}
+
+const char* NeedsProject() { return CurrentProject ? nullptr : "No project is open"; }
+
 class APPMAINMENU : public MENU {
  public:
   APPMAINMENU() { Load("MainMenu"); }
   void DoCommand(int menu, int item) override {
-    if (menu == 128) DoSystemMenu(item);
-    else if (menu == 129) { if (System()) System()->HelpMenu(item); }
-    else if (menu == kModulesMenu) RunModule(this, item);
+    if (menu == kSystemMenu) {
+      if (item == 3 || item == 4 || item == 6) SystemItemNeedingASheet(item);
+      else DoSystemMenu(item);
+    } else if (menu == 129) {
+      if (System()) System()->HelpMenu(item);
+    } else if (menu == kModulesMenu) {
+      RunModule(this, item);
+    } else if (menu == kProjectMenu) {
+      DoProjectMenuCommand(item);
+      if (MainWindow) MainWindow->Activate();
+    } else if (menu == kEditMenu || menu == kVettingMenu) {
+      char text[60] = {};
+      GetItemText(menu, item, text);
+      if (const char* why = NeedsProject()) ShowStatus(why, 1);
+      else ReportUnavailable(WithoutMnemonic(text).c_str());
+    }
+  }
+
+ private:
+  static std::string WithoutMnemonic(const char* text) {
+    std::string out;
+    for (const char* p = text; *p && *p != '\t'; ++p)
+      if (*p != '&') out += *p;
+    return out;
+  }
+  void DoProjectMenuCommand(int item) {
+    char text[60] = {};
+    GetItemText(kProjectMenu, item, text);
+    switch (item) {
+      case 9:
+        QuitRequested = 1;
+        return;
+      case 1:
+      case 5:
+        ReportUnavailable(WithoutMnemonic(text).c_str());
+        return;
+      case 2:
+      case 4:
+      case 8:
+        return;
+      default:
+        if (const char* why = NeedsProject()) ShowStatus(why, 1);
+        else ReportUnavailable(WithoutMnemonic(text).c_str());
+        return;
+    }
+  }
+  // Project worksheet parameters and print options belong to the open
+  // project; the function keys are programmed from a worksheet window.
+  void SystemItemNeedingASheet(int item) {
+    if (item == 6) ShowStatus("Program Function Key: open a worksheet first", 1);
+    else if (const char* why = NeedsProject()) ShowStatus(why, 1);
+    else {
+      char text[60] = {};
+      GetItemText(kSystemMenu, item, text);
+      ReportUnavailable(WithoutMnemonic(text).c_str());
+    }
   }
 };
 
@@ -147,6 +217,26 @@ void RunReleaseNotes() {
   // The release notes are a document of the program folder, shown by the
   // desktop's viewer when they are installed.
   ReportHelpOutcome(plat::ShowDocument("notes.txt"), "The release notes");
+}
+
+void PrepareMainMenuItems(MENU* menu) {
+  if (!menu) return;
+  // What needs an open project is greyed while none is current; the
+  // function keys are programmed from a worksheet window, never from here.
+  menu->EnableItems(kProjectMenu, 3, 7);
+  menu->GrayItems(kProjectMenu, 2, 2);
+  menu->EnableItems(kEditMenu, 1, 3);
+  menu->EnableItems(kVettingMenu, 1, 5);
+  menu->EnableItems(kSystemMenu, 3, 4);
+  if (!CurrentProject) {
+    menu->GrayItems(kProjectMenu, 3, 3);
+    menu->GrayItems(kProjectMenu, 6, 7);
+    menu->GrayItems(kEditMenu, 1, 3);
+    menu->GrayItems(kVettingMenu, 1, 5);
+    menu->GrayItems(kSystemMenu, 3, 4);
+  }
+  menu->GrayItems(kSystemMenu, 6, 6);
+  PrepareModulesMenu(menu);
 }
 
 int PrepareModulesMenu(MENU* menu) {

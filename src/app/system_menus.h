@@ -17,14 +17,19 @@ extern const char* const kModuleNames[3];
 // program folder: every item after the first is removed first, so the menu
 // never grows. Returns the number listed.
 int PrepareModulesMenu(MENU* menu);
+// The main window's menu preparation: greys what needs an open project
+// while none is current (and Program Function Key, which belongs to the
+// worksheet window), then rebuilds the Modules menu.
+void PrepareMainMenuItems(MENU* menu);
 // Starts the module of Modules item n by its exact path in the program
 // folder; a failed start is reported. 1 when it started.
 int RunModule(MENU* menu, int item);
 
 // The main window's menu object (TheMainMenu), made by the start-up before
 // the main window and deleted at exit. It loads "MainMenu" and serves the
-// menus built so far: System (128), Help (129) and Modules (132). The
-// Project, Edit and Vetting menus come with the layers that own them,
-// which the start-up then composes here.
+// menus built so far: System (128), Help (129) and Modules (132), and
+// Project > Exit. The other Project, Edit and Vetting items come with the
+// layers that own them; until then they say on the status strip why
+// nothing happened.
 void CreateAppMainMenu();
 void DeleteAppMainMenu();

@@ -387,13 +387,34 @@ void OnKey(Tracker& t, const Msg& m) {
     unsigned c = static_cast<unsigned>(m.wParam) & 0xFF;
     char want = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c);
     Level& lv = t.levels.back();
-    for (int i = 0; i < lv.menu->Count(); ++i) {
+    int match = -1;
+    for (int i = 0; i < lv.menu->Count() && match < 0; ++i) {
       const MenuItem& it = *lv.menu->Item(i);
-      if (it.separator || SplitMenuText(it.text).mnemonic != want) continue;
-      SetHot(t, t.levels.size() - 1, i);
-      if (it.subMenu) OpenSubMenu(t, t.levels.size() - 1, i, true);
+      if (!it.separator && !it.grayed && SplitMenuText(it.text).mnemonic == want) match = i;
+    }
+    // An item without a marked letter answers to the first letter of its text.
+    for (int i = 0; i < lv.menu->Count() && match < 0; ++i) {
+      const MenuItem& it = *lv.menu->Item(i);
+      if (it.separator || it.grayed || SplitMenuText(it.text).mnemonic) continue;
+      const std::string& label = SplitMenuText(it.text).label;
+      const char first = label.empty() ? 0 : label.front();
+      if (first && ((first >= 'A' && first <= 'Z') ? char(first - 'A' + 'a') : first) == want) match = i;
+    }
+    if (match >= 0) {
+      const MenuItem& it = *lv.menu->Item(match);
+      SetHot(t, t.levels.size() - 1, match);
+      if (it.subMenu) OpenSubMenu(t, t.levels.size() - 1, match, true);
       else Choose(t, it);
       return;
+    }
+    // In a drop-down of the bar, a letter no item takes opens the bar's
+    // menu with that letter, as from the selected bar.
+    if (t.bar && t.levels.size() == 1) {
+      for (int i = 0; i < t.bar->Count(); ++i)
+        if (i != t.barIndex && SplitMenuText(t.bar->Item(i)->text).mnemonic == want) {
+          OpenDropDown(t, i, true);
+          return;
+        }
     }
   }
 }
@@ -566,6 +587,12 @@ bool TranslateMenuKey(const Msg& msg) {
       if (msg.wParam == kVkMenu) {
         if (!(msg.lParam & kKeyPrevDown)) gAltAlone = true;
         return msg.message == kWmSysKeyDown && BarOf(msg.hwnd) != nullptr;
+      }
+      if (msg.wParam == 0x79 /* F10 */ && !(msg.lParam & kKeyPrevDown)) {
+        gAltAlone = false;
+        if (!BarOf(msg.hwnd)) return false;
+        OpenMenuBar(msg.hwnd, 0);
+        return true;
       }
       gAltAlone = false;
       if (msg.message == kWmSysKeyDown && ((msg.wParam >= 'A' && msg.wParam <= 'Z') || (msg.wParam >= '0' && msg.wParam <= '9'))) {

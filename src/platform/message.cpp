@@ -72,6 +72,11 @@ bool Convert(const State::Raw& raw, bool commit, Msg* out) {
       if (ev.kind == K::kText) {
         // Typed with Alt (and not Ctrl, as AltGr gives) it is a system character.
         bool altOnly = s.syncKeys[kVkMenu] && !s.syncKeys[kVkControl];
+        // Alt with a letter or digit is its key: the key-down (as a system
+        // key) opens menus and presses mnemonics and its translation gives
+        // the system character, so the host's text for it would act twice.
+        const uint8_t c = ev.ch;
+        if (altOnly && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
         m.message = altOnly ? kWmSysChar : kWmChar;
         m.wParam = ev.ch;
         m.lParam = 1 | kCharTyped;
@@ -388,7 +393,10 @@ bool TranslateMessage(const Msg& msg) {
     case kVkBack: ch = ctrl ? 127 : 8; break;
     case kVkTab: ch = ctrl ? -1 : 9; break;
     default:
-      if (ctrl && !alt) {
+      if (msg.message == kWmSysKeyDown && alt && !ctrl &&
+          ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) {
+        ch = vk >= 'A' && !s.syncKeys[kVkShift] ? static_cast<int>(vk - 'A' + 'a') : static_cast<int>(vk);
+      } else if (ctrl && !alt) {
         if (vk >= 'A' && vk <= 'Z') ch = static_cast<int>(vk - 'A' + 1);
         else if (vk == kVkOem4) ch = 27;
         else if (vk == kVkOem5) ch = 28;

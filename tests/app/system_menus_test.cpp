@@ -130,4 +130,40 @@ TEST_F(Shell, DataFolderChangeNeedsATemplatesFolderAndRewritesTheSystemFile) {
   EXPECT_NE(now.find("\"Acme\"\r\n\"Leeds\"\r\n"), std::string::npos);
 }
 
+// Project > Exit ends the program by the menu and by its keys.
+TEST_F(Shell, ProjectExitEndsTheProgram) {
+  WriteSettings();
+  Start();
+  Choose(15209);
+  EXPECT_EQ(QuitRequested, 1);
+  QuitRequested = 0;
+  plat::ResetQuit();
+  am::PressKeyWith('P', {plat::kVkMenu});
+  am::TypeChar('x');
+  am::PumpPending();
+  EXPECT_EQ(QuitRequested, 1);
+}
+
+// While no project is open, what needs one is greyed (and Program Function
+// Key, which belongs to a worksheet window); the items that stay enabled
+// but have no work yet say so on the status strip.
+TEST_F(Shell, MainMenuGreysWhatCannotActAndSaysWhyNothingHappened) {
+  WriteSettings();
+  Start();
+  MainWindow->ShowStatus("", 1);
+  Choose(15201);
+  EXPECT_STREQ(MainWindow->statusLines[0], "Open: not available in this release");
+  auto greyed = [&](int menu) {
+    std::vector<int> out;
+    for (const auto& it : am::MenuStates(MainWindow->hwnd, menu))
+      if (it.id > 0 && it.grayed) out.push_back(it.id);
+    return out;
+  };
+  EXPECT_EQ(greyed(152), (std::vector<int>{15202, 15203, 15206, 15207}));
+  EXPECT_EQ(greyed(153), (std::vector<int>{15301, 15302, 15303}));
+  EXPECT_EQ(greyed(154), (std::vector<int>{15401, 15402, 15404, 15405}));
+  EXPECT_EQ(greyed(128), (std::vector<int>{12803, 12804, 12806}));
+  for (int id : {15203, 15301, 15401, 12803, 12806}) EXPECT_FALSE(am::ChooseMenuItem(MainWindow->hwnd, id)) << id;
+}
+
 }  // namespace

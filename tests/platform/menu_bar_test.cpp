@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -155,6 +156,55 @@ TEST_F(ToolkitMenuBar, AltAloneOpensTheFirstDropDownAndArrowsMove) {
   Pump();
   EXPECT_TRUE(Commands().empty());
   EXPECT_TRUE(NoMenuWindowsLeft());
+}
+
+// Alt+letter opens the bar's menu with that letter and chooses nothing in
+// it, though the host gives the letter as text too (as a real keyboard
+// does); F10 selects the bar, and a letter that no item of the open menu
+// takes opens the bar's menu with it; an item without a marked letter
+// answers to its first letter.
+TEST_F(ToolkitMenuBar, AltLetterOpensItsMenuOnlyAndLettersChooseInside) {
+  Attach("MainMenu");
+  struct Case {
+    const char* what;
+    std::function<void()> keys;
+    int openMenuFirstId;  // the open drop-down's first item
+  };
+  const std::vector<Case> cases = {
+      {"Alt+P", [] { am::PressKeyWith('P', {kVkMenu}); }, 15201},
+      {"Alt+H", [] { am::KeyDown(kVkMenu); am::TypeChar('h'); am::KeyUp(kVkMenu); }, 12901},
+      {"F10 then h", [] { am::PressKey(0x79); am::TypeChar('h'); }, 12901},
+      {"Alt alone then s", [] { am::PressKey(kVkMenu); am::TypeChar('s'); }, 12801},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    int seen = 0;
+    am::SetIdleHook([&]() {
+      auto open = OpenMenus();
+      if (open.empty()) return false;
+      seen = open.back().menu->ItemId(0);
+      am::PressKey(kVkEscape);
+      return true;
+    });
+    c.keys();
+    Pump();
+    am::SetIdleHook(nullptr);
+    EXPECT_EQ(seen, c.openMenuFirstId) << c.what;
+    EXPECT_TRUE(Commands().empty()) << c.what;
+    EXPECT_TRUE(NoMenuWindowsLeft()) << c.what;
+  }
+  // Inside the open Project menu x is Exit's letter; "Release Notes" has
+  // none marked and answers to its first letter.
+  log.clear();
+  am::PressKeyWith('P', {kVkMenu});
+  am::TypeChar('x');
+  Pump();
+  EXPECT_EQ(Commands(), std::vector<int>{15209});
+  log.clear();
+  am::PressKeyWith('H', {kVkMenu});
+  am::TypeChar('r');
+  Pump();
+  EXPECT_EQ(Commands(), std::vector<int>{12902});
 }
 
 TEST_F(ToolkitMenuBar, MnemonicsReachTheTagSubMenu) {
