@@ -21,6 +21,7 @@
 #include "worksheet/workup.h"
 #include "worksheet/worksheet_generic.h"
 #include "worksheet/ws_services.h"
+#include "wswindow/wswdw.h"
 
 int ProjectLockingEnabled = 1;
 
@@ -49,10 +50,23 @@ int PROJECTHOST::ReopenProject(PROJECT* project, const std::string& jobCode) {
 }
 
 void PROJECTHOST::ActivateSheetWindow(WSWINDOW* window) {
-  if (window) window->Show();
+  if (auto* w = dynamic_cast<WSWDW*>(window)) {
+    w->Restore();
+    w->Activate();
+  } else if (window) {
+    window->Show();
+  }
 }
-void PROJECTHOST::SetHelpContext(WSWINDOW*, int) {}
+void PROJECTHOST::SetHelpContext(WSWINDOW* window, int context) {
+  if (auto* w = dynamic_cast<WSWDW*>(window)) w->helpId = context;
+}
 void PROJECTHOST::ResetSheetWindow(WSWINDOW* window) {
+  if (auto* w = dynamic_cast<WSWDW*>(window)) {
+    w->GoToCell(1, 1);
+    w->ResizeToWorksheet();
+    w->Restore();
+    return;
+  }
   if (!window) return;
   window->ScrollToRow(1);
   window->ResizeToSheet();

@@ -259,6 +259,11 @@ class PROJECT : public WSPROJECT,
   int UseVettedAmounts = 0;
   int VetAmountColumn = 0;
   int RedrawLinkedCells = 1;
+  // The worksheet window's switches and frozen ranges (estimate sheets at
+  // 0, vetting sheets at 1); cleared at load.
+  int SubtotalsSwitch = 0, WindowSwitch = 0, SectionTotalsSwitch = 0, ExcludeSectionsInUse = 0;
+  int FrozenFrom[2] = {}, FrozenTo[2] = {};
+  const PARMS* InheritedLayout = nullptr;  // left by a vetting-sheet window, not owned
   int WorkupDepth = 0, DeepestWorkup = 0;
   std::string ImportTemplate;
   WDW* ActiveWindow = nullptr;

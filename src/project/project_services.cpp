@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "project/project.h"
+#include "project/project_windows.h"
 #include "project/subcategories.h"
 #include "worksheet/rcf.h"
 
@@ -102,5 +103,12 @@ PROJECTFORMULASERVICES& ProjectFormulaServices() {
   return services;
 }
 
-void InstallProjectServices() { SetFormulaServices(&ProjectFormulaServices()); }
-void RemoveProjectServices() { SetFormulaServices(nullptr); }
+void InstallProjectServices() {
+  SetFormulaServices(&ProjectFormulaServices());
+  SetWindowProject(&ProjectWindowServices());
+}
+
+void RemoveProjectServices() {
+  SetFormulaServices(nullptr);
+  SetWindowProject(nullptr);
+}

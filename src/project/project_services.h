@@ -6,9 +6,9 @@
 // answers.
 #pragma once
 
-#include "worksheet/workup_services.h"
+#include "wswindow/wswdw.h"
 
-class PROJECTFORMULASERVICES : public KINDSERVICES {
+class PROJECTFORMULASERVICES : public WINDOWKINDSERVICES {
  public:
   RCF* Library(WS& sheet) override;
   int Variable(WS& sheet, const std::string& name, std::string& value) override;
@@ -30,7 +30,7 @@ class PROJECTFORMULASERVICES : public KINDSERVICES {
 
 // The one instance the program installs (SetFormulaServices).
 PROJECTFORMULASERVICES& ProjectFormulaServices();
-// Installs the project formula services; RemoveProjectServices puts the
-// engine's defaults back.
+// Installs the project formula services and the project's answers to the
+// worksheet window; RemoveProjectServices puts the defaults back.
 void InstallProjectServices();
 void RemoveProjectServices();

@@ -11,6 +11,7 @@
 #include "base/recfile.h"
 #include "platform/files.h"
 #include "project/currencies.h"
+#include "project/project_windows.h"
 #include "project/subcategories.h"
 #include "project_fixture.h"
 #include "worksheet/fmt.h"
@@ -375,6 +376,46 @@ TEST_F(ProjectObjectTest, EverySettingsFileOfTheFolderReadAndWrittenBackByteForB
   EXPECT_EQ(p->StampControlVersion("Tolvane"), 1);
   EXPECT_EQ(ReadBytes(f + "DEMO.CONTROL"), "Version 6 Release 2.408\r\n");
   EXPECT_EQ(p->LockMode, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectObjectTest, WorksheetWindowQuestionsAnsweredByTheProject) {
+  PROJECT* p = Load();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(&WindowProject(), static_cast<WINDOWPROJECT*>(&ProjectWindowServices()));
+  WINDOWPROJECT& w = WindowProject();
+  CurrentProject = nullptr;
+  w.MakeCurrent(p);
+  EXPECT_EQ(CurrentProject, p);
+  int from = -1, to = -1;
+  w.StoreFrozenRange(p, WSK_ESTIMATE, 2, 4);
+  w.StoreFrozenRange(p, WSK_VETTING, 1, 3);
+  w.StoreFrozenRange(p, WSK_RATE, 7, 9);  // no such range: ignored
+  w.FrozenRange(p, WSK_ESTIMATE, from, to);
+  EXPECT_EQ(from, 2);
+  EXPECT_EQ(to, 4);
+  w.FrozenRange(p, WSK_VETTING, from, to);
+  EXPECT_EQ(from, 1);
+  EXPECT_EQ(to, 3);
+  w.FrozenRange(p, WSK_RATE, from, to);
+  EXPECT_EQ(from + to, 0);
+  w.StoreSectionTotal(p, 2, 123.5);
+  EXPECT_DOUBLE_EQ(p->StoredSectionTotal(2), 123.5);
+  EXPECT_EQ(w.SectionCode(p, 3), "C");
+  EXPECT_EQ(w.SectionInUse(p, 1), 0);
+  EXPECT_DOUBLE_EQ(w.SectionColumnTotal(p, 1), 2500 + 120 * 18.5);
+  EXPECT_EQ(w.SubtotalsOn(p), 0);
+  p->SubtotalsSwitch = 1;
+  EXPECT_EQ(w.SubtotalsOn(p), 1);
+  EXPECT_EQ(w.SubtotalsOn(nullptr), 0);
+  EXPECT_EQ(w.TakeInheritedLayout(p), nullptr);
+  PARMS layout;
+  p->InheritedLayout = &layout;
+  EXPECT_EQ(w.TakeInheritedLayout(p), &layout);
+  EXPECT_EQ(w.TakeInheritedLayout(p), nullptr);  // taking it clears it
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// The project's answers to the worksheet window.
+#include "project/project_windows.h"
+
+#include "project/project.h"
+#include "project/project_host.h"
+#include "ui/project_services.h"
+#include "worksheet/fmt.h"
+#include "wswindow/wswdw.h"
+
+namespace {
+PROJECT* Of(WSPROJECT* p) { return dynamic_cast<PROJECT*>(p); }
+int FrozenIndex(int kind) { return kind == WSK_ESTIMATE ? 0 : kind == WSK_VETTING ? 1 : -1; }
+}  // namespace
+
+void PROJECTWINDOWSERVICES::MakeCurrent(WSPROJECT* project) {
+  PROJECT* p = Of(project);
+  if (!p || CurrentProject == p) return;
+  CurrentProject = p;
+  ProjectHost().DrawProjectTabs();
+}
+
+void PROJECTWINDOWSERVICES::SetActiveWorksheetWindow(WSPROJECT* project, WSWDW* window) {
+  if (PROJECT* p = Of(project)) p->ActiveWindow = window;
+}
+
+int PROJECTWINDOWSERVICES::SubtotalsOn(WSPROJECT* project) {
+  PROJECT* p = Of(project);
+  return p ? p->SubtotalsSwitch : 0;
+}
+
+int PROJECTWINDOWSERVICES::WindowSwitch(WSPROJECT* project) {
+  PROJECT* p = Of(project);
+  return p ? p->WindowSwitch : 0;
+}
+
+void PROJECTWINDOWSERVICES::FrozenRange(WSPROJECT* project, int kind, int& from, int& to) {
+  from = to = 0;
+  PROJECT* p = Of(project);
+  const int k = FrozenIndex(kind);
+  if (!p || k < 0) return;
+  from = p->FrozenFrom[k];
+  to = p->FrozenTo[k];
+}
+
+void PROJECTWINDOWSERVICES::StoreFrozenRange(WSPROJECT* project, int kind, int from, int to) {
+  PROJECT* p = Of(project);
+  const int k = FrozenIndex(kind);
+  if (!p || k < 0) return;
+  p->FrozenFrom[k] = from;
+  p->FrozenTo[k] = to;
+}
+
+void PROJECTWINDOWSERVICES::StoreSectionTotal(WSPROJECT* project, int section, double total) {
+  PROJECT* p = Of(project);
+  if (!p) return;
+  if (SECTIONSLOT* s = p->SectionRecord(section)) s->Total = total;
+  if (p->Window) p->Window->InvalidateAll();
+}
+
+const PARMS* PROJECTWINDOWSERVICES::TakeInheritedLayout(WSPROJECT* project) {
+  PROJECT* p = Of(project);
+  if (!p) return nullptr;
+  const PARMS* layout = p->InheritedLayout;
+  p->InheritedLayout = nullptr;
+  return layout;
+}
+
+int PROJECTWINDOWSERVICES::SectionTotalsOn(WSPROJECT* project) {
+  PROJECT* p = Of(project);
+  return p ? p->SectionTotalsSwitch : 0;
+}
+
+int PROJECTWINDOWSERVICES::ExcludeSectionsInUse(WSPROJECT* project) {
+  PROJECT* p = Of(project);
+  return p ? p->ExcludeSectionsInUse : 0;
+}
+
+std::string PROJECTWINDOWSERVICES::SectionCode(WSPROJECT* project, int section) {
+  PROJECT* p = Of(project);
+  return p ? static_cast<const PROJECT*>(p)->SectionCode(section) : "";
+}
+
+int PROJECTWINDOWSERVICES::SectionInUse(WSPROJECT* project, int section) {
+  PROJECT* p = Of(project);
+  const SECTIONSLOT* s = p ? p->SectionRecord(section) : nullptr;
+  return s && s->Open ? 1 : 0;
+}
+
+double PROJECTWINDOWSERVICES::SectionColumnTotal(WSPROJECT* project, int section) {
+  PROJECT* p = Of(project);
+  return p ? p->SectionColumnTotal(section, p->COSTcol) : 0;
+}
+
+PROJECTWINDOWSERVICES& ProjectWindowServices() {
+  static PROJECTWINDOWSERVICES services;
+  return services;
+}

@@ -1,0 +1,27 @@
+// The worksheet window's questions to the project that owns a sheet
+// (wswindow/window_project.h): activation, the subtotals and window
+// switches, frozen ranges, section totals, the inherited vetting layout and
+// the section summary's rows. Installed by the program in place of the
+// window layer's recording default.
+#pragma once
+
+#include "wswindow/window_project.h"
+
+class PROJECTWINDOWSERVICES : public WINDOWPROJECT {
+ public:
+  void MakeCurrent(WSPROJECT* project) override;
+  void SetActiveWorksheetWindow(WSPROJECT* project, WSWDW* window) override;
+  int SubtotalsOn(WSPROJECT* project) override;
+  int WindowSwitch(WSPROJECT* project) override;
+  void FrozenRange(WSPROJECT* project, int kind, int& from, int& to) override;
+  void StoreFrozenRange(WSPROJECT* project, int kind, int from, int to) override;
+  void StoreSectionTotal(WSPROJECT* project, int section, double total) override;
+  const PARMS* TakeInheritedLayout(WSPROJECT* project) override;
+  int SectionTotalsOn(WSPROJECT* project) override;
+  int ExcludeSectionsInUse(WSPROJECT* project) override;
+  std::string SectionCode(WSPROJECT* project, int section) override;
+  int SectionInUse(WSPROJECT* project, int section) override;
+  double SectionColumnTotal(WSPROJECT* project, int section) override;
+};
+
+PROJECTWINDOWSERVICES& ProjectWindowServices();
