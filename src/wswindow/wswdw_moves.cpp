@@ -425,6 +425,8 @@ void WSWDW::GoToColumn(int column) {
         }
       }
       if (!VisibleIndexOfColumn(c)) return;
+      // A scroll repainted the cursor where it was; it moves from there.
+      EraseCursor();
       s.CurrentColumn = c;
       DrawCell(s.CurrentRow, c, 1);
       LoadEditBuffer();

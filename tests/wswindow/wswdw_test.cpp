@@ -54,23 +54,38 @@ TEST_F(WsWdwTest, OpensWithHeadingsCellsAndTotals) {
 }
 
 TEST_F(WsWdwTest, RandomInputKeepsTheIncrementalPictureAndTheView) {
+  std::vector<fixture::COLUMN> hidden = {fixture::TextColumn("P", 8), fixture::TextColumn("Q", 9),
+                                         fixture::TextColumn("R", 10), fixture::TextColumn("S", 11),
+                                         fixture::NumberColumn("T", 12, '2', 1), fixture::TextColumn("U", 13),
+                                         fixture::TextColumn("V", 14), fixture::TextColumn("W", 15)};
+  hidden[2].Hide = 1;
   const std::vector<std::vector<fixture::COLUMN>> layouts = {
       FourColumns(),
       {fixture::TextColumn("NARROW", 4), fixture::TextColumn("WIDE", 40), fixture::NumberColumn("N", 10, '2', 1),
        fixture::TextColumn("X", 12), fixture::TextColumn("Y", 12), fixture::TextColumn("Z", 12)},
+      hidden,
   };
   int sheetNo = 0;
   for (const auto& columns : layouts) {
     for (int rowsInSheet : {5, 60}) {
       WSWDW* w = OpenSheet(columns, rowsInSheet, Numbered, 1, 500, 360, "S" + std::to_string(sheetNo++));
       ASSERT_NE(w, nullptr);
-      std::mt19937 random(1234 + sheetNo);
+      std::mt19937 random(333 + sheetNo);
       const unsigned keys[] = {plat::kVkUp,   plat::kVkDown, plat::kVkLeft,  plat::kVkRight, plat::kVkPrior,
                                plat::kVkNext, plat::kVkHome, plat::kVkEnd,   plat::kVkTab,   plat::kVkReturn};
-      for (int step = 0; step < 60; ++step) {
-        int what = random() % 10;
+      for (int step = 0; step < 80; ++step) {
+        int what = random() % 12;
         std::string name;
-        if (what < 6) {
+        if (what == 10) {
+          // The Window menu's freeze item, and the horizontal bar's arrows.
+          w->menuObject->DoWindowMenu(4);
+          am::PumpPending();
+          name = "freeze";
+        } else if (what == 11) {
+          plat::SendMessage(w->hwnd, plat::kWmHScroll, random() % 2 ? plat::kSbLineRight : plat::kSbLineLeft, 0);
+          am::PumpPending();
+          name = "column scroll";
+        } else if (what < 6) {
           unsigned vk = keys[random() % (sizeof keys / sizeof keys[0])];
           // Ctrl with the page keys closes the window or opens a workup.
           bool page = vk == plat::kVkPrior || vk == plat::kVkNext;
@@ -92,6 +107,10 @@ TEST_F(WsWdwTest, RandomInputKeepsTheIncrementalPictureAndTheView) {
         }
         name += " at step " + std::to_string(step);
         CheckView(w, name);
+        if (w->FrozenFrom) {
+          EXPECT_EQ(w->Layout.map[1], w->FrozenFrom) << name;
+          for (int c = 1; c <= w->LastColumn(); ++c) EXPECT_EQ(w->Sheet->Parms.hide[c], c == 3 && columns.size() == 8) << name;
+        }
         if (step % 6 == 5) CheckPicture(w, name);
       }
       CheckPicture(w, "end");
