@@ -85,6 +85,22 @@ TEST_F(WsWdwTest, RandomInputKeepsTheIncrementalPictureAndTheView) {
           plat::SendMessage(w->hwnd, plat::kWmHScroll, random() % 2 ? plat::kSbLineRight : plat::kSbLineLeft, 0);
           am::PumpPending();
           name = "column scroll";
+        } else if (what == 9) {
+          // A drag from one shown cell to another, the mouse polled meanwhile.
+          auto shownCell = [&]() {
+            int row = w->Sheet->TopRow + static_cast<int>(random() % std::max(1, w->Sheet->LastShownRow - w->Sheet->TopRow + 1));
+            int first = w->VisibleIndexOfColumn(w->Sheet->FirstColumn);
+            int k = first + static_cast<int>(random() % std::max(1, w->VisibleIndexOfColumn(w->LastShownColumn) - first + 1));
+            plat::Point p = CellPoint(w, row, w->Layout.map[k]);
+            return At(w, p.x, p.y);
+          };
+          plat::Point from = shownCell(), to = shownCell();
+          am::ScriptPolls({{15, true, to, -1}, {15, false, {}, 0}});
+          am::ButtonDown(from);
+          am::PumpPending();
+          am::ButtonUp(to);
+          am::PumpPending();
+          name = "drag";
         } else if (what < 6) {
           unsigned vk = keys[random() % (sizeof keys / sizeof keys[0])];
           // Ctrl with the page keys closes the window or opens a workup.
