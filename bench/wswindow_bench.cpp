@@ -18,6 +18,8 @@
 #include "base/recfile.h"
 #include "platform/backend.h"
 #include "platform/message.h"
+#include "ui/mainwindow.h"
+#include "ui/menu.h"
 #include "ui/wait.h"
 #include "ui/window_table.h"
 #include "worksheet/ws.h"
@@ -69,6 +71,11 @@ void StartDesktop() {
   static BASESYSTEM system;
   static BENCHSERVICES services;
   SetWsServices(&services);
+  // The main window's strip takes the row and edit mode on every key.
+  static MENU menu;
+  menu.Load("MainMenu");
+  TheMainMenu = &menu;
+  static MAINWINDOW main(1);
 }
 
 // A sheet of `rows` rows in a window 700 x 500 pixels; made once per size.

@@ -50,8 +50,10 @@ void WSWDW::UpdateStatusStrip() {
   if (!MainWindow || !Sheet) return;
   int c = Sheet->CurrentColumn;
   int mode = c >= 1 && c <= Sheet->Parms.Columns() ? Sheet->Parms.editMode[c] : 0;
-  MainWindow->UpdateTabsAndMode(mode);
-  MainWindow->ShowStatusNumber(GetCurrentRow());
+  // The strip keeps what it shows (and repaints it itself), so only a
+  // change is drawn: a keystroke must not redraw the tabs and title.
+  if (MainWindow->insertMode != mode) MainWindow->UpdateTabsAndMode(mode);
+  if (MainWindow->statusNumber != GetCurrentRow()) MainWindow->ShowStatusNumber(GetCurrentRow());
 }
 
 void WSWDW::SelectRowAndSectionTotals(int select) {
