@@ -13,8 +13,8 @@ using formula::CellText;
 
 namespace {
 
-BILLITEMDIALOGS defaultDialogs;
-BILLITEMDIALOGS* currentDialogs = &defaultDialogs;
+BILLITEMDIALOGS gDefaultDialogs;
+BILLITEMDIALOGS* gCurrentDialogs = &gDefaultDialogs;
 
 bool IsStyle(unsigned char c) { return c >= 1 && c <= 8; }
 bool IsUnderlined(unsigned char c) { return IsStyle(c) && ((c - 1) & 1); }
@@ -31,8 +31,8 @@ int SelectedRows(WS& sheet, int& first, int& last) {
 }  // namespace
 
 int BILLITEMDIALOGS::AskNumbering(int&, std::string&) { return 0; }
-BILLITEMDIALOGS& BillItemDialogs() { return *currentDialogs; }
-void SetBillItemDialogs(BILLITEMDIALOGS* dialogs) { currentDialogs = dialogs ? dialogs : &defaultDialogs; }
+BILLITEMDIALOGS& BillItemDialogs() { return *gCurrentDialogs; }
+void SetBillItemDialogs(BILLITEMDIALOGS* dialogs) { gCurrentDialogs = dialogs ? dialogs : &gDefaultDialogs; }
 
 int ReadBillItem(WS& sheet, int row, BILLITEMRUN& item, int& next) {
   item = BILLITEMRUN();

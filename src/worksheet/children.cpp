@@ -17,7 +17,7 @@ namespace {
 
 // Link refreshes nest through the sheets they open; a chain that links back
 // to one of its own ancestors must not recurse without end.
-int refreshDepth = 0;
+int gRefreshDepth = 0;
 
 bool IsNumberZero(const std::string& text) {
   size_t i = 0;
@@ -130,7 +130,7 @@ void WS::RefreshLinkedCell(int row, int column) {
   if (!cells::IsLink(text) || text.size() < 2 || cells::IsDataFileLink(text)) return;
   // The open child of the cell is the live copy of its chain.
   if (FindOpenChild(row, column)) return;
-  if (refreshDepth >= kLinkDepthLimit) return;
+  if (gRefreshDepth >= kLinkDepthLimit) return;
   FORMULASERVICES& services = FormulaServices();
   WS* sheet = nullptr;
   const int linkKind = Parms.workup[column];
@@ -151,14 +151,14 @@ void WS::RefreshLinkedCell(int row, int column) {
   // Its totals climb into this cell's column whatever is current.
   sheet->ParentRow = row;
   sheet->ParentColumn = column;
-  ++refreshDepth;
+  ++gRefreshDepth;
   if (sheet->Open(RF_UPDATE)) {
     if (rate) services.EnterRateWorkup(*this);
     sheet->Recalculate();
     if (rate) services.LeaveRateWorkup(*this);
     sheet->Close();
   }
-  --refreshDepth;
+  --gRefreshDepth;
   delete sheet;
 }
 

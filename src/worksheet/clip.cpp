@@ -28,8 +28,8 @@
 int ClipWholeRows = 0;
 
 namespace {
-RECORDINGCLIPSERVICES defaultClip;
-CLIPSERVICES* currentClip = &defaultClip;
+RECORDINGCLIPSERVICES gDefaultClip;
+CLIPSERVICES* gCurrentClip = &gDefaultClip;
 
 std::string CleanCellText(const std::string& text) {
   std::string out;
@@ -42,9 +42,9 @@ std::string CleanCellText(const std::string& text) {
 }
 }  // namespace
 
-CLIPSERVICES& ClipServices() { return *currentClip; }
-void SetClipServices(CLIPSERVICES* services) { currentClip = services ? services : &defaultClip; }
-RECORDINGCLIPSERVICES& DefaultClipServices() { return defaultClip; }
+CLIPSERVICES& ClipServices() { return *gCurrentClip; }
+void SetClipServices(CLIPSERVICES* services) { gCurrentClip = services ? services : &gDefaultClip; }
+RECORDINGCLIPSERVICES& DefaultClipServices() { return gDefaultClip; }
 
 int WS::WriteRows(int c1, int c2, int r1, int r2, RECFILE& file, int allColumns, int depth) {
   int ok = 1;

@@ -71,11 +71,11 @@ int ColumnLetter(char c) { return ColumnLetterToNumber(c); }
 
 // Evaluations nest (a cell value expands a reference that needs another
 // cell's value); the depth bounds self-referring sheets.
-int valueDepth = 0;
+int gValueDepth = 0;
 // Cell values asked for inside another cell's value ({C} and {T} sum whole
 // columns whose cells may sum again); a budget per outermost value keeps a
 // sheet of such cells from running for ever.
-long valueBudget = 0;
+long gValueBudget = 0;
 
 struct FORMULAGUARD {
   explicit FORMULAGUARD(WS& s) : sheet(s) { ++sheet.FormulaActive; }
@@ -125,10 +125,10 @@ char* WS::CellPtr(int column) {
 double WS::CellValue(int row, int column) {
   if (row == 0 || column == 0) return 0;
   if (column < 0 || column > Parms.Columns()) return 0;
-  if (valueDepth >= kMaxValueDepth) return 0;
-  if (valueDepth == 0) valueBudget = kNestedValueBudget;
-  else if (--valueBudget < 0) return 0;
-  ++valueDepth;
+  if (gValueDepth >= kMaxValueDepth) return 0;
+  if (gValueDepth == 0) gValueBudget = kNestedValueBudget;
+  else if (--gValueBudget < 0) return 0;
+  ++gValueDepth;
   double v = 0;
   if (WS* child = FindOpenChild(row, column)) {
     int kind = Parms.workup[column];
@@ -143,7 +143,7 @@ double WS::CellValue(int row, int column) {
       v = EvaluateExpression(text, nullptr);
     }
   }
-  --valueDepth;
+  --gValueDepth;
   std::string shown = FormatForColumn(Fixed(v), column, 0, row);
   return ReadNumber(shown);
 }

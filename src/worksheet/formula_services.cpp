@@ -10,12 +10,12 @@
 #include "worksheet/ws.h"
 
 namespace {
-FORMULASERVICES defaultServices;
-FORMULASERVICES* current = &defaultServices;
+FORMULASERVICES gDefaultServices;
+FORMULASERVICES* gCurrentServices = &gDefaultServices;
 }  // namespace
 
-FORMULASERVICES& FormulaServices() { return *current; }
-void SetFormulaServices(FORMULASERVICES* services) { current = services ? services : &defaultServices; }
+FORMULASERVICES& FormulaServices() { return *gCurrentServices; }
+void SetFormulaServices(FORMULASERVICES* services) { gCurrentServices = services ? services : &gDefaultServices; }
 
 int FORMULASERVICES::Variable(WS&, const std::string&, std::string&) { return 0; }
 double FORMULASERVICES::GrossFloorArea(WS&) { return 0; }

@@ -13,8 +13,8 @@ using formula::CellText;
 
 namespace {
 
-KINDDISPLAY defaultDisplay;
-KINDDISPLAY* currentDisplay = &defaultDisplay;
+KINDDISPLAY gDefaultDisplay;
+KINDDISPLAY* gCurrentDisplay = &gDefaultDisplay;
 
 void Put(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
 
@@ -70,14 +70,24 @@ int IsCostColumn(WS& p, int column) {
   return p.Parms.formatAs[column] == 3 || p.Parms.formatCode[column] == 'c';
 }
 
+// The end of both rate sheets' set-up: the parent back at the linked cell,
+// the sheet's own standard columns, and RC to RATE shown.
+void ShowRcToRate(WS& s, WS& parent, int r, int c) {
+  parent.GotoRow(r);
+  parent.CurrentColumn = c;
+  s.FindStandardColumns();
+  if (s.RC) s.Def.FirstColumn = s.RC;
+  if (s.RATE) s.Def.LastColumn = s.RATE;
+}
+
 }  // namespace
 
 void KINDDISPLAY::Placement(int, int16_t out[5]) {
   for (int i = 0; i < 5; ++i) out[i] = 0;
 }
 int KINDDISPLAY::ScreenLineOfRow(WS&, int) { return -1; }
-KINDDISPLAY& KindDisplay() { return *currentDisplay; }
-void SetKindDisplay(KINDDISPLAY* display) { currentDisplay = display ? display : &defaultDisplay; }
+KINDDISPLAY& KindDisplay() { return *gCurrentDisplay; }
+void SetKindDisplay(KINDDISPLAY* display) { gCurrentDisplay = display ? display : &gDefaultDisplay; }
 
 int ItemFirstRow(WS& sheet, int r) {
   int f = r;
@@ -130,16 +140,19 @@ RWUS::RWUS(WS* parent, const char* linkText, int slot, int isNew) {
           parent->QTY ? formula::NumberText(parent->CellValue(r, parent->QTY)) : std::string());
     }
   }
-  parent->GotoRow(r);
-  parent->CurrentColumn = c;
-  FindStandardColumns();
-  if (RC) Def.FirstColumn = RC;
-  if (RATE) Def.LastColumn = RATE;
+  ShowRcToRate(*this, *parent, r, c);
   Place(*this, *parent, 3, slot);
 }
 
 RWUS::~RWUS() = default;
 
+// A bill item's rate sheet is set up as RWUS is, apart from what follows from
+// its parent being an estimate sheet: "Cost " is the COST column itself (RWUS
+// takes any column formatted as a cost, under any parent kind, and only for a
+// link that exists); the heading is the item's reference line, description
+// and unit at fixed places left of QTY (RWUS walks the item's lines or, under
+// a library, shows the resource); and the window sits two characters per
+// slot in, at the parent's screen line, instead of the kind's placement.
 BQRWUS::BQRWUS(WS* parent, const char* linkText, int slot, int isNew) {
   const char* prefix = "";
   if (parent) {
@@ -161,11 +174,7 @@ BQRWUS::BQRWUS(WS* parent, const char* linkText, int slot, int isNew) {
     if (parent->QTY)
       Put(Heading.Quantity, sizeof Heading.Quantity, formula::NumberText(parent->CellValue(r, parent->QTY)));
   }
-  parent->GotoRow(r);
-  parent->CurrentColumn = c;
-  FindStandardColumns();
-  if (RC) Def.FirstColumn = RC;
-  if (RATE) Def.LastColumn = RATE;
+  ShowRcToRate(*this, *parent, r, c);
   Def.Left = static_cast<int16_t>(2 * (slot + 1));
   Def.Top = static_cast<int16_t>(parent->CurrentRow - parent->TopRow + 1);
 }

@@ -11,6 +11,30 @@
 // Preconditions: a chain's parent must stay open and alive while the chain
 // is open; the project and window interfaces given to a sheet must outlive
 // it (or be cleared first).
+//
+// Where WS's members are defined:
+//   ws.cpp             set-up, record lengths, opening and closing, the
+//                      header and view records, file names, fatal ends, log
+//   ws_window.cpp      the sheet in a window, parameter dialog, pick window
+//   ws_rows.cpp        row walking and the row cache, PeekCell, reading and
+//                      writing records, insert/append/delete, section
+//                      renumbering, the filter, the swap, record limits
+//   ws_cells.cpp       standard columns, reading and writing cells with their
+//                      totals, typed entries, finding texts, list builders,
+//                      Recalculate
+//   formula.cpp        CellPtr, CellValue, reference expansion, column
+//                      formulas, number forms, formula writes
+//   functions.cpp      "@" functions (EvaluateFunction) and category totals
+//   directives.cpp     the "^" directive form and the column work blocks
+//   links.cpp          the values of link cells, stored totals
+//   recalc.cpp         RecalcRange and the column totals
+//   children.cpp       workup chains opened from cells, open children
+//   sort.cpp, billitem.cpp, ws_print.cpp   worksheet-kind operations
+//   clip.cpp, clip_push.cpp, block.cpp     clip text out, quantity push,
+//                                          block editing and paste
+//   backup.cpp         backup, restore, optimise, end of editing
+//   chaincheck.cpp     the data-file check and repair
+// Cell texts and link forms are named in cell_text.h.
 #pragma once
 
 #include <cstdint>

@@ -20,8 +20,8 @@ using formula::CellText;
 
 namespace {
 
-PRINTOPTIONSRUNNER defaultRunner;
-PRINTOPTIONSRUNNER* currentRunner = &defaultRunner;
+PRINTOPTIONSRUNNER gDefaultRunner;
+PRINTOPTIONSRUNNER* gCurrentRunner = &gDefaultRunner;
 
 constexpr COLOUR kRed{255, 0, 0};
 
@@ -72,8 +72,8 @@ int Position(const std::vector<int>& columns, int column) {
 }  // namespace
 
 void PRINTOPTIONSRUNNER::Run(PRINTWSOPTIONS& options) { options.OnCommand(1); }
-PRINTOPTIONSRUNNER& PrintOptionsRunner() { return *currentRunner; }
-void SetPrintOptionsRunner(PRINTOPTIONSRUNNER* runner) { currentRunner = runner ? runner : &defaultRunner; }
+PRINTOPTIONSRUNNER& PrintOptionsRunner() { return *gCurrentRunner; }
+void SetPrintOptionsRunner(PRINTOPTIONSRUNNER* runner) { gCurrentRunner = runner ? runner : &gDefaultRunner; }
 
 PRINTWSOPTIONS::PRINTWSOPTIONS(WSPROJECT* project, WS* sheet, int) : Sheet(sheet) {
   Project = dynamic_cast<WSPRINTPROJECT*>(project);
