@@ -71,6 +71,7 @@ int WS::WriteLinksOf(int record, int previous, int next) {
 
 int WS::WriteDataRecord(int record, const char* cells, int previous, int next) {
   if (!FilesWritable() || StreamMode == RF_READ) return 0;
+  assert(RecordLength() >= datafile::kMinRecordLength);
   std::string slot = datafile::DataSlot(cells, RecordLength(), SlotLength(), previous, next);
   if (slot.empty()) return 0;
   File->SeekRecord(record);
@@ -313,6 +314,7 @@ std::string WS::PeekCell(int row, int column) {
   // The same bounds as CellPtr gives a loaded row's cell.
   const int width = Parms.width[column];
   const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
+  assert(offset + static_cast<size_t>(std::max(width, 1)) <= Buffer.size());
   if (offset + static_cast<size_t>(std::max(width, 1)) > Buffer.size()) return std::string();
   const size_t cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);
   if (offset >= cells) return std::string();
