@@ -30,7 +30,8 @@ int Position(const char* list, const std::string& item) {
 // A rate workup of a link cell, opened for reading; null for a schedule or
 // data-file link, or a link that names no chain.
 WS* OpenRateWorkup(WS& sheet, const std::string& cell, int column) {
-  if (cell.size() < 2 || cell[1] == 's' || cell[1] == 'l' || ReadInt(cell.substr(1)) < 3) return nullptr;
+  if (cell.size() < 2 || cells::IsScheduleLink(cell) || cells::IsDataFileLink(cell) || ReadInt(cell.substr(1)) < 3)
+    return nullptr;
   WS* workup = FormulaServices().NewWorkup(WSK_RATE, sheet, cell.substr(1), 0, 0);
   if (!workup) return nullptr;
   workup->ParentColumn = column;
@@ -125,168 +126,210 @@ void WS::ResourceCategoryTotals(const char* link, double weight, CATEGORYTOTALS&
   FormulaServices().ExplodeLink(*this, link ? link : "", weight, categories);
 }
 
+// ---- the "@" functions: one handler per name ----
+// Each gets the sheet, the parsed call and the row the call is evaluated in
+// (the sheet's current row); an empty result is an unknown or refused call.
+namespace {
+
+using HANDLER = std::string (*)(WS& ws, const FORMULACALL& call, int row);
+
+// COLUMNTOTAL(scope, column...): the total of a column of linked workups
+// (RCWUS, RWUS, CWUS: every link cell of the row but the current column,
+// weighted by the row's quantity as the scope says), of an estimate
+// section's sheet (EWS), a schedule linked from a cell (SCHEDULE), or this
+// sheet's stored total (THIS).
+std::string ColumnTotalFunction(WS& ws, const FORMULACALL& call, int row) {
+  FORMULASERVICES& services = FormulaServices();
+  int scope = Position("RCWUS,EWS,RCF,SCL,SCHEDULE,THIS,PARENT,RWUS,CWUS", call.Arg(0));
+  if (scope == 1 || scope == 8 || scope == 9) {
+    const int keptColumn = ws.CurrentColumn;
+    double q = ws.CellValue(row, ws.QTY);
+    double sum = 0;
+    for (int k = 1; k <= ws.Parms.Columns(); ++k) {
+      if (k == keptColumn) continue;
+      std::string cell = CellText(ws, row, k);
+      if (!cells::IsLink(cell)) continue;
+      double weight = scope == 8 ? q : 1;
+      if (scope == 1) {
+        if (ws.Parms.formatAs[k] == 2) weight = q;
+        else if (ws.Parms.formatAs[k] != 3) continue;
+      }
+      // A sheet open in its slot holds totals its header in the file
+      // has not caught up with yet.
+      if (WS* open = ws.FindOpenChild(row, k)) {
+        if (int c = open->FindColumn(call.Arg(1).c_str())) sum += open->ColumnTotal(c) * weight;
+        continue;
+      }
+      WS* linked = nullptr;
+      if (cells::IsScheduleLink(cell)) {
+        if (LinkFileNameConfined(cell.substr(2))) linked = services.NewSchedule(ws, cell.substr(2));
+        if (linked && !linked->Open(RF_READ)) {
+          delete linked;
+          linked = nullptr;
+        }
+      } else {
+        linked = OpenRateWorkup(ws, cell, k);
+      }
+      if (linked) {
+        // A name that the linked sheet lacks adds nothing.
+        if (int c = linked->FindColumn(call.Arg(1).c_str())) sum += linked->ColumnTotal(c) * weight;
+        Discard(linked);
+      }
+    }
+    return Fixed(sum);
+  }
+  if (scope == 2) {
+    int section = call.Arg(1) == "CURRENTROW" ? row : ReadInt(call.Arg(1));
+    int built = 0;
+    WS* sheet = SectionForReading(ws, section, built);
+    if (!sheet) return std::string();
+    std::string result = Fixed(sheet->StoredColumnTotal(sheet->FindColumn(call.Arg(2).c_str())));
+    if (built) Discard(sheet);
+    return result;
+  }
+  if (scope == 5) {
+    std::string cell = CellText(ws, row, ws.FindColumn(call.Arg(1).c_str()));
+    if (!cells::IsScheduleLink(cell) || !LinkFileNameConfined(cell.substr(2))) return std::string();
+    WS* schedule = services.NewSchedule(ws, cell.substr(2));
+    if (!schedule) return std::string();
+    if (!schedule->Open(RF_READ)) {
+      delete schedule;
+      return std::string();
+    }
+    std::string result = Fixed(schedule->StoredColumnTotal(schedule->FindColumn(call.Arg(2).c_str())));
+    Discard(schedule);
+    return result;
+  }
+  if (scope == 6) return Fixed(ws.StoredColumnTotal(ws.FindColumn(call.Arg(1).c_str())));
+  return std::string();
+}
+
+// CELL(scope, row, column): a cell's value in an estimate section's sheet
+// (EWS: the row argument is the section too), this sheet (THIS) or the
+// parent (PARENT, and PARENTWUS, PARENTEWS, PARENTRCF for a parent of that
+// kind; under another parent, the current cell's own text).
+std::string CellFunction(WS& ws, const FORMULACALL& call, int row) {
+  int scope = Position("EWS,RCF,SCL,SCHEDULE,THIS,PARENT,PARENTWUS,PARENTEWS,PARENTRCF", call.Arg(0));
+  if (scope == 1) {
+    int section = call.Arg(1) == "CURRENTROW" ? row : ReadInt(call.Arg(1));
+    int built = 0;
+    WS* sheet = SectionForReading(ws, section, built);
+    if (!sheet) return std::string();
+    std::string result;
+    {
+      ROWKEEPER keepSection(*sheet);
+      result = Fixed(sheet->CellValue(call.RowArg(*sheet, 2), call.ColumnArg(*sheet, 3)));
+    }
+    if (built) Discard(sheet);
+    return result;
+  }
+  if (scope == 5) return Fixed(ws.CellValue(call.RowArg(ws, 2), call.ColumnArg(ws, 3)));
+  if (scope >= 6) {
+    static const int kParentKind[] = {0, WSK_RATE, WSK_ESTIMATE, WSK_RESOURCES};
+    int wanted = kParentKind[scope - 6];
+    WS* parent = ws.Parent;
+    if (!parent || (wanted && parent->Kind != wanted)) return cells::Text(ws, ws.CurrentColumn);
+    ROWKEEPER keepParent(*parent);
+    int parentRow = call.Arg(1) == "CURRENTROW" ? parent->CurrentRow : ReadInt(call.Arg(1));
+    return Fixed(parent->CellValue(parentRow, parent->FindColumn(call.Arg(2).c_str())));
+  }
+  return std::string();
+}
+
+// SUM(THIS, first row, last row, first column, last column).
+std::string SumFunction(WS& ws, const FORMULACALL& call, int) {
+  if (call.Arg(0) != "THIS") return std::string();
+  int r1 = call.RowArg(ws, 2), r2 = call.RowArg(ws, 3);
+  int c1 = call.ColumnArg(ws, 4), c2 = call.ColumnArg(ws, 5);
+  if (!r1 || !r2 || !c1 || !c2) return std::string();
+  double sum = 0;
+  // Rows before the first hold nothing; starting there keeps a negative
+  // row argument from walking two thousand million empty rows.
+  for (int r = std::max(r1, 1); r <= r2 && r <= ws.Rows; ++r)
+    for (int c = c1; c <= c2 && c <= ws.Parms.Columns(); ++c) sum += ws.CellValue(r, c);
+  return Fixed(sum);
+}
+
+// MANHOURS(): a section's man-hours on a code list; else the row's labour
+// from its workup's categories, or its quantity on a labour line.
+std::string ManHoursFunction(WS& ws, const FORMULACALL&, int row) {
+  if (ws.Kind == WSK_CODELIST) return Fixed(FormulaServices().SectionManHours(ws, row));
+  if (ws.F && !cells::Text(ws, ws.F).empty() && cells::Text(ws, ws.F)[0] == '0') return std::string();
+  CATEGORYTOTALS categories;
+  if (RowCategories(ws, row, categories)) return Fixed(categories.Total);
+  std::string cc = cells::Text(ws, ws.CC);
+  if (ws.CC && !cc.empty() && cc[0] == 'L') return Fixed(ws.CellValue(row, ws.QTY));
+  return std::string();
+}
+
+// COLUMNTOTALS(column, link columns...): the column's totals of the row's
+// linked workups, quantity-weighted for quantity links.
+std::string ColumnTotalsFunction(WS& ws, const FORMULACALL& call, int row) {
+  double sum = 0;
+  for (int i = 1; i < call.ArgCount(); ++i) {
+    int linkColumn = ws.FindColumn(call.Arg(i).c_str());
+    std::string cell = CellText(ws, row, linkColumn);
+    if (!cells::IsLink(cell)) continue;
+    double weight = ws.Parms.formatAs[linkColumn] == 2 ? ws.CellValue(row, ws.QTY) : 1;
+    if (WS* open = ws.FindOpenChild(row, linkColumn)) {
+      if (int c = open->FindColumn(call.Arg(0).c_str())) sum += open->ColumnTotal(c) * weight;
+      continue;
+    }
+    if (WS* workup = OpenRateWorkup(ws, cell, linkColumn)) {
+      if (int c = workup->FindColumn(call.Arg(0).c_str())) sum += workup->ColumnTotal(c) * weight;
+      Discard(workup);
+    }
+  }
+  return Fixed(sum);
+}
+
+// CCMARKUP(): the mark-up percentage of the row's cost code.
+std::string CcMarkupFunction(WS& ws, const FORMULACALL&, int) {
+  if (!ws.CC) return std::string();
+  FORMULASERVICES& services = FormulaServices();
+  std::string code = cells::Text(ws, ws.CC);
+  double percentage = 0;
+  if (services.SubCategoryAdjustment(ws, code, percentage)) return Fixed(percentage);
+  int category = services.CostCategoryIndex(ws, code.substr(0, 2));
+  return Fixed(category ? services.CostCategoryPercentage(ws, category) : 0.0);
+}
+
+// OMIT(): "0" when the row's F column starts with 0, else "1".
+std::string OmitFunction(WS& ws, const FORMULACALL&, int) {
+  int flag = ws.FindColumn("F");
+  std::string cell = cells::Text(ws, flag);
+  return flag && !cell.empty() && cell[0] == '0' ? "0" : "1";
+}
+
+// CCTOTAL(code): the row's amount in one of the seven cost categories.
+std::string CcTotalFunction(WS& ws, const FORMULACALL& call, int row) {
+  std::string code = call.Arg(0).substr(0, 2);
+  int category = FormulaServices().CostCategoryIndex(ws, code);
+  if (!category || category > 7) return std::string();
+  CATEGORYTOTALS categories;
+  if (RowCategories(ws, row, categories)) return Fixed(categories.Amount[category]);
+  if (ws.CC && cells::Text(ws, ws.CC).substr(0, 2) == code) return Fixed(ws.CellValue(row, ws.QTY));
+  return std::string();
+}
+
+struct FUNCTION {
+  const char* name;
+  HANDLER handler;
+};
+constexpr FUNCTION kFunctions[] = {
+    {"COLUMNTOTAL", ColumnTotalFunction}, {"CELL", CellFunction},         {"SUM", SumFunction},
+    {"MANHOURS", ManHoursFunction},       {"COLUMNTOTALS", ColumnTotalsFunction},
+    {"CCMARKUP", CcMarkupFunction},       {"OMIT", OmitFunction},         {"CCTOTAL", CcTotalFunction},
+};
+
+}  // namespace
+
 std::string WS::EvaluateFunction(const std::string& text) {
   if (text.empty() || text[0] != '@') return std::string();
   FORMULACALL call(std::string_view(text).substr(1));
   call.Parse();
-  FORMULASERVICES& services = FormulaServices();
   ROWKEEPER keep(*this);
-  const int row = CurrentRow;
-  switch (Position("COLUMNTOTAL,CELL,SUM,MANHOURS,COLUMNTOTALS,CCMARKUP,OMIT,CCTOTAL", call.Name())) {
-    case 1: {  // COLUMNTOTAL
-      int scope = Position("RCWUS,EWS,RCF,SCL,SCHEDULE,THIS,PARENT,RWUS,CWUS", call.Arg(0));
-      if (scope == 1 || scope == 8 || scope == 9) {
-        const int keptColumn = CurrentColumn;
-        double q = CellValue(row, QTY);
-        double sum = 0;
-        for (int k = 1; k <= Parms.Columns(); ++k) {
-          if (k == keptColumn) continue;
-          std::string cell = CellText(*this, row, k);
-          if (!cells::IsLink(cell)) continue;
-          double weight = scope == 8 ? q : 1;
-          if (scope == 1) {
-            if (Parms.formatAs[k] == 2) weight = q;
-            else if (Parms.formatAs[k] != 3) continue;
-          }
-          // A sheet open in its slot holds totals its header in the file
-          // has not caught up with yet.
-          if (WS* open = FindOpenChild(row, k)) {
-            if (int c = open->FindColumn(call.Arg(1).c_str())) sum += open->ColumnTotal(c) * weight;
-            continue;
-          }
-          WS* linked = nullptr;
-          if (cell.size() > 1 && cell[1] == 's') {
-            if (LinkFileNameConfined(cell.substr(2))) linked = services.NewSchedule(*this, cell.substr(2));
-            if (linked && !linked->Open(RF_READ)) {
-              delete linked;
-              linked = nullptr;
-            }
-          } else {
-            linked = OpenRateWorkup(*this, cell, k);
-          }
-          if (linked) {
-            // A name that the linked sheet lacks adds nothing.
-            if (int c = linked->FindColumn(call.Arg(1).c_str())) sum += linked->ColumnTotal(c) * weight;
-            Discard(linked);
-          }
-        }
-        return Fixed(sum);
-      }
-      if (scope == 2) {
-        int section = call.Arg(1) == "CURRENTROW" ? row : ReadInt(call.Arg(1));
-        int built = 0;
-        WS* sheet = SectionForReading(*this, section, built);
-        if (!sheet) return std::string();
-        std::string result = Fixed(sheet->StoredColumnTotal(sheet->FindColumn(call.Arg(2).c_str())));
-        if (built) Discard(sheet);
-        return result;
-      }
-      if (scope == 5) {
-        std::string cell = CellText(*this, row, FindColumn(call.Arg(1).c_str()));
-        if (!cells::IsScheduleLink(cell) || !LinkFileNameConfined(cell.substr(2)))
-          return std::string();
-        WS* schedule = services.NewSchedule(*this, cell.substr(2));
-        if (!schedule) return std::string();
-        if (!schedule->Open(RF_READ)) {
-          delete schedule;
-          return std::string();
-        }
-        std::string result = Fixed(schedule->StoredColumnTotal(schedule->FindColumn(call.Arg(2).c_str())));
-        Discard(schedule);
-        return result;
-      }
-      if (scope == 6) return Fixed(StoredColumnTotal(FindColumn(call.Arg(1).c_str())));
-      return std::string();
-    }
-    case 2: {  // CELL
-      int scope = Position("EWS,RCF,SCL,SCHEDULE,THIS,PARENT,PARENTWUS,PARENTEWS,PARENTRCF", call.Arg(0));
-      if (scope == 1) {
-        // The second argument is both the section and the row.
-        int section = call.Arg(1) == "CURRENTROW" ? row : ReadInt(call.Arg(1));
-        int built = 0;
-        WS* sheet = SectionForReading(*this, section, built);
-        if (!sheet) return std::string();
-        std::string result;
-        {
-          ROWKEEPER keepSection(*sheet);
-          result = Fixed(sheet->CellValue(call.RowArg(*sheet, 2), call.ColumnArg(*sheet, 3)));
-        }
-        if (built) Discard(sheet);
-        return result;
-      }
-      if (scope == 5) return Fixed(CellValue(call.RowArg(*this, 2), call.ColumnArg(*this, 3)));
-      if (scope >= 6) {
-        static const int kParentKind[] = {0, WSK_RATE, WSK_ESTIMATE, WSK_RESOURCES};
-        int wanted = kParentKind[scope - 6];
-        if (!Parent || (wanted && Parent->Kind != wanted)) return cells::Text(*this, CurrentColumn);
-        ROWKEEPER keepParent(*Parent);
-        int parentRow = call.Arg(1) == "CURRENTROW" ? Parent->CurrentRow : ReadInt(call.Arg(1));
-        return Fixed(Parent->CellValue(parentRow, Parent->FindColumn(call.Arg(2).c_str())));
-      }
-      return std::string();
-    }
-    case 3: {  // SUM
-      if (call.Arg(0) != "THIS") return std::string();
-      int r1 = call.RowArg(*this, 2), r2 = call.RowArg(*this, 3);
-      int c1 = call.ColumnArg(*this, 4), c2 = call.ColumnArg(*this, 5);
-      if (!r1 || !r2 || !c1 || !c2) return std::string();
-      double sum = 0;
-      // Rows before the first hold nothing; starting there keeps a negative
-      // row argument from walking two thousand million empty rows.
-      for (int r = std::max(r1, 1); r <= r2 && r <= Rows; ++r)
-        for (int c = c1; c <= c2 && c <= Parms.Columns(); ++c) sum += CellValue(r, c);
-      return Fixed(sum);
-    }
-    case 4: {  // MANHOURS
-      if (Kind == WSK_CODELIST) return Fixed(services.SectionManHours(*this, row));
-      if (F && !cells::Text(*this, F).empty() && cells::Text(*this, F)[0] == '0') return std::string();
-      CATEGORYTOTALS categories;
-      if (RowCategories(*this, row, categories)) return Fixed(categories.Total);
-      std::string cc = cells::Text(*this, CC);
-      if (CC && !cc.empty() && cc[0] == 'L') return Fixed(CellValue(row, QTY));
-      return std::string();
-    }
-    case 5: {  // COLUMNTOTALS
-      double sum = 0;
-      for (int i = 1; i < call.ArgCount(); ++i) {
-        int linkColumn = FindColumn(call.Arg(i).c_str());
-        std::string cell = CellText(*this, row, linkColumn);
-        if (!cells::IsLink(cell)) continue;
-        double weight = Parms.formatAs[linkColumn] == 2 ? CellValue(row, QTY) : 1;
-        if (WS* open = FindOpenChild(row, linkColumn)) {
-          if (int c = open->FindColumn(call.Arg(0).c_str())) sum += open->ColumnTotal(c) * weight;
-          continue;
-        }
-        if (WS* workup = OpenRateWorkup(*this, cell, linkColumn)) {
-          if (int c = workup->FindColumn(call.Arg(0).c_str())) sum += workup->ColumnTotal(c) * weight;
-          Discard(workup);
-        }
-      }
-      return Fixed(sum);
-    }
-    case 6: {  // CCMARKUP
-      if (!CC) return std::string();
-      std::string code = cells::Text(*this, CC);
-      double percentage = 0;
-      if (services.SubCategoryAdjustment(*this, code, percentage)) return Fixed(percentage);
-      int category = services.CostCategoryIndex(*this, code.substr(0, 2));
-      return Fixed(category ? services.CostCategoryPercentage(*this, category) : 0.0);
-    }
-    case 7: {  // OMIT
-      int flag = FindColumn("F");
-      std::string cell = cells::Text(*this, flag);
-      return flag && !cell.empty() && cell[0] == '0' ? "0" : "1";
-    }
-    case 8: {  // CCTOTAL
-      std::string code = call.Arg(0).substr(0, 2);
-      int category = services.CostCategoryIndex(*this, code);
-      if (!category || category > 7) return std::string();
-      CATEGORYTOTALS categories;
-      if (RowCategories(*this, row, categories)) return Fixed(categories.Amount[category]);
-      if (CC && cells::Text(*this, CC).substr(0, 2) == code) return Fixed(CellValue(row, QTY));
-      return std::string();
-    }
-    default:
-      return std::string();
-  }
+  for (const FUNCTION& f : kFunctions)
+    if (call.Name() == f.name) return f.handler(*this, call, CurrentRow);
+  return std::string();
 }
