@@ -27,70 +27,117 @@ class FormulaLanguage : public FormulaTest {
   }
 };
 
-TEST_F(FormulaLanguage, ColumnFormulaTable) {
-  WS& ws = Standard();
-  ws.Totals[3] = 12;
-  services.variables["RATE1"] = "4.5";
-  services.variables["SELF"] = "{SELF}";
-  services.area = 250.5;
-  struct {
-    const char* formula;
-    int row;
-    double value;
-  } cases[] = {
-      {"A+B", 2, 12.5},          // an empty cell is 0
+// One table per form of the formula language, over the standard sheet.
+struct FORMULACASE {
+  const char* formula;
+  int row;
+  double value;
+};
+
+class FormulaForms : public FormulaLanguage {
+ protected:
+  WS& Prepared() {
+    WS& ws = Standard();
+    ws.Totals[3] = 12;
+    services.variables["RATE1"] = "4.5";
+    services.variables["SELF"] = "{SELF}";
+    services.area = 250.5;
+    return ws;
+  }
+  void ExpectTable(std::initializer_list<FORMULACASE> cases) {
+    WS& ws = Prepared();
+    for (const FORMULACASE& c : cases)
+      EXPECT_DOUBLE_EQ(c.value, Eval(ws, c.formula, c.row)) << c.formula << " on row " << c.row;
+  }
+};
+
+TEST_F(FormulaForms, LetterReferences) {
+  ExpectTable({
+      {"A+B", 2, 12.5},  // an empty cell is 0
       {"A+B", 1, 3},
-      {"A~C", 1, 6},             // a range adds the leading numbers, raw
-      {"A~C", 3, 14},            // "2+3" counts 2, "7;9" counts 7
-      {"A*2", 3, 8},             // a cell's text goes in as it stands: 2+3*2
-      {"B", 3, 7},               // cut at its ";"
-      {"F", 1, 12.34},           // three decimals, but only five characters fit
-      {"{-1,C}+0", 2, 3},        // the previous row's C
-      {"{+1,A}", 2, 5},          // next row's raw text 2+3
-      {"{0,C}", 1, 12},          // the column total of C
+      {"A*2", 3, 8},     // a cell's text goes in as it stands: 2+3*2
+      {"B", 3, 7},       // cut at its ";"
+      {"F", 1, 12.34},   // three decimals, but only five characters fit
+      {"A!", 1, 1},      // one trailing "!" dropped
+      {"m+1", 1, 1},     // a letter beyond the last column is empty
+  });
+}
+
+TEST_F(FormulaForms, ColumnRanges) {
+  ExpectTable({
+      {"A~C", 1, 6},   // a range adds the leading numbers, raw
+      {"A~C", 3, 14},  // "2+3" counts 2, "7;9" counts 7
+  });
+}
+
+TEST_F(FormulaForms, RowColumnReferences) {
+  ExpectTable({
+      {"{-1,C}+0", 2, 3},  // the previous row's C
+      {"{+1,A}", 2, 5},    // next row's raw text 2+3
+      {"{0,C}", 1, 12},    // the column total of C
       {"{X,C}", 3, 12},
       {"{1,3}x2", 3, 6},
-      {"{.,-2}", 1, 3},          // this row, two columns left
-      {"{9,A}", 1, 0},           // a row the sheet does not have
-      {"{2,A", 1, 0},            // no "}"
-      {"{2A}", 1, 0},            // no ","
-      {"'Total;", 1, 0},         // quoted text reads as 0
-      {"'\\A;", 1, 65},          // an escape inside a quote
+      {"{.,-2}", 1, 3},    // this row, two columns left
+      {"{9,A}", 1, 0},     // a row the sheet does not have
+      {"{2,A", 1, 0},      // no "}"
+      {"{2A}", 1, 0},      // no ","
+  });
+}
+
+TEST_F(FormulaForms, QuotesAndEscapes) {
+  ExpectTable({
+      {"'Total;", 1, 0},   // quoted text reads as 0
+      {"'\\A;", 1, 65},    // an escape inside a quote
       {"\\", 1, 0},
-      {"\\A", 1, 65},            // an escape, not column A
-      {"\\A+A", 2, 77.5},       // 65 + 12.5
+      {"\\A", 1, 65},      // an escape, not column A
+      {"\\A+A", 2, 77.5},  // 65 + 12.5
       {"\\\\", 1, 92},
-      {"[D:1:1]", 1, 0},         // a text part reads as 0
-      {"[A:1:2]+1", 2, 13},      // "12" + 1
-      {"[A:2]", 2, 2.5},         // from the second character on
-      {"[A:1:2", 2, 0},          // no "]"
+  });
+}
+
+TEST_F(FormulaForms, Substrings) {
+  ExpectTable({
+      {"[D:1:1]", 1, 0},     // a text part reads as 0
+      {"[A:1:2]+1", 2, 13},  // "12" + 1
+      {"[A:2]", 2, 2.5},     // from the second character on
+      {"[A:1:2", 2, 0},      // no "]"
+  });
+}
+
+TEST_F(FormulaForms, BraceVariablesAndSheetValues) {
+  ExpectTable({
       {"{RATE1}xA", 1, 4.5},
       {"{G}", 1, 250.5},
-      {"{XYZ}+2", 1, 0},         // left in the text, where the scan finds no ","
-      {"{Total:1:3}+2", 1, 0},   // a long B/C/G/Q/T name empties the text
-      {"{Q}+2", 1, 0},           // no parent
-      {"{abc:2:3}", 1, 0},       // "bc" reads as 0
+      {"{XYZ}+2", 1, 0},        // left in the text, where the scan finds no ","
+      {"{Total:1:3}+2", 1, 0},  // a long B/C/G/Q/T name empties the text
+      {"{Q}+2", 1, 0},          // no parent
+      {"{abc:2:3}", 1, 0},      // "bc" reads as 0
       {"{12345:2:3}", 1, 23},
-      {"{SELF}+1", 1, 0},        // a variable naming itself stops
-      {"A!", 1, 1},              // one trailing "!" dropped
-      {"m+1", 1, 1},             // a letter beyond the last column is empty
+      {"{SELF}+1", 1, 0},       // a variable naming itself stops
+  });
+}
+
+TEST_F(FormulaForms, Conditionals) {
+  ExpectTable({
       {"?A==B;1;2", 1, 2},
       {"?A==A;1;2", 1, 1},
-      {"?A=B;1;2", 1, 2},        // compares the characters around "="
+      {"?A=B;1;2", 1, 2},  // compares the characters around "="
       {"?11=12;1;2", 1, 1},
       {"?=;3;4", 1, 3},
       {"?A;5;6", 1, 5},
       {"?A-A;5;6", 1, 6},
       {"?@OMIT();8;9", 1, 8},
+  });
+}
+
+TEST_F(FormulaForms, FunctionCalls) {
+  ExpectTable({
       {"@SUM(THIS,1,2,A,A)", 1, 13.5},
       {"@SUM(THIS,2,1,A,A)", 1, 0},
       {"@CELL(THIS,2,C)x2", 1, 8},
       {"@CELL(THIS,2,A", 1, 0},  // no closing bracket: no call
       {"@NOPE(1)+1", 1, 1},
-  };
-  for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(c.value, Eval(ws, c.formula, c.row)) << c.formula << " on row " << c.row;
-  }
+  });
 }
 
 TEST_F(FormulaLanguage, ConditionalTexts) {
