@@ -200,7 +200,14 @@ void WSWDW::DrawParentItemList() {
 }
 
 void WSWDW::DrawItemRateAndCost() {
-  if (!Sheet || !hwnd || Sheet->Kind != WSK_BQRATE) return;
+  if (!Sheet || !hwnd) return;
+  // The engine tells the estimate's window; the list is in its pane's.
+  if (auto* e = dynamic_cast<EWS*>(Sheet)) {
+    if (e->Pane)
+      if (auto* pane = dynamic_cast<WSWDW*>(e->Pane->Window); pane && pane != this) pane->DrawItemRateAndCost();
+    return;
+  }
+  if (Sheet->Kind != WSK_BQRATE) return;
   auto* P = dynamic_cast<EWS*>(Sheet->Parent);
   if (!P || !P->QTY) return;
   ITEMSPAN item = ItemSpan(*P);

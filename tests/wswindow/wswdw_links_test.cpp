@@ -5,6 +5,7 @@
 // keeps in its project, and the running section totals of a summary sheet.
 #include <cstring>
 
+#include "base/strings.h"
 #include "platform/automation_dialogs.h"
 #include "worksheet/ews.h"
 #include "worksheet/workup.h"
@@ -179,6 +180,24 @@ TEST_F(WsWdwLinksTest, ItemWorkupViewListsTheEstimateAboveTheItemsWorkup) {
   // and unit; the items before it are not listed.
   for (const char* text : {"B2", "Mortar bedding", "m3"}) EXPECT_TRUE(am::HasText(pane->hwnd, text)) << text;
   EXPECT_FALSE(am::HasText(pane->hwnd, "B1"));
+  // A changed workup cell shows in the item's rate and cost at once.
+  BQRWUS& workup = *e->Pane;
+  ASSERT_GT(workup.QTY, 0);
+  const double before = workup.ColumnTotal(workup.COST);
+  workup.SetCellText("1000", 1, workup.QTY);
+  am::PumpPending();
+  ASSERT_NE(workup.ColumnTotal(workup.COST), before);
+  const int item = RowWith(*e, e->DESCRIPTION, "Mortar bedding");
+  const double quantity = e->CellValue(item, e->QTY);
+  double total = workup.ColumnTotal(workup.COST);
+  char cost[64];
+  std::snprintf(cost, sizeof cost, "%.2f", total);
+  char rate[64];
+  std::snprintf(rate, sizeof rate, "%.2f", quantity != 0 ? total / quantity : 0.0);
+  char costWithCommas[64];
+  std::snprintf(costWithCommas, sizeof costWithCommas, "%s", cost);
+  FormatNumberTextWithCommas(costWithCommas, 2);
+  EXPECT_TRUE(am::HasText(pane->hwnd, costWithCommas)) << costWithCommas;
 }
 
 TEST_F(WsWdwLinksTest, SectionSummaryShowsRunningTotalsAndTheProjectTotal) {
