@@ -91,15 +91,18 @@ class APPCLIPSERVICES : public CLIPSERVICES {
 
 APPWSSERVICES gWsServices;
 APPCLIPSERVICES gClipServices;
+WINDOWKINDDISPLAY gKindDisplay;
 
 }  // namespace
 
 void InstallWorksheetServices() {
   SetWsServices(&gWsServices);
   SetClipServices(&gClipServices);
+  SetKindDisplay(&gKindDisplay);
 }
 
 void RemoveWorksheetServices() {
   SetWsServices(nullptr);
   SetClipServices(nullptr);
+  SetKindDisplay(nullptr);
 }

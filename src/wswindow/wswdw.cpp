@@ -406,3 +406,16 @@ void ActivateChildWindow(WS& child) {
     w->Activate();
   }
 }
+
+void WINDOWKINDDISPLAY::Placement(int n, int16_t out[5]) {
+  for (int i = 0; i < 5; ++i) out[i] = 0;
+  if (n < 0 || n >= kPlacements) return;
+  for (int i = 0; i < kPlacementNumbers && i < 5; ++i) out[i] = static_cast<int16_t>(VideoDefaults().placements[n][i]);
+}
+
+int WINDOWKINDDISPLAY::ScreenLineOfRow(WS& sheet, int row) {
+  auto* w = dynamic_cast<WSWDW*>(sheet.Window);
+  if (!w || !w->hwnd || w->lineHeight <= 0 || row < sheet.TopRow || row > sheet.LastShownRow) return -1;
+  plat::Point below = plat::ClientToScreen(w->hwnd, {0, w->textTop + (row - sheet.TopRow + 1) * w->lineHeight});
+  return below.y / w->lineHeight;
+}

@@ -27,6 +27,7 @@
 #include "ui/menu.h"
 #include "ui/wdw.h"
 #include "worksheet/parms.h"
+#include "worksheet/workup.h"
 #include "worksheet/workup_services.h"
 #include "worksheet/ws_services.h"
 
@@ -294,4 +295,13 @@ class WINDOWKINDSERVICES : public KINDSERVICES {
     return ShowChildWindow(child, helpContext, displaySlot);
   }
   void ActivateChild(WS& child) override { ActivateChildWindow(child); }
+};
+
+// What the sheet kinds ask of the display: the default window placements of
+// the display settings, and the screen line under a row of a sheet shown in
+// a worksheet window (a workup opens there, under the line it works up).
+class WINDOWKINDDISPLAY : public KINDDISPLAY {
+ public:
+  void Placement(int n, int16_t out[5]) override;
+  int ScreenLineOfRow(WS& sheet, int row) override;
 };

@@ -67,6 +67,9 @@ TEST_F(WsWdwLinksTest, DoubleClickOpensTheRateWorkupWithTheParentFiguresAbove) {
   std::snprintf(qty, sizeof qty, "%.2f", q);
   std::snprintf(cost, sizeof cost, "%.2f", q * rt);
   for (const char* text : {"Qty", "Rate", "Cost", "Unit"}) EXPECT_TRUE(am::HasText(cw->hwnd, text)) << text;
+  // The workup opens under the line it works up.
+  plat::Point below = plat::ClientToScreen(w->hwnd, {0, w->textTop + (row - e->TopRow + 1) * w->lineHeight});
+  EXPECT_EQ(child->Def.Top, below.y / w->lineHeight);
   EXPECT_TRUE(am::HasText(cw->hwnd, qty)) << qty;
   EXPECT_TRUE(am::HasText(cw->hwnd, rate)) << rate;
   EXPECT_TRUE(am::HasText(cw->hwnd, cost)) << cost;

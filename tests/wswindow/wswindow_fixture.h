@@ -112,6 +112,7 @@ class WsWindowTest : public ::testing::Test {
     SetWsServices(&services);
     builder = std::make_unique<fixture::FIXTUREBUILDER>(root);
     SetFormulaServices(&kinds);
+    SetKindDisplay(&display);
     project = &builder->CreateProject("JOB", "Window tests");
     DefaultWindowProject() = RECORDINGWINDOWPROJECT();
   }
@@ -129,6 +130,7 @@ class WsWindowTest : public ::testing::Test {
     system.reset();
     SetFormulaServices(nullptr);
     SetWsServices(nullptr);
+    SetKindDisplay(nullptr);
     builder.reset();
     DefaultWindowProject() = RECORDINGWINDOWPROJECT();
     ResetWindowTable();
@@ -243,6 +245,7 @@ class WsWindowTest : public ::testing::Test {
   std::string root;
   WINDOWSERVICES services;
   WINDOWKINDS kinds;
+  WINDOWKINDDISPLAY display;
   std::unique_ptr<fixture::FIXTUREBUILDER> builder;
   fixture::FIXTUREPROJECT* project = nullptr;
   std::vector<WS*> sheets;
