@@ -36,8 +36,8 @@ int PROJECTLAYERSERVICES::OpenProject(const std::string& jobCode, int) {
   auto* project = new PROJECT(job.c_str(), data.c_str());
   if (!project->LoadFiles()) {
     if (project->LoadFailure == 1) PROJECT::ReportInUse(1);
-    delete project;
     if (CurrentProject == project) CurrentProject = nullptr;
+    delete project;
     return 0;
   }
   return 1;

@@ -128,7 +128,16 @@ PROJECT::~PROJECT() {
   }
   if (Library) Library->Release();
   Library.reset();
-  if (LibraryObject) Release();
+  // The sheets go while the project they report to is still whole.
+  Schedules.reset();
+  Summary.reset();
+  AlternateSectionList.reset();
+  SectionList.reset();
+  EstimateTemplate.reset();
+  RateWorkups.reset();
+  QuantityWorkups.reset();
+  Resources = OwnResources = nullptr;
+  ResourcesOwned.reset();
   Control.Release();
 }
 
