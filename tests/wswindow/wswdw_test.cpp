@@ -442,6 +442,38 @@ TEST_F(WsWdwTest, SubtotalLinesFollowTheProjectSwitch) {
   EXPECT_TRUE(am::HasText(w->hwnd, "999.00"));
 }
 
+TEST_F(WsWdwTest, EnterMovesDownToTheFirstShownColumnAndAppendsAtTheEnd) {
+  WSWDW* w = OpenSheet(FourColumns(), 2, Numbered);
+  WS& s = *w->Sheet;
+  w->GoToColumn(3);
+  Key(plat::kVkReturn);
+  EXPECT_EQ(s.CurrentRow, 2);
+  EXPECT_EQ(s.CurrentColumn, 1);
+  w->GoToColumn(3);
+  Key(plat::kVkReturn);
+  EXPECT_EQ(s.Rows, 3);
+  EXPECT_EQ(s.CurrentRow, 3);
+  EXPECT_EQ(s.CurrentColumn, 1);
+  CheckPicture(w, "enter");
+}
+
+TEST_F(WsWdwTest, HiddenFirstColumnAndASingleShownColumn) {
+  auto columns = FourColumns();
+  columns[0].Hide = 1;
+  columns[1].Hide = 1;
+  columns[3].Hide = 1;
+  WSWDW* w = OpenSheet(columns, 5, Numbered);
+  WS& s = *w->Sheet;
+  EXPECT_EQ(s.FirstColumn, 3);  // moved past the hidden columns
+  EXPECT_EQ(w->Layout.count, 1);
+  EXPECT_EQ(s.CurrentColumn, 3);
+  Key(plat::kVkDown);
+  EXPECT_EQ(plat::GetScrollPos(w->hwnd, plat::kSbHorz), 0);
+  EXPECT_TRUE(am::HasText(w->hwnd, "C"));
+  EXPECT_FALSE(am::HasText(w->hwnd, "a1"));
+  CheckPicture(w, "one column");
+}
+
 TEST_F(WsWdwTest, CloseKeyEndsTheEdit) {
   WSWDW* w = OpenSheet(FourColumns(), 3, Numbered);
   WS* s = w->Sheet;
