@@ -180,24 +180,28 @@ void WSWDW::DrawCursor() {
     dc->SetBkMode(plat::kTransparent);
   } else {
     while (Caret < len && IsMarker(static_cast<unsigned char>(p[Caret - 1]))) ++Caret;
-    ApplyColourPair(OwnColours);
-    MoveTo(CellLeft(v), line);
-    WriteText(p.c_str());
-    // The caret character is drawn in the attributes in force before it.
+    // The caret character is drawn in the attributes in force before it. Its
+    // block is filled first and the text drawn over it, so the cell's text
+    // stays one text on the screen (the caret character is written again in
+    // the caret's colour on top).
     std::string prefix = p.substr(0, Caret - 1);
     char marker = 0;
     for (char c : prefix)
       if (IsMarker(static_cast<unsigned char>(c))) marker = c;
-    int x = static_cast<int>(CellLeft(v) * charWidth) + CellTextWidth(prefix);
-    MoveToPoint(x, line * lineHeight + textTop);
     std::string at;
     if (marker) at += marker;
     char c = Caret <= len ? p[Caret - 1] : ' ';
     at += IsMarker(static_cast<unsigned char>(c)) ? ' ' : c;
+    const int x = static_cast<int>(CellLeft(v) * charWidth) + CellTextWidth(prefix);
+    const int y = line * lineHeight + textTop;
+    const int height = metrics.height > 0 ? metrics.height : lineHeight;
+    FillRectColour(dc, plat::Rect{x, y, x + CellTextWidth(at), y + height}, Draw.caret.background);
+    ApplyColourPair(OwnColours);
+    MoveTo(CellLeft(v), line);
+    WriteText(p.c_str());
+    MoveToPoint(x, y);
     ApplyColourPair(Draw.caret);
-    dc->SetBkMode(plat::kOpaque);
     WriteText(at.c_str());
-    dc->SetBkMode(plat::kTransparent);
   }
   dc->RestoreDc(-1);
   ApplyColourPair(OwnColours);

@@ -45,6 +45,9 @@ TEST_F(WsWdwTest, OpensWithHeadingsCellsAndTotals) {
   EXPECT_TRUE(am::HasText(w->hwnd, "a1"));
   EXPECT_TRUE(am::HasText(w->hwnd, "b2"));
   EXPECT_TRUE(am::HasText(w->hwnd, "465.00"));  // 1 + ... + 30 under C
+  // The current cell, under the caret, still reads as its text.
+  EXPECT_TRUE(am::HasText(w->hwnd, "a1"));
+  if (getenv("WSW_DUMP")) Image(w)->SavePng("/tmp/wsw_open.png");
   EXPECT_EQ(w->Sheet->TopRow, 1);
   EXPECT_EQ(w->Sheet->LastShownRow, w->rows);
   EXPECT_EQ(w->textTop, 54);
