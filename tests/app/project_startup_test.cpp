@@ -16,7 +16,9 @@
 #include "support/fixture_builder.h"
 #include "ui/project_services.h"
 #include "worksheet/clip_services.h"
+#include "worksheet/fmt.h"
 #include "worksheet/formula_services.h"
+#include "wswindow/wswdw.h"
 
 using apptest::Exists;
 using apptest::ReadBytes;
@@ -71,6 +73,32 @@ TEST_F(ProjectStartup, ListedProjectIsOpenedByTheProjectLayerAndClosedAtExit) {
   for (PROJECT* p : OpenProjects) EXPECT_EQ(p, nullptr);
   PROJECT after("DEMO", "data/");
   EXPECT_TRUE(after.Lock(CONTROLLOCK::kExclusive));
+}
+
+TEST_F(ProjectStartup, SectionSheetOpensInAWindowAndItsEndFreesTheSlot) {
+  WriteBytes("Estimate.v6", "\"DEMO\"\r\n");
+  StartModule();
+  plat::automation::PumpPending();
+  PROJECT* p = CurrentProject;
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->OpenSectionWorksheet(2, nullptr), 1);
+  EWS* sheet = p->FindCachedSection(2);
+  ASSERT_NE(sheet, nullptr);
+  auto* window = dynamic_cast<WSWDW*>(sheet->Window);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->helpId, 164);
+  EXPECT_EQ(p->SectionRecord(2)->Open, 1);
+  plat::automation::PumpPending();
+  // A second open brings the same window forward.
+  ASSERT_EQ(p->OpenSectionWorksheet(2, nullptr), 1);
+  EXPECT_EQ(p->FindCachedSection(2), sheet);
+  // Ending the edit (the window closed) reaches the project, which frees
+  // the sheet and its slot.
+  sheet->EndEdit(1);
+  plat::automation::PumpPending();
+  EXPECT_EQ(p->FindCachedSection(2), nullptr);
+  EXPECT_EQ(p->SectionRecord(2)->Open, 0);
+  for (EWS* s : p->CachedSections) EXPECT_EQ(s, nullptr);
 }
 
 }  // namespace
