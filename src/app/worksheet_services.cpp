@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/dialogs.h"
 #include "app/errorlog.h"
 #include "app/startup.h"
 #include "app/system.h"
@@ -21,6 +22,7 @@
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
 #include "wswindow/import_dialog.h"
+#include "wswindow/window_project.h"
 #include "wswindow/wswdw.h"
 
 namespace {
@@ -89,7 +91,26 @@ class APPCLIPSERVICES : public CLIPSERVICES {
   void RememberTemplate(WS& sheet, const std::string& name) override { ProjectRememberTemplate(sheet, name); }
 };
 
+// The calculator that a Shift+double-click in a worksheet window runs: a
+// calculator of its own, modal, whose display text is taken when it closes.
+class APPWINDOWHOST : public WINDOWHOST {
+ public:
+  int RunCalculator(std::string& result) override {
+    auto* calculator = new CALCULATOR();
+    if (!calculator->Exists()) {
+      delete calculator;
+      return 0;
+    }
+    CalculatorResult[0] = 0;
+    calculator->MakeModal();
+    RunModalLoop();  // its close ends the loop and frees it
+    result = CalculatorResult;
+    return result.empty() ? 0 : 1;
+  }
+};
+
 APPWSSERVICES gWsServices;
+APPWINDOWHOST gWindowHost;
 APPCLIPSERVICES gClipServices;
 WINDOWKINDDISPLAY gKindDisplay;
 
@@ -99,10 +120,12 @@ void InstallWorksheetServices() {
   SetWsServices(&gWsServices);
   SetClipServices(&gClipServices);
   SetKindDisplay(&gKindDisplay);
+  SetWindowHost(&gWindowHost);
 }
 
 void RemoveWorksheetServices() {
   SetWsServices(nullptr);
   SetClipServices(nullptr);
   SetKindDisplay(nullptr);
+  SetWindowHost(nullptr);
 }

@@ -26,6 +26,7 @@
 #include "worksheet/clip_reader.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/ws_services.h"
+#include "wswindow/window_project.h"
 
 namespace {
 
@@ -120,6 +121,22 @@ TEST_F(WorksheetServices, TheImportDialogRunsOnTheReader) {
 
 TEST_F(WorksheetServices, ReportHeadersNameTheSystemFilesCompany) {
   EXPECT_EQ(PrintServices().CompanyName(), "Acme");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorksheetServices, WorksheetWindowsRunTheCalculatorModally) {
+  int opened = 0;
+  am::OnWindowOpen("CalculatorModal", [&](plat::Hwnd h) {
+    ++opened;
+    plat::PostMessage(h, plat::kWmClose, 0, 0);
+  });
+  std::string result;
+  EXPECT_EQ(WindowHost().RunCalculator(result), 1);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(result, "0");  // the display as the calculator closed
 }
 
 }  // namespace
