@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "platform/files.h"
 #include "project/currencies.h"
@@ -225,6 +226,42 @@ TEST_F(SettingsFilesTest, WriteReplacesTheFileOfAnyLetterCase) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "J.Defaults");
   EXPECT_EQ(ReadBytes(Path("J.Defaults")), projecttest::kFreshDefaults);
+}
+
+}  // namespace
+
+namespace {
+
+// Every writer, stopped at the step that puts the new file in place, keeps
+// the old file byte for byte, leaves no temporary file and says so.
+TEST_F(SettingsFilesTest, EveryWriterKeepsTheOldFileWhenStopped) {
+  struct WRITER {
+    const char* name;
+    std::function<int(const std::string&)> write;
+  };
+  const std::vector<WRITER> writers = {
+      {"J.DEFAULTS", [](const std::string& p) { return WriteDefaults(p, DEFAULTS()); }},
+      {"J.Variables", [](const std::string& p) { return WriteVariables(p, std::vector<VARIABLE>(2)); }},
+      {"J.MRC", [](const std::string& p) { return WriteLibraryCode(p, "LIB"); }},
+      {"J.TimeStamp", [](const std::string& p) { return TouchFile(p); }},
+      {"NoDistributions", [](const std::string& p) { return WriteFlagFile(p, 0, 0); }},
+      {"J.Subcategories", [](const std::string& p) { return SUBCATEGORIES(p, "LA", nullptr).Write(); }},
+      {"J.Currencies", [](const std::string& p) { return CURRENCYTABLE(p).Write(); }},
+  };
+  for (const WRITER& w : writers) {
+    const std::string path = Path(w.name), old = std::string("old contents of ") + w.name + "\r\n";
+    WriteBytes(path, old);
+    plat::SetFileFaultHook(FailRenames);
+    const int ok = w.write(path);
+    plat::SetFileFaultHook(nullptr);
+    EXPECT_EQ(ok, 0) << w.name;
+    EXPECT_EQ(ReadBytes(path), old) << w.name;
+    std::vector<plat::FolderEntry> temps;
+    ASSERT_TRUE(plat::ListFolder(dir.Path(), "*.tmp", &temps));
+    EXPECT_TRUE(temps.empty()) << w.name;
+    EXPECT_EQ(w.write(path), 1) << w.name;  // and without the fault it is written
+    EXPECT_NE(ReadBytes(path), old) << w.name;
+  }
 }
 
 }  // namespace
