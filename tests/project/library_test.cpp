@@ -61,6 +61,17 @@ TEST_F(LibraryTest, ExternalLibraryFromTheSettingInAnyCase) {
   // Changing to the same library does nothing; to another, it is written.
   p->ChangeExternalLibrary("STANDARD");
   EXPECT_EQ(Mrc(), "\"standard\"\r\n");
+  // The library's rate workups show the columns the project's show.
+  ASSERT_NE(p->RateWorkups, nullptr);
+  const int description = p->RateWorkups->FindColumn("DESCRIPTION");
+  ASSERT_GT(description, 0);
+  p->RateWorkups->Parms.hide[description] = 1;
+  p->ChangeExternalLibrary("STANDARD2");  // no such project: back to its own
+  p->ChangeExternalLibrary("STANDARD");
+  ASSERT_NE(p->Library, nullptr);
+  ASSERT_NE(p->Library->RateWorkups, nullptr);
+  EXPECT_EQ(p->Library->RateWorkups->Parms.hide[p->Library->RateWorkups->FindColumn("DESCRIPTION")], 1);
+  EXPECT_EQ(p->Library->RateWorkups->Parms.hide[p->Library->RateWorkups->FindColumn("RC")], 0);
   p->ChangeExternalLibrary("DEMO");
   EXPECT_EQ(Mrc(), "\"DEMO\"\r\n");
   EXPECT_EQ(p->UsesExternalLibrary, 0);

@@ -419,3 +419,26 @@ TEST_F(ProjectObjectTest, WorksheetWindowQuestionsAnsweredByTheProject) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectObjectTest, VettedAmountsReplaceTheCostColumnInTotals) {
+  PROJECT* p = Load();
+  ASSERT_NE(p, nullptr);
+  ASSERT_GT(p->VetAmountColumn, 0);
+  {
+    EWS sheet(p, 0, 1);
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    sheet.SetCell(1, p->VetAmountColumn, "1000");
+    sheet.SetCell(2, p->VetAmountColumn, "250.5");
+    sheet.Close();
+  }
+  const double cost = p->SectionTotal(1, 0);
+  EXPECT_DOUBLE_EQ(cost, 2500 + 120 * 18.5);
+  p->UseVettedAmounts = 1;
+  EXPECT_DOUBLE_EQ(p->SectionTotal(1, 0), 1250.5);
+  // The fixture's sheets have no markup columns: with markups adds nothing.
+  EXPECT_DOUBLE_EQ(p->SectionTotal(1, 1), 1250.5);
+}
+
+}  // namespace
