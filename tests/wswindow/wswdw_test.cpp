@@ -5,6 +5,7 @@
 // that incremental drawing left with a fresh full repaint.
 #include <random>
 
+#include "ui/system_settings.h"
 #include "wswindow_fixture.h"
 
 using namespace wswtest;
@@ -475,6 +476,42 @@ TEST_F(WsWdwTest, HiddenFirstColumnAndASingleShownColumn) {
   EXPECT_TRUE(am::HasText(w->hwnd, "C"));
   EXPECT_FALSE(am::HasText(w->hwnd, "a1"));
   CheckPicture(w, "one column");
+}
+
+TEST_F(WsWdwTest, InsertedAndDeletedLinesMoveTheLinesBelow) {
+  for (int rowsInSheet : {8, 60}) {
+    WSWDW* w = OpenSheet(FourColumns(), rowsInSheet, Numbered, 1, 700, 400, "L" + std::to_string(rowsInSheet));
+    WS& s = *w->Sheet;
+    w->GoToRow(4);
+    w->EraseCursor();
+    ASSERT_TRUE(s.InsertRow());
+    w->InsertLineAtCursor();
+    w->UpdateScrollBars(s.CurrentRow, s.CurrentColumn);  // as every key ends
+    w->DrawCursor();
+    CheckView(w, "insert");
+    CheckPicture(w, "insert " + std::to_string(rowsInSheet));
+    EXPECT_EQ(w->Caret, 1);
+    w->EraseCursor();
+    s.GotoRow(4);
+    ASSERT_TRUE(s.DeleteRow());
+    w->DeleteLineAtCursor();
+    w->UpdateScrollBars(s.CurrentRow, s.CurrentColumn);
+    CheckView(w, "delete");
+    CheckPicture(w, "delete " + std::to_string(rowsInSheet));
+    EXPECT_EQ(s.Rows, rowsInSheet);
+  }
+}
+
+TEST_F(WsWdwTest, AFoundTextIsHighlightedInTheCurrentCell) {
+  WSWDW* w = OpenSheet({fixture::TextColumn("T", 20), fixture::TextColumn("U", 5)}, 3,
+                       [](int r, int c) { return c == 1 && r == 2 ? std::string("abcdef") : std::string("x"); });
+  w->GoToRow(2);
+  std::snprintf(SearchState().searchText, sizeof SearchState().searchText, "cd");
+  w->NoteFind(2, 1, 2);
+  w->HighlightMatch();
+  EXPECT_TRUE(am::HasText(w->hwnd, "cd"));
+  EXPECT_TRUE(am::HasText(w->hwnd, "ab"));
+  EXPECT_TRUE(am::HasText(w->hwnd, "ef"));
 }
 
 TEST_F(WsWdwTest, CloseKeyEndsTheEdit) {
