@@ -291,6 +291,15 @@ TEST_F(LibraryTest, OpeningThroughTheServicesFindsAnOpenProjectOfAnyCase) {
   for (PROJECT* p : OpenProjects) EXPECT_NE(p, demo);
   ASSERT_NE(CurrentProject, nullptr);
   EXPECT_EQ(s.JobCode(CurrentProject), "STANDARD");
+  // A sixth project is refused before anything is made.
+  std::vector<std::unique_ptr<PROJECT>> others;
+  for (int i = 0; i < 4; ++i) {
+    others.push_back(std::make_unique<PROJECT>(("X" + std::to_string(i)).c_str(), root.c_str()));
+    ASSERT_TRUE(others.back()->RegisterSlot());
+  }
+  EXPECT_EQ(s.OpenProject("DEMO", 1), 0);
+  EXPECT_EQ(services.Texts("error").back(), "Maximum of 5 Projects OPEN,Close one first");
+  others.clear();
   // A project held exclusively elsewhere is refused with the in-use box.
   PROJECT holder("DEMO", root.c_str());
   ASSERT_TRUE(holder.Lock(CONTROLLOCK::kExclusive));
