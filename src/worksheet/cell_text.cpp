@@ -30,8 +30,12 @@ int ScheduleUseKey(std::string_view text) {
 
 int ScheduleSheetKey(const char* text) {
   if (!text || text[0] != kLinkMark || text[1] != 's') return 0;
-  if (!text[2] || !text[3] || !text[4]) return 0;
-  char digits[3] = {text[3], text[4], 0};
+  return ScheduleSheetKeyAfterMark(text + 2);
+}
+
+int ScheduleSheetKeyAfterMark(std::string_view afterMark) {
+  if (afterMark.size() < 3) return 0;
+  char digits[3] = {afterMark[1], afterMark[2], 0};
   return std::atoi(digits);
 }
 

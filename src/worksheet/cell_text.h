@@ -52,5 +52,8 @@ inline bool IsDataFileLink(std::string_view text) {
 // Both are 0 for a text that is no schedule link.
 int ScheduleUseKey(std::string_view text);
 int ScheduleSheetKey(const char* text);
+// The sheet key from the link's text after "`s" (its second and third
+// characters), as a schedule sheet is given it; 0 when it is shorter than 3.
+int ScheduleSheetKeyAfterMark(std::string_view afterMark);
 
 }  // namespace cells

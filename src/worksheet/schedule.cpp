@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "base/recfile.h"
 #include "base/strings.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/formula_internal.h"
 
 using formula::CellText;
@@ -107,7 +108,7 @@ int SCHEDULELIST::AddSchedule(const char* structure, const char* title, int numb
 SCHEDULE::SCHEDULE(WS* linking, const char* linkText) {
   std::string text = linkText ? linkText : "";
   WSPROJECT* project = linking ? linking->Project : nullptr;
-  if (text.size() >= 3) Key = std::atoi(text.substr(1, 2).c_str());
+  Key = cells::ScheduleSheetKeyAfterMark(text);
   std::string title;
   if (SCHEDULEREGISTER* reg = ScheduleRegisterOf(project)) {
     int number = 0;
