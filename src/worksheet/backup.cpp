@@ -53,6 +53,7 @@ void WS::ReloadCurrentRow() {
     CurrentRow = 1;
     ReadRecord();
   }
+  RecomputeOverflowedTotals();
 }
 
 int WS::Backup(const char* name) {

@@ -12,8 +12,8 @@ std::string HeaderText(const HEADER& h) {
   std::string out;
   for (int v : {h.Head, h.Highest, h.Tail, h.Rows, h.CurrentRecord, h.CurrentRow})
     out += std::to_string(v) + ",";
-  for (double total : h.Totals) {
-    out += FormatNumber(total);
+  for (size_t i = 0; i < h.Totals.size(); i++) {
+    out += i < h.Overflowed.size() && h.Overflowed[i] ? "OVF" : FormatNumber(h.Totals[i]);
     out += ",";
   }
   return out;
@@ -102,9 +102,12 @@ int ParseHeader(const char* bytes, int length, int columns, HEADER& out) {
     std::string text;
     if (!TextField(bytes, length, pos, text)) {
       h.Totals.resize(columns, 0.0);
+      h.Overflowed.resize(columns, 0);
       break;
     }
     h.Totals.push_back(plat::ParseDoubleC(text.c_str()));
+    h.Overflowed.resize(h.Totals.size(), 0);
+    h.Overflowed.back() = text == "OVF" ? 1 : 0;
   }
   out = h;
   return 1;

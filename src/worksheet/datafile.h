@@ -15,7 +15,10 @@
 // Header record (slot H; H = 1 for a master): head, highest (of the whole
 // file), tail, rows, current record, current row, then the column totals of
 // columns 1 to N - 1 in the number form of FormatNumber, each followed by a
-// comma; blanks and CR LF to the end of the slot. Not quoted.
+// comma; blanks and CR LF to the end of the slot. Not quoted. A total stored
+// as "OVF" (too wide to print) is recomputed from the rows when the sheet
+// opens and written back as "OVF" until an edit changes it. A change whose
+// header (with any row current) would not fit the slot is refused.
 //
 // View record (slot H + 1): "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%f,"
 // of 0, top row, first column, current column, last row shown, two carried
@@ -56,6 +59,8 @@ struct HEADER {
   int CurrentRecord = 0;
   int CurrentRow = 0;
   std::vector<double> Totals;  // index 0 = column 1
+  // Totals stored as "OVF": read as 0, written as "OVF" again while set.
+  std::vector<char> Overflowed;
 };
 
 struct VIEW {

@@ -142,6 +142,7 @@ void WS::RecomputeColumnTotal(int column) {
   double total = 0;
   for (int r = 1; r <= Rows; ++r) total += CellValue(r, column);
   Totals[column] = total;
+  StoredOverflow[column] = 0;
   if (Window) Window->DrawColumnTotal(column);
 }
 
@@ -150,6 +151,7 @@ void WS::AddToColumnTotal(int column, double delta) {
   for (int level = 0; sheet && level <= kLinkDepthLimit; ++level) {
     if (column < 1 || column > sheet->Parms.Columns() || !sheet->Parms.showTotals[column]) return;
     sheet->Totals[column] += delta;
+    sheet->StoredOverflow[column] = 0;
     if (sheet->Window) sheet->Window->DrawColumnTotal(column);
     WS* above = sheet->Parent ? sheet->Parent : sheet->ScheduleOwner;
     if (!above) return;

@@ -256,8 +256,11 @@ int WS::ReadHeaderRecords() {
   Rows = header.Rows;
   CurrentRecord = header.CurrentRecord;
   CurrentRow = header.CurrentRow;
-  for (int c = 0; c < PARMS::kSlots; c++) Totals[c] = 0;
-  for (size_t c = 0; c < header.Totals.size() && c + 1 < PARMS::kSlots; c++) Totals[c + 1] = header.Totals[c];
+  for (int c = 0; c < PARMS::kSlots; c++) Totals[c] = StoredOverflow[c] = 0;
+  for (size_t c = 0; c < header.Totals.size() && c + 1 < PARMS::kSlots; c++) {
+    Totals[c + 1] = header.Totals[c];
+    StoredOverflow[c + 1] = header.Overflowed[c];
+  }
 
   datafile::VIEW view;
   if (ReadRecordBytes(HeaderRecord + 1, bytes) && datafile::ParseView(bytes.data(), slot, view)) {
@@ -282,17 +285,95 @@ int WS::ReadHeaderRecords() {
   return 1;
 }
 
+namespace {
+
+datafile::HEADER HeaderOf(const WS& ws, const double* totals) {
+  datafile::HEADER header;
+  header.Head = ws.Head;
+  header.Highest = ws.Highest;
+  header.Tail = ws.Tail;
+  header.Rows = ws.Rows;
+  header.CurrentRecord = ws.CurrentRecord;
+  header.CurrentRow = ws.CurrentRow;
+  for (int c = 1; c <= ws.Parms.Columns(); c++) {
+    header.Totals.push_back(totals[c]);
+    header.Overflowed.push_back(ws.StoredOverflow[c]);
+  }
+  return header;
+}
+
+}  // namespace
+
+void WS::ShowHeaderTooLong() {
+  char text[400];
+  std::snprintf(text, sizeof text, "The sheet's header does not fit its record length,'%s'", ShortName(DataFileName));
+  Services().ShowError(text);
+}
+
+int WS::HeaderLengthWith(int rows, int highest, const double* totals) {
+  // The longest the records can come to: any record or row may be current.
+  datafile::HEADER header = HeaderOf(*this, totals ? totals : Totals);
+  header.Head = header.Tail = header.CurrentRecord = header.Highest = highest;
+  header.Rows = header.CurrentRow = rows;
+  datafile::VIEW view;
+  view.TopRow = view.LastRow = rows;
+  view.FirstColumn = FirstColumn;
+  view.CurrentColumn = Parms.Columns();
+  view.Extra6 = ViewExtra[0];
+  view.Extra7 = ViewExtra[1];
+  view.Extra12 = ViewExtra[2];
+  view.Left = Rect[0];
+  view.Top = Rect[1];
+  view.Right = Rect[2];
+  view.Bottom = Rect[3];
+  view.Factor = Factor;
+  return static_cast<int>(std::max(datafile::HeaderText(header).size(), datafile::ViewText(view).size()));
+}
+
+int WS::HeaderRoom(int rows, int highest, const double* totals) {
+  const int room = SlotLength() - 2;
+  const int after = HeaderLengthWith(rows, highest, totals);
+  // A change that shortens them, or leaves them as long, is never refused.
+  if (after <= room || after <= HeaderLengthWith(Rows, Highest, nullptr)) return 1;
+  ShowHeaderTooLong();
+  return 0;
+}
+
+int WS::TotalsRoom(int column, double delta) {
+  WS* sheet = this;
+  for (int level = 0; sheet && level <= kLinkDepthLimit; ++level) {
+    if (column < 1 || column > sheet->Parms.Columns() || !sheet->Parms.showTotals[column]) return 1;
+    double totals[PARMS::kSlots];
+    std::copy(std::begin(sheet->Totals), std::end(sheet->Totals), totals);
+    totals[column] += delta;
+    // An edited total is no longer the stored "OVF".
+    const char kept = sheet->StoredOverflow[column];
+    sheet->StoredOverflow[column] = 0;
+    const int room = sheet->HeaderRoom(sheet->Rows, sheet->Highest, totals);
+    sheet->StoredOverflow[column] = kept;
+    if (!room) return 0;
+    WS* above = sheet->Parent ? sheet->Parent : sheet->ScheduleOwner;
+    if (!above) return 1;
+    if (sheet->Kind == WSK_QUANTITY && column != sheet->QTY) return 1;
+    if (sheet->Kind == WSK_RATE && column != sheet->COST) return 1;
+    column = sheet->ParentColumn;
+    sheet = above;
+  }
+  return 1;
+}
+
+void WS::RecomputeOverflowedTotals() {
+  for (int c = 1; c <= Parms.Columns(); c++) {
+    if (!StoredOverflow[c]) continue;
+    RecomputeColumnTotal(c);
+    StoredOverflow[c] = 1;
+  }
+}
+
 int WS::WriteHeader() {
   if (!OpenCount || StreamMode == RF_READ || !FilesWritable()) return 0;
   const int slot = SlotLength();
-  datafile::HEADER header;
-  header.Head = Head;
-  header.Highest = Highest;
-  header.Tail = Tail;
-  header.Rows = Rows;
-  header.CurrentRecord = CurrentRecord;
-  header.CurrentRow = CurrentRow;
-  for (int c = 1; c <= Parms.Columns(); c++) header.Totals.push_back(Totals[c]);
+  datafile::HEADER header = HeaderOf(*this, Totals);
   datafile::VIEW view;
   view.TopRow = TopRow;
   view.FirstColumn = FirstColumn;
@@ -312,10 +393,7 @@ int WS::WriteHeader() {
   std::string viewSlot = datafile::PadSlot(datafile::ViewText(view), slot);
   if (headerSlot.empty() || viewSlot.empty()) {
     // The record cannot hold them; writing on would spill into the next one.
-    char text[400];
-    std::snprintf(text, sizeof text, "The sheet's header does not fit its record length,'%s'",
-                  ShortName(DataFileName));
-    Services().ShowError(text);
+    ShowHeaderTooLong();
     return 0;
   }
   File->SeekRecord(HeaderRecord);
@@ -442,6 +520,8 @@ int WS::Open(uint8_t mode) {
         Rect[2] = Services().ScreenWidth();
         Rect[3] = Services().ScreenHeight();
       }
+      for (WS* sheet = Parent; sheet; sheet = sheet->Parent)
+        if (!sheet->HeaderRoom(sheet->Rows, h + 2)) return 0;
       std::vector<char> cells(Parms.recordLength, 0);
       if (!WriteDataRecord(h + 2, cells.data(), 0, 0)) return 0;
       for (WS* sheet = Parent; sheet; sheet = sheet->Parent) {
@@ -489,6 +569,7 @@ int WS::Open(uint8_t mode) {
   } else {
     LoadRow(CurrentRecord, CurrentRow);
   }
+  if (!DeadFlag) RecomputeOverflowedTotals();
   if (Window) Window->LoadEditBuffer();
   return DeadFlag ? 0 : 1;
 }

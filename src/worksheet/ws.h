@@ -378,6 +378,9 @@ class WS {
   int DefaultWidth = 0, DefaultHeight = 0;
   int OpenCount = 0;
   double Totals[PARMS::kSlots] = {};
+  // Totals the file holds as "OVF" and no edit has changed since: recomputed
+  // from the rows when read, written back as "OVF" until an edit changes them.
+  char StoredOverflow[PARMS::kSlots] = {};
   std::vector<int> RowCache;
 
  protected:
@@ -398,6 +401,16 @@ class WS {
   int WriteDataRecord(int record, const char* cells, int previous, int next);
   int RaiseHighest();
   void SetRecordLengthTo(int length);
+  void RecomputeOverflowedTotals();
+  // Room in the header and view records, whatever row is current later, for
+  // `rows` rows, `highest` records and the totals given (null: the sheet's).
+  // TotalsRoom climbs the parents as a change of the column's total does.
+  // Both show the message and return 0 when a change would outgrow them.
+  int HeaderRoom(int rows, int highest, const double* totals = nullptr);
+  int TotalsRoom(int column, double delta);
+  int HeaderLengthWith(int rows, int highest, const double* totals);
+  int RoomForOneRow();
+  void ShowHeaderTooLong();
   // The computed record length (parameters, raised for the project) and the
   // one the master file shows; these differ only for a file written before.
   int ComputedRecordLength() const;

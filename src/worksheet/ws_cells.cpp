@@ -105,20 +105,28 @@ void WS::SetCell(int row, int column, const char* text) {
   if (totals)
     change = -(Parms.formula[column][0] == '@' ? plat::ParseDoubleC(old.c_str()) : CellValue(row, column));
 
+  char* cell = CellPtr(column);
+  const std::string before(cell, static_cast<size_t>(width > 0 ? width : 0));
+  std::memcpy(cell, now.data(), now.size());
+  cell[now.size()] = 0;
+  if (totals) {
+    if (!cells::IsLink(now)) change += CellValue(row, column);
+    // A total too long for the header is refused with the cell unchanged.
+    if (!TotalsRoom(column, change)) {
+      std::memcpy(cell, before.data(), before.size());
+      if (Window) Window->DrawCell(row, column, 0);
+      return;
+    }
+  }
+
   if (Project) {
     if (int key = cells::ScheduleUseKey(old)) Project->AddScheduleUse(key, -1);
     if (int key = cells::ScheduleUseKey(now)) Project->AddScheduleUse(key, +1);
   }
 
-  char* cell = CellPtr(column);
-  std::memcpy(cell, now.data(), now.size());
-  cell[now.size()] = 0;
   Modified = 1;
   WriteRecord();
-  if (totals) {
-    if (!cells::IsLink(now)) change += CellValue(row, column);
-    AddToColumnTotal(column, change);
-  }
+  if (totals) AddToColumnTotal(column, change);
   if (Window) Window->DrawCell(row, column, 0);
 
   if (COST && RATE && QTY && (column == COST || column == QTY) && cells::IsLink(CellPtr(COST))) {
@@ -254,7 +262,10 @@ double WS::ColumnTotal(int column) {
 }
 
 void WS::SetColumnTotal(int column, double value) {
-  if (column >= 1 && column < PARMS::kSlots) Totals[column] = value;
+  if (column >= 1 && column < PARMS::kSlots) {
+    Totals[column] = value;
+    StoredOverflow[column] = 0;
+  }
 }
 
 void WS::Recalculate() {

@@ -363,9 +363,20 @@ int WS::RaiseHighest() {
   return next;
 }
 
+// The header of this sheet and of every sheet up its parent chain must
+// still hold its counts with one row more: a header that no longer counts
+// every row would lose the rows behind it.
+int WS::RoomForOneRow() {
+  const int next = static_cast<int>(RecordsInFile()) + 1;
+  for (WS* sheet = this; sheet; sheet = sheet->Parent)
+    if (!sheet->HeaderRoom(sheet == this ? Rows + 1 : sheet->Rows, std::max(next, Highest + 1))) return 0;
+  return 1;
+}
+
 int WS::InsertRow() {
   if (!CheckRecordLimits()) return 0;
   if (ReadOnly || StreamMode == RF_READ || !FilesWritable()) return 0;
+  if (!RoomForOneRow()) return 0;
   WriteRecord();
   if (LoadedRecord != CurrentRecord && !ReadRecord()) return 0;  // links of the current row
   if (Project && Project->IsSectionList(this) && !RenameSectionsForInsert()) return 0;
@@ -406,6 +417,7 @@ int WS::InsertRow() {
 int WS::AddRecord() {
   if (!CheckRecordLimits()) return 0;
   if (ReadOnly || StreamMode == RF_READ || !FilesWritable()) return 0;
+  if (!RoomForOneRow()) return 0;
   // The buffer as it stands is the new row; it is not written back into the
   // row it came from.
   std::vector<char> cells(Buffer.begin(), Buffer.begin() + RecordLength());
@@ -441,8 +453,22 @@ int WS::AddRecord() {
 
 int WS::DeleteRow() {
   if (ReadOnly || StreamMode == RF_READ || !FilesWritable()) return 0;
-  if (Project && Project->IsSectionList(this) && !RenameSectionsForDelete()) return 0;
   const int row = CurrentRow;
+  {
+    // The totals without this row must still fit the header.
+    double totals[PARMS::kSlots];
+    std::copy(std::begin(Totals), std::end(Totals), totals);
+    for (int c = 1; c <= Parms.Columns(); c++) {
+      if (!Parms.showTotals[c]) continue;
+      const double value = CellValue(row, c);
+      if (CellPtr(c)[0] == '`' && !TotalsRoom(c, -value)) return 0;
+      totals[c] -= value;
+    }
+    if (!HeaderRoom(Rows, Highest, totals)) return 0;
+    GotoRow(row);
+  }
+  if (Project && Project->IsSectionList(this) && !RenameSectionsForDelete()) return 0;
+  GotoRow(row);
   for (int c = 1; c <= Parms.Columns(); c++) {
     if (cells::IsLink(CellPtr(c))) SetCell(row, c, "");
   }

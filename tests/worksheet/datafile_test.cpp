@@ -6,6 +6,7 @@
 
 #include "store_fixture.h"
 #include "support/decimal_comma_locale.h"
+#include "base/strings.h"
 #include "worksheet/datafile.h"
 
 using namespace storetest;
@@ -431,4 +432,110 @@ TEST_F(StoreDataFileTest, DoubleQuotesNeverReachACell) {
   ASSERT_EQ(5u, stored.size());
   for (const std::string& text : stored) EXPECT_EQ("say 'hi'", text);
   EXPECT_TRUE(Check("quotes").Ok()) << Check("quotes").Text();
+}
+
+// A total stored as "OVF" is the sum of its rows to the sheet; a close that
+// changed nothing writes the same bytes, and the first edit stores the sum.
+TEST_F(StoreDataFileTest, AnOverflowedTotalIsRecomputedAndKeptUntilEdited) {
+  const std::vector<COLSPEC> cols = {{"NAME", 10}, {"QTY", 12, 1, 1}};
+  auto ws = MakeSheet("ovf", cols);
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  ws->SetCell(1, 2, "4");
+  ws->ClearRecordBuffer();
+  ws->AddRecord();
+  ws->SetCell(2, 2, "5");
+  ws->Close();
+  std::string bytes = ReadFile(dir + "ovf");
+  const size_t at = bytes.find("9.0,");
+  ASSERT_LT(at, static_cast<size_t>(RecordLengthOf(cols)));
+  bytes.replace(at, 4, "OVF,");
+  WriteFile(dir + "ovf", bytes);
+
+  for (uint8_t mode : {RF_UPDATE, RF_READ}) {
+    ASSERT_EQ(1, ws->Open(mode));
+    EXPECT_DOUBLE_EQ(9, ws->ColumnTotal(2));
+    ws->GotoRow(2);
+    ws->Close();
+    EXPECT_EQ(bytes, ReadFile(dir + "ovf"));
+  }
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  ws->SetCell(2, 2, "7");
+  EXPECT_DOUBLE_EQ(11, ws->ColumnTotal(2));
+  ws->Close();
+  testsupport::DataFileReader reader;
+  ASSERT_TRUE(reader.Load(dir + "ovf"));
+  testsupport::DfHeader header;
+  ASSERT_TRUE(reader.ParseHeader(1, header));
+  EXPECT_EQ((std::vector<std::string>{"0.0", "11.0"}), header.totals);
+}
+
+// The header of a sheet whose records are short grows with its rows until
+// it would no longer fit: the row after that is refused, and the file's
+// header still counts every row it holds.
+TEST_F(StoreDataFileTest, AHeaderThatWouldOutgrowItsRecordRefusesTheRow) {
+  const std::vector<COLSPEC> cols = {{"NAME", 10}, {"QTY", 12, 1, 1}};
+  auto ws = MakeSheet("full", cols);
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  int added = 0;
+  for (int i = 0; i < 40; ++i) {
+    ws->GotoRow(ws->Rows);
+    ws->ClearRecordBuffer();
+    if (!ws->AddRecord()) break;
+    ++added;
+    ws->SetCell(ws->Rows, 1, "row");
+  }
+  ASSERT_LT(added, 40);
+  const int rows = ws->Rows;
+  EXPECT_EQ(1 + added, rows);
+  ASSERT_FALSE(services.Texts("error").empty());
+  EXPECT_EQ("The sheet's header does not fit its record length,'full'", services.Texts("error").back());
+  ws->GotoRow(2);
+  EXPECT_EQ(0, ws->InsertRow());
+  EXPECT_EQ(rows, ws->Rows);
+  ws->Close();
+  auto again = MakeSheet("full", cols);
+  ASSERT_EQ(1, again->Open(RF_READ));
+  EXPECT_EQ(rows, again->Rows);
+  again->Close();
+  testsupport::DfReport report = Check("full");
+  EXPECT_TRUE(report.Ok()) << report.Text();
+  EXPECT_EQ(static_cast<size_t>(rows), ColumnByReader("full", 1, 10).size());
+}
+
+// A cell whose total would make the header too long is refused, and the
+// header's totals stay the sums of what the cells hold. 72-byte records hold
+// a header of 70 bytes: "3,3,3,1,3,1," and five totals.
+TEST_F(StoreDataFileTest, AHeaderThatWouldOutgrowItsRecordRefusesTheCell) {
+  const std::vector<COLSPEC> cols = {{"N", 3}, {"A", 12, 1, 1}, {"B", 12, 1, 1}, {"C", 12, 1, 1}, {"D", 12, 1, 1}};
+  auto ws = MakeSheet("wide", cols);
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  std::vector<std::string> totals(5, "0.0");
+  int refused = 0;
+  for (int c = 2; c <= 5; ++c) {
+    ws->SetCell(1, c, "1234567.89");
+    std::vector<std::string> wanted = totals;
+    wanted[c - 1] = FormatNumber(1234567.89);
+    std::string header = "3,3,3,1,3,1,";
+    for (const std::string& t : wanted) header += t + ",";
+    ws->GotoRow(1);
+    if (header.size() > 70) {
+      ++refused;
+      EXPECT_EQ("", Cell(*ws, c)) << c;
+      EXPECT_EQ(0, ws->ColumnTotal(c)) << c;
+    } else {
+      totals = wanted;
+      EXPECT_EQ("1234567.89", Cell(*ws, c)) << c;
+    }
+  }
+  ASSERT_GE(refused, 1);
+  ASSERT_LE(refused, 3);
+  EXPECT_EQ(static_cast<size_t>(refused), services.Texts("error").size());
+  EXPECT_EQ("The sheet's header does not fit its record length,'wide'", services.Texts("error").back());
+  ws->Close();
+  testsupport::DataFileReader reader;
+  ASSERT_TRUE(reader.Load(dir + "wide"));
+  testsupport::DfHeader header;
+  ASSERT_TRUE(reader.ParseHeader(1, header));
+  EXPECT_EQ(totals, header.totals);
+  EXPECT_TRUE(Check("wide").Ok()) << Check("wide").Text();
 }
