@@ -1,5 +1,5 @@
 // Writes a sample data folder through the fixture builder: the "Standard"
-// template project and the demonstration project "DEMO", with the job
+// template (Templates/Standard.Dir) and the demonstration project "DEMO", with the job
 // list's and new structures' parameter files in the program folder.
 //
 //   make_sample_data <data folder> [program folder]

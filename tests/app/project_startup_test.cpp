@@ -10,6 +10,7 @@
 #include "app/system.h"
 #include "app_fixture.h"
 #include "platform/automation.h"
+#include "platform/files.h"
 #include "project/open_projects.h"
 #include "project/project.h"
 #include "project/project_services.h"
@@ -99,6 +100,27 @@ TEST_F(ProjectStartup, SectionSheetOpensInAWindowAndItsEndFreesTheSlot) {
   EXPECT_EQ(p->FindCachedSection(2), nullptr);
   EXPECT_EQ(p->SectionRecord(2)->Open, 0);
   for (EWS* s : p->CachedSections) EXPECT_EQ(s, nullptr);
+}
+
+// The sample folder as the program looks for it: the project's control file
+// under the name a project writes it, the default template where project
+// creation copies it from, and every sub-folder a project uses.
+TEST_F(ProjectStartup, TheSampleFolderIsLaidOutWhereTheProgramLooks) {
+  EXPECT_TRUE(Exists("data/DEMO.Dir/DEMO.Control"));
+  EXPECT_TRUE(plat::Exists("data\\DEMO.Dir\\DEMO.CONTROL"));
+  EXPECT_TRUE(plat::Exists("data\\Templates\\Standard.Dir\\Standard.CONTROL"));
+  EXPECT_FALSE(Exists("data/STANDARD.Dir"));
+  for (const char* project : {"data/DEMO.Dir/", "data/Templates/Standard.Dir/"})
+    for (const char* folder : {"Vetting", "RATES", "QUANTS", "Schedules", "BackUp"}) {
+      struct stat st;
+      EXPECT_TRUE(stat((std::string(project) + folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << project << folder;
+    }
+  // The code list holds records of the project's record length: the rate
+  // workup's 119 bytes.
+  const std::string list = ReadBytes("data/DEMO.Dir/DEMO.CODELIST");
+  ASSERT_GT(list.size(), 119u);
+  EXPECT_EQ(list.substr(117, 2), "\r\n");
+  EXPECT_EQ(list.size() % 119, 0u);
 }
 
 }  // namespace

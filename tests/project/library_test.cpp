@@ -21,7 +21,13 @@ class LibraryTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    WriteDemo();  // DEMO and STANDARD
+    WriteDemo();
+    // A second project of the data folder to take as the external library
+    // (the demonstration's template lives in the templates folder).
+    fixture::FIXTUREPROJECT& library = builder->CreateProject("STANDARD", "Standard library");
+    const std::vector<fixture::RESOURCE> resources = fixture::FIXTUREBUILDER::DemoResources();
+    ASSERT_TRUE(builder->WriteResources(library, {resources[0], resources[3]}));
+    builder->Projects.clear();
   }
   std::string Mrc() { return ReadBytes(Folder() + "DEMO.MRC"); }
 };

@@ -228,20 +228,23 @@ void FIXTUREBUILDER::WriteProgramFiles() {
   WriteParms(ProgramFolder + "Estimate.newsheet", DoorScheduleColumns());
 }
 
-FIXTUREPROJECT& FIXTUREBUILDER::CreateProject(const std::string& job, const std::string& title) {
-  auto project = std::make_unique<FIXTUREPROJECT>(DataFolder, job);
+FIXTUREPROJECT& FIXTUREBUILDER::CreateProject(const std::string& job, const std::string& title,
+                                              const std::string& folder) {
+  const std::string& in = folder.empty() ? DataFolder : folder;
+  auto project = std::make_unique<FIXTUREPROJECT>(in, job);
   const std::string& f = project->ProjectFolder;
   plat::CreateFolder(DataFolder);
+  plat::CreateFolder(in);
   plat::CreateFolder(f);
-  plat::CreateFolder(f + "Schedules");
-  plat::CreateFolder(f + "BackUp");
+  for (const char* sub : {"Vetting", "RATES", "QUANTS", "Schedules", "BackUp"}) plat::CreateFolder(f + sub);
   std::vector<std::string> defaults = {"2", "2", "2", title, "", "", "GBP", "Estimator", "m2", "", "$",
                                        "LA,MA,TM,PO,PE,SC", "Labour,Materials,Temporary Materials,Plant Owned,Plant External,Subcontract",
                                        "0"};
   for (int i = 0; i < 7; ++i) defaults.push_back("0.000000");
   for (const char* l : {"3", "0", "0", "", "", "SECTION", "0", "0", "0"}) defaults.push_back(l);
   WriteText(f + job + ".DEFAULTS", Lines(defaults));
-  WriteText(f + job + ".CONTROL", Lines({"Version 6 Release 2.408"}));
+  // The name a project writes its control file under; it is found case-blind.
+  WriteText(f + job + ".Control", Lines({"Version 6 Release 2.408"}));
   WriteParms(f + job + ".SECTIONPARMS", SectionColumns());
   WriteParms(f + job + ".QUANTITYPARMS", QuantityColumns());
   WriteParms(f + job + ".RATEPARMS", RateColumns());
@@ -438,7 +441,8 @@ std::vector<SECTION> FIXTUREBUILDER::DemoSections() {
 }
 
 int FIXTUREBUILDER::WriteStandardTemplate() {
-  FIXTUREPROJECT& p = CreateProject("STANDARD", "Standard Template");
+  // Where project creation looks for its default template.
+  FIXTUREPROJECT& p = CreateProject("Standard", "Standard Template", DataFolder + "Templates/");
   return WriteResources(p, {DemoResources()[0], DemoResources()[3]});
 }
 

@@ -3,10 +3,12 @@
 // benchmarks always hold files in the current formats. Also the project
 // stand-in (FIXTUREPROJECT) through which the kinds reach their project.
 //
-// A data folder holds "<JOB>.Dir" project folders; a project folder holds
-// the parameter files of every kind, the section list, the sections
-// ("<JOB>.b<n-1>"), the resource library, the schedule list and its
-// structures in "Schedules", and the defaults and control files.
+// A data folder holds "<JOB>.Dir" project folders and the templates in
+// "Templates/<T>.Dir"; a project folder holds the parameter files of every
+// kind, the section list, the sections ("<JOB>.b<n-1>"), the resource
+// library, the schedule list and its structures in "Schedules", the
+// defaults and control ("<JOB>.Control") files, and the folders "Vetting",
+// "RATES", "QUANTS" and "BackUp".
 #pragma once
 
 #include <map>
@@ -141,7 +143,8 @@ class FIXTUREBUILDER {
 
   // A project folder with every parameter file, the defaults and control
   // files and empty lists; the project handle stays open for the writes.
-  FIXTUREPROJECT& CreateProject(const std::string& job, const std::string& title);
+  // folder: the folder the project folder goes in (empty: the data folder).
+  FIXTUREPROJECT& CreateProject(const std::string& job, const std::string& title, const std::string& folder = "");
   int WriteResources(FIXTUREPROJECT& project, const std::vector<RESOURCE>& resources);
   int WriteSections(FIXTUREPROJECT& project, const std::vector<SECTION>& sections);
   // A door schedule structure with rows (mark, description, number, area),
@@ -149,7 +152,8 @@ class FIXTUREBUILDER {
   int WriteDoorSchedule(FIXTUREPROJECT& project);
   void WriteProgramFiles();
 
-  // The "Standard" template and the demonstration project "DEMO".
+  // The "Standard" template (in "Templates/Standard.Dir") and the
+  // demonstration project "DEMO".
   int WriteStandardTemplate();
   int WriteDemonstration();
   // A large estimate: sections x items, a workup on every fifth item and a
