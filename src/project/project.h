@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "project/control_lock.h"
+#include "project/link_walk.h"
 #include "project/settings_files.h"
 #include "project/schedule_table.h"
 #include "worksheet/ews.h"
@@ -40,6 +41,7 @@ class ALTERNATEFMT;
 class CURRENCYTABLE;
 class FMT;
 class QWUS;
+class RESOURCETOTALS;
 class RWUS;
 class SUBCATEGORIES;
 class SUMFILE;
@@ -179,6 +181,18 @@ class PROJECT : public WSPROJECT,
   void Release();
   int CommitPendingResources();
 
+  // ---- resource analysis and distributions (resource_analysis.cpp,
+  // distributions.cpp) ----
+  // Adds the resources of the sheet a link leads to (a rate workup chain or
+  // a schedule), scaled by factor, into totals; following the sheet's own
+  // links. A sheet already being walked is not entered again (reported
+  // once); codes the library lacks are logged in "UnknownRC".
+  void EvaluateResourceCode(WS& parent, const char* link, double factor, RESOURCETOTALS& totals);
+  // Works out CCADJ, MUAMT, ASSIGNAMT and OHAMT of every bill item and
+  // creates "NoDistributions"; nothing while that flag exists and was made
+  // on the same basis (UseVettedAmounts).
+  void CollectDistributions();
+
   // ---- decimals, data test, optimising ----
   int DecimalPlaces(char formatCode) override;
   int AnySectionHasData();
@@ -236,6 +250,9 @@ class PROJECT : public WSPROJECT,
   int Changed = 0;
   int BackupOnClose = 0;
   int ShowDJC = 0;
+  // "ProjectLocked": the user's edits are refused. The project's own derived
+  // writes still go in (the distributions' four columns): generation locks
+  // the project itself, and the transfer and the bid bill rely on them.
   int Locked = 0;
   char JobCodeText[kJobCodeSize] = {};
   char FolderText[kPathSize] = {};
@@ -258,6 +275,14 @@ class PROJECT : public WSPROJECT,
   int SheetsExist = 0;
   int UseVettedAmounts = 0;
   int VetAmountColumn = 0;
+  // The UseVettedAmounts of the last completed distributions (a flag left
+  // by another run counts as made without vetted amounts).
+  int DistributionBasis = 0;
+  // Set by the bill-item reader when an item repeats a field on a second
+  // row; the estimate reports and the generation clear and read it.
+  int MisformedItems = 0;
+  // The sheets the link walks are in now.
+  LINKWALKSET LinkWalks;
   int RedrawLinkedCells = 1;
   // The worksheet window's switches and frozen ranges (estimate sheets at
   // 0, vetting sheets at 1); cleared at load.

@@ -88,9 +88,9 @@ void FillWorkup(WS& parent, int row, int column, const std::vector<std::pair<std
 
 }  // namespace
 
-COLUMN TextColumn(const char* name, int width) { return COLUMN{name, width, 0, '0', 0, 0, "", 0}; }
+COLUMN TextColumn(const char* name, int width) { return COLUMN{name, width, 0, '0', 0, 0, "", 0, 0}; }
 COLUMN NumberColumn(const char* name, int width, char code, int totals, int workup, const char* formula, int as) {
-  return COLUMN{name, width, as, code, totals, workup, formula, 0};
+  return COLUMN{name, width, as, code, totals, workup, formula, 0, 0};
 }
 
 std::vector<COLUMN> SectionColumns() {
@@ -98,6 +98,12 @@ std::vector<COLUMN> SectionColumns() {
           Text("CC", 6),      Number("QTY", 12, 'q', 0, 1),           Number("RATE", 12, 'r', 0, 2, "", 2),
           Number("COST", 14, 'c', 1, 2, "FxG", 3), Text("SCDE", 8), Text("F", 3),
           Number("VETAMT", 14, 'c', 1, 0, "", 3)};
+}
+std::vector<COLUMN> SectionColumnsWithMarkups() {
+  std::vector<COLUMN> columns = SectionColumns();
+  for (const char* name : {"ASSIGN", "MU", "OH"}) columns.push_back(Text(name, 20));
+  for (const char* name : {"CCADJ", "MUAMT", "ASSIGNAMT", "OHAMT"}) columns.push_back(Number(name, 14, 'c', 1, 0, "", 3));
+  return columns;
 }
 std::vector<COLUMN> QuantityColumns() {
   return {Text("DESCRIPTION", 40), Number("NO", 8, '2'), Number("LENGTH", 10, '2'), Number("WIDTH", 10, '2'),
@@ -142,6 +148,7 @@ int WriteParms(const std::string& path, const std::vector<COLUMN>& columns) {
     p.showTotals[c] = static_cast<int16_t>(col.Totals);
     p.workup[c] = static_cast<int16_t>(col.Workup);
     p.hide[c] = static_cast<int16_t>(col.Hide);
+    p.ohSpread[c] = col.OhSpread;
     p.allowSpaces[c] = 1;
     p.printable[c] = 1;
   }

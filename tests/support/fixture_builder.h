@@ -34,6 +34,7 @@ struct COLUMN {
   int Workup = 0;    // 1/5 quantity, 2/6 rate
   std::string Formula;
   int Hide = 0;
+  int OhSpread = 0;  // "Receives O/H Spread"
 };
 
 COLUMN TextColumn(const char* name, int width);
@@ -42,6 +43,9 @@ COLUMN NumberColumn(const char* name, int width, char code, int totals = 0, int 
 
 // The column layouts of the "Standard" template.
 std::vector<COLUMN> SectionColumns();
+// SectionColumns followed by the markup instructions and amounts: "ASSIGN",
+// "MU", "OH" (texts) and "CCADJ", "MUAMT", "ASSIGNAMT", "OHAMT" (costs).
+std::vector<COLUMN> SectionColumnsWithMarkups();
 std::vector<COLUMN> QuantityColumns();
 std::vector<COLUMN> RateColumns();
 std::vector<COLUMN> ResourceColumns();

@@ -1,0 +1,289 @@
+// The bill-item reader over generated section sheets: what each kind of
+// item reads as, forwards and backwards, under the report switches; the
+// heading test, reflow and the price rounding of StoreAddOns.
+#include "project/bqitem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "bill_fixture.h"
+#include "worksheet/resource_totals.h"
+
+namespace {
+
+using billtest::CELLS;
+
+struct SEEN {
+  int First, Lines;
+  std::string Reference, Unit, Scde, FirstText;
+  int AmountLine;
+  double Quantity, Amount;
+  int Misformed;
+  int Next;
+};
+
+class BqItemTest : public billtest::BillTest {
+ protected:
+  // One sheet with every edge case the reader must take.
+  void WriteEdgeSheet() {
+    std::vector<CELLS> rows = {
+        {{"DESCRIPTION", "[HEADING]"}},                                                       // 1
+        {},                                                                                   // 2
+        {{"BQREF", "A1"}, {"DESCRIPTION", "Brickwork"}},                                      // 3
+        {{"DESCRIPTION", "in walls"}, {"UNIT", "m2"}, {"QTY", "4"}, {"RATE", "2.5"},          // 4
+         {"COST", "10"}, {"SCDE", "BRK"}, {"VETAMT", "12"}},
+        {},                                                                                   // 5
+        {{"DESCRIPTION", "0.0"}},                                                             // 6
+        {{"DESCRIPTION", "0.0"}, {"UNIT", "0.0"}},                                            // 7
+        {},                                                                                   // 8
+        {{"BQREF", "A2"}, {"DESCRIPTION", "Twice"}, {"UNIT", "nr"}, {"QTY", "1"}, {"COST", "5"}},  // 9
+        {{"DESCRIPTION", "again"}, {"UNIT", "m"}, {"QTY", "2"}, {"COST", "7"}},               // 10
+        {},                                                                                   // 11
+        {{"DESCRIPTION", "Total of walls"}, {"UNIT", "*"}, {"COST", "22"}},                   // 12
+        {},                                                                                   // 13
+    };
+    for (int i = 1; i <= 65; ++i) rows.push_back({{"DESCRIPTION", "Line " + std::to_string(i)}});  // 14-78
+    rows.push_back({});                                                                      // 79
+    rows.push_back({{"BQREF", "Z9"}, {"DESCRIPTION", "Last"}, {"UNIT", "0.0"}});            // 80
+    WriteRows(1, rows);
+  }
+  std::vector<SEEN> ReadForwards(BQITEM& item) {
+    std::vector<SEEN> out;
+    item.NextLine = 1;
+    while (item.ReadNext()) {
+      out.push_back({item.FirstLine, item.LineCount, item.Reference, item.Unit, item.Scde,
+                     item.LineCount ? item.Lines[0] : "", item.AmountLine, item.Quantity, item.Amount, item.Misformed,
+                     item.NextLine});
+      if (out.size() > 100) break;
+    }
+    return out;
+  }
+};
+
+TEST_F(BqItemTest, ReadsEveryKindOfItemForwards) {
+  ASSERT_TRUE(MakeProject({{"S1", "One", {}}}));
+  WriteEdgeSheet();
+  EWS sheet(project, -1, 1);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  BQITEM item(project, &sheet);
+  const std::vector<SEEN> want = {
+      {1, 1, "", "", "", "[HEADING]", 0, 0, 0, 0, 3},
+      {3, 2, "A1", "m2", "BRK", "Brickwork", 4, 4, 10, 0, 6},
+      {6, 0, "", "", "", "", 0, 0, 0, 0, 9},  // only "0.0": no lines, no unit
+      {9, 2, "A2", "m", "", "Twice", 10, 2, 7, 1, 12},
+      {12, 1, "", "*", "", "Total of walls", 12, 0, 22, 0, 14},
+      {14, 60, "", "", "", "Line 1", 0, 0, 0, 0, 74},  // 60 lines; the 61st row begins the next
+      {74, 5, "", "", "", "Line 61", 0, 0, 0, 0, 80},
+      {80, 1, "Z9", "", "", "Last", 0, 0, 0, 0, 81},
+  };
+  const std::vector<SEEN> got = ReadForwards(item);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("item " + std::to_string(i));
+    EXPECT_EQ(got[i].First, want[i].First);
+    EXPECT_EQ(got[i].Lines, want[i].Lines);
+    EXPECT_EQ(got[i].Reference, want[i].Reference);
+    EXPECT_EQ(got[i].Unit, want[i].Unit);
+    EXPECT_EQ(got[i].Scde, want[i].Scde);
+    EXPECT_EQ(got[i].FirstText, want[i].FirstText);
+    EXPECT_EQ(got[i].AmountLine, want[i].AmountLine);
+    EXPECT_DOUBLE_EQ(got[i].Quantity, want[i].Quantity);
+    EXPECT_DOUBLE_EQ(got[i].Amount, want[i].Amount);
+    EXPECT_EQ(got[i].Misformed, want[i].Misformed);
+    EXPECT_EQ(got[i].Next, want[i].Next);
+  }
+  EXPECT_EQ(project->MisformedItems, 1);
+  EXPECT_STREQ(item.StatusText(), "BQRef 'Z9' - Line 80");
+  sheet.Close();
+  EXPECT_EQ(Ended(), 0);
+}
+
+TEST_F(BqItemTest, ReadsBackwardsToTheTop) {
+  ASSERT_TRUE(MakeProject({{"S1", "One", {}}}));
+  WriteEdgeSheet();
+  EWS sheet(project, -1, 1);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  BQITEM item(project, &sheet);
+  item.NextLine = 1;
+  while (item.ReadNext()) {
+  }
+  // The last item read was Z9 at row 80; backwards the separator above each
+  // run is read with it.
+  std::vector<int> firsts;
+  while (item.ReadPrevious()) firsts.push_back(item.FirstLine);
+  EXPECT_EQ(firsts, (std::vector<int>{14, 12, 9, 6, 3, 1}));
+  // A2 read backwards still ends on its second unit.
+  item.FirstLine = 12;
+  ASSERT_TRUE(item.ReadPrevious());
+  EXPECT_EQ(item.FirstLine, 9);
+  EXPECT_STREQ(item.Unit, "m");
+  EXPECT_EQ(item.AmountLine, 10);
+  sheet.Close();
+  EXPECT_EQ(Ended(), 0);
+}
+
+TEST_F(BqItemTest, ReportSwitchesChangeTheFigures) {
+  ASSERT_TRUE(MakeProject({{"S1", "One", {}}}));
+  WriteEdgeSheet();
+  SetCells(1, 4, {{"CCADJ", "1"}, {"MUAMT", "2"}, {"ASSIGNAMT", "3"}, {"OHAMT", "4"}});
+  EWS sheet(project, -1, 1);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  BQITEM item(project, &sheet);
+  struct CASE {
+    const char* name;
+    int vetted, markups, quantitiesOnly;
+    double amount, bid, rate;
+    const char* costText;
+  };
+  const CASE cases[] = {
+      {"plain", 0, 0, 0, 10, 10, 2.5, "10"},
+      {"vetted", 1, 0, 0, 12, 12, 2.5, "12.0"},
+      {"markups", 0, 1, 0, 10, 20, 5, "10"},
+      {"quantities only", 1, 1, 1, 0, 0, 0, ""},
+  };
+  project->VetAmountColumn = sheet.FindColumn("VETAMT");
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    project->UseVettedAmounts = c.vetted;
+    project->IncludeMarkups = c.markups;
+    project->QuantitiesOnly = c.quantitiesOnly;
+    item.NextLine = 1;
+    ASSERT_TRUE(item.ReadNext());
+    ASSERT_TRUE(item.ReadNext());  // A1
+    EXPECT_DOUBLE_EQ(item.Amount, c.amount);
+    EXPECT_DOUBLE_EQ(item.BidAmount, c.bid);
+    EXPECT_DOUBLE_EQ(item.Rate, c.rate);
+    EXPECT_STREQ(item.CostText, c.costText);
+    EXPECT_DOUBLE_EQ(item.Quantity, 4);
+    // The items without a unit read nothing from row 0 under any switch.
+    while (item.ReadNext()) {
+    }
+  }
+  sheet.Close();
+  EXPECT_EQ(Ended(), 0);
+}
+
+TEST_F(BqItemTest, LongCellsAreCutAtTheField) {
+  std::vector<fixture::COLUMN> columns = fixture::SectionColumnsWithMarkups();
+  for (auto& c : columns)
+    if (c.Name == "BQREF" || c.Name == "UNIT" || c.Name == "SCDE" || c.Name == "F") c.Width = 60;
+  ASSERT_TRUE(MakeProject({{"S1", "One", {}}}, columns));
+  const std::string longText(50, 'X');
+  WriteRows(1, {{{"BQREF", longText}, {"DESCRIPTION", "Long"}, {"UNIT", longText}, {"SCDE", longText},
+                 {"F", longText}}});
+  EWS sheet(project, -1, 1);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  BQITEM item(project, &sheet);
+  ASSERT_TRUE(item.ReadNext());
+  EXPECT_EQ(std::strlen(item.Reference), 19u);
+  EXPECT_EQ(std::strlen(item.Unit), 9u);
+  EXPECT_EQ(std::strlen(item.Scde), 11u);
+  EXPECT_EQ(std::strlen(item.FText), 4u);
+  sheet.Close();
+}
+
+TEST_F(BqItemTest, HeadingsAndReflow) {
+  ASSERT_TRUE(MakeProject({{"S1", "One", {}}}));
+  EWS sheet(project, -1, 1);
+  BQITEM item(project, &sheet);
+  struct CASE {
+    std::vector<std::string> lines;
+    int type;
+  };
+  const CASE cases[] = {
+      {{"[Heading]"}, 1},
+      {{"[HEADING]"}, 2},
+      {{"Heading]"}, 0},
+      {{"\x02Under", "lined\x02"}, 1},
+      {{"\x02UNDER", "\x02rest\x04"}, 2},
+      {{"\x02Under", "plain\x01"}, 0},
+      {{}, 0},  // an item of "0.0" descriptions only
+  };
+  for (const CASE& c : cases) {
+    item.Reset();
+    for (const std::string& l : c.lines) std::snprintf(item.Lines[item.LineCount++], BQITEM::kLineSize, "%s", l.c_str());
+    EXPECT_EQ(item.HeadingType(), c.type) << (c.lines.empty() ? "(none)" : c.lines[0]);
+  }
+  item.Reset();
+  for (const char* l : {"Brick walls in", "", "cement mortar", "[Note]"})
+    std::snprintf(item.Lines[item.LineCount++], BQITEM::kLineSize, "%s", l);
+  item.ReflowText(30);
+  ASSERT_EQ(item.LineCount, 2);
+  EXPECT_STREQ(item.Lines[0], "Brick walls in cement mortar");
+  EXPECT_STREQ(item.Lines[1], "[Note]");
+}
+
+TEST_F(BqItemTest, StoreAddOnsRoundsThePriceIntoTheMarkup) {
+  ASSERT_TRUE(MakeProject({{"S1", "One", {billtest::Item("A", 3, 10.0 / 3)}}}));
+  SetCells(1, 1, {{"COST", "10"}});
+  EWS sheet(project, -1, 1);
+  ASSERT_TRUE(sheet.Open(RF_UPDATE));
+  BQITEM item(project, &sheet);
+  ASSERT_TRUE(item.ReadNext());
+  ASSERT_DOUBLE_EQ(item.Amount, 10);
+  project->Decimals[0] = 2;
+  project->Decimals[1] = 2;
+  item.StoreAddOns();
+  EXPECT_NEAR(item.MuAmt, -0.01, 1e-9);
+  EXPECT_NEAR(sheet.CellValue(1, sheet.FindColumn("MUAMT")), -0.01, 1e-9);
+  // Quantity 0: the markup stays as it was; no amount line: nothing written.
+  item.Quantity = 0;
+  item.MuAmt = 5;
+  item.StoreAddOns();
+  EXPECT_DOUBLE_EQ(item.MuAmt, 5);
+  item.AmountLine = 0;
+  item.StoreAddOns();
+  sheet.Close();
+  EXPECT_EQ(Ended(), 0);
+}
+
+// ---- resources of items: direct codes, composites, categories, workups ----
+
+class CollectTest : public billtest::BillTest {};
+
+TEST_F(CollectTest, ItemsReachTheirResourcesAndCategories) {
+  fixture::ITEM workup = billtest::Item("W", 2, 0);
+  workup.RateWorkup = {{"R1", 3}, {"R2", 1}};  // 34 a unit
+  fixture::ITEM quantity = billtest::Item("Q", 0, 5);
+  quantity.QuantityWorkup = {{"Wall one", 2}, {"Wall two", 4}};
+  ASSERT_TRUE(MakeProject({{"S1", "One",
+                            {billtest::Item("D", 2, 10), billtest::Item("C", 1, 18), billtest::Item("K", 3, 4),
+                             billtest::Item("U", 1, 7), workup, quantity}}}));
+  SetCells(1, 1, {{"RC", "R1"}});
+  SetCells(1, 3, {{"RC", "C1"}, {"CC", "+"}});
+  SetCells(1, 5, {{"CC", "MA"}});
+  project->Defaults.Percentages[0] = 10;  // labour
+  EWS sheet(project, -1, 1);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  BQITEM item(project, &sheet);
+  struct WANT {
+    const char* ref;
+    double quantity, labour, material, other, hours, adjustment;
+  };
+  const WANT want[] = {
+      {"D", 2, 20, 0, 0, 2, 2},     // R1 x 2
+      {"C", 1, 10, 8, 0, 1, 1},     // C1 through its build-up
+      {"K", 3, 0, 12, 0, 0, 0},     // coded MA on the line
+      {"U", 1, 0, 0, 7, 0, 0},      // nothing known: OTHER
+      {"W", 2, 60, 8, 0, 6, 6},     // rate workup: 3 R1 + 1 R2 a unit
+      {"Q", 6, 0, 0, 30, 0, 0},     // quantity workup total 6
+  };
+  for (const WANT& w : want) {
+    SCOPED_TRACE(w.ref);
+    ASSERT_TRUE(item.ReadNext());
+    EXPECT_STREQ(item.Reference, w.ref);
+    EXPECT_DOUBLE_EQ(item.Quantity, w.quantity);
+    item.Analyse(sheet);
+    item.CalcCCAdjustment();
+    EXPECT_NEAR(item.Categories.Amount[1], w.labour, 1e-9);
+    EXPECT_NEAR(item.Categories.Amount[2], w.material, 1e-9);
+    EXPECT_NEAR(item.Categories.Amount[7], w.other, 1e-9);
+    EXPECT_NEAR(item.Categories.Total, w.hours, 1e-9);
+    EXPECT_NEAR(item.CcAdj, w.adjustment, 1e-9);
+  }
+  sheet.Close();
+  EXPECT_EQ(Ended(), 0);
+}
+
+}  // namespace
