@@ -178,6 +178,27 @@ std::string HostPath(std::string_view path) {
   std::string result;
   size_t i = 0;
   bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
+  bool trailingSeparator = path.size() > 1 && (path.back() == '/' || path.back() == '\\');
+  // A name whose converted form exists as it stands resolves to that form
+  // (the search below keeps every component that exists): one lstat instead
+  // of one per component, for the files opened over and over.
+  {
+    std::string direct = absolute ? "/" : "";
+    size_t k = 0;
+    while (k < path.size() && (path[k] == '/' || path[k] == '\\')) ++k;
+    if (!absolute) k = 0;
+    while (k < path.size()) {
+      size_t j = k;
+      while (j < path.size() && path[j] != '/' && path[j] != '\\') ++j;
+      direct = JoinHost(direct, ToHostName(path.substr(k, j - k)));
+      while (j < path.size() && (path[j] == '/' || path[j] == '\\')) ++j;
+      k = j;
+    }
+    if (!direct.empty() && direct != "/" && LStatExists(direct)) {
+      if (trailingSeparator && direct.back() != '/') direct.push_back('/');
+      return direct;
+    }
+  }
   if (absolute) {
     result.push_back('/');
     while (i < path.size() && (path[i] == '/' || path[i] == '\\')) ++i;

@@ -100,9 +100,10 @@ void PROJECT::EvaluateResourceCode(WS& parent, const char* link, double factor, 
     row.Cost = s.COST ? s.CellValue(s.CurrentRow, s.COST) : 0;
     rows.push_back(std::move(row));
   }
+  // The rows' own codes go straight into totals, a composite's build-up
+  // with them: the same sums as a local record posted to the composites and
+  // added, without a record the size of the library per link.
   RCF& library = totals.Library;
-  RESOURCETOTALS local(library);
-  local.Clear();
   for (const WORKUPROW& row : rows) {
     double q = row.Quantity * factor / sheetFactor;
     const double c = row.Cost / sheetFactor;
@@ -111,13 +112,18 @@ void PROJECT::EvaluateResourceCode(WS& parent, const char* link, double factor, 
     if (!row.Code.empty()) {
       if (!library.TableBuilt) library.BuildCodeTable(0);
       const int entry = library.FindResourceIndex(row.Code.c_str());
-      if (entry > 0 && entry < static_cast<int>(local.Amounts.size())) {
-        local.Amounts[entry] += q;
+      if (entry > 0 && entry < static_cast<int>(totals.Amounts.size())) {
+        totals.Amounts[entry] += q;
+        const RESOURCERECORD& record = library.Lookup(row.Code.c_str());
+        if (record.Type[0] == '+' && cells::IsLink(record.RateCell) && q != 0) {
+          const std::string buildUp = record.RateCell;
+          totals.AddLink(library, buildUp, q);
+        }
       } else {
         // The cost cell's value, not divided by the sheet factor: the
         // suite's other modules analyse the same files this way and the
         // figures must agree with theirs.
-        local.Escalation += row.Cost * factor;
+        totals.Escalation += row.Cost * factor;
         LogUnknownCode(*this, parent, row.Code, row.Cost * factor);
       }
       continue;
@@ -137,8 +143,6 @@ void PROJECT::EvaluateResourceCode(WS& parent, const char* link, double factor, 
       totals.Escalation += v;
     }
   }
-  local.PostToComposites(totals);
-  local.AddTo(totals);
   sheet->Close();
   sheet.reset();
   parent.Close();
