@@ -17,12 +17,13 @@ namespace billtest {
 
 using CELLS = std::vector<std::pair<const char*, std::string>>;
 
-// R1 labour 10, R2 material 4, R3 labour escalation 2, C1 a composite of
-// one R1 and two R2 (18 a unit).
+// R1 labour 10, R2 material 4, R3 labour escalation 2, R4 labour of
+// sub-category 01 at 20, C1 a composite of one R1 and two R2 (18 a unit).
 inline std::vector<fixture::RESOURCE> Resources() {
   return {{"R1", "LA", "Labourer", "hr", 10, "", {}},
           {"R2", "MA", "Bricks", "nr", 4, "", {}},
           {"R3", "LAES", "Labour escalation", "hr", 2, "", {}},
+          {"R4", "LA01", "Site labour", "hr", 20, "", {}},
           {"C1", "+", "Brick wall", "m2", 0, "", {{"R1", 1}, {"R2", 2}}}};
 }
 

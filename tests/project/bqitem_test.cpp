@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "bill_fixture.h"
+#include "project/subcategories.h"
 #include "worksheet/resource_totals.h"
 
 namespace {
@@ -164,6 +165,23 @@ TEST_F(BqItemTest, ReportSwitchesChangeTheFigures) {
   EXPECT_EQ(Ended(), 0);
 }
 
+TEST_F(BqItemTest, MarkupsMakeTheRateFromTheBidUnlessTheQuantityIsZero) {
+  ASSERT_TRUE(MakeProject({{"S1", "One", {}}}));
+  WriteRows(1, {{{"DESCRIPTION", "No quantity"}, {"UNIT", "item"}, {"RATE", "7"}, {"COST", "10"}},
+                {},
+                {{"DESCRIPTION", "Four"}, {"UNIT", "m"}, {"QTY", "4"}, {"RATE", "7"}, {"COST", "10"}}});
+  project->IncludeMarkups = 1;
+  EWS sheet(project, -1, 1);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  BQITEM item(project, &sheet);
+  ASSERT_TRUE(item.ReadNext());
+  EXPECT_DOUBLE_EQ(item.Rate, 7);
+  EXPECT_DOUBLE_EQ(item.BidAmount, 10);
+  ASSERT_TRUE(item.ReadNext());
+  EXPECT_DOUBLE_EQ(item.Rate, 2.5);
+  sheet.Close();
+}
+
 TEST_F(BqItemTest, LongCellsAreCutAtTheField) {
   std::vector<fixture::COLUMN> columns = fixture::SectionColumnsWithMarkups();
   for (auto& c : columns)
@@ -284,6 +302,36 @@ TEST_F(CollectTest, ItemsReachTheirResourcesAndCategories) {
   }
   sheet.Close();
   EXPECT_EQ(Ended(), 0);
+}
+
+TEST_F(CollectTest, SubCategoryAdjustmentsWithTheDefaultsSwitch) {
+  ASSERT_TRUE(MakeProject({{"S1", "One", {billtest::Item("S", 2, 20), billtest::Item("L", 1, 10)}}}));
+  SetCells(1, 1, {{"RC", "R4"}});
+  SetCells(1, 3, {{"RC", "R1"}});
+  projecttest::WriteBytes(Folder("BILL") + "BILL.Subcategories", projecttest::Subcategories());
+  project->Defaults.Percentages[0] = 10;
+  ASSERT_TRUE(project->SubCategories->Read());
+  EWS sheet(project, -1, 1);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  BQITEM item(project, &sheet);
+  struct WANT {
+    int subCategories;
+    double first, second;  // CcAdj of S (R4, LA01) and of L (R1, LA)
+  };
+  for (const WANT& w : {WANT{0, 4, 1}, WANT{1, 5, 1}}) {
+    SCOPED_TRACE(w.subCategories);
+    project->Defaults.SubCategorySwitch = w.subCategories;
+    item.NextLine = 1;
+    ASSERT_TRUE(item.ReadNext());
+    item.Analyse(sheet);
+    item.CalcCCAdjustment();
+    EXPECT_NEAR(item.CcAdj, w.first, 1e-9);  // 40 at 10 %, or at LA 01's 12.5 %
+    ASSERT_TRUE(item.ReadNext());
+    item.Analyse(sheet);
+    item.CalcCCAdjustment();
+    EXPECT_NEAR(item.CcAdj, w.second, 1e-9);  // no sub-category: the category's 10 %
+  }
+  sheet.Close();
 }
 
 }  // namespace
