@@ -66,6 +66,28 @@ TEST_F(ResourceAnalysisTest, RowsOfALinkedWorkupReachTheirCategories) {
       << log;
 }
 
+// Quantities are divided by the workup's factor, costs of category and
+// unknown rows are not: the suite's other modules compute them so.
+TEST_F(ResourceAnalysisTest, SheetFactorDividesQuantitiesOnly) {
+  fixture::ITEM item = billtest::Item("W", 1, 0);
+  item.RateWorkup = {{"R1", 4}};
+  ASSERT_TRUE(MakeProject({{"S1", "One", {item}}}));
+  WithChain(1, [](EWS&, WS& chain) {
+    AddRow(chain, {{"CC", "LA"}, {"QTY", "2"}, {"COST", "30"}});
+    AddRow(chain, {{"RC", "ZZ9"}, {"QTY", "1"}, {"COST", "8"}});
+    chain.Factor = 2;
+  });
+  EWS sheet(project, -1, 1);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  BQITEM reader(project, &sheet);
+  ASSERT_TRUE(reader.ReadNext());
+  reader.Analyse(sheet);
+  EXPECT_NEAR(reader.Categories.Amount[1], 2 * 10 + 30, 1e-9);  // R1 4 / 2, the LA row's cost whole
+  EXPECT_NEAR(reader.Categories.Total, 2 + 1, 1e-9);
+  EXPECT_NEAR(reader.Categories.Amount[7], 8, 1e-9);
+  sheet.Close();
+}
+
 TEST_F(ResourceAnalysisTest, WorkupsLinkedToEachOtherEndWithAReport) {
   fixture::ITEM item = billtest::Item("W", 1, 0);
   item.RateWorkup = {{"R1", 1}};
