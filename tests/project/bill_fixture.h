@@ -4,6 +4,7 @@
 // loaded project's section sheets.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,11 +43,13 @@ class BillTest : public projecttest::ProjectTest {
  protected:
   // Writes "BILL" with the sections and loads it (null when it did not).
   PROJECT* MakeProject(const std::vector<fixture::SECTION>& sections,
-                       std::vector<fixture::COLUMN> columns = fixture::SectionColumnsWithMarkups()) {
+                       std::vector<fixture::COLUMN> columns = fixture::SectionColumnsWithMarkups(),
+                       const std::function<void(fixture::FIXTUREPROJECT&)>& more = nullptr) {
     fixture::FIXTUREPROJECT& fp = builder->CreateProject("BILL", "Bill items");
     fixture::WriteParms(fp.ProjectFolder + "BILL.SECTIONPARMS", columns);
     fp.LoadMasters();
     if (!builder->WriteResources(fp, Resources()) || !builder->WriteSections(fp, sections)) return nullptr;
+    if (more) more(fp);
     builder->Projects.clear();
     InstallProjectServices();
     project = Load("BILL");

@@ -119,4 +119,26 @@ TEST_F(ResourceAnalysisTest, WorkupsLinkedToEachOtherEndWithAReport) {
   EXPECT_EQ(Ended(), 0);
 }
 
+TEST_F(ResourceAnalysisTest, ScheduleAndDataFileLinksAddNoResources) {
+  ASSERT_TRUE(MakeProject({{"S1", "One", {billtest::Item("A", 1, 5)}}}, fixture::SectionColumnsWithMarkups(),
+                          [&](fixture::FIXTUREPROJECT& fp) { ASSERT_TRUE(builder->WriteDoorSchedule(fp)); }));
+  EWS sheet(project, -1, 1);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  std::string link;
+  for (int r = 1; r <= sheet.Rows && link.empty(); ++r)
+    if (cells::IsScheduleLink(sheet.PeekCell(r, sheet.QTY))) link = sheet.PeekCell(r, sheet.QTY);
+  ASSERT_FALSE(link.empty());
+  RESOURCETOTALS totals(*project->Resources);
+  totals.Clear();
+  project->EvaluateResourceCode(sheet, link.c_str(), 3, totals);
+  project->EvaluateResourceCode(sheet, "`lOther.b0", 3, totals);
+  double sum = totals.Escalation + totals.FurtherLabour;
+  for (double a : totals.Amounts) sum += a;
+  for (double f : totals.Further) sum += f;
+  EXPECT_EQ(sum, 0);
+  EXPECT_EQ(project->LinkWalks.Walking(), 0);
+  sheet.Close();
+  EXPECT_EQ(Ended(), 0);
+}
+
 }  // namespace
