@@ -19,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/single_copy.h"
 #include "platform/window.h"
 #include "print/printer.h"
@@ -87,6 +88,7 @@ PROJECTSERVICES* gChosenProjects = nullptr;
 
 void BringMainWindowForward() {
   if (!MainWindow || !MainWindow->hwnd) return;
+  plat::RaiseHostWindow();
   if (plat::IsIconic(MainWindow->hwnd)) plat::ShowWindow(MainWindow->hwnd, plat::kSwRestore);
   plat::BringWindowToTop(MainWindow->hwnd);
   plat::SetForegroundWindowTo(MainWindow->hwnd);
@@ -109,6 +111,9 @@ class APPFRAMESERVICES : public FRAMESERVICES {
   // smoke run, to end on time.
   int IdlePoll() override {
     plat::PollSingleCopyRequests(0);
+    // Modules started from the menu are reaped as they end, not left as
+    // zombies until the next start.
+    plat::ReapFinishedProcesses();
     EndSmokeRunWhenDue();
     ProjectServices().IdlePoll();
     return 1;

@@ -67,8 +67,12 @@ SYSTEM::SYSTEM() {
 
 void SYSTEM::Init() {
   // Another copy of this program running for this user: raise it and end.
-  if (plat::CheckSingleCopy("Brondel") == plat::SingleCopyResult::kAnotherCopyRunning)
+  if (plat::CheckSingleCopy("Brondel") == plat::SingleCopyResult::kAnotherCopyRunning) {
+    // No box: the window that comes forward is the answer; a start from a
+    // terminal still learns why nothing opened.
+    std::fprintf(stderr, "Brondel is already running: its window is brought to the front\n");
     plat::EndSecondCopy();
+  }
   // The screen font: the first display font of the defaults until the
   // settings file is read.
   screenFont = videoDefaults.fonts[0];

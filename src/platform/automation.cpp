@@ -278,6 +278,13 @@ void ClearWatchers() { S().watchers.clear(); }
 
 void SetIdleHook(std::function<bool()> hook) { S().idleHook = std::move(hook); }
 
+void HostWindowMinimised(bool minimised) {
+  Inject(Ev(minimised ? InputEvent::Kind::kHostMinimised : InputEvent::Kind::kHostRestored));
+}
+
+int HostRaises() { return S().hostRaises; }
+int HostMinimises() { return S().hostMinimises; }
+
 int PumpPending(int limit) {
   int n = 0;
   Msg m;

@@ -52,6 +52,12 @@ void Wheel(Point desktop, int notches);  // positive = away from the user
 // Raw wheel amounts (smooth scrolling): gathered into notches of 120.
 void WheelRaw(Point desktop, int delta);
 void ResizeDesktop(int width, int height);
+// The host window minimised or restored by its own frame, as the machine's
+// window manager reports it.
+void HostWindowMinimised(bool minimised);
+// How often the program asked to raise and to minimise the host window.
+int HostRaises();
+int HostMinimises();
 
 // Scripted polled input: each read of the asynchronous state (GetAsyncKeyState
 // and its wrappers, GetCursorPos) is one poll. After `polls` polls the step

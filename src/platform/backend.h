@@ -23,6 +23,8 @@ struct InputEvent {
     kWheel,        // wheel: a multiple of 120, positive away from the user
     kResize,       // width, height: the desktop's new size
     kQuit,         // the user closed the host window
+    kHostMinimised,  // the host window was minimised (by its own frame too)
+    kHostRestored,   // and came back
   };
   Kind kind = Kind::kMouseMove;
   unsigned vk = 0;
@@ -35,6 +37,11 @@ struct InputEvent {
   int height = 0;
   bool extended = false;  // the key is one of the extended keys (arrows and the like)
 };
+
+// The smallest desktop a resize gives: below it the main window's status
+// strip and project tabs no longer fit.
+constexpr int kMinimumDesktopWidth = 840;
+constexpr int kMinimumDesktopHeight = 600;
 
 class Backend {
  public:
@@ -54,6 +61,9 @@ class Backend {
   // Headless only: the desktop takes a new size (the SDL window reports
   // its own resizing as kResize events).
   virtual void Resize(int /*width*/, int /*height*/) {}
+  // The host window: minimise it, bring it to the front (headless: nothing).
+  virtual void MinimiseHost() {}
+  virtual void RaiseHost() {}
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend(int width, int height);

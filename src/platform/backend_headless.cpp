@@ -1,6 +1,8 @@
-// The headless backend: a desktop in memory for tests. Input comes only
-// from automation, so there is never anything to take from here.
+// The headless backend: a desktop in memory for tests. Input comes from
+// automation; the only events of its own are the host window's answers.
 #include "platform/backend.h"
+
+#include <deque>
 
 namespace plat {
 namespace {
@@ -11,7 +13,12 @@ class HeadlessBackend : public Backend {
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   void Present(const uint8_t*, int, int, int, const Rect&) override { ++frames_; }
-  bool NextEvent(InputEvent*, int) override { return false; }
+  bool NextEvent(InputEvent* ev, int) override {
+    if (pending_.empty()) return false;
+    *ev = pending_.front();
+    pending_.pop_front();
+    return true;
+  }
   void SetCursorShape(CursorShape) override {}
   void Beep(unsigned) override {}
   std::string Name() const override { return "headless"; }
@@ -19,11 +26,18 @@ class HeadlessBackend : public Backend {
     width_ = w;
     height_ = h;
   }
+  // As a desktop's window manager would: the host goes at once.
+  void MinimiseHost() override {
+    InputEvent e;
+    e.kind = InputEvent::Kind::kHostMinimised;
+    pending_.push_back(e);
+  }
 
  private:
   int width_;
   int height_;
   int frames_ = 0;
+  std::deque<InputEvent> pending_;
 };
 
 }  // namespace

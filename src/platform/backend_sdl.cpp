@@ -3,6 +3,7 @@
 // from it.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -86,6 +87,8 @@ class SdlBackend : public Backend {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
+    // Below this the main window's status strip and project tabs no longer fit.
+    SDL_SetWindowMinimumSize(window_, std::min(w, kMinimumDesktopWidth), std::min(h, kMinimumDesktopHeight));
     SDL_GetWindowSize(window_, &width_, &height_);
     SDL_StartTextInput();
     return true;
@@ -149,6 +152,13 @@ class SdlBackend : public Backend {
   }
 
   void Beep(unsigned) override {}
+  void MinimiseHost() override {
+    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(window_);
+  }
+  void RaiseHost() override {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
 
  private:
   void Translate(const SDL_Event& e) {
@@ -204,11 +214,17 @@ class SdlBackend : public Backend {
       }
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          width_ = e.window.data1;
-          height_ = e.window.data2;
+          width_ = std::max(e.window.data1, kMinimumDesktopWidth);
+          height_ = std::max(e.window.data2, kMinimumDesktopHeight);
+          // Without a window manager nothing holds the minimum but this.
+          if (width_ != e.window.data1 || height_ != e.window.data2) SDL_SetWindowSize(window_, width_, height_);
           ev.kind = InputEvent::Kind::kResize;
           ev.width = width_;
           ev.height = height_;
+          pending_.push_back(ev);
+        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          ev.kind = e.window.event == SDL_WINDOWEVENT_MINIMIZED ? InputEvent::Kind::kHostMinimised
+                                                                : InputEvent::Kind::kHostRestored;
           pending_.push_back(ev);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
           SDL_UpdateWindowSurface(window_);

@@ -2,6 +2,8 @@
 // (or from automation) into the queue.
 #include "platform/input.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "platform/message.h"
 #include "platform/vkeys.h"
@@ -71,9 +73,20 @@ void QueueInput(const InputEvent& in) {
       break;
     }
     case K::kResize:
+      ev.width = std::max(ev.width, kMinimumDesktopWidth);
+      ev.height = std::max(ev.height, kMinimumDesktopHeight);
       if (s.backend) s.backend->Resize(ev.width, ev.height);
       FollowDesktopSize();
       return;
+    case K::kHostMinimised:
+    case K::kHostRestored: {
+      Hwnd screen = GetScreenWindow();
+      if (!screen) return;
+      const bool minimised = ev.kind == K::kHostMinimised;
+      s.hostMinimised = minimised;
+      if (minimised != IsIconic(screen)) ShowWindow(screen, minimised ? kSwShowMinimized : kSwRestore);
+      return;
+    }
     case K::kQuit: {
       Hwnd main = MainLikeWindow();
       if (main) PostMessage(main, kWmSysCommand, kScClose, 0);

@@ -566,6 +566,14 @@ bool ShowWindow(Hwnd h, int cmd) {
     case kSwMinimize:
     case kSwShowMinimized: {
       bool wasIconic = w->iconic;
+      if (h == s.screenWindow && !wasIconic && !s.hostMinimised) {
+        // Minimising the screen minimises the host window; the screen goes
+        // when the host reports it gone (a desktop without a window manager
+        // cannot minimise, and then the screen stays).
+        ++s.hostMinimises;
+        if (s.backend) s.backend->MinimiseHost();
+        return wasVisible;
+      }
       w->visible = true;
       w->iconic = true;
       MarkLayoutDirty();
@@ -575,6 +583,12 @@ bool ShowWindow(Hwnd h, int cmd) {
     }
     case kSwShowMaximized: {
       bool wasIconic = w->iconic;
+      if (h == s.screenWindow) {
+        w->iconic = false;
+        w->visible = true;
+        if (wasIconic) SendSize(h);
+        break;
+      }
       w->iconic = false;
       w->visible = true;
       if (!w->zoomed) {
@@ -591,6 +605,18 @@ bool ShowWindow(Hwnd h, int cmd) {
     case kSwRestore:
     case kSwShowNormal: {
       bool wasIconic = w->iconic;
+      if (h == s.screenWindow) {
+        // It stays the whole host area; only a minimised screen comes back,
+        // and with it the host window.
+        if (wasIconic && s.hostMinimised) {
+          s.hostMinimised = false;
+          if (s.backend) s.backend->RaiseHost();
+        }
+        w->iconic = false;
+        w->visible = true;
+        if (wasIconic) SendSize(h);
+        break;
+      }
       w->visible = true;
       w->iconic = false;
       if (w->zoomed && !wasIconic) {
@@ -653,6 +679,14 @@ bool IsZoomed(Hwnd h) {
 bool SetWindowPos(Hwnd h, Hwnd after, int x, int y, int cx, int cy, unsigned flags) {
   Window* w = Find(h);
   if (!w) return false;
+  if (h == S().screenWindow) {
+    // The screen window is the host's client area: it neither moves nor
+    // takes another size; the host window does that.
+    x = 0;
+    y = 0;
+    cx = ScreenWidth();
+    cy = ScreenHeight();
+  }
   Rect r = w->rect;
   if (!(flags & kSwpNoMove)) r = OffsetRect(r, x - r.left, y - r.top);
   if (!(flags & kSwpNoSize)) {
@@ -660,7 +694,7 @@ bool SetWindowPos(Hwnd h, Hwnd after, int x, int y, int cx, int cy, unsigned fla
     r.bottom = r.top + std::max(0, cy);
   }
   if (!(flags & (kSwpNoMove | kSwpNoSize)) || !(flags & kSwpNoMove) || !(flags & kSwpNoSize)) {
-    if (w->zoomed && !(flags & kSwpNoSize)) w->zoomed = false;
+    if (w->zoomed && !(flags & kSwpNoSize) && h != S().screenWindow) w->zoomed = false;
     ApplyRect(h, r, !(flags & kSwpNoRedraw), true);
   }
   w = Find(h);
@@ -758,6 +792,28 @@ Size NonClientSize(uint32_t style, bool hasMenuBar) {
   w.rect = {0, 0, 1000, 1000};
   Rect c = ClientRectInWindow(w);
   return {1000 - c.Width(), 1000 - c.Height()};
+}
+
+void SetScreenWindow(Hwnd h) {
+  State& s = S();
+  s.screenWindow = 0;
+  Window* w = Find(h);
+  if (!w || w->parent) return;
+  s.screenWindow = h;
+  w->zoomed = true;
+  SetWindowPos(h, 0, 0, 0, ScreenWidth(), ScreenHeight(), kSwpNoZOrder | kSwpNoActivate);
+}
+
+Hwnd GetScreenWindow() {
+  State& s = S();
+  if (s.screenWindow && !Find(s.screenWindow)) s.screenWindow = 0;
+  return s.screenWindow;
+}
+
+void RaiseHostWindow() {
+  State& s = S();
+  ++s.hostRaises;
+  if (s.backend) s.backend->RaiseHost();
 }
 
 int ScreenWidth() {

@@ -164,6 +164,15 @@ Point ScreenToClient(Hwnd hwnd, Point p);
 // Window size less client size for a style (with or without a menu bar).
 Size NonClientSize(uint32_t style, bool hasMenuBar);
 // The desktop: the whole host window.
+// The top-level window that is the host window's whole client area (the
+// program's main window): it always fills the desktop and follows its size,
+// never moves, and minimising it minimises the host window; WM_SIZE tells
+// it of every change. 0 clears it.
+void SetScreenWindow(Hwnd h);
+Hwnd GetScreenWindow();
+// Brings the host window to the front of the machine's desktop.
+void RaiseHostWindow();
+
 int ScreenWidth();
 int ScreenHeight();
 Hwnd WindowFromPoint(Point desktop);  // deepest visible window there

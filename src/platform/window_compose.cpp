@@ -48,7 +48,8 @@ std::vector<Hwnd> IconWindows() {
   std::vector<Hwnd> out;
   for (Hwnd h : S().zorder) {
     Window* w = Find(h);
-    if (w && w->visible && w->iconic && !w->destroying) out.push_back(h);
+    // A minimised screen window is the minimised host: it has no bar here.
+    if (w && w->visible && w->iconic && !w->destroying && h != S().screenWindow) out.push_back(h);
   }
   return out;
 }

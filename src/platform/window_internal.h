@@ -134,6 +134,11 @@ struct State {
   int pollsSinceStep = 0;
   std::vector<unsigned> beeps;
   int idleSpins = 0;
+  // the window that is the host window's client area (see SetScreenWindow)
+  Hwnd screenWindow = 0;
+  int hostRaises = 0;
+  int hostMinimises = 0;
+  bool hostMinimised = false;  // the host reported itself minimised
 };
 
 State& S();

@@ -126,6 +126,9 @@ plat::Lresult Dispatch(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, p
       return plat::DefWindowProc(hwnd, message, wParam, lParam);
     }
     case WndOp::SizeRestored:
+      // The main window is the screen: when the host window takes a new
+      // size, its layout follows and the strip moves to the new foot.
+      if (w == MainWindow) MainWindow->FollowScreenSize();
       ClampBelowStrip(hwnd);
       w->InvalidateAll();
       w->BringToTop();

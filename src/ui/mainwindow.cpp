@@ -85,6 +85,9 @@ MAINWINDOW::MAINWINDOW(int show) {
   if (!Create(&def)) return;
   SetPosition(0, 0, plat::ScreenWidth(), plat::ScreenHeight());
   FitWindowOnScreen(hwnd, plat::ScreenWidth(), plat::ScreenHeight(), 1);
+  // The host window's client area is the screen, and the main window is
+  // all of it: its size follows the host's, minimising it minimises the host.
+  plat::SetScreenWindow(hwnd);
   if (show) Restore();
   CalcLayout();
   stripHeight = kStatusStripHeight;
@@ -300,6 +303,12 @@ void MAINWINDOW::Activate() {
   plat::Rect r;
   if (plat::GetUpdateRect(hwnd, &r)) Paint();
   if (menuObject) menuObject->Activate();
+}
+
+void MAINWINDOW::FollowScreenSize() {
+  if (!hwnd) return;
+  CalcLayout();
+  stripHeight = kStatusStripHeight;
 }
 
 void MAINWINDOW::PrepareMenu(MENU* menu) { FrameServices().PrepareMainMenu(menu); }

@@ -31,6 +31,9 @@ class MAINWINDOW : public WDW {
   void OnChar(const plat::Msg& msg, int code) override;
   void OnMinimize() override;
   void PrepareMenu(MENU* menu) override;
+  // The layout again at the window's present size (after the host window
+  // was resized), with the strip height kept.
+  void FollowScreenSize();
   void Show() override;
   void DrawCursor() override;
   void Close() override;

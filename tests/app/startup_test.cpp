@@ -72,10 +72,15 @@ TEST_F(Shell, SecondStartIsRefusedWithMinusOneAndRaisesTheFirstCopy) {
   ASSERT_TRUE(plat::IsIconic(MainWindow->hwnd));
   std::vector<plat::FolderEntry> before;
   plat::ListFolder(".", "*", &before);
-  std::string cmd = "BRONDEL_BACKEND=headless BRONDEL_SINGLE_COPY_DIR='" + folder + "' '" + program + "'";
+  const int raisesBefore = am::HostRaises();
+  std::string cmd = "BRONDEL_BACKEND=headless BRONDEL_SINGLE_COPY_DIR='" + folder + "' '" + program + "' 2>'" +
+                    folder + ".second.err'";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 255);
+  // It says why nothing opened on its standard error.
+  EXPECT_NE(ReadBytes(folder + ".second.err").find("already running"), std::string::npos);
+  std::remove((folder + ".second.err").c_str());
   std::vector<plat::FolderEntry> after;
   plat::ListFolder(".", "*", &after);
   EXPECT_EQ(after.size(), before.size());  // it wrote nothing
@@ -83,6 +88,7 @@ TEST_F(Shell, SecondStartIsRefusedWithMinusOneAndRaisesTheFirstCopy) {
   am::PumpPending();
   EXPECT_FALSE(plat::IsIconic(MainWindow->hwnd));
   EXPECT_EQ(plat::GetForegroundWindow(), MainWindow->hwnd);
+  EXPECT_EQ(am::HostRaises(), raisesBefore + 1);  // the host window comes to the front
 }
 
 TEST_F(Shell, LowerLayersReachTheSystemsRecordsAndMenusThroughTheSettingsServices) {

@@ -318,5 +318,56 @@ TEST_F(MainWindowTest, MinimisingHidesEveryOpenProjectsWindowsAndShowBringsThemB
   EXPECT_EQ(main->minimised, 0);
 }
 
+// The host window's client area is the screen: the main window always
+// fills it, follows its size (down to the smallest desktop, with the strip
+// at the new foot), does not move by its caption, and minimising it
+// minimises the host window.
+TEST_F(MainWindowTest, IsTheWholeHostWindowWhateverItsSize) {
+  auto fills = [&](int w, int h) {
+    EXPECT_EQ(plat::GetWindowRect(main->hwnd), (plat::Rect{0, 0, w, h}));
+    const int ch = plat::GetClientRect(main->hwnd).Height();
+    EXPECT_EQ(main->clientHeight, ch);
+    EXPECT_EQ(main->clientWidth, plat::GetClientRect(main->hwnd).Width());
+    EXPECT_EQ(main->stripHeight, 24);
+    EXPECT_EQ(main->StatusLineRect(1), (plat::Rect{2, ch - 84, 298, ch - 64}));
+    EXPECT_EQ(main->StopGoRect(), (plat::Rect{305, ch - 22, 325, ch - 2}));
+  };
+  struct Size {
+    int w, h, expectW, expectH;
+  };
+  for (Size z : {Size{1200, 900, 1200, 900}, Size{900, 640, 900, 640}, Size{300, 200, 840, 600}}) {
+    am::ResizeDesktop(z.w, z.h);
+    am::PumpPending();
+    SCOPED_TRACE(z.w);
+    fills(z.expectW, z.expectH);
+    // The STOP/GO button answers at its new place.
+    int go = main->FindHotSpot(kBitmapGo);
+    ASSERT_GE(go, 0);
+    EXPECT_EQ(main->hotSpots[go].rect, main->StopGoRect());
+  }
+  // A drag on the caption moves nothing; nor does a program's own move.
+  plat::Rect before = plat::GetWindowRect(main->hwnd);
+  am::ButtonDown(plat::Point{200, 8});
+  am::MoveMouse(plat::Point{400, 300});
+  am::ButtonUp(plat::Point{400, 300});
+  am::PumpPending();
+  EXPECT_EQ(plat::GetWindowRect(main->hwnd), before);
+  plat::MoveWindow(main->hwnd, 50, 50, 300, 200, true);
+  am::PumpPending();
+  EXPECT_EQ(plat::GetWindowRect(main->hwnd), before);
+  // Minimising asks the host; the screen goes when the host has gone, and
+  // comes back whole with it.
+  const int asked = am::HostMinimises();
+  plat::PostMessage(main->hwnd, plat::kWmSysCommand, plat::kScMinimize, 0);
+  am::PumpPending();
+  EXPECT_EQ(am::HostMinimises(), asked + 1);
+  EXPECT_TRUE(plat::IsIconic(main->hwnd));
+  EXPECT_EQ(main->minimised, 1);
+  am::HostWindowMinimised(false);
+  am::PumpPending();
+  EXPECT_FALSE(plat::IsIconic(main->hwnd));
+  EXPECT_EQ(plat::GetWindowRect(main->hwnd), before);
+}
+
 }  // namespace
 }  // namespace uitest
