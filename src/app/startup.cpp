@@ -71,6 +71,23 @@ void WriteSmokeReport(const std::string& path) {
     const uint8_t* p = px + 10 * stride + 100 * 4;  // ARGB32, little-endian: B G R A
     std::fprintf(f, "caption=%d,%d,%d\n", p[2], p[1], p[0]);
   }
+  std::fprintf(f, "desktop=%dx%d\n", w, h);
+  if (visible) {
+    // Where the status strip is, in desktop pixels, and its colour there.
+    plat::Rect line = MainWindow->StatusLineRect(1);
+    plat::Point top = plat::ClientToScreen(MainWindow->hwnd, plat::Point{line.left, line.top});
+    plat::Rect client = plat::GetClientRect(MainWindow->hwnd);
+    plat::Point foot = plat::ClientToScreen(MainWindow->hwnd, plat::Point{0, client.bottom});
+    std::fprintf(f, "status-line-top=%d\nclient-foot=%d\n", top.y, foot.y);
+    if (px && top.y + 4 < h && top.x + 150 < w) {
+      const uint8_t* p = px + (top.y + 4) * stride + (top.x + 150) * 4;
+      std::fprintf(f, "status-panel=%d,%d,%d\n", p[2], p[1], p[0]);
+    }
+  }
+  if (CalculatorWindow) {
+    auto* calc = static_cast<CALCULATOR*>(CalculatorWindow);
+    std::fprintf(f, "calculator-x=%s\ncalculator-y=%s\n", calc->xText, calc->yText);
+  }
   std::fclose(f);
 }
 

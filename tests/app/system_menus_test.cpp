@@ -3,6 +3,11 @@
 // the data-folder change.
 #include "shell_fixture.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
 namespace {
 
 using apptest::ReadBytes;
@@ -82,6 +87,28 @@ TEST_F(Shell, ModulesMenuListsTheInstalledModulesAndStartsThemByPath) {
   });
   Choose(13201);
   EXPECT_NE(shown.find("Cannot start Tolvane"), std::string::npos) << shown;
+}
+
+// A module that ends is reaped by the main loop's idle work, not left as a
+// zombie until the program ends.
+TEST_F(Shell, StartedModulesAreReapedAsTheyEnd) {
+  WriteSettings();
+  WriteBytes("Lumbrel", "#!/bin/sh\nexit 3\n");
+  chmod("Lumbrel", 0755);
+  Start();
+  MainWindow->PrepareMenu(TheMainMenu);
+  Choose(13201);
+  ASSERT_FALSE(plat::RecordedProcessStarts().empty());
+  const auto& start = plat::RecordedProcessStarts().back();
+  ASSERT_TRUE(start.started) << start.error;
+  const pid_t pid = start.pid;
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    FrameServices().IdlePoll();
+    gone = kill(pid, 0) != 0 && errno == ESRCH;  // a zombie still answers
+    if (!gone) usleep(10000);
+  }
+  EXPECT_TRUE(gone);
 }
 
 TEST_F(Shell, ModulesMenuWithNoModuleInstalledOffersNothing) {
