@@ -33,3 +33,18 @@ function(brondel_tests layer)
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "BRONDEL_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;BRONDEL_SOURCE=${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# brondel_fuzz_targets(layer): one libFuzzer executable fuzz/<name> per
+# tests/<layer>/fuzz/<name>_fuzz.cpp; the same source runs under gtest in
+# the normal build.
+function(brondel_fuzz_targets layer)
+  file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${layer}/fuzz/*_fuzz.cpp)
+  foreach(src ${srcs})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_compile_definitions(${name} PRIVATE BRONDEL_LIBFUZZER)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE brondel_test_support brondel_${layer})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  endforeach()
+endfunction()

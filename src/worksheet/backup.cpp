@@ -120,7 +120,7 @@ int WS::Restore(const char* name) {
       if (sheet->Master() != this) continue;
       sheet->LoadedRecord = 0;
       sheet->Modified = 0;
-      if (!sheet->ReadHeaderRecords()) continue;
+      if (sheet->ReadHeaderRecords() <= 0) continue;
       sheet->Highest = Highest;
       sheet->ReloadCurrentRow();
     }

@@ -27,9 +27,11 @@ int ParseNumber(const char* p, int n, int& ok) {
   if (i >= n) return 0;
   for (; i < n; i++) {
     if (p[i] < '0' || p[i] > '9') return 0;
-    v = v * 10 + (p[i] - '0');
-    if (v > 2000000000L) return 0;
+    // Too many digits: a number no link or count can be, still a number,
+    // so the header that holds it is rewritten rather than skipped.
+    if (v <= 2000000000L) v = v * 10 + (p[i] - '0');
   }
+  if (v > 2000000000L) v = 2000000001L;
   ok = 1;
   return static_cast<int>(sign * v);
 }
@@ -289,6 +291,194 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
   return count;
 }
 
+void CHAINCHECK::MarkChains() {
+  Owner.assign(Table.size(), 0);
+  for (int k = 3; k <= LinesRead - 1;) {
+    if (Table[k].Quoted) {
+      k++;
+      continue;
+    }
+    const int h = k;
+    k += 2;
+    int previous = 0;
+    for (int cur = Table[h].Next; Valid(cur) && Table[cur].Quoted && !Owner[cur] && Table[cur].Previous == previous;
+         cur = Table[cur].Next) {
+      Owner[cur] = h;
+      previous = cur;
+    }
+  }
+}
+
+// The header's head unless the records say otherwise: a head that is no
+// row, or has a row before it, gives way to a row of the master's own
+// layout that starts a chain and that no workup chain holds.
+int CHAINCHECK::FindMasterHead(int given) {
+  const int usable = IsRow(given);
+  if (usable && Table[given].Previous == 0) return given;
+  int found = 0, any = 0;
+  for (int k = 3; k <= LinesRead && !found; k++) {
+    if (!IsRow(k) || Table[k].Previous != 0) continue;
+    if (MasterLayout(k)) found = k;
+    else if (!any) any = k;
+  }
+  if (!found) found = any;
+  if (found) return found;
+  // A first row deleted half way: the row after it is the head.
+  if (Valid(given) && Table[given].Previous == -1 && Table[given].Next == -1)
+    for (int k = 3; k <= LinesRead; k++)
+      if (IsRow(k) && Table[k].Previous == given) return k;
+  if (usable) return given;
+  // Last, a row whose back link names no row.
+  for (int k = 3; k <= LinesRead; k++)
+    if (IsRow(k) && MasterLayout(k) && !IsRow(Table[k].Previous)) return k;
+  return 0;
+}
+
+int CHAINCHECK::MasterChain(int head, int tail, int& last) {
+  char text[80];
+  // Backwards from the tail first, on the links as the file has them.
+  std::vector<int> back;
+  if (!IsRow(tail) || Table[tail].Next != 0) {
+    for (int k = LinesRead; k >= 3; k--)
+      if (IsRow(k) && Table[k].Next == 0 && MasterLayout(k)) {
+        tail = k;
+        break;
+      }
+  }
+  WalkId++;
+  for (int cur = tail; IsRow(cur) && Table[cur].Visited != WalkId;) {
+    Table[cur].Visited = WalkId;
+    back.push_back(cur);
+    const int p = Table[cur].Previous;
+    if (p == 0 || !Valid(p)) break;
+    cur = p;
+  }
+  std::reverse(back.begin(), back.end());
+
+  // Forwards from the head: a back link that disagrees is rebuilt from the
+  // forward one; a dead record still named by its neighbour (a delete that
+  // stopped half way) is passed over to the row after it.
+  std::vector<int> forward;
+  WalkId++;
+  int cur = head;
+  if (Table[cur].Previous != 0) {
+    std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", Table[cur].Previous);
+    Line("0", Num(cur), text);
+    Table[cur].Previous = 0;
+    RewriteLinks(cur);
+  }
+  Table[cur].Visited = WalkId;
+  forward.push_back(cur);
+  for (;;) {
+    ENTRY& e = Table[cur];
+    if (e.Next != 0 && !Valid(e.Next)) {
+      int old = e.Next;
+      int found = FindByPrevious(cur);
+      if (found && (!IsRow(found) || Table[found].Visited == WalkId)) found = 0;
+      // A row inserted here whose own record never reached the file leaves
+      // both its neighbours pointing at it: they are joined again.
+      int joined = 0;
+      if (!found)
+        for (int k = 3; k <= LinesRead && !found; k++)
+          if (IsRow(k) && Table[k].Previous == old && k != cur && Table[k].Visited != WalkId) found = joined = k;
+      e.Next = found;
+      std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", old);
+      Line("", Num(cur), text);
+      RewriteLinks(cur);
+      if (joined) {
+        Table[joined].Previous = cur;
+        std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", old);
+        Line(Num(cur), Num(joined), text);
+        RewriteLinks(joined);
+      }
+    }
+    if (e.Next == 0) break;
+    const int nx = e.Next;
+    HighestSeen = std::max(HighestSeen, nx);
+    ENTRY& n = Table[nx];
+    if (!n.Quoted || Owner[nx]) {
+      e.Next = 0;
+      RewriteLinks(cur);
+      Line(e.Text, Num(cur), "This WUS has collided with another");
+      break;
+    }
+    if (n.Visited == WalkId) {
+      e.Next = 0;
+      RewriteLinks(cur);
+      Line(e.Text, Num(cur), "The 'next' and 'previous' fields do not agree - truncating");
+      break;
+    }
+    if (n.Previous == -1 && n.Next == -1) {
+      int after = 0;
+      for (int k = 3; k <= LinesRead && !after; k++)
+        if (IsRow(k) && Table[k].Previous == nx && Table[k].Visited != WalkId) after = k;
+      e.Next = after;
+      std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", nx);
+      Line("", Num(cur), text);
+      RewriteLinks(cur);
+      continue;
+    }
+    if (n.Previous != cur) {
+      int old = n.Previous;
+      if (old != 0 && !Valid(old)) {
+        n.Previous = FindByNext(nx);
+        std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", old);
+        Line(Num(n.Previous), Num(nx), text);
+        old = n.Previous;
+      }
+      if (n.Previous != cur) {
+        n.Previous = cur;
+        std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", old);
+        Line(Num(cur), Num(nx), text);
+      }
+      RewriteLinks(nx);
+    }
+    cur = nx;
+    n.Visited = WalkId;
+    forward.push_back(cur);
+  }
+
+  // Rows only the back links reach go after the row they follow there.
+  std::vector<int> at(Table.size(), -1);
+  for (size_t i = 0; i < forward.size(); i++) at[forward[i]] = static_cast<int>(i);
+  std::vector<std::vector<int>> after(forward.size() + 1);
+  // Back links that never meet a forward row hold the rows after them.
+  int anchor = static_cast<int>(forward.size()) - 1;
+  for (int r : back)
+    if (at[r] >= 0) anchor = -1;
+  for (int r : back) {
+    if (at[r] >= 0) anchor = at[r];
+    else after[static_cast<size_t>(anchor + 1)].push_back(r);
+  }
+  std::vector<int> order = after[0];
+  for (size_t i = 0; i < forward.size(); i++) {
+    order.push_back(forward[i]);
+    for (int r : after[i + 1]) order.push_back(r);
+  }
+  for (size_t i = 0; i < order.size(); i++) {
+    const int r = order[i];
+    const int previous = i ? order[i - 1] : 0;
+    const int next = i + 1 < order.size() ? order[i + 1] : 0;
+    ENTRY& e = Table[r];
+    if (e.Previous == previous && e.Next == next) continue;
+    if (e.Next != next) {
+      std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", e.Next);
+      Line("", Num(r), text);
+    }
+    if (e.Previous != previous) {
+      std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", e.Previous);
+      Line(Num(previous), Num(r), text);
+    }
+    e.Previous = previous;
+    e.Next = next;
+    RewriteLinks(r);
+    HighestSeen = std::max(HighestSeen, r);
+  }
+  if (order.size() != forward.size()) Table[1].Next = order[0];
+  last = order.empty() ? 0 : order.back();
+  return static_cast<int>(order.size());
+}
+
 int CHAINCHECK::Report() {
   List.clear();
   HighestSeen = 0;
@@ -317,25 +507,23 @@ int CHAINCHECK::Report() {
       file.Close();
     }
     char text[80];
-    // The master's head.
-    if (!Valid(Table[1].Next) || !Table[Table[1].Next].Quoted) {
-      int old = Table[1].Next;
-      int found = 0;
-      for (int k = 3; k <= LinesRead && !found; k++)
-        if (Table[k].Quoted && Table[k].Previous == 0) found = k;
-      std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", old);
+    MarkChains();
+    const int head = FindMasterHead(Table[1].Next);
+    if (head != Table[1].Next) {
+      std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", Table[1].Next);
       Line("", "1", text);
-      Table[1].Next = found;
+      Table[1].Next = head;
     }
-    if (Table[1].Next) {
+    if (head) {
       int last = 0;
-      int rows = Walk(1, Table[1].Next, last);
-      HighestSeen = std::max(HighestSeen, Table[1].Next);
-      if (rows != masterCounts[3] || last != masterCounts[2] || Table[1].Next != masterCounts[0]) {
+      int rows = MasterChain(head, masterCounts[2], last);
+      const int first = Table[1].Next;
+      HighestSeen = std::max(HighestSeen, first);
+      if (rows != masterCounts[3] || last != masterCounts[2] || first != masterCounts[0]) {
         std::snprintf(text, sizeof text, "Worksheet :: %d != %d", rows, masterCounts[3]);
         Line(text, Num(last), "Number of records incorrect");
         RewriteHeader(1, rows, last, 0);
-        masterCounts[0] = Table[1].Next;
+        masterCounts[0] = first;
         masterCounts[2] = last;
         masterCounts[3] = rows;
       }
@@ -409,7 +597,7 @@ int CHAINCHECK::Report() {
       open->KnownSize = open->File->GetSize();
       open->LoadedRecord = 0;
       open->Modified = 0;
-      if (open->ReadHeaderRecords()) open->ReloadCurrentRow();
+      if (open->ReadHeaderRecords() > 0) open->ReloadCurrentRow();
     }
   }
   if (MasterSheet && LinesRead >= 3) MasterSheet->Highest = std::max(HighestSeen, RecordsBySize);

@@ -5,7 +5,10 @@
 // choose between ending the program and going on.
 //
 // Valid data links are 3 to the number of records in the file; 0 ends a
-// chain. Before the first repair the damaged file is copied to its name
+// chain. The master chain keeps every row that its forward or back links
+// reach: a write stopped between the link updates of one edit leaves the
+// two directions disagreeing, and the rows are all still there. Workup
+// chains end at their first bad link. Before the first repair the damaged file is copied to its name
 // followed by ".damaged". After repairs every open sheet of the file reads
 // its header again, so a later close writes the repaired counts.
 //
@@ -59,6 +62,20 @@ class CHAINCHECK {
   // Walks a chain from its head; returns the rows counted and the last
   // record reached.
   int Walk(int owner, int head, int& last);
+  // Marks the records every workup chain reaches, so that the master's
+  // walk never takes them for rows of its own.
+  void MarkChains();
+  int IsRow(int k) const {  // a live data record that no workup chain holds
+    return Valid(k) && Table[k].Quoted && !Owner[k] && !(Table[k].Previous == -1 && Table[k].Next == -1);
+  }
+  int MasterLayout(int k) const { return Table[k].LinkOffset == SlotLength - kLinkOffsetFromEnd; }
+  int FindMasterHead(int given);
+  // The master chain: the rows the forward links reach, joined with those
+  // the back links reach from the tail, in forward order; every link that
+  // differs from that order is rewritten. Returns the rows.
+  int MasterChain(int head, int tail, int& last);
+  std::vector<int> Owner;
+  static constexpr int kLinkOffsetFromEnd = 17;
 
   WS* Sheet;
   WS* MasterSheet;

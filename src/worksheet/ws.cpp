@@ -11,6 +11,7 @@
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/files.h"
+#include "worksheet/chaincheck.h"
 #include "worksheet/datafile.h"
 
 const WSKINDINFO WsKinds[] = {
@@ -250,6 +251,12 @@ int WS::ReadHeaderRecords() {
   if (!ReadRecordBytes(HeaderRecord, bytes) ||
       !datafile::ParseHeader(bytes.data(), slot, Parms.Columns(), header))
     return 0;
+  // Counts that point outside the file are damage, never sizes to use.
+  const long records = RecordsInFile();
+  auto inFile = [records](int record) { return record >= 3 && record <= records; };
+  if (!inFile(header.Head) || !inFile(header.Tail) || header.Rows < 1 || header.Rows > records - 2 ||
+      header.Highest < 0 || header.Highest > records + 1)
+    return -1;
   Head = header.Head;
   Highest = header.Highest;
   Tail = header.Tail;
@@ -546,7 +553,15 @@ int WS::Open(uint8_t mode) {
   OpenedOnce = 1;
   AfterOpenHook();
   if (HeaderRecord < 1) HeaderRecord = 1;
-  if (!ReadHeaderRecords()) {
+  int header = ReadHeaderRecords();
+  if (header < 0 && !ReadOnly) {
+    // The check repairs the counts from the links; then they are read again.
+    CHAINCHECK check(this);
+    if (check.LoadLinks()) check.Report();
+    if (IsMaster()) KnownSize = File->GetSize();
+    header = DeadFlag ? 0 : ReadHeaderRecords();
+  }
+  if (header <= 0) {
     char text[400];
     std::snprintf(text, sizeof text, "The header of this sheet is damaged,'%s',Cannot open it",
                   ShortName(DataFileName));

@@ -388,6 +388,7 @@ class WS {
   // sheet's own record length.
   int SlotLength();
   int RecordLength() const { return Parms.recordLength; }
+  // 1 read; 0 unreadable; -1 read but its counts do not fit the file.
   int ReadHeaderRecords();
   int ReadRecordBytes(int record, std::vector<char>& out);
   // ReadRecord's checks of a record number, with its messages; 0 refused.

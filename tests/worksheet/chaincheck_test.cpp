@@ -2,9 +2,12 @@
 // listing line it must give and the bytes the repair must bring back (the
 // sound file they were damaged from); a sound file, also one holding a line
 // feed inside a cell, comes out unchanged; the damaged file is kept aside;
-// an open sheet takes the repaired header.
+// an open sheet takes the repaired header; a repair keeps every row that
+// either direction of the master's links reaches, after a stopped edit and
+// after a damaged head link or row count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -168,8 +171,9 @@ TEST_F(ChainCheckTest, AnOpenSheetTakesTheRepairedHeader) {
   SetLinks(damaged, 5, L, 4, 0);
   WriteFile(dir + "S", damaged);
   EXPECT_EQ(0, ws->CheckIntegrity());
-  EXPECT_EQ(3, ws->Rows);
+  EXPECT_EQ(4, ws->Rows);  // row 4 is still reached by its back link
   ws->Close();
+  EXPECT_EQ(sound, ReadFile(dir + "S"));
   EXPECT_TRUE(Check("S").Ok()) << Check("S").Text();
 }
 
@@ -186,6 +190,111 @@ TEST_F(ChainCheckTest, ExitChoiceEndsTheProgramAfterTheListing) {
   EXPECT_EQ(1, services.Ended);
   EXPECT_EQ(-1, services.EndCode);
   EXPECT_EQ(sound, ReadFile(dir + "S"));  // the repair stands
+}
+
+// Thirty master rows (records 3..32) with a workup chain of three rows under
+// row 2; each damage lists the rows the repair must keep.
+class RepairTest : public ChainCheckTest {
+ protected:
+  void SetUp() override {
+    ChainCheckTest::SetUp();
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 1; i <= 30; i++) rows.push_back({"r" + std::to_string(i)});
+    auto ws = Filled("S", rows);
+    h1 = AddWorkup(*ws, 2, 3, {{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    ws->Close();
+    sound = ReadFile(dir + "S");
+    L = storetest::RecordLengthOf(MasterCols());
+    Lw = storetest::RecordLengthOf(WorkupCols());
+  }
+  static int Record(int row) { return row + 2; }
+  // The first cells of every row after the repair, the workup rows indented.
+  std::vector<std::string> Rows() {
+    auto ws = Sheet();
+    EXPECT_EQ(1, ws->Open(RF_READ));
+    std::vector<std::string> out;
+    for (const std::string& line : Dump(*ws)) out.push_back(line.substr(0, line.find('|')));
+    ws->Close();
+    return out;
+  }
+  std::vector<std::string> Expected(std::vector<int> gone) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= 30; i++) {
+      if (std::find(gone.begin(), gone.end(), i) != gone.end()) continue;
+      out.push_back("r" + std::to_string(i));
+      if (i == 2)
+        for (const char* w : {"  a", "  b", "  c"}) out.push_back(w);
+    }
+    return out;
+  }
+};
+
+TEST_F(RepairTest, EveryRowEitherDirectionReachesIsKept) {
+  const std::string c1 = Counts(1);
+  struct CASE {
+    std::string name;
+    std::function<void(std::string&)> damage;
+    std::vector<int> gone;  // rows the repair may not bring back
+  };
+  std::vector<CASE> cases = {
+      // A delete writes the dead record, then its neighbours' links.
+      {"delete stopped after the dead record", [&](std::string& b) { SetLinks(b, Record(10), L, -1, -1); }, {10}},
+      {"delete stopped before the back link",
+       [&](std::string& b) {
+         SetLinks(b, Record(10), L, -1, -1);
+         SetLinks(b, Record(9), L, Record(8), Record(11));
+       },
+       {10}},
+      {"delete of the first row stopped after the dead record",
+       [&](std::string& b) { SetLinks(b, Record(1), L, -1, -1); }, {1}},
+      {"forward link lost", [&](std::string& b) { SetLinks(b, Record(15), L, Record(14), 0); }, {}},
+      {"back link lost", [&](std::string& b) { SetLinks(b, Record(15), L, 0, Record(16)); }, {}},
+      {"back link names another row", [&](std::string& b) { SetLinks(b, Record(15), L, Record(3), Record(16)); }, {}},
+      {"both directions broken apart",
+       [&](std::string& b) {
+         SetLinks(b, Record(8), L, Record(7), 0);
+         SetLinks(b, Record(18), L, 0, Record(19));
+       },
+       {9, 10, 11, 12, 13, 14, 15, 16, 17}},
+      {"head link names the workup chain's first row",
+       [&](std::string& b) { SetCounts(b, 1, std::to_string(h1 + 2) + c1.substr(c1.find(','))); }, {}},
+      {"head link names a row in the middle",
+       [&](std::string& b) { SetCounts(b, 1, std::to_string(Record(12)) + c1.substr(c1.find(','))); }, {}},
+      {"head link out of range", [&](std::string& b) { SetCounts(b, 1, "999999" + c1.substr(c1.find(','))); }, {}},
+  };
+  for (const CASE& c : cases) {
+    std::string damaged = sound;
+    c.damage(damaged);
+    ASSERT_NE(sound, damaged) << c.name;
+    WriteFile(dir + "S", damaged);
+    auto ws = Sheet();
+    EXPECT_EQ(0, ws->CheckIntegrity()) << c.name;
+    EXPECT_EQ(Expected(c.gone), Rows()) << c.name;
+    EXPECT_TRUE(Check("S").Ok()) << c.name << ": " << Check("S").Text();
+    EXPECT_EQ(1, Sheet()->CheckIntegrity()) << c.name << ": a second check finds nothing";
+  }
+}
+
+TEST_F(RepairTest, DamagedRowCountsAreRepairedWhenTheSheetOpens) {
+  const std::string c1 = Counts(1);
+  size_t p = 0;
+  for (int i = 0; i < 3; i++) p = c1.find(',', p) + 1;
+  for (const char* count : {"-2001", "-2147483647", "500000000", "99999999999", "0"}) {
+    std::string damaged = sound;
+    std::string counts = c1;
+    counts.replace(p, counts.find(',', p) - p, count);
+    SetCounts(damaged, 1, counts);
+    WriteFile(dir + "S", damaged);
+    clip.Boxes.clear();
+    auto ws = Sheet();
+    ASSERT_EQ(1, ws->Open(RF_UPDATE)) << count;
+    EXPECT_EQ(30, ws->Rows) << count;
+    EXPECT_EQ(std::vector<std::string>{"Data File errors have been found,What do you want to do"}, clip.Boxes)
+        << count;
+    ws->Close();
+    EXPECT_EQ(Expected({}), Rows()) << count;
+    EXPECT_EQ(sound, ReadFile(dir + "S")) << count;
+  }
 }
 
 }  // namespace
