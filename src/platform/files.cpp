@@ -275,6 +275,78 @@ bool GetFileId(std::string_view path, FileId* id) {
   return true;
 }
 
+namespace {
+
+struct HELDLOCK {
+  FileId id;
+  int fd = -1;
+  int count = 0;
+  pid_t owner = 0;
+};
+
+// The locks this process holds. A forked child finds its parent's entries
+// here: it drops them (closing its copy of a descriptor leaves the
+// parent's lock in place) and so asks for the lock like any other process.
+std::vector<HELDLOCK>& HeldLocks() {
+  static std::vector<HELDLOCK> held;
+  const pid_t self = getpid();
+  for (size_t i = held.size(); i-- > 0;)
+    if (held[i].owner != self) {
+      close(held[i].fd);
+      held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  return held;
+}
+
+}  // namespace
+
+bool FileWriteLock::Acquire(std::string_view path) {
+  Release();
+  int fd = OpenFd(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return false;
+  }
+  FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  for (HELDLOCK& h : HeldLocks())
+    if (h.id == id) {
+      close(fd);
+      h.count++;
+      id_ = id;
+      held_ = true;
+      return true;
+    }
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // the whole file, however long it grows
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    close(fd);
+    return false;
+  }
+  HeldLocks().push_back({id, fd, 1, getpid()});
+  id_ = id;
+  held_ = true;
+  return true;
+}
+
+void FileWriteLock::Release() {
+  if (!held_) return;
+  held_ = false;
+  auto& held = HeldLocks();
+  for (size_t i = 0; i < held.size(); i++)
+    if (held[i].id == id_) {
+      if (--held[i].count == 0) {
+        close(held[i].fd);  // closing the descriptor drops its lock
+        held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+      return;
+    }
+}
+
 bool SameFile(std::string_view a, std::string_view b) {
   FileId ia, ib;
   return GetFileId(a, &ia) && GetFileId(b, &ib) && ia == ib;

@@ -80,6 +80,35 @@ enum class FileOp { kOpen, kDelete, kRename, kCreateFolder, kRemoveFolder };
 using FileFaultHook = bool (*)(FileOp op, std::string_view path);
 void SetFileFaultHook(FileFaultHook hook);  // null: no faults
 
+// ---- One writer per file ----------------------------------------------------
+
+// The right to write a file, one process at a time: an exclusive
+// open-file-description lock (F_OFD_SETLK) on a descriptor of its own, so
+// a second process is refused while the first holds it and the lock goes
+// when the holder closes or ends, however it ends. Within this process the
+// holds are counted per file, so the sheets and checkers of one process
+// that share a file never refuse each other. Readers take no lock and are
+// never blocked. A forked child does not inherit the right to write: it
+// asks for the lock as any other process does (and is refused while its
+// parent holds it).
+class FileWriteLock {
+ public:
+  FileWriteLock() = default;
+  ~FileWriteLock() { Release(); }
+  FileWriteLock(const FileWriteLock&) = delete;
+  FileWriteLock& operator=(const FileWriteLock&) = delete;
+
+  // False when another process holds the file or it cannot be opened for
+  // writing. A lock already held is released first.
+  bool Acquire(std::string_view path);
+  void Release();
+  bool Held() const { return held_; }
+
+ private:
+  FileId id_;
+  bool held_ = false;
+};
+
 // ---- Listing -------------------------------------------------------------
 
 struct FolderEntry {

@@ -98,16 +98,45 @@ int WS::Restore(const char* name) {
     Services().Inform("Restore Unsuccessful,No backup copy was found");
     return 0;
   }
+  // The copy is made beside the file and checked there; only a sound copy
+  // replaces the file, so a damaged backup leaves the file as it is.
+  const std::string trialName = file + ".restore";
+  const std::string trial = folder + trialName;
+  plat::DeleteFile(trial);
+  if (!CopyFile(fromName.c_str(), fromFolder.c_str(), trialName.c_str(), folder.c_str())) {
+    plat::DeleteFile(trial);
+    Services().Inform("Restore Unsuccessful");
+    return 0;
+  }
+  if (!CopyIsSound(trial)) {
+    plat::DeleteFile(trial);
+    Services().Inform("Restore Unsuccessful,The backup copy is damaged");
+    return 0;
+  }
+  // No restore under another process that is writing the file.
+  plat::FileWriteLock lock;
+  if (plat::Exists(DataFileName) && !lock.Acquire(DataFileName)) {
+    plat::DeleteFile(trial);
+    ShowFileInUse();
+    return 0;
+  }
   const int wasOpen = OpenCount > 0 && OwnFile && OwnFile->IsOpen();
   const uint8_t mode = static_cast<uint8_t>(StreamMode);
   if (wasOpen) {
     Modified = 0;  // what the sheet held is replaced, not written back
     OwnFile->Close();
   }
-  int ok = CopyFile(fromName.c_str(), fromFolder.c_str(), file.c_str(), folder.c_str());
-  if (!ok) Services().Inform("Restore Unsuccessful");
+  int ok = plat::RenameFile(trial, DataFileName) ? 1 : 0;
+  if (!ok) {
+    plat::DeleteFile(trial);
+    Services().Inform("Restore Unsuccessful");
+  }
+  // The lock was on the file that was replaced.
+  lock.Release();
+  WriteLock.Release();
   if (wasOpen) {
-    if (!OwnFile->Open(DataFileName, mode)) {
+    if (!OwnFile->Open(DataFileName, mode) || (mode != RF_READ && !WriteLock.Acquire(DataFileName))) {
+      OwnFile->Close();
       ShowFileInUse();
       MarkFileDead();
       return 0;

@@ -65,6 +65,11 @@ CHAINCHECK::CHAINCHECK(WS* sheet) : Sheet(sheet), MasterSheet(sheet ? sheet->Mas
   }
 }
 
+CHAINCHECK::CHAINCHECK(WS* sheet, const std::string& otherFile) : CHAINCHECK(sheet) {
+  FileName = otherFile;
+  CheckOnly = 1;
+}
+
 CHAINCHECK::~CHAINCHECK() = default;
 
 int CHAINCHECK::LoadLinks() {
@@ -72,7 +77,7 @@ int CHAINCHECK::LoadLinks() {
   LinesRead = RecordsBySize = 0;
   if (!MasterSheet || SlotLength < datafile::kMinRecordLength) return 1;
   // What the open sheets hold goes to the file first.
-  for (WS* open : OpenSheets())
+  for (WS* open : CheckOnly ? std::vector<WS*>{} : OpenSheets())
     if (open->Master() == MasterSheet && open->FilesWritable()) {
       open->WriteRecord();
       if (open->StreamMode != RF_READ) open->WriteHeader();
@@ -81,10 +86,11 @@ int CHAINCHECK::LoadLinks() {
   RECFILE file;
   if (!file.Open(FileName.c_str(), RF_READ)) {
     // A file that cannot be read is not known to be sound.
+    Unreadable = 1;
+    if (CheckOnly) return 0;
     char text[400];
     std::snprintf(text, sizeof text, "Unable to check the data file,'%s'", FileName.c_str());
     Services().ShowError(text);
-    Unreadable = 1;
     return 0;
   }
   const long size = file.GetSize();
@@ -160,7 +166,12 @@ int CHAINCHECK::FindByNext(int n) {
 
 int CHAINCHECK::StartRepair() {
   if (Repair) return 1;
-  if (RepairFailed) return 0;
+  if (RepairFailed || CheckOnly) return 0;
+  if (!RepairLock.Acquire(FileName)) {
+    RepairFailed = 1;
+    if (MasterSheet) MasterSheet->ShowFileInUse();
+    return 0;
+  }
   // The damaged file is kept as it was before anything is changed.
   std::string folder, name;
   size_t at = FileName.find_last_of("/\\");
@@ -487,12 +498,14 @@ int CHAINCHECK::Report() {
   if (LinesRead < 3 || Table[1].Quoted) {
     if (LinesRead > 0 && LinesRead < 3) Line("", Num(LinesRead), "Number of records incorrect");
   }
-  if (PartialRecord && StartRepair()) {
-    std::vector<char> cells(SlotLength, 0);
-    std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, -1, -1);
-    Repair->Seek(static_cast<int32_t>(PartialRecord - 1) * SlotLength);
-    Repair->WriteBytes(slot.data(), slot.size());
-    Repair->Flush();
+  if (PartialRecord && (CheckOnly || StartRepair())) {
+    if (Repair) {
+      std::vector<char> cells(SlotLength, 0);
+      std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, -1, -1);
+      Repair->Seek(static_cast<int32_t>(PartialRecord - 1) * SlotLength);
+      Repair->WriteBytes(slot.data(), slot.size());
+      Repair->Flush();
+    }
     Line("", Num(PartialRecord), "Incomplete record - cleared");
   }
   int masterCounts[6] = {0, 0, 0, 0, 0, 0};
@@ -582,6 +595,7 @@ int CHAINCHECK::Report() {
     Line("Maximum Record Number", Num(HighestSeen), "");
     Line("Number of Records", Num(masterCounts[3]), "");
     Line("Current Record", Num(masterCounts[4]), "");
+    if (CheckOnly) return 0;
     choice = ClipServices().OptionsBox("Data File errors have been found,What do you want to do",
                                        "List/Fix then Exit Program,List/Fix and Proceed");
     ClipServices().PrintErrorList("Data File Error Listing", "File Corruption Errors",
@@ -600,9 +614,16 @@ int CHAINCHECK::Report() {
       if (open->ReadHeaderRecords() > 0) open->ReloadCurrentRow();
     }
   }
-  if (MasterSheet && LinesRead >= 3) MasterSheet->Highest = std::max(HighestSeen, RecordsBySize);
+  if (MasterSheet && LinesRead >= 3 && !CheckOnly) MasterSheet->Highest = std::max(HighestSeen, RecordsBySize);
   if (choice == 1 && Sheet) Sheet->FatalExit();
   return choice;
+}
+
+int WS::CopyIsSound(const std::string& copy) {
+  CHAINCHECK check(this, copy);
+  if (!check.LoadLinks()) return 0;
+  check.Report();
+  return check.Errors ? 0 : 1;
 }
 
 int WS::CheckIntegrity() {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 class RECFILE;
 class WS;
 
@@ -27,6 +29,9 @@ class CHAINCHECK {
   static constexpr int kEntries = 100000;
 
   explicit CHAINCHECK(WS* sheet);
+  // Checks another file of the sheet's layout (a backup copy) and only
+  // counts what it finds: no repair, no box, no listing, the sheet untouched.
+  CHAINCHECK(WS* sheet, const std::string& otherFile);
   ~CHAINCHECK();
   CHAINCHECK(const CHAINCHECK&) = delete;
   CHAINCHECK& operator=(const CHAINCHECK&) = delete;
@@ -79,11 +84,13 @@ class CHAINCHECK {
 
   WS* Sheet;
   WS* MasterSheet;
+  int CheckOnly = 0;
   std::string FileName;
   int SlotLength = 0;
   int WalkId = 0;
   int HighestSeen = 0;
   std::vector<ENTRY> Table;
   std::unique_ptr<RECFILE> Repair;
+  plat::FileWriteLock RepairLock;  // no repair under another process's writes
   int RepairFailed = 0;
 };

@@ -488,6 +488,10 @@ int WS::Open(uint8_t mode) {
     } else {
       SettleRecordLength();
     }
+    if (mode != RF_READ && !WriteLock.Acquire(DataFileName)) {
+      File->Close();
+      return 0;
+    }
     StreamMode = mode;
     HeaderRecord = 1;
     KnownSize = File->GetSize();
@@ -566,7 +570,10 @@ int WS::Open(uint8_t mode) {
     std::snprintf(text, sizeof text, "The header of this sheet is damaged,'%s',Cannot open it",
                   ShortName(DataFileName));
     Services().ShowError(text);
-    if (IsMaster()) File->Close();
+    if (IsMaster()) {
+      File->Close();
+      WriteLock.Release();
+    }
     OpenCount = 0;
     return 0;
   }
@@ -601,6 +608,7 @@ int WS::Close() {
     if (StreamMode != RF_READ) WriteHeader();
   }
   if (IsMaster() && OwnFile && OwnFile->IsOpen()) OwnFile->Close();
+  if (IsMaster()) WriteLock.Release();
   AfterCloseHook();
   OpenCount = 0;
   Unregister(this);
@@ -612,6 +620,8 @@ int WS::CanOpen(int mode) {
   RECFILE trial;
   if (!trial.Open(DataFileName, mode == 2 ? RF_UPDATE : RF_READ)) return 0;
   trial.Close();
+  plat::FileWriteLock lock;
+  if (mode == 2 && !lock.Acquire(DataFileName)) return 0;
   return 1;
 }
 

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "base/colour.h"
+#include "platform/files.h"
 #include "worksheet/parms.h"
 #include "worksheet/ws_services.h"
 
@@ -321,13 +322,18 @@ class WS {
   int Paste(const char* name, int undoable, int showDialog);
   int ImportClipRows(int c1, int c2, int r1, int r2, class CLIPREADER* wizard);
   int ImportFromSpec(class CLIPREADER* reader, class CLIPREADER* wizard, int recalc);
-  // Backup, restore, optimise, end of editing, check and repair.
+  // Backup, restore, optimise, end of editing, check and repair. A name
+  // given to Backup or Restore comes from a file chooser (the user's own
+  // choice), never from the contents of a file; "" means the project's
+  // BackUp folder. Restore replaces the file only with a copy that checks
+  // sound.
   int Backup(const char* name);
   int Restore(const char* name);
   int Optimize();
   int TimedBackup();
   void EndEdit(int deleteFlag);
   int CheckIntegrity();
+  int CopyIsSound(const std::string& copy);  // a copy of this file checks sound
   int Recover();
   int WriteRows(int c1, int c2, int r1, int r2, RECFILE& file, int allColumns, int depth);
   // After the file changed under an open sheet (restore, repair): the row
@@ -428,6 +434,9 @@ class WS {
   int PropagateFlag(const char* text, int depth, std::vector<int>& visited);
 
   std::unique_ptr<RECFILE> OwnFile;
+  // Held by a master while its file is open for update: a second process
+  // opening it for update is refused.
+  plat::FileWriteLock WriteLock;
   std::unique_ptr<RECFILE> Log;
   int DeadFlag = 0;
   int StreamMode = 0;

@@ -1,11 +1,13 @@
 // Tests of the file layer: case-insensitive resolution, either separator,
 // Windows-1252 names on a UTF-8 host, listings, identity, atomic rename and
-// the C-locale number helpers.
+// the C-locale number helpers, and the one-writer lock between processes.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -223,6 +225,63 @@ TEST(CLocaleNumbersTest, Formatting) {
   char date[40];
   plat::FormatTimeC(date, sizeof date, "%a %d %b %Y %I:%M%p", t);
   EXPECT_STREQ(date, "Thu 17 Dec 2026 09:05PM");
+}
+
+// Whether another process can take the lock on path now.
+bool OtherProcessGetsLock(const std::string& path) {
+  pid_t child = fork();
+  if (child == 0) {
+    plat::FileWriteLock lock;
+    _exit(lock.Acquire(path) ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FileLayerTest, OneProcessAtATimeHoldsTheWriteLock) {
+  Put("data", "bytes");
+  const std::string path = root_ + "/DATA";  // found whatever its case
+  EXPECT_TRUE(OtherProcessGetsLock(path));
+  {
+    plat::FileWriteLock first, second;
+    ASSERT_TRUE(first.Acquire(path));
+    ASSERT_TRUE(second.Acquire(root_ + "/data"));  // this process again: counted, not refused
+    EXPECT_FALSE(OtherProcessGetsLock(path));
+    first.Release();
+    EXPECT_FALSE(OtherProcessGetsLock(path)) << "still held by the second";
+    // Readers are never blocked.
+    std::ifstream in(root_ + "/data");
+    std::string text;
+    in >> text;
+    EXPECT_EQ("bytes", text);
+  }
+  EXPECT_TRUE(OtherProcessGetsLock(path)) << "released when the last holder goes";
+
+  // A holder that is killed leaves no lock behind.
+  int ready[2];
+  ASSERT_EQ(0, pipe(ready));
+  pid_t holder = fork();
+  if (holder == 0) {
+    plat::FileWriteLock lock;
+    char c = lock.Acquire(path) ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(1, read(ready[0], &c, 1));
+  ASSERT_EQ('y', c);
+  plat::FileWriteLock mine;
+  EXPECT_FALSE(mine.Acquire(path));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_TRUE(mine.Acquire(path));
+  close(ready[0]);
+  close(ready[1]);
+
+  plat::FileWriteLock missing;
+  EXPECT_FALSE(missing.Acquire(root_ + "/none"));
 }
 
 }  // namespace

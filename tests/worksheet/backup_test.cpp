@@ -2,7 +2,7 @@
 // trips, the missing backup, open counts kept, dead records dropped with
 // workups kept, and failures injected at every file operation of an
 // optimisation and a restore, after which the sheet's rows are all there
-// and the file is sound.
+// and the file is sound; a damaged backup copy is refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -267,6 +267,56 @@ TEST_F(BackupTest, DamagedFileIsNeitherBackedUpNorOptimised) {
   WriteFile(dir + "S", bytes);
   EXPECT_EQ(0, ws->Optimize());
   EXPECT_EQ(good, ReadFile(dir + "BackUp/S"));
+}
+
+TEST_F(BackupTest, RestoreRefusesADamagedBackupAndKeepsTheFile) {
+  auto ws = Rows("S", 4);
+  ASSERT_EQ(1, ws->Backup(""));
+  ws->Close();
+  std::string backup = ReadFile(dir + "BackUp/S");
+  const int L = ws->Parms.recordLength;
+  struct CASE {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"a next link outside the file", [&] {
+         std::string b = backup;
+         std::string links = "3,200000,";
+         links.resize(L - 2 - (L - 17), ' ');
+         b.replace(static_cast<size_t>(3) * L + L - 17, links.size(), links);
+         return b;
+       }()},
+      {"cut short", backup.substr(0, backup.size() - L / 2)},
+      {"a wrong row count", [&] {
+         std::string b = backup;
+         b.replace(b.find(",4,"), 3, ",9,");
+         return b;
+       }()},
+  };
+  ws->Open(RF_UPDATE);
+  ws->SetCell(1, 1, "current");
+  ws->Close();
+  const std::string current = ReadFile(dir + "S");
+  for (const CASE& c : cases) {
+    ASSERT_NE(backup, c.bytes) << c.name;
+    WriteFile(dir + "BackUp/S", c.bytes);
+    services.Clear();
+    EXPECT_EQ(0, ws->Restore("")) << c.name;
+    EXPECT_EQ(std::vector<std::string>{"Restore Unsuccessful,The backup copy is damaged"}, services.Texts("inform"))
+        << c.name;
+    EXPECT_EQ(current, ReadFile(dir + "S")) << c.name;
+    EXPECT_EQ(c.bytes, ReadFile(dir + "BackUp/S")) << c.name << ": the copy is not repaired either";
+    EXPECT_FALSE(std::filesystem::exists(dir + "S.restore")) << c.name;
+    EXPECT_TRUE(clip.Boxes.empty()) << c.name;
+  }
+  // A sound copy still comes back, into an open sheet too.
+  WriteFile(dir + "BackUp/S", backup);
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  EXPECT_EQ(1, ws->Restore(""));
+  EXPECT_EQ(4, ws->CurrentRow);  // the restored header's row
+  EXPECT_EQ("r4", storetest::Cell(*ws, 1));
+  ws->Close();
+  EXPECT_EQ(backup, ReadFile(dir + "S"));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The data file as stored: a new master file and a new workup chain byte for
 // byte, the view record's repair, nested opening and closing, and the links
-// and records that are refused rather than followed.
+// and records that are refused rather than followed; two processes on one
+// file, of which only the first may write.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 
@@ -432,6 +436,55 @@ TEST_F(StoreDataFileTest, DoubleQuotesNeverReachACell) {
   ASSERT_EQ(5u, stored.size());
   for (const std::string& text : stored) EXPECT_EQ("say 'hi'", text);
   EXPECT_TRUE(Check("quotes").Ok()) << Check("quotes").Text();
+
+const std::vector<COLSPEC> kShared = {{"NAME", 30}, {"QTY", 10, 1, 1}};
+
+TEST_F(StoreDataFileTest, ASecondProcessCannotOpenTheFileForUpdate) {
+  auto ws = MakeSheet("shared", kShared);
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  ws->SetCell(1, 1, "first");
+  ws->Close();
+  int ready[2], go[2];
+  ASSERT_EQ(0, pipe(ready));
+  ASSERT_EQ(0, pipe(go));
+  pid_t writer = fork();
+  if (writer == 0) {
+    // The first writer: opens for update, waits, then appends 50 rows.
+    auto mine = MakeSheet("shared", kShared);
+    char c = mine->Open(RF_UPDATE) ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(go[0], &c, 1);
+    int ok = 1;
+    for (int i = 0; i < 50; i++) {
+      mine->ClearRecordBuffer();
+      std::snprintf(mine->CellPtr(1), 10, "w%d", i);
+      ok = mine->AddRecord() && ok;
+    }
+    mine->Close();
+    _exit(ok ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(1, read(ready[0], &c, 1));
+  ASSERT_EQ('y', c);
+  auto second = MakeSheet("shared", kShared);
+  EXPECT_EQ(0, second->Open(RF_UPDATE));
+  EXPECT_EQ(0, second->CanOpen(2));
+  EXPECT_EQ(1, second->CanOpen(1));
+  ASSERT_EQ(1, second->Open(RF_READ));  // readers are not blocked
+  EXPECT_EQ(1, second->Rows);
+  second->Close();
+  ASSERT_EQ(1, write(go[1], "g", 1));
+  int status = 0;
+  waitpid(writer, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(ready[0]), close(ready[1]), close(go[0]), close(go[1]);
+  // Nothing the first writer wrote is lost, and the file is free again.
+  ASSERT_EQ(1, second->Open(RF_UPDATE));
+  EXPECT_EQ(51, second->Rows);
+  second->GotoRow(51);
+  EXPECT_EQ("w49", Cell(*second, 1));
+  second->Close();
+  EXPECT_TRUE(Check("shared").Ok()) << Check("shared").Text();
 }
 
 // A total stored as "OVF" is the sum of its rows to the sheet; a close that
