@@ -54,6 +54,9 @@ const char* FopenMode(uint8_t mode) {
 
 // A relative name that stays inside the folder it is restored into.
 bool SafeRelativeName(const std::string& name) {
+  // A name is one line of the archive: no line ends or other control
+  // bytes, and short enough to hold whole.
+  if (plat::HasControlBytes(name) || name.size() >= static_cast<size_t>(kRecfileNameSize)) return false;
   if (name.empty() || name[0] == '\\' || name[0] == '/') return false;
   if (name.size() >= 2 && name[1] == ':') return false;
   size_t start = 0;
@@ -427,6 +430,7 @@ int RECFILE::PadRecord() {
 }
 
 int RECFILE::WriteBackupFileRecord(const char* name, const char* folder) {
+  if (!SafeRelativeName(name)) return 0;
   std::string path = std::string(folder) + name;
   plat::PathKind kind = plat::GetPathKind(path);
   if (kind == plat::PathKind::kNone) return 1;
@@ -454,7 +458,9 @@ int RECFILE::WriteBackupFileRecord(const char* name, const char* folder) {
 int RECFILE::RestoreBackupFileRecord(const char* folder, char* nameOut, size_t nameSize) {
   int pieces = 0;
   ReadIntField(pieces);
-  char name[kRecfileNameSize];
+  // Read wider than a name may be, so that a longer one is seen and
+  // refused rather than cut to another name.
+  char name[kRecfileNameSize * 4];
   ReadLine(name, sizeof name);
   if (nameOut && nameSize > 0) {
     size_t n = std::min(std::strlen(name), nameSize - 1);

@@ -347,6 +347,27 @@ void FileWriteLock::Release() {
     }
 }
 
+bool HasControlBytes(std::string_view name) {
+  for (unsigned char c : name)
+    if (c < 32 || c == 127) return true;
+  return false;
+}
+
+std::string PrintableName(std::string_view name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : name) {
+    if (c < 32 || c == 127) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 bool SameFile(std::string_view a, std::string_view b) {
   FileId ia, ib;
   return GetFileId(a, &ia) && GetFileId(b, &ib) && ia == ib;

@@ -25,6 +25,12 @@ namespace plat {
 std::string ToHostName(std::string_view cp1252);
 std::string FromHostName(std::string_view utf8);
 
+// Names read from files may hold bytes no name should: control bytes
+// (below 32, and 127) such as CR and LF. The printable form shows each as
+// \xNN, for messages that quote such a name.
+bool HasControlBytes(std::string_view name);
+std::string PrintableName(std::string_view name);
+
 // Names compared with their letters in capitals (FoldCase of cp1252.h).
 bool NamesEqualNoCase(std::string_view a, std::string_view b);
 // Sort order of listings: case-folded bytes, then raw bytes.

@@ -62,7 +62,7 @@ void CSVPRINTFILE::Field(const char* text, const char* after) {
 void CSVPRINTFILE::EndLine() { Put("\r\n", 2); }
 
 std::string CsvPrintPath(const std::string& projectFolder, const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return "";
+  if (name.empty() || name == "." || name == ".." || name.size() > kCsvNameSize) return "";
   for (char c : name) {
     if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) return "";
   }

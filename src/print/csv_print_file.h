@@ -42,7 +42,11 @@ class CSVPRINTFILE {
   std::string pending;
 };
 
+// The longest CSV print file name the project's settings hold.
+constexpr size_t kCsvNameSize = 79;
+
 // The path of the CSV print file for a project folder and the name from its
 // settings: ".csv" added unless the name contains ".csv". Empty when the name
-// is not a plain file name (it would reach outside "CSVPrintFiles").
+// is not a plain file name (it would reach outside "CSVPrintFiles") or is
+// longer than kCsvNameSize.
 std::string CsvPrintPath(const std::string& projectFolder, const std::string& name);

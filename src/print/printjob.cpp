@@ -7,6 +7,8 @@
 #include <new>
 
 #include "base/strings.h"
+#include "platform/files.h"
+#include "print/csv_print_file.h"
 #include "print/print_device.h"
 #include "print/print_services.h"
 #include "print/printer.h"
@@ -26,9 +28,14 @@ PRINTJOB::PRINTJOB(PRINTPROJECT* proj, int cpl, int showWhile)
   if (project && project->GenerateCsvFile() && !project->CsvFileName().empty()) {
     csvPath = CsvPrintPath(project->Folder(), project->CsvFileName());
     if (csvPath.empty()) {
-      char msg[200];
-      std::snprintf(msg, sizeof msg, "CSV file name '%.79s' is not a plain file name,No CSV file is written",
-                    project->CsvFileName().c_str());
+      const std::string name = project->CsvFileName();
+      char msg[400];
+      if (name.size() > kCsvNameSize)
+        std::snprintf(msg, sizeof msg, "CSV file name '%.40s...' is longer than %zu characters,No CSV file is written",
+                      plat::PrintableName(name).c_str(), kCsvNameSize);
+      else
+        std::snprintf(msg, sizeof msg, "CSV file name '%s' is not a plain file name,No CSV file is written",
+                      plat::PrintableName(name).c_str());
       PrintServices().ErrorBox(msg);
     }
   }

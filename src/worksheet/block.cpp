@@ -127,6 +127,12 @@ int WS::Paste(const char* name, int undoable, int showDialog) {
   std::string templateName;
   if (undoable == 1 && Window) templateName = ClipServices().RememberedTemplate(*this);
   if (ReadOnly || AnyChildOpen(*this) || !name) return 0;
+  if (plat::IsFolder(name)) {
+    char text[400];
+    std::snprintf(text, sizeof text, "'%s' is a folder,Nothing was pasted", name);
+    Services().ShowError(text);
+    return 0;
+  }
   auto wizard = std::make_unique<CLIPREADER>(name, templateName.c_str(), this, showDialog);
   if (wizard->Result == 2 || !wizard->SourceReady) return 0;
   if (showDialog && wizard->Result != 1) return 0;

@@ -536,7 +536,7 @@ int CLIPREADER::ValidTemplateName(const std::string& name) {
   if (name.empty() || name.size() > kTemplateNameSize) return 0;
   if (name == "." || name == "..") return 0;
   for (unsigned char c : name)
-    if (c == '/' || c == '\\' || c == ':' || c < 32) return 0;
+    if (c == '/' || c == '\\' || c == ':' || c < 32 || c == 127) return 0;
   return 1;
 }
 
@@ -577,7 +577,7 @@ int CLIPREADER::SaveTemplate() {
   char text[400];
   if (!ValidTemplateName(TemplateName)) {
     std::snprintf(text, sizeof text, "'%s' is not a template name,Use a plain name without folders",
-                  TemplateName.c_str());
+                  plat::PrintableName(TemplateName).c_str());
     Services().ShowError(text);
     return 0;
   }

@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "base/strings.h"
 #include "base/recfile.h"
+#include "platform/files.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/ws.h"
@@ -57,6 +58,7 @@ std::string FormatForMaster(WS& sheet, const PARMS& parms, int column, const std
 bool formula::LinkFileNameConfined(std::string_view afterLetter) {
   if (afterLetter.size() <= 3) return false;
   std::string_view name = afterLetter.substr(3);
+  if (plat::HasControlBytes(name)) return false;
   if (name[0] == '/' || name[0] == '\\' || name.find(':') != std::string_view::npos) return false;
   size_t start = 0;
   while (start <= name.size()) {

@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "base/recfile.h"
 #include "base/strings.h"
+#include "platform/files.h"
 #include "worksheet/cell_text.h"
 #include "worksheet/formula_internal.h"
 
@@ -128,18 +129,21 @@ SCHEDULE::SCHEDULE(WS* linking, const char* linkText) {
   // Link texts come from cells that imports and received projects supply:
   // a name or structure that would reach outside the schedules folder opens
   // nothing.
-  const bool confined = formula::LinkFileNameConfined(text) &&
-                        Structure.find_first_of("/\\:") == std::string::npos && Structure != "." &&
-                        Structure != "..";
+  bool confined = formula::LinkFileNameConfined(text) &&
+                  Structure.find_first_of("/\\:") == std::string::npos && Structure != "." &&
+                  Structure != ".." && !plat::HasControlBytes(Structure);
   std::string data, parms;
   if (confined) {
     data = (project ? project->SchedulesFolder() : std::string()) + name + ".b0";
     parms = Folder(project) + "Schedules/" + Job(project) + "." + Structure;
+    // A path too long to hold would be cut to the name of another file.
+    confined = data.size() < PARMS::kFileNameSize && parms.size() < PARMS::kFileNameSize;
+    if (!confined) data.clear(), parms.clear();
   }
   Define(project, WSK_SCHEDULE, data.c_str(), parms.c_str(), heading);
   if (!confined) {
     char message[300];
-    std::snprintf(message, sizeof message, "Invalid schedule name,'%s'", name.c_str());
+    std::snprintf(message, sizeof message, "Invalid schedule name,'%s'", plat::PrintableName(name).c_str());
     Services().ShowError(message);
     Kind = WSK_SCHEDULE;
     ParmsFailed = 1;

@@ -301,7 +301,10 @@ class WS {
   // ---- end worksheet kinds ----
 
   // ---- clip, import, backup and check ----
-  // Clip text out: rows c1..c2 x r1..r2 with nested workup blocks.
+  // Clip text out: rows c1..c2 x r1..r2 with nested workup blocks. The
+  // names given to the exports and to Paste are the clip file's own or come
+  // from a file chooser (the user's choice), never from the contents of a
+  // file; Paste refuses a folder.
   int ExportBlock(int c1, int c2, int r1, int r2, const char* name);
   int ExportBlockTo(int c1, int c2, int r1, int r2, RECFILE& file);
   int ExportToFile(int c1, int c2, int r1, int r2, const char* name);

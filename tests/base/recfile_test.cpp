@@ -369,6 +369,44 @@ TEST_F(RecfileTest, RestoreRefusesNamesOutsideItsFolderAndStaysInStep) {
   EXPECT_FALSE(fs::exists(Path("dst/cut.txt")));
 }
 
+TEST_F(RecfileTest, HostileEntryNamesAreRefusedNeverCut) {
+  fs::create_directory(Path("dst"));
+  const std::string longName = std::string(300, 'n') + ".txt";
+  struct {
+    const char* what;
+    std::string name;
+  } table[] = {
+      {"carriage return inside", "a\rb.txt"},
+      {"tab", "tab\there.txt"},
+      {"bell", "bell\x07.txt"},
+      {"delete byte", "del\x7f.txt"},
+      {"too long to hold", longName},
+      {"one byte more than a name holds", std::string(256, 'm')},
+      {"parent folder", "..\\up.txt"},
+      {"absolute", "/abs.txt"},
+  };
+  for (const auto& row : table) {
+    Put("h.arc", "0,1," + row.name + "\r\nx\n0,1,ok.txt\r\nfine\n");
+    fs::remove(Path("dst/ok.txt"));
+    RECFILE archive;
+    ASSERT_EQ(archive.Open(Path("h.arc").c_str(), RF_READ), 1);
+    int kind;
+    archive.ReadIntField(kind);
+    EXPECT_EQ(archive.RestoreBackupFileRecord((root_ + "/dst/").c_str()), 0) << row.what;
+    archive.ReadIntField(kind);
+    EXPECT_EQ(archive.RestoreBackupFileRecord((root_ + "/dst/").c_str()), 1) << row.what << ": still in step";
+    EXPECT_EQ(Get("dst/ok.txt"), "fine") << row.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("dst")), fs::directory_iterator()), 1) << row.what;
+  }
+  // Nor are such names written into an archive.
+  Put("src/plain.txt", "p");
+  RECFILE out;
+  ASSERT_EQ(out.Open(Path("w.arc").c_str(), RF_CREATE), 1);
+  for (const std::string& name : {std::string("line\nfeed.txt"), std::string("cr\r.txt"), longName})
+    EXPECT_EQ(out.WriteBackupFileRecord(name.c_str(), (root_ + "/src/").c_str()), 0) << name.substr(0, 20);
+  EXPECT_EQ(out.WriteBackupFileRecord("plain.txt", (root_ + "/src/").c_str()), 1);
+}
+
 TEST_F(RecfileTest, OpenFileTrackingCountsUsesWhileSwitchedOn) {
   Put("t.txt", "x");
   RECFILE a, b;

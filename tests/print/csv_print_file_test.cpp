@@ -111,6 +111,7 @@ TEST_F(CsvPrint, AbandonedRunLeavesAnEarlierFileAndNoOther) {
 }
 
 TEST_F(CsvPrint, FileNames) {
+  const std::string tooLong(80, 'x');
   struct Case {
     const char* name;
     const char* file;  // empty: refused
@@ -125,6 +126,8 @@ TEST_F(CsvPrint, FileNames) {
       {"sub/evil", ""},
       {"C:evil", ""},
       {"..", ""},
+      {"line\nfeed", ""},
+      {tooLong.c_str(), ""},  // longer than the settings hold
   };
   for (const Case& c : cases) {
     std::string path = CsvPrintPath("/p/J1.Dir\\", c.name);
@@ -141,6 +144,13 @@ TEST_F(CsvPrint, FileNames) {
   RunReport(job, 3);
   EXPECT_FALSE(std::filesystem::exists(dir / "outside.csv"));
   EXPECT_FALSE(std::filesystem::exists(dir / "CSVPrintFiles"));
+  // A name longer than its field is refused aloud, not dropped or cut.
+  services.messages.clear();
+  project.csvName = tooLong;
+  PRINTJOB longer(&project, 80, 0);
+  ASSERT_EQ(services.messages.size(), 1u);
+  EXPECT_NE(services.messages[0].find("is longer than 79 characters,No CSV file is written"), std::string::npos)
+      << services.messages[0];
 }
 
 }  // namespace

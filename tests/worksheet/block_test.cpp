@@ -3,6 +3,8 @@
 // cannot be written, which must delete nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "clip_fixture.h"
 #include "platform/files.h"
 
@@ -117,6 +119,16 @@ TEST_F(BlockTest, CellsPasteOverTheRowsAtTheCursor) {
   ASSERT_EQ(1, ws->Paste(kClipFileName, 0, 0));
   EXPECT_EQ(5, ws->Rows);
   ws->Window = nullptr;
+  ws->Close();
+}
+
+TEST_F(BlockTest, PasteOfAFolderFails) {
+  auto ws = Filled("S", {{"r1", "a"}});
+  std::filesystem::create_directories(dir + "folder");
+  services.Clear();
+  EXPECT_EQ(0, ws->Paste((dir + "folder").c_str(), 0, 0));
+  EXPECT_EQ(std::vector<std::string>{"'" + dir + "folder' is a folder,Nothing was pasted"}, services.Texts("error"));
+  EXPECT_EQ(1, ws->Rows);
   ws->Close();
 }
 

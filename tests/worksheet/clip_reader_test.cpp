@@ -176,13 +176,15 @@ TEST_F(ImportWizardTest, TemplatesRoundTripAndNamesStayInTheirFolder) {
   EXPECT_EQ(std::vector<int>{1}, r.Keys);
 
   services.Clear();
-  for (const char* bad : {"../evil", "a/b", "a\\b", ""}) {
+  for (const char* bad : {"../evil", "a/b", "a\\b", "", "line\nfeed", "cr\r", "del\x7f"}) {
     CLIPREADER w("", bad, ws.get(), 0);
     EXPECT_EQ(0, w.SaveTemplate()) << bad;
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "evil.import"));
   EXPECT_EQ(1u, services.Texts("inform").size());  // the empty name
-  EXPECT_EQ(3u, services.Texts("error").size());
+  ASSERT_EQ(6u, services.Texts("error").size());
+  // The refusal shows a control byte escaped, never raw.
+  EXPECT_EQ("'line\\x0Afeed' is not a template name,Use a plain name without folders", services.Texts("error")[3]);
   // A template folder that cannot be written is reported.
   std::filesystem::remove_all(dir + "Templates");
   WriteFile(dir + "Templates", "a file in the way");

@@ -377,7 +377,8 @@ TEST_F(WorkupTest, ScheduleLinksStayInsideTheSchedulesFolder) {
       {"\02612SCHD", true},      {"\0261212\\34", true},  {"\02612a..b", true},
       {"\02612../OUT", false},   {"\02612..", false},      {"\02612x\\..\\y", false},
       {"\02612/etc/x", false},   {"\02612\\x", false},     {"\02612C:x", false},
-      {"\02612", false},
+      {"\02612", false},        {"\02612a\rb", false},   {"\02612a\nb", false},
+      {"\02612a\x01", false},   {"\02612a\x7f", false},
   };
   for (const auto& n : names) EXPECT_EQ(n.confined, formula::LinkFileNameConfined(n.afterLetter)) << n.afterLetter;
 

@@ -98,13 +98,20 @@ TEST_F(ScheduleListTest, AddingAnExternalStructureCopiesItOnce) {
 TEST_F(ScheduleListTest, ScheduleNamesThatLeaveTheSchedulesFolderOpenNothing) {
   fixture::FIXTUREPROJECT& p = Demo();
   EWS sheet(&p, 0, 1);
-  for (const char* link : {"012../x", "012a/../../x", "012/tmp/x", "012..\\x", "012C:x", "012"}) {
+  const std::string longName = "012" + std::string(300, 'n');
+  for (std::string link : {"012../x", "012a/../../x", "012/tmp/x", "012..\\x", "012C:x", "012", "012line\nfeed",
+                           "012cr\r", "012tab\tname", "012del\x7f", longName.c_str()}) {
     services.Calls.clear();
-    SCHEDULE bad(&sheet, link);
+    SCHEDULE bad(&sheet, link.c_str());
     EXPECT_STREQ(bad.DataFileName, "") << link;
     EXPECT_FALSE(bad.Open(RF_UPDATE)) << link;
-    EXPECT_EQ(services.Texts("error").size(), 1u) << link;
+    ASSERT_EQ(services.Texts("error").size(), 1u) << link;
+    const std::string message = services.Texts("error")[0];
+    EXPECT_FALSE(plat::HasControlBytes(message)) << "shown escaped: " << message;
   }
+  services.Calls.clear();
+  SCHEDULE shown(&sheet, "012a\nb");
+  EXPECT_EQ(services.Texts("error")[0], "Invalid schedule name,'a\\x0Ab'");
   // A name with an inner folder stays inside and is taken.
   SCHEDULE inner(&sheet, "01212\\34");
   EXPECT_EQ(std::string(inner.DataFileName), p.SchedulesFolder() + "12\\34.b0");
