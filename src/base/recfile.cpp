@@ -116,7 +116,8 @@ void RECFILE::Close() {
 }
 
 void RECFILE::Flush() {
-  if (Stream) std::fflush(Stream);
+  // Buffered bytes that cannot be written are a failed write.
+  if (Stream && std::fflush(Stream) != 0) WriteOkFlag = 0;
 }
 
 // The stream must be repositioned between reading and writing; every call

@@ -59,7 +59,7 @@ class RECFILE {
   // existing name whatever its case. Shows no message.
   int Open(const char* name, uint8_t mode);
   void Close();
-  void Flush();
+  void Flush();  // a failure clears the write-OK flag
   uint8_t GetMode() const { return Mode; }
   int IsOpen() const { return Stream != nullptr; }
   int32_t Tell();

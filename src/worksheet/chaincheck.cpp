@@ -221,7 +221,10 @@ int CHAINCHECK::RewriteHeader(int header, int rows, int tail, int highest) {
   if (highest > 0) counts[1] = highest;
   counts[2] = tail;
   counts[3] = rows;
-  if (counts[5] < 1 || counts[5] > rows || !Valid(counts[4])) {
+  // The remembered current row stands only where the rebuilt chain still
+  // has that record at that row; otherwise the sheet opens at its first row.
+  const std::vector<int>& order = header == 1 ? MasterOrder : ChainOrder;
+  if (counts[5] < 1 || counts[5] > static_cast<int>(order.size()) || order[counts[5] - 1] != counts[4]) {
     counts[4] = counts[0];
     counts[5] = 1;
   }
@@ -249,11 +252,13 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
     RewriteLinks(cur);
   }
   (void)owner;
+  ChainOrder.clear();
   for (;;) {
     ENTRY& e = Table[cur];
     e.Visited = WalkId;
     count++;
     last = cur;
+    ChainOrder.push_back(cur);
     if (e.Next != 0 && !Valid(e.Next)) {
       int old = e.Next;
       int found = FindByPrevious(cur);
@@ -486,6 +491,7 @@ int CHAINCHECK::MasterChain(int head, int tail, int& last) {
     HighestSeen = std::max(HighestSeen, r);
   }
   if (order.size() != forward.size()) Table[1].Next = order[0];
+  MasterOrder = order;
   last = order.empty() ? 0 : order.back();
   return static_cast<int>(order.size());
 }
@@ -539,6 +545,12 @@ int CHAINCHECK::Report() {
         masterCounts[0] = first;
         masterCounts[2] = last;
         masterCounts[3] = rows;
+      } else if (masterCounts[5] < 1 || masterCounts[5] > rows ||
+                 MasterOrder[static_cast<size_t>(masterCounts[5] - 1)] != masterCounts[4]) {
+        // Only the remembered current row is stale (a process that ended
+        // after its last header write): no finding, but the sheet must not
+        // open on a record that is no longer that row.
+        RewriteHeader(1, rows, last, 0);
       }
     }
     // Workup chains: every unquoted record after the master's view record

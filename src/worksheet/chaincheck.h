@@ -80,6 +80,7 @@ class CHAINCHECK {
   // differs from that order is rewritten. Returns the rows.
   int MasterChain(int head, int tail, int& last);
   std::vector<int> Owner;
+  std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
   static constexpr int kLinkOffsetFromEnd = 17;
 
   WS* Sheet;

@@ -66,7 +66,11 @@ int WS::WriteLinksOf(int record, int previous, int next) {
   std::string tail = datafile::LinkTail(RecordLength(), SlotLength(), previous, next);
   if (tail.empty()) return 0;
   File->Seek(static_cast<int32_t>(record - 1) * SlotLength() + RecordLength() - datafile::kLinkOffset);
-  return File->WriteBytes(tail.data(), tail.size());
+  const int ok = File->WriteBytes(tail.data(), tail.size());
+  // Each write reaches the file before the next begins, so a process that
+  // dies leaves at most the write under way undone for the repair to mend.
+  File->Flush();
+  return ok;
 }
 
 int WS::WriteDataRecord(int record, const char* cells, int previous, int next) {
@@ -76,7 +80,9 @@ int WS::WriteDataRecord(int record, const char* cells, int previous, int next) {
   if (slot.empty()) return 0;
   File->SeekRecord(record);
   NoteWritten(record);
-  return File->WriteBytes(slot.data(), slot.size());
+  const int ok = File->WriteBytes(slot.data(), slot.size());
+  File->Flush();
+  return ok;
 }
 
 int WS::ReadLinks(int& previous, int& next) { return ReadLinksOf(CurrentRecord, previous, next); }

@@ -7,9 +7,15 @@
 // after a damaged head link or row count.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <random>
 
 #include "clip_fixture.h"
 #include "worksheet/chaincheck.h"
@@ -273,6 +279,162 @@ TEST_F(RepairTest, EveryRowEitherDirectionReachesIsKept) {
     EXPECT_TRUE(Check("S").Ok()) << c.name << ": " << Check("S").Text();
     EXPECT_EQ(1, Sheet()->CheckIntegrity()) << c.name << ": a second check finds nothing";
   }
+}
+
+// One edit of the kill rounds, the same in the child that makes it and in
+// the model that follows it: insert a row with a new text, delete a row, or
+// change a cell that the model does not keep.
+struct EDIT {
+  int kind, row;
+  std::string text;
+};
+EDIT NextEdit(std::mt19937& random, int rows, int k) {
+  EDIT e{static_cast<int>(random() % 3), 1 + static_cast<int>(random() % rows), "n" + std::to_string(k)};
+  if (e.kind == 1 && rows < 2) e.kind = 2;
+  return e;
+}
+void Apply(WS& ws, const EDIT& e) {
+  ws.GotoRow(e.row);
+  if (e.kind == 0) {
+    ws.InsertRow();
+    ws.SetCell(e.row, 1, e.text.c_str());
+  } else if (e.kind == 1) {
+    ws.DeleteRow();
+  } else {
+    ws.SetCell(e.row, 2, e.text.c_str());
+  }
+}
+void Apply(std::vector<std::string>& rows, const EDIT& e) {
+  if (e.kind == 0) rows.insert(rows.begin() + (e.row - 1), e.text);
+  if (e.kind == 1) {
+    // Deleting the last row only empties it.
+    if (e.row == static_cast<int>(rows.size())) rows.back().clear();
+    else rows.erase(rows.begin() + (e.row - 1));
+  }
+}
+
+// A process editing the sheet is killed at a random moment, over and over;
+// each time the repair must give a sound file holding the rows as they were
+// before or after the edit under way (an insert stopped early may leave its
+// row empty). Each edit ends with its row written, as leaving the row would.
+// BRONDEL_KILL_ROUNDS sets the number of rounds.
+TEST_F(RepairTest, AProcessKilledMidEditLosesNoRow) {
+  const char* env = std::getenv("BRONDEL_KILL_ROUNDS");
+  const int rounds = env ? std::atoi(env) : 12;
+  std::vector<std::string> start;
+  for (int i = 1; i <= 30; i++) start.push_back("r" + std::to_string(i));
+  auto texts = [&](WS& ws) {
+    std::vector<std::string> out;
+    for (int r = 1; r <= ws.Rows; r++) {
+      ws.GotoRow(r);
+      out.push_back(storetest::Cell(ws, 1));
+    }
+    return out;
+  };
+  {
+    // The model follows the sheet when nothing is killed.
+    std::mt19937 random(99);
+    std::vector<std::string> model = start;
+    auto ws = Sheet();
+    ASSERT_EQ(1, ws->Open(RF_UPDATE));
+    for (int k = 0; k < 300; k++) {
+      EDIT e = NextEdit(random, static_cast<int>(model.size()), k);
+      Apply(*ws, e);
+      Apply(model, e);
+    }
+    EXPECT_EQ(model, texts(*ws));
+    ws->Close();
+    WriteFile(dir + "S", sound);
+  }
+  int opened = 0, sound2 = 0, before = 0, after = 0, empty = 0, edits = 0, listed = 0;
+  std::mt19937 delays(7);
+  for (int round = 0; round < rounds; round++) {
+    WriteFile(dir + "S", sound);
+    int done[2];
+    ASSERT_EQ(0, pipe(done));
+    const unsigned seed = 1000u + static_cast<unsigned>(round);
+    pid_t child = fork();
+    if (child == 0) {
+      close(done[0]);
+      std::mt19937 random(seed);
+      auto ws = Sheet();
+      if (!ws->Open(RF_UPDATE)) _exit(1);
+      int rows = 30;
+      for (int k = 0;; k++) {
+        EDIT e = NextEdit(random, rows, k);
+        Apply(*ws, e);
+        ws->WriteRecord();  // the row being edited is held in memory until the cursor leaves it
+        if (e.kind == 0) rows++;
+        if (e.kind == 1 && e.row < rows) rows--;
+        if (write(done[1], "e", 1) != 1) _exit(2);
+      }
+    }
+    close(done[1]);
+    usleep(static_cast<useconds_t>(delays() % 20000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    int k = 0;
+    char buffer[4096];
+    for (ssize_t n; (n = read(done[0], buffer, sizeof buffer)) > 0;) k += static_cast<int>(n);
+    close(done[0]);
+    edits += k;
+    // The rows before and after the edit that was under way.
+    std::mt19937 random(seed);
+    std::vector<std::string> model = start, next;
+    EDIT e;
+    for (int i = 0; i <= k; i++) {
+      next = model;
+      e = NextEdit(random, static_cast<int>(model.size()), i);
+      Apply(next, e);
+      if (i < k) model = next;
+    }
+    std::vector<std::string> emptied = next;
+    if (e.kind == 0) emptied[static_cast<size_t>(e.row - 1)].clear();
+
+    clip.Listed.clear();
+    auto ws = Sheet();
+    ws->Recover();
+    if (clip.Listed.size() > 1) listed++;
+    if (ws->Open(RF_READ)) {
+      opened++;
+      std::vector<std::string> got = texts(*ws);
+      ws->Close();
+      if (got == model) before++;
+      else if (got == next) after++;
+      else if (got == emptied) empty++;
+      else {
+        auto join = [](const std::vector<std::string>& v) {
+          std::string out;
+          for (const std::string& t : v) out += t + " ";
+          return out;
+        };
+        if (std::getenv("BRONDEL_KILL_KEEP"))
+          std::filesystem::copy_file(dir + "S.damaged", std::string(std::getenv("BRONDEL_KILL_KEEP")) + std::to_string(round),
+                                     std::filesystem::copy_options::overwrite_existing);
+        ADD_FAILURE() << "round " << round << " after " << k << " edits (then kind " << e.kind << " at row " << e.row
+                      << "):\n got   " << join(got) << "\n before " << join(model) << "\n after  " << join(next)
+                      << "\n listing:" << [&] {
+                           std::string out;
+                           for (auto& l : clip.Listed) out += "\n  " + l[0] + " | " + l[1] + " | " + l[2];
+                           return out;
+                         }();
+      }
+    }
+    clip.Listed.clear();
+    const int checked = Sheet()->CheckIntegrity();
+    if (checked == 1 && Check("S").Ok()) sound2++;
+    else ADD_FAILURE() << "round " << round << ": not sound after the repair: " << Check("S").Text() << [&] {
+           std::string out;
+           for (auto& l : clip.Listed) out += "\n  " + l[0] + " | " + l[1] + " | " + l[2];
+           return out;
+         }();
+  }
+  EXPECT_EQ(rounds, opened);
+  EXPECT_EQ(rounds, sound2);
+  EXPECT_EQ(rounds, before + after + empty);
+  std::printf("[kill rounds] %d rounds, %d edits before the kills; repaired after %d; opened %d; sound %d; "
+              "rows as before the edit %d, as after %d, inserted row empty %d\n",
+              rounds, edits, listed, opened, sound2, before, after, empty);
 }
 
 TEST_F(RepairTest, DamagedRowCountsAreRepairedWhenTheSheetOpens) {

@@ -436,6 +436,7 @@ TEST_F(StoreDataFileTest, DoubleQuotesNeverReachACell) {
   ASSERT_EQ(5u, stored.size());
   for (const std::string& text : stored) EXPECT_EQ("say 'hi'", text);
   EXPECT_TRUE(Check("quotes").Ok()) << Check("quotes").Text();
+}
 
 const std::vector<COLSPEC> kShared = {{"NAME", 30}, {"QTY", 10, 1, 1}};
 

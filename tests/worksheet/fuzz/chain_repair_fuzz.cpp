@@ -1,0 +1,227 @@
+// Fuzz target for the check and repair of damaged data files and for the
+// workup chains inside them: the input damages a sound file of master rows
+// with quantity and rate workup chains (a list of byte edits, or with the
+// first byte odd the whole file itself), and the repair, a walk of every row
+// and chain, an edit and a second repair must all end without a crash.
+// Built alone with clang -fsanitize=fuzzer and -DBRONDEL_LIBFUZZER (linked
+// with the worksheet library); otherwise a deterministic corpus runs it
+// under gtest.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/recfile.h"
+#include "worksheet/chaincheck.h"
+#include "worksheet/clip_services.h"
+#include "worksheet/parms.h"
+#include "worksheet/ws.h"
+#include "worksheet/ws_services.h"
+#include "scratch_project.h"
+
+namespace {
+
+std::string Parms(const char* names, const char* widths, const char* flags, int n) {
+  std::string out = std::to_string(n + 1) + "\r\n" + widths + "\r\n" + names + "\r\n";
+  for (int row = 0; row < 12; row++) out += std::string(flags + row * n, n) + "\r\n";
+  out += std::string(n, '0') + "\r\n" + std::string(n, '0') + "\r\n\r\n";
+  for (int i = 0; i < n; i++) out += "\"\"\r\n";
+  return out;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct WORLD {
+  WORLD() {
+    char pattern[] = "/tmp/chainfuzzXXXXXX";
+    dir = std::string(mkdtemp(pattern)) + "/";
+    project.folder = dir;
+    // REF, DESC, QTY (quantity workups), RATE (rate workups).
+    const char* masterFlags = "0012" "1111" "0000" "0000" "1000" "0012" "2222" "0000" "0010" "0000" "0000" "1111";
+    Write(dir + "M.PARMS", Parms("REF,DESC,QTY,RATE", "1,9,21,33,45", masterFlags, 4));
+    const char* workupFlags = "012" "111" "000" "000" "000" "002" "222" "000" "010" "000" "000" "111";
+    Write(dir + "FZ.QUANTITYPARMS", Parms("DESC,QTY,RATE", "1,13,23,33", workupFlags, 3));
+    Write(dir + "FZ.RATEPARMS", Parms("DESC,QTY,RATE", "1,13,23,33", workupFlags, 3));
+    project.quantity.SetFileName((dir + "FZ.QUANTITYPARMS").c_str());
+    project.rate.SetFileName((dir + "FZ.RATEPARMS").c_str());
+    project.quantity.Load();
+    project.rate.Load();
+    project.fixedPlaces = 2;
+    clip.Data = dir;
+    clip.Answer = 2;  // "List/Fix and Proceed"
+    SetWsServices(&services);
+    SetClipServices(&clip);
+    sound = MakeSound();
+    SetClipServices(nullptr);
+    SetWsServices(nullptr);
+  }
+  ~WORLD() { std::filesystem::remove_all(dir); }
+
+  // Six master rows; rows 2 and 5 with a quantity chain, row 3 with a rate
+  // chain, one row deleted so that a dead record sits among them.
+  std::string MakeSound() {
+    const std::string file = dir + "M";
+    std::filesystem::remove(file);
+    WS ws;
+    ws.Define(&project, 1, file.c_str(), (dir + "M.PARMS").c_str(), "Fuzz");
+    if (!ws.Init() || !ws.Open(RF_UPDATE)) return "";
+    for (int r = 1; r <= 7; r++) {
+      if (r > 1) {
+        ws.ClearRecordBuffer();
+        ws.AddRecord();
+      }
+      ws.SetCell(r, 1, ("R" + std::to_string(r)).c_str());
+      ws.SetCell(r, 2, "text");
+    }
+    ws.GotoRow(4);
+    ws.DeleteRow();
+    AddChain(ws, 2, 3, WSK_QUANTITY, 3);
+    AddChain(ws, 3, 4, WSK_RATE, 2);
+    AddChain(ws, 5, 3, WSK_QUANTITY, 4);
+    ws.Close();
+    return Read(file);
+  }
+  void AddChain(WS& parent, int row, int column, int kind, int rows) {
+    parent.GotoRow(row);
+    parent.CurrentColumn = column;
+    WS child;
+    child.Define(&project, kind, "", (dir + (kind == WSK_QUANTITY ? "FZ.QUANTITYPARMS" : "FZ.RATEPARMS")).c_str(), "W");
+    if (!child.Init()) return;
+    child.AttachToParent(&parent, 0, row, column);
+    if (!child.Open(RF_UPDATE)) return;
+    for (int r = 1; r <= rows; r++) {
+      if (r > 1) {
+        child.ClearRecordBuffer();
+        child.AddRecord();
+      }
+      child.SetCell(r, 1, ("w" + std::to_string(r)).c_str());
+      child.SetCell(r, 2, std::to_string(r).c_str());
+    }
+    const int h = child.HeaderRecord;
+    child.Close();
+    parent.SetCell(row, column, ("`" + std::to_string(h)).c_str());
+  }
+
+  std::string dir;
+  std::string sound;
+  SCRATCHPROJECT project{"FZ", ""};
+  RECORDINGSERVICES services;
+  RECORDINGCLIPSERVICES clip;
+};
+
+WORLD& World() {
+  static WORLD world;
+  return world;
+}
+
+// Walks every row of a sheet and opens the chains its link cells name.
+void WalkSheet(WORLD& w, WS& ws, int depth) {
+  int steps = 0;
+  for (int r = 1; r <= ws.Rows && steps < 2000; r++, steps++) {
+    if (!ws.GotoRow(r)) break;
+    for (int c = 1; c <= ws.Parms.Columns() && depth < 3; c++) {
+      const char* cell = ws.CellPtr(c);
+      if (cell[0] != '`' || cell[1] < '0' || cell[1] > '9') continue;
+      const int h = std::atoi(cell + 1);
+      const int kind = c == 3 ? WSK_QUANTITY : WSK_RATE;
+      WS child;
+      child.Define(&w.project, kind, "", (w.dir + (kind == WSK_QUANTITY ? "FZ.QUANTITYPARMS" : "FZ.RATEPARMS")).c_str(),
+                   "W");
+      if (!child.Init()) continue;
+      child.AttachToParent(&ws, h, r, c);
+      if (child.Open(RF_UPDATE)) {
+        WalkSheet(w, child, depth + 1);
+        child.Close();
+      }
+      ws.GotoRow(r);
+    }
+  }
+}
+
+int RunOne(const uint8_t* data, size_t size) {
+  WORLD& w = World();
+  if (w.sound.empty()) abort();
+  SetWsServices(&w.services);
+  SetClipServices(&w.clip);
+  w.services.Calls.clear();
+  std::string bytes = w.sound;
+  if (size > 0 && (data[0] & 1)) {
+    bytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+  } else {
+    // Edits: two bytes of offset into the file, a length, then the bytes.
+    for (size_t i = size > 0 ? 1 : 0; i + 3 <= size;) {
+      const size_t at = (static_cast<size_t>(data[i]) << 8 | data[i + 1]) % (bytes.size() + 1);
+      const size_t n = data[i + 2] % 16;
+      i += 3;
+      const size_t take = std::min(n, size - i);
+      bytes.replace(at, std::min(take, bytes.size() - at), reinterpret_cast<const char*>(data + i), take);
+      i += take;
+    }
+  }
+  const std::string file = w.dir + "M";
+  Write(file, bytes);
+  WS ws;
+  ws.Define(&w.project, 1, file.c_str(), (w.dir + "M.PARMS").c_str(), "Fuzz");
+  if (ws.Init()) {
+    ws.Recover();
+    if (ws.Open(RF_UPDATE)) {
+      WalkSheet(w, ws, 0);
+      ws.GotoRow(ws.Rows);
+      ws.SetCell(ws.CurrentRow, 2, "edited");
+      ws.InsertRow();
+      ws.GotoRow(1);
+      ws.DeleteRow();
+      ws.Close();
+    }
+    ws.CheckIntegrity();
+  }
+  std::filesystem::remove(file + ".damaged");
+  SetClipServices(nullptr);
+  SetWsServices(nullptr);
+  return 0;
+}
+
+}  // namespace
+
+#ifdef BRONDEL_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return RunOne(data, size); }
+#else
+#include <gtest/gtest.h>
+
+#include "fuzz_corpus.h"
+
+TEST(ChainRepairFuzz, DamagedFilesAreRepairedWithoutACrash) {
+  ASSERT_FALSE(World().sound.empty());
+  RunOne(nullptr, 0);  // the sound file itself
+  FuzzCorpus corpus(16, "0123456789,-\"\r\n `");
+  const size_t length = World().sound.size();
+  for (int i = 0; i < 300; i++) {
+    std::string input(1, '\0');
+    const int edits = 1 + static_cast<int>(corpus.Rand() % 4);
+    for (int e = 0; e < edits; e++) {
+      const size_t at = corpus.Rand() % length;
+      input.push_back(static_cast<char>(at >> 8));
+      input.push_back(static_cast<char>(at & 255));
+      const std::string& text = corpus.Next(6);
+      input.push_back(static_cast<char>(text.size()));
+      input += text;
+    }
+    RunOne(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+  }
+  for (int i = 0; i < 50; i++) {
+    std::string input = "\1" + corpus.Next(400);
+    RunOne(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+  }
+}
+#endif
