@@ -1,8 +1,6 @@
 // The choosers, the defaults dialogs, the calculator and the sign-on box.
 #include "app/dialogs.h"
 
-#include "app/text.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +20,6 @@
 #include "ui/message_boxes.h"
 #include "ui/picklist.h"
 #include "ui/window_table.h"
-
 
 // ---- choosers -------------------------------------------------------------------
 
@@ -308,12 +305,12 @@ void CALCULATOR::OnCommand(int id) {
     const int command = n > 0 ? OperatorCommand(t[n - 1]) : 0;
     if (command) {
       t[n - 1] = 0;
-      CopyText(yText, t);
+      CopyBounded(yText, t);
       y = plat::ParseDoubleC(yText);
       OnCommand(command);
       return;
     }
-    CopyText(yText, t);
+    CopyBounded(yText, t);
   } else if (id == 45) {
     int code = GetScrollInfo();
     if (code == static_cast<int>(plat::kSbLineUp)) ++decimals;
@@ -356,7 +353,7 @@ void CALCULATOR::OnKey(int code) {
     char t[80];
     GetItemText(36, t);
     t[kCalculatorTextSize - 1] = 0;
-    CopyText(yText, t);
+    CopyBounded(yText, t);
   }
   OnCommand(command);
 }

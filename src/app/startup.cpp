@@ -1,8 +1,6 @@
 // Start-up, exit and the main function.
 #include "app/startup.h"
 
-#include "app/text.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include "app/system_menus.h"
 #include "app/worksheet_services.h"
 #include "base/paths.h"
+#include "base/strings.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -200,10 +199,10 @@ void StartModule() {
   ReadBillPrintFlags(*BillPrintFlags, system->printerDefaults.boxedFormat);
   ModalLock = MODALLOCK{};
   system->ReadSystemFile(kSystemFile);
-  CopyText(system->clipFolder, std::string(system->dataFolder) + "Clipfiles");
+  CopyBounded(system->clipFolder, std::string(system->dataFolder) + "Clipfiles");
   plat::CreateFolder(system->clipFolder);
   AddBackslash(system->clipFolder, sizeof system->clipFolder);
-  CopyText(system->clipPath, system->clipFolder);
+  CopyBounded(system->clipPath, system->clipFolder);
   MainWindow = new MAINWINDOW(1);
   system->ReopenProjects();
   if (CurrentProject) ProjectServices().Activate(CurrentProject);

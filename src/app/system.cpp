@@ -2,8 +2,6 @@
 // list.
 #include "app/system.h"
 
-#include "app/text.h"
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +11,7 @@
 #include "app/passwords.h"
 #include "base/paths.h"
 #include "base/recfile.h"
+#include "base/strings.h"
 #include "platform/files.h"
 #include "platform/single_copy.h"
 #include "ui/dlg.h"
@@ -217,7 +216,7 @@ int SYSTEM::ReadSystemFile(const char* fileName) {
   for (char c : l16)
     if (c != '"') bare += c;
   std::snprintf(line16Text, sizeof line16Text, "%s", bare.c_str());
-  CopyText(templatesFolder, std::string(dataFolder) + "Templates\\");
+  CopyBounded(templatesFolder, std::string(dataFolder) + "Templates\\");
   return 1;
 }
 

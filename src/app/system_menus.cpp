@@ -1,8 +1,6 @@
 // The System, Help and Modules menus.
 #include "app/system_menus.h"
 
-#include "app/text.h"
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +10,7 @@
 #include "app/file_choosers.h"
 #include "app/system.h"
 #include "base/paths.h"
+#include "base/strings.h"
 #include "platform/files.h"
 #include "platform/help.h"
 #include "platform/process.h"
@@ -184,8 +183,8 @@ void ChangeDataFolder() {
   char oldData[255], oldTemplates[256];
   std::memcpy(oldData, s->dataFolder, sizeof oldData);
   std::memcpy(oldTemplates, s->templatesFolder, sizeof oldTemplates);
-  CopyText(s->dataFolder, folder);
-  CopyText(s->templatesFolder, std::string(s->dataFolder) + "Templates\\");
+  CopyBounded(s->dataFolder, folder);
+  CopyBounded(s->templatesFolder, std::string(s->dataFolder) + "Templates\\");
   if (!s->WriteSystemFile(kSystemFile)) {
     // The file could not be kept up to date: stay with the folder it names.
     std::memcpy(s->dataFolder, oldData, sizeof oldData);

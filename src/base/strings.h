@@ -37,6 +37,14 @@ constexpr int kHelperTooLarge = -9;
 char* CopyBounded(char* dst, size_t limit, const char* src, size_t n);
 char* CopyBounded(char* dst, size_t limit, std::string_view text);
 char* CopyBounded(char* dst, size_t limit, const char* text);  // null: ""
+template <size_t N>
+char* CopyBounded(char (&dst)[N], std::string_view text) {
+  return CopyBounded(dst, N, text);
+}
+template <size_t N>
+char* CopyBounded(char (&dst)[N], const char* text) {
+  return CopyBounded(dst, N, text);
+}
 
 // ASCII capitals, the program's rule for names, keywords and comparisons
 // without case; every other byte stays as it is.

@@ -8,8 +8,8 @@
 
 namespace plat {
 
-// Milliseconds since an arbitrary start; wraps after about 49 days like the
-// original tick count, so callers compare differences, never absolute values.
+// Milliseconds since an arbitrary start, 32 bits wide: it wraps after about
+// 49 days, so callers compare differences, never absolute values.
 uint32_t TickCount();
 
 // Local broken-down time now (manual clock: the time set by the test).

@@ -1,7 +1,7 @@
 // Dialog controls: static text, single-line edit, push button, check box,
 // radio button, group box, scroll bar, icon, frame and list box, each a
 // child window with its own window procedure. Messages and notification
-// codes carry the original platform's values, which the program reads.
+// codes have fixed numeric values, which the program's dialogs compare.
 #pragma once
 
 #include <cstdint>

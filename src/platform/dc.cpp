@@ -428,7 +428,7 @@ bool Dc::LineTo(int x, int y) {
   int half = (w - 1) / 2;
   if (iy0 == iy1) {
     // Horizontal and vertical lines are exact rectangles: the end pixel is
-    // left out, as the original platform does.
+    // left out, so a line from a to b covers a up to b - 1.
     int a = std::min(ix0, ix1), b = std::max(ix0, ix1);
     if (ix1 < ix0) ++a, ++b;
     cairo_rectangle(cr, a, iy0 - half, b - a, w);

@@ -45,7 +45,7 @@ constexpr int kMmAnisotropic = 8;
 constexpr int kPsSolid = 0;
 constexpr int kPsNull = 5;
 
-// Device capability indices, with the original's values.
+// Device capability indices for GetDeviceCaps (fixed values).
 constexpr int kHorzSize = 4;    // millimetres
 constexpr int kVertSize = 6;
 constexpr int kHorzRes = 8;     // pixels

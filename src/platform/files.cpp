@@ -59,13 +59,13 @@ std::string JoinHost(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-FileFaultHook faultHook = nullptr;
+FileFaultHook gFaultHook = nullptr;
 
-bool Faulted(FileOp op, std::string_view path) { return faultHook && faultHook(op, path); }
+bool Faulted(FileOp op, std::string_view path) { return gFaultHook && gFaultHook(op, path); }
 
 }  // namespace
 
-void SetFileFaultHook(FileFaultHook hook) { faultHook = hook; }
+void SetFileFaultHook(FileFaultHook hook) { gFaultHook = hook; }
 
 std::string ToHostName(std::string_view cp1252) {
   std::string out;

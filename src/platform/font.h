@@ -1,5 +1,5 @@
-// Fonts: the 60-byte font record of the original (read and written byte for
-// byte), and fonts made from it through fontconfig, FreeType and cairo.
+// Fonts: the 60-byte font record the program's files store (read and
+// written byte for byte), and fonts made from it through fontconfig, FreeType and cairo.
 //
 // Face names are mapped to fixed files from Debian's font packages where
 // the program names them (its default and dialog faces and the usual

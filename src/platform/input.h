@@ -12,7 +12,7 @@ namespace plat {
 // is down. Each call counts as one poll for scripted input (automation).
 bool GetAsyncKeyState(unsigned vk);
 // The state as of the input message taken last (what a handler of that
-// message should see), as the original's synchronous key state.
+// message should see), not as the keyboard is now.
 bool GetKeyState(unsigned vk);
 bool IsShiftDown();
 bool IsCtrlDown();

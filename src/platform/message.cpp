@@ -198,8 +198,8 @@ bool TakeInput(Msg* msg, Hwnd filter, uint32_t first, uint32_t last, bool remove
   while (i < s.input.size()) {
     State::Raw raw = s.input[i];
     if (s.track.kind != 0 && IsMouse(raw.ev)) {
-      // A non-client drag takes the mouse as it comes, as the original's
-      // own tracking loop would, whatever the caller looks for.
+      // A non-client drag takes the mouse as it comes, whatever the caller
+      // looks for, as a modal tracking loop would.
       if (i == 0) {
         s.input.pop_front();
         TrackMouse(raw.ev);

@@ -1,12 +1,11 @@
-// Messages: ids and parameter packing with the original platform's values,
-// the message record, the queue (post, send, peek, get, translate, dispatch,
+// Messages: ids with fixed numeric values and parameter packing, the
+// message record, the queue (post, send, peek, get, translate, dispatch,
 // wait, quit).
 //
-// Queue order follows the original rules: sent messages run at once;
-// posted messages come before input; input is turned into messages only as
-// it is taken (so capture and focus at that moment decide the target); quit
-// comes when no posted message or input waits; paint only when nothing else
-// waits.
+// Queue order: sent messages run at once; posted messages come before
+// input; input is turned into messages only as it is taken (so capture and
+// focus at that moment decide the target); quit comes when no posted message
+// or input waits; paint only when nothing else waits.
 #pragma once
 
 #include <cstdint>
@@ -214,7 +213,8 @@ bool WaitMessage(int timeoutMs = -1);
 bool TranslateMessage(const Msg& msg);
 Lresult DispatchMessage(const Msg& msg);
 // The message most recently taken from the queue by GetMessage/PeekMessage
-// with removal, as the original's "message time" and "message position".
+// with removal; its time and cursor position are the message time and
+// message position.
 const Msg& LastMessage();
 uint32_t GetMessageTime();
 Point GetMessagePos();
@@ -250,8 +250,9 @@ MessageFilter& CurrentMessageFilter();
 // The filter, then (when it did not handle the message) translate and dispatch.
 void DeliverMessage(const Msg& msg);
 
-// Double-click timing and slop, as the original's defaults.
+// Double-click timing and slop: the second click within 500 ms and 4 x 4
+// pixels of the first.
 constexpr uint32_t kDoubleClickTimeMs = 500;
-constexpr int kDoubleClickSlop = 4;  // the second click within 4 x 4 pixels
+constexpr int kDoubleClickSlop = 4;
 
 }  // namespace plat

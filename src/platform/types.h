@@ -26,7 +26,7 @@ struct Size {
   bool operator==(const Size&) const = default;
 };
 
-// Right and bottom are exclusive, as the original platform has them.
+// Right and bottom are exclusive: the width is right - left.
 struct Rect {
   int left = 0;
   int top = 0;
@@ -43,7 +43,7 @@ Rect IntersectRects(const Rect& a, const Rect& b);  // empty result is {0,0,0,0}
 Rect UnionRects(const Rect& a, const Rect& b);      // an empty side is ignored
 Rect OffsetRect(const Rect& r, int dx, int dy);
 
-// Colours are 0x00BBGGRR like the original's colour values.
+// Colours are 0x00BBGGRR: red in the low byte.
 using ColorRef = uint32_t;
 constexpr ColorRef Rgb(unsigned r, unsigned g, unsigned b) {
   return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);

@@ -1,5 +1,5 @@
-// Virtual key codes with the numeric values of the original platform; the
-// program's key translation table is written against these.
+// Virtual key codes with fixed numeric values; the program's key
+// translation table is written against these.
 #pragma once
 
 namespace plat {

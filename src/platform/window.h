@@ -4,7 +4,7 @@
 // invalidation and painting, and coordinate conversion.
 //
 // All windows live inside one host window (or an in-memory desktop for
-// tests); desktop pixels are the original's screen pixels.
+// tests); one desktop pixel is one pixel of the program's layouts, unscaled.
 //
 // window.cpp holds creation, identity, showing, placing, z-order,
 // activation, focus and enabling; window_nonclient.cpp the frame, caption,
@@ -26,7 +26,7 @@ namespace plat {
 
 class Dc;
 
-// Window styles, with the original values the program composes.
+// Window style bits (fixed values the program composes).
 constexpr uint32_t kWsOverlapped = 0x00000000;
 constexpr uint32_t kWsPopup = 0x80000000;
 constexpr uint32_t kWsChild = 0x40000000;
@@ -155,8 +155,8 @@ bool IsTopmost(Hwnd hwnd);
 std::vector<Hwnd> ZOrder();
 
 // Geometry. The window rectangle of a top-level window is in desktop
-// coordinates; of a child, also in desktop coordinates (as the original's
-// GetWindowRect). The client rectangle is always {0, 0, w, h}.
+// coordinates; of a child, also in desktop coordinates. The client
+// rectangle is always {0, 0, w, h}.
 Rect GetWindowRect(Hwnd hwnd);
 Rect GetClientRect(Hwnd hwnd);
 Point ClientToScreen(Hwnd hwnd, Point p);
@@ -194,8 +194,8 @@ Hwnd SetCapture(Hwnd hwnd);
 bool ReleaseCapture();
 Hwnd GetCapture();
 
-// Enabling. EnableWindow is the plain switch of the original (returns
-// whether the window was disabled before). DisableWindowCounted and
+// Enabling. EnableWindow is a plain switch, not counted (returns whether
+// the window was disabled before). DisableWindowCounted and
 // EnableWindowCounted nest: a window is enabled when every disable has been
 // matched. A disabled window, or one under a disabled parent, gets no
 // keyboard or mouse input and cannot be activated by a click.

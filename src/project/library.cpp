@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/strings.h"
 #include "platform/files.h"
 #include "project/project.h"
 #include "project/project_host.h"
@@ -17,12 +18,6 @@
 #include "worksheet/ws_services.h"
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 unsigned gLastPendingWrite = 0;
 
@@ -67,7 +62,7 @@ void PROJECT::Release() {
 void PROJECT::LoadExternalLibrary(int askForLibrary) {
   Library.reset();
   Resources = OwnResources;
-  const std::string own = Upper(JobCodeText);
+  const std::string own = UpperText(JobCodeText);
   std::string stored;
   const int hadFile = projectfiles::ReadLibraryCode(MakeProjectFilePath(projectfiles::kLibraryName), stored);
   std::string code = hadFile ? stored : std::string(JobCodeText);
@@ -75,7 +70,7 @@ void PROJECT::LoadExternalLibrary(int askForLibrary) {
   int chosen = 0;  // the user picked a library in the loop below
   std::unique_ptr<PROJECT> library;
   for (;;) {
-    const int self = Upper(code) == own;
+    const int self = UpperText(code) == own;
     if (LibraryProjectExists(DataFolder, code.c_str())) {
       auto candidate = std::make_unique<PROJECT>(code.c_str(), DataFolder);
       if (candidate->OpenLibrary(code.c_str(), self ? 0 : 3)) library = std::move(candidate);
@@ -93,7 +88,7 @@ void PROJECT::LoadExternalLibrary(int askForLibrary) {
     std::string pick = ProjectHost().ChooseProject(DataFolder, "for the EXTERNAL Library", code);
     if (waiting) Services().BeginWait();
     chosen = !pick.empty();
-    code = pick.empty() ? std::string(JobCodeText) : Upper(pick);
+    code = pick.empty() ? std::string(JobCodeText) : UpperText(pick);
   }
   if (library) {
     // The library's rate workups show the columns this project shows.
@@ -109,10 +104,10 @@ void PROJECT::LoadExternalLibrary(int askForLibrary) {
     // asked for codes its own does not hold (which are then copied in).
     Library = std::move(library);
   }
-  std::snprintf(LibraryJobCode, sizeof LibraryJobCode, "%s", Upper(code).c_str());
-  if (!Locked && (!hadFile || (chosen && Upper(stored) != Upper(code))))
+  std::snprintf(LibraryJobCode, sizeof LibraryJobCode, "%s", UpperText(code).c_str());
+  if (!Locked && (!hadFile || (chosen && UpperText(stored) != UpperText(code))))
     projectfiles::WriteLibraryCode(MakeProjectFilePath(projectfiles::kLibraryName), LibraryJobCode);
-  UsesExternalLibrary = Library && Upper(Library->JobCodeText) != own ? 1 : 0;
+  UsesExternalLibrary = Library && UpperText(Library->JobCodeText) != own ? 1 : 0;
 }
 
 void PROJECT::ChangeExternalLibrary(const char* jobCode) {
@@ -122,7 +117,7 @@ void PROJECT::ChangeExternalLibrary(const char* jobCode) {
     Library.reset();
   }
   Resources = OwnResources;
-  if (!Locked) projectfiles::WriteLibraryCode(MakeProjectFilePath(projectfiles::kLibraryName), Upper(jobCode));
+  if (!Locked) projectfiles::WriteLibraryCode(MakeProjectFilePath(projectfiles::kLibraryName), UpperText(jobCode));
   LoadExternalLibrary();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/recfile.h"
+#include "base/strings.h"
 #include "platform/files.h"
 
 namespace projectfiles {
@@ -55,12 +56,6 @@ void Line(std::string& out, const char* text) {
 }
 
 void IntLine(std::string& out, int value) { Line(out, std::to_string(value).c_str()); }
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 }  // namespace
 
@@ -185,7 +180,7 @@ int ReadLibraryCode(const std::string& path, std::string& code) {
   std::vector<std::string> lines;
   if (!ReadLines(path, lines, 1)) return 0;
   // A job code has at most 30 characters; anything longer is cut there.
-  code = Upper(lines.empty() ? std::string() : Unquote(lines[0])).substr(0, 30);
+  code = UpperText(lines.empty() ? std::string() : Unquote(lines[0])).substr(0, 30);
   return 1;
 }
 

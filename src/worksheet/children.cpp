@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/recfile.h"
+#include "base/strings.h"
 #include "worksheet/cell_text.h"
 #include "worksheet/evaluate.h"
 #include "worksheet/formula_internal.h"
@@ -114,10 +115,10 @@ WS* WS::FindOpenChild(int row, int column) {
 }
 
 WS* WS::FindOpenDataFile(const char* name) {
-  std::string wanted = Upper(std::string(name ? name : "") + ".b0");
+  std::string wanted = UpperText(std::string(name ? name : "") + ".b0");
   for (WS* child : Children) {
     if (!child || child->Kind != WSK_SCHEDULE) continue;
-    std::string file = Upper(child->DataFileName);
+    std::string file = UpperText(child->DataFileName);
     if (file.size() >= 7 && file.compare(file.size() - 7, 7, wanted) == 0) return child;
   }
   return nullptr;

@@ -11,6 +11,5 @@ namespace clipimpl {
 inline int IsWorkupKind(int workup) { return workup == 1 || workup == 5 || workup == 2 || workup == 6; }
 inline int IsQuantityKind(int workup) { return workup == 1 || workup == 5; }
 
-std::string UpperText(const std::string& text);
 
 }  // namespace clipimpl

@@ -16,13 +16,6 @@
 #include "worksheet/formula_services.h"
 #include "worksheet/ws.h"
 
-std::string clipimpl::UpperText(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-
 CLIPREADER::CLIPREADER(const char* sourceName, const char* templateName, WS* target, int showDialog) {
   Source = std::make_unique<RECFILE>();
   SourceName = sourceName ? sourceName : "";
@@ -202,7 +195,7 @@ int CLIPREADER::FieldOf(int n, std::string& out) const {
 }
 
 std::string CLIPREADER::Fold(const std::string& text) const {
-  return MatchCase ? text : clipimpl::UpperText(text);
+  return MatchCase ? text : UpperText(text);
 }
 
 // A value as the import would store it in the column, so that keys compare
@@ -210,7 +203,7 @@ std::string CLIPREADER::Fold(const std::string& text) const {
 std::string CLIPREADER::NormaliseForColumn(WS& sheet, int c, std::string value) const {
   value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
   if (c < 1 || c > sheet.Parms.Columns()) return value;
-  if (sheet.Parms.upperCase[c] == 1) value = clipimpl::UpperText(value);
+  if (sheet.Parms.upperCase[c] == 1) value = UpperText(value);
   if (sheet.Parms.allowSpaces[c] == 0) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
   int as = sheet.Parms.formatAs[c];
   if (as == 1 || as == 2 || as == 3 || as > 4) value.erase(std::remove(value.begin(), value.end(), ','), value.end());
@@ -343,14 +336,14 @@ int CLIPREADER::CriteriaAccepts(WS& sheet) {
     if (n > kFields) continue;
     const std::string& criteria = Criteria[n];
     if (criteria.empty() || criteria == "<=>") continue;
-    std::string upper = clipimpl::UpperText(value);
+    std::string upper = UpperText(value);
     if (upper.empty()) return 0;
     if (criteria == "=") {
       int c = TargetColumn[n];
-      if (c < 1 || clipimpl::UpperText(cells::Text(sheet, c)) != upper) return 0;
+      if (c < 1 || UpperText(cells::Text(sheet, c)) != upper) return 0;
       continue;
     }
-    std::string pattern = clipimpl::UpperText(criteria);
+    std::string pattern = UpperText(criteria);
     if (!FindPattern(pattern.c_str(), upper.c_str(), 1, 0)) return 0;
   }
   return 1;
@@ -394,7 +387,7 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
       if (c >= 1 && c <= ws.Parms.Columns()) {
         ws.CurrentColumn = c;
         value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
-        if (ws.Parms.upperCase[c] == 1) value = clipimpl::UpperText(value);
+        if (ws.Parms.upperCase[c] == 1) value = UpperText(value);
         if (ws.Parms.allowSpaces[c] == 0) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
         int as = ws.Parms.formatAs[c];
         if (as == 1 || as == 2 || as == 3 || as > 4)

@@ -93,14 +93,14 @@ void WS::ParseColumnDirectives(const char* items, int column, int row) {
 }
 
 int WS::FindRowByText(const char* key, int column, int& row, int step) {
-  std::string wanted = Upper(key ? key : "");
+  std::string wanted = UpperText(key ? key : "");
   if (wanted.empty() || column == 0) return 0;
   for (int r = row; r >= 1 && r <= Rows; r += step) {
     if (!GotoRow(r)) return 0;
     // The key column's own cell text is examined, whole.
     std::string cell = cells::Text(*this, column);
     bool found = wanted == "?" ? (cell.empty() || cell[0] != kDetailMarker)
-                               : Upper(cell).find(wanted) != std::string::npos;
+                               : UpperText(cell).find(wanted) != std::string::npos;
     if (found) {
       row = r;
       return r;

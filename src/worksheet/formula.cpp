@@ -43,13 +43,6 @@ int ReadInt(std::string_view text) {
   return static_cast<int>(v);
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
 std::string CellText(WS& sheet, int row, int column) {
   if (column < 1 || column > sheet.Parms.Columns()) return std::string();
   if (!sheet.GotoRow(row)) return std::string();
@@ -528,7 +521,7 @@ std::string WS::FormatForColumn(const std::string& text, int column, int commas,
   std::string work = text;
   if (UNIT && column == QTY) {
     const std::string unit = row ? PeekCell(row, UNIT) : cells::Text(*this, UNIT);
-    if (Upper(unit) == "T") decimals = std::max(decimals, 2);
+    if (UpperText(unit) == "T") decimals = std::max(decimals, 2);
     if (Kind == WSK_ESTIMATE) {
       double x = ReadNumber(work);
       RoundHalfUp(x, decimals);

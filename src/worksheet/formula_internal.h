@@ -23,7 +23,6 @@ std::string NumberText(double x);
 // the decimal prefix; 0 when there is none.
 double ReadNumber(std::string_view text);
 int ReadInt(std::string_view text);
-std::string Upper(std::string_view text);
 
 // The file name that a schedule or data-file link names (the link text after
 // its backquote and letter: the column character, two key characters, then

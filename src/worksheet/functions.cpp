@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/recfile.h"
+#include "base/strings.h"
 #include "worksheet/cell_text.h"
 #include "worksheet/formula_call.h"
 #include "worksheet/formula_internal.h"
@@ -104,11 +105,11 @@ int FORMULACALL::RowArg(WS& sheet, int i) const {
   if (arg == "CURRENTROW") return sheet.CurrentRow;
   if (!arg.empty() && arg[0] == '\'' && sheet.DESCRIPTION) {
     bool matchCase = sheet.Window && sheet.Window->FindMatchCase();
-    std::string wanted = matchCase ? arg.substr(1) : Upper(arg.substr(1));
+    std::string wanted = matchCase ? arg.substr(1) : UpperText(arg.substr(1));
     if (wanted.empty()) return 0;
     for (int r = 1; r <= sheet.Rows; ++r) {
       std::string text = CellText(sheet, r, sheet.DESCRIPTION);
-      if ((matchCase ? text : Upper(text)).find(wanted) != std::string::npos) return r;
+      if ((matchCase ? text : UpperText(text)).find(wanted) != std::string::npos) return r;
     }
     return 0;
   }

@@ -78,7 +78,7 @@ int JOBLIST::Recreate() {
   for (const std::string& folder : folders) {
     std::string fullPath = DataFolder + folder;
     if (GetPathKind(fullPath.c_str()) != 2) continue;
-    std::string job = formula::Upper(folder);
+    std::string job = UpperText(folder);
     job.resize(job.size() >= 4 ? job.size() - 4 : 0);
     std::string title;
     // The folder's own spelling finds the defaults whatever its case.

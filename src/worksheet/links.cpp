@@ -36,7 +36,7 @@ std::string Field(const std::vector<char>& bytes, int n) {
 int NamedColumn(const PARMS& parms, const char* a, const char* b = nullptr) {
   int found = 0;
   for (int c = 1; c <= parms.Columns(); ++c) {
-    std::string name = Upper(std::string(parms.name[c], strnlen(parms.name[c], PARMS::kNameSize - 1)));
+    std::string name = UpperText(std::string(parms.name[c], strnlen(parms.name[c], PARMS::kNameSize - 1)));
     if (name == a || (b && name == b)) found = c;
   }
   return found;

@@ -57,10 +57,10 @@ int SCHEDULELIST::AddEntry(const char* structure, const char* title, int number)
 int SCHEDULELIST::FindByStructure(const char* structure) {
   // The whole name must match: a longer structure that merely contains the
   // name is another structure.
-  std::string wanted = formula::Upper(structure ? structure : "");
+  std::string wanted = UpperText(structure ? structure : "");
   if (wanted.empty()) return 0;
   for (int r = 1; r <= Rows; ++r)
-    if (formula::Upper(CellText(*this, r, kStructureColumn)) == wanted) return r;
+    if (UpperText(CellText(*this, r, kStructureColumn)) == wanted) return r;
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strings.h"
 #include "print/page.h"
 #include "print/print_services.h"
 #include "print/printer_defaults.h"
@@ -283,7 +284,7 @@ int WS::PrintRows(PAGE* page, int fromRow, int toRow, const char* columnList) {
                     ? unit[0]
                     : 0;
     const bool reset = code && code != '%' && unit.size() > 1 && unit[1] == '*';
-    const std::string keyword = formula::Upper(CellText(*this, r, description));
+    const std::string keyword = UpperText(CellText(*this, r, description));
     const int level = code == '#' ? 1 : 0;
     if ((code == '*' || code == '#') && keyword == "NULL") {
       if (reset)
@@ -303,7 +304,7 @@ int WS::PrintRows(PAGE* page, int fromRow, int toRow, const char* columnList) {
         else cell.SetNumber(value);
       } else if (c == QTY) {
         int decimals = Decimals(*this, c);
-        if (formula::Upper(CellText(*this, r, UNIT)) == "T" && decimals < 2) decimals = 2;
+        if (UpperText(CellText(*this, r, UNIT)) == "T" && decimals < 2) decimals = 2;
         cell.SetDecimals(decimals);
         std::string text = formula::Fixed(quantity, decimals);
         if (quantity == 0) text.clear();

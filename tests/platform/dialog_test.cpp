@@ -100,7 +100,7 @@ TEST_F(ToolkitDialog, RequestTypedTextEnterAndEsc) {
   });
   EXPECT_EQ(r, 1);
   EXPECT_EQ(typed, "Hello \xA3" "5");
-  // Focus and every typed character were notified, with the original codes.
+  // Focus and every typed character were notified, with their codes.
   EXPECT_EQ(Commands(kEnSetFocus), std::vector<unsigned>{5});
   EXPECT_EQ(Commands(kEnChange).size(), 8u);
   EXPECT_EQ(Commands(kEnUpdate).size(), 8u);

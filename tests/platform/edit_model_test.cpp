@@ -27,7 +27,7 @@ TEST(ToolkitEditModel, TypingReplacesTheSelectionAndRespectsTheLimit) {
   EXPECT_EQ(e.Text(), "01234");
 }
 
-TEST(ToolkitEditModel, SelectionRangesAreClampedAsTheOriginalDoes) {
+TEST(ToolkitEditModel, SelectionRangesAreClampedToTheText) {
   EditModel e;
   e.SetText("hello");
   struct Row { int start, end, selStart, selEnd; };

@@ -158,7 +158,7 @@ TEST_F(Wm, EnablingIsCountedAndADisabledWindowGetsNoInput) {
   automation::PressKey(kVkDown);
   Pump();
   EXPECT_TRUE(Of(kWmKeyDown).empty());
-  // The plain switch of the original is not counted.
+  // The plain switch is not counted.
   EnableWindow(sheet, false);
   EnableWindow(sheet, false);
   EnableWindow(sheet, true);
