@@ -1,7 +1,11 @@
 // The choosers, the defaults dialogs, the calculator and the sign-on box.
 #include "app/dialogs.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,25 +121,32 @@ CHANGEPRINTERDEFAULTS::~CHANGEPRINTERDEFAULTS() {
 void CHANGEPRINTERDEFAULTS::OnCommand(int id) {
   if (handling) return;
   handling = 1;
-  char t[80];
   switch (id) {
-    case 1:
-      record.leftMargin = std::atoi(GetItemText(3, t));
-      record.topMargin = std::atoi(GetItemText(9, t));
-      record.boxShading = std::atoi(GetItemText(4, t));
-      record.textIndent = std::atoi(GetItemText(11, t));
+    case 1: {
+      // Nothing is stored until every field holds a number.
+      int32_t left = record.leftMargin, top = record.topMargin, shading = record.boxShading,
+              indent = record.textIndent;
+      if (!ReadNumber(3, "Default Left Margin (Chars)", left) || !ReadNumber(9, "Default Top Margin (Lines)", top) ||
+          !ReadNumber(4, "Default Box Shading", shading) || !ReadNumber(11, "Text Indent", indent))
+        break;
+      record.leftMargin = left;
+      record.topMargin = top;
+      record.boxShading = shading;
+      record.textIndent = indent;
       record.boxedFormat = IsChecked(5) ? 1 : 0;
       record.includeShading = IsChecked(10) ? 1 : 0;
+      changed = 1;
       ModalLoopActive = 0;
       break;
+    }
     case 2:
       ModalLoopActive = 0;
       break;
     case 6:
-      ChooseFont(record.generalFont);
+      if (ChooseFont(record.generalFont)) changed = 1;
       break;
     case 7:
-      ChooseFont(record.detailedFont);
+      if (ChooseFont(record.detailedFont)) changed = 1;
       break;
     default:
       break;
@@ -143,8 +154,34 @@ void CHANGEPRINTERDEFAULTS::OnCommand(int id) {
   handling = 0;
 }
 
-void OpenPrinterDefaults(PRINTERDEFAULTS& defaults) {
+int CHANGEPRINTERDEFAULTS::ReadNumber(int id, const char* label, int32_t& value) {
+  char t[80];
+  GetItemText(id, t);
+  const char* p = t;
+  while (*p == ' ') ++p;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(p, &end, 10);
+  const char* rest = end;
+  while (rest && *rest == ' ') ++rest;
+  if (end != p && rest && *rest == 0 && errno == 0 && v >= INT32_MIN && v <= INT32_MAX) {
+    value = static_cast<int32_t>(v);
+    return 1;
+  }
+  char text[200];
+  std::snprintf(text, sizeof text, "%s,'%s' is not a whole number,The old value %d is kept", label, t,
+                static_cast<int>(value));
+  ShowErrorMessage(text);
+  char old[20];
+  std::snprintf(old, sizeof old, "%d", static_cast<int>(value));
+  SetItemText(id, old);
+  FocusItem(id);
+  return 0;
+}
+
+int OpenPrinterDefaults(PRINTERDEFAULTS& defaults) {
   CHANGEPRINTERDEFAULTS dialog(defaults);
+  return dialog.changed;
 }
 
 // ---- display defaults ---------------------------------------------------------------
@@ -401,6 +438,11 @@ void SIGNON::Show() {
   DLG::Show();
   plat::Rect r;
   GetItemRect(4, &r);
+  // The logo is round: it goes into the largest square of the frame,
+  // centred, so that dialog units that are not square do not make an oval.
+  const int side = std::min(r.Width(), r.Height());
+  const int left = r.left + (r.Width() - side) / 2, top = r.top + (r.Height() - side) / 2;
+  r = plat::Rect{left, top, left + side, top + side};
   SetDrawTarget(hwnd);
   DrawBitmap(kBitmapLogo, r);
   SetItemTextPadded(2, text1);

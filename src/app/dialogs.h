@@ -26,6 +26,13 @@ class CHANGEPRINTERDEFAULTS : public DLG {
 
   PRINTERDEFAULTS& record;
   int handling = 0;
+  int changed = 0;  // accepted, or a font chosen (fonts apply at once)
+
+ private:
+  // Reads edit `id` as a whole number into `value`; what is not one is
+  // refused with a message, the field gets the old value back and keeps
+  // the focus. 0 when refused.
+  int ReadNumber(int id, const char* label, int32_t& value);
 };
 
 class CHANGEVIDEODEFAULTS : public DLG {

@@ -12,8 +12,9 @@
 #include "print/printer_defaults.h"
 #include "ui/system_settings.h"
 
-// Runs the printer defaults dialog on the record.
-void OpenPrinterDefaults(PRINTERDEFAULTS& defaults);
+// Runs the printer defaults dialog on the record; 1 when the record may
+// have changed (accepted, or a font chosen), 0 after a plain cancel.
+int OpenPrinterDefaults(PRINTERDEFAULTS& defaults);
 
 // Starting values of a run without a settings file (the display
 // defaults' are DefaultVideoSettings).

@@ -131,8 +131,8 @@ void SYSTEM::SyncPrinterDefaults() {
 }
 
 void SYSTEM::EditPrinterDefaults() {
-  OpenPrinterDefaults(printerDefaults);
-  if (settings) settings->Write();
+  // A plain cancel leaves the settings file as it is.
+  if (OpenPrinterDefaults(printerDefaults) && settings) settings->Write();
   SyncPrinterDefaults();
 }
 

@@ -578,15 +578,18 @@ void PaintScrollBar(Hwnd hwnd, ControlState& s, Dc& dc) {
   ColorRef c = Disabled(hwnd) ? kGreyTextColour : Rgb(0, 0, 0);
   Dc::Pen oldPen = dc.SelectPen(Dc::Pen{kPsNull, 1, 0});
   Dc::Brush oldBrush = dc.SelectBrush(Dc::Brush{false, c});
-  int m = g.breadth / 2, h = std::max(2, g.arrow / 4);
+  // Each head is a whole triangle, half as tall as it is wide, sized by the
+  // smaller side of its box so that short boxes still show one.
+  int m = g.breadth / 2;
+  int h = std::max(2, std::min(g.breadth, g.arrow) / 4);
   if (g.vertical) {
     int c1 = g.arrow / 2, c2 = g.length - g.arrow / 2;
-    dc.Polygon({{m - h, c1 + h / 2}, {m + h, c1 + h / 2}, {m, c1 - h / 2 - 1}});
-    dc.Polygon({{m - h, c2 - h / 2}, {m + h, c2 - h / 2}, {m, c2 + h / 2 + 1}});
+    dc.Polygon({{m - h, c1 + h / 2 + 1}, {m + h + 1, c1 + h / 2 + 1}, {m, c1 - (h + 1) / 2}});
+    dc.Polygon({{m - h, c2 - h / 2}, {m + h + 1, c2 - h / 2}, {m, c2 + (h + 1) / 2 + 1}});
   } else {
     int c1 = g.arrow / 2, c2 = g.length - g.arrow / 2;
-    dc.Polygon({{c1 + h / 2, m - h}, {c1 + h / 2, m + h}, {c1 - h / 2 - 1, m}});
-    dc.Polygon({{c2 - h / 2, m - h}, {c2 - h / 2, m + h}, {c2 + h / 2 + 1, m}});
+    dc.Polygon({{c1 + h / 2 + 1, m - h}, {c1 + h / 2 + 1, m + h + 1}, {c1 - (h + 1) / 2, m}});
+    dc.Polygon({{c2 - h / 2, m - h}, {c2 - h / 2, m + h + 1}, {c2 + (h + 1) / 2 + 1, m}});
   }
   dc.SelectPen(oldPen);
   dc.SelectBrush(oldBrush);

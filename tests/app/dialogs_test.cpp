@@ -5,6 +5,7 @@
 namespace {
 
 using apptest::ReadBytes;
+using apptest::WriteBytes;
 using apptest::Shell;
 namespace am = plat::automation;
 
@@ -122,24 +123,48 @@ TEST_F(Shell, PrinterDefaultsDialogWritesWindowsDefByteForByte) {
   Start();
   PRINTERDEFAULTS expected = System()->printerDefaults;
   VIDEODEFAULTS video = System()->videoDefaults;
-  // Esc keeps the record as it was; the file is rewritten unchanged.
+  // Esc keeps the record as it was, and the settings file is not rewritten.
+  const std::string stored = ReadBytes("Windows.def");
+  WriteBytes("Windows.def", "untouched");
   am::OnWindowOpen("PrinterDefaultsModal", [](plat::Hwnd d) {
     am::SetControlText(d, 3, "77");
     am::PressKey(plat::kVkEscape);
   });
   Choose(12801);
-  EXPECT_EQ(ReadBytes("Windows.def"), SettingsBytes(expected, video));
-  // Accept takes the edits and the check boxes; letters read as 0.
-  am::OnWindowOpen("PrinterDefaultsModal", [](plat::Hwnd d) {
+  EXPECT_EQ(ReadBytes("Windows.def"), "untouched");
+  EXPECT_EQ(System()->printerDefaults.leftMargin, expected.leftMargin);
+  WriteBytes("Windows.def", stored);
+  // Accept takes the edits and the check boxes; a field that is not a whole
+  // number is refused with a message and gets its old value back, and the
+  // dialog stays until it is accepted with numbers.
+  std::string refusal;
+  const int errors = am::OnWindowOpen("ErrorMessageModal", [&](plat::Hwnd e) {
+    refusal = am::GetControl(e, 2).text + "|" + am::GetControl(e, 3).text;
+    am::PressControl(e, 1);
+  }, false);
+  int accepts = 0;
+  am::OnWindowOpen("PrinterDefaultsModal", [&](plat::Hwnd d) {
     EXPECT_EQ(am::GetControl(d, 3).text, "9");
     am::SetControlText(d, 3, "7");
-    am::SetControlText(d, 9, "3");
+    am::SetControlText(d, 9, " 3 ");
     am::SetControlText(d, 4, "abc");
     am::SetControlText(d, 11, "2");
     am::PressControl(d, 10);
     am::PressControl(d, 1);
+    ++accepts;
+    EXPECT_TRUE(plat::IsWindow(d));
+    EXPECT_EQ(am::GetControl(d, 4).text, std::to_string(expected.boxShading));
+    am::SetControlText(d, 4, "12x");
+    am::PressControl(d, 1);
+    ++accepts;
+    am::SetControlText(d, 4, "0");
+    am::PressControl(d, 1);
   });
   Choose(12801);
+  am::RemoveWatcher(errors);
+  EXPECT_EQ(accepts, 2);
+  EXPECT_NE(refusal.find("Default Box Shading"), std::string::npos) << refusal;
+  EXPECT_NE(refusal.find("'12x' is not a whole number"), std::string::npos) << refusal;
   expected.leftMargin = 7;
   expected.topMargin = 3;
   expected.boxShading = 0;
