@@ -9,6 +9,7 @@
 #include "app/bill_print_flags.h"
 #include "app/dialogs.h"
 #include "app/function_keys.h"
+#include "app/passwords.h"
 #include "app/preferences.h"
 #include "app/system.h"
 #include "app/system_menus.h"
@@ -24,6 +25,7 @@
 #include "print/printer.h"
 #include "printui/print_dialogs.h"
 #include "project/open_projects.h"
+#include "project/project_host.h"
 #include "project/project_services.h"
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
@@ -165,6 +167,17 @@ class APPSYSTEMSERVICES : public SYSTEMSERVICES {
 };
 APPSYSTEMSERVICES gSystemServices;
 
+// The project layer's host with the suite's password scramble: a stored
+// password admits what either unscramble table gives back.
+class APPPROJECTHOST : public PROJECTHOST {
+ public:
+  int PasswordMatches(const std::string& stored, const std::string& answer) override {
+    if (stored.empty()) return 1;
+    return answer == UnscramblePassword(stored.c_str()) || answer == UnscramblePassword2(stored.c_str());
+  }
+};
+APPPROJECTHOST gProjectHost;
+
 }  // namespace
 
 void UseProjectServices(PROJECTSERVICES* services) { gChosenProjects = services; }
@@ -173,6 +186,8 @@ void InstallApplicationServices() {
   // The project layer's services, unless a test chose its own.
   SetProjectServices(gChosenProjects ? gChosenProjects : &ProjectLayerServices());
   InstallProjectServices();
+  // A test's own host stays.
+  if (&ProjectHost() == &DefaultProjectHost()) SetProjectHost(&gProjectHost);
   SetFrameServices(&gFrameServices);
   SetSystemServices(&gSystemServices);
   SetPrintServices(&gPrintServices);
@@ -222,6 +237,7 @@ void EndModule() {
   SetPrintServices(nullptr);
   RemoveWorksheetServices();
   RemoveProjectServices();
+  if (&ProjectHost() == &gProjectHost) SetProjectHost(nullptr);
   plat::SetMessageFilter(nullptr);
   SetFrameServices(nullptr);
   SetProjectServices(nullptr);

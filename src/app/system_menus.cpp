@@ -25,6 +25,7 @@
 #include "ui/window_table.h"
 #include "ui/wdw.h"
 #include "platform/menu.h"
+#include "project/project_open.h"
 
 const char* const kModuleNames[3] = {"Tolvane", "Lumbrel", "Brondel"};
 
@@ -107,6 +108,12 @@ class APPMAINMENU : public MENU {
         QuitRequested = 1;
         return;
       case 1:
+        ChooseAndOpenProject();
+        return;
+      case 3:
+        if (const char* why = NeedsProject()) ShowStatus(why, 1);
+        else CloseCurrentProject();
+        return;
       case 5:
         ReportUnavailable(WithoutMnemonic(text).c_str());
         return;

@@ -8,46 +8,14 @@
 #include "platform/window.h"
 #include "project/project.h"
 #include "project/project_host.h"
+#include "project/project_open.h"
 #include "ui/wdw.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/ws_services.h"
 
-int PROJECTLAYERSERVICES::OpenProject(const std::string& jobCode, int) {
-  const int open = FindOpenProject(jobCode.c_str());
-  if (open >= 0) {
-    OpenProjects[open]->Activate();
-    if (OpenProjects[open]->Window) OpenProjects[open]->Window->Activate();
-    return 1;
-  }
-  const std::string data = ProjectHost().DataFolder();
-  if (!LibraryProjectExists(data.c_str(), jobCode.c_str())) return 0;
-  int free = 0;
-  for (PROJECT* p : OpenProjects) free += p ? 0 : 1;
-  if (!free) {
-    // Refused before anything is made, so a loaded project always has a slot.
-    Services().ShowError("Maximum of 5 Projects OPEN,Close one first");
-    return 0;
-  }
-  // The project takes its folder's own spelling of the code.
-  std::string job = jobCode;
-  std::vector<plat::FolderEntry> entries;
-  if (plat::ListFolder(data, jobCode + ".Dir", &entries) && !entries.empty() && entries[0].name.size() > 4)
-    job = entries[0].name.substr(0, entries[0].name.size() - 4);
-  auto* project = new PROJECT(job.c_str(), data.c_str());
-  if (!project->LoadFiles()) {
-    if (project->LoadFailure == 1) PROJECT::ReportInUse(1);
-    if (CurrentProject == project) CurrentProject = nullptr;
-    delete project;
-    return 0;
-  }
-  return 1;
-}
+int PROJECTLAYERSERVICES::OpenProject(const std::string& jobCode, int flag) { return OpenProjectCode(jobCode, flag); }
 
-void PROJECTLAYERSERVICES::CloseProject(PROJECT* project) {
-  if (!project) return;
-  project->CloseFiles();
-  delete project;
-}
+void PROJECTLAYERSERVICES::CloseProject(PROJECT* project) { CloseAndFreeProject(project); }
 
 std::string PROJECTLAYERSERVICES::JobCode(PROJECT* project) { return project ? project->JobCodeText : ""; }
 std::string PROJECTLAYERSERVICES::Title(PROJECT* project) { return project ? project->Defaults.Title : ""; }

@@ -10,8 +10,10 @@
 #include "platform/window.h"
 #include "project/currencies.h"
 #include "project/project_host.h"
+#include "project/project_open.h"
 #include "project/subcategories.h"
 #include "ui/mainwindow.h"
+#include "ui/message_boxes.h"
 #include "ui/services.h"
 #include "ui/wdw.h"
 #include "ui/window_table.h"
@@ -33,7 +35,16 @@ void Copy(char* out, size_t size, const char* text) { std::snprintf(out, size, "
 
 // ---- the host seam ----
 
-std::string PROJECTHOST::ChooseProject(const std::string&, const std::string&, const std::string&) { return ""; }
+std::string PROJECTHOST::ChooseProject(const std::string& dataFolder, const std::string& prompt, const std::string&) {
+  return ChooseFromJobList(dataFolder, prompt);
+}
+int PROJECTHOST::AskPassword(const std::string& prompt, std::string& answer) {
+  char text[100] = {};
+  int proceeded = ::AskPassword(prompt.c_str(), text);
+  answer = text;
+  return proceeded;
+}
+int PROJECTHOST::PasswordMatches(const std::string&, const std::string&) { return 0; }
 
 int PROJECTHOST::ReopenProject(PROJECT* project, const std::string& jobCode) {
   std::string data = project ? project->DataFolder : "";
@@ -85,6 +96,13 @@ std::string RECORDINGPROJECTHOST::ChooseProject(const std::string&, const std::s
   std::string c = Choices.front();
   Choices.erase(Choices.begin());
   return c;
+}
+int RECORDINGPROJECTHOST::AskPassword(const std::string& prompt, std::string& answer) {
+  Prompts.push_back(prompt);
+  if (Passwords.empty()) return 0;
+  answer = Passwords.front();
+  Passwords.erase(Passwords.begin());
+  return 1;
 }
 void RECORDINGPROJECTHOST::ActivateSheetWindow(WSWINDOW* window) {
   Steps.push_back("activate");

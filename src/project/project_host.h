@@ -20,6 +20,11 @@ class PROJECTHOST {
   // The job list picker: the chosen job code, "" when cancelled.
   virtual std::string ChooseProject(const std::string& dataFolder, const std::string& prompt,
                                     const std::string& current);
+  // Asks for a project's password in a masked field; 0 when cancelled.
+  virtual int AskPassword(const std::string& prompt, std::string& answer);
+  // Whether the answer is the stored (scrambled) password. The scramble is
+  // the application's; this default admits nobody.
+  virtual int PasswordMatches(const std::string& stored, const std::string& answer);
   // Closes and deletes the project, then opens the job again (made
   // current); 1 when it is open afterwards.
   virtual int ReopenProject(PROJECT* project, const std::string& jobCode);
@@ -55,6 +60,10 @@ class RECORDINGPROJECTHOST : public PROJECTHOST {
   void ResetSheetWindow(WSWINDOW* window) override;
   void DrawProjectTabs() override { Steps.push_back("tabs"); }
   int ControlDown() override { return Control; }
+  std::vector<std::string> Passwords;  // answers of AskPassword, front first
+  std::string Admits;                  // the answer PasswordMatches admits
+  int AskPassword(const std::string& prompt, std::string& answer) override;
+  int PasswordMatches(const std::string&, const std::string& answer) override { return answer == Admits; }
   int ShiftDown() override { return Shift; }
 };
 

@@ -96,10 +96,10 @@ void INFORM::OnCommand(int id) {
 
 // ---- REQUEST --------------------------------------------------------------------------
 
-REQUEST::REQUEST(const char* prompt, char* answerBuffer) : answer(answerBuffer) {
+REQUEST::REQUEST(const char* prompt, char* answerBuffer, const char* templateName) : answer(answerBuffer) {
   savedLoop = ModalLoopActive;
   DisableAllWindows();
-  if (!Create("RequestModal", 0)) {
+  if (!Create(templateName, 0)) {
     EnableAllWindows();
     result = 2;
     return;
@@ -272,6 +272,20 @@ int AskRequest(const char* prompt, char* answer) {
   int proceeded;
   {
     REQUEST box(prompt, answer);
+    box.RunModal();
+    proceeded = box.Proceeded();
+  }
+  ModalLoopActive = saved;
+  return proceeded;
+}
+
+int AskPassword(const char* prompt, char* answer) {
+  if (answer) answer[0] = 0;
+  int saved = ModalLoopActive;
+  ArrowCursor();
+  int proceeded;
+  {
+    REQUEST box(prompt, answer, "PasswordModal");
     box.RunModal();
     proceeded = box.Proceeded();
   }

@@ -22,7 +22,7 @@ class INFORM : public DLG {
 class REQUEST : public DLG {
  public:
   // The answer buffer holds at least 80 bytes; its text is shown first.
-  REQUEST(const char* prompt, char* answer);
+  REQUEST(const char* prompt, char* answer, const char* templateName = "RequestModal");
   ~REQUEST() override;
   void OnCommand(int id) override;
   // Attaches a pick list of rows of 30 characters; the box owns it.
@@ -73,6 +73,9 @@ void ShowInformation(const char* text);
 void ShowInformationSep(const char* text, char separator);
 // 1 for Proceed, 0 for Cancel (the answer buffer then keeps its text).
 int AskRequest(const char* prompt, char* answer);
+// The same with the answer typed into a masked field; the answer buffer
+// starts empty.
+int AskPassword(const char* prompt, char* answer);
 // 1 for Yes, 0 for No.
 int AskYesNo(const char* question);
 void ShowOutOfMemory();

@@ -22,7 +22,7 @@ int CountListItems(const char* list, int itemWidth) {
 
 SELECTFROMLISTWDW::SELECTFROMLISTWDW(plat::Hwnd ownerHwnd, const char* items, int width,
                                      const plat::Rect& screen, char* textOut, int* selection,
-                                     int textSize)
+                                     int textSize, const char* title)
     : list(items), itemWidth(width), owner(ownerHwnd) {
   count = CountListItems(list, itemWidth);
   if (textOut) textOut[0] = 0;
@@ -39,6 +39,7 @@ SELECTFROMLISTWDW::SELECTFROMLISTWDW(plat::Hwnd ownerHwnd, const char* items, in
   def.parent = 0;
   def.vScroll = 15;
   def.hScroll = 0;
+  if (title) std::snprintf(def.title, sizeof def.title, "%s", title);
   if (TheSystem) {
     font = &TheSystem->screenFont;
     colours = &TheSystem->defaultColours;

@@ -15,7 +15,7 @@ class SELECTFROMLISTWDW : public WDW {
   // number to *selection (0 after Esc). textOut holds textSize bytes, or an
   // item when textSize is 0; a longer item is cut to fit.
   SELECTFROMLISTWDW(plat::Hwnd owner, const char* list, int itemWidth, const plat::Rect& screen,
-                    char* textOut, int* selection, int textSize = 0);
+                    char* textOut, int* selection, int textSize = 0, const char* title = nullptr);
   ~SELECTFROMLISTWDW() override;
 
   void OnScroll(const plat::Msg& msg, int code) override;

@@ -9,12 +9,16 @@
 #include "app/sysfile.h"
 #include "app/system.h"
 #include "app_fixture.h"
+#include "app/passwords.h"
 #include "platform/automation.h"
+#include "platform/automation_dialogs.h"
 #include "platform/files.h"
+#include "platform/vkeys.h"
 #include "project/open_projects.h"
 #include "project/project.h"
 #include "project/project_services.h"
 #include "support/fixture_builder.h"
+#include "ui/mainwindow.h"
 #include "ui/project_services.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/fmt.h"
@@ -41,7 +45,7 @@ class ProjectStartup : public apptest::HeadlessProgramTest {
     {
       char cwd[600];
       ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-      fixture::FIXTUREBUILDER builder(std::string(cwd) + "/data/");
+      fixture::FIXTUREBUILDER builder(std::string(cwd) + "/data/", std::string(cwd) + "/");
       ASSERT_TRUE(builder.WriteDemonstration());
     }
     SetFormulaServices(nullptr);
@@ -121,6 +125,56 @@ TEST_F(ProjectStartup, TheSampleFolderIsLaidOutWhereTheProgramLooks) {
   ASSERT_GT(list.size(), 119u);
   EXPECT_EQ(list.substr(117, 2), "\r\n");
   EXPECT_EQ(list.size() % 119, 0u);
+}
+
+// Project > Open shows the job list, the password is typed into the masked
+// box, and Project > Close Project lets the project go, as a user does it.
+TEST_F(ProjectStartup, ProjectMenuOpensTheChosenJobAfterItsPasswordAndClosesIt) {
+  namespace am = plat::automation;
+  StartModule();
+  am::PumpPending();
+  ASSERT_EQ(CurrentProject, nullptr);
+  {
+    PROJECT p("DEMO", "data/");
+    ASSERT_TRUE(p.LoadFiles());
+    std::snprintf(p.Defaults.Password, sizeof p.Defaults.Password, "%s", ScramblePassword("Secret7"));
+    ASSERT_EQ(p.WriteDefaults(), 1);
+    p.CloseFiles();
+  }
+  // The picker starts on DEMO, the only job; Enter picks it.
+  auto pickFirst = [] { am::OnWindowOpen("Select JOB Code TO OPEN", [](plat::Hwnd) { am::PressKey(plat::kVkReturn); }); };
+  pickFirst();
+  am::AnswerWhenOpensWithText("PasswordModal", 5, "wrong", 1);
+  std::string error;
+  am::OnWindowOpen("ErrorMessageModal", [&](plat::Hwnd d) {
+    error = am::GetControl(d, 2).text;
+    am::ClickControl(d, 1);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15201));
+  am::PumpPending();
+  EXPECT_NE(error.find("Sorry - PASSWORD Incorrect"), std::string::npos) << error;
+  EXPECT_EQ(CurrentProject, nullptr);
+  for (PROJECT* p : OpenProjects) EXPECT_EQ(p, nullptr);
+  {
+    PROJECT other("DEMO", "data/");
+    EXPECT_TRUE(other.Lock(CONTROLLOCK::kExclusive));  // nothing left held
+  }
+  pickFirst();
+  am::AnswerWhenOpensWithText("PasswordModal", 5, "Secret7", 1);
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15201));
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  EXPECT_EQ(ProjectServices().JobCode(CurrentProject), "DEMO");
+  {
+    PROJECT other("DEMO", "data/");
+    EXPECT_FALSE(other.Lock(CONTROLLOCK::kExclusive));
+  }
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15203));
+  am::PumpPending();
+  EXPECT_EQ(CurrentProject, nullptr);
+  for (PROJECT* p : OpenProjects) EXPECT_EQ(p, nullptr);
+  PROJECT after("DEMO", "data/");
+  EXPECT_TRUE(after.Lock(CONTROLLOCK::kExclusive));
 }
 
 }  // namespace

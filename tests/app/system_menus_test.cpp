@@ -178,8 +178,8 @@ TEST_F(Shell, MainMenuGreysWhatCannotActAndSaysWhyNothingHappened) {
   WriteSettings();
   Start();
   MainWindow->ShowStatus("", 1);
-  Choose(15201);
-  EXPECT_STREQ(MainWindow->statusLines[0], "Open: not available in this release");
+  Choose(15205);
+  EXPECT_STREQ(MainWindow->statusLines[0], "Page Setup: not available in this release");
   auto greyed = [&](int menu) {
     std::vector<int> out;
     for (const auto& it : am::MenuStates(MainWindow->hwnd, menu))

@@ -236,7 +236,7 @@ void FIXTUREBUILDER::WriteProgramFiles() {
 }
 
 FIXTUREPROJECT& FIXTUREBUILDER::CreateProject(const std::string& job, const std::string& title,
-                                              const std::string& folder) {
+                                              const std::string& folder, bool withCosts) {
   const std::string& in = folder.empty() ? DataFolder : folder;
   auto project = std::make_unique<FIXTUREPROJECT>(in, job);
   const std::string& f = project->ProjectFolder;
@@ -255,8 +255,13 @@ FIXTUREPROJECT& FIXTUREBUILDER::CreateProject(const std::string& job, const std:
   WriteParms(f + job + ".SECTIONPARMS", SectionColumns());
   WriteParms(f + job + ".QUANTITYPARMS", QuantityColumns());
   WriteParms(f + job + ".RATEPARMS", RateColumns());
-  WriteParms(f + job + ".RESOURCEPARMS", ResourceColumns());
-  WriteParms(f + job + ".CODELISTPARMS", CodeListColumns());
+  std::vector<COLUMN> resources = ResourceColumns(), codes = CodeListColumns();
+  if (withCosts) {
+    resources.push_back(Number("COST", 14, 'c', 0, 0, "", 3));
+    codes.push_back(Number("COST", 14, 'c', 1, 0, "", 3));
+  }
+  WriteParms(f + job + ".RESOURCEPARMS", resources);
+  WriteParms(f + job + ".CODELISTPARMS", codes);
   WriteParms(f + job + ".SCHLISTPARMS", ScheduleListColumns());
   WriteParms(f + job + ".AREAPARMS", AreaColumns());
   WriteParms(f + "Schedules/" + job + ".DOORS", DoorScheduleColumns());
@@ -456,7 +461,7 @@ int FIXTUREBUILDER::WriteStandardTemplate() {
 int FIXTUREBUILDER::WriteDemonstration() {
   WriteProgramFiles();
   int ok = WriteStandardTemplate();
-  FIXTUREPROJECT& p = CreateProject("DEMO", "Demonstration Office Building");
+  FIXTUREPROJECT& p = CreateProject("DEMO", "Demonstration Office Building", true);
   ok = WriteResources(p, DemoResources()) && ok;
   ok = WriteSections(p, DemoSections()) && ok;
   ok = WriteDoorSchedule(p) && ok;

@@ -148,7 +148,10 @@ class FIXTUREBUILDER {
   // A project folder with every parameter file, the defaults and control
   // files and empty lists; the project handle stays open for the writes.
   // folder: the folder the project folder goes in (empty: the data folder).
-  FIXTUREPROJECT& CreateProject(const std::string& job, const std::string& title, const std::string& folder = "");
+  // withCosts: the section list and the library carry a COST column too,
+  // as a project that passes the structure check at open does.
+  FIXTUREPROJECT& CreateProject(const std::string& job, const std::string& title, const std::string& folder = "",
+                                bool withCosts = false);
   int WriteResources(FIXTUREPROJECT& project, const std::vector<RESOURCE>& resources);
   int WriteSections(FIXTUREPROJECT& project, const std::vector<SECTION>& sections);
   // A door schedule structure with rows (mark, description, number, area),

@@ -1,0 +1,240 @@
+// Choosing, opening and closing a project as the user does it.
+#include "project/project_open.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/recfile.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "project/project.h"
+#include "project/project_host.h"
+#include "ui/mainwindow.h"
+#include "ui/picklist.h"
+#include "ui/project_services.h"
+#include "ui/wdw.h"
+#include "worksheet/fmt.h"
+#include "worksheet/joblist.h"
+#include "worksheet/formula_internal.h"
+#include "worksheet/workup.h"
+#include "worksheet/worksheet_generic.h"
+#include "worksheet/ws_services.h"
+
+namespace {
+
+// The row last picked in the job list, for the rest of the run.
+int gLastPickedRow = 0;
+int gPickerRunning = 0;
+
+std::string WithSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+}  // namespace
+
+std::string JobCodeFault(const std::string& code) {
+  char text[80];
+  if (code.size() > static_cast<size_t>(kJobCodeMax)) {
+    std::snprintf(text, sizeof text, "JOB CODE MUST NOT EXCEED %d CHARACTERS", kJobCodeMax);
+    return text;
+  }
+  for (unsigned char c : code)
+    if (c < 0x20 || c == 0x7f || std::strchr("\\/.:*?\"<>|", c)) return "ILLEGAL CHARACTER IN JOB CODE";
+  return "";
+}
+
+int CheckJobCode(std::string& code) {
+  std::string fault = JobCodeFault(code);
+  if (fault.empty()) return 1;
+  Services().Inform(fault);
+  if (code.size() > static_cast<size_t>(kJobCodeMax)) code.resize(kJobCodeMax);
+  return 0;
+}
+
+int ProjectExists(const std::string& dataFolder, const std::string& job) {
+  if (job.empty() || !JobCodeFault(job).empty()) return 0;
+  return LibraryProjectExists(WithSeparator(dataFolder).c_str(), job.c_str());
+}
+
+std::string ChooseFromJobList(const std::string& dataFolder, const std::string& prompt) {
+  std::string data = WithSeparator(dataFolder);
+  if (plat::GetPathKind(data) != plat::PathKind::kFolder) {
+    Services().Inform("Project Data Folder '" + data + "' is not available,Choose another");
+    return "";
+  }
+  if (gPickerRunning) return "";
+  gPickerRunning = 1;
+  std::vector<std::string> codes;
+  std::vector<std::string> titles;
+  {
+    JOBLIST list(data.c_str(), prompt.c_str());
+    if (list.ParmsFailed) {
+      // Already reported by the sheet: the program folder lacks the list's layout.
+    } else if (!list.DataFileExists()) {
+      Services().BeginWait();
+      list.Recreate();
+      Services().EndWait();
+    }
+    if (!list.ParmsFailed && list.Open(RF_READ)) {
+      for (int r = 1; r <= list.Rows; ++r) {
+        std::string code = formula::CellText(list, r, 1);
+        if (code.empty()) continue;
+        codes.push_back(code);
+        titles.push_back(formula::CellText(list, r, 2));
+      }
+      list.Close();
+    }
+  }
+  std::string chosen;
+  if (!codes.empty()) {
+    size_t codeWidth = 0;
+    for (const std::string& c : codes) codeWidth = std::max(codeWidth, c.size());
+    const int width = static_cast<int>(codeWidth) + 2 + 50 + 1;
+    std::vector<char> items(static_cast<size_t>(width) * (codes.size() + 1), 0);
+    for (size_t i = 0; i < codes.size(); ++i)
+      std::snprintf(items.data() + i * width, static_cast<size_t>(width), "%-*s  %.50s", static_cast<int>(codeWidth),
+                    codes[i].c_str(), titles[i].c_str());
+    int row = std::clamp(gLastPickedRow, 1, static_cast<int>(codes.size()));
+    plat::Hwnd owner = MainWindow ? MainWindow->hwnd : plat::Hwnd{};
+    const int chars = width + 10;
+    plat::Rect screen{0, 0, chars * 8, 17 * 16};
+    char text[128] = {};
+    std::string title = "Select JOB Code " + prompt;
+    SELECTFROMLISTWDW pick(owner, items.data(), width, screen, text, &row, static_cast<int>(sizeof text),
+                           title.c_str());
+    if (row > 0 && row <= static_cast<int>(codes.size())) {
+      gLastPickedRow = row;
+      chosen = codes[static_cast<size_t>(row - 1)];
+    }
+  }
+  gPickerRunning = 0;
+  return chosen;
+}
+
+int ChooseAndOpenProject() {
+  std::string code = ProjectHost().ChooseProject(ProjectHost().DataFolder(), "TO OPEN", "");
+  if (code.empty()) return 0;
+  return ProjectServices().OpenProject(code, 1);
+}
+
+int OpenProjectCode(const std::string& jobCode, int menuFlag) {
+  if (!JobCodeFault(jobCode).empty() || jobCode.empty()) return 0;
+  const int open = FindOpenProject(jobCode.c_str());
+  if (open >= 0) {
+    OpenProjects[open]->Activate();
+    if (OpenProjects[open]->Window) OpenProjects[open]->Window->Activate();
+    return 1;
+  }
+  const std::string data = ProjectHost().DataFolder();
+  if (!ProjectExists(data, jobCode)) return 0;
+  int free = 0;
+  for (PROJECT* p : OpenProjects) free += p ? 0 : 1;
+  if (!free) {
+    // Refused before anything is made, so a loaded project always has a slot.
+    Services().ShowError("Maximum of 5 Projects OPEN,Close one first");
+    return 0;
+  }
+  // The project takes its folder's own spelling of the code.
+  std::string job = jobCode;
+  std::vector<plat::FolderEntry> entries;
+  if (plat::ListFolder(data, jobCode + ".Dir", &entries) && !entries.empty() && entries[0].name.size() > 4)
+    job = entries[0].name.substr(0, entries[0].name.size() - 4);
+  auto* project = new PROJECT(job.c_str(), data.c_str());
+  if (!project->LoadFiles()) {
+    if (project->LoadFailure == 1) PROJECT::ReportInUse(1);
+    if (CurrentProject == project) CurrentProject = nullptr;
+    delete project;
+    return 0;
+  }
+  if (!FinishLoad(*project, menuFlag)) {
+    // Refused by the password: nothing of it may stay held.
+    CloseAndFreeProject(project);
+    return 0;
+  }
+  return 1;
+}
+
+int FinishLoad(PROJECT& project, int menuFlag) {
+  const std::string stored = project.Defaults.Password;
+  if (!stored.empty()) {
+    char prompt[80];
+    std::snprintf(prompt, sizeof prompt, "Enter PASSWORD for '%s'", project.JobCodeText);
+    std::string answer;
+    const int proceeded = ProjectHost().AskPassword(prompt, answer);
+    if (answer.size() > 27) answer.resize(27);
+    if (!proceeded || !ProjectHost().PasswordMatches(stored, answer)) {
+      Services().ShowError("Sorry - PASSWORD Incorrect");
+      return 0;
+    }
+  }
+  ProjectHost().DrawProjectTabs();
+  if (project.SectionList) {
+    const int djc = project.SectionList->FindColumn("DJC");
+    if (djc > 0) project.SectionList->Parms.hide[djc] = project.ShowDJC ? 0 : 1;
+  }
+  project.SetFlagFile(PROJECT::kNoDistributions, 1);
+  if (project.ShowDJC) project.UpdateTotals(0);
+  if (menuFlag) project.Window = nullptr;
+  CheckStructure(project);
+  // Subtotal sections keep no data of their own; data left in one is hidden.
+  for (int s = 1; s <= project.SectionCount(); ++s) {
+    const std::string code = project.SectionCode(s);
+    if (code.empty() || (code[0] != '*' && code[0] != '#')) continue;
+    if (!project.SectionFileExists(s)) continue;
+    char question[200];
+    std::snprintf(question, sizeof question,
+                  "SubTotal '%s - %s',has worksheet data which is hidden,This data SHOULD be deleted", code.c_str(),
+                  project.SectionName(s).c_str());
+    if (Services().Confirm(question)) plat::DeleteFile(project.SectionFilePath(s));
+  }
+  return 1;
+}
+
+int CheckStructure(PROJECT& project) {
+  struct CHECK {
+    const char* sheet;
+    WS* ws;
+    bool description, quantity, rate, cost;
+    const char* text;
+  };
+  const char* three = "'Qty' 'Rate' and 'Cost' Column";
+  const CHECK checks[] = {
+      {"Section Code List", project.SectionList.get(), true, false, false, true, "'Description' and 'Cost' Column"},
+      {"Resource Library", project.OwnResources, false, true, true, true, three},
+      {"Estimate Worksheet", project.EstimateTemplate.get(), false, true, true, true, three},
+      {"Cost/Rate Workupsheet", project.RateWorkups.get(), false, true, true, true, three},
+      {"Quantity Workupsheet", project.QuantityWorkups.get(), false, true, false, false,
+       "'Qty'"},
+  };
+  int all = 1;
+  for (const CHECK& c : checks) {
+    if (c.ws) c.ws->FindStandardColumns();  // a sheet not yet opened has not looked
+    bool ok = c.ws && (!c.description || c.ws->DESCRIPTION) && (!c.quantity || c.ws->QTY) &&
+              (!c.rate || c.ws->RATE) && (!c.cost || c.ws->COST);
+    if (ok) continue;
+    all = 0;
+    char text[200];
+    std::snprintf(text, sizeof text, "The '%s' must have a,%s", c.sheet, c.text);
+    Services().Inform(text);
+  }
+  return all;
+}
+
+void CloseAndFreeProject(PROJECT* project) {
+  if (!project) return;
+  project->CloseFiles();
+  delete project;
+}
+
+void CloseCurrentProject() {
+  PROJECT* p = CurrentProject;
+  if (!p) return;
+  ProjectServices().CloseProject(p);
+  if (MainWindow) {
+    if (CurrentProject) MainWindow->Activate();
+    else MainWindow->BringToTop();
+  }
+}
