@@ -119,6 +119,13 @@ class APPFRAMESERVICES : public FRAMESERVICES {
   void PrepareMainMenu(MENU* menu) override { PrepareMainMenuItems(menu); }
   int MacroRecordKey() override { return ::MacroRecordKey; }
   void RecordMacroCode(int code) override { ::RecordMacroCode(code); }
+  std::string FunctionKeyMacro(int n) override {
+    if (n < 0 || n >= kMacroCount) return {};
+    const unsigned char* m = FunctionKeyMacros[n];
+    size_t length = 0;
+    while (length < kMacroSize && m[length]) ++length;
+    return std::string(reinterpret_cast<const char*>(m), length);
+  }
   std::string SystemTitleLine() override {
     SYSTEM* s = System();
     if (!s) return "";

@@ -61,7 +61,7 @@ class APPWSSERVICES : public WSSERVICES {
   void DestroySheetWindow(WSWINDOW* window) override { DestroyWorksheetWindow(window); }
 };
 
-class APPCLIPSERVICES : public CLIPSERVICES {
+class APPCLIPSERVICES : public WINDOWCLIPSERVICES {
  public:
   int ShiftKeyDown() override { return plat::GetAsyncKeyState(plat::kVkShift) ? 1 : 0; }
   int BackupInterval() override { return Preferences().timedBackupMinutes; }

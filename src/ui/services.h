@@ -23,6 +23,9 @@ class FRAMESERVICES {
   // append of a code to it.
   virtual int MacroRecordKey() = 0;
   virtual void RecordMacroCode(int code) = 0;
+  // Function-key macro n (0 to 59) as its program key codes, up to its
+  // terminating zero; empty when it holds none.
+  virtual std::string FunctionKeyMacro(int /*n*/) { return {}; }
   // The two system-file texts of the main window's title line, "%s (%s)".
   virtual std::string SystemTitleLine() = 0;
   // The help file's path.
@@ -50,6 +53,10 @@ class RECORDINGFRAMESERVICES : public FRAMESERVICES {
   void PrepareMainMenu(MENU* menu) override { PreparedMenus.push_back(menu); }
   int MacroRecordKey() override { return RecordingKey; }
   void RecordMacroCode(int code) override { MacroCodes.push_back(code); }
+  std::vector<std::string> Macros;  // by index
+  std::string FunctionKeyMacro(int n) override {
+    return n >= 0 && n < static_cast<int>(Macros.size()) ? Macros[n] : std::string();
+  }
   std::string SystemTitleLine() override { return TitleLine; }
   std::string HelpFilePath() override { return HelpFile; }
   int IdlePoll() override;

@@ -271,9 +271,9 @@ void WDW::Destroy() {
   plat::DestroyWindow(old);
   if (ownerProject) ProjectServices().ForgetWindow(ownerProject, this);
   for (int i = undoTop; i >= 0 && undoRing && i < undoCapacity; --i) {
-    if (!undoRing[i].tempFile[0]) continue;
-    plat::DeleteFile(undoRing[i].tempFile);
-    RemoveFolderTree(undoRing[i].tempFile, "celldir");
+    if (!undoRing[i].TempFile[0]) continue;
+    plat::DeleteFile(undoRing[i].TempFile);
+    RemoveFolderTree(undoRing[i].TempFile, "celldir");
   }
   undoTop = -1;
   delete[] undoRing;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "base/colour.h"
 #include "platform/font.h"
@@ -48,18 +49,6 @@ WINDOWDEF* InitWindowDef(WINDOWDEF* def);
 uint32_t WindowStyleForKind(int kind, int vScroll, int hScroll);
 bool KindIsOwnedByMain(int kind);
 
-// One step of a worksheet window's undo ring. The worksheet window fills the
-// fields; the base class only deletes the step's temporary file.
-struct UNDOENTRY {
-  int32_t kind = 0;
-  int32_t row = 0;
-  int32_t column = 0;
-  int32_t count = 0;
-  int32_t firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
-  int32_t value = 0;
-  char tempFile[260] = {};  // empty when the step has no file
-};
-
 // The worksheet window's rectangular cell selection, eleven words: the
 // rectangle (always derived from the anchor and end by Normalise), where it
 // was anchored and where its free corner is, the sheet's current cell when
@@ -82,6 +71,22 @@ struct SELECTION {
     return selecting && column >= minColumn && column <= maxColumn && row >= minRow && row <= maxRow;
   }
 };
+
+// One step of a worksheet window's undo ring. The worksheet window fills the
+// fields; the base class only deletes the step's temporary file.
+struct UNDOENTRY {
+  int32_t WholeRows = 0;   // the clip file's whole-rows flag when recorded
+  SELECTION Selection;     // the window's selection when recorded
+  int32_t Kind = 0;
+  int32_t LineCount = 0;   // lines the step added
+  int32_t Column = 0, Row = 0;  // where the cursor goes back to
+  int32_t Loaded = 0;      // the edit buffer was reloaded while this was the newest step
+  std::string Text;        // the old text of an edited cell, whole
+  char TempFile[255] = {}; // empty when the step has no file
+
+  void Assign(const UNDOENTRY& other) { *this = other; }
+};
+
 
 struct HOTSPOT {
   int32_t id = 0;  // 0 = free

@@ -66,9 +66,10 @@ void WSMENU::DoWindowMenu(int item) {
   if (item == 4 && Window) Window->ToggleFreezeColumns();
 }
 
-WSWDW::WSWDW() = default;
+WSWDW::WSWDW() { NoteWindowLife(this, 1); }
 
 WSWDW::~WSWDW() {
+  NoteWindowLife(this, 0);
   if (created) WDW::Destroy();
   menuObject = nullptr;
   Menu.reset();
@@ -283,11 +284,17 @@ void WSWDW::LoadEditBuffer() {
     return;
   }
   std::snprintf(editBuffer, sizeof editBuffer, "%s", Sheet->CellPtr(Sheet->CurrentColumn));
+  if (undoTop >= 0) undoRing[undoTop].Loaded = 1;
 }
 
 void WSWDW::CommitEdit() {
   // Typing changes the edit buffer; a buffer that still holds the cell's
-  // text has nothing to write (and a locked sheet takes no change).
+  // text has nothing to write (and a locked sheet takes no change). The
+  // next character typed starts a new undo step.
+  TypingCoalesced = 0;
+  // Written through already: a buffer left from another cell (or never
+  // loaded) must not be written over the cell the cursor is in.
+  if (ImmediateWrite) return;
   if (!Sheet || Sheet->CurrentRow < 1 || Sheet->ReadOnly) return;
   if (std::strcmp(editBuffer, Sheet->CellPtr(Sheet->CurrentColumn)) == 0) return;
   Sheet->EnterWindowText(editBuffer);

@@ -15,7 +15,9 @@
 //   wswdw_mouse.cpp     clicks, drags, double clicks and cell links
 //   wswdw_headings.cpp  workup headings and the item-workup view
 //   wswdw_freeze.cpp    frozen columns, formula box, status strip, section totals
-//   wswdw_keys.cpp      the move keys (the key table as a pure function)
+//   wswdw_keys.cpp      the key handler (the key table as pure functions)
+//   wswdw_typing.cpp    typing, Delete, Backspace, the edit mode, attributes
+//   wswdw_undo.cpp      the undo ring
 //   wswdw_layout.cpp    the column layout and subtotal rules as pure functions
 #pragma once
 
@@ -26,6 +28,7 @@
 
 #include "ui/menu.h"
 #include "ui/wdw.h"
+#include "worksheet/clip_services.h"
 #include "worksheet/parms.h"
 #include "worksheet/workup.h"
 #include "worksheet/workup_services.h"
@@ -101,6 +104,46 @@ struct MOVEKEYACTION {
 // The move of a program key code; `enterMovesDown` is the preferences' Enter
 // switch.
 MOVEKEYACTION MoveKeyFor(int code, int enterMovesDown);
+
+// The editing keys of the key handler (the codes MoveKeyFor does not name).
+enum class EDITKEY {
+  None,          // typing: every code the table does not name
+  Nothing,       // 0 and the backquote
+  Bold, Italic, Underline, Normal,  // Ctrl+B, Ctrl+I, Ctrl+U, Ctrl+N
+  Date,          // Ctrl+D
+  Backspace,
+  Delete,        // Del and Ctrl+Backspace
+  RepeatFind,    // Ctrl+G
+  Cut, Copy, Paste, Undo, Find,
+  PasteAtClick,  // Ctrl+click
+  CutAfterCaret, // Shift+Ctrl+Del
+  InsertLine,    // Ctrl+Ins
+  DeleteCell,    // Shift+Del
+  DeleteLine,    // Ctrl+Del
+  EditMode,      // Ins
+  Ditto,         // F11 without a macro
+  Ignored,       // codes the translation makes that nothing handles
+};
+EDITKEY EditKeyFor(int code);
+
+// Typing rules as pure functions. The text a character makes in a cell
+// text by the edit mode (0 insert, 1 overtype, 2 replace) at a 1-based
+// caret; the caret after it is caret + 1.
+std::string TypeIntoText(const std::string& text, int caret, char c, int editMode);
+// Where a wrapped text is cut: at the last blank at or before position
+// min(width - 1, length - 1); false (nothing carried) when there is none.
+bool SplitForWordWrapText(std::string& text, std::string& rest, int width);
+// The next edit mode of the Ins key: 0 -> 1, anything else -> 0; a
+// reference sheet's differing mode is taken instead.
+int NextEditMode(int mode, int referenceMode, int hasReference);
+// The menu name of an undo step's kind.
+const char* UndoKindName(int kind);
+// The undo ring's capacity from the undo-levels setting (1 to 15, 10 when
+// it has none).
+int UndoCapacityFor(int levels);
+// The accepted rate's text in a column of width characters: "%f" when it
+// fits, else with fewer decimals, else "OVF"; empty for 0.
+std::string AcceptedRateText(double rate, int width);
 
 // ---- the window's menu -----------------------------------------------------------
 
@@ -204,6 +247,36 @@ class WSWDW : public WDW, public WSWINDOW {
   // ---- keys (wswdw_keys.cpp) ----
   void OnChar(const plat::Msg& msg, int code) override;
   void ApplyShiftRule(SHIFTRULE rule, MOVEKEY move);
+  // The editing half of the key table; 0 when the key closed the window.
+  int RunEditKey(EDITKEY key, int code);
+  int ComputedPartner();       // the current cell is worked out from a workup link
+  int CurrentCellIsLink();
+  void ReplayMacro(int index);
+  void Ditto();
+  void UpdateAcceptedRate();
+
+  // ---- typing (wswdw_typing.cpp) ----
+  void TypeChar(int ch) override;
+  void SyncEditBuffer();
+  void TypeKey(int ch);        // typing through the key rules (refusals, undo)
+  int SplitForWordWrap(std::string& text, std::string& rest);
+  void DeleteKey() override;
+  void Backspace();
+  void CutAfterCaret();
+  void ToggleEditMode();
+  void ApplyAttribute(int attribute);
+  void WordWrap();
+  int ImmediateWrite = 1;      // every typed character is written through the sheet
+
+  // ---- undo (wswdw_undo.cpp) ----
+  void PushUndo(int kind);
+  void SaveBlockForUndo(int firstColumn, int lastColumn, int firstRow, int lastRow);
+  void Undo();
+  void SetUndoLines(int lines);
+  void DropNewestUndo();  // a step whose change did not happen
+  int UndoCount() const { return undoTop + 1; }
+  const UNDOENTRY* NewestUndo() const { return undoTop >= 0 ? &undoRing[undoTop] : nullptr; }
+  std::string UndoMenuText() const;
 
   // ---- mouse (wswdw_mouse.cpp) ----
   void MouseToGridCell(int* column, int* line);
@@ -272,6 +345,32 @@ class WSWDW : public WDW, public WSWINDOW {
   int ListFirst = 1, ListLast = 0;  // the parent's rows in a bill-item workup's item list
   int MatchColumn = 0, MatchOffset = 0;  // the last search hit in this window
   int Painting = 0;  // inside PaintBody: cursor moves draw nothing of their own
+  int FormulaColumn = 0;  // the sheet's current column when the last key came
+  int EngineUndoHeld = 0;  // the window records the step itself
+};
+
+// Whether a window still exists (a key replayed from a macro may close it).
+void NoteWindowLife(const WSWDW* window, int alive);
+int WindowAlive(const WSWDW* window);
+
+// The engine's wait state for the length of a scope.
+struct WAITSTATE {
+  WAITSTATE() { Services().BeginWait(); }
+  ~WAITSTATE() { Services().EndWait(); }
+  WAITSTATE(const WAITSTATE&) = delete;
+  WAITSTATE& operator=(const WAITSTATE&) = delete;
+};
+
+// The clip operations' calls into the window that shows the sheet: its
+// selection, its undo steps, its repaint and its pending edit. The
+// application derives its clip services from this.
+class WINDOWCLIPSERVICES : public CLIPSERVICES {
+ public:
+  void SelectCells(WSWINDOW* window, int c1, int c2, int r1, int r2) override;
+  void RecordUndo(WSWINDOW* window, int kind) override;
+  void SetUndoRows(WSWINDOW* window, int rows) override;
+  void RepaintBody(WSWINDOW* window) override;
+  void CommitPendingEdit(WSWINDOW* window) override;
 };
 
 // The colours of the display settings the window draws with.

@@ -1,14 +1,85 @@
-// The worksheet window's move keys: the program key codes of the frame's
-// key translation, what each moves, and the Shift rules that grow the
-// selection with the move. Typing and the editing commands of the key
-// handler come with the editing of cells.
+// The worksheet window's key handler: the program key codes of the frame's
+// key translation as two pure tables (moves, editing commands), the Shift
+// rules that grow the selection with a move, function-key macros, ditto,
+// and what every key ends with.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
+#include "base/strings.h"
 #include "platform/input.h"
+#include "platform/window.h"
+#include "ui/frame.h"
+#include "ui/mainwindow.h"
+#include "ui/services.h"
+#include "worksheet/cell_text.h"
+#include "worksheet/ws_services.h"
 #include "ui/system_settings.h"
 #include "worksheet/ws.h"
 #include "wswindow/wswdw.h"
+
+namespace {
+
+// The windows that exist: a replayed key may close the window that replays.
+std::set<const WSWDW*>& LiveWindows() {
+  static std::set<const WSWDW*> live;
+  return live;
+}
+int Replaying = 0;
+
+}  // namespace
+
+void NoteWindowLife(const WSWDW* window, int alive) {
+  if (alive)
+    LiveWindows().insert(window);
+  else
+    LiveWindows().erase(window);
+}
+int WindowAlive(const WSWDW* window) { return LiveWindows().count(window) ? 1 : 0; }
+
+EDITKEY EditKeyFor(int code) {
+  using E = EDITKEY;
+  switch (code) {
+    case 0x00:
+    case 0x60: return E::Nothing;
+    case 0x02: return E::Bold;
+    case 0x04: return E::Date;
+    case 0x08: return E::Backspace;
+    case 0x09: return E::Italic;
+    case 0x0e: return E::Normal;
+    case 0x15: return E::Underline;
+    case 0x7f:
+    case 0xbc: return E::Delete;
+    case 0x8b: return E::RepeatFind;
+    case 0xa2: return E::Cut;
+    case 0xa3: return E::Copy;
+    case 0xa4: return E::Paste;
+    case 0xa5: return E::Undo;
+    case 0xa6: return E::Find;
+    case 0xa8: return E::PasteAtClick;
+    case 0xa9: return E::CutAfterCaret;
+    case 0xaf: return E::InsertLine;
+    case 0xb0: return E::DeleteCell;
+    case 0xb1: return E::DeleteLine;
+    case 0xbd: return E::EditMode;
+    case 0xca: return E::Ditto;
+    default: return code >= 0x80 ? E::Ignored : E::None;
+  }
+}
+
+std::string AcceptedRateText(double rate, int width) {
+  if (rate == 0.0) return {};
+  const int room = std::max(1, width - 1);
+  char text[64];
+  for (int decimals = 6; decimals >= 0; --decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, rate);
+    if (static_cast<int>(std::strlen(text)) <= room) return text;
+  }
+  return room >= 3 ? "OVF" : std::string(static_cast<size_t>(room), '*');
+}
 
 MOVEKEYACTION MoveKeyFor(int code, int enterMovesDown) {
   using M = MOVEKEY;
@@ -98,14 +169,301 @@ void WSWDW::ApplyShiftRule(SHIFTRULE rule, MOVEKEY move) {
   ExtendSelection(sel.endColumn, sel.endRow);
 }
 
-void WSWDW::OnChar(const plat::Msg&, int code) {
+int WSWDW::ComputedPartner() {
+  WS& s = *Sheet;
+  if (s.CurrentRow < 1 || !s.QTY || !(s.RATE || s.COST)) return 0;
+  const int linked = (s.RATE && cells::IsLink(s.CellPtr(s.RATE))) || (s.COST && cells::IsLink(s.CellPtr(s.COST)));
+  const int c = s.CurrentColumn;
+  return linked && s.CellPtr(s.QTY)[0] && ((s.RATE && c == s.RATE) || (s.COST && c == s.COST)) ? 1 : 0;
+}
+
+int WSWDW::CurrentCellIsLink() {
+  return Sheet && Sheet->CurrentRow >= 1 && cells::IsLink(Sheet->CellPtr(Sheet->CurrentColumn)) ? 1 : 0;
+}
+
+void WSWDW::ReplayMacro(int index) {
+  const std::string macro = FrameServices().FunctionKeyMacro(index);
+  // A macro that names a function key would replay itself without end:
+  // nothing replays inside a replay.
+  ++Replaying;
+  for (unsigned char b : macro) {
+    if (!b) break;
+    WDW* target = GetActiveWdw();
+    if (!target) continue;
+    target->OnChar(plat::Msg{}, b);
+  }
+  --Replaying;
+}
+
+void WSWDW::Ditto() {
+  WS& s = *Sheet;
+  s.TimedBackup();
+  TraceLine("Key F11", 1);
+  CommitEdit();
+  const int keyRow = s.CurrentRow, column = s.CurrentColumn;
+  if (keyRow > 1) {
+    if (s.Kind == WSK_ESTIMATE && s.UNIT && column > s.UNIT && !s.CellPtr(s.UNIT)[0]) {
+      Services().Inform("Enter UNIT First");
+      return;
+    }
+    WAITSTATE wait;
+    int found = 0;
+    for (int r = keyRow - 1; r >= 1; --r)
+      if (!s.PeekCell(r, column).empty()) {
+        found = r;
+        break;
+      }
+    if (found) {
+      // One step for the whole copy: the engine's own comes after the
+      // target cell was cleared.
+      PushUndo(3);
+      ++EngineUndoHeld;
+      s.CopyCell(found, column, keyRow, column);
+      --EngineUndoHeld;
+    }
+    s.GotoRow(keyRow);
+    s.CurrentColumn = column;
+    DrawCell(keyRow, column, 0);
+  }
+  LoadEditBuffer();
+  Caret = static_cast<int>(std::strlen(editBuffer)) + 1;
+}
+
+void WSWDW::UpdateAcceptedRate() {
+  WS& s = *Sheet;
+  const int tag1 = s.FindColumn("TAG1");
+  if (!tag1 || s.CurrentRow < 1 || s.ReadOnly) return;
+  const int cost = s.FindColumn(" COST"), rate = s.FindColumn(" RATE");
+  const int row = s.CurrentRow, column = s.CurrentColumn;
+  double sum = 0;
+  int tagged = 0;
+  for (int k = 0; k < 10; ++k) {
+    const int t = tag1 + 3 * k;
+    if (t > s.Parms.Columns()) break;
+    if (s.PeekCell(row, t)[0] == '#') {
+      sum += s.CellValue(row, t - 1);
+      tagged = 1;
+    }
+  }
+  if (!tagged) sum = s.COST ? s.CellValue(row, s.COST) : 0;
+  // Written only when it changes: a move must not rewrite the line.
+  if (cost && std::fabs(s.CellValue(row, cost) - sum) > 1e-9) s.SetCellNumber(row, cost, sum);
+  if (rate) {
+    const double q = s.QTY ? s.CellValue(row, s.QTY) : 0;
+    std::string text;
+    if (q != 0.0 && cost) text = AcceptedRateText(s.CellValue(row, cost) / q, s.Parms.width[rate]);
+    if (s.PeekCell(row, rate) != text) s.SetCell(row, rate, text.c_str());
+  }
+  s.GotoRow(row);
+  s.CurrentColumn = column;
+}
+
+int WSWDW::RunEditKey(EDITKEY key, int code) {
+  WS& s = *Sheet;
+  using E = EDITKEY;
+  const int partner = ComputedPartner();
+  const int selecting = selection.selecting;
+  // The Ctrl+X guard: a worked-out cell takes no block change unless the
+  // block is selected or the cell is the link itself.
+  const int blockRefused = partner && !selecting && !CurrentCellIsLink();
+  auto attribute = [&](const char* log, int a) {
+    TraceLine(log, 1);
+    WAITSTATE wait;
+    ApplyAttribute(a);
+  };
+  switch (key) {
+    case E::Nothing:
+    case E::Ignored: break;
+    case E::Bold: attribute("<Toggle Bold>", 3); break;
+    case E::Italic: attribute("<Toggle Italic>", 4); break;
+    case E::Underline: attribute("<Toggle U/L>", 2); break;
+    case E::Normal: attribute("<Set Normal Attribute>", 5); break;
+    case E::Date: {
+      if (partner && !selecting) break;
+      const std::string date = GetShortDate();
+      for (char c : date) {
+        TypeKey(c);
+        if (!WindowAlive(this) || !Sheet) return 0;
+      }
+      break;
+    }
+    case E::Backspace:
+      if (partner || CurrentCellIsLink() || s.ReadOnly) break;
+      s.TimedBackup();
+      PushUndo(7);
+      ClearCellSelection();
+      Backspace();
+      break;
+    case E::Delete:
+      if (!selecting && (CurrentCellIsLink() || partner)) break;
+      if (s.ReadOnly) break;
+      s.TimedBackup();
+      PushUndo(7);
+      DeleteKey();
+      break;
+    case E::RepeatFind: CommitEdit(); break;  // find comes with its own window
+    case E::Cut:
+      if (blockRefused) break;
+      s.TimedBackup();
+      CommitEdit();
+      {
+        WAITSTATE wait;
+        s.Cut();
+      }
+      break;
+    case E::Copy:
+      s.TimedBackup();
+      CommitEdit();
+      {
+        WAITSTATE wait;
+        s.Copy();
+      }
+      break;
+    case E::Paste:
+    case E::PasteAtClick:
+      if (blockRefused) break;
+      s.TimedBackup();
+      CommitEdit();
+      {
+        WAITSTATE wait;
+        s.Paste(kClipFileName, 1, 0);
+      }
+      if (key == E::Paste) LoadEditBuffer();
+      break;
+    case E::Undo: {
+      WAITSTATE wait;
+      Undo();
+      break;
+    }
+    case E::Find: s.TimedBackup(); CommitEdit(); break;
+    case E::CutAfterCaret:
+      if (partner || CurrentCellIsLink() || s.ReadOnly) break;
+      s.TimedBackup();
+      {
+        WAITSTATE wait;
+        PushUndo(7);
+        CutAfterCaret();
+      }
+      break;
+    case E::InsertLine: {
+      s.TimedBackup();
+      WAITSTATE wait;
+      TraceLine("<Insert Line>", 1);
+      CommitEdit();
+      ClearCellSelection();
+      CommitEdit();
+      EraseCursor();
+      if (s.ReadOnly) break;
+      PushUndo(5);
+      if (s.InsertRow()) {
+        InsertLineAtCursor();
+        s.WriteHeader();
+        s.Flush();
+      } else {
+        DropNewestUndo();
+      }
+      LoadEditBuffer();
+      break;
+    }
+    case E::DeleteCell:
+      if (blockRefused || s.ReadOnly) break;
+      StartSelection(s.CurrentColumn, s.CurrentRow);
+      ExtendSelection(s.CurrentColumn, s.CurrentRow);
+      s.TimedBackup();
+      {
+        WAITSTATE wait;
+        TraceLine("Delete Cell", 1);
+        PushUndo(2);
+        s.DeleteBlock();
+        LoadEditBuffer();
+      }
+      break;
+    case E::DeleteLine: {
+      if (s.ReadOnly || s.HasOpenChildren()) break;
+      s.TimedBackup();
+      WAITSTATE wait;
+      StartSelection(1, s.CurrentRow);
+      ExtendSelection(LastColumn(), s.CurrentRow);
+      TraceLine("Delete Line", 1);
+      PushUndo(9);
+      s.DeleteSelection();
+      ClearCellSelection();
+      break;
+    }
+    case E::EditMode:
+      s.TimedBackup();
+      CommitEdit();
+      ToggleEditMode();
+      break;
+    case E::Ditto:
+      if (partner && !CurrentCellIsLink()) break;
+      Ditto();
+      break;
+    case E::None: TypeKey(code); break;
+  }
+  return WindowAlive(this) && Sheet ? 1 : 0;
+}
+
+void WSWDW::TypeKey(int ch) {
+  if (!Sheet || Sheet->CurrentRow < 1) return;
+  WS& s = *Sheet;
+  if (CurrentCellIsLink() || (ComputedPartner() && !selection.selecting)) return;
+  const int c = s.CurrentColumn;
+  unsigned char b = static_cast<unsigned char>(ch);
+  if (c >= 1 && c <= s.Parms.Columns() && s.Parms.upperCase[c] == 1 && b >= 'a' && b <= 'z') b = b - 'a' + 'A';
+  if (b == ' ' && !(c >= 1 && c <= s.Parms.Columns() && s.Parms.allowSpaces[c])) return;
+  // Typed characters are the printable ones and the letters above 127
+  // ("£", accented letters); control bytes and program codes never are.
+  if (b < 32 || b == 127) return;
+  if (s.ReadOnly) return;
+  s.TimedBackup();
+  if (!selection.selecting) {
+    PushUndo(7);
+  } else {
+    GoToCell(selection.minRow, selection.minColumn);
+    PushUndo(3);
+    s.DeleteBlock();
+    LoadEditBuffer();
+    Caret = 1;
+    TypingCoalesced = 0;
+  }
+  TypeChar(b);
+}
+
+void WSWDW::OnChar(const plat::Msg& msg, int code) {
   if (!Sheet) return;
   WS& s = *Sheet;
+  const int lockKept = s.ReadOnly;
+  if (s.HasOpenChildren()) s.ReadOnly = 1;
+  // Characters the frame typed are never command codes, whatever their byte.
+  const int typed = msg.message != 0 && plat::IsTypedChar(msg.lParam) && code >= 0x80;
+  if (msg.message != 0) lastMessage = msg;
   if (plat::IsShiftDown() && selection.endColumn == 0 && !selection.selecting)
     StartSelection(s.CurrentColumn, s.CurrentRow);
-  MOVEKEYACTION a = MoveKeyFor(code, Preferences().enterMovesDown);
+  FormulaColumn = s.CurrentColumn;
+  if (!typed && code >= 0xc0 && code <= 0xf7) {
+    StartSelection(s.CurrentColumn, s.CurrentRow);
+    const int n = code - 0xc0;
+    const std::string macro = FrameServices().FunctionKeyMacro(n);
+    if (FrameServices().MacroRecordKey() == -1 && !macro.empty() && !Replaying) {
+      s.ReadOnly = lockKept;
+      ReplayMacro(n);
+      // A replayed key may have closed this window, or its sheet.
+      if (!WindowAlive(this) || !Sheet || Sheet->Window != this) return;
+      if (Sheet->HasOpenChildren()) Sheet->ReadOnly = 1;
+    }
+    code = code == 0xca && macro.empty() ? 0xca : 0;
+  }
+  if (!typed && s.Kind == WSK_BQRATE && code >= 0x9c && code <= 0x9f) {
+    static const int buttons[4] = {0x8c, 0x8d, 0xa5, 0xa6};
+    s.ReadOnly = lockKept;
+    OnButton(buttons[code - 0x9c]);
+    return;
+  }
+  TypingColumn = 1;
+  MOVEKEYACTION a = typed ? MOVEKEYACTION{} : MoveKeyFor(code, Preferences().enterMovesDown);
   if (a.move == MOVEKEY::FirstShown && plat::IsShiftDown()) a.rule = SHIFTRULE::LeftRule;
-  if (a.move != MOVEKEY::None && a.move != MOVEKEY::Close) EraseCursor();
+  EraseCursor();
   switch (a.move) {
     case MOVEKEY::None: break;
     case MOVEKEY::Close: Close(); return;  // the window is gone
@@ -154,13 +512,34 @@ void WSWDW::OnChar(const plat::Msg&, int code) {
       CursorLeft();
       break;
     case MOVEKEY::CaretHome: CommitEdit(); Caret = 1; break;
-    case MOVEKEY::CaretEnd: CommitEdit(); Caret = static_cast<int>(std::strlen(editBuffer)) + 1; break;
+    case MOVEKEY::CaretEnd:
+      CommitEdit();
+      SyncEditBuffer();
+      Caret = static_cast<int>(std::strlen(editBuffer)) + 1;
+      break;
     case MOVEKEY::DoubleClick: CommitEdit(); OnDoubleClick(); break;
   }
-  if (!Sheet || Sheet->Window != this) return;  // a double click may end the edit
+  if (a.move == MOVEKEY::None) {
+    EDITKEY e = typed ? EDITKEY::None : EditKeyFor(code);
+    if (!RunEditKey(e, code)) return;  // the window is gone
+  }
+  if (!WindowAlive(this) || !Sheet || Sheet->Window != this) return;  // a double click may end the edit
   if (a.move != MOVEKEY::None) ApplyShiftRule(a.rule, a.move);
-  // After every key: thumbs, cursor, strip and a workup's heading.
+  // After every key: thumbs, cursor, strip, a workup's heading, the lock
+  // and the typing attributes at the caret.
   UpdateScrollBars(s.CurrentRow, s.CurrentColumn);
   DrawCursor();
+  UpdateStatusStrip();
   if (s.Parent && s.Kind != WSK_BQRATE) DrawUnitHeading();
+  s.ReadOnly = lockKept;
+  Underline = Bold = Italic = 0;
+  TypingColumn = 0;
+  for (int p = std::min(Caret - 2, static_cast<int>(std::strlen(editBuffer)) - 1); p >= 0; --p) {
+    const unsigned char b = static_cast<unsigned char>(editBuffer[p]);
+    if (b >= 1 && b <= 8) {
+      SetTypingAttribute(b);
+      break;
+    }
+  }
+  if (s.Kind == WSK_VETTING) UpdateAcceptedRate();
 }

@@ -1,0 +1,359 @@
+// Typing into the worksheet window's current cell: a character by the
+// column's edit mode, Delete, Backspace and the cut after the caret, long
+// texts wrapped into the following lines, the Ins key's edit mode and the
+// underline, bold and italic markers inside a cell's text. Every character
+// is written through the sheet at once, so the file always holds what the
+// window shows; the key handler records the undo step first.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/window.h"
+#include "ui/mainwindow.h"
+#include "worksheet/cell_text.h"
+#include "worksheet/ws.h"
+#include "worksheet/ws_services.h"
+#include "wswindow/wswdw.h"
+
+namespace {
+
+bool IsMarker(unsigned char b) { return b >= 1 && b <= 8; }
+
+}  // namespace
+
+// Every change is written through the sheet, so the cell holds the text
+// being edited: the edit starts from it, whatever the buffer was left with.
+void WSWDW::SyncEditBuffer() {
+  if (!Sheet || Sheet->CurrentRow < 1) return;
+  std::snprintf(editBuffer, sizeof editBuffer, "%s", Sheet->CellPtr(Sheet->CurrentColumn));
+  Caret = std::max(1, std::min(Caret, static_cast<int>(std::strlen(editBuffer)) + 1));
+}
+
+std::string TypeIntoText(const std::string& text, int caret, char c, int editMode) {
+  const int length = static_cast<int>(text.size());
+  const int at = std::max(0, std::min(caret - 1, length));
+  std::string out = text;
+  if (editMode == 2 && caret <= 1) return std::string(1, c);
+  if (editMode == 0 || at >= length)
+    out.insert(out.begin() + at, c);
+  else
+    out[at] = c;
+  return out;
+}
+
+bool SplitForWordWrapText(std::string& text, std::string& rest, int width) {
+  rest.clear();
+  if (text.empty()) return false;
+  int p = std::min(width - 1, static_cast<int>(text.size()) - 1);
+  while (p > 0 && text[p] != ' ') --p;
+  if (p <= 0) return false;
+  rest = text.substr(p + 1);
+  text.resize(p);
+  return true;
+}
+
+int NextEditMode(int mode, int referenceMode, int hasReference) {
+  if (hasReference && referenceMode != mode) return referenceMode;
+  return mode == 0 ? 1 : 0;
+}
+
+int WSWDW::SplitForWordWrap(std::string& text, std::string& rest) {
+  if (!Sheet) return 0;
+  return SplitForWordWrapText(text, rest, Sheet->Parms.width[Sheet->CurrentColumn]) ? 1 : 0;
+}
+
+void WSWDW::TypeChar(int ch) {
+  if (!Sheet || Sheet->CurrentRow < 1 || Sheet->ReadOnly) return;
+  WS& s = *Sheet;
+  const int row = s.CurrentRow, column = s.CurrentColumn;
+  const char c = static_cast<char>(ch);
+  // Kind rules: the estimate's item lines and the rate workup's CALC.
+  if (s.Kind == WSK_ESTIMATE) {
+    const int assign = s.FindColumn("ASSIGN"), oh = s.FindColumn("OH");
+    if (assign && oh) {
+      if (column == oh && c == '=' && s.CellPtr(assign)[0]) return;
+      if (column == assign && s.CellPtr(oh)[0] == '=') return;
+    }
+    if (s.UNIT && !s.CellPtr(s.UNIT)[0] && ((s.RATE && column == s.RATE) || (s.QTY && column == s.QTY) ||
+                                            (s.COST && column == s.COST)))
+      return;
+  }
+  if (s.Kind == WSK_RATE) {
+    const int calc = s.FindColumn("CALC");
+    if (calc && column == calc && s.QTY && cells::IsLink(s.CellPtr(s.QTY))) {
+      Services().Inform("Delete the 'Qty' workup sheet first");
+      return;
+    }
+  }
+  if (c == 0) {
+    TraceLine(std::string(1, c), 0);
+    return;
+  }
+  SyncEditBuffer();
+  std::string text = editBuffer;
+  const int width = s.Parms.width[column];
+  const int wraps = s.Parms.wrap[column] != 0;
+  const int mode = s.Parms.editMode[column];
+  std::string next = TypeIntoText(text, Caret, c, mode);
+  // A cell holds width - 1 characters; a wrapping column carries the rest
+  // on, any other refuses what would not fit.
+  const int room = std::min(width - 1, static_cast<int>(sizeof editBuffer) - 1);
+  if (static_cast<int>(next.size()) > room && (!wraps || next.find(' ') == std::string::npos)) {
+    plat::MessageBeep(0);
+    return;
+  }
+  std::snprintf(editBuffer, sizeof editBuffer, "%s", next.c_str());
+  Caret = mode == 2 && Caret <= 1 ? 2 : Caret + 1;
+  TypingColumn = column;
+  if (static_cast<int>(next.size()) <= room) s.SetCellText(editBuffer, row, column);
+  s.GotoRow(row);
+  s.CurrentColumn = column;
+  TypingColumn = 0;
+  TraceLine(std::string(1, c), 0);
+  if (wraps && static_cast<int>(std::strlen(editBuffer)) >= width - 1) WordWrap();
+  DrawCell(s.CurrentRow, s.CurrentColumn, Caret);
+}
+
+void WSWDW::WordWrap() {
+  WS& s = *Sheet;
+  const int c0 = s.CurrentColumn;
+  const int wrapMode = s.Parms.wrap[c0];
+  const int width = s.Parms.width[c0];
+  int r0 = s.CurrentRow, k = Caret;
+  EraseCursor();
+  // Each pass carries the text after the last blank on; a text without a
+  // blank is not wrapped (and no line is opened for nothing).
+  for (int guard = 0; guard < 1000 && static_cast<int>(std::strlen(editBuffer)) >= width - 1; ++guard) {
+    std::string text = editBuffer, rest;
+    if (text.size() > static_cast<size_t>(width - 1) && text.find(' ') == std::string::npos) break;
+    const int u = Underline, b = Bold, i = Italic;
+    if (!SplitForWordWrap(text, rest)) break;
+    if (rest.empty() && static_cast<int>(text.size()) < width - 1) {
+      s.SetCellText(text.c_str(), s.CurrentRow, c0);
+      break;
+    }
+    s.SetCellText(text.c_str(), s.CurrentRow, c0);
+    k = Caret;
+    if (Caret > static_cast<int>(text.size()) + 1 && s.CurrentRow == r0) {
+      ++r0;
+      Caret -= static_cast<int>(text.size()) + 1;
+      k = Caret;
+    }
+    const int rowsBefore = s.Rows;
+    EnterKey();
+    GoToColumn(c0);
+    Caret = k;
+    std::string below = editBuffer;
+    const int appended = s.Rows > rowsBefore;
+    if (wrapMode == 1 && !below.empty()) {
+      rest = rest + " " + below;
+    } else if (!appended || !below.empty()) {
+      if (s.InsertRow()) {
+        InsertLineAtCursor();
+        s.WriteHeader();
+        s.Flush();
+      }
+    }
+    Underline = u, Bold = b, Italic = i;
+    const int marker = 1 + Underline + 2 * Bold + 4 * Italic;
+    std::string carried = marker > 1 ? std::string(1, static_cast<char>(marker)) + rest : rest;
+    if (static_cast<int>(carried.size()) > width - 1 && carried.find(' ') == std::string::npos)
+      carried.resize(std::max(0, width - 1));
+    std::snprintf(editBuffer, sizeof editBuffer, "%s", carried.c_str());
+    if (carried.empty()) break;
+  }
+  std::string last = editBuffer;
+  if (static_cast<int>(last.size()) > width - 1) last.resize(std::max(0, width - 1));
+  s.SetCellText(last.c_str(), s.CurrentRow, c0);
+  s.GotoRow(std::min(r0, s.Rows));
+  s.CurrentColumn = c0;
+  if (s.CurrentRow < s.TopRow || s.CurrentRow > s.LastShownRow) GoToRow(s.CurrentRow);
+  LoadEditBuffer();
+  Caret = std::max(1, std::min(k, static_cast<int>(std::strlen(editBuffer)) + 1));
+  Underline = Bold = Italic = 0;
+  for (int p = Caret - 2; p >= 0; --p) {
+    const unsigned char b = static_cast<unsigned char>(editBuffer[p]);
+    if (IsMarker(b)) {
+      SetTypingAttribute(b);
+      break;
+    }
+  }
+}
+
+void WSWDW::DeleteKey() {
+  if (!Sheet || Sheet->CurrentRow < 1) return;
+  WS& s = *Sheet;
+  if (s.Kind == WSK_ESTIMATE && s.UNIT && s.CurrentColumn == s.UNIT && std::strlen(editBuffer) == 1 &&
+      ((s.QTY && s.CellPtr(s.QTY)[0]) || (s.RATE && s.CellPtr(s.RATE)[0]) || (s.COST && s.CellPtr(s.COST)[0]))) {
+    Services().Inform("Delete Item Header First");
+    return;
+  }
+  WAITSTATE wait;
+  if (!selection.selecting) {
+    SyncEditBuffer();
+    const int length = static_cast<int>(std::strlen(editBuffer));
+    if (length == 0 || Caret < 1 || Caret > length) return;  // nothing at the caret
+    std::string text = editBuffer;
+    text.erase(static_cast<size_t>(Caret - 1), 1);
+    std::snprintf(editBuffer, sizeof editBuffer, "%s", text.c_str());
+    const int row = s.CurrentRow, column = s.CurrentColumn;
+    s.SetCellText(editBuffer, row, column);
+    s.GotoRow(row);
+    s.CurrentColumn = column;
+  } else {
+    PushUndo(2);
+    s.DeleteBlock();
+    LoadEditBuffer();
+  }
+}
+
+void WSWDW::Backspace() {
+  WS& s = *Sheet;
+  const int row = s.CurrentRow, column = s.CurrentColumn;
+  SyncEditBuffer();
+  if (Caret > 1) {
+    std::string text = editBuffer;
+    if (Caret - 2 < static_cast<int>(text.size())) text.erase(static_cast<size_t>(Caret - 2), 1);
+    --Caret;
+    std::snprintf(editBuffer, sizeof editBuffer, "%s", text.c_str());
+    s.SetCellText(editBuffer, row, column);
+  }
+  s.GotoRow(row);
+  if (s.RATE && column == s.RATE && !s.CellPtr(s.RATE)[0] && s.COST && s.CellPtr(s.COST)[0]) {
+    s.SetCellText("", row, s.COST);
+    s.GotoRow(row);
+  }
+  s.CurrentColumn = column;
+}
+
+void WSWDW::CutAfterCaret() {
+  WS& s = *Sheet;
+  const int row = s.CurrentRow, column = s.CurrentColumn;
+  SyncEditBuffer();
+  std::string text = editBuffer;
+  if (Caret >= 0 && Caret < static_cast<int>(text.size())) text.resize(static_cast<size_t>(std::max(Caret, 0)));
+  std::snprintf(editBuffer, sizeof editBuffer, "%s", text.c_str());
+  s.SetCellText(editBuffer, row, column);
+  s.GotoRow(row);
+  s.CurrentColumn = column;
+}
+
+void WSWDW::ToggleEditMode() {
+  WS& s = *Sheet;
+  const int c = s.CurrentColumn;
+  if (c < 1 || c > s.Parms.Columns()) return;
+  const PARMS* reference = nullptr;
+  if (s.Project && (s.Kind == WSK_ESTIMATE || s.Kind == WSK_QUANTITY || s.Kind == WSK_RATE))
+    reference = s.Project->MasterParms(s.Kind);
+  const int mine = s.Parms.editMode[c];
+  s.Parms.editMode[c] = static_cast<int16_t>(NextEditMode(mine, reference ? reference->editMode[c] : mine,
+                                                          reference && reference != &s.Parms));
+  if (MainWindow) MainWindow->ShowInsertMode(s.Parms.editMode[c]);
+}
+
+void WSWDW::ApplyAttribute(int attribute) {
+  if (!Sheet || Sheet->CurrentRow < 1 || Sheet->ReadOnly) return;
+  WS& s = *Sheet;
+  const int keyRow = s.CurrentRow, keyColumn = s.CurrentColumn;
+  auto write = [&](int row, int column) {
+    s.SetCellText(editBuffer, row, column);
+    s.GotoRow(row);
+    s.CurrentColumn = column;
+  };
+  if (selection.selecting) {
+    PushUndo(3);
+    SELECTION copy = selection;
+    ClearCellSelection();
+    for (int r = copy.minRow; r <= copy.maxRow && r <= s.Rows; ++r)
+      for (int c = copy.minColumn; c <= copy.maxColumn && c <= s.Parms.Columns(); ++c) {
+        s.GotoRow(r);
+        s.CurrentColumn = c;
+        LoadEditBuffer();
+        if (!editBuffer[0]) continue;
+        if (attribute == 5) {
+          std::string t;
+          for (const char* p = editBuffer; *p; ++p)
+            if (!IsMarker(static_cast<unsigned char>(*p))) t += *p;
+          std::snprintf(editBuffer, sizeof editBuffer, "%s", t.c_str());
+          write(r, c);
+          continue;
+        }
+        Caret = 1;
+        Underline = Bold = Italic = 0;
+        if (IsMarker(static_cast<unsigned char>(editBuffer[0]))) SetTypingAttribute(editBuffer[0]);
+        selection = SELECTION();
+        ApplyAttribute(attribute);
+      }
+    selection = copy;
+    s.GotoRow(keyRow);
+    s.CurrentColumn = keyColumn;
+    InvalidateAll();
+    GoToCell(keyRow, keyColumn);
+    return;
+  }
+  PushUndo(7);
+  SyncEditBuffer();
+  std::string text = editBuffer;
+  // A marker at the caret is taken into the typing attributes first.
+  if (Caret > 1 && Caret - 2 < static_cast<int>(text.size()) && IsMarker(static_cast<unsigned char>(text[Caret - 2]))) {
+    SetTypingAttribute(static_cast<unsigned char>(text[Caret - 2]));
+    text.erase(static_cast<size_t>(Caret - 2), 1);
+    --Caret;
+  }
+  if (Caret == 1 && !text.empty() && IsMarker(static_cast<unsigned char>(text[0]))) {
+    SetTypingAttribute(static_cast<unsigned char>(text[0]));
+    text.erase(0, 1);
+  }
+  switch (attribute) {
+    case 2: Underline = !Underline; break;
+    case 3: Bold = !Bold; break;
+    case 4: Italic = !Italic; break;
+    default: {
+      Underline = Bold = Italic = 0;
+      while (Caret > 1 && IsMarker(static_cast<unsigned char>(text[Caret - 2]))) {
+        text.erase(static_cast<size_t>(Caret - 2), 1);
+        --Caret;
+      }
+      std::string kept = text.substr(0, static_cast<size_t>(Caret - 1));
+      for (size_t p = static_cast<size_t>(Caret - 1); p < text.size(); ++p)
+        if (IsMarker(static_cast<unsigned char>(text[p]))) {
+          ++p;  // the byte after a removed marker is not examined
+          if (p < text.size()) kept += text[p];
+        } else {
+          kept += text[p];
+        }
+      text = kept;
+      break;
+    }
+  }
+  std::snprintf(editBuffer, sizeof editBuffer, "%s", text.c_str());
+  write(keyRow, keyColumn);
+  if (s.Parms.formatAs[keyColumn] == 0) {
+    const int width = s.Parms.width[keyColumn];
+    const int marker = 1 + Underline + 2 * Bold + 4 * Italic;
+    const int atMarker = Caret - 1 < static_cast<int>(text.size()) && IsMarker(static_cast<unsigned char>(text[Caret - 1]));
+    if (!atMarker) {
+      if (static_cast<int>(text.size()) + 1 > width - 1) {
+        plat::MessageBeep(0);  // no room for the marker
+      } else {
+        text.insert(text.begin() + (Caret - 1), static_cast<char>(marker));
+        ++Caret;
+      }
+    }
+    // Later markers take the change too, so the rest of the text keeps it.
+    for (size_t p = static_cast<size_t>(Caret - 1); p < text.size(); ++p) {
+      unsigned char m = static_cast<unsigned char>(text[p]);
+      if (!IsMarker(m)) continue;
+      int bits = m - 1;
+      if (attribute == 2) bits ^= 1;
+      else if (attribute == 3) bits ^= 2;
+      else if (attribute == 4) bits ^= 4;
+      else bits = 0;
+      text[p] = static_cast<char>(bits + 1);
+    }
+    std::snprintf(editBuffer, sizeof editBuffer, "%s", text.c_str());
+    write(keyRow, keyColumn);
+  }
+  DrawCell(keyRow, keyColumn, Caret);
+}

@@ -1,0 +1,432 @@
+// Typing, the editing keys and the undo ring of the worksheet window, driven
+// through the frame as a user types: the pure rules as tables, the cells and
+// the data file after each key, the refusals on worked-out cells, macros,
+// and the undo property (random editing, undo all, the file as it was).
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+#include "platform/files.h"
+#include "support/datafile_reader.h"
+#include "ui/services.h"
+#include "ui/system_settings.h"
+#include "worksheet/chaincheck.h"
+#include "worksheet/clip_services.h"
+#include "wswindow_fixture.h"
+
+using namespace wswtest;
+
+namespace {
+
+// ---- the pure rules ----------------------------------------------------------
+
+TEST(WsWdwTypingRules, TypeIntoTextByEditMode) {
+  struct Case {
+    const char* text;
+    int caret, mode;
+    const char* want;
+  } cases[] = {
+      {"abc", 2, 0, "axbc"}, {"abc", 4, 0, "abcx"}, {"", 1, 0, "x"},     {"abc", 2, 1, "axc"},
+      {"abc", 4, 1, "abcx"}, {"123", 1, 2, "x"},    {"x", 2, 2, "xx"},   {"abc", 9, 0, "abcx"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.want, TypeIntoText(c.text, c.caret, 'x', c.mode)) << c.text << c.caret;
+}
+
+TEST(WsWdwTypingRules, WordWrapCutsAtTheLastBlankOnly) {
+  struct Case {
+    const char* text;
+    int width;
+    bool cut;
+    const char* head;
+    const char* rest;
+  } cases[] = {
+      {"abcd efgh", 10, true, "abcd", "efgh"},
+      {"abcdefghij", 10, false, "abcdefghij", ""},  // no blank: nothing carried
+      {"", 2, false, "", ""},
+      {"ab cd ef", 6, true, "ab cd", "ef"},
+      {" abc", 3, false, " abc", ""},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text, rest;
+    EXPECT_EQ(c.cut, SplitForWordWrapText(text, rest, c.width)) << c.text;
+    EXPECT_EQ(c.head, text) << c.text;
+    EXPECT_EQ(c.rest, rest) << c.text;
+  }
+}
+
+TEST(WsWdwTypingRules, EditModesUndoNamesCapacityAndRates) {
+  EXPECT_EQ(1, NextEditMode(0, 0, 0));
+  EXPECT_EQ(0, NextEditMode(1, 1, 0));
+  EXPECT_EQ(0, NextEditMode(2, 2, 0));
+  EXPECT_EQ(2, NextEditMode(0, 2, 1));  // the reference sheet's mode is taken
+  EXPECT_EQ(1, NextEditMode(0, 0, 1));
+  const char* names[] = {"Unknown", "Cut", "Delete", "Paste", "Clear", "Insert Line",
+                         "Delete Cell", "Edit Cell", "Expand Composite", "Unknown", "Unknown"};
+  for (int k = 0; k <= 10; ++k) EXPECT_STREQ(names[k], UndoKindName(k)) << k;
+  EXPECT_EQ(10, UndoCapacityFor(0));
+  EXPECT_EQ(3, UndoCapacityFor(3));
+  EXPECT_EQ(15, UndoCapacityFor(40));
+  EXPECT_EQ("50.000000", AcceptedRateText(50, 12));
+  EXPECT_EQ("1234567.5", AcceptedRateText(1234567.5, 10));  // decimals go first
+  EXPECT_EQ("1234568", AcceptedRateText(1234567.5, 8));
+  EXPECT_EQ("OVF", AcceptedRateText(1234567.5, 6));
+  EXPECT_EQ("", AcceptedRateText(0, 12));
+}
+
+TEST(WsWdwTypingRules, EditKeyTable) {
+  struct Case {
+    int code;
+    EDITKEY key;
+  } cases[] = {
+      {0x00, EDITKEY::Nothing},   {0x60, EDITKEY::Nothing},     {0x02, EDITKEY::Bold},
+      {0x09, EDITKEY::Italic},    {0x15, EDITKEY::Underline},   {0x0e, EDITKEY::Normal},
+      {0x04, EDITKEY::Date},      {0x08, EDITKEY::Backspace},   {0x7f, EDITKEY::Delete},
+      {0xbc, EDITKEY::Delete},    {0xa2, EDITKEY::Cut},         {0xa3, EDITKEY::Copy},
+      {0xa4, EDITKEY::Paste},     {0xa5, EDITKEY::Undo},        {0xa8, EDITKEY::PasteAtClick},
+      {0xa9, EDITKEY::CutAfterCaret}, {0xaf, EDITKEY::InsertLine}, {0xb0, EDITKEY::DeleteCell},
+      {0xb1, EDITKEY::DeleteLine}, {0xbd, EDITKEY::EditMode},   {0xca, EDITKEY::Ditto},
+      {0x98, EDITKEY::Ignored},   {0x8e, EDITKEY::Ignored},     {'a', EDITKEY::None},
+      {' ', EDITKEY::None},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.key, EditKeyFor(c.code)) << std::hex << c.code;
+}
+
+// ---- the window ----------------------------------------------------------------
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class WsWdwTypingTest : public WsWindowTest {
+ protected:
+  void SetUp() override {
+    WsWindowTest::SetUp();
+    SetClipServices(&clip);
+    SetFrameServices(&frame);
+    savedLevels = UndoLevels;
+  }
+  void TearDown() override {
+    UndoLevels = savedLevels;
+    WsWindowTest::TearDown();
+    SetClipServices(nullptr);
+    SetFrameServices(nullptr);
+  }
+  WSWDW* Open(int rows = 6, const std::string& name = "SHEET") {
+    WSWDW* w = OpenSheet(FourColumns(), rows, Numbered, 1, 700, 400, name);
+    if (w)
+      for (int c = 1; c <= w->LastColumn(); ++c) w->Sheet->Parms.allowSpaces[c] = 1;
+    return w;
+  }
+  void Type(const std::string& text) {
+    am::TypeText(text);
+    am::PumpPending();
+  }
+  std::string Cell(WSWDW* w, int row, int column) { return w->Sheet->PeekCell(row, column); }
+  std::string DataPath(WSWDW* w) { return w->Sheet->Master()->DataFileName; }
+  // The file as the sheet stands, written out.
+  std::string Flushed(WSWDW* w) {
+    w->Sheet->WriteRecord();
+    w->Sheet->WriteHeader();
+    w->Sheet->Flush();
+    return FileBytes(DataPath(w));
+  }
+  void ExpectSound(WSWDW* w, const std::string& step) {
+    Flushed(w);
+    testsupport::DfReport report = testsupport::CheckDataFile(DataPath(w));
+    EXPECT_TRUE(report.Ok()) << step << ": " << report.Text();
+    CHAINCHECK check(w->Sheet->Master());
+    ASSERT_TRUE(check.LoadLinks()) << step;
+    EXPECT_EQ(0, check.Errors) << step;
+  }
+  // Every record but the header (which keeps where the cursor was) and the
+  // header's list and totals.
+  static std::string DataOf(const std::string& bytes, WSWDW* w) {
+    testsupport::DataFileReader reader;
+    std::istringstream unused;
+    (void)unused;
+    const int length = w->Sheet->Master()->DataFileRecordLength();
+    std::string out = bytes.size() > static_cast<size_t>(length) ? bytes.substr(static_cast<size_t>(length)) : "";
+    return out;
+  }
+  static testsupport::DfHeader HeaderOf(const std::string& path) {
+    testsupport::DataFileReader reader;
+    testsupport::DfHeader h;
+    if (reader.Load(path)) reader.ParseHeader(1, h);
+    return h;
+  }
+
+  RECORDINGCLIPSERVICES plainClip;
+  class CLIP : public WINDOWCLIPSERVICES {} clip;
+  RECORDINGFRAMESERVICES frame;
+  int savedLevels = 10;
+};
+
+TEST_F(WsWdwTypingTest, TypedCharactersGoIntoTheCellByItsEditMode) {
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  WS& s = *w->Sheet;
+  // Row 1, column A holds "a1"; End puts the caret after it.
+  Key(plat::kVkEnd);
+  Type("xy");
+  EXPECT_EQ("a1xy", Cell(w, 1, 1));
+  EXPECT_EQ(5, w->Caret);
+  Key(plat::kVkHome);
+  Type("z");
+  EXPECT_EQ("za1xy", Cell(w, 1, 1));
+  // Overtype replaces inside the text; replace mode makes the first
+  // character the whole cell.
+  s.Parms.editMode[1] = 1;
+  Type("Q");
+  EXPECT_EQ("zQ1xy", Cell(w, 1, 1));
+  s.Parms.editMode[1] = 2;
+  Key(plat::kVkHome);
+  Type("RS");
+  EXPECT_EQ("RS", Cell(w, 1, 1));
+  // Upper Case and Allow Spaces.
+  s.Parms.editMode[1] = 0;
+  s.Parms.upperCase[1] = 1;
+  s.Parms.allowSpaces[1] = 0;
+  Type("t u");
+  EXPECT_EQ("RSTU", Cell(w, 1, 1));
+  // "£" is a typed character, not the copy command it shares a byte with.
+  s.Parms.upperCase[1] = 0;
+  Type("\xa3");
+  EXPECT_EQ("RSTU\xa3", Cell(w, 1, 1));
+  ExpectSound(w, "typing");
+}
+
+TEST_F(WsWdwTypingTest, ACellNeverTakesMoreThanItsWidth) {
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  am::ClearBeeps();
+  Key(plat::kVkEnd);
+  Type("bcdefghijklm");  // column A is 10 wide: 9 characters
+  EXPECT_EQ("a1bcdefgh", Cell(w, 1, 1));
+  EXPECT_FALSE(am::Beeps().empty());
+  EXPECT_EQ("b1", Cell(w, 1, 2));  // the next cell is untouched
+  ExpectSound(w, "full cell");
+}
+
+TEST_F(WsWdwTypingTest, DeleteBackspaceAndTheCutAfterTheCaret) {
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  Key(plat::kVkHome);
+  Key(plat::kVkDelete);
+  EXPECT_EQ("1", Cell(w, 1, 1));
+  Key(plat::kVkEnd);
+  Key(plat::kVkDelete);  // past the end: nothing
+  EXPECT_EQ("1", Cell(w, 1, 1));
+  Type("234");
+  Key(plat::kVkBack);
+  EXPECT_EQ("123", Cell(w, 1, 1));
+  w->Caret = 1;
+  KeyWith(plat::kVkDelete, {plat::kVkShift, plat::kVkControl});
+  EXPECT_EQ("1", Cell(w, 1, 1));
+  // Home and End end a cell's step; each step gives back its text.
+  ASSERT_GE(w->UndoCount(), 2);
+  while (w->UndoCount() > 0) KeyWith('Z', {plat::kVkControl});
+  EXPECT_EQ("a1", Cell(w, 1, 1));
+  EXPECT_EQ(0, w->UndoCount());
+  ExpectSound(w, "delete");
+}
+
+TEST_F(WsWdwTypingTest, WorkedOutCellsAndLinksRefuseTheKeysThatWouldBreakThem) {
+  std::vector<fixture::COLUMN> columns = {fixture::TextColumn("DESCRIPTION", 20), fixture::NumberColumn("QTY", 10, '2'),
+                                          fixture::NumberColumn("RATE", 10, '2'),
+                                          fixture::NumberColumn("COST", 12, '2', 1)};
+  WSWDW* w = OpenSheet(columns, 3, [](int r, int c) -> std::string {
+    if (c == 1) return "item" + std::to_string(r);
+    if (c == 2) return "5";
+    return "";
+  });
+  ASSERT_NE(w, nullptr);
+  WS& s = *w->Sheet;
+  // A link the user cannot type into: the RATE cell names a workup record.
+  s.GotoRow(1);
+  std::memcpy(s.CellPtr(s.RATE), "`999", 5);
+  s.Modified = 1;
+  s.WriteRecord();
+  s.GotoRow(1);
+  s.CurrentColumn = s.RATE;
+  w->LoadEditBuffer();
+  struct Case {
+    int column;
+    std::function<void()> key;
+    const char* what;
+  } cases[] = {
+      {3, [&] { Type("7"); }, "typing into the link"},
+      {4, [&] { Type("7"); }, "typing into its worked-out cost"},
+      {3, [&] { w->Caret = 5; Key(plat::kVkBack); }, "Backspace after End on the link"},
+      {4, [&] { Key(plat::kVkBack); }, "Backspace on the cost"},
+      {3, [&] { w->Caret = 1; KeyWith(plat::kVkDelete, {plat::kVkShift, plat::kVkControl}); }, "cut after the caret"},
+      {3, [&] { w->Caret = 1; Key(plat::kVkDelete); }, "Delete on the link"},
+  };
+  for (auto& c : cases) {
+    s.GotoRow(1);
+    s.CurrentColumn = c.column;
+    w->LoadEditBuffer();
+    const std::string rate = Cell(w, 1, 3), cost = Cell(w, 1, 4);
+    c.key();
+    EXPECT_EQ(rate, Cell(w, 1, 3)) << c.what;
+    EXPECT_EQ(cost, Cell(w, 1, 4)) << c.what;
+    EXPECT_EQ(0, w->UndoCount()) << c.what;
+  }
+  // Without a quantity the cost takes typing.
+  s.GotoRow(2);
+  s.CurrentColumn = s.COST;
+  std::memcpy(s.CellPtr(s.RATE), "`998", 5);
+  std::memset(s.CellPtr(s.QTY), 0, 2);
+  s.Modified = 1;
+  s.WriteRecord();
+  s.GotoRow(2);
+  w->LoadEditBuffer();
+  Type("8");
+  EXPECT_EQ("8", Cell(w, 2, 4).substr(0, 1));
+}
+
+TEST_F(WsWdwTypingTest, MacrosReplayThroughTheKeyRulesAndStopSafely) {
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  frame.Macros.resize(60);
+  frame.Macros[4] = std::string("pq") + static_cast<char>(0xb7);  // F5: two letters and Down
+  frame.Macros[5] = std::string("r") + static_cast<char>(0xc5);   // F6 replays itself
+  Key(plat::kVkEnd);
+  Key(plat::kVkF1 + 4);
+  EXPECT_EQ("a1pq", Cell(w, 1, 1));
+  EXPECT_EQ(2, w->Sheet->CurrentRow);
+  EXPECT_EQ(1, w->UndoCount());  // typed through the handler: undo applies
+  Key(plat::kVkF1 + 5);
+  const std::string twice = Cell(w, 2, 1);
+  EXPECT_EQ(1, std::count(twice.begin(), twice.end(), 'r')) << twice;  // once, not without end
+  // A replayed Esc closes the window; the handler stops there.
+  frame.Macros[6] = std::string("s") + static_cast<char>(0x1b) + "t";
+  WS* sheet = w->Sheet;
+  Key(plat::kVkF1 + 6);
+  EXPECT_EQ(nullptr, sheet->Window);
+}
+
+TEST_F(WsWdwTypingTest, AttributesMarkTheTextAfterTheCaret) {
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  Key(plat::kVkEnd);
+  KeyWith('B', {plat::kVkControl});
+  Type("x");
+  EXPECT_EQ(std::string("a1\x03x"), Cell(w, 1, 1));
+  EXPECT_EQ(1, w->Bold);
+  KeyWith('N', {plat::kVkControl});
+  EXPECT_EQ(0, w->Bold);
+  ExpectSound(w, "attributes");
+}
+
+TEST_F(WsWdwTypingTest, LinesAndBlocksComeBackOnUndo) {
+  UndoLevels = 3;
+  WSWDW* w = Open(6);
+  ASSERT_NE(w, nullptr);
+  WS& s = *w->Sheet;
+  const std::string start = Flushed(w);
+  s.GotoRow(2);
+  KeyWith(plat::kVkInsert, {plat::kVkControl});
+  EXPECT_EQ(7, s.Rows);
+  EXPECT_EQ("", Cell(w, 2, 1));
+  KeyWith(plat::kVkDelete, {plat::kVkControl});
+  EXPECT_EQ(6, s.Rows);
+  EXPECT_EQ("Undo Unknown(2)\tCtrl Z", w->UndoMenuText());
+  KeyWith(plat::kVkDelete, {plat::kVkControl});
+  KeyWith(plat::kVkDelete, {plat::kVkShift});
+  // A ring of three keeps the newest three.
+  EXPECT_EQ(3, w->UndoCount());
+  EXPECT_EQ("Undo Delete(3)\tCtrl Z", w->UndoMenuText());
+  for (int k = 0; k < 3; ++k) KeyWith('Z', {plat::kVkControl});
+  EXPECT_EQ(7, s.Rows);  // back to just after the insert
+  EXPECT_EQ("Undo\tCtrl Z", w->UndoMenuText());
+  ExpectSound(w, "lines");
+  (void)start;
+}
+
+TEST_F(WsWdwTypingTest, UndoIsRefusedOnALockedSheetAndKeepsTheStep) {
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  Type("k");
+  ASSERT_EQ(1, w->UndoCount());
+  w->Sheet->ReadOnly = 1;
+  KeyWith('Z', {plat::kVkControl});
+  EXPECT_EQ(1, w->UndoCount());
+  EXPECT_EQ("ka1", Cell(w, 1, 1));
+  w->Sheet->ReadOnly = 0;
+  KeyWith('Z', {plat::kVkControl});
+  EXPECT_EQ("a1", Cell(w, 1, 1));
+}
+
+TEST_F(WsWdwTypingTest, UndoFilesAreUniqueAndGoWithTheirSteps) {
+  UndoLevels = 2;
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  std::vector<std::string> files;
+  for (int k = 0; k < 3; ++k) {
+    KeyWith(plat::kVkInsert, {plat::kVkControl});
+    files.push_back(w->NewestUndo()->TempFile);
+  }
+  EXPECT_NE(files[1], files[2]);
+  EXPECT_FALSE(plat::Exists(files[0]));  // dropped with its step
+  EXPECT_TRUE(plat::Exists(files[1]));
+  EXPECT_EQ(std::string::npos, files[1].find("wswindow"));  // not beside the data
+  KeyWith('Z', {plat::kVkControl});
+  EXPECT_FALSE(plat::Exists(files[2]));
+}
+
+// The core check: any sequence of editing keys no longer than the ring,
+// undone step by step, gives back the data file as it was.
+TEST_F(WsWdwTypingTest, UndoingEverythingGivesBackTheFileByteForByte) {
+  UndoLevels = 15;
+  for (int round = 0; round < 6; ++round) {
+    WSWDW* w = Open(8, "U" + std::to_string(round));
+    ASSERT_NE(w, nullptr);
+    WS& s = *w->Sheet;
+    const std::string path = DataPath(w);
+    const std::string start = DataOf(Flushed(w), w);
+    const testsupport::DfHeader startHeader = HeaderOf(path);
+    std::mt19937 random(4242 + round);
+    std::string log;
+    for (int step = 0; step < 60 && w->UndoCount() < 14; ++step) {
+      const int what = static_cast<int>(random() % 16);
+      log += std::to_string(what) + " ";
+      switch (what) {
+        case 0: case 1: case 2: Type(std::string(1, static_cast<char>('a' + random() % 26))); break;
+        case 3: Type(" 7"); break;
+        case 4: Key(plat::kVkBack); break;
+        case 5: Key(plat::kVkDelete); break;
+        case 6: Key(random() % 2 ? plat::kVkDown : plat::kVkUp); break;
+        case 7: Key(random() % 2 ? plat::kVkRight : plat::kVkLeft); break;
+        case 8: KeyWith(plat::kVkInsert, {plat::kVkControl}); break;
+        case 9: KeyWith(plat::kVkDelete, {plat::kVkControl}); break;
+        case 10: KeyWith(plat::kVkDelete, {plat::kVkShift}); break;
+        case 11: KeyWith(plat::kVkDown, {plat::kVkShift}); Key(plat::kVkDelete); break;
+        case 12: KeyWith('X', {plat::kVkControl}); break;
+        case 13: KeyWith('V', {plat::kVkControl}); break;
+        case 14: KeyWith('B', {plat::kVkControl}); break;
+        case 15: Key(plat::kVkF1 + 10); break;  // ditto
+      }
+      ASSERT_EQ(s.Window, w) << log;
+      ExpectSound(w, log);
+    }
+    while (w->UndoCount() > 0) {
+      const int before = w->UndoCount();
+      KeyWith('Z', {plat::kVkControl});
+      ASSERT_EQ(before - 1, w->UndoCount()) << log;
+    }
+    const std::string end = DataOf(Flushed(w), w);
+    EXPECT_TRUE(start == end) << "round " << round << ": " << log;
+    const testsupport::DfHeader h = HeaderOf(path);
+    EXPECT_EQ(startHeader.rows, h.rows) << log;
+    EXPECT_EQ(startHeader.head, h.head) << log;
+    EXPECT_EQ(startHeader.tail, h.tail) << log;
+    EXPECT_EQ(startHeader.highest, h.highest) << log;
+    EXPECT_EQ(startHeader.totals, h.totals) << log;
+    ExpectSound(w, "after undo");
+  }
+}
+
+}  // namespace
