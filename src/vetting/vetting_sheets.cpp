@@ -133,8 +133,12 @@ int SUBBYLIST::ReadDetails(const std::string& code, int n, SUBBYDETAILS& d) {
 
 int SUBBYLIST::WriteDetails(const std::string& code, int n, const SUBBYDETAILS& d) {
   if (d.Name.empty() || n < 1 || n > vetting::kMaxSubbies || ParmsFailed) return 0;
+  // A details file made by this open starts with one empty row, which the
+  // first subcontractor takes.
+  const bool fresh = !DataFileExists();
   if (Open(RF_UPDATE)) {
     int r = RowOfName(d.Name);
+    if (r < 0 && fresh && Rows == 1) r = 1;
     if (r < 0) {
       ClearRecordBuffer();
       if (AddRecord()) r = CurrentRow;

@@ -25,9 +25,15 @@ class VettingSheets : public ::testing::Test {
   void AddList(const std::vector<std::vector<std::string>>& rows) {
     SCLIST list(project);
     ASSERT_TRUE(list.Open(RF_UPDATE));
+    ASSERT_TRUE(list.GotoRow(1));
+    bool first = true;
     for (const auto& r : rows) {
-      list.ClearRecordBuffer();
-      ASSERT_TRUE(list.AddRecord());
+      // A new list has one empty row; the first package takes it.
+      if (!first || list.Rows != 1) {
+        list.ClearRecordBuffer();
+        ASSERT_TRUE(list.AddRecord());
+      }
+      first = false;
       int row = list.CurrentRow;
       for (int c = 0; c < static_cast<int>(r.size()); ++c) list.SetCell(row, c + 1, r[c].c_str());
       list.WriteRecord();
