@@ -133,6 +133,37 @@ std::vector<COLUMN> AreaColumns() {
           Number("AREA", 12, '2', 1, 0, "BxC")};
 }
 
+// Code, name, then name, quotation and discount of ten subcontractors.
+std::vector<COLUMN> SubcontractListColumns() {
+  std::vector<COLUMN> c = {Text("CODE", 10), Text("SUBCONTRACT", 40)};
+  for (int n = 1; n <= 10; ++n) {
+    std::string i = std::to_string(n);
+    c.push_back(Text(("SUBBY" + i).c_str(), 30));
+    c.push_back(Number(("QUOTE" + i).c_str(), 14, '2'));
+    c.push_back(Number(("DISC" + i).c_str(), 8, '2'));
+  }
+  return c;
+}
+std::vector<COLUMN> SubbyListColumns() {
+  return {Text("NAME", 30),  Text("ADDRESS", 35), Text("POSTCODE", 10), Text("PHONE", 15),
+          Text("FAX", 15),   Text("STATUS", 10),  Text("COMMENT1", 25), Text("COMMENT2", 28)};
+}
+// The estimate's eleven columns (cost is column 9), then rate, amount and
+// tag of ten subcontractors.
+std::vector<COLUMN> VetSheetColumns() {
+  std::vector<COLUMN> c = {Text("BQREF", 12), Text("LINE", 12),  Text("RC", 20),         Text("CC", 6),
+                           Text("DESCRIPTION", 40), Text("UNIT", 6), Number("QTY", 12, 'q'),
+                           Number("RATE", 12, 'r', 0, 0, "", 2), Number("COST", 14, 'c', 1, 0, "", 3),
+                           Number(" RATE", 12, 'r', 0, 0, "", 2), Number(" COST", 14, 'c', 1, 0, "", 3)};
+  for (int n = 1; n <= 10; ++n) {
+    std::string i = std::to_string(n);
+    c.push_back(Number(("RATE" + i).c_str(), 12, 'r', 0, 0, "", 2));
+    c.push_back(Number(("AMOUNT" + i).c_str(), 14, 'c', 1, 0, "", 3));
+    c.push_back(Text(("TAG" + i).c_str(), 6));
+  }
+  return c;
+}
+
 int WriteParms(const std::string& path, const std::vector<COLUMN>& columns) {
   PARMS p;
   const int n = static_cast<int>(columns.size());
@@ -264,6 +295,9 @@ FIXTUREPROJECT& FIXTUREBUILDER::CreateProject(const std::string& job, const std:
   WriteParms(f + job + ".CODELISTPARMS", codes);
   WriteParms(f + job + ".SCHLISTPARMS", ScheduleListColumns());
   WriteParms(f + job + ".AREAPARMS", AreaColumns());
+  WriteParms(f + job + ".SCLISTPARMS", SubcontractListColumns());
+  WriteParms(f + job + ".subbylistparms", SubbyListColumns());
+  WriteParms(f + job + ".VetSheetParms", VetSheetColumns());
   WriteParms(f + "Schedules/" + job + ".DOORS", DoorScheduleColumns());
   project->LoadMasters();
   {

@@ -54,6 +54,9 @@ std::vector<COLUMN> ScheduleListColumns();
 std::vector<COLUMN> DoorScheduleColumns();
 std::vector<COLUMN> JobListColumns();
 std::vector<COLUMN> AreaColumns();
+std::vector<COLUMN> SubcontractListColumns();
+std::vector<COLUMN> SubbyListColumns();
+std::vector<COLUMN> VetSheetColumns();
 
 // Fills a parameter block for the columns and writes it with PARMS::Save.
 int WriteParms(const std::string& path, const std::vector<COLUMN>& columns);

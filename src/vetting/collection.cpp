@@ -1,0 +1,245 @@
+// Collection lines, their one CSV writer and reader, and consolidation.
+#include "vetting/collection.h"
+
+#include "platform/files.h"
+
+namespace vetting {
+
+void AppendCsvField(std::string& out, std::string_view text, bool quoted) {
+  if (!quoted && text.find_first_of(",\"\r\n") != std::string_view::npos) quoted = true;
+  if (!quoted) {
+    out.append(text);
+    return;
+  }
+  out.push_back('"');
+  for (char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+std::vector<CSVFIELD> SplitCsvLine(std::string_view line) {
+  std::vector<CSVFIELD> fields;
+  size_t i = 0;
+  for (;;) {
+    CSVFIELD f;
+    if (i < line.size() && line[i] == '"') {
+      f.Quoted = true;
+      ++i;
+      while (i < line.size()) {
+        if (line[i] == '"') {
+          if (i + 1 < line.size() && line[i + 1] == '"') {
+            f.Text.push_back('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        f.Text.push_back(line[i++]);
+      }
+      // Anything between a closing quote and the comma belongs to the field.
+      while (i < line.size() && line[i] != ',') f.Text.push_back(line[i++]);
+    } else {
+      while (i < line.size() && line[i] != ',') f.Text.push_back(line[i++]);
+    }
+    fields.push_back(std::move(f));
+    if (i >= line.size()) break;
+    ++i;  // the comma
+  }
+  return fields;
+}
+
+std::string COLLECTIONLINE::Text() const {
+  std::string out;
+  for (int i = 0; i < kCollectionFields; ++i) {
+    if (i) out.push_back(',');
+    AppendCsvField(out, Field[i].Text, Field[i].Quoted);
+  }
+  return out;
+}
+
+COLLECTIONLINE COLLECTIONLINE::Parse(std::string_view line) {
+  COLLECTIONLINE l;
+  std::vector<CSVFIELD> f = SplitCsvLine(line);
+  for (size_t i = 0; i < f.size() && i < static_cast<size_t>(kCollectionFields); ++i) l.Field[i] = std::move(f[i]);
+  return l;
+}
+
+namespace {
+
+CSVFIELD Plain(std::string_view t) { return CSVFIELD{std::string(t), false}; }
+CSVFIELD Quoted(std::string_view t) { return CSVFIELD{std::string(t), true}; }
+const CSVFIELD kEmptyQuoted{std::string(), true};
+
+}  // namespace
+
+COLLECTIONLINE BillItemLine(std::string_view ref, std::string_view description, std::string_view unit,
+                            std::string_view qty, std::string_view rate, std::string_view cost) {
+  COLLECTIONLINE l;
+  l.Field = {Plain(ref), Plain("B"), kEmptyQuoted, kEmptyQuoted, Quoted(description), Plain(unit),
+             Plain(qty), Plain(rate),  Plain(cost),  Plain(rate),  Plain(cost)};
+  return l;
+}
+
+COLLECTIONLINE DescriptionLine(std::string_view ref, std::string_view description) {
+  COLLECTIONLINE l;
+  l.Field = {Plain(ref), Plain("B"), kEmptyQuoted, kEmptyQuoted, Quoted(description), kEmptyQuoted,
+             kEmptyQuoted, kEmptyQuoted, kEmptyQuoted, kEmptyQuoted, kEmptyQuoted};
+  return l;
+}
+
+COLLECTIONLINE SeparatorLine() {
+  COLLECTIONLINE l;
+  l.Field = {kEmptyQuoted, kEmptyQuoted, kEmptyQuoted, kEmptyQuoted, kEmptyQuoted, Plain(""),
+             kEmptyQuoted, kEmptyQuoted, kEmptyQuoted, kEmptyQuoted, kEmptyQuoted};
+  return l;
+}
+
+COLLECTIONLINE HeaderLine(std::string_view ref, std::string_view description, std::string_view unit,
+                          std::string_view qty) {
+  COLLECTIONLINE l;
+  l.Field = {Plain(ref), Plain("B"), kEmptyQuoted, kEmptyQuoted, Quoted(description), Plain(unit),
+             Plain(qty), kEmptyQuoted, kEmptyQuoted, kEmptyQuoted, kEmptyQuoted};
+  return l;
+}
+
+COLLECTIONLINE ResourceLine(std::string_view ref, std::string_view kind, std::string_view code,
+                            std::string_view type, std::string_view description, std::string_view unit,
+                            std::string_view qty, std::string_view rate, std::string_view amount) {
+  COLLECTIONLINE l;
+  l.Field = {Plain(ref), Plain(kind), Plain(code), Plain(type), Quoted(description), Plain(unit),
+             Plain(qty), Plain(rate), Plain(amount), Plain(rate), Plain(amount)};
+  return l;
+}
+
+bool AppendCollectionLine(const std::string& path, const COLLECTIONLINE& line) {
+  FILE* f = plat::OpenFile(path, "ab");
+  if (!f) return false;
+  std::string text = line.Text();
+  text.push_back('\n');
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = (std::fclose(f) == 0) && ok;
+  return ok;
+}
+
+namespace {
+
+double Number(const std::string& text) { return plat::ParseDoubleC(text.c_str()); }
+
+CONSOLIDATION::ENTRY EntryOf(const COLLECTIONLINE& l) {
+  CONSOLIDATION::ENTRY e;
+  e.Ref = l.Field[0].Text, e.QuotedRef = l.Field[0].Quoted;
+  e.Kind = l.Field[1].Text, e.QuotedKind = l.Field[1].Quoted;
+  e.Code = l.Field[2].Text, e.QuotedCode = l.Field[2].Quoted;
+  e.Type = l.Field[3].Text, e.QuotedType = l.Field[3].Quoted;
+  e.Description = l.Field[4].Text;
+  e.Unit = l.Field[5].Text, e.QuotedUnit = l.Field[5].Quoted;
+  e.Qty = l.Field[6].Text, e.QuotedQty = l.Field[6].Quoted;
+  // The accepted rate and cost (fields 10 and 11) are the ones carried on.
+  e.Rate = l.Field[9].Text, e.QuotedRate = l.Field[9].Quoted;
+  e.Amount = l.Field[10].Text, e.QuotedAmount = l.Field[10].Quoted;
+  return e;
+}
+
+}  // namespace
+
+COLLECTIONLINE ConsolidatedLine(const CONSOLIDATION::ENTRY& e) {
+  COLLECTIONLINE l;
+  l.Field = {CSVFIELD{e.Ref, e.QuotedRef},   CSVFIELD{e.Kind, e.QuotedKind},     CSVFIELD{e.Code, e.QuotedCode},
+             CSVFIELD{e.Type, e.QuotedType}, CSVFIELD{e.Description, true},       CSVFIELD{e.Unit, e.QuotedUnit},
+             CSVFIELD{e.Qty, e.QuotedQty},   CSVFIELD{e.Rate, e.QuotedRate},     CSVFIELD{e.Amount, e.QuotedAmount},
+             CSVFIELD{e.Rate, e.QuotedRate}, CSVFIELD{e.Amount, e.QuotedAmount}};
+  return l;
+}
+
+void CONSOLIDATION::AddLine(const COLLECTIONLINE& line) {
+  ENTRY in = EntryOf(line);
+  if (!in.Ref.empty() && !in.Code.empty()) {
+    for (ENTRY& e : Entries) {
+      if (e.Ref != in.Ref || e.Code != in.Code) continue;
+      double qty = Number(e.Qty) + Number(in.Qty);
+      double amount = Number(e.Amount) + Number(in.Amount);
+      double rate = qty == 0.0 ? 0.0 : amount / qty;
+      e.Qty = plat::FormatCString("%.4f", qty);
+      e.Amount = plat::FormatCString("%.2f", amount);
+      e.Rate = plat::FormatCString("%.2f", rate);
+      e.QuotedQty = e.QuotedAmount = e.QuotedRate = false;
+      return;
+    }
+  }
+  Entries.push_back(std::move(in));
+}
+
+void CONSOLIDATION::Write(std::string& out) const {
+  for (const ENTRY& e : Entries) {
+    out += ConsolidatedLine(e).Text();
+    out += "\r\n";
+  }
+}
+
+std::string ConsolidateText(std::string_view input, bool inputExists) {
+  std::string out;
+  if (!inputExists) return out;
+  CONSOLIDATION table;
+  size_t pos = 0;
+  for (;;) {
+    bool last = pos >= input.size();
+    std::string_view line;
+    if (!last) {
+      size_t nl = input.find('\n', pos);
+      size_t end = nl == std::string_view::npos ? input.size() : nl;
+      line = input.substr(pos, end - pos);
+      pos = nl == std::string_view::npos ? input.size() : nl + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    }
+    // The read that meets the end of the file yields one empty line, which
+    // ends every consolidated file.
+    COLLECTIONLINE l = COLLECTIONLINE::Parse(line);
+    if (l.Field[1].Text == "B" || table.Count() > CONSOLIDATION::kFlushAbove) {
+      table.Write(out);
+      table.Reset();
+      out += ConsolidatedLine(EntryOf(l)).Text();
+      out += "\r\n";
+    } else {
+      table.AddLine(l);
+    }
+    if (last) break;
+  }
+  table.Write(out);
+  return out;
+}
+
+namespace {
+
+bool ReadWhole(const std::string& path, std::string* text) {
+  FILE* f = plat::OpenFile(path, "rb");
+  if (!f) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
+  std::fclose(f);
+  return true;
+}
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+  FILE* f = plat::OpenFile(path, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = (std::fclose(f) == 0) && ok;
+  return ok;
+}
+
+}  // namespace
+
+bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath) {
+  std::string input;
+  bool exists = ReadWhole(path, &input);
+  if (!WriteWhole(tempPath, ConsolidateText(input, exists))) return false;
+  std::string check;
+  if (!ReadWhole(tempPath, &check)) return false;
+  return WriteWhole(path, check);
+}
+
+}  // namespace vetting

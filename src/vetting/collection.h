@@ -1,0 +1,98 @@
+// Collection files: the lines generation appends per package before a vetting
+// sheet is built, and their consolidation (resource lines of one bill item
+// that name the same resource become one line).
+//
+// Format of one line: exactly eleven comma-separated fields, filling columns
+// 1 to 11 of a vetting sheet: bill reference, line kind ("B" for the bill
+// item's own lines, else the workup line's reference), resource code, type or
+// cost-code text, description (always quoted), unit, quantity, rate, amount,
+// rate, amount. A field is quoted when it was quoted when read, when the line
+// builder asks for it (empty quoted texts "" stand for an empty cell), or
+// when it holds "," or '"' (inner quotes doubled). Ordinary lines therefore
+// keep the bytes they always had. Collection lines end with LF, consolidated
+// lines with CR LF.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vetting {
+
+struct CSVFIELD {
+  std::string Text;
+  bool Quoted = false;
+};
+
+// Appends one field, quoted when asked or when its text needs it.
+void AppendCsvField(std::string& out, std::string_view text, bool quoted);
+// Splits one line (without its line end) into fields; a quoted field may hold
+// commas and doubled quotes. An unterminated quote runs to the end.
+std::vector<CSVFIELD> SplitCsvLine(std::string_view line);
+
+constexpr int kCollectionFields = 11;
+
+struct COLLECTIONLINE {
+  std::array<CSVFIELD, kCollectionFields> Field;
+  // The joined text without its line end.
+  std::string Text() const;
+  // Any number of fields is accepted; missing ones are empty, surplus ones
+  // are dropped, so the line always has eleven.
+  static COLLECTIONLINE Parse(std::string_view line);
+};
+
+// The kinds of line that collection writes. Numbers come preformatted.
+COLLECTIONLINE BillItemLine(std::string_view ref, std::string_view description, std::string_view unit,
+                            std::string_view qty, std::string_view rate, std::string_view cost);
+COLLECTIONLINE DescriptionLine(std::string_view ref, std::string_view description);
+COLLECTIONLINE SeparatorLine();
+COLLECTIONLINE HeaderLine(std::string_view ref, std::string_view description, std::string_view unit,
+                          std::string_view qty);
+COLLECTIONLINE ResourceLine(std::string_view ref, std::string_view kind, std::string_view code,
+                            std::string_view type, std::string_view description, std::string_view unit,
+                            std::string_view qty, std::string_view rate, std::string_view amount);
+
+// Appends the line with LF to the file (created when missing). False when
+// the file cannot be opened or written.
+bool AppendCollectionLine(const std::string& path, const COLLECTIONLINE& line);
+
+// The merge table of one bill item's lines.
+class CONSOLIDATION {
+ public:
+  struct ENTRY {
+    std::string Ref, Kind, Code, Type, Description, Unit, Qty, Rate, Amount;
+    bool QuotedRef = false, QuotedKind = false, QuotedCode = false, QuotedType = false;
+    bool QuotedUnit = false, QuotedQty = false, QuotedRate = false, QuotedAmount = false;
+  };
+  // The table is flushed before it would hold more than this many entries.
+  static constexpr int kFlushAbove = 95;
+
+  void Reset() { Entries.clear(); }
+  int Count() const { return static_cast<int>(Entries.size()); }
+  const ENTRY& Entry(int i) const { return Entries[i]; }
+  // Merges into the entry of the same reference and resource code (both
+  // non-empty), else appends.
+  void AddLine(const COLLECTIONLINE& line);
+  // Every entry as one CR LF line; the count stays.
+  void Write(std::string& out) const;
+
+ private:
+  std::vector<ENTRY> Entries;
+};
+
+// Line of an entry in consolidated form: fields 8 and 9 are rate and amount,
+// repeated in 10 and 11.
+COLLECTIONLINE ConsolidatedLine(const CONSOLIDATION::ENTRY& e);
+
+// Consolidates the collection file at path through the working copy
+// tempPath, which then replaces it. A missing input gives an empty file.
+// False when the working copy cannot be written or copied back.
+bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath);
+
+// The consolidated form of a whole file's text, for tests and for the
+// headless engine.
+std::string ConsolidateText(std::string_view input, bool inputExists = true);
+
+}  // namespace vetting

@@ -1,0 +1,120 @@
+// Collection lines and consolidation: the golden bytes of every kind of
+// line, the one CSV pair's round trip with awkward bytes, and the merge
+// rules over whole files.
+#include "vetting/collection.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+
+using namespace vetting;
+
+TEST(CollectionLine, EveryKindHasElevenFieldsAndItsGoldenBytes) {
+  struct Case {
+    COLLECTIONLINE line;
+    const char* text;
+  } cases[] = {
+      {BillItemLine("A1", "Brickwork", "m2", "10", "2.5", "25"), "A1,B,\"\",\"\",\"Brickwork\",m2,10,2.5,25,2.5,25"},
+      {DescriptionLine("A1", "in cement mortar"), "A1,B,\"\",\"\",\"in cement mortar\",\"\",\"\",\"\",\"\",\"\",\"\""},
+      {SeparatorLine(), "\"\",\"\",\"\",\"\",\"\",,\"\",\"\",\"\",\"\",\"\""},
+      {HeaderLine("A2", "Concrete", "m3", "1234567.89"), "A2,B,\"\",\"\",\"Concrete\",m3,1234567.89,\"\",\"\",\"\",\"\""},
+      {ResourceLine("A2", "W1", "LAB01", "L", "Labourer", "hr", "3", "20.0", "60.0"),
+       "A2,W1,LAB01,L,\"Labourer\",hr,3,20.0,60.0,20.0,60.0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.line.Text(), c.text);
+    EXPECT_EQ(SplitCsvLine(c.line.Text()).size(), 11u) << c.text;
+    EXPECT_EQ(COLLECTIONLINE::Parse(c.line.Text()).Text(), c.text) << "round trip keeps the bytes";
+  }
+}
+
+TEST(CollectionLine, AwkwardTextsComeThroughIntact) {
+  const std::string texts[] = {"A,1", "say \"hi\"", "R&D <1>", "\xA3\xE9\xFF\x80", "\"", ",", ""};
+  for (const std::string& t : texts) {
+    COLLECTIONLINE l = ResourceLine(t, t, t, t, t, t, "1", "2", "2");
+    COLLECTIONLINE back = COLLECTIONLINE::Parse(l.Text());
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(back.Field[i].Text, t) << "field " << i << " of " << l.Text();
+    EXPECT_EQ(back.Field[10].Text, "2");
+  }
+  // Only fields that need it are quoted.
+  EXPECT_EQ(ResourceLine("A,1", "", "C\"D", "", "x", "", "", "", "").Text(),
+            "\"A,1\",,\"C\"\"D\",,\"x\",,,,,,");
+}
+
+TEST(CollectionLine, ParseAlwaysGivesElevenFields) {
+  COLLECTIONLINE l = COLLECTIONLINE::Parse("a,b");
+  EXPECT_EQ(l.Field[0].Text, "a");
+  EXPECT_EQ(l.Field[1].Text, "b");
+  EXPECT_EQ(l.Text(), "a,b,,,,,,,,,");
+  EXPECT_EQ(COLLECTIONLINE::Parse("1,2,3,4,5,6,7,8,9,10,11,12,13").Text(), "1,2,3,4,5,6,7,8,9,10,11");
+}
+
+TEST(Consolidation, MergesOneItemsLikeResources) {
+  CONSOLIDATION t;
+  t.AddLine(ResourceLine("A1", "", "LAB01", "L", "Labour", "hr", "2", "20", "40"));
+  t.AddLine(ResourceLine("A1", "W2", "LAB01", "L", "Other", "day", "3", "20", "60"));
+  t.AddLine(ResourceLine("A2", "", "LAB01", "L", "Labour", "hr", "1", "20", "20"));
+  t.AddLine(ResourceLine("A1", "", "", "L", "No code", "hr", "1", "1", "1"));
+  t.AddLine(ResourceLine("A1", "", "", "L", "No code", "hr", "1", "1", "1"));
+  ASSERT_EQ(t.Count(), 4);
+  EXPECT_EQ(t.Entry(0).Qty, "5.0000");
+  EXPECT_EQ(t.Entry(0).Amount, "100.00");
+  EXPECT_EQ(t.Entry(0).Rate, "20.00");
+  EXPECT_EQ(t.Entry(0).Kind, "") << "the first line's kind, description and unit stay";
+  EXPECT_EQ(t.Entry(0).Description, "Labour");
+  EXPECT_EQ(t.Entry(0).Unit, "hr");
+  EXPECT_EQ(t.Entry(1).Ref, "A2");
+
+  t.Reset();
+  t.AddLine(ResourceLine("A1", "", "X", "", "d", "", "2", "5", "10"));
+  t.AddLine(ResourceLine("A1", "", "X", "", "d", "", "-2", "5", "-4"));
+  EXPECT_EQ(t.Entry(0).Qty, "0.0000");
+  EXPECT_EQ(t.Entry(0).Rate, "0.00");
+  EXPECT_EQ(t.Entry(0).Amount, "6.00");
+}
+
+TEST(Consolidation, WholeFileGoldenBytes) {
+  std::string in = BillItemLine("A1", "Item", "m", "1", "100", "100").Text() + "\n" +
+                   ResourceLine("A1", "", "LAB01", "L", "Lab", "hr", "2", "20", "40").Text() + "\n" +
+                   ResourceLine("A1", "", "LAB01", "L", "Lab", "hr", "3", "20", "60").Text() + "\n" +
+                   SeparatorLine().Text() + "\n" + BillItemLine("A2", "Next", "m", "1", "5", "5").Text() + "\n" +
+                   ResourceLine("A2", "", "LAB01", "L", "Lab", "hr", "1", "20", "20").Text() + "\n";
+  std::string want =
+      "A1,B,\"\",\"\",\"Item\",m,1,100,100,100,100\r\n"
+      "A1,,LAB01,L,\"Lab\",hr,5.0000,20.00,100.00,20.00,100.00\r\n"
+      "\"\",\"\",\"\",\"\",\"\",,\"\",\"\",\"\",\"\",\"\"\r\n"
+      "A2,B,\"\",\"\",\"Next\",m,1,5,5,5,5\r\n"
+      "A2,,LAB01,L,\"Lab\",hr,1,20,20,20,20\r\n"
+      ",,,,\"\",,,,,,\r\n";
+  EXPECT_EQ(ConsolidateText(in), want);
+  EXPECT_EQ(ConsolidateText("", false), "") << "no collection file: an empty consolidated file";
+}
+
+TEST(Consolidation, FullTableFlushesAndPassesTheNextLineThrough) {
+  std::string in;
+  for (int i = 0; i < 96; ++i) in += ResourceLine("A1", "", "R" + std::to_string(i), "", "d", "", "1", "1", "1").Text() + "\n";
+  in += ResourceLine("A1", "", "R0", "", "d", "", "1", "1", "1").Text() + "\n";  // would merge, but the table is full
+  in += ResourceLine("A1", "", "R0", "", "d", "", "1", "1", "1").Text() + "\n";  // goes into the fresh table
+  std::string out = ConsolidateText(in);
+  size_t lines = 0;
+  for (char c : out) lines += c == '\n';
+  // 96 entries, the passed-through line, then a fresh table holding the last
+  // R0 line and the closing empty line.
+  EXPECT_EQ(lines, 96u + 1u + 2u);
+  EXPECT_EQ(out.find("5.0000"), std::string::npos);
+  EXPECT_EQ(out.find("2.0000"), std::string::npos);
+}
+
+TEST(Consolidation, FileIsReplacedThroughTheWorkingCopy) {
+  testsupport::TempFolder dir("vetcoll");
+  ASSERT_TRUE(dir.Made());
+  std::string path = dir.Path() + "/Collection.E1", temp = dir.Path() + "/Collection.temp";
+  ASSERT_TRUE(AppendCollectionLine(path, ResourceLine("A1", "", "X", "", "d", "", "2", "1", "2")));
+  ASSERT_TRUE(AppendCollectionLine(path, ResourceLine("A1", "", "X", "", "d", "", "2", "1", "2")));
+  EXPECT_EQ(testsupport::ReadWholeFile(path), "A1,,X,,\"d\",,2,1,2,1,2\nA1,,X,,\"d\",,2,1,2,1,2\n");
+  ASSERT_TRUE(ConsolidateCollectionFile(path, temp));
+  EXPECT_EQ(testsupport::ReadWholeFile(path), "A1,,X,,\"d\",,4.0000,1.00,4.00,1.00,4.00\r\n,,,,\"\",,,,,,\r\n");
+  std::string missing = dir.Path() + "/Collection.E2";
+  ASSERT_TRUE(ConsolidateCollectionFile(missing, temp));
+  EXPECT_EQ(testsupport::ReadWholeFile(missing), "");
+}
