@@ -236,13 +236,17 @@ int WS::FindRowRecord(int row, int& target) {
     consider(CurrentRow, CurrentRecord);
     consider(1, Head);
     consider(Rows, Tail);
+    // A cached row only wins when strictly nearer than the best so far, so
+    // each scan stops at that distance: it never costs more than the walk it
+    // saves, and walking row by row stays linear.
     const int limit = static_cast<int>(RowCache.size());
-    for (int r = row - 1; r >= 1 && r < limit; r--)
+    auto nearer = [&](int r) { return !record || std::abs(r - row) < std::abs(at - row); };
+    for (int r = row - 1; r >= 1 && r < limit && nearer(r); r--)
       if (RowCache[r]) {
         consider(r, RowCache[r]);
         break;
       }
-    for (int r = row + 1; r < limit && r <= Rows; r++)
+    for (int r = row + 1; r < limit && r <= Rows && nearer(r); r++)
       if (RowCache[r]) {
         consider(r, RowCache[r]);
         break;

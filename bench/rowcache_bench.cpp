@@ -1,0 +1,112 @@
+// Row cache benchmark: GotoRow(1..N) on a freshly opened sheet against the
+// link walk (FirstRow, then NextRow) over the same rows, in the same run, at
+// two sizes. The ratio counter is CPU time of the jumps over the walk; a
+// linear GotoRow keeps it near 1 at both sizes.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "base/recfile.h"
+#include "worksheet/ws.h"
+
+namespace {
+
+std::string CacheFolder() {
+  static std::string folder = [] {
+    char pattern[] = "/tmp/wsrowcacheXXXXXX";
+    std::string f = mkdtemp(pattern);
+    return f + "/";
+  }();
+  return folder;
+}
+
+void WriteCacheParms(const std::string& path) {
+  std::string f = "5\r\n1,11,51,61,73\r\nCODE,DESCRIPTION,QTY,COST\r\n";
+  const char* rows[12] = {"0013", "1111", "0000", "0000", "0000", "0000",
+                          "0022", "0011", "0011", "0000", "0000", "1111"};
+  for (const char* r : rows) f += std::string(r) + "\r\n";
+  f += "0000\r\n0000\r\n\r\n";
+  for (int i = 0; i < 4; i++) f += "\"\"\r\n";
+  std::ofstream out(path, std::ios::binary);
+  out << f;
+}
+
+std::unique_ptr<WS> CacheSheet(const std::string& name, int rows) {
+  auto ws = std::make_unique<WS>();
+  std::string parms = CacheFolder() + "bench.PARMS";
+  if (!std::filesystem::exists(parms)) WriteCacheParms(parms);
+  ws->Define(nullptr, 1, (CacheFolder() + name).c_str(), parms.c_str(), "Bench");
+  ws->Init();
+  ws->FindStandardColumns();
+  ws->MaxRecords = rows + 10000;
+  return ws;
+}
+
+// A sheet of `rows` rows, built once per size.
+std::string SheetOf(int rows) {
+  static std::map<int, std::string> built;
+  auto it = built.find(rows);
+  if (it != built.end()) return it->second;
+  std::string name = "rows" + std::to_string(rows);
+  auto ws = CacheSheet(name, rows);
+  ws->Open(RF_UPDATE);
+  for (int i = 1; i < rows; i++) {
+    ws->ClearRecordBuffer();
+    std::snprintf(ws->CellPtr(1), 10, "C%d", i);
+    std::snprintf(ws->CellPtr(2), 40, "Row %d", i);
+    ws->AddRecord();
+  }
+  ws->Close();
+  built[rows] = name;
+  return name;
+}
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_GotoRowAgainstWalk(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::string name = SheetOf(rows);
+  double jumps = 0, walk = 0;
+  for (auto _ : state) {
+    {
+      auto ws = CacheSheet(name, rows);
+      ws->Open(RF_READ);
+      double t0 = CpuSeconds();
+      ws->FirstRow();
+      while (ws->CurrentRow < ws->Rows && ws->NextRow()) {
+      }
+      walk += CpuSeconds() - t0;
+      benchmark::DoNotOptimize(ws->CurrentRow);
+      ws->Close();
+    }
+    {
+      auto ws = CacheSheet(name, rows);
+      ws->Open(RF_READ);
+      const int n = ws->Rows;
+      double t0 = CpuSeconds();
+      for (int r = 1; r <= n; r++) ws->GotoRow(r);
+      jumps += CpuSeconds() - t0;
+      benchmark::DoNotOptimize(ws->CurrentRow);
+      ws->Close();
+    }
+  }
+  state.counters["ratio"] = walk > 0 ? jumps / walk : 0;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_kb"] = static_cast<double>(usage.ru_maxrss);
+}
+BENCHMARK(BM_GotoRowAgainstWalk)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
