@@ -28,6 +28,10 @@ int PROJECTWINDOWSERVICES::SubtotalsOn(WSPROJECT* project) {
   return p ? p->SubtotalsSwitch : 0;
 }
 
+void PROJECTWINDOWSERVICES::SetSubtotals(WSPROJECT* project, int on) {
+  if (PROJECT* p = Of(project)) p->SubtotalsSwitch = on;
+}
+
 int PROJECTWINDOWSERVICES::WindowSwitch(WSPROJECT* project) {
   PROJECT* p = Of(project);
   return p ? p->WindowSwitch : 0;

@@ -12,6 +12,7 @@ class PROJECTWINDOWSERVICES : public WINDOWPROJECT {
   void MakeCurrent(WSPROJECT* project) override;
   void SetActiveWorksheetWindow(WSPROJECT* project, WSWDW* window) override;
   int SubtotalsOn(WSPROJECT* project) override;
+  void SetSubtotals(WSPROJECT* project, int on) override;
   int WindowSwitch(WSPROJECT* project) override;
   void FrozenRange(WSPROJECT* project, int kind, int& from, int& to) override;
   void StoreFrozenRange(WSPROJECT* project, int kind, int from, int to) override;

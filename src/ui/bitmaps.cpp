@@ -62,6 +62,33 @@ std::unique_ptr<plat::Bitmap> Lamp(plat::ColorRef colour) {
   return bmp;
 }
 
+// A raised 20 x 20 face with the button's sign: a padlock (closed in red,
+// open in green) or two panes for the view mode.
+std::unique_ptr<plat::Bitmap> ButtonFace(int id) {
+  auto bmp = std::make_unique<plat::Bitmap>(20, 20);
+  auto dc = plat::Dc::ForBitmap(*bmp);
+  dc->FillRect({0, 0, 20, 20}, kFace);
+  dc->FillRect({0, 0, 20, 1}, kLight);
+  dc->FillRect({0, 0, 1, 20}, kLight);
+  dc->FillRect({0, 19, 20, 20}, kDark);
+  dc->FillRect({19, 0, 20, 20}, kDark);
+  const plat::ColorRef ink = plat::Rgb(0, 0, 0);
+  if (id == kBitmapViewMode) {
+    dc->FillRect({4, 4, 16, 9}, ink);
+    dc->FillRect({4, 11, 16, 16}, kDark);
+    return bmp;
+  }
+  const bool locked = id == kBitmapLocked;
+  const plat::ColorRef body = locked ? plat::Rgb(200, 0, 0) : plat::Rgb(0, 150, 0);
+  dc->FillRect({5, 10, 15, 17}, body);
+  // The shackle: closed over both sides, or lifted off the right one.
+  dc->FillRect({7, 4, 13, 5}, ink);
+  dc->FillRect({7, 4, 8, 10}, ink);
+  if (locked) dc->FillRect({12, 4, 13, 10}, ink);
+  else dc->FillRect({12, 4, 13, 7}, ink);
+  return bmp;
+}
+
 std::unique_ptr<plat::Bitmap> Background() {
   auto bmp = std::make_unique<plat::Bitmap>(64, 64);
   auto dc = plat::Dc::ForBitmap(*bmp);
@@ -104,6 +131,9 @@ std::unique_ptr<plat::Bitmap> MakeProgramBitmap(int id) {
     case kBitmapSeparatorBottom: return FramePiece(id);
     case kBitmapStop: return Lamp(plat::Rgb(220, 0, 0));
     case kBitmapGo: return Lamp(plat::Rgb(0, 180, 0));
+    case kBitmapViewMode:
+    case kBitmapLocked:
+    case kBitmapUnlocked: return ButtonFace(id);
     case kBitmapBackground: return Background();
     case kBitmapLogo: return Logo();
     default: return nullptr;

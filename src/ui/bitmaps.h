@@ -23,6 +23,11 @@ enum : int {
   kBitmapSeparatorTop = 157,
   kBitmapSeparatorMiddle = 158,
   kBitmapSeparatorBottom = 159,
+  // Worksheet button faces: the view-mode toggle and the lock (locked,
+  // unlocked).
+  kBitmapViewMode = 164,
+  kBitmapLocked = 170,
+  kBitmapUnlocked = 171,
   kBitmapStop = 172,
   kBitmapGo = 173,
   kBitmapBackground = 175,

@@ -28,6 +28,7 @@ class WINDOWPROJECT {
   virtual void SetActiveWorksheetWindow(WSPROJECT* project, WSWDW* window) = 0;
   // The subtotals switch (button 178); 0 without a project.
   virtual int SubtotalsOn(WSPROJECT* project) = 0;
+  virtual void SetSubtotals(WSPROJECT* project, int on) = 0;
   // The project's window switch: workup headings of workups of workups.
   virtual int WindowSwitch(WSPROJECT* project) = 0;
   // The stored frozen range of estimate sheets (kind 2) or vetting sheets
@@ -56,6 +57,9 @@ class RECORDINGWINDOWPROJECT : public WINDOWPROJECT {
   void MakeCurrent(WSPROJECT* project) override { Current = project; }
   void SetActiveWorksheetWindow(WSPROJECT*, WSWDW* window) override { Active = window; }
   int SubtotalsOn(WSPROJECT* project) override { return project ? Subtotals : 0; }
+  void SetSubtotals(WSPROJECT* project, int on) override {
+    if (project) Subtotals = on;
+  }
   int WindowSwitch(WSPROJECT* project) override { return project ? Windows : 0; }
   void FrozenRange(WSPROJECT* project, int kind, int& from, int& to) override;
   void StoreFrozenRange(WSPROJECT* project, int kind, int from, int to) override;

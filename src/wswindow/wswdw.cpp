@@ -62,10 +62,6 @@ WSCOLOURS ResolveDrawColours(const COLOURPAIR& window) {
 
 WSMENU::WSMENU(const char* name, WSWDW* window) : Window(window) { Load(name); }
 
-void WSMENU::DoWindowMenu(int item) {
-  if (item == 4 && Window) Window->ToggleFreezeColumns();
-}
-
 WSWDW::WSWDW() { NoteWindowLife(this, 1); }
 
 WSWDW::~WSWDW() {
@@ -274,6 +270,7 @@ void WSWDW::PaintButtonBar() {
   // shows above the headings is the workup heading of a workup sheet and the
   // item list of a bill-item workup.
   if (!Sheet || Sheet->OpenCount == 0) return;
+  DrawButtonBar();
   if (Sheet->Kind == WSK_BQRATE) DrawParentItemList();
   else if (Sheet->Parent) DrawUnitHeading();
 }

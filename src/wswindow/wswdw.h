@@ -147,14 +147,19 @@ std::string AcceptedRateText(double rate, int width);
 
 // ---- the window's menu -----------------------------------------------------------
 
-// The worksheet window's command handler. The commands of the worksheet
-// menus come with the menus themselves; here the Window menu's freeze item.
+// The worksheet window's command handler (wsmenu.cpp): the commands of
+// "WorksheetMenu" and "PopupMenu" and the Window menu.
 class WSMENU : public MENU {
  public:
   WSMENU(const char* name, WSWDW* window);
+  void DoCommand(int menu, int item) override;
   void DoWindowMenu(int item) override;
   WSWDW* Window;
 };
+
+// Whether a worksheet-menu command has a handler in this window's build;
+// the preparation greys the rest so that no item does nothing silently.
+int WorksheetCommandBuilt(int menu, int item);
 
 // ---- the window -------------------------------------------------------------------
 
@@ -299,6 +304,14 @@ class WSWDW : public WDW, public WSWINDOW {
   void ShowColumnFormula();
   void UpdateStatusStrip() override;
   void SelectRowAndSectionTotals(int select);
+
+  // ---- menus (wsmenu.cpp) and the button bar (button_bar.cpp) ----
+  void PrepareMenu(MENU* menu) override;
+  void OnButton(int code) override;
+  void ToggleLock();
+  void DrawButtonBar();
+  void CreateViewModeButton();
+  int FindButtonIndex(int id) const;
 
   // ---- the engine's side (WSWINDOW) ----
   int Selection(int& firstColumn, int& lastColumn, int& firstRow, int& lastRow) override;

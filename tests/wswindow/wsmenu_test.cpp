@@ -1,0 +1,189 @@
+// The worksheet window's menus through the menu model: the preparation's
+// greying, texts and checks read back from the bar, and commands chosen only
+// where the model allows them; the buttons by their codes.
+#include "platform/automation_dialogs.h"
+#include "wswindow_fixture.h"
+
+using namespace wswtest;
+
+namespace {
+
+class WsMenuTest : public WsWindowTest {
+ protected:
+  WSWDW* Open(int rows = 30, int kind = 1) { return OpenSheet(FourColumns(), rows, Numbered, kind); }
+  // The item as the user sees it when the menu drops down (prepared first).
+  static plat::automation::MenuItemState State(WSWDW* w, int menu, int id) {
+    w->PrepareMenu(w->menuObject);
+    for (const auto& s : am::MenuStates(w->hwnd, menu))
+      if (s.id == id) return s;
+    ADD_FAILURE() << "no item " << id;
+    return {};
+  }
+  bool Choose(WSWDW* w, int id) {
+    bool ok = am::ChooseMenuItem(w->hwnd, id);
+    am::PumpPending();
+    return ok;
+  }
+};
+
+TEST_F(WsMenuTest, PreparationGreysWhatTheStateForbidsAndRenamesTheWorksheetItems) {
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  // No selection: line commands on, block commands off.
+  EXPECT_FALSE(State(w, 158, 15812).grayed);
+  EXPECT_FALSE(State(w, 158, 15813).grayed);
+  EXPECT_TRUE(State(w, 158, 15804).grayed);
+  EXPECT_EQ(State(w, 158, 15804).text, "Copy\tCtrl+C");
+  EXPECT_EQ(State(w, 158, 15805).text, "Paste\tCtrl+V");
+  // Items that carry vetting texts say what they do in a worksheet window.
+  struct {
+    int id;
+    const char* text;
+  } renamed[] = {{16615, "Number Items"},
+                 {16616, "Reflow Descriptions"},
+                 {16619, "Push Quantities"},
+                 {16620, "Set Filter"},
+                 {16622, "Worksheet Factor"}};
+  for (const auto& r : renamed) EXPECT_EQ(State(w, 166, r.id).text, r.text) << r.id;
+  // Items without a command here are greyed, never silently inert.
+  for (int id : {16617, 16623, 15808, 15819}) EXPECT_TRUE(State(w, id / 100, id).grayed) << id;
+
+  Choose(w, 15809);  // Select All
+  EXPECT_TRUE(w->selection.selecting);
+  EXPECT_FALSE(State(w, 158, 15804).grayed);
+  EXPECT_TRUE(State(w, 158, 15812).grayed);
+  EXPECT_TRUE(State(w, 158, 15813).grayed);
+  EXPECT_FALSE(Choose(w, 15812)) << "greyed item must not run";
+}
+
+TEST_F(WsMenuTest, LockFollowsTheSheetAndLockedSheetsTakeNoLines) {
+  WSWDW* w = Open(5);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Choose(w, 16606));
+  EXPECT_EQ(w->Sheet->ReadOnly, 1);
+  const int rows = w->Sheet->Rows;
+  Choose(w, 15812);
+  EXPECT_EQ(w->Sheet->Rows, rows);
+  w->OnButton(170);  // the lock button turns it back
+  EXPECT_EQ(w->Sheet->ReadOnly, 0);
+  ASSERT_TRUE(Choose(w, 15812));
+  EXPECT_EQ(w->Sheet->Rows, rows + 1);
+  w->Sheet->LockAllowed = 0;
+  EXPECT_TRUE(State(w, 166, 16606).grayed);
+}
+
+TEST_F(WsMenuTest, InsertAndRemoveLineMoveTheRowsBelow) {
+  WSWDW* w = Open(6);
+  ASSERT_NE(w, nullptr);
+  w->GoToRow(3);
+  ASSERT_TRUE(Choose(w, 15812));
+  WS& s = *w->Sheet;
+  EXPECT_EQ(s.Rows, 7);
+  s.GotoRow(4);
+  EXPECT_STREQ(s.CellPtr(1), "a3");
+  s.GotoRow(3);
+  EXPECT_STREQ(s.CellPtr(1), "");
+  w->GoToRow(3);
+  ASSERT_TRUE(Choose(w, 15813));
+  EXPECT_EQ(s.Rows, 6);
+  s.GotoRow(3);
+  EXPECT_STREQ(s.CellPtr(1), "a3");
+}
+
+TEST_F(WsMenuTest, GotoItemsAndTheLineNumberRequest) {
+  WSWDW* w = Open(40);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Choose(w, 13802));
+  EXPECT_EQ(w->Sheet->CurrentRow, 40);
+  ASSERT_TRUE(Choose(w, 13801));
+  EXPECT_EQ(w->Sheet->CurrentRow, 1);
+  struct {
+    const char* answer;
+    int button, row;
+  } cases[] = {{"17", 1, 17}, {"abc", 1, 1}, {"25", 2, 1}};  // 2 = Cancel
+  for (const auto& c : cases) {
+    w->GoToRow(1);
+    am::AnswerWhenOpensWithText("RequestModal", 5, c.answer, c.button);
+    Choose(w, 13804);
+    EXPECT_EQ(w->Sheet->CurrentRow, c.row) << c.answer;
+  }
+}
+
+TEST_F(WsMenuTest, FilterIsCutTo49AndFactorZeroMeansOne) {
+  WSWDW* w = Open(5);
+  ASSERT_NE(w, nullptr);
+  const std::string longText(70, 'x');
+  am::AnswerWhenOpensWithText("RequestModal", 5, longText, 1);
+  ASSERT_TRUE(Choose(w, 16620));
+  EXPECT_EQ(std::string(w->Sheet->Filter[w->Sheet->CurrentColumn]), std::string(49, 'x'));
+  EXPECT_EQ(w->Sheet->FilterActive, 1);
+
+  am::AnswerWhenOpensWithText("RequestModal", 5, "2.5", 1);
+  Choose(w, 16622);
+  EXPECT_DOUBLE_EQ(w->Sheet->Factor, 2.5);
+  am::AnswerWhenOpensWithText("RequestModal", 5, "0", 1);
+  Choose(w, 16622);
+  EXPECT_DOUBLE_EQ(w->Sheet->Factor, 1.0);
+  am::AnswerWhenOpensWithText("RequestModal", 5, "7", 2);  // Cancel keeps it
+  Choose(w, 16622);
+  EXPECT_DOUBLE_EQ(w->Sheet->Factor, 1.0);
+}
+
+TEST_F(WsMenuTest, HideAndUnhideColumnsInTheSheetAndTheSavedLayout) {
+  WSWDW* w = Open(5);
+  ASSERT_NE(w, nullptr);
+  w->GoToColumn(2);
+  ASSERT_TRUE(Choose(w, 16608));
+  EXPECT_TRUE(w->Sheet->Parms.hide[2]);
+  EXPECT_TRUE(w->SavedParms.hide[2]);
+  EXPECT_FALSE(w->ColumnHidden(w->Sheet->CurrentColumn));
+  ASSERT_TRUE(Choose(w, 16609));
+  for (int c = 1; c <= w->LastColumn(); ++c) EXPECT_FALSE(w->Sheet->Parms.hide[c]) << c;
+}
+
+TEST_F(WsMenuTest, BackupThenRestoreBringsTheRowsBack) {
+  WSWDW* w = Open(4);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Choose(w, 16611));
+  w->GoToRow(2);
+  ASSERT_TRUE(Choose(w, 15813));
+  EXPECT_EQ(w->Sheet->Rows, 3);
+  ASSERT_TRUE(Choose(w, 16612));
+  EXPECT_EQ(w->Sheet->Rows, 4);
+  w->Sheet->GotoRow(2);
+  EXPECT_STREQ(w->Sheet->CellPtr(1), "a2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WsMenuTest, ButtonBarClicksLockAndSubtotalsOnlyWithAProject) {
+  // Clicks a second apart, so none of them is a double-click.
+  auto Click = [&](WSWDW* w, plat::Point p) {
+    am::AdvanceClock(1000);
+    WsMenuTest::Click(w, p);
+  };
+  WSWDW* w = Open(5);
+  ASSERT_NE(w, nullptr);
+  EXPECT_GE(w->FindButtonIndex(171), 0);
+  EXPECT_GE(w->FindButtonIndex(178), 0);
+  Click(w, {10, 10});
+  EXPECT_EQ(w->Sheet->ReadOnly, 1);
+  EXPECT_GE(w->FindButtonIndex(170), 0);
+  EXPECT_LT(w->FindButtonIndex(171), 0);
+  Click(w, {10, 10});
+  EXPECT_EQ(w->Sheet->ReadOnly, 0);
+
+  auto& recorded = DefaultWindowProject();
+  Click(w, {35, 10});
+  EXPECT_EQ(recorded.SubtotalsOn(w->Project), 1);
+  Click(w, {35, 10});
+  EXPECT_EQ(recorded.SubtotalsOn(w->Project), 0);
+  w->Project = nullptr;  // a sheet without a project has no switch to turn
+  recorded.Subtotals = 0;
+  w->OnButton(178);
+  EXPECT_EQ(recorded.Subtotals, 0);
+}
+
+}  // namespace
