@@ -495,7 +495,7 @@ int FIXTUREBUILDER::WriteStandardTemplate() {
 int FIXTUREBUILDER::WriteDemonstration() {
   WriteProgramFiles();
   int ok = WriteStandardTemplate();
-  FIXTUREPROJECT& p = CreateProject("DEMO", "Demonstration Office Building", true);
+  FIXTUREPROJECT& p = CreateProject("DEMO", "Demonstration Office Building", "", true);
   ok = WriteResources(p, DemoResources()) && ok;
   ok = WriteSections(p, DemoSections()) && ok;
   ok = WriteDoorSchedule(p) && ok;
