@@ -460,10 +460,10 @@ void WSWDW::OnChar(const plat::Msg& msg, int code) {
     OnButton(buttons[code - 0x9c]);
     return;
   }
-  TypingColumn = 1;
+
   MOVEKEYACTION a = typed ? MOVEKEYACTION{} : MoveKeyFor(code, Preferences().enterMovesDown);
   if (a.move == MOVEKEY::FirstShown && plat::IsShiftDown()) a.rule = SHIFTRULE::LeftRule;
-  EraseCursor();
+  if (a.move != MOVEKEY::Close) EraseCursor();
   switch (a.move) {
     case MOVEKEY::None: break;
     case MOVEKEY::Close: Close(); return;  // the window is gone
