@@ -116,7 +116,7 @@ TEST_F(ProjectOpenTest, NoPasswordAsksNothingAndAnOpenProjectIsBroughtForwardInA
 
 TEST_F(ProjectOpenTest, TheOpenCommandOpensTheChoiceAndCloseMakesTheOtherCurrent) {
   std::filesystem::copy(Folder(), root + "COPY.Dir", std::filesystem::copy_options::recursive);
-  std::filesystem::rename(root + "COPY.Dir/DEMO.CONTROL", root + "COPY.Dir/COPY.CONTROL");
+  std::filesystem::rename(root + "COPY.Dir/DEMO.Control", root + "COPY.Dir/COPY.Control");
   host.Choices = {"DEMO", ""};
   EXPECT_EQ(ChooseAndOpenProject(), 1);
   EXPECT_EQ(host.Prompts.front(), "TO OPEN");
