@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "ui/draw.h"
 #include "worksheet/billitem.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/ews.h"
 #include "worksheet/workup.h"
 #include "worksheet/ws.h"
@@ -102,10 +103,10 @@ void WSWDW::DrawValueHeading() {
   double ct = P.COST ? P.CellValue(r, P.COST) : 0.0;
   bool costLink = false, tonnes = false;
   if (P.GotoRow(r)) {
-    costLink = P.COST && P.CellPtr(P.COST)[0] == '`';
+    costLink = P.COST && cells::IsLink(P.CellPtr(P.COST));
     if (P.UNIT) {
       std::string u = P.CellPtr(P.UNIT);
-      for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      u = UpperText(u);
       tonnes = u == "T";
     }
   }
@@ -182,7 +183,7 @@ void WSWDW::DrawParentItemList() {
     auto number = [&](int column, int decimals, int from, int to) {
       if (!column) return;
       std::string cell = P->CellPtr(column);
-      bool link = !cell.empty() && cell[0] == '`';
+      bool link = cells::IsLink(cell);
       FillRectColour(dc, plat::Rect{x(from), top, x(to), bottom}, link ? Draw.workup : OwnColours.background);
       if (cell.empty()) return;
       char buf[64];
@@ -215,7 +216,7 @@ void WSWDW::DrawItemRateAndCost() {
   if (!(ListFirst <= item.first && item.first < ListLast)) return;
   const int keep = P->CurrentRow;
   double quantity = P->CellValue(item.figures, P->QTY);
-  bool rateLink = P->GotoRow(item.figures) && P->RATE && P->CellPtr(P->RATE)[0] == '`';
+  bool rateLink = P->GotoRow(item.figures) && P->RATE && cells::IsLink(P->CellPtr(P->RATE));
   const int rd = Decimals(*Sheet, 'r', 2), cd = Decimals(*Sheet, 'c', 2);
   double total = Sheet->COST ? Sheet->ColumnTotal(Sheet->COST) : 0.0;
   double rate = 0, cost = 0;
@@ -253,8 +254,8 @@ void WSWDW::ToggleViewMode() {
     int next = 0, found = 0;
     while (row >= 1 && row <= e->Rows && ReadBillItem(*e, row, item, next)) {
       int figures = next > item.First ? next - 1 : item.First;
-      if (e->GotoRow(figures) && ((e->RATE && e->CellPtr(e->RATE)[0] == '`') ||
-                                  (e->COST && e->CellPtr(e->COST)[0] == '`'))) {
+      if (e->GotoRow(figures) && ((e->RATE && cells::IsLink(e->CellPtr(e->RATE))) ||
+                                  (e->COST && cells::IsLink(e->CellPtr(e->COST))))) {
         found = item.First;
         break;
       }

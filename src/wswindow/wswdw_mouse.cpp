@@ -15,6 +15,7 @@
 #include "ui/draw.h"
 #include "ui/message_boxes.h"
 #include "ui/window_table.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/ews.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/schedule.h"
@@ -59,8 +60,8 @@ int WSWDW::PreviewClick() {
       if (line < textTop / lineHeight - 1) {
         int row = ListFirst + line;
         if (row >= 1 && row <= parent->Rows && parent->GotoRow(row)) {
-          bool linked = (parent->RATE && parent->CellPtr(parent->RATE)[0] == '`') ||
-                        (parent->COST && parent->CellPtr(parent->COST)[0] == '`');
+          bool linked = (parent->RATE && cells::IsLink(parent->CellPtr(parent->RATE))) ||
+                        (parent->COST && cells::IsLink(parent->CellPtr(parent->COST)));
           if (linked) {
             parent->ItemRow = row;
             parent->OnItemChanged();
@@ -169,7 +170,7 @@ void WSWDW::OnMouseDown(const plat::Msg&, int x, int) {
     }
   }
   if (!Sheet) return;
-  if (plat::IsCtrlDown() && s.CellPtr(s.CurrentColumn)[0] != '`') {
+  if (plat::IsCtrlDown() && !cells::IsLink(s.CellPtr(s.CurrentColumn))) {
     plat::Msg none;
     OnChar(none, 0xa8);
   }
@@ -191,8 +192,8 @@ void WSWDW::OnDoubleClick() {
       if (row < 1 || row > parent->Rows || !parent->GotoRow(row)) return;
       if (parent->UNIT && !parent->CellPtr(parent->UNIT)[0]) return;
       int column = 0;
-      bool linked = (parent->RATE && parent->CellPtr(parent->RATE)[0] == '`') ||
-                    (parent->COST && parent->CellPtr(parent->COST)[0] == '`');
+      bool linked = (parent->RATE && cells::IsLink(parent->CellPtr(parent->RATE))) ||
+                    (parent->COST && cells::IsLink(parent->CellPtr(parent->COST)));
       if (t > 90) column = parent->COST;
       else if (t > 79) column = linked ? 0 : parent->RATE;
       else if (t > 68) column = parent->QTY;
@@ -235,7 +236,7 @@ void WSWDW::OnDoubleClick() {
     CursorOn();
     return;
   }
-  if (plat::IsShiftDown() && (cell.empty() || cell[0] != '`')) {
+  if (plat::IsShiftDown() && !cells::IsLink(cell)) {
     std::string result;
     if (WindowHost().RunCalculator(result) && !s.ReadOnly) {
       std::snprintf(editBuffer, sizeof editBuffer, "%s", result.c_str());
@@ -244,7 +245,7 @@ void WSWDW::OnDoubleClick() {
     }
     return;
   }
-  if (cell.size() > 1 && cell[0] == '`' && cell[1] == 's') {
+  if (cells::IsScheduleLink(cell)) {
     OpenScheduleFromCell(cell.c_str());
     if (Sheet) Sheet->Flush();
     return;

@@ -14,6 +14,7 @@
 #include "ui/draw.h"
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/ws.h"
 #include "wswindow/wswdw.h"
 
@@ -127,7 +128,7 @@ void WSWDW::ScrollRightOneColumn() {
 void WSWDW::CursorRight() {
   if (!Sheet) return;
   const int len = static_cast<int>(std::strlen(editBuffer));
-  const bool link = editBuffer[0] == '`';
+  const bool link = cells::IsLink(editBuffer);
   if (Caret <= len && !plat::IsShiftDown() && !link) {
     ++Caret;
     unsigned char passed = static_cast<unsigned char>(editBuffer[Caret - 2]);

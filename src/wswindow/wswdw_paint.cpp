@@ -12,6 +12,7 @@
 #include "ui/bitmaps.h"
 #include "ui/draw.h"
 #include "ui/system_settings.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/ews.h"
 #include "worksheet/ws.h"
 #include "wswindow/window_project.h"
@@ -98,7 +99,7 @@ void WSWDW::DrawCellText(const char* cellText, int row, int column) {
   int v = VisibleIndexOfColumn(column);
   if (v == 0) return;
   std::string text = cellText ? cellText : "";
-  if ((!text.empty() && text[0] == '`') || (!text.empty() && text[0] == '@' && text.compare(0, 3, "@RC") != 0)) {
+  if (cells::IsLink(text) || (!text.empty() && text[0] == '@' && text.compare(0, 3, "@RC") != 0)) {
     int keep = s.CurrentRow;
     text = FormatNumber(s.CellValue(row, column));
     if (keep >= 1) s.GotoRow(keep);
@@ -111,7 +112,7 @@ void WSWDW::DrawCellText(const char* cellText, int row, int column) {
   COLOURPAIR pair = OwnColours;
   if (selection.Contains(column, row)) {
     pair = Draw.selection;
-  } else if (s.CellPtr(column)[0] == '`') {
+  } else if (cells::IsLink(s.CellPtr(column))) {
     pair = Draw.link;
     Caret = 1;
   } else if (p.ownColours[column]) {
@@ -169,7 +170,7 @@ void WSWDW::DrawCursor() {
   FillRectColour(dc, clipRect, OwnColours.background);
   dc->SaveDc();
   dc->IntersectClipRect(clipRect);
-  if (!p.empty() && p[0] == '`') {
+  if (cells::IsLink(p)) {
     int keep = s.CurrentRow;
     std::string value = FormatNumber(s.CellValue(s.CurrentRow, s.CurrentColumn));
     s.GotoRow(keep);
