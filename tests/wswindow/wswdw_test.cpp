@@ -151,7 +151,8 @@ TEST_F(WsWdwTest, DownAtTheLastRowAppendsUnlessReadOnlyOrSelecting) {
   EXPECT_EQ(s.Rows, 4);
   Key(plat::kVkUp);
   // A locked sheet takes no new row, by Down or by Enter.
-  s.ReadOnly = 1;
+  w->ToggleLock();  // as the lock button locks it, face and all
+  ASSERT_EQ(s.ReadOnly, 1);
   KeyWith(plat::kVkDown, {plat::kVkControl});
   Key(plat::kVkDown);
   Key(plat::kVkReturn);
