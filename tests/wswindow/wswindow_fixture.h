@@ -109,6 +109,10 @@ class WsWindowTest : public ::testing::Test {
     char pattern[] = "/tmp/wswindowXXXXXX";
     root = mkdtemp(pattern);
     root += "/";
+    // The program folder is the current folder (the clip file among its
+    // files): a folder of its own keeps test processes run side by side apart.
+    keptFolder = std::filesystem::current_path();
+    std::filesystem::current_path(root);
     SetWsServices(&services);
     builder = std::make_unique<fixture::FIXTUREBUILDER>(root);
     SetFormulaServices(&kinds);
@@ -137,6 +141,7 @@ class WsWindowTest : public ::testing::Test {
     ResetServices();
     plat::ResetQuit();
     plat::StopPlatform();
+    std::filesystem::current_path(keptFolder);
     std::filesystem::remove_all(root);
   }
 
@@ -243,6 +248,7 @@ class WsWindowTest : public ::testing::Test {
   std::unique_ptr<MainMenuStandIn> menu;
   std::unique_ptr<MAINWINDOW> main;
   std::string root;
+  std::filesystem::path keptFolder;
   WINDOWSERVICES services;
   WINDOWKINDS kinds;
   WINDOWKINDDISPLAY display;
