@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_sheet.h"
 #include "base/recfile.h"
 #include "worksheet/ws.h"
 
@@ -20,30 +21,14 @@ namespace {
 constexpr int kRows = 100000;
 
 std::string Folder() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/wsbenchXXXXXX";
-    std::string f = mkdtemp(pattern);
-    return f + "/";
-  }();
+  static std::string folder = bench::ScratchFolder("wsbench");
   return folder;
-}
-
-// Four columns: a code, a description, a quantity and a cost.
-void WriteParms(const std::string& path) {
-  std::string f = "5\r\n1,11,51,61,73\r\nCODE,DESCRIPTION,QTY,COST\r\n";
-  const char* rows[12] = {"0013", "1111", "0000", "0000", "0000", "0000",
-                          "0022", "0011", "0011", "0000", "0000", "1111"};
-  for (const char* r : rows) f += std::string(r) + "\r\n";
-  f += "0000\r\n0000\r\n\r\n";
-  for (int i = 0; i < 4; i++) f += "\"\"\r\n";
-  std::ofstream out(path, std::ios::binary);
-  out << f;
 }
 
 std::unique_ptr<WS> Sheet(const std::string& name) {
   auto ws = std::make_unique<WS>();
   std::string parms = Folder() + "bench.PARMS";
-  if (!std::filesystem::exists(parms)) WriteParms(parms);
+  if (!std::filesystem::exists(parms)) bench::WriteFourColumnParms(parms);
   ws->Define(nullptr, 1, (Folder() + name).c_str(), parms.c_str(), "Bench");
   ws->Init();
   ws->FindStandardColumns();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_sheet.h"
 #include "base/recfile.h"
 #include "platform/backend.h"
 #include "platform/message.h"
@@ -29,24 +30,8 @@
 namespace {
 
 std::string Folder() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/wswbenchXXXXXX";
-    std::string f = mkdtemp(pattern);
-    return f + "/";
-  }();
+  static std::string folder = bench::ScratchFolder("wswbench");
   return folder;
-}
-
-// A code, a description, a quantity and a cost with a total.
-void WriteParms(const std::string& path) {
-  std::string f = "5\r\n1,11,51,61,73\r\nCODE,DESCRIPTION,QTY,COST\r\n";
-  const char* rows[12] = {"0013", "1111", "0000", "0000", "0000", "0000",
-                          "0022", "0011", "0011", "0000", "0000", "1111"};
-  for (const char* r : rows) f += std::string(r) + "\r\n";
-  f += "0000\r\n0000\r\n\r\n";
-  for (int i = 0; i < 4; i++) f += "\"\"\r\n";
-  std::ofstream out(path, std::ios::binary);
-  out << f;
 }
 
 class BENCHSERVICES : public RECORDINGSERVICES {
@@ -86,7 +71,7 @@ BENCHWINDOW& Window(int rows) {
   StartDesktop();
   BENCHWINDOW& b = windows[rows];
   const std::string parms = Folder() + "bench.PARMS";
-  if (!std::filesystem::exists(parms)) WriteParms(parms);
+  if (!std::filesystem::exists(parms)) bench::WriteFourColumnParms(parms);
   b.sheet = std::make_unique<WS>();
   WS& s = *b.sheet;
   std::string name = Folder() + "rows" + std::to_string(rows);
