@@ -46,7 +46,7 @@ std::string SheetOf(int rows) {
   ws->Open(RF_UPDATE);
   for (int i = 1; i < rows; i++) {
     ws->ClearRecordBuffer();
-    std::snprintf(ws->CellPtr(1), 10, "C%d", i);
+    std::snprintf(ws->CellPtr(1), 10, "C%d", i % 100000000);  // a code fits its width
     std::snprintf(ws->CellPtr(2), 40, "Row %d", i);
     ws->AddRecord();
   }
