@@ -22,16 +22,23 @@ cat >"$dir/session.sh" <<'SESSION'
 "$1" &
 pid=$!
 if [ "$2" = 1 ]; then
+  # The host window may be made again while the program starts (slowly
+  # under the sanitizers): resize whichever window holds the name until the
+  # new size shows, so a window gone in between is not the one asked.
   win=
   for _ in $(seq 100); do
-    win=$(xdotool search --name '^Brondel' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
+    win=$(xdotool search --name '^Brondel' 2>/dev/null | tail -1)
+    if [ -n "$win" ]; then
+      sleep 0.5
+      win=$(xdotool search --name '^Brondel' 2>/dev/null | tail -1)
+      if [ -n "$win" ] && xdotool windowsize "$win" 900 640 2>/dev/null; then
+        sleep 0.5
+        xdotool getwindowgeometry "$win" 2>/dev/null | grep -q 'Geometry: 900x640' && break
+      fi
+    fi
+    sleep 0.2
   done
   if [ -n "$win" ]; then
-    sleep 0.5
-    xdotool windowsize "$win" 900 640
-    sleep 0.5
     xdotool windowfocus "$win"
     xdotool key alt+s
     sleep 0.3
