@@ -149,7 +149,7 @@ std::string Damage(const std::string& sound, FuzzCorpus& corpus) {
 
 }  // namespace
 
-TEST(SettingsFuzz, DamagedTruncatedAndOverlongFilesReadSafely) {
+TEST(ProjectSettingsFuzz, DamagedTruncatedAndOverlongFilesReadSafely) {
   FuzzCorpus corpus(19, "0123456789,.-\"\r\n LAMSUD$");
   for (int i = 0; i < 600; i++) {
     const int reader = i % 6;
