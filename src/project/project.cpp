@@ -137,16 +137,9 @@ PROJECT::PROJECT(const char* jobCode, const char* dataFolder) {
   Copy(ControlFileName, sizeof ControlFileName, MakeProjectFilePath("CONTROL").c_str());
 }
 
-PROJECT::~PROJECT() {
-  // A project still in a slot is taken out, so no pointer to it is left.
-  ClearSlot();
-  for (EWS*& s : CachedSections) {
-    delete s;
-    s = nullptr;
-  }
+void PROJECT::FreeSheets() {
   if (Library) Library->Release();
   Library.reset();
-  // The sheets go while the project they report to is still whole.
   Schedules.reset();
   Summary.reset();
   AlternateSectionList.reset();
@@ -156,6 +149,17 @@ PROJECT::~PROJECT() {
   QuantityWorkups.reset();
   Resources = OwnResources = nullptr;
   ResourcesOwned.reset();
+}
+
+PROJECT::~PROJECT() {
+  // A project still in a slot is taken out, so no pointer to it is left.
+  ClearSlot();
+  for (EWS*& s : CachedSections) {
+    delete s;
+    s = nullptr;
+  }
+  // The sheets go while the project they report to is still whole.
+  FreeSheets();
   Control.Release();
 }
 

@@ -332,6 +332,8 @@ class PROJECT : public WSPROJECT,
   CATEGORYTOTALS Categories;
 
  private:
+  // The library and every sheet the project holds, its own resources among them.
+  void FreeSheets();
   WS* WaitingSheet_ = nullptr;
   std::unique_ptr<PARMS> Masters[6];  // kinds 2 to 5
   int LibraryObject = 0;              // 1 for a library opened by OpenLibrary

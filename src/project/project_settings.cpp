@@ -175,17 +175,7 @@ int PROJECT::CloseFiles() {
       delete s;
     }
   }
-  if (Library) Library->Release();
-  Library.reset();
-  Schedules.reset();
-  Summary.reset();
-  AlternateSectionList.reset();
-  SectionList.reset();
-  EstimateTemplate.reset();
-  RateWorkups.reset();
-  QuantityWorkups.reset();
-  Resources = OwnResources = nullptr;
-  ResourcesOwned.reset();
+  FreeSheets();
   Unlock();
   ClearSlot();
   ProjectHost().DrawProjectTabs();
