@@ -172,6 +172,13 @@ TEST_F(ProjectBackupTest, ATargetInsideTheDataFolderOrACancelledChoiceMakesNoBac
   EXPECT_EQ(Said("inform").size(), informs);
   ASSERT_EQ(backupHost.Steps.size(), 2u);
   EXPECT_EQ(backupHost.Steps[0], "save Select Folder for Backup " + backups + "DEMO in " + backups);
+  // A folder of that name that is no backup of the project is never replaced.
+  std::filesystem::create_directories(backups + "Letters.Dir");
+  WriteBytes(backups + "Letters.Dir/to the client.txt", "keep me");
+  backupHost.SavePaths = {backups + "Letters"};
+  EXPECT_EQ(BackupProject(*p, 1), 0);
+  EXPECT_EQ(Said("error").back(), "Cannot BACKUP into '" + backups + "Letters.Dir',It is not a backup of 'DEMO'");
+  EXPECT_EQ(ReadBytes(backups + "Letters.Dir/to the client.txt"), "keep me");
   // A chosen name keeps a ".Dir" it already has.
   backupHost.SavePaths = {backups + "Chosen.DIR"};
   EXPECT_EQ(BackupProject(*p, 1), 1);
