@@ -234,6 +234,26 @@ TEST_F(ProjectBackupTest, ClosingBacksUpOnlyAChangedProjectThatAsksForItAsThePre
   }
 }
 
+TEST_F(ProjectBackupTest, ClosingMakesTheProjectInTheHighestRemainingSlotCurrent) {
+  for (const char* copy : {"B", "C"}) {
+    std::filesystem::copy(Folder(), root + copy + ".Dir", std::filesystem::copy_options::recursive);
+    std::filesystem::rename(root + copy + ".Dir/DEMO.Control", root + copy + ".Dir/" + copy + ".Control");
+  }
+  PROJECT* a = Open();
+  PROJECT* b = Open("B");
+  PROJECT* c = Open("C");
+  ASSERT_TRUE(a && b && c);
+  ASSERT_EQ(OpenProjects[2], c);
+  b->Activate();
+  CloseProject(b, 1);
+  EXPECT_EQ(CurrentProject, c);
+  a->Activate();
+  CloseProject(c, 1);  // not the current one: the highest left still becomes current
+  EXPECT_EQ(CurrentProject, a);
+  CloseProject(a, 1);
+  EXPECT_EQ(CurrentProject, nullptr);
+}
+
 TEST_F(ProjectBackupTest, AProjectInUseElsewhereClosesWithoutItsBackup) {
   backupHost.OnClose = 1;
   PROJECT* p = Open();
