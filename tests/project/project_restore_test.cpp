@@ -96,6 +96,27 @@ TEST_F(ProjectRestoreTest, AHostileArchiveIsRefusedWithItsReasonAndNothingIsWrit
   EXPECT_EQ(CheckBackupArchive(WriteArchive("fine.backup", head + "0,1,J.Control\r\nVersion 6\n")), "");
 }
 
+TEST_F(ProjectRestoreTest, AFolderBackupMustNameAProjectAndHoldIt) {
+  std::filesystem::create_directories(backups + "odd.Dir");
+  WriteBytes(backups + "odd.Dir/A:B.Control", "x");
+  WriteBytes(root + "Tolvane.jc", "the job list");
+  struct CASE {
+    std::string chosen;
+    const char* reason;
+  } cases[] = {
+      {backups + "odd.Dir/A:B.Control", "cannot name a project"},
+      {root + "Tolvane.jc", "holds no project 'Tolvane'"},  // the data folder itself
+      {backups + "odd.Dir/NONE.Control", "holds no project 'NONE'"},
+  };
+  const auto before = Snapshot(root);
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    EXPECT_EQ(RestoreProjectFrom(c.chosen), 0);
+    EXPECT_NE(Said("error").back().find(c.reason), std::string::npos) << Said("error").back();
+    EXPECT_EQ(Snapshot(root), before);
+  }
+}
+
 TEST_F(ProjectRestoreTest, AnExistingProjectIsNeverOverwritten) {
   const std::string archive = WriteArchive("DEMO.backup", "DEMO\r\n0,1,DEMO.Control\r\nclobbered\n");
   const auto before = Snapshot(Folder());
