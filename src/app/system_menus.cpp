@@ -25,7 +25,10 @@
 #include "ui/window_table.h"
 #include "ui/wdw.h"
 #include "platform/menu.h"
+#include "print/printer.h"
+#include "project/project.h"
 #include "project/project_open.h"
+#include "vetting/vetting_reports.h"
 
 const char* const kModuleNames[3] = {"Tolvane", "Lumbrel", "Brondel"};
 
@@ -115,7 +118,15 @@ class APPMAINMENU : public MENU {
         else CloseCurrentProject();
         return;
       case 5:
-        ReportUnavailable(WithoutMnemonic(text).c_str());
+        PrinterSetup();
+        return;
+      case 6:
+      case 7:
+        if (const char* why = NeedsProject()) ShowStatus(why, 1);
+        else {
+          vetreports::Hooks().CloseSheets(*CurrentProject);
+          PrintVettingReports(*CurrentProject, item);
+        }
         return;
       case 2:
       case 4:
