@@ -202,6 +202,26 @@ class PROJECT : public WSPROJECT,
   void EditEnded(WS& sheet);
   int ReleaseSheet(WS& sheet);
 
+  // ---- commands and whole-project operations (project_commands.cpp,
+  // project_maintain.cpp; duplicating and deleting free the object, so
+  // they are the free functions of project_maintain.h) ----
+  // The project command group (130) and the vetting group (163) by item.
+  void Command(int item);
+  void VettingCommand(int item);
+  // The backup command: asks when the preferences say so, backs up under
+  // the exclusive hold, then takes the shared hold again. 1 backed up.
+  int BackupCommand();
+  // Optimises the library and every section's data file. 1 done.
+  int Optimize();
+  void EditDefaults();
+  void EditArea();
+  // The section code list, edited modally under the exclusive hold.
+  void EditCodeList();
+  void EditAlternateCodeList();
+  void EditResourceCodes();
+  // A template from the project (asked for its name).
+  void MakeTemplate();
+
   // ---- WSPROJECT ----
   std::string JobCode() override { return JobCodeText; }
   std::string Folder() override { return FolderText; }
