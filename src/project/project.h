@@ -193,6 +193,15 @@ class PROJECT : public WSPROJECT,
   // on the same basis (UseVettedAmounts).
   void CollectDistributions();
 
+  // ---- estimate reports and exports (cite_export.cpp, estimate_summary.cpp,
+  // detailed_report.cpp, clip_files.cpp, account_exports.cpp) ----
+  // The estimate as a CITE bill "<folder><job>.xml"; a file that cannot be
+  // written is reported and any earlier one kept. Always 1.
+  int ExportCITE();
+  // The bid currency's code for the CITE head: the currency table's code of
+  // the bid row when the project has a table, else the DEFAULTS text.
+  std::string CiteCurrencyCode() const;
+
   // ---- decimals, data test, optimising ----
   int DecimalPlaces(char formatCode) override;
   int AnySectionHasData();
