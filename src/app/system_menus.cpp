@@ -9,6 +9,7 @@
 #include "app/dialogs.h"
 #include "app/file_choosers.h"
 #include "app/system.h"
+#include "app/vetting_generation.h"
 #include "base/paths.h"
 #include "base/strings.h"
 #include "platform/files.h"
@@ -105,6 +106,8 @@ class APPMAINMENU : public MENU {
     } else if (menu == kProjectMenu) {
       DoProjectMenuCommand(item);
       if (MainWindow) MainWindow->Activate();
+    } else if (menu == kVettingMenu && item == 1 && CurrentProject) {
+      RunVettingGeneration(CurrentProject);
     } else if (menu == kEditMenu || menu == kVettingMenu) {
       char text[60] = {};
       GetItemText(menu, item, text);
