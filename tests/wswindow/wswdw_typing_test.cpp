@@ -321,6 +321,20 @@ TEST_F(WsWdwTypingTest, AttributesMarkTheTextAfterTheCaret) {
   ExpectSound(w, "attributes");
 }
 
+// A cell edit grows the text, the undo writes the shorter old text back:
+// nothing of the longer text may stay behind its end in the file.
+TEST_F(WsWdwTypingTest, UndoOfAGrownCellLeavesNoTailInTheFile) {
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  const std::string start = Flushed(w);
+  KeyWith('B', {plat::kVkControl});  // one step; the typing joins it
+  Type("xyz");
+  ASSERT_EQ(1, w->UndoCount());
+  KeyWith('Z', {plat::kVkControl});
+  EXPECT_EQ("a1", Cell(w, 1, 1));
+  EXPECT_TRUE(DataOf(start, w) == DataOf(Flushed(w), w));
+}
+
 TEST_F(WsWdwTypingTest, LinesAndBlocksComeBackOnUndo) {
   UndoLevels = 3;
   WSWDW* w = Open(6);
@@ -384,7 +398,7 @@ TEST_F(WsWdwTypingTest, UndoFilesAreUniqueAndGoWithTheirSteps) {
 // inserts, cuts and deletes) does not come back byte for byte. It passed
 // only where another test's clip file let the pastes take whole-file steps
 // that hid the fault.
-TEST_F(WsWdwTypingTest, DISABLED_UndoingEverythingGivesBackTheFileByteForByte) {
+TEST_F(WsWdwTypingTest, UndoingEverythingGivesBackTheFileByteForByte) {
   UndoLevels = 15;
   for (int round = 0; round < 6; ++round) {
     WSWDW* w = Open(8, "U" + std::to_string(round));
