@@ -272,6 +272,13 @@ class WSWDW : public WDW, public WSWINDOW {
   void ApplyAttribute(int attribute);
   void WordWrap();
   int ImmediateWrite = 1;      // every typed character is written through the sheet
+  // With ImmediateWrite off: typed text waits in the sheet's record buffer
+  // until the cursor leaves the cell; the field as it was is kept so the
+  // commit can enter the text as one change (totals, links, recalculation).
+  void CommitPending();
+  void HoldInRecordBuffer(int row, int column);
+  int EditPending = 0, PendingRow = 0, PendingColumn = 0;
+  std::string PendingField;
 
   // ---- undo (wswdw_undo.cpp) ----
   void PushUndo(int kind);

@@ -1,8 +1,9 @@
 // Typing into the worksheet window's current cell: a character by the
 // column's edit mode, Delete, Backspace and the cut after the caret, long
 // texts wrapped into the following lines, the Ins key's edit mode and the
-// underline, bold and italic markers inside a cell's text. Every character
-// is written through the sheet at once, so the file always holds what the
+// underline, bold and italic markers inside a cell's text. With the
+// immediate-write switch on (the default) every character is written through
+// the sheet at once, so the file always holds what the
 // window shows; the key handler records the undo step first.
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +59,55 @@ int NextEditMode(int mode, int referenceMode, int hasReference) {
   return mode == 0 ? 1 : 0;
 }
 
+// The typed text goes into the record buffer only: the file and the totals
+// learn of it when the cell is left (CommitPending).
+void WSWDW::HoldInRecordBuffer(int row, int column) {
+  WS& s = *Sheet;
+  if (EditPending && (PendingRow != row || PendingColumn != column)) {
+    CommitPending();
+    s.GotoRow(row);
+    s.CurrentColumn = column;
+  }
+  char* cell = s.CellPtr(column);
+  const int width = s.Parms.width[column];
+  if (width < 2) return;
+  if (!EditPending) {
+    PendingField.assign(cell, static_cast<size_t>(width));
+    PendingRow = row;
+    PendingColumn = column;
+    EditPending = 1;
+  }
+  const size_t n = std::min(std::strlen(editBuffer), static_cast<size_t>(width - 1));
+  std::memcpy(cell, editBuffer, n);
+  cell[n] = 0;
+  s.Modified = 1;
+}
+
+void WSWDW::CommitPending() {
+  if (!EditPending) return;
+  EditPending = 0;
+  if (!Sheet) return;
+  WS& s = *Sheet;
+  const int keptRow = s.CurrentRow, keptColumn = s.CurrentColumn;
+  if (!s.GotoRow(PendingRow) || s.CurrentRow != PendingRow) return;
+  const int column = PendingColumn;
+  const int width = s.Parms.width[column];
+  char* cell = s.CellPtr(column);
+  const std::string typed = cell;
+  // The field as it was goes back first, so that the entry is seen as the
+  // change it is.
+  if (static_cast<int>(PendingField.size()) == width) std::memcpy(cell, PendingField.data(), PendingField.size());
+  PendingField.clear();
+  s.CurrentColumn = column;
+  if (typed != cell) {
+    s.EnterWindowText(typed.c_str());
+  } else {
+    s.WriteRecord();
+  }
+  if (keptRow >= 1) s.GotoRow(keptRow);
+  s.CurrentColumn = keptColumn;
+}
+
 int WSWDW::SplitForWordWrap(std::string& text, std::string& rest) {
   if (!Sheet) return 0;
   return SplitForWordWrapText(text, rest, Sheet->Parms.width[Sheet->CurrentColumn]) ? 1 : 0;
@@ -106,7 +156,13 @@ void WSWDW::TypeChar(int ch) {
   std::snprintf(editBuffer, sizeof editBuffer, "%s", next.c_str());
   Caret = mode == 2 && Caret <= 1 ? 2 : Caret + 1;
   TypingColumn = column;
-  if (static_cast<int>(next.size()) <= room) s.SetCellText(editBuffer, row, column);
+  if (static_cast<int>(next.size()) <= room) {
+    if (ImmediateWrite) {
+      s.SetCellText(editBuffer, row, column);
+    } else {
+      HoldInRecordBuffer(row, column);
+    }
+  }
   s.GotoRow(row);
   s.CurrentColumn = column;
   TypingColumn = 0;
@@ -117,6 +173,7 @@ void WSWDW::TypeChar(int ch) {
 
 void WSWDW::WordWrap() {
   WS& s = *Sheet;
+  CommitPending();  // the wrap writes through the sheet
   const int c0 = s.CurrentColumn;
   const int wrapMode = s.Parms.wrap[c0];
   const int width = s.Parms.width[c0];

@@ -116,6 +116,7 @@ std::string WSWDW::UndoMenuText() const {
 void WSWDW::PushUndo(int kind) {
   if (!Sheet || !undoRing || undoCapacity == 0) return;
   if (kind == 7 && TypingCoalesced) return;
+  CommitPending();  // the step keeps the sheet as its file and totals have it
   WS& s = *Sheet;
   if (undoTop == undoCapacity - 1) {
     // The oldest step goes, and its copy with it.
@@ -193,6 +194,7 @@ void WSWDW::Undo() {
     Services().Inform("Cannot undo now,Close the linked sheets and unlock the worksheet first");
     return;
   }
+  CommitPending();
   UNDOENTRY& e = undoRing[undoTop];
   TraceLine("<Undo>", 1);
   WAITSTATE wait;

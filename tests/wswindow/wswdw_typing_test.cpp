@@ -335,6 +335,47 @@ TEST_F(WsWdwTypingTest, UndoOfAGrownCellLeavesNoTailInTheFile) {
   EXPECT_TRUE(DataOf(start, w) == DataOf(Flushed(w), w));
 }
 
+// Both ways of the immediate-write switch give the same sheet once the cell
+// is left: at once (on) or on leaving (off), with the column total, the undo
+// and the file as they should be.
+TEST_F(WsWdwTypingTest, TypedTextIsWrittenAtOnceOrWhenTheCellIsLeft) {
+  for (int immediate : {1, 0}) {
+    SCOPED_TRACE(immediate);
+    WSWDW* w = Open(6, "IW" + std::to_string(immediate));
+    ASSERT_NE(w, nullptr);
+    w->ImmediateWrite = immediate;
+    WS& s = *w->Sheet;
+    const std::string start = DataOf(Flushed(w), w);
+    ASSERT_DOUBLE_EQ(21, s.ColumnTotal(3));
+    w->GoToCell(1, 3);
+    Key(plat::kVkEnd);
+    Type("5");
+    EXPECT_EQ("15", Cell(w, 1, 3));
+    EXPECT_DOUBLE_EQ(immediate ? 35 : 21, s.ColumnTotal(3));
+    Key(plat::kVkDown);
+    EXPECT_DOUBLE_EQ(35, s.ColumnTotal(3));
+    EXPECT_EQ("15", Cell(w, 1, 3));
+    ExpectSound(w, "left");
+    // An editing key enters what was typed before it acts.
+    Type("9");
+    Key(plat::kVkBack);
+    EXPECT_EQ("2", Cell(w, 2, 3));
+    EXPECT_DOUBLE_EQ(35, s.ColumnTotal(3));
+    while (w->UndoCount() > 0) KeyWith('Z', {plat::kVkControl});
+    EXPECT_DOUBLE_EQ(21, s.ColumnTotal(3));
+    w->GoToCell(1, 1);  // the view record keeps the cursor's column
+    EXPECT_TRUE(start == DataOf(Flushed(w), w));
+    // Closing the window enters a pending edit too.
+    w->GoToCell(2, 1);
+    Key(plat::kVkEnd);
+    Type("8");
+    const std::string path = DataPath(w);
+    w->Close();
+    am::PumpPending();
+    EXPECT_NE(std::string::npos, FileBytes(path).find("a28")) << immediate;
+  }
+}
+
 TEST_F(WsWdwTypingTest, LinesAndBlocksComeBackOnUndo) {
   UndoLevels = 3;
   WSWDW* w = Open(6);
@@ -403,6 +444,7 @@ TEST_F(WsWdwTypingTest, UndoingEverythingGivesBackTheFileByteForByte) {
   for (int round = 0; round < 6; ++round) {
     WSWDW* w = Open(8, "U" + std::to_string(round));
     ASSERT_NE(w, nullptr);
+    w->ImmediateWrite = round % 2 == 0;  // odd rounds hold typing until the cell is left
     WS& s = *w->Sheet;
     const std::string path = DataPath(w);
     const std::string start = DataOf(Flushed(w), w);
