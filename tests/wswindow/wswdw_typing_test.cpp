@@ -14,6 +14,7 @@
 #include "ui/system_settings.h"
 #include "worksheet/chaincheck.h"
 #include "worksheet/clip_services.h"
+#include "worksheet/rcf.h"
 #include "wswindow_fixture.h"
 
 using namespace wswtest;
@@ -374,6 +375,80 @@ TEST_F(WsWdwTypingTest, TypedTextIsWrittenAtOnceOrWhenTheCellIsLeft) {
     am::PumpPending();
     EXPECT_NE(std::string::npos, FileBytes(path).find("a28")) << immediate;
   }
+}
+
+// "?" and "+" in a column of resource codes act on the code, not the text:
+// a search (own library, external with Ctrl) and a new resource made of the
+// line, refused without a code or for a code the library has.
+struct SEARCHED {
+  static inline std::string text;
+  static inline int library = 0, calls = 0;
+  static void Search(WSWDW& w, const char* t) {
+    text = t;
+    library = w.ResourceLibrary;
+    ++calls;
+  }
+};
+
+TEST_F(WsWdwTypingTest, QuestionMarkAndPlusInAResourceCodeColumn) {
+  ASSERT_TRUE(builder->WriteResources(*project, {{"BRICK", "M", "Common brick", "No", 0.5, "", {}}}));
+  RCF library(project);
+  project->Library = &library;
+  std::vector<fixture::COLUMN> columns = {fixture::TextColumn("RC", 12), fixture::TextColumn("CC", 4),
+                                          fixture::TextColumn("DESCRIPTION", 30), fixture::TextColumn("UNIT", 5),
+                                          fixture::NumberColumn("RATE", 10, 'r', 0, 0, "", 2)};
+  columns[0].Formula = "@RC";
+  WSWDW* w = OpenSheet(columns, 2, [](int r, int c) {
+    const char* cells[2][5] = {{"BRICK", "M", "Brick", "No", "0.60"}, {"", "L", "Labour", "Hr", "12"}};
+    return std::string(cells[r - 1][c - 1]);
+  });
+  ASSERT_NE(w, nullptr);
+  WS& s = *w->Sheet;
+  auto last = [&](const char* what) {
+    for (auto i = services.Calls.rbegin(); i != services.Calls.rend(); ++i)
+      if (i->what == what) return i->text;
+    return std::string();
+  };
+  // Without a search installed the status line says so.
+  Type("?");
+  EXPECT_EQ("BRICK", Cell(w, 1, 1));
+  EXPECT_EQ("1:Resource search: not available in this release", last("status"));
+  SetResourceSearch(&SEARCHED::Search);
+  Type("?");
+  EXPECT_EQ(1, SEARCHED::calls);
+  EXPECT_EQ("BRICK", SEARCHED::text);
+  EXPECT_EQ(176, SEARCHED::library);
+  am::KeyDown(plat::kVkControl);
+  am::PumpPending();
+  Type("?");
+  am::KeyUp(plat::kVkControl);
+  am::PumpPending();
+  EXPECT_EQ(2, SEARCHED::calls);
+  EXPECT_EQ(177, SEARCHED::library);
+  SetResourceSearch(nullptr);
+  EXPECT_EQ("BRICK", Cell(w, 1, 1));
+  // "+": an existing code, no code, then a new one.
+  Type("+");
+  EXPECT_EQ("This 'RC' already exists", last("inform"));
+  EXPECT_TRUE(library.Pending().empty());
+  w->GoToCell(2, 1);
+  Type("+");
+  EXPECT_EQ("Must enter a 'RC' first", last("inform"));
+  Type("LAB1");
+  Type("+");
+  EXPECT_EQ("LAB1", Cell(w, 2, 1));
+  ASSERT_EQ(1u, library.Pending().size());
+  const RESOURCERECORD& added = library.Pending()[0].Record;
+  EXPECT_STREQ("LAB1", added.Code);
+  EXPECT_STREQ("Labour", added.Description);
+  EXPECT_STREQ("Hr", added.Unit);
+  EXPECT_STREQ("12", added.RateText);
+  EXPECT_STREQ("L", added.Type);
+  // The library writes the line as a row of its own.
+  ASSERT_EQ(1, library.CommitNewResources());
+  EXPECT_STREQ("Labour", library.Lookup("LAB1").Description);
+  EXPECT_EQ(s.Window, w);
+  project->Library = nullptr;
 }
 
 TEST_F(WsWdwTypingTest, LinesAndBlocksComeBackOnUndo) {
