@@ -4,6 +4,8 @@
 #include "worksheet/ws.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -355,24 +357,54 @@ void WS::ShowHeaderTooLong() {
   Services().ShowError(text);
 }
 
+namespace {
+
+int DigitsOf(long v) {
+  int n = v < 0 ? 2 : 1;
+  for (unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v); u >= 10; u /= 10)
+    n++;
+  return n;
+}
+
+}  // namespace
+
+// The longest the records can come to: any record or row may be current.
+// Counted field by field, as every cell change with a total asks it.
 int WS::HeaderLengthWith(int rows, int highest, const double* totals) {
-  // The longest the records can come to: any record or row may be current.
-  datafile::HEADER header = HeaderOf(*this, totals ? totals : Totals);
-  header.Head = header.Tail = header.CurrentRecord = header.Highest = highest;
-  header.Rows = header.CurrentRow = rows;
-  datafile::VIEW view;
-  view.TopRow = view.LastRow = rows;
-  view.FirstColumn = FirstColumn;
-  view.CurrentColumn = Parms.Columns();
-  view.Extra6 = ViewExtra[0];
-  view.Extra7 = ViewExtra[1];
-  view.Extra12 = ViewExtra[2];
-  view.Left = Rect[0];
-  view.Top = Rect[1];
-  view.Right = Rect[2];
-  view.Bottom = Rect[3];
-  view.Factor = Factor;
-  return static_cast<int>(std::max(datafile::HeaderText(header).size(), datafile::ViewText(view).size()));
+  const double* t = totals ? totals : Totals;
+  int header = 4 * (DigitsOf(highest) + 1) + 2 * (DigitsOf(rows) + 1);
+  for (int c = 1; c <= Parms.Columns(); c++)
+    header += (StoredOverflow[c] ? 3 : static_cast<int>(std::strlen(FormatNumber(t[c])))) + 1;
+  if (FactorLength < 0 || FactorOf != Factor || std::isnan(Factor)) {
+    FactorOf = Factor;
+    FactorLength = static_cast<int>(plat::FormatCString("%f", Factor).size());
+  }
+  int view = 2 + 2 * (DigitsOf(rows) + 1) + DigitsOf(FirstColumn) + DigitsOf(Parms.Columns()) + 2;
+  for (int v : {ViewExtra[0], ViewExtra[1], ViewExtra[2], Rect[0], Rect[1], Rect[2], Rect[3], 0})
+    view += DigitsOf(v) + 1;
+  view += FactorLength + 1;
+#ifndef NDEBUG
+  {
+    datafile::HEADER h = HeaderOf(*this, t);
+    h.Head = h.Tail = h.CurrentRecord = h.Highest = highest;
+    h.Rows = h.CurrentRow = rows;
+    datafile::VIEW v;
+    v.TopRow = v.LastRow = rows;
+    v.FirstColumn = FirstColumn;
+    v.CurrentColumn = Parms.Columns();
+    v.Extra6 = ViewExtra[0];
+    v.Extra7 = ViewExtra[1];
+    v.Extra12 = ViewExtra[2];
+    v.Left = Rect[0];
+    v.Top = Rect[1];
+    v.Right = Rect[2];
+    v.Bottom = Rect[3];
+    v.Factor = Factor;
+    assert(header == static_cast<int>(datafile::HeaderText(h).size()));
+    assert(view == static_cast<int>(datafile::ViewText(v).size()));
+  }
+#endif
+  return std::max(header, view);
 }
 
 int WS::HeaderRoom(int rows, int highest, const double* totals) {

@@ -461,6 +461,9 @@ class WS {
   int OwnRecordLength = 0;   // the parameters' own, before the project's raise
   int ComputedLength = 0;    // kept while the file's own length is in use
   long KnownSize = 0;  // the master file's size, kept as records are written
+  // The printed length of Factor, kept for the header room checks.
+  double FactorOf = 0;
+  int FactorLength = -1;
 };
 
 // The sheets open now, in the order of their first open.
