@@ -14,6 +14,7 @@
 #include "app/system.h"
 #include "app/system_menus.h"
 #include "app/worksheet_services.h"
+#include "app/vetting_services.h"
 #include "base/paths.h"
 #include "base/strings.h"
 #include "platform/backend.h"
@@ -199,6 +200,7 @@ void InstallApplicationServices() {
   SetSystemServices(&gSystemServices);
   SetPrintServices(&gPrintServices);
   InstallWorksheetServices();
+  InstallVettingServices();
   plat::SetMessageFilter(&gFrameFilter);
   plat::SetBringToFrontHandler(BringMainWindowForward);
 }
@@ -243,6 +245,7 @@ void EndModule() {
   DeleteAppMainMenu();
   SetPrintServices(nullptr);
   RemoveWorksheetServices();
+  RemoveVettingServices();
   RemoveProjectServices();
   if (&ProjectHost() == &gProjectHost) SetProjectHost(nullptr);
   plat::SetMessageFilter(nullptr);

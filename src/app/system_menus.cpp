@@ -26,6 +26,7 @@
 #include "ui/wdw.h"
 #include "platform/menu.h"
 #include "project/project_open.h"
+#include "vetting/main_commands.h"
 
 const char* const kModuleNames[3] = {"Tolvane", "Lumbrel", "Brondel"};
 
@@ -86,10 +87,17 @@ class APPMAINMENU : public MENU {
       DoProjectMenuCommand(item);
       if (MainWindow) MainWindow->Activate();
     } else if (menu == kEditMenu || menu == kVettingMenu) {
-      char text[60] = {};
-      GetItemText(menu, item, text);
-      if (const char* why = NeedsProject()) ShowStatus(why, 1);
-      else ReportUnavailable(WithoutMnemonic(text).c_str());
+      if (const char* why = NeedsProject()) {
+        ShowStatus(why, 1);
+        return;
+      }
+      const int done = menu == kEditMenu ? vetcommands::DoEditMenuCommand(CurrentProject, item)
+                                         : vetcommands::DoVettingMenuCommand(CurrentProject, item);
+      if (!done) {
+        char text[60] = {};
+        GetItemText(menu, item, text);
+        if (text[0]) ReportUnavailable(WithoutMnemonic(text).c_str());
+      }
     }
   }
 
