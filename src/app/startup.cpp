@@ -14,6 +14,7 @@
 #include "app/system.h"
 #include "app/system_menus.h"
 #include "app/worksheet_services.h"
+#include "app/vetting_services.h"
 #include "base/paths.h"
 #include "base/strings.h"
 #include "platform/backend.h"
@@ -204,6 +205,7 @@ void InstallApplicationServices() {
   SetSystemServices(&gSystemServices);
   SetPrintServices(&gPrintServices);
   InstallWorksheetServices();
+  InstallVettingServices();
   plat::SetMessageFilter(&gFrameFilter);
   plat::SetBringToFrontHandler(BringMainWindowForward);
 }
@@ -248,6 +250,7 @@ void EndModule() {
   DeleteAppMainMenu();
   SetPrintServices(nullptr);
   RemoveWorksheetServices();
+  RemoveVettingServices();
   RemoveProjectServices();
   if (&ProjectHost() == &gProjectHost) SetProjectHost(nullptr);
   plat::SetMessageFilter(nullptr);

@@ -29,6 +29,7 @@
 #include "print/printer.h"
 #include "project/project.h"
 #include "project/project_open.h"
+#include "vetting/main_commands.h"
 #include "vetting/vetting_reports.h"
 #include "wswindow/wswdw.h"
 
@@ -109,10 +110,17 @@ class APPMAINMENU : public MENU {
     } else if (menu == kVettingMenu && item == 1 && CurrentProject) {
       RunVettingGeneration(CurrentProject);
     } else if (menu == kEditMenu || menu == kVettingMenu) {
-      char text[60] = {};
-      GetItemText(menu, item, text);
-      if (const char* why = NeedsProject()) ShowStatus(why, 1);
-      else ReportUnavailable(WithoutMnemonic(text).c_str());
+      if (const char* why = NeedsProject()) {
+        ShowStatus(why, 1);
+        return;
+      }
+      const int done = menu == kEditMenu ? vetcommands::DoEditMenuCommand(CurrentProject, item)
+                                         : vetcommands::DoVettingMenuCommand(CurrentProject, item);
+      if (!done) {
+        char text[60] = {};
+        GetItemText(menu, item, text);
+        if (text[0]) ReportUnavailable(WithoutMnemonic(text).c_str());
+      }
     }
   }
 
