@@ -18,6 +18,7 @@
 #include "project/project.h"
 #include "ui/services.h"
 #include "vetting/vetting_host.h"
+#include "vetting/vetting_reports.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ class APPVETTINGHOST : public VETTINGHOST {
     if (lent) PrinterSetupData().device.reset();
     return ok;
   }
-  void PrintVettingReports(PROJECT*, int) override {}
+  void PrintVettingReports(PROJECT* project, int item) override {
+    if (project) ::PrintVettingReports(*project, item);
+  }
   void SystemMenu(int item) override { DoSystemMenu(item); }
   void HelpMenu(int item) override {
     if (System()) System()->HelpMenu(item);
