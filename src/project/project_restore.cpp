@@ -16,6 +16,7 @@
 #include "project/project.h"
 #include "project/project_backup.h"
 #include "project/project_host.h"
+#include "project/project_maintain.h"
 #include "project/project_open.h"
 #include "ui/draw.h"
 #include "ui/services.h"
@@ -346,11 +347,6 @@ int WritePlainFile(FILE* archive, long long start, long long end, const std::str
   return 1;
 }
 
-void DeleteJobList(const std::string& dataFolder) {
-  const std::string list = dataFolder + "Tolvane.jc";
-  if (plat::Exists(list) && !plat::DeleteFile(list)) Services().Inform("Sorry - it is in use!");
-}
-
 // Opens the restored project, then closes it again: the proof that it
 // opens. 1 when it opened.
 int ProveOpens(const std::string& job) {
@@ -403,7 +399,7 @@ int RestoreFolderBackup(const std::string& chosenFolder, const std::string& job)
     ShowReady();
     return 0;
   }
-  DeleteJobList(data);
+  DeleteJobListFile();
   if (!ProveOpens(job)) {
     ReportNotOpened(job);
     ShowReady();
@@ -559,7 +555,7 @@ int RestoreArchive(const std::string& archive) {
     ok = restore.Run();
     opened = restore.Opened;
   }
-  DeleteJobList(data);
+  DeleteJobListFile();
   Services().EndWait();
   // A project archive is proven by opening what was restored; an archive of
   // plain files only is not a whole project.

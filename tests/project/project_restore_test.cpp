@@ -134,7 +134,9 @@ TEST_F(ProjectRestoreTest, TheArchivesFirstLineNamesTheJobAndPlainFilesNeedNoOpe
   // is opened to apply sheets.
   const std::string archive = WriteArchive("J.backup", "K\r\n0,1,K.Control\r\nVersion 6 Release 2.408\n"
                                                        "0,2,Vetting\\K.ROOF\r\none\r\ntwo\n");
+  WriteBytes(root + "Tolvane.jc", "the job list, rebuilt when missing");
   EXPECT_EQ(RestoreProjectFrom(archive), 1);
+  EXPECT_FALSE(std::filesystem::exists(root + "Tolvane.jc"));
   EXPECT_EQ(Said("inform").back(), "Restore Successful");
   EXPECT_EQ(ReadBytes(root + "K.Dir/K.Control"), "Version 6 Release 2.408");
   EXPECT_EQ(ReadBytes(root + "K.Dir/Vetting/K.ROOF"), "one\r\ntwo");
