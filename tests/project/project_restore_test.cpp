@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "project/project_open.h"
 #include "worksheet/ews.h"
+#include "worksheet/fmt.h"
 #include "worksheet/rcf.h"
 
 namespace projecttest {
@@ -152,7 +153,7 @@ TEST_F(ProjectRestoreTest, ANameWithTwoPointsIsAFolderBackup) {
 }
 
 TEST_F(ProjectRestoreTest, AnArchiveWithoutExactCopiesHasItsRowsImportedIntoTheSheets) {
-  std::vector<std::string> section, library;
+  std::vector<std::string> section, library, codes;
   {
     PROJECT* p = Open();
     ASSERT_NE(p, nullptr);
@@ -161,6 +162,7 @@ TEST_F(ProjectRestoreTest, AnArchiveWithoutExactCopiesHasItsRowsImportedIntoTheS
       section = VisibleCells(sheet);
     }
     library = VisibleCells(*p->OwnResources);
+    codes = VisibleCells(*p->SectionList);
     CloseProject(p, 1);
   }
   ASSERT_FALSE(section.empty());
@@ -175,13 +177,19 @@ TEST_F(ProjectRestoreTest, AnArchiveWithoutExactCopiesHasItsRowsImportedIntoTheS
     if (std::regex_search(archive, m, header)) cut = std::min(cut, static_cast<size_t>(m.position(0)) + 1);
   }
   ASSERT_NE(cut, std::string::npos);
-  const std::string chosen = WriteArchive("blocks.backup", archive.substr(0, cut));
+  archive.resize(cut);
+  // The section list under the other number readers take for it.
+  const size_t list = archive.find("\n6,0\r\n");
+  ASSERT_NE(list, std::string::npos);
+  archive.replace(list, 6, "\n15,0\r\n");
+  const std::string chosen = WriteArchive("blocks.backup", archive);
   ASSERT_EQ(RestoreProjectFrom(chosen), 1) << (Said("error").empty() ? "" : Said("error").back());
   PROJECT* p = Open();
   ASSERT_NE(p, nullptr);
   EWS sheet(p, -1, 2);
   EXPECT_EQ(VisibleCells(sheet), section);
   EXPECT_EQ(VisibleCells(*p->OwnResources), library);
+  EXPECT_EQ(VisibleCells(*p->SectionList), codes);
 }
 
 TEST_F(ProjectRestoreTest, AProjectThatCannotBeOpenedIsNoSuccess) {
