@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +66,18 @@ void SplitLast(const std::string& path, std::string& parent, std::string& name) 
     parent = path.substr(0, cut + 1);
     name = path.substr(cut + 1);
   }
+}
+
+// Whether path lies in folder, both taken as the files they name: relative
+// parts, "..", links and letter case do not hide it.
+bool InsideFolder(const std::string& path, const std::string& folder) {
+  namespace fs = std::filesystem;
+  if (folder.empty()) return false;
+  std::error_code error;
+  const fs::path where = fs::weakly_canonical(fs::absolute(plat::HostPath(path), error), error);
+  const fs::path base = fs::weakly_canonical(fs::absolute(plat::HostPath(WithoutSeparator(folder)), error), error);
+  const std::string a = Upper(where.generic_string()), b = Upper(base.generic_string());
+  return a == b || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/');
 }
 
 class BACKUPPROJECT : public DLG {
@@ -296,8 +309,7 @@ int BackupWithKind(PROJECT& project, int askFlag, int compress) {
   }
   target = WithoutSeparator(target);
   if (target.empty()) return 0;
-  const std::string data = Comparable(WithSeparator(project.DataFolder));
-  if (!data.empty() && Comparable(target).compare(0, data.size(), data) == 0) {
+  if (InsideFolder(target, project.DataFolder)) {
     Services().ShowError("Cannot BACKUP project into itself");
     ShowReady();
     return 0;

@@ -163,14 +163,20 @@ TEST_F(ProjectBackupTest, AFailedSecondBackupOfTheDayLeavesTheFirstWhole) {
 TEST_F(ProjectBackupTest, ATargetInsideTheDataFolderOrACancelledChoiceMakesNoBackup) {
   PROJECT* p = Open();
   ASSERT_NE(p, nullptr);
-  backupHost.SavePaths = {root + "inside", ""};
-  EXPECT_EQ(BackupProject(*p, 1), 0);
-  EXPECT_EQ(Said("error").back(), "Cannot BACKUP project into itself");
+  const std::string dataName = std::filesystem::path(root.substr(0, root.size() - 1)).filename().string();
+  for (const std::string& inside : {root + "inside", backups + "../" + dataName + "/DEMO.Dir/inside"}) {
+    SCOPED_TRACE(inside);
+    backupHost.SavePaths = {inside};
+    EXPECT_EQ(BackupProject(*p, 1), 0);
+    EXPECT_EQ(Said("error").back(), "Cannot BACKUP project into itself");
+  }
   EXPECT_FALSE(std::filesystem::exists(root + "inside.Dir"));
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "inside.Dir"));
+  backupHost.SavePaths = {""};
   const size_t informs = Said("inform").size();
   EXPECT_EQ(BackupProject(*p, 1), 0);  // cancelled: nothing said
   EXPECT_EQ(Said("inform").size(), informs);
-  ASSERT_EQ(backupHost.Steps.size(), 2u);
+  ASSERT_EQ(backupHost.Steps.size(), 3u);
   EXPECT_EQ(backupHost.Steps[0], "save Select Folder for Backup " + backups + "DEMO in " + backups);
   // A folder of that name that is no backup of the project is never replaced.
   std::filesystem::create_directories(backups + "Letters.Dir");
