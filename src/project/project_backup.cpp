@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "project/project.h"
 #include "project/project_host.h"
+#include "project/vetting_commands.h"
 #include "ui/dlg.h"
 #include "ui/draw.h"
 #include "ui/mainwindow.h"
@@ -472,6 +473,7 @@ void CloseProject(PROJECT* project, int deleteFlag) {
   }
   if (CurrentProject == project) CurrentProject = nullptr;
   CloseSheets(*project);
+  if (project->Window) VettingCommands().BeginBulkOperation(*project);
   project->Unlock();
   if (project->Changed) {
     project->StampControlVersion(ProgramName);
