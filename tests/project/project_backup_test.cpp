@@ -160,6 +160,55 @@ TEST_F(ProjectBackupTest, AFailedSecondBackupOfTheDayLeavesTheFirstWhole) {
   }
 }
 
+// Fails the n-th file operation (open, rename, folder creation) from when
+// it is armed.
+int gFailAt = 0, gFileOps = 0;
+bool FailNth(plat::FileOp op, std::string_view) {
+  if (op == plat::FileOp::kDelete || op == plat::FileOp::kRemoveFolder) return false;
+  return ++gFileOps == gFailAt;
+}
+
+TEST_F(ProjectBackupTest, AFailureAtAnyFileStepKeepsTheEarlierBackupWhole) {
+  PROJECT* p = Open();
+  ASSERT_NE(p, nullptr);
+  for (int compress : {1, 0}) {
+    SCOPED_TRACE(compress ? "archive" : "folder");
+    backupHost.Compress = compress;
+    const std::string first = backups + "DEMO " + kDate + (compress ? ".backup" : ".Dir");
+    auto state = [&] { return compress ? std::map<std::string, std::string>{{"", ReadBytes(first)}} : Snapshot(first); };
+    int failures = 0;
+    for (gFailAt = 1;; ++gFailAt) {
+      WriteBytes(Folder() + "DEMO.Currencies", "before " + std::to_string(gFailAt) + "\r\n");
+      ASSERT_EQ(BackupProject(*p, 0), 1);
+      const auto kept = state();
+      WriteBytes(Folder() + "DEMO.Currencies", "after\r\n");
+      gFileOps = 0;
+      plat::SetFileFaultHook(FailNth);
+      const int ok = BackupProject(*p, 0);
+      plat::SetFileFaultHook(nullptr);
+      if (gFileOps < gFailAt) {  // past the last step: nothing failed
+        EXPECT_EQ(ok, 1);
+        break;
+      }
+      if (ok) {
+        // A step whose failure was got over: the backup must still be whole.
+        const auto now = state();
+        if (compress) EXPECT_NE(now.at("").find("after"), std::string::npos) << "failing step " << gFailAt;
+        else EXPECT_EQ(now, Snapshot(Folder())) << "failing step " << gFailAt;
+        continue;
+      }
+      ++failures;
+      EXPECT_EQ(state(), kept) << "failing step " << gFailAt;
+      for (const auto& e : std::filesystem::directory_iterator(backups)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.find(".partial") == std::string::npos && name.find(".old") == std::string::npos)
+            << name << " left by failing step " << gFailAt;
+      }
+    }
+    EXPECT_GT(failures, 3);
+  }
+}
+
 TEST_F(ProjectBackupTest, ATargetInsideTheDataFolderOrACancelledChoiceMakesNoBackup) {
   PROJECT* p = Open();
   ASSERT_NE(p, nullptr);
