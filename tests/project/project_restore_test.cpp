@@ -209,6 +209,67 @@ TEST_F(ProjectRestoreTest, AProjectThatCannotBeOpenedIsNoSuccess) {
   for (PROJECT* p : OpenProjects) EXPECT_EQ(p, nullptr);
 }
 
+// Fails the n-th rename or folder creation from when it is armed: the
+// steps by which the restore puts files and folders in place.
+int gFailAt = 0, gFileOps = 0;
+bool FailNth(plat::FileOp op, std::string_view) {
+  if (op != plat::FileOp::kRename && op != plat::FileOp::kCreateFolder) return false;
+  return ++gFileOps == gFailAt;
+}
+
+// A restore that meets a failing step either says so or gives back the
+// project whole: never "Restore Successful" over a missing file.
+TEST_F(ProjectRestoreTest, AFailureToPutAnythingInPlaceIsNeverReportedAsSuccess) {
+  for (int compress : {1, 0}) {
+    SCOPED_TRACE(compress ? "archive" : "folder");
+    backupHost.Compress = compress;
+    PROJECT* p = Open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(BackupProject(*p, 0), 1);
+    CloseProject(p, 1);
+    const auto whole = Snapshot(Folder());
+    std::filesystem::rename(Folder(), root + "DEMO.kept");
+    const std::string chosen =
+        backups + "DEMO " + kDate + (compress ? ".backup" : ".Dir/DEMO.Control");
+    int failures = 0;
+    for (gFailAt = 1;; ++gFailAt) {
+      services.Calls.clear();
+      gFileOps = 0;
+      plat::SetFileFaultHook(FailNth);
+      const int ok = RestoreProjectFrom(chosen);
+      plat::SetFileFaultHook(nullptr);
+      const bool fired = gFileOps >= gFailAt;
+      const auto informs = Said("inform");
+      const bool said = std::find(informs.begin(), informs.end(), "Restore Successful") != informs.end();
+      EXPECT_EQ(said, ok == 1) << "failing step " << gFailAt;
+      if (ok) {
+        const auto now = Snapshot(Folder());
+        std::string differing;
+        for (const auto& [path, bytes] : whole) {
+          auto it = now.find(path);
+          if (it == now.end()) differing += " missing " + path;
+          else if (it->second != bytes) differing += " changed " + path;
+        }
+        for (const auto& [path, bytes] : now)
+          if (!whole.count(path)) differing += " extra " + path;
+        EXPECT_EQ(differing, "") << "failing step " << gFailAt;
+      }
+      else EXPECT_FALSE(Said("error").empty()) << "failing step " << gFailAt;
+      for (PROJECT* open : OpenProjects) EXPECT_EQ(open, nullptr);
+      failures += ok ? 0 : 1;
+      std::filesystem::remove_all(Folder());
+      for (const auto& e : std::filesystem::directory_iterator(root))
+        if (e.path().filename().string().find(".restoring") != std::string::npos) std::filesystem::remove_all(e.path());
+      if (!fired) {
+        EXPECT_EQ(ok, 1);
+        break;
+      }
+    }
+    EXPECT_GT(failures, 3);
+    std::filesystem::rename(root + "DEMO.kept", Folder());
+  }
+}
+
 bool FailProjectRename(plat::FileOp op, std::string_view to) {
   return op == plat::FileOp::kRename && to.size() >= 8 && to.substr(to.size() - 8) == "DEMO.Dir";
 }
