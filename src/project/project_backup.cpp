@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "project/project.h"
 #include "project/project_host.h"
+#include "project/project_restore.h"
 #include "project/vetting_commands.h"
 #include "ui/dlg.h"
 #include "ui/draw.h"
@@ -201,8 +202,10 @@ class ARCHIVEWRITER {
     // summary, the workup folders.
     std::vector<std::string> rest;
     AllFiles(Folder, "", {"BackUp", "celldir"}, rest, 0);
+    // A name the restore could not take back (a Windows-illegal ':' or a
+    // control byte) is left out rather than failing the whole backup.
     for (const std::string& name : rest)
-      if (!Written.count(Comparable(name)) && Ok) Plain(name);
+      if (!Written.count(Comparable(name)) && Ok && ArchivePathAllowed(name)) Plain(name);
     File.Flush();
     Ok = Ok && File.WriteOk();
   }
