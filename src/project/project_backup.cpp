@@ -202,8 +202,8 @@ class ARCHIVEWRITER {
     // summary, the workup folders.
     std::vector<std::string> rest;
     AllFiles(Folder, "", {"BackUp", "celldir"}, rest, 0);
-    // A name the restore could not take back (a Windows-illegal ':' or a
-    // control byte) is left out rather than failing the whole backup.
+    // A name the restore could not take back (a control byte) is left out
+    // rather than failing the whole backup.
     for (const std::string& name : rest)
       if (!Written.count(Comparable(name)) && Ok && ArchivePathAllowed(name)) Plain(name);
     File.Flush();

@@ -72,8 +72,10 @@ void SplitLast(const std::string& path, std::string& parent, std::string& name) 
 int ArchivePathAllowed(const std::string& path) {
   if (path.empty() || path.size() >= static_cast<size_t>(kRecfileNameSize)) return 0;
   for (unsigned char c : path)
-    if (c < 0x20 || c == 0x7f || c == ':') return 0;
-  if (path[0] == '\\' || path[0] == '/') return 0;
+    if (c < 0x20 || c == 0x7f) return 0;
+  // Rooted, or on a drive ("C:\x", "C:x"): a ':' anywhere else names no
+  // other place here.
+  if (path[0] == '\\' || path[0] == '/' || (path.size() >= 2 && path[1] == ':')) return 0;
   size_t start = 0;
   for (;;) {
     size_t end = path.find_first_of("\\/", start);

@@ -19,8 +19,8 @@ int RestoreProject();
 // The same with the file given (tests, and the command after its dialog).
 int RestoreProjectFrom(const std::string& chosenPath);
 
-// Whether a record path can be restored: relative, no drive or ':', no
-// "." or ".." part, no empty part, no control bytes, under 256 bytes.
+// Whether a record path can be restored: relative, no drive, no "." or
+// ".." part, no empty part, no control bytes, under 256 bytes.
 int ArchivePathAllowed(const std::string& path);
 
 // Why an archive cannot be restored, "" when it can; job receives its job

@@ -91,13 +91,13 @@ TEST_F(ProjectBackupTest, TheArchiveHoldsItsRecordsInTheirOrderAndEndsWithTheExa
   backupHost.Compress = 1;
   // A stray file whose name no restore could take back is left out, not
   // the reason the backup fails.
-  WriteBytes(Folder() + "RATES/odd:name", "x");
+  WriteBytes(Folder() + "RATES/odd\x01name", "x");
   PROJECT* p = Open();
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(BackupProject(*p, 0), 1);
   EXPECT_EQ(CheckBackupArchive(backups + "DEMO " + kDate + ".backup"), "");
   const std::string archive = ReadBytes(backups + "DEMO " + kDate + ".backup");
-  EXPECT_EQ(archive.find("odd:name"), std::string::npos);
+  EXPECT_EQ(archive.find("odd\x01name"), std::string::npos);
   ASSERT_EQ(archive.substr(0, 6), "DEMO\r\n");
   const auto order = RecordOrder(archive);
   ASSERT_FALSE(order.empty());

@@ -70,6 +70,8 @@ TEST_F(ProjectRestoreTest, AHostileArchiveIsRefusedWithItsReasonAndNothingIsWrit
       {"absolute path", head + "0,1,/tmp/escaped\r\nx\n", "leads outside"},
       {"rooted path", head + "0,1,\\escaped\r\nx\n", "leads outside"},
       {"drive path", head + "0,1,C:\\escaped\r\nx\n", "leads outside"},
+      {"drive-relative path", head + "0,1,C:escaped\r\nx\n", "leads outside"},
+      {"control byte in a path", head + "0,1,Vetting\\a\x01b\r\nx\n", "leads outside"},
       {"huge line count", head + "0,99999999999,J.x\r\nx\n", "line count"},
       {"body cut short", head + "0,5,J.x\r\nonly one line\n", "cut short"},
       {"unknown type", head + "7,0\r\n", "type 7"},
