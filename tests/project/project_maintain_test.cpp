@@ -351,6 +351,19 @@ TEST_F(MaintainTest, EveryWholeProjectOperationIsRefusedWhileAnotherProcessHasTh
   EXPECT_EQ(Tree(Folder("HELD")), before);
 }
 
+TEST_F(MaintainTest, APasswordThatCannotBeStoredLeavesTheOldOne) {
+  PROJECT p("JOB", root.c_str());
+  ASSERT_EQ(SetProjectPassword(p, "first"), 1);
+  EXPECT_STREQ(p.Defaults.Password, "<first>");
+  host.Unstorable = "bad";
+  EXPECT_EQ(SetProjectPassword(p, "bad"), 0);
+  EXPECT_STREQ(p.Defaults.Password, "<first>");
+  EXPECT_EQ(services.Texts("error").back(), "This PASSWORD cannot be stored,Choose another");
+  EXPECT_EQ(services.Texts("error").back().find("bad"), std::string::npos);
+  ASSERT_EQ(SetProjectPassword(p, ""), 1);
+  EXPECT_STREQ(p.Defaults.Password, "");
+}
+
 TEST_F(MaintainTest, OptimiseRewritesEverySectionAndReturnsToTheSharedHold) {
   WriteProject("OPT");
   PROJECT* p = Open("OPT");
