@@ -9,6 +9,7 @@
 #include "app/dialogs.h"
 #include "app/file_choosers.h"
 #include "app/system.h"
+#include "app/vetting_generation.h"
 #include "base/paths.h"
 #include "base/strings.h"
 #include "platform/files.h"
@@ -25,8 +26,11 @@
 #include "ui/window_table.h"
 #include "ui/wdw.h"
 #include "platform/menu.h"
+#include "print/printer.h"
 #include "project/project.h"
 #include "project/project_open.h"
+#include "vetting/main_commands.h"
+#include "vetting/vetting_reports.h"
 #include "wswindow/wswdw.h"
 
 const char* const kModuleNames[3] = {"Tolvane", "Lumbrel", "Brondel"};
@@ -103,11 +107,20 @@ class APPMAINMENU : public MENU {
     } else if (menu == kProjectMenu) {
       DoProjectMenuCommand(item);
       if (MainWindow) MainWindow->Activate();
+    } else if (menu == kVettingMenu && item == 1 && CurrentProject) {
+      RunVettingGeneration(CurrentProject);
     } else if (menu == kEditMenu || menu == kVettingMenu) {
-      char text[60] = {};
-      GetItemText(menu, item, text);
-      if (const char* why = NeedsProject()) ShowStatus(why, 1);
-      else ReportUnavailable(WithoutMnemonic(text).c_str());
+      if (const char* why = NeedsProject()) {
+        ShowStatus(why, 1);
+        return;
+      }
+      const int done = menu == kEditMenu ? vetcommands::DoEditMenuCommand(CurrentProject, item)
+                                         : vetcommands::DoVettingMenuCommand(CurrentProject, item);
+      if (!done) {
+        char text[60] = {};
+        GetItemText(menu, item, text);
+        if (text[0]) ReportUnavailable(WithoutMnemonic(text).c_str());
+      }
     }
   }
 
@@ -133,7 +146,15 @@ class APPMAINMENU : public MENU {
         else CloseCurrentProject();
         return;
       case 5:
-        ReportUnavailable(WithoutMnemonic(text).c_str());
+        PrinterSetup();
+        return;
+      case 6:
+      case 7:
+        if (const char* why = NeedsProject()) ShowStatus(why, 1);
+        else {
+          vetreports::Hooks().CloseSheets(*CurrentProject);
+          PrintVettingReports(*CurrentProject, item);
+        }
         return;
       case 2:
         // Ends the edit of the worksheet shown in front, as its own Close does.

@@ -188,8 +188,14 @@ TEST_F(Shell, MainMenuGreysWhatCannotActAndSaysWhyNothingHappened) {
   WriteSettings();
   Start();
   MainWindow->ShowStatus("", 1);
+  // Page Setup needs no project: it runs the printer set-up dialog.
+  bool setupShown = false;
+  am::OnWindowOpen("PrintSetupDialog", [&](plat::Hwnd d) {
+    setupShown = true;
+    am::PressControl(d, 2);
+  });
   Choose(15205);
-  EXPECT_STREQ(MainWindow->statusLines[0], "Page Setup: not available in this release");
+  EXPECT_TRUE(setupShown);
   auto greyed = [&](int menu) {
     std::vector<int> out;
     for (const auto& it : am::MenuStates(MainWindow->hwnd, menu))
