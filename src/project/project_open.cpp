@@ -10,7 +10,10 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "project/project.h"
+#include "project/project_backup.h"
 #include "project/project_host.h"
+#include "project/project_rerate.h"
+#include "worksheet/rcf.h"
 #include "ui/mainwindow.h"
 #include "ui/project_services.h"
 #include "ui/wdw.h"
@@ -155,6 +158,10 @@ int FinishLoad(PROJECT& project, int menuFlag) {
       return 0;
     }
   }
+  // The library's restore from its BackUp copy changes data, so it waits
+  // until the password has admitted the user.
+  if (ProjectHost().ControlDown() && ProjectHost().ShiftDown() && project.OwnResources && !project.Locked)
+    if (project.OwnResources->Restore("")) project.OwnResources->RebuildCodeTable(0);
   ProjectHost().DrawProjectTabs();
   if (project.SectionList) {
     const int djc = project.SectionList->FindColumn("DJC");
@@ -164,6 +171,10 @@ int FinishLoad(PROJECT& project, int menuFlag) {
   if (project.ShowDJC) project.UpdateTotals(0);
   if (menuFlag) project.Window = nullptr;
   CheckStructure(project);
+  if (ReleaseNeedsRerate(project.Release_) && !ProjectHost().ControlDown()) {
+    Services().Inform("Need to Re-rate this,earlier version Project");
+    RerateProject(project);
+  }
   // Subtotal sections keep no data of their own; data left in one is hidden.
   for (int s = 1; s <= project.SectionCount(); ++s) {
     const std::string code = project.SectionCode(s);
@@ -208,11 +219,7 @@ int CheckStructure(PROJECT& project) {
   return all;
 }
 
-void CloseAndFreeProject(PROJECT* project) {
-  if (!project) return;
-  project->CloseFiles();
-  delete project;
-}
+void CloseAndFreeProject(PROJECT* project) { CloseProject(project, 1); }
 
 void CloseCurrentProject() {
   PROJECT* p = CurrentProject;
