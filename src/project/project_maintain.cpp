@@ -2,6 +2,8 @@
 // dialogs that ask for a new project, a template name and a typed job code.
 #include "project/project_maintain.h"
 
+#include "wswindow/pickers.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -595,63 +597,9 @@ void MAKETEMPLATE::OnCommand(int id) {
   ModalLoopActive = 0;
 }
 
-SELECTJOB::SELECTJOB(const std::string& prompt, std::string& code) : Code(code) {
-  DisableAllWindows();
-  if (!Create("SelectJobModal", 0)) {
-    EnableAllWindows();
-    Choice = 2;
-    return;
-  }
-  helpId = 360;
-  SetItemText(3, prompt.c_str());
-  SetItemText(4, Code.c_str());
-  CentreHigh();
-  Show();
-  FocusItem(4);
-  RunModal();
-}
-
-SELECTJOB::~SELECTJOB() {
-  if (!hwnd) return;
-  EnableAllWindows();
-  Destroy();
-}
-
-void SELECTJOB::OnCommand(int id) {
-  if (id == 2) {
-    // Esc: nothing typed counts.
-    Choice = 2;
-    Code.clear();
-    ModalLoopActive = 0;
-    return;
-  }
-  if (id != 1) return;
-  char text[100] = {};
-  std::string typed = GetItemText(4, text);
-  Disable();
-  const int valid = CheckJobCode(typed);
-  Enable();
-  Code = typed;
-  if (valid) {
-    Choice = 1;
-    ModalLoopActive = 0;
-    return;
-  }
-  SetItemText(4, typed.c_str());
-  SetCaret(4, static_cast<int>(typed.size()));
-}
-
 std::string EnterJobCode(const std::string& prompt) {
-  for (;;) {
-    std::string code;
-    int choice = 0;
-    {
-      SELECTJOB ask(prompt, code);
-      choice = ask.Choice;
-    }
-    if (choice != 1) return "";
-    if (JobCodeFault(code).empty()) return code;
-  }
+  // The worksheet layer's typed-code dialog asks again until the code passes.
+  return AskJobCode(prompt.c_str(), [](std::string& code) { return CheckJobCode(code); });
 }
 
 // ---- the host's dialog steps ----

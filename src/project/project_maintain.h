@@ -95,13 +95,3 @@ class MAKETEMPLATE : public DLG {
 // "" when the user gave up (Esc).
 std::string EnterJobCode(const std::string& prompt);
 
-class SELECTJOB : public DLG {
- public:
-  SELECTJOB(const std::string& prompt, std::string& code);
-  ~SELECTJOB() override;
-  void OnCommand(int id) override;
-  int Choice = 0;
-
- private:
-  std::string& Code;
-};
