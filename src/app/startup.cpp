@@ -14,6 +14,7 @@
 #include "app/system.h"
 #include "app/system_menus.h"
 #include "app/worksheet_services.h"
+#include "app/vetting_services.h"
 #include "base/paths.h"
 #include "base/strings.h"
 #include "platform/backend.h"
@@ -131,6 +132,11 @@ class APPFRAMESERVICES : public FRAMESERVICES {
     if (!s) return "";
     return std::string(s->firstText) + " (" + s->secondText + ")";
   }
+  std::string SystemText(int which) override {
+    SYSTEM* s = System();
+    if (!s) return "";
+    return which == 1 ? s->firstText : which == 2 ? s->secondText : "";
+  }
   std::string HelpFilePath() override { return ::HelpFilePath; }
   // The main loop wakes now and then to hear from a second start and, in a
   // smoke run, to end on time.
@@ -199,6 +205,7 @@ void InstallApplicationServices() {
   SetSystemServices(&gSystemServices);
   SetPrintServices(&gPrintServices);
   InstallWorksheetServices();
+  InstallVettingServices();
   plat::SetMessageFilter(&gFrameFilter);
   plat::SetBringToFrontHandler(BringMainWindowForward);
 }
@@ -243,6 +250,7 @@ void EndModule() {
   DeleteAppMainMenu();
   SetPrintServices(nullptr);
   RemoveWorksheetServices();
+  RemoveVettingServices();
   RemoveProjectServices();
   if (&ProjectHost() == &gProjectHost) SetProjectHost(nullptr);
   plat::SetMessageFilter(nullptr);
