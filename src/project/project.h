@@ -201,6 +201,12 @@ class PROJECT : public WSPROJECT,
   // The bid currency's code for the CITE head: the currency table's code of
   // the bid row when the project has a table, else the DEFAULTS text.
   std::string CiteCurrencyCode() const;
+  // The '|'-separated account files of the print range (or the bid bill
+  // under the markup option); 0 when the set-up dialog is cancelled.
+  int ExportAccountCodes();
+  // Pushes the quantities of every section's composites down; 0 when the
+  // project is in use elsewhere. Ends on the shared hold.
+  int ExplodeAllComposites();
 
   // ---- decimals, data test, optimising ----
   int DecimalPlaces(char formatCode) override;

@@ -42,6 +42,10 @@ class PROJECTHOST {
   // Whether Ctrl (Shift) is held now.
   virtual int ControlDown();
   virtual int ShiftDown();
+  // The account-code export's set-up dialog: sets the project's print
+  // range and markup option and gives the chosen column title; 0 when
+  // cancelled.
+  virtual int AskAccountExport(PROJECT* project, std::string& title);
 };
 
 // The recording host: answers from its fields and notes what it was asked.
@@ -65,6 +69,11 @@ class RECORDINGPROJECTHOST : public PROJECTHOST {
   int AskPassword(const std::string& prompt, std::string& answer) override;
   int PasswordMatches(const std::string&, const std::string& answer) override { return answer == Admits; }
   int ShiftDown() override { return Shift; }
+  // AskAccountExport answers with these (0 = cancelled).
+  int AccountAnswer = 0;
+  std::string AccountTitle;
+  int AccountFirst = 0, AccountLast = 0, AccountMarkups = 0;
+  int AskAccountExport(PROJECT* project, std::string& title) override;
 };
 
 PROJECTHOST& ProjectHost();
