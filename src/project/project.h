@@ -207,6 +207,30 @@ class PROJECT : public WSPROJECT,
   // Pushes the quantities of every section's composites down; 0 when the
   // project is in use elsewhere. Ends on the shared hold.
   int ExplodeAllComposites();
+  // The estimate summary: the general summary (the section list, its
+  // totals, "%COST" and "RATE" refreshed and left there) and each section
+  // of the print range, as one print or preview job.
+  void PrintSummary();
+  void PrintGeneralSummary();
+  void PrintSectionSummary(int section);
+  // Writes the stored totals, percentages and rates into the section list
+  // (also in a "ProjectLocked" project); 0 when it cannot be opened. The
+  // list stays open once more for the caller to print and close.
+  int RefreshSectionList(int withMarkups);
+  // The detailed estimate report of the print range.
+  void PrintDetailed();
+  void PrintSectionDetail(int section);
+  void PrintQuantityWorkup(class PAGE* page, class PAGEPART** parts, WS& sheet, const char* link);
+  void PrintRateWorkup(class PAGE* page, class PAGEPART** parts, WS& parent, const char* link, double factor,
+                       int withDjcost, const std::string& titles, int level);
+  void PrintAllWorksheetDetails();
+  // Category totals of the sections first..last into the section records
+  // and the project.
+  void CalcCCBreakdowns(int first, int last);
+  // The job of the report running now (null between reports).
+  class PRINTJOB* SummaryJob = nullptr;
+  int PrintDimensions = 0;
+  int NestedWorkupTotals = 0;
 
   // ---- decimals, data test, optimising ----
   int DecimalPlaces(char formatCode) override;
