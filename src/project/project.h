@@ -207,6 +207,10 @@ class PROJECT : public WSPROJECT,
   // Pushes the quantities of every section's composites down; 0 when the
   // project is in use elsewhere. Ends on the shared hold.
   int ExplodeAllComposites();
+  // The project's clip-file set (clip_files.h): 0 when the user cancels the
+  // name or chooses no usable file, or the project is in use elsewhere.
+  int ExportClipFiles();
+  int ImportClipFiles();
   // The estimate summary: the general summary (the section list, its
   // totals, "%COST" and "RATE" refreshed and left there) and each section
   // of the print range, as one print or preview job.
@@ -234,6 +238,7 @@ class PROJECT : public WSPROJECT,
 
   // ---- decimals, data test, optimising ----
   int DecimalPlaces(char formatCode) override;
+  int FollowLinksOnExport() override { return ExportLinkedSheets; }
   int AnySectionHasData();
   void OptimizeWorksheet(WS& sheet);
 
