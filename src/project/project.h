@@ -217,6 +217,10 @@ class PROJECT : public WSPROJECT,
   void PrintSummary();
   void PrintGeneralSummary();
   void PrintSectionSummary(int section);
+  // A section's summary by cost category (PrintCostCategories).
+  void PrintSectionCategories(EWS& sheet, int section);
+  // The general summary by cost category, with the markups spread.
+  void PrintGeneralCategories(FMT& list);
   // Writes the stored totals, percentages and rates into the section list
   // (also in a "ProjectLocked" project); 0 when it cannot be opened. The
   // list stays open once more for the caller to print and close.

@@ -137,6 +137,26 @@ TEST_F(EstimateReportsTest, SummaryWritesTotalsPercentagesAndRatesBack) {
   EXPECT_EQ(std::stod(ListCell(2, "RATE")), 0.0);  // a section value of 0 gives a rate of 0
 }
 
+TEST_F(EstimateReportsTest, SummaryByCostCategory) {
+  ASSERT_TRUE(Build());
+  project->PrintCostCategories = 1;
+  RECORDINGDEVICE* dev = GivePrinter();
+  project->PrintSummary();
+  const std::vector<std::string> pages = Pages(*dev);
+  ASSERT_GE(pages.size(), 3u);
+  EXPECT_TRUE(Has(pages[0], "GENERAL SUMMARY"));
+  EXPECT_TRUE(Has(pages[0], "TOTALS FOR SELECTED SECTIONS"));
+  EXPECT_TRUE(Has(pages[0], "Labour"));
+  EXPECT_TRUE(Has(pages[1], "TOTALS FOR THIS SECTION"));
+  EXPECT_TRUE(Has(pages[1], "MHRS"));
+  // The build-up of A/3 holds 8 labour hours (2 an m2 over 4 m2) at 10.
+  EXPECT_TRUE(Has(pages[1], "\n8.0\n")) << pages[1];
+  EXPECT_TRUE(Has(pages[1], "\n80.00\n")) << pages[1];
+  // Items priced without a code fall outside the named categories.
+  EXPECT_EQ(Errors("This report will not balance,as there are 'OTHER' CC costs"), 1 + Errors("This report will not balance,as there are 'OTHER' CC costs,in item"));
+  EXPECT_FALSE(Ended());
+}
+
 TEST_F(EstimateReportsTest, DetailedListingWithSubtotalsAndBuildUps) {
   ASSERT_TRUE(Build());
   project->AllWorksheetDetails = 1;
