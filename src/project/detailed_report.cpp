@@ -126,6 +126,8 @@ void PROJECT::PrintDetailed() {
   MisformedItems = 0;
   {
     PRINTJOB job(&PrintSide, 92, 0);
+    const std::string docName = std::string(Defaults.Title) + " - Detailed Estimate";
+    job.docName = docName.c_str();
     job.preview = PreviewChoice;
     SummaryJob = &job;
     if (IncludeMarkups) CollectDistributions();

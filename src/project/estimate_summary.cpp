@@ -36,6 +36,9 @@ void PROJECT::PrintSummary() {
   MisformedItems = 0;
   {
     PRINTJOB job(&PrintSide, 92, 0);
+    // The queue shows the project's title with the report's name.
+    const std::string docName = std::string(Defaults.Title) + " - Estimate Summary";
+    job.docName = docName.c_str();
     job.preview = PreviewChoice;
     job.font = &PrinterDefaults().generalFont;
     SummaryJob = &job;

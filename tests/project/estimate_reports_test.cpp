@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <unistd.h>
 
 #include "export_fixture.h"
 #include "platform/printer.h"
@@ -15,6 +17,7 @@
 #include "print/print_services.h"
 #include "print/recording_device.h"
 #include "project/project.h"
+#include "support/cups_queue.h"
 #include "support/pdf_reader.h"
 #include "worksheet/fmt.h"
 
@@ -223,6 +226,30 @@ TEST_F(EstimateReportsTest, ReportsReachAPdfFile) {
     ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find(which == 0 ? "GENERAL SUMMARY" : "TOTALS FOR THIS SECTION"), std::string::npos);
     EXPECT_NE(text.find("Concrete"), std::string::npos);
+  }
+}
+
+TEST_F(EstimateReportsTest, ReportsReachTheCupsQueue) {
+  REQUIRE_CUPS_QUEUE();
+  ASSERT_TRUE(Build());
+  for (int which = 0; which < 2; ++which) {
+    SCOPED_TRACE(which);
+    // The job's title begins with the project title: a token of this run.
+    const std::string token = "brondel" + std::string(which ? "detail" : "summary") + std::to_string(getpid()) + "x" +
+                              std::to_string(std::chrono::system_clock::now().time_since_epoch().count() % 1000000000);
+    std::snprintf(project->Defaults.Title, sizeof project->Defaults.Title, "%s", token.c_str());
+    plat::PrintSettings s;
+    s.printer = testsupport::CupsQueueName();
+    s.paper = "A4";
+    print.nextDevice = std::make_unique<PRINTERDEVICE>(s);
+    if (which == 0) project->PrintSummary();
+    else project->PrintDetailed();
+    const std::filesystem::path pdf = testsupport::WaitForCupsOutput(token, std::chrono::seconds(90));
+    ASSERT_FALSE(pdf.empty()) << "the job did not arrive";
+    const std::string text = testsupport::PdfText(pdf.string());
+    EXPECT_NE(text.find(which == 0 ? "GENERAL SUMMARY" : "TOTALS FOR THIS SECTION"), std::string::npos) << text;
+    EXPECT_NE(text.find("Concrete"), std::string::npos);
+    std::filesystem::remove(pdf);
   }
 }
 
