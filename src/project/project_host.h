@@ -57,6 +57,10 @@ class PROJECTHOST {
   // cannot keep. The scramble is the application's; this default stores
   // nothing.
   virtual int StorePassword(const std::string& clear, std::string& stored);
+  // The account-code export's set-up dialog: sets the project's print
+  // range and markup option and gives the chosen column title; 0 when
+  // cancelled.
+  virtual int AskAccountExport(PROJECT* project, std::string& title);
 };
 
 // The recording host: answers from its fields and notes what it was asked.
@@ -92,6 +96,11 @@ class RECORDINGPROJECTHOST : public PROJECTHOST {
   // Stores "<" + clear + ">" unless clear is Unstorable.
   std::string Unstorable;
   int StorePassword(const std::string& clear, std::string& stored) override;
+  // AskAccountExport answers with these (0 = cancelled).
+  int AccountAnswer = 0;
+  std::string AccountTitle;
+  int AccountFirst = 0, AccountLast = 0, AccountMarkups = 0;
+  int AskAccountExport(PROJECT* project, std::string& title) override;
 };
 
 PROJECTHOST& ProjectHost();
