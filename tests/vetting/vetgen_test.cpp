@@ -53,3 +53,89 @@ TEST_F(VetGenTest, DirectItemsBuildOneSheetPerPackageAndLockTheProject) {
 }
 
 }  // namespace
+
+namespace {
+
+using CELLS = billtest::CELLS;
+
+CELLS Row(const char* ref, const char* scde, const char* cost, std::initializer_list<CELLS::value_type> more = {}) {
+  CELLS c = {{"BQREF", ref}, {"DESCRIPTION", "Thing"}, {"UNIT", "m2"}, {"QTY", "1"},
+             {"RATE", cost}, {"COST", cost},          {"SCDE", scde}};
+  for (const auto& m : more) {
+    bool replaced = false;
+    for (auto& [name, text] : c)
+      if (std::string(name) == m.first) text = m.second, replaced = true;
+    if (!replaced) c.push_back(m);
+  }
+  return c;
+}
+
+struct RULECASE {
+  const char* Name;
+  std::vector<CELLS> Rows;
+  vetting::VETGENOPTIONS Options;
+  const char* Report;      // the error report, "" when clean
+  const char* RoofLines;   // the first line ROOF's collection holds, "" none
+};
+
+TEST_F(VetGenTest, EachItemRuleDecidesAsItsTurnComes) {
+  vetting::VETGENOPTIONS ignoreQty, ignoreCost;
+  ignoreQty.IgnoreUnquantifiedItems = 1;
+  ignoreCost.IgnoreUncostedItems = 1;
+  const CELLS blank = {};
+  const RULECASE cases[] = {
+      {"flag 0 skips", {Row("X1", "NOPE", "5", {{"F", "0"}})}, {}, "", ""},
+      {"no unit line skips", {Row("X1", "NOPE", "5", {{"UNIT", ""}})}, {}, "", ""},
+      {"unquantified skipped when asked", {Row("X1", "NOPE", "5", {{"QTY", ""}})}, ignoreQty, "", ""},
+      {"unquantified kept otherwise", {Row("X1", "ROOF", "5", {{"QTY", ""}})}, {},  "",
+       "X1,B,\"\",\"\",\"Thing\",m2,0.0,5.0,5.0,5.0,5.0\r\n"},
+      {"subtotal unit skips", {Row("X1", "NOPE", "5", {{"UNIT", "*"}})}, {}, "", ""},
+      {"reference # skips", {Row("#X1", "NOPE", "5")}, {}, "", ""},
+      {"unvetted counts without a line", {Row("X1", "*", "500")}, {}, "", ""},
+      {"unvetted comes before the reference test", {Row("", "*", "500")}, {}, "", ""},
+      {"reference required", {Row("", "ROOF", "5")}, {}, "A,1,Requires BQREF Code\n", ""},
+      {"duplicate reference", {Row("X1", "ROOF", "5"), blank, Row("X1", "ROOF", "5")}, {},
+       "A,3,Duplicate BQREF Code 'X1'\n", ""},
+      {"uncosted skipped when asked", {Row("X1", "NOPE", "")}, ignoreCost, "", ""},
+      {"uncosted kept otherwise", {Row("X1", "NOPE", "")}, {}, "A,1,Invalid SCDE\n", ""},
+      {"package not in the list", {Row("X1", "NOPE", "5")}, {}, "A,1,Invalid SCDE\n", ""},
+      {"no package and no workup", {Row("X1", "", "5")}, {}, "A,1,Invalid SCDE\n", ""},
+      {"package code compared whole", {Row("X1", "ROO", "5")}, {}, "A,1,Invalid SCDE\n", ""},
+      {"coded item goes to its package", {Row("X1", "ROOF", "5")}, {},  "",
+       "X1,B,\"\",\"\",\"Thing\",m2,1.0,5.0,5.0,5.0,5.0\r\n"},
+  };
+  ASSERT_TRUE(Make({SECTION{"A", "Rules", {Item("Z1", 1, 1, "ROOF")}}}));
+  ui.Action = 1;
+  ui.SetChosen = true;
+  for (const RULECASE& c : cases) {
+    SCOPED_TRACE(c.Name);
+    project->Locked = 0;
+    Rows(1, c.Rows);
+    ui.Chosen = c.Options;
+    ui.Calls.clear();
+    ui.PrintedReport.clear();
+    const int result = Run();
+    EXPECT_EQ(result, c.Report[0] ? 0 : 1);
+    EXPECT_EQ(ReportText(), c.Report);
+    if (c.Report[0]) {
+      EXPECT_TRUE(ui.Called("print"));
+      EXPECT_EQ(ui.PrintedReport, c.Report);
+    }
+    if (result) {
+      EXPECT_EQ(Collection("ROOF").substr(0, std::string(c.RoofLines).size()), c.RoofLines);
+    }
+  }
+}
+
+TEST_F(VetGenTest, AReferenceSeenInAnEarlierSectionIsADuplicate) {
+  ASSERT_TRUE(Make({SECTION{"A", "One", {Item("A1", 1, 5, "ROOF")}}, SECTION{"B", "Two", {Item("A1", 1, 5, "ROOF")}}}));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ReportText(), "B,1,Duplicate BQREF Code 'A1'\n");
+  EXPECT_TRUE(Shown("inform", "Errors have been encountered.,These will be printed and the process,terminated"));
+  // Nothing was consolidated and no sheet was made.
+  EXPECT_FALSE(std::filesystem::exists(Vetting() + "VET.ROOF"));
+  EXPECT_EQ(Collection("ROOF"), "A1,B,\"\",\"\",\"Item A1\",m2,1.0,5.0,5.0,5.0,5.0\n");
+  EXPECT_FALSE(Shown("inform", kGenerationComplete));
+}
+
+}  // namespace
