@@ -139,3 +139,57 @@ TEST_F(VetGenTest, AReferenceSeenInAnEarlierSectionIsADuplicate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VetGenTest, ASectionShortOfItsTotalIsAnElementError) {
+  // 1,500 of the section total; the 500 of B2 go to no package.
+  ASSERT_TRUE(Make({SECTION{"A", "Clean", {Item("A1", 1, 1000, "ROOF"), Item("A2", 1, 500, "*")}},
+                    SECTION{"B", "Short", {Item("B1", 1, 1000, "ROOF"), Item("B2", 1, 500, "NOPE")}}}));
+  project->MisformedItems = 1;  // left over from an earlier read: not this run's
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ReportText(),
+            "B,3,Invalid SCDE\n"
+            "B,4,Element 'B - Short',Totals '1500',but '1000' distributed\n");
+  // The unvetted 500 of section A count in the total put to the sheets.
+  EXPECT_TRUE(ui.Called("inform:Total amount (including UNVETTED '*' items)|put to vetting sheets = 2,500"));
+}
+
+TEST_F(VetGenTest, MisformedItemsAreNamedBeforeTheElementError) {
+  ASSERT_TRUE(Make({SECTION{"A", "Odd", {Item("A1", 1, 1000, "ROOF")}}}));
+  // A second unit on a further line: the reader flags the item.
+  Rows(1, {{{"BQREF", "A1"}, {"DESCRIPTION", "Two units"}, {"UNIT", "m2"}},
+           {{"DESCRIPTION", "more"}, {"UNIT", "m"}, {"QTY", "1"}, {"RATE", "1000"}, {"COST", "1000"}, {"SCDE", "NOPE"}}});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ReportText(),
+            "A,1,Invalid SCDE\n"
+            "A,2,Misformed Bill Items Exist\n"
+            "A,2,Element 'A - Odd',Totals '1000',but '0' distributed\n");
+  EXPECT_EQ(project->MisformedItems, 0);
+}
+
+TEST_F(VetGenTest, NoListOrDuplicatePackageCodesStopBeforeCollecting) {
+  ASSERT_TRUE(Make({SECTION{"A", "One", {Item("A1", 1, 5, "ROOF")}}}, {}));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(Shown("error", "Enter the List of Subcontracts first"));
+  TearDown();
+  SetUp();
+  ASSERT_TRUE(Make({SECTION{"A", "One", {Item("A1", 1, 5, "ROOF")}}},
+                   {{"ROOF", "Roofing", {}}, {"A,B", "Comma", {}}, {"ROOF", "Again", {}}, {"", "No code", {}},
+                    {"ROOF", "Thrice", {}}, {"A", "Part of A,B", {}}}));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(Shown("error", "The following duplicate Package,Codes prevent continuing,'ROOF+ROOF+'"));
+  EXPECT_FALSE(ui.Called("inform:Total"));
+}
+
+TEST_F(VetGenTest, AProjectInUseElsewhereIsLeftAlone) {
+  ASSERT_TRUE(Make({SECTION{"A", "One", {Item("A1", 1, 5, "ROOF")}}}));
+  PROJECT other("VET", root.c_str());
+  ASSERT_TRUE(other.LoadFiles());  // a second shared hold on the control file
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(Shown("error", "Cannot PROCEED,Project in USE"));
+  EXPECT_FALSE(ui.Called("options"));
+  other.CloseFiles();
+}
+
+}  // namespace
