@@ -129,6 +129,12 @@ void VETGEN::BuildCodeList() {
 }
 
 int VETGEN::CheckDuplicates() {
+  for (const std::string& code : CodeList)
+    if (vetting::CodeNamesNoFile(code)) {
+      Services().ShowError(plat::FormatCString("Package Code '%s',cannot name a Vetting Sheet file",
+                                               vetting::CutText(code, 50).c_str()));
+      return 0;
+    }
   std::string duplicates = vetting::DuplicateCodes(CodeList);
   if (duplicates.empty()) return 1;
   if (duplicates.size() > 50) duplicates.resize(50);

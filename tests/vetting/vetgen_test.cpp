@@ -8,7 +8,10 @@
 
 #include <filesystem>
 
+#include "base/paths.h"
+#include "platform/files.h"
 #include "vetgen_fixture.h"
+#include "vetting/vetgen_rules.h"
 
 namespace {
 
@@ -190,6 +193,34 @@ TEST_F(VetGenTest, AProjectInUseElsewhereIsLeftAlone) {
   EXPECT_TRUE(Shown("error", "Cannot PROCEED,Project in USE"));
   EXPECT_FALSE(ui.Called("options"));
   other.CloseFiles();
+}
+
+}  // namespace
+
+namespace {
+
+bool FailSectionB(plat::FileOp op, std::string_view path) {
+  return op == plat::FileOp::kOpen && path.size() >= 6 && path.substr(path.size() - 6) == "VET.b1";
+}
+
+TEST_F(VetGenTest, ASectionThatCannotBeReadStopsTheRunInsteadOfBuildingShortSheets) {
+  ASSERT_TRUE(Make({SECTION{"A", "One", {Item("A1", 1, 5, "ROOF")}}, SECTION{"B", "Two", {Item("B1", 1, 5, "ROOF")}}}));
+  plat::SetFileFaultHook(FailSectionB);
+  const int result = Run();
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReportText(), "B,0,Section worksheet could not be read\n");
+  EXPECT_FALSE(FileExists((Vetting() + "VET.ROOF").c_str()));
+}
+
+TEST_F(VetGenTest, APackageCodeThatWouldNameAFileElsewhereIsRefused) {
+  EXPECT_FALSE(vetting::CodeNamesNoFile("R&<,\xE9"));
+  EXPECT_TRUE(vetting::CodeNamesNoFile("../ROOF"));
+  EXPECT_TRUE(vetting::CodeNamesNoFile("A\\B"));
+  ASSERT_TRUE(Make({SECTION{"A", "One", {Item("A1", 1, 5, "ROOF")}}}, {{"ROOF", "Roofing", {}}, {"../X", "Out", {}}}));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(Shown("error", "Package Code '../X',cannot name a Vetting Sheet file"));
+  EXPECT_FALSE(ui.Called("inform:Total"));
 }
 
 }  // namespace
