@@ -157,6 +157,9 @@ void Generate(benchmark::State& state, const char* job, int sections, int items)
     state.SkipWithError("the project did not load");
     return;
   }
+  // The folder as the estimate stands, without the sheets of earlier runs.
+  std::filesystem::remove_all(projectFolder + "/Vetting");
+  std::filesystem::create_directories(projectFolder + "/Vetting");
   const double copy = CopySeconds(projectFolder);
   const long bytes = FolderBytes(projectFolder);
   int errors = 0, built = 0;

@@ -207,6 +207,7 @@ int VETGEN::Generate() {
   Library = Project->Resources;
   LibraryOpen = -1;
   if (Library) Library->RebuildCodeTable(0);
+  Components.clear();
   Services().BeginWait();
   Waiting = 1;
   Services().StatusLine(1, "Generating Vetting Sheets");
