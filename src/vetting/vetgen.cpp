@@ -243,12 +243,12 @@ int VETGEN::Generate() {
   const int complete = CreateSheets();
   Services().EndWait();
   Waiting = 0;
-  if (!complete) {
+  if (!complete || !NotRebuilt.empty()) {
     std::string list;
     for (const std::string& code : NotRebuilt) list += (list.empty() ? "" : " ") + code;
     if (list.size() > 60) list = list.substr(0, 57) + "...";
     Services().ShowError(
-        plat::FormatCString("Generation of Vetting Sheets stopped,Not rebuilt: %s", list.c_str()));
+        plat::FormatCString("Generation of Vetting Sheets incomplete,Not rebuilt: %s", list.c_str()));
     EndRun();
     return 0;
   }

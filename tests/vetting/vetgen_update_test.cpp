@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "base/paths.h"
+#include "platform/files.h"
 #include "vetgen_fixture.h"
 
 namespace {
@@ -88,6 +89,7 @@ TEST_F(UpdateTest, UpdateKeepsTheQuotesAndMatchesOverwriteInTheEstimatesColumns)
   EXPECT_EQ(updated[0][12], "140");
   EXPECT_EQ(updated[0][13], "#");
   EXPECT_EQ(updated[0][10], "140.0");  // accepted: subby 1's amount
+  EXPECT_EQ(updated[0][9], "11.666667");  // over the marked quantity's number
   EXPECT_EQ(updated[1][15], "9");
   EXPECT_EQ(updated[1][16], " EC");
   EXPECT_EQ(updated[1][10], "10.0");  // nobody accepted: the estimate
@@ -195,7 +197,7 @@ TEST_F(UpdateTest, StopWhileWritingSaysWhichPackagesWereNotRebuilt) {
   EXPECT_EQ(Sheet("ROOF")[0][6], "11.0#");
   EXPECT_EQ(SheetBytes("GROUND"), ground);
   EXPECT_EQ(SheetBytes("BRICK"), brick);
-  EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets stopped,Not rebuilt: GROUND BRICK"));
+  EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: GROUND BRICK"));
   EXPECT_FALSE(Shown("inform", kGenerationComplete));
   EXPECT_FALSE(ui.Called("toggle"));
 }
@@ -218,6 +220,54 @@ TEST_F(UpdateTest, AwkwardCodesAndReferencesComeThroughIntact) {
   EXPECT_EQ(rows[0][0], "A,1'&<\xFC");
   EXPECT_EQ(rows[0][4], "Desc, with 'quotes' & <tags> \xA3");
   EXPECT_EQ(rows[0][8], "6.0");
+}
+
+}  // namespace
+
+namespace {
+
+bool FailGroundSheet(plat::FileOp op, std::string_view path) {
+  return op == plat::FileOp::kOpen && path.size() >= 10 && path.substr(path.size() - 10) == "VET.GROUND";
+}
+
+TEST_F(UpdateTest, ASheetThatCannotBeOpenedIsNamedAndTheRunIsNotComplete) {
+  MakeEstimate();
+  ASSERT_EQ(Run(), 1);
+  ChangeEstimate(1, 1, {{"QTY", "11"}});
+  ui.Action = 2;
+  ui.Calls.clear();
+  stopping.Clear();
+  plat::SetFileFaultHook(FailGroundSheet);
+  const int result = Run();
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Sheet("ROOF")[0][6], "11.0#");
+  EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: GROUND"));
+  EXPECT_FALSE(Shown("inform", kGenerationComplete));
+}
+
+TEST_F(UpdateTest, AllDescriptionLinesGoToTheSheetWithASeparator) {
+  fixture::ITEM item = Item("D1", 2, 3, "ROOF");
+  item.Lines = {"First line", "Second line", "Third line"};
+  fixture::ITEM workup = Item("D2", 1, 0, "");
+  workup.Lines = {"Built up", "in two lines"};
+  ASSERT_TRUE(Make({SECTION{"A", "Long", {item, workup}}}));
+  WLINE labour;
+  labour.Cells = {{"DESCRIPTION", "Labour"}, {"UNIT", "hr"}, {"QTY", "1"}, {"RATE", "4"}, {"SCDE", "ROOF"}};
+  Chain(1, 6, "RATE", {labour});
+  ui.SetChosen = true;
+  ui.Chosen.AllDescriptionLines = 1;
+  ASSERT_EQ(Run(), 1) << ReportText();
+  EXPECT_EQ(Collection("ROOF"),
+            "D1,B,\"\",\"\",\"First line\",m2,2.0,3.0,6.0,3.0,6.0\r\n"
+            "D1,B,\"\",\"\",\"Second line\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+            "D1,B,\"\",\"\",\"Third line\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+            "\"\",\"\",\"\",\"\",\"\",,\"\",\"\",\"\",\"\",\"\"\r\n"
+            "D2,B,\"\",\"\",\"Built up\",m2,1.0,\"\",,\"\",\r\n"
+            "D2,B,\"\",\"\",\"in two lines\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+            "D2,,,,\"Labour\",hr,1.0,4.0,4.0,4.0,4.0\r\n"
+            ",,,,\"\",,,,,,\r\n");
+  EXPECT_EQ(Sheet("ROOF").size(), 8u);
 }
 
 }  // namespace
