@@ -87,7 +87,7 @@ void SelectVettingSheet(PROJECT* p) {
   {
     SCLIST list(p);
     if (list.ParmsFailed || !list.DataFileExists()) {
-      ShowInformation(kEditListFirst);
+      Services().Inform(kEditListFirst);
       return;
     }
     if (!list.Open(RF_READ)) return;
@@ -149,12 +149,12 @@ void AcceptTaggedQuotes(PROJECT* p) {
   SCLIST list(p);
   CloseProjectSheets(p);
   WAITSTATE wait;
-  ShowStatus("Accepting Tagged Items", 1);
+  Services().StatusLine(1, "Accepting Tagged Items");
   if (!list.ParmsFailed && list.DataFileExists() && list.Open(RF_READ)) {
     for (int r = 1; r <= list.Rows; ++r) {
       const std::string code = list.PeekCell(r, 1);
       if (code.empty()) continue;
-      ShowStatus(list.PeekCell(r, 2).c_str(), 4);
+      Services().StatusLine(4, list.PeekCell(r, 2).c_str());
       VETSHEET sheet(p, code);
       if (!sheet.ParmsFailed && sheet.DataFileExists() && sheet.Open(RF_UPDATE)) {
         sheet.RecalculateAccepted();
@@ -163,16 +163,16 @@ void AcceptTaggedQuotes(PROJECT* p) {
     }
     list.Close();
   }
-  ShowReady();
+  Services().StatusLine(1, "Ready");
 }
 
 int EraseAllVettingSheets(PROJECT* p) {
   if (!p) return 0;
-  if (!AskYesNo("Erase ALL Vetting Sheets?")) return 0;
+  if (!Services().Confirm("Erase ALL Vetting Sheets?")) return 0;
   // Open sheets would write themselves back over the erased files.
   CloseProjectSheets(p);
   DeleteFiles("*.*", p->VettingFolder);
-  ShowInformation("Vetting Sheets Erased");
+  Services().Inform("Vetting Sheets Erased");
   p->Changed = 1;
   return 1;
 }
