@@ -132,6 +132,11 @@ class APPFRAMESERVICES : public FRAMESERVICES {
     if (!s) return "";
     return std::string(s->firstText) + " (" + s->secondText + ")";
   }
+  std::string SystemText(int which) override {
+    SYSTEM* s = System();
+    if (!s) return "";
+    return which == 1 ? s->firstText : which == 2 ? s->secondText : "";
+  }
   std::string HelpFilePath() override { return ::HelpFilePath; }
   // The main loop wakes now and then to hear from a second start and, in a
   // smoke run, to end on time.

@@ -193,6 +193,15 @@ class PROJECT : public WSPROJECT,
   // on the same basis (UseVettedAmounts).
   void CollectDistributions();
 
+  // ---- estimate reports and exports (cite_export.cpp, estimate_summary.cpp,
+  // detailed_report.cpp, clip_files.cpp, account_exports.cpp) ----
+  // The estimate as a CITE bill "<folder><job>.xml"; a file that cannot be
+  // written is reported and any earlier one kept. Always 1.
+  int ExportCITE();
+  // The bid currency's code for the CITE head: the currency table's code of
+  // the bid row when the project has a table, else the DEFAULTS text.
+  std::string CiteCurrencyCode() const;
+
   // ---- decimals, data test, optimising ----
   int DecimalPlaces(char formatCode) override;
   int AnySectionHasData();
@@ -201,6 +210,26 @@ class PROJECT : public WSPROJECT,
   // ---- edit-end bookkeeping of the engine's sheets ----
   void EditEnded(WS& sheet);
   int ReleaseSheet(WS& sheet);
+
+  // ---- commands and whole-project operations (project_commands.cpp,
+  // project_maintain.cpp; duplicating and deleting free the object, so
+  // they are the free functions of project_maintain.h) ----
+  // The project command group (130) and the vetting group (163) by item.
+  void Command(int item);
+  void VettingCommand(int item);
+  // The backup command: asks when the preferences say so, backs up under
+  // the exclusive hold, then takes the shared hold again. 1 backed up.
+  int BackupCommand();
+  // Optimises the library and every section's data file. 1 done.
+  int Optimize();
+  void EditDefaults();
+  void EditArea();
+  // The section code list, edited modally under the exclusive hold.
+  void EditCodeList();
+  void EditAlternateCodeList();
+  void EditResourceCodes();
+  // A template from the project (asked for its name).
+  void MakeTemplate();
 
   // ---- WSPROJECT ----
   std::string JobCode() override { return JobCodeText; }
@@ -236,6 +265,13 @@ class PROJECT : public WSPROJECT,
   double GrossFloorArea() override { return GrossFloorAreaValue; }
   double SectionTotal(int section) override { return SectionColumnTotal(section, COSTcol); }
   std::string SectionCode(int section) override;
+  int SuppressingTotals() override { return SuppressTotals; }
+  // The names in a vetting sheet's print headings come from the
+  // subcontract list, a file of the vetting layer, which installs the lookup.
+  static std::string (*SubcontractorNames)(PROJECT& project, WS& sheet, int subby);
+  std::string SubcontractorName(WS& sheet, int s) override {
+    return SubcontractorNames ? SubcontractorNames(*this, sheet, s) : std::string();
+  }
   int CsvChoice() override { return GenerateCsv; }
   void SetCsvChoice(int on) override { GenerateCsv = on; }
   std::string CsvName() override { return PrintFileName; }
@@ -269,6 +305,10 @@ class PROJECT : public WSPROJECT,
   char PrintFileName[80] = {};
   int Slot = -1;
   int FirstSection = 1, LastSection = 1;
+  // The vetting report last chosen (3 to 10, 0 none yet), and whether the
+  // print range has been preset from the subcontract list: per project,
+  // since the range otherwise holds section numbers from the load.
+  int VettingReport = 0, VettingRangePreset = 0;
   int PrintCostCategories = 0, IncludeMarkups = 0, AllWorksheetDetails = 0;
   int Landscape = 0, PreviewChoice = 0, GenerateCsv = 0, BlankPrices = 0, QuantitiesOnly = 0;
   int SuppressTotals = 0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class PROJECT;
@@ -42,6 +43,15 @@ class PROJECTHOST {
   // Whether Ctrl (Shift) is held now.
   virtual int ControlDown();
   virtual int ShiftDown();
+  // The dialogs of the whole-project operations (project_maintain.cpp):
+  // a new project's job code and template (0 cancelled), a template's name
+  // and keep-data choice (0 cancelled), a typed job code ("" none).
+  virtual int AskNewProject(std::string& job, std::string& templateName);
+  virtual int AskTemplateName(PROJECT& project, std::string& name, int& keepData);
+  virtual std::string EnterJobCode(const std::string& prompt);
+  // The defaults dialog on the project (it writes the fields into the
+  // project as they change). The default says it is not there.
+  virtual void EditProjectDefaults(PROJECT& project);
 };
 
 // The recording host: answers from its fields and notes what it was asked.
@@ -65,6 +75,15 @@ class RECORDINGPROJECTHOST : public PROJECTHOST {
   int AskPassword(const std::string& prompt, std::string& answer) override;
   int PasswordMatches(const std::string&, const std::string& answer) override { return answer == Admits; }
   int ShiftDown() override { return Shift; }
+  // Answers of AskNewProject (job, template) and AskTemplateName (name,
+  // keep data), front first; none left means cancelled. EnterJobCode
+  // answers from Choices, as ChooseProject does.
+  std::vector<std::pair<std::string, std::string>> NewProjects;
+  std::vector<std::pair<std::string, int>> Templates;
+  int AskNewProject(std::string& job, std::string& templateName) override;
+  int AskTemplateName(PROJECT& project, std::string& name, int& keepData) override;
+  std::string EnterJobCode(const std::string& prompt) override;
+  void EditProjectDefaults(PROJECT&) override { Steps.push_back("defaults"); }
 };
 
 PROJECTHOST& ProjectHost();

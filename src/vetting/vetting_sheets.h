@@ -89,5 +89,12 @@ class VETSHEET : public WS {
   // Writes the sheet as a CITE bill (cite_sheet.cpp); 1 written.
   int ExportToCite();
 
+  // The accepted columns from the tags on every row: " COST" is the sum of
+  // the accepted subcontractors' amounts, or the estimated cost when none is
+  // accepted; " RATE" is " COST" over the quantity ("%f"), empty when either
+  // is 0. Nothing happens without "TAG1" and " COST". Needs no window; the
+  // current row and column are kept.
+  void RecalculateAccepted();
+
   std::string Code;
 };

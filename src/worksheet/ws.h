@@ -44,6 +44,7 @@
 
 #include "base/colour.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "worksheet/parms.h"
 #include "worksheet/ws_services.h"
 
@@ -184,6 +185,9 @@ class WS {
   int WriteLinks(int previous, int next);
   int WriteHeader();
   int Flush();
+  // Makes what the file holds durable (at close, before a copy is taken,
+  // at the end of an import or paste). 1 synced or nothing to sync.
+  int SyncFile();
   int InsertRow();
   int AddRecord();
   int DeleteRow();
@@ -400,6 +404,13 @@ class WS {
   // 1 read; 0 unreadable; -1 read but its counts do not fit the file.
   int ReadHeaderRecords();
   int ReadRecordBytes(int record, std::vector<char>& out);
+  // The master's mapping of its file, or null (the stream is used then).
+  plat::MappedFile* Mapping();
+  void MapOwnFile();
+  // The file's size as the master knows it (what it and the mapping wrote).
+  long FileBytes();
+  // Bytes in place at a file offset: through the mapping, else the stream.
+  int PutBytes(long offset, const char* bytes, size_t n);
   // ReadRecord's checks of a record number, with its messages; 0 refused.
   int CheckRecordReadable(int record);
   // A record's bytes with its links checked (a corrupt link ends the
@@ -437,6 +448,10 @@ class WS {
   int PropagateFlag(const char* text, int depth, std::vector<int>& visited);
 
   std::unique_ptr<RECFILE> OwnFile;
+  // The master's file seen through a shared mapping while open: records are
+  // read and rewritten in place without a system call, and each store is
+  // in the kernel's hands as soon as it is made.
+  plat::MappedFile Map;
   // Held by a master while its file is open for update: a second process
   // opening it for update is refused.
   plat::FileWriteLock WriteLock;
@@ -446,6 +461,9 @@ class WS {
   int OwnRecordLength = 0;   // the parameters' own, before the project's raise
   int ComputedLength = 0;    // kept while the file's own length is in use
   long KnownSize = 0;  // the master file's size, kept as records are written
+  // The printed length of Factor, kept for the header room checks.
+  double FactorOf = 0;
+  int FactorLength = -1;
 };
 
 // The sheets open now, in the order of their first open.

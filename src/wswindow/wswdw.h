@@ -272,6 +272,14 @@ class WSWDW : public WDW, public WSWINDOW {
   void ApplyAttribute(int attribute);
   void WordWrap();
   int ImmediateWrite = 1;      // every typed character is written through the sheet
+  // With ImmediateWrite off: typed text waits in the sheet's record buffer
+  // until the cursor leaves the cell; the field as it was is kept so the
+  // commit can enter the text as one change (totals, links, recalculation).
+  void CommitPending();
+  void HoldInRecordBuffer(int row, int column);
+  int AddResourceCode();
+  int EditPending = 0, PendingRow = 0, PendingColumn = 0;
+  std::string PendingField;
 
   // ---- undo (wswdw_undo.cpp) ----
   void PushUndo(int kind);
@@ -401,6 +409,15 @@ void DestroyWorksheetWindow(WSWINDOW* window);
 // sheet kinds these; the project layer derives its services from it.
 int ShowChildWindow(WS& child, int helpContext, int displaySlot);
 void ActivateChildWindow(WS& child);
+
+// "?" in a resource-code column hands the cell's text to the resource
+// search of the window's pickers (the library is the window's
+// ResourceLibrary: 176 own, 177 external); until one is installed the
+// status line says it is not there. Null uninstalls.
+using RESOURCESEARCH = void (*)(WSWDW& window, const char* text);
+void SetResourceSearch(RESOURCESEARCH search);
+// A column whose formula begins with "@RC" (any case) holds resource codes.
+bool IsResourceCodeColumn(const char* formula);
 class WINDOWKINDSERVICES : public KINDSERVICES {
  public:
   int ShowChild(WS& child, int helpContext, int displaySlot) override {

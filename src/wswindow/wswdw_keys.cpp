@@ -260,6 +260,7 @@ void WSWDW::UpdateAcceptedRate() {
 
 int WSWDW::RunEditKey(EDITKEY key, int code) {
   WS& s = *Sheet;
+  CommitPending();  // every editing key works on the cell as the file has it
   using E = EDITKEY;
   const int partner = ComputedPartner();
   const int selecting = selection.selecting;

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "base/recfile.h"
 #include "platform/files.h"
 #include "worksheet/fmt.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/workup.h"
+#include "worksheet/worksheet_generic.h"
 
 namespace fixture {
 
@@ -499,6 +501,60 @@ int FIXTUREBUILDER::WriteDemonstration() {
   ok = WriteResources(p, DemoResources()) && ok;
   ok = WriteSections(p, DemoSections()) && ok;
   ok = WriteDoorSchedule(p) && ok;
+  ok = WriteSubcontracts(p, DemoPackages()) && ok;
+  return ok;
+}
+
+std::vector<PACKAGE> FIXTUREBUILDER::DemoPackages() {
+  return {
+      {"ROOF", "Roof coverings", {{"Northern Roofing Ltd", 4600, 2.5, "12 Slate Row", "0161 555 0101"},
+                                  {"Apex Roofs", 4450, 0, "3 Ridge Way", "0161 555 0102"},
+                                  {"Weatherseal & Co", 4900, 5, "Unit 7, Dock Road", "0161 555 0103"}}},
+      {"BRICK", "Brickwork", {{"Cornerstone Masonry", 9800, 0, "1 Quarry Lane", "0113 555 0201"},
+                              {"Smith Brickwork", 10250, 3, "22 Kiln Street", "0113 555 0202"}}},
+      {"GROUND", "Groundworks", {{"Deepdig Civils", 3100, 0, "Pit Farm", "0114 555 0301"},
+                                 {"Smithson Plant Hire", 2950, 1.5, "9 Yard Road", "0114 555 0302"}}},
+      {"PRELIM", "Site set-up and hoarding", {{"Fenceline Hire", 4700, 0, "4 Post Street", "0115 555 0401"}}},
+  };
+}
+
+int FIXTUREBUILDER::WriteSubcontracts(FIXTUREPROJECT& project, const std::vector<PACKAGE>& packages) {
+  int ok = 1;
+  {
+    WORKSHEET list(&project, "SCLISTPARMS", "SCLIST", 0);
+    list.UseProjectRecordLength();
+    if (list.ParmsFailed || !list.Open(RF_UPDATE)) return 0;
+    int used = 0;
+    for (const PACKAGE& p : packages) {
+      const int r = NextRow(list, used);
+      list.SetCell(r, 1, p.Code.c_str());
+      list.SetCell(r, 2, p.Name.c_str());
+      int c = 3;
+      for (const PACKAGE::SUBBY& s : p.Subbies) {
+        list.SetCell(r, c, s.Name.c_str());
+        list.SetCell(r, c + 1, Num(s.Quote).c_str());
+        list.SetCell(r, c + 2, Num(s.Discount).c_str());
+        c += 3;
+      }
+    }
+    list.WriteHeader();
+    list.Close();
+  }
+  WORKSHEET details(&project, "subbylistparms", "subbylist", 0);
+  details.UseProjectRecordLength();
+  if (details.ParmsFailed || !details.Open(RF_UPDATE)) return 0;
+  int used = 0;
+  std::set<std::string> written;
+  for (const PACKAGE& p : packages)
+    for (const PACKAGE::SUBBY& s : p.Subbies) {
+      if (!written.insert(s.Name).second) continue;
+      const int r = NextRow(details, used);
+      details.SetCell(r, 1, s.Name.c_str());
+      details.SetCell(r, 2, s.Address.c_str());
+      details.SetCell(r, 4, s.Phone.c_str());
+    }
+  details.WriteHeader();
+  details.Close();
   return ok;
 }
 
