@@ -209,39 +209,3 @@ int VETSHEET::SubbyTagColumn(int n) {
   int r = SubbyRateColumn(n);
   return r ? r + 2 : 0;
 }
-
-void VETSHEET::RecalculateAccepted() {
-  const int keptRow = CurrentRow, keptColumn = CurrentColumn;
-  const int tag1 = FindColumn("TAG1");
-  const int acceptedCost = FindColumn(" COST");
-  const int acceptedRate = FindColumn(" RATE");
-  // Without both, a tag would be read from or written to the record's start.
-  if (tag1 < 2 || acceptedCost < 1) return;
-  const int columns = Parms.Columns();
-  for (int r = 1; r <= Rows; ++r) {
-    if (!GotoRow(r) || CurrentRow != r) break;
-    double sum = 0;
-    bool accepted = false;
-    for (int n = 0; n < vetting::kMaxSubbies; ++n) {
-      const int t = tag1 + 3 * n;
-      if (t > columns) break;
-      if (vetting::TagIsAccepted(PeekCell(r, t))) {
-        sum += CellValue(r, t - 1);
-        accepted = true;
-      }
-    }
-    const double cost = accepted ? sum : (COST ? CellValue(r, COST) : 0.0);
-    SetCellNumber(r, acceptedCost, cost);
-    if (acceptedRate > 0) {
-      const double q = QTY ? CellValue(r, QTY) : 0.0;
-      std::string rate;
-      if (q != 0) {
-        const double v = CellValue(r, acceptedCost) / q;
-        if (v != 0) rate = plat::FormatCString("%f", v);
-      }
-      SetCell(r, acceptedRate, rate.c_str());
-    }
-  }
-  if (keptRow >= 1) GotoRow(std::min(keptRow, Rows));
-  CurrentColumn = keptColumn;
-}
