@@ -18,6 +18,8 @@
 #include "ui/wait.h"
 #include "ui/window_table.h"
 #include "vetting/transfer.h"
+#include "vetting/vetgen.h"
+#include "vetting/vetting_reports.h"
 #include "vetting/vetting_sheets.h"
 #include "worksheet/worksheet_generic.h"
 #include "wswindow/wswdw.h"
@@ -207,3 +209,17 @@ int DoVettingMenuCommand(PROJECT* p, int item) {
 }
 
 }  // namespace vetcommands
+
+void VETTINGLAYERCOMMANDS::EditSubcontractList(PROJECT& p) { vetcommands::EditSubcontractList(&p); }
+void VETTINGLAYERCOMMANDS::GenerateVettingSheets(PROJECT& p) { ::GenerateVettingSheets(&p); }
+void VETTINGLAYERCOMMANDS::SelectVettingSheet(PROJECT& p) { vetcommands::SelectVettingSheet(&p); }
+void VETTINGLAYERCOMMANDS::AcceptTaggedQuotes(PROJECT& p) { vetcommands::AcceptTaggedQuotes(&p); }
+int VETTINGLAYERCOMMANDS::EraseAllVettingSheets(PROJECT& p) { return vetcommands::EraseAllVettingSheets(&p); }
+void VETTINGLAYERCOMMANDS::PrintVettingReports(PROJECT& p, int item) {
+  // The worksheet menus' report items 15 and 16 are the main menu's 6 and 7.
+  if (item == 15) item = 6;
+  if (item == 16) item = 7;
+  ::PrintVettingReports(p, item);
+}
+void VETTINGLAYERCOMMANDS::BeginBulkOperation(PROJECT& p) { vetcommands::BeginBulkOperation(&p); }
+void VETTINGLAYERCOMMANDS::ClearWindow(PROJECT& p) { vetcommands::ClearWindow(&p); }
