@@ -210,4 +210,3 @@ int VETSHEET::SubbyTagColumn(int n) {
   int r = SubbyRateColumn(n);
   return r ? r + 2 : 0;
 }
-
