@@ -229,6 +229,9 @@ class WS {
   // The value of a cell as its column shows it (links read their sheet).
   // Reads the row without moving the sheet to it.
   double CellValue(int row, int column);
+  // A number as its column shows it (its rounding, width and "OVF"), as
+  // CellValue gives a cell's; row as FormatForColumn's.
+  double ShownValue(double value, int column, int row = 0);
   // Column formulas and links of a block; formula writes never re-enter it.
   void RecalcRange(int r1, int r2, int c1, int c2);
   void RecomputeColumnTotal(int column);
