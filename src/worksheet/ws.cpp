@@ -447,7 +447,23 @@ void WS::RecomputeOverflowedTotals() {
   }
 }
 
+WS::HEADERHOLD::HEADERHOLD(WS& sheet) : master_(sheet.Master()) {
+  if (!master_->HeadersHeld++)
+    if (plat::MappedFile* map = master_->Mapping()) map->Refresh();
+}
+
+WS::HEADERHOLD::~HEADERHOLD() {
+  if (--master_->HeadersHeld) return;
+  // Chains first, then the sheets that count them, as the rows were added.
+  std::vector<WS*> pending;
+  for (WS* sheet : OpenSheets())
+    if (sheet->HeaderPending && sheet->Master() == master_) pending.push_back(sheet);
+  std::stable_sort(pending.begin(), pending.end(), [](WS* a, WS* b) { return !a->IsMaster() && b->IsMaster(); });
+  for (WS* sheet : pending) sheet->WriteHeader();
+}
+
 int WS::WriteHeader() {
+  HeaderPending = 0;
   if (!OpenCount || StreamMode == RF_READ || !FilesWritable()) return 0;
   const int slot = SlotLength();
   datafile::HEADER header = HeaderOf(*this, Totals);

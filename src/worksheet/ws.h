@@ -185,6 +185,19 @@ class WS {
   int WriteLinks(int previous, int next);
   int WriteHeader();
   int Flush();
+  // Held across an import or paste: the rows added write the headers of
+  // the sheets they count in once, when the outermost hold ends, rather
+  // than once per row. A kill meanwhile leaves counts the check repairs.
+  class HEADERHOLD {
+   public:
+    explicit HEADERHOLD(WS& sheet);
+    ~HEADERHOLD();
+    HEADERHOLD(const HEADERHOLD&) = delete;
+    HEADERHOLD& operator=(const HEADERHOLD&) = delete;
+
+   private:
+    WS* master_;
+  };
   // Makes what the file holds durable (at close, before a copy is taken,
   // at the end of an import or paste). 1 synced or nothing to sync.
   int SyncFile();
@@ -332,6 +345,8 @@ class WS {
   int Paste(const char* name, int undoable, int showDialog);
   int ImportClipRows(int c1, int c2, int r1, int r2, class CLIPREADER* wizard);
   int ImportFromSpec(class CLIPREADER* reader, class CLIPREADER* wizard, int recalc);
+  int ImportRows(int r1, int r2, class CLIPREADER* wizard);
+  int ImportSpecRows(class CLIPREADER* reader, class CLIPREADER* wizard, int recalc);
   // Backup, restore, optimise, end of editing, check and repair. A name
   // given to Backup or Restore comes from a file chooser (the user's own
   // choice), never from the contents of a file; "" means the project's
@@ -464,6 +479,8 @@ class WS {
   int OwnRecordLength = 0;   // the parameters' own, before the project's raise
   int ComputedLength = 0;    // kept while the file's own length is in use
   long KnownSize = 0;  // the master file's size, kept as records are written
+  int HeadersHeld = 0;    // the master's: HEADERHOLDs in force
+  int HeaderPending = 0;  // a held header write not yet made
   // The printed length of Factor, kept for the header room checks.
   double FactorOf = 0;
   int FactorLength = -1;

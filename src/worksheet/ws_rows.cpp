@@ -359,17 +359,21 @@ int WS::CheckRecordLimits() {
 // record's number: the file's true end, whatever the header said.
 int WS::RaiseHighest() {
   const int slot = SlotLength();
-  // The true end: another party may have written past what the header knows.
-  if (plat::MappedFile* map = Mapping()) map->Refresh();
+  // The true end: another party may have written past what the header
+  // knows (a hold looked when it began).
+  plat::MappedFile* map = Mapping();
+  if (map && !Master()->HeadersHeld) map->Refresh();
   long size = FileBytes();
   Master()->KnownSize = size;
   int next = static_cast<int>(size / slot) + 1;
   if (next != Master()->Highest + 1) Services().ShowError("Last record setting error");
+  const int held = Master()->HeadersHeld;
   for (WS* sheet = this; sheet; sheet = sheet->Parent) {
     sheet->Highest = next;
-    if (sheet != this) sheet->WriteHeader();
+    if (held) sheet->HeaderPending = 1;
+    else if (sheet != this) sheet->WriteHeader();
   }
-  WriteHeader();
+  if (!held) WriteHeader();
   return next;
 }
 
