@@ -294,6 +294,7 @@ class WS {
   std::string ConditionalText;  // set by "?" formulas, read by recalculation
   int FormulaActive = 0;        // formula writes do not recalculate the row
   int RecalcNesting = 0;
+  int HoldRowWrite = 0;         // the next SetCell leaves its row to be written
   long FormulaWrites = 0;       // cells written by formulas (tests)
   int MissingLinkFiles = 0;     // schedule links that could not be read
   // ---- end formula engine ----
