@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "base/paths.h"
 #include "base/recfile.h"
@@ -222,9 +223,25 @@ plat::MappedFile* WS::Mapping() {
   return master->Map.Mapped() ? &master->Map : nullptr;
 }
 
+namespace {
+
+std::map<std::pair<uint64_t, uint64_t>, uint64_t>& WriteCounts() {
+  static std::map<std::pair<uint64_t, uint64_t>, uint64_t> counts;
+  return counts;
+}
+
+}  // namespace
+
+uint64_t WS::WritesTo(const plat::FileId& file) {
+  auto it = WriteCounts().find({file.device, file.inode});
+  return it == WriteCounts().end() ? 0 : it->second;
+}
+
 void WS::MapOwnFile() {
   // A file that cannot be mapped is read and written through its stream.
   if (!Map.Map(OwnFile->Descriptor(), StreamMode != RF_READ)) Map.Unmap();
+  plat::FileId id;
+  WriteCounter = plat::GetFileId(DataFileName, &id) ? &WriteCounts()[{id.device, id.inode}] : nullptr;
 }
 
 long WS::FileBytes() {
@@ -236,6 +253,7 @@ long WS::FileBytes() {
 }
 
 int WS::PutBytes(long offset, const char* bytes, size_t n) {
+  if (uint64_t* counter = Master()->WriteCounter) ++*counter;
   plat::MappedFile* map = Mapping();
   if (map && map->Writable()) return map->Write(static_cast<size_t>(offset), bytes, n) ? 1 : 0;
   File->Seek(static_cast<int32_t>(offset));

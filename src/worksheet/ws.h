@@ -201,6 +201,9 @@ class WS {
   // Makes what the file holds durable (at close, before a copy is taken,
   // at the end of an import or paste). 1 synced or nothing to sync.
   int SyncFile();
+  // Writes made to a data file by the sheets of this process, counted per
+  // file; a cache of a file's rows compares it to see whether they changed.
+  static uint64_t WritesTo(const plat::FileId& file);
   int InsertRow();
   int AddRecord();
   int DeleteRow();
@@ -471,6 +474,7 @@ class WS {
   // read and rewritten in place without a system call, and each store is
   // in the kernel's hands as soon as it is made.
   plat::MappedFile Map;
+  uint64_t* WriteCounter = nullptr;  // the master's, WritesTo's count of its file
   // Held by a master while its file is open for update: a second process
   // opening it for update is refused.
   plat::FileWriteLock WriteLock;
