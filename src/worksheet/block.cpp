@@ -197,7 +197,7 @@ int WS::ImportClipRows(int c1, int c2, int r1, int r2, CLIPREADER* wizard) {
 }
 
 int WS::ImportRows(int r1, int r2, CLIPREADER* wizard) {
-  HEADERHOLD hold(*this);
+  HEADERHOLD hold(*this, true);
   if (r2 == 0) r2 = 65535;
   if (r1 < 1) r1 = 1;
   GotoRow(std::min(r1, Rows));
@@ -266,7 +266,7 @@ int WS::ImportFromSpec(CLIPREADER* reader, CLIPREADER* wizard, int recalc) {
 }
 
 int WS::ImportSpecRows(CLIPREADER* reader, CLIPREADER* wizard, int recalc) {
-  HEADERHOLD hold(*this);
+  HEADERHOLD hold(*this, true);
   const int keptAuto = AutoRecalc;
   AutoRecalc = recalc;
   GotoRow(1);

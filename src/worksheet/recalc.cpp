@@ -44,6 +44,8 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
   // path; they must not start another pass over the same rows.
   if (RecalcNesting) return;
   NESTING nesting(*this);
+  // Every total the rows change goes to the headers once, at the end.
+  HEADERHOLD hold(*this);
   ROWKEEPER keep(*this);
   const int columns = Parms.Columns();
   if (c1 < 1) c1 = 1;
@@ -156,6 +158,7 @@ void WS::AddToColumnTotal(int column, double delta) {
     if (column < 1 || column > sheet->Parms.Columns() || !sheet->Parms.showTotals[column]) return;
     sheet->Totals[column] += delta;
     sheet->StoredOverflow[column] = 0;
+    sheet->HeaderChanged();
     if (sheet->Window) sheet->Window->DrawColumnTotal(column);
     WS* above = sheet->Parent ? sheet->Parent : sheet->ScheduleOwner;
     if (!above) return;

@@ -465,12 +465,14 @@ void WS::RecomputeOverflowedTotals() {
   }
 }
 
-WS::HEADERHOLD::HEADERHOLD(WS& sheet) : master_(sheet.Master()) {
-  if (!master_->HeadersHeld++)
+WS::HEADERHOLD::HEADERHOLD(WS& sheet, bool lookAtEnd) : master_(sheet.Master()), lookAtEnd_(lookAtEnd) {
+  master_->HeadersHeld++;
+  if (lookAtEnd_ && !master_->EndKnown++)
     if (plat::MappedFile* map = master_->Mapping()) map->Refresh();
 }
 
 WS::HEADERHOLD::~HEADERHOLD() {
+  if (lookAtEnd_) master_->EndKnown--;
   if (--master_->HeadersHeld) return;
   // Chains first, then the sheets that count them, as the rows were added.
   std::vector<WS*> pending;
@@ -478,6 +480,13 @@ WS::HEADERHOLD::~HEADERHOLD() {
     if (sheet->HeaderPending && sheet->Master() == master_) pending.push_back(sheet);
   std::stable_sort(pending.begin(), pending.end(), [](WS* a, WS* b) { return !a->IsMaster() && b->IsMaster(); });
   for (WS* sheet : pending) sheet->WriteHeader();
+}
+
+void WS::HeaderChanged() {
+  if (Master()->HeadersHeld)
+    HeaderPending = 1;
+  else
+    WriteHeader();
 }
 
 int WS::WriteHeader() {

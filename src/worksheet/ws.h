@@ -190,14 +190,19 @@ class WS {
   // than once per row. A kill meanwhile leaves counts the check repairs.
   class HEADERHOLD {
    public:
-    explicit HEADERHOLD(WS& sheet);
+    // lookAtEnd: the file's true end is looked at once, here, rather than
+    // at every row added (an import's many rows).
+    explicit HEADERHOLD(WS& sheet, bool lookAtEnd = false);
     ~HEADERHOLD();
     HEADERHOLD(const HEADERHOLD&) = delete;
     HEADERHOLD& operator=(const HEADERHOLD&) = delete;
 
    private:
     WS* master_;
+    bool lookAtEnd_;
   };
+  // The header changed: written now, or when the hold in force ends.
+  void HeaderChanged();
   // Makes what the file holds durable (at close, before a copy is taken,
   // at the end of an import or paste). 1 synced or nothing to sync.
   int SyncFile();
@@ -485,6 +490,7 @@ class WS {
   int ComputedLength = 0;    // kept while the file's own length is in use
   long KnownSize = 0;  // the master file's size, kept as records are written
   int HeadersHeld = 0;    // the master's: HEADERHOLDs in force
+  int EndKnown = 0;       // the master's: holds that looked at the file's end
   int HeaderPending = 0;  // a held header write not yet made
   // The printed length of Factor, kept for the header room checks.
   double FactorOf = 0;
