@@ -195,3 +195,38 @@ TEST_F(ProjectStartup, ProjectMenuOpensTheChosenJobAfterItsPasswordAndClosesIt) 
 }
 
 }  // namespace
+
+namespace {
+
+// The section list is edited modally under the exclusive hold: the command
+// returns only when the list's window has closed, and the project is back
+// in the shared hold, so another copy of the suite can open it again.
+TEST_F(ProjectStartup, SectionListIsEditedModallyAndTheHoldComesBackAfter) {
+  namespace am = plat::automation;
+  WriteBytes("Estimate.v6", "\"DEMO\"\r\n");
+  StartModule();
+  am::PumpPending();
+  PROJECT* p = CurrentProject;
+  ASSERT_NE(p, nullptr);
+  bool heldExclusively = false, sawWindow = false;
+  am::SetIdleHook([&] {
+    if (!p->SectionList || !p->SectionList->Window) return false;
+    sawWindow = true;
+    PROJECT other("DEMO", "data/");
+    heldExclusively = !other.Lock(CONTROLLOCK::kShared);
+    am::SetIdleHook(nullptr);
+    dynamic_cast<WSWDW*>(p->SectionList->Window)->Close();
+    return true;
+  });
+  p->EditCodeList();
+  am::SetIdleHook(nullptr);
+  EXPECT_TRUE(sawWindow);
+  EXPECT_TRUE(heldExclusively);
+  EXPECT_EQ(p->SectionList->Window, nullptr);
+  EXPECT_EQ(p->LockMode, CONTROLLOCK::kShared);
+  EXPECT_EQ(p->Changed, 1);
+  PROJECT other("DEMO", "data/");
+  EXPECT_TRUE(other.Lock(CONTROLLOCK::kShared));
+}
+
+}  // namespace

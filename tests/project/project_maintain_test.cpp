@@ -370,6 +370,16 @@ TEST_F(MaintainTest, APasswordThatCannotBeStoredLeavesTheOldOne) {
   EXPECT_STREQ(p.Defaults.Password, "");
 }
 
+TEST_F(MaintainTest, AProjectHeldExclusivelyByAnotherProcessIsNotOpenedHere) {
+  WriteProject("BUSY");
+  OTHERHOLDER other(Folder("BUSY") + "BUSY.CONTROL", CONTROLLOCK::kExclusive);
+  ASSERT_EQ(other.Got(), 1);
+  EXPECT_EQ(OpenProjectCode("BUSY", 1), 0);
+  EXPECT_EQ(services.Texts("error").back(), "Cannot OPEN,Project in USE");
+  EXPECT_EQ(CurrentProject, nullptr);
+  for (PROJECT* p : OpenProjects) EXPECT_EQ(p, nullptr);
+}
+
 TEST_F(MaintainTest, OptimiseRewritesEverySectionAndReturnsToTheSharedHold) {
   WriteProject("OPT");
   PROJECT* p = Open("OPT");
