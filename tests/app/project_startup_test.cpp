@@ -24,6 +24,7 @@
 #include "worksheet/clip_services.h"
 #include "worksheet/fmt.h"
 #include "worksheet/formula_services.h"
+#include "worksheet/worksheet_generic.h"
 #include "wswindow/wswdw.h"
 
 using apptest::Exists;
@@ -227,6 +228,37 @@ TEST_F(ProjectStartup, SectionListIsEditedModallyAndTheHoldComesBackAfter) {
   EXPECT_EQ(p->Changed, 1);
   PROJECT other("DEMO", "data/");
   EXPECT_TRUE(other.Lock(CONTROLLOCK::kShared));
+}
+
+}  // namespace
+
+namespace {
+
+// The area sheet opens in a window of its own; when its edit ends the sheet
+// is freed and the gross floor area is what its fourth column adds up to.
+TEST_F(ProjectStartup, AreaSheetOpensInAWindowAndItsEndStoresTheFloorArea) {
+  namespace am = plat::automation;
+  WriteBytes("Estimate.v6", "\"DEMO\"\r\n");
+  StartModule();
+  am::PumpPending();
+  PROJECT* p = CurrentProject;
+  ASSERT_NE(p, nullptr);
+  p->GrossFloorAreaValue = 99;
+  p->Command(16);
+  am::PumpPending();
+  ASSERT_NE(p->AreaSheet, nullptr);
+  auto* window = dynamic_cast<WSWDW*>(p->AreaSheet->Window);
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(am::FindByTitle("Measuring Building Areas"), 0u);
+  EXPECT_EQ(p->Changed, 1);
+  // A second request brings the same sheet forward.
+  WS* first = p->AreaSheet;
+  p->EditArea();
+  EXPECT_EQ(p->AreaSheet, first);
+  window->Close();
+  am::PumpPending();
+  EXPECT_EQ(p->AreaSheet, nullptr);
+  EXPECT_EQ(p->GrossFloorAreaValue, p->ReadArea());
 }
 
 }  // namespace
