@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/vkeys.h"
 #include "project/open_projects.h"
+#include "project/project_commands.h"
 #include "project/project.h"
 #include "project/project_services.h"
 #include "support/fixture_builder.h"
@@ -259,6 +260,44 @@ TEST_F(ProjectStartup, AreaSheetOpensInAWindowAndItsEndStoresTheFloorArea) {
   am::PumpPending();
   EXPECT_EQ(p->AreaSheet, nullptr);
   EXPECT_EQ(p->GrossFloorAreaValue, p->ReadArea());
+}
+
+}  // namespace
+
+namespace {
+
+// A new project as a user makes one: the new-project dialog, the copy of
+// the template under the new code, the project opened and its section list
+// edited until its window closes.
+TEST_F(ProjectStartup, NewProjectFromTheStandardTemplateOpensWithItsSectionList) {
+  namespace am = plat::automation;
+  StartModule();
+  am::PumpPending();
+  ASSERT_EQ(CurrentProject, nullptr);
+  am::OnWindowOpen("CreateNewProjectModal", [](plat::Hwnd d) {
+    am::SetControlText(d, 3, "HOUSE1");
+    am::PressControl(d, 1);
+  });
+  bool listShown = false;
+  am::SetIdleHook([&] {
+    PROJECT* p = CurrentProject;
+    if (!p || !p->SectionList || !p->SectionList->Window) {
+      return false;
+    }
+    listShown = true;
+    am::SetIdleHook(nullptr);
+    dynamic_cast<WSWDW*>(p->SectionList->Window)->Close();
+    return true;
+  });
+  ProjectMenuCommand(kProjectMenuGroup, 1);
+  am::SetIdleHook(nullptr);
+  am::PumpPending();
+  EXPECT_TRUE(listShown);
+  ASSERT_NE(CurrentProject, nullptr);
+  EXPECT_EQ(ProjectServices().JobCode(CurrentProject), "HOUSE1");
+  EXPECT_TRUE(plat::Exists("data/HOUSE1.Dir/HOUSE1.CONTROL"));
+  EXPECT_TRUE(plat::Exists("data/Templates/Standard.Dir/Standard.CONTROL"));
+  EXPECT_EQ(CurrentProject->LockMode, CONTROLLOCK::kShared);
 }
 
 }  // namespace
