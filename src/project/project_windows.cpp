@@ -1,6 +1,8 @@
 // The project's answers to the worksheet window.
 #include "project/project_windows.h"
 
+#include <cstdio>
+
 #include "project/bqitem.h"
 #include "project/project.h"
 #include "worksheet/ews.h"
@@ -133,4 +135,63 @@ std::vector<int> PROJECTWINDOWSERVICES::BillItemRows(WSPROJECT* project, WS& she
     if (item.HeadingType() == 0) rows.push_back(item.AmountLine > 0 ? item.AmountLine : row);
   }
   return rows;
+}
+
+std::vector<WINDOWENTRY> PROJECTWINDOWSERVICES::OpenWindows(WSPROJECT* project) {
+  std::vector<WINDOWENTRY> list;
+  PROJECT* p = Of(project);
+  if (!p) return list;
+  constexpr size_t kMost = 19;
+  auto windowOf = [](WS* sheet) { return sheet ? dynamic_cast<WDW*>(sheet->Window) : nullptr; };
+  for (EWS* section : p->CachedSections) {
+    WDW* w = windowOf(section);
+    if (!w || list.size() >= kMost) continue;
+    list.push_back({p->SectionName(section->Def.Section), w});
+    for (WS* child : section->Children) {
+      WDW* cw = windowOf(child);
+      if (!cw || list.size() >= kMost) continue;
+      const char* label = child->Kind == WSK_QUANTITY ? "Qty" : child->Kind == WSK_RATE ? "Rate"
+                          : child->Kind == WSK_SCHEDULE ? "Schedule" : "Sheet";
+      const char* name = child->Title[0] ? child->Title : child->Def.Title;
+      char text[64];
+      std::snprintf(text, sizeof text, "   %.30s (%s)", name, label);
+      list.push_back({text, cw});
+    }
+  }
+  for (WS* sheet : p->OpenVettingSheets) {
+    WDW* w = windowOf(sheet);
+    if (w && list.size() < kMost) list.push_back({sheet->Title, w});
+  }
+  return list;
+}
+
+int PROJECTWINDOWSERVICES::SectionCount(WSPROJECT* project) {
+  PROJECT* p = Of(project);
+  return p ? p->SectionCount() : 0;
+}
+
+std::string PROJECTWINDOWSERVICES::SectionName(WSPROJECT* project, int section) {
+  PROJECT* p = Of(project);
+  return p ? p->SectionName(section) : std::string();
+}
+
+int PROJECTWINDOWSERVICES::SectionFileExists(WSPROJECT* project, int section) {
+  PROJECT* p = Of(project);
+  return p ? p->SectionFileExists(section) : 0;
+}
+
+void PROJECTWINDOWSERVICES::NamedSections(WSPROJECT* project, int& first, int& last) {
+  PROJECT* p = Of(project);
+  first = p ? p->FirstSection : 1;
+  last = p ? p->LastSection : 1;
+}
+
+int PROJECTWINDOWSERVICES::OpenSection(WSPROJECT* project, int section, WSWDW* source) {
+  PROJECT* p = Of(project);
+  if (!p) return 0;
+  // The next window takes this one's column layout.
+  if (source) p->InheritedLayout = &source->SavedParms;
+  int opened = p->OpenSectionWorksheet(section, source);
+  p->InheritedLayout = nullptr;  // the source may close next
+  return opened;
 }

@@ -27,6 +27,12 @@ class PROJECTWINDOWSERVICES : public WINDOWPROJECT {
   std::string ExternalLibraryCode(WSPROJECT* project) override;
   void ChangeExternalLibrary(WSPROJECT* project, const std::string& jobCode) override;
   std::vector<int> BillItemRows(WSPROJECT* project, WS& sheet, int first, int last) override;
+  std::vector<WINDOWENTRY> OpenWindows(WSPROJECT* project) override;
+  int SectionCount(WSPROJECT* project) override;
+  std::string SectionName(WSPROJECT* project, int section) override;
+  int SectionFileExists(WSPROJECT* project, int section) override;
+  void NamedSections(WSPROJECT* project, int& first, int& last) override;
+  int OpenSection(WSPROJECT* project, int section, WSWDW* source) override;
 };
 
 PROJECTWINDOWSERVICES& ProjectWindowServices();
