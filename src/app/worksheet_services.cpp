@@ -25,6 +25,7 @@
 #include "worksheet/clip_services.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
+#include "wswindow/changeparms.h"
 #include "wswindow/import_dialog.h"
 #include "wswindow/pickers.h"
 #include "wswindow/ws_dialogs.h"
@@ -65,6 +66,9 @@ class APPWSSERVICES : public WSSERVICES {
     return pick ? CreatePickerWindow(sheet, title, menu) : CreateWorksheetWindow(sheet, title, menu);
   }
   void EndModalLoop() override { ModalLoopActive = 0; }
+  void RunParameterDialog(WS& sheet, int choice) override {
+    CHANGEPARMS dialog(&sheet, dynamic_cast<WSWDW*>(sheet.Window), choice);
+  }
   void DestroySheetWindow(WSWINDOW* window) override { DestroyWorksheetWindow(window); }
 };
 

@@ -5,6 +5,9 @@
 
 #include "project/bqitem.h"
 #include "project/project.h"
+#include "project/schedule_table.h"
+#include "project/project_open.h"
+#include "platform/files.h"
 #include "worksheet/ews.h"
 #include "project/project_host.h"
 #include "ui/project_services.h"
@@ -194,4 +197,74 @@ int PROJECTWINDOWSERVICES::OpenSection(WSPROJECT* project, int section, WSWDW* s
   int opened = p->OpenSectionWorksheet(section, source);
   p->InheritedLayout = nullptr;  // the source may close next
   return opened;
+}
+
+namespace {
+
+int AnySectionData(PROJECT& p) {
+  for (int section = 1; section <= p.SectionCount(); ++section)
+    if (p.SectionFileExists(section)) return 1;
+  return 0;
+}
+
+}  // namespace
+
+std::string PROJECTWINDOWSERVICES::DataLostByLayoutChange(WSPROJECT* project, int kind) {
+  PROJECT* p = Of(project);
+  if (!p) return "";
+  const char* sections = AnySectionData(*p) ? "the data of every section worksheet" : "";
+  std::string lost;
+  auto add = [&](const char* what) {
+    if (!what[0]) return;
+    if (!lost.empty()) lost += ", ";
+    lost += what;
+  };
+  switch (kind) {
+    case WSK_QUANTITY:
+    case WSK_RATE: add("the resource library"); [[fallthrough]];
+    case WSK_CODELIST: add("the section code list"); [[fallthrough]];
+    case WSK_ESTIMATE: add(sections); break;
+    case WSK_RESOURCES: add("the resource library"); break;
+    default: break;
+  }
+  return lost;
+}
+
+void PROJECTWINDOWSERVICES::DiscardLayoutData(WSPROJECT* project, int kind) {
+  PROJECT* p = Of(project);
+  if (!p) return;
+  auto discardSections = [&] {
+    for (int section = 1; section <= p->SectionCount(); ++section)
+      if (p->SectionFileExists(section)) plat::DeleteFile(p->SectionFilePath(section));
+  };
+  auto discardSheet = [](WS* sheet) {
+    if (!sheet) return;
+    while (sheet->OpenCount > 0) sheet->Close();
+    plat::DeleteFile(sheet->DataFileName);
+  };
+  switch (kind) {
+    case WSK_QUANTITY:
+    case WSK_RATE: discardSheet(p->OwnResources); [[fallthrough]];
+    case WSK_CODELIST: discardSheet(p->SectionList.get()); [[fallthrough]];
+    case WSK_ESTIMATE: discardSections(); break;
+    case WSK_RESOURCES: discardSheet(p->OwnResources); break;
+    default: break;
+  }
+}
+
+void PROJECTWINDOWSERVICES::ParametersChanged(WSPROJECT* project, int kind) {
+  PROJECT* p = Of(project);
+  if (!p) return;
+  if (kind == WSK_ESTIMATE || kind == WSK_QUANTITY || kind == WSK_RATE) p->ReadParmsFiles();
+  CheckStructure(*p);
+}
+
+int PROJECTWINDOWSERVICES::StructureInUse(WSPROJECT* project, const std::string& structure) {
+  PROJECT* p = Of(project);
+  if (!p || !p->Schedules) return 0;
+  for (int n = 1; n <= p->Schedules->Count(); ++n) {
+    const auto& e = p->Schedules->Entry(n);
+    if (structure == e.Name && e.Count != 0) return 1;
+  }
+  return 0;
 }

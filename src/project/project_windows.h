@@ -33,6 +33,10 @@ class PROJECTWINDOWSERVICES : public WINDOWPROJECT {
   int SectionFileExists(WSPROJECT* project, int section) override;
   void NamedSections(WSPROJECT* project, int& first, int& last) override;
   int OpenSection(WSPROJECT* project, int section, WSWDW* source) override;
+  std::string DataLostByLayoutChange(WSPROJECT* project, int kind) override;
+  void DiscardLayoutData(WSPROJECT* project, int kind) override;
+  void ParametersChanged(WSPROJECT* project, int kind) override;
+  int StructureInUse(WSPROJECT* project, const std::string& structure) override;
 };
 
 PROJECTWINDOWSERVICES& ProjectWindowServices();

@@ -82,6 +82,15 @@ class WINDOWPROJECT {
   virtual int SectionFileExists(WSPROJECT*, int /*section*/) { return 0; }
   virtual void NamedSections(WSPROJECT*, int& first, int& last) { first = last = 1; }
   virtual int OpenSection(WSPROJECT*, int /*section*/, WSWDW* /*source*/) { return 0; }
+  // A record layout change of the parameters of a sheet kind: what data
+  // it discards, named for the user ("" when none), and the discarding.
+  virtual std::string DataLostByLayoutChange(WSPROJECT*, int /*kind*/) { return ""; }
+  virtual void DiscardLayoutData(WSPROJECT*, int /*kind*/) {}
+  // The parameters of a sheet of the kind have changed (the master
+  // parameters are read again and the structure checked).
+  virtual void ParametersChanged(WSPROJECT*, int /*kind*/) {}
+  // Whether schedules of the structure exist (its layout is then fixed).
+  virtual int StructureInUse(WSPROJECT*, const std::string& /*structure*/) { return 0; }
 };
 
 // The default until the project layer installs its own: keeps what it is
