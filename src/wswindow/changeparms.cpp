@@ -65,7 +65,6 @@ CHANGEPARMS::CHANGEPARMS(WS* sheet, WSWDW* window, int mode, int structureEditab
   Filling = 0;
   Enable();
   MakeTopmost();
-  MakeModal();
   RunModal();
 
   if (Result == 1) {

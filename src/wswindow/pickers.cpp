@@ -570,7 +570,6 @@ std::string AskJobCode(const char* prompt, std::function<int(std::string&)> chec
   {
     SELECTJOB dialog(prompt, code, check);
     if (dialog.Exists()) {
-      dialog.MakeModal();
       dialog.RunModal();
     } else {
       code.clear();

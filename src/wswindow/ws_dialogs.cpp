@@ -26,7 +26,6 @@ SORTTYPE::SORTTYPE() {
   Show();
   SelectRadio(3, 5, 3);
   SelectRadio(6, 7, 6);
-  MakeModal();
   RunModal();
   EnableAllWindows();
   if (hwnd) Destroy();
@@ -64,7 +63,6 @@ EDITTEXT::EDITTEXT(char* text, int size, int x, int y, WS* sheet) : Text(text), 
   MoveTo(x, y);
   Show();
   FocusItem(3);
-  MakeModal();
   RunModal();
   EnableAllWindows();
   if (hwnd) Destroy();
@@ -136,7 +134,6 @@ AUTONUMBER::AUTONUMBER(int section, int withSection, const std::string& separato
   SetEditLimit(4, 9);
   Fill();
   Result = 2;
-  MakeModal();
   RunModal();
   EnableAllWindows();
   if (hwnd) Destroy();
@@ -213,7 +210,6 @@ ADDRC::ADDRC(RESOURCERECORD& record, int showScde, int focusOk) : Record(record)
   HideItems(16, 16);
   Show();
   FocusItem(focusOk ? 1 : 3);
-  MakeModal();
   for (;;) {
     Result = 0;
     RunModal();
