@@ -12,6 +12,7 @@
 #include "project/project_host.h"
 #include "ui/project_services.h"
 #include "worksheet/fmt.h"
+#include "wswindow/ws_dialogs.h"
 #include "wswindow/wswdw.h"
 
 namespace {
@@ -267,4 +268,8 @@ int PROJECTWINDOWSERVICES::StructureInUse(WSPROJECT* project, const std::string&
     if (structure == e.Name && e.Count != 0) return 1;
   }
   return 0;
+}
+
+void PROJECT::RunAddResourceDialog(RESOURCERECORD& record, int scdeColumn, int argument) {
+  AskNewResource(record, scdeColumn != 0, argument);
 }
