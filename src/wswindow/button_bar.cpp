@@ -13,6 +13,8 @@
 #include "ui/draw.h"
 #include "ui/wait.h"
 #include "ui/system_settings.h"
+#include "worksheet/billitem.h"
+#include "worksheet/ews.h"
 #include "worksheet/rcf.h"
 #include "worksheet/ws.h"
 #include "wswindow/window_project.h"
@@ -147,6 +149,10 @@ void WSWDW::OnButton(int code) {
       if (target) target->ChooseResourceLibrary(name.c_str());
       return;
     }
+    case kBitmapPreviousItem:
+    case kBitmapNextItem:
+      StepBillItem(code == kBitmapNextItem ? 1 : -1);
+      return;
     case kBitmapViewMode:
       ToggleViewMode();
       return;
@@ -267,4 +273,53 @@ void WSWDW::StepSection(int direction) {
       OpenSectionFromHere(section);
       return;
     }
+}
+
+void WSWDW::StepBillItem(int direction) {
+  if (!Sheet || Sheet->Kind != WSK_BQRATE) return;
+  auto* parent = dynamic_cast<EWS*>(Sheet->Parent);
+  if (!parent || parent->Rows < 1) return;
+  const int keepRow = parent->CurrentRow;
+  const int current = parent->ItemRow > 0 ? parent->ItemRow : keepRow;
+  // The parent's items in order, each with whether its rate or cost is
+  // worked up in a linked sheet.
+  struct ITEM {
+    int first = 0;
+    int linked = 0;
+  };
+  std::vector<ITEM> items;
+  int at = -1;
+  for (int row = 1, next = 0; row <= parent->Rows; row = next) {
+    BILLITEMRUN item;
+    if (!ReadBillItem(*parent, row, item, next) || next <= row) break;
+    ITEM entry{item.First, 0};
+    for (int r = item.First; r < next && r <= parent->Rows; ++r) {
+      if (!parent->GotoRow(r)) break;
+      for (int column : {static_cast<int>(parent->RATE), static_cast<int>(parent->COST)})
+        if (column > 0 && parent->CellPtr(column)[0] == '`') entry.linked = 1;
+    }
+    if (item.First <= current) at = static_cast<int>(items.size());
+    items.push_back(entry);
+  }
+  int found = -1;
+  for (int i = at + direction; i >= 0 && i < static_cast<int>(items.size()); i += direction)
+    if (items[static_cast<size_t>(i)].linked) {
+      found = i;
+      break;
+    }
+  if (found < 0) {
+    // Nothing further that way: the item it started from stays current.
+    parent->GotoRow(keepRow);
+    return;
+  }
+  const int first = items[static_cast<size_t>(found)].first;
+  if (direction < 0) {
+    ListFirst = std::min(ListFirst, first);
+  } else if (first > ListLast) {
+    PaintTopStrip();
+    ListFirst = first;
+  }
+  parent->ItemRow = first;
+  parent->GotoRow(first);
+  parent->RefreshLinkedWorkup();
 }

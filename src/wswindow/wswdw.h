@@ -342,6 +342,7 @@ class WSWDW : public WDW, public WSWINDOW {
   void ChooseSection();          // button 199
   void StepSection(int direction);  // buttons 200 and 201
   void OpenSectionFromHere(int section);
+  void StepBillItem(int direction);  // buttons 165 and 166
 
   // ---- find and replace (find_replace.cpp) ----
   void Find(const char* text);
