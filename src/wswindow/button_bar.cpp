@@ -33,7 +33,8 @@ int WSWDW::FindButtonIndex(int id) const {
 
 namespace {
 
-const COLOUR kFace{192, 192, 192};
+// Button labels are drawn in black on the raised face.
+const COLOUR kFace{0, 0, 0};
 
 }  // namespace
 

@@ -388,7 +388,7 @@ void SELECTSCHEDULEWDW::OnButton(int code) {
 }
 
 void SELECTSCHEDULEWDW::PaintButtonBar() {
-  const COLOUR face{192, 192, 192};
+  const COLOUR face{0, 0, 0};  // the labels' ink
   DrawTextButton(160, 0, 0, 40, 20, "Local", face, "Choose a LOCAL Schedule");
   DrawTextButton(161, 40, 0, 40, 20, "Ext'l", face, "Choose an EXTERNAL Schedule");
   if (!StructureEditing) return;
