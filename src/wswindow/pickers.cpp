@@ -252,7 +252,8 @@ void SELECTRCWDW::OnChar(const plat::Msg& msg, int code) {
   const int program = IsProgramKeyCode(msg, code);
   WS& s = *Sheet;
   SelectRowAndSectionTotals(0);
-  if (!program && code == kEnter) return Accept(plat::IsCtrlDown() ? 1 : 0);
+  // Ctrl+Enter arrives as a line feed.
+  if (!program && (code == kEnter || code == '\n')) return Accept(plat::IsCtrlDown() || code == '\n' ? 1 : 0);
   if ((!program && code == kEsc) || (program && code == kCloseKey)) return Close();
   if (!program && code == '?') {
     // The library choice ends this selection and starts another from the
