@@ -50,8 +50,12 @@ class PROJECTHOST {
   virtual int AskTemplateName(PROJECT& project, std::string& name, int& keepData);
   virtual std::string EnterJobCode(const std::string& prompt);
   // The defaults dialog on the project (it writes the fields into the
-  // project as they change). The default says it is not there.
+  // project as they change). The default runs the project layer's dialog.
   virtual void EditProjectDefaults(PROJECT& project);
+  // The stored (scrambled) form of a new project password; "" when it
+  // cannot be stored. The scramble is the application's: this default
+  // stores none.
+  virtual std::string ScramblePassword(const std::string& clear);
 };
 
 // The recording host: answers from its fields and notes what it was asked.
@@ -84,6 +88,9 @@ class RECORDINGPROJECTHOST : public PROJECTHOST {
   int AskTemplateName(PROJECT& project, std::string& name, int& keepData) override;
   std::string EnterJobCode(const std::string& prompt) override;
   void EditProjectDefaults(PROJECT&) override { Steps.push_back("defaults"); }
+  // A visible stand-in scramble, so that tests see what was stored.
+  std::string ScramblePassword(const std::string& clear) override { return Scrambles ? "~" + clear : ""; }
+  int Scrambles = 1;
 };
 
 PROJECTHOST& ProjectHost();
