@@ -159,6 +159,29 @@ class WsWdwTypingTest : public WsWindowTest {
     return h;
   }
 
+  // One random editing command of the undo property, typed into the
+  // window in front; its number for the log.
+  std::string RandomEditStep(std::mt19937& random) {
+    const int what = static_cast<int>(random() % 16);
+    switch (what) {
+      case 0: case 1: case 2: Type(std::string(1, static_cast<char>('a' + random() % 26))); break;
+      case 3: Type(" 7"); break;
+      case 4: Key(plat::kVkBack); break;
+      case 5: Key(plat::kVkDelete); break;
+      case 6: Key(random() % 2 ? plat::kVkDown : plat::kVkUp); break;
+      case 7: Key(random() % 2 ? plat::kVkRight : plat::kVkLeft); break;
+      case 8: KeyWith(plat::kVkInsert, {plat::kVkControl}); break;
+      case 9: KeyWith(plat::kVkDelete, {plat::kVkControl}); break;
+      case 10: KeyWith(plat::kVkDelete, {plat::kVkShift}); break;
+      case 11: KeyWith(plat::kVkDown, {plat::kVkShift}); Key(plat::kVkDelete); break;
+      case 12: KeyWith('X', {plat::kVkControl}); break;
+      case 13: KeyWith('V', {plat::kVkControl}); break;
+      case 14: KeyWith('B', {plat::kVkControl}); break;
+      case 15: Key(plat::kVkF1 + 10); break;  // ditto
+    }
+    return std::to_string(what) + " ";
+  }
+
   RECORDINGCLIPSERVICES plainClip;
   class CLIP : public WINDOWCLIPSERVICES {} clip;
   RECORDINGFRAMESERVICES frame;
@@ -527,24 +550,7 @@ TEST_F(WsWdwTypingTest, UndoingEverythingGivesBackTheFileByteForByte) {
     std::mt19937 random(4242 + round);
     std::string log;
     for (int step = 0; step < 60 && w->UndoCount() < 14; ++step) {
-      const int what = static_cast<int>(random() % 16);
-      log += std::to_string(what) + " ";
-      switch (what) {
-        case 0: case 1: case 2: Type(std::string(1, static_cast<char>('a' + random() % 26))); break;
-        case 3: Type(" 7"); break;
-        case 4: Key(plat::kVkBack); break;
-        case 5: Key(plat::kVkDelete); break;
-        case 6: Key(random() % 2 ? plat::kVkDown : plat::kVkUp); break;
-        case 7: Key(random() % 2 ? plat::kVkRight : plat::kVkLeft); break;
-        case 8: KeyWith(plat::kVkInsert, {plat::kVkControl}); break;
-        case 9: KeyWith(plat::kVkDelete, {plat::kVkControl}); break;
-        case 10: KeyWith(plat::kVkDelete, {plat::kVkShift}); break;
-        case 11: KeyWith(plat::kVkDown, {plat::kVkShift}); Key(plat::kVkDelete); break;
-        case 12: KeyWith('X', {plat::kVkControl}); break;
-        case 13: KeyWith('V', {plat::kVkControl}); break;
-        case 14: KeyWith('B', {plat::kVkControl}); break;
-        case 15: Key(plat::kVkF1 + 10); break;  // ditto
-      }
+      log += RandomEditStep(random);
       ASSERT_EQ(s.Window, w) << log;
       ExpectSound(w, log);
     }
@@ -562,6 +568,45 @@ TEST_F(WsWdwTypingTest, UndoingEverythingGivesBackTheFileByteForByte) {
     EXPECT_EQ(startHeader.highest, h.highest) << log;
     EXPECT_EQ(startHeader.totals, h.totals) << log;
     ExpectSound(w, "after undo");
+  }
+}
+
+// The same property with two windows open side by side and the clock
+// frozen (no timed backup between keys): the edits go to the window in
+// front, which changes at random; undoing all in each window gives back
+// both files, and one window's steps never touch the other's sheet.
+TEST_F(WsWdwTypingTest, UndoInTwoWindowsGivesBackBothFiles) {
+  am::UseManualClock();
+  UndoLevels = 15;
+  for (int round = 0; round < 3; ++round) {
+    WSWDW* w[2] = {Open(8, "L" + std::to_string(round)), Open(8, "R" + std::to_string(round))};
+    ASSERT_NE(w[0], nullptr);
+    ASSERT_NE(w[1], nullptr);
+    w[1]->ImmediateWrite = round % 2;
+    std::string start[2], log;
+    for (int k = 0; k < 2; ++k) start[k] = DataOf(Flushed(w[k]), w[k]);
+    std::mt19937 random(777 + round);
+    for (int step = 0; step < 60 && w[0]->UndoCount() < 14 && w[1]->UndoCount() < 14; ++step) {
+      const int k = static_cast<int>(random() % 2);
+      w[k]->Activate();
+      am::PumpPending();
+      log += (k ? "R" : "L") + RandomEditStep(random);
+      ASSERT_EQ(w[k]->Sheet->Window, w[k]) << log;
+    }
+    for (int k = 0; k < 2; ++k) {
+      w[k]->Activate();
+      am::PumpPending();
+      while (w[k]->UndoCount() > 0) {
+        const int before = w[k]->UndoCount();
+        KeyWith('Z', {plat::kVkControl});
+        ASSERT_EQ(before - 1, w[k]->UndoCount()) << log;
+      }
+    }
+    for (int k = 0; k < 2; ++k) {
+      w[k]->GoToCell(1, 1);  // the view record keeps where the cursor is
+      EXPECT_TRUE(start[k] == DataOf(Flushed(w[k]), w[k])) << "round " << round << " window " << k << ": " << log;
+      ExpectSound(w[k], "after undo");
+    }
   }
 }
 
