@@ -83,7 +83,7 @@ TYPINGSHEET& Sheet(int rows) {
     }
     char code[16], description[40], qty[16];
     std::snprintf(code, sizeof code, "C%05d", r);
-    std::snprintf(description, sizeof description, "Line %d", r);
+    std::snprintf(description, sizeof description, "Line %05d", r);  // the same length in both sheets
     std::snprintf(qty, sizeof qty, "%d", r % 97);
     s.SetCell(r, 1, code);
     s.SetCell(r, 2, description);
