@@ -188,10 +188,11 @@ class APPPROJECTHOST : public PROJECTHOST {
     if (stored.empty()) return 1;
     return answer == UnscramblePassword(stored.c_str()) || answer == UnscramblePassword2(stored.c_str());
   }
-  std::string ScramblePassword(const std::string& clear) override {
-    if (clear.empty() || clear.size() > static_cast<size_t>(kPasswordMax) || !PasswordCanBeStored(clear.c_str()))
-      return "";
-    return ::ScramblePassword(clear.c_str());
+  int StorePassword(const std::string& clear, std::string& stored) override {
+    char out[kPasswordMax + 2];
+    if (!StorablePassword(clear.c_str(), out, static_cast<int>(sizeof out))) return 0;
+    stored = out;
+    return 1;
   }
 };
 APPPROJECTHOST gProjectHost;

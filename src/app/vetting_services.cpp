@@ -9,6 +9,7 @@
 #include "app/file_choosers.h"
 #include "app/system.h"
 #include "app/system_menus.h"
+#include "app/vetting_generation.h"
 #include "base/paths.h"
 #include "platform/printer.h"
 #include "print/printer.h"
@@ -17,6 +18,7 @@
 #include "print/printjob.h"
 #include "project/project.h"
 #include "ui/services.h"
+#include "vetting/main_commands.h"
 #include "vetting/vetting_host.h"
 #include "vetting/vetting_reports.h"
 
@@ -58,9 +60,6 @@ class APPVETTINGHOST : public VETTINGHOST {
     if (lent) PrinterSetupData().device.reset();
     return ok;
   }
-  void PrintVettingReports(PROJECT* project, int item) override {
-    if (project) ::PrintVettingReports(*project, item);
-  }
   void SystemMenu(int item) override { DoSystemMenu(item); }
   void HelpMenu(int item) override {
     if (System()) System()->HelpMenu(item);
@@ -91,7 +90,22 @@ class APPVETTINGHOST : public VETTINGHOST {
 
 APPVETTINGHOST gVettingHost;
 
+// Generation from the worksheet menus runs with the program's windows, as
+// from the main menu.
+class APPVETTINGCOMMANDS : public VETTINGLAYERCOMMANDS {
+ public:
+  void GenerateVettingSheets(PROJECT& project) override { RunVettingGeneration(&project); }
+};
+APPVETTINGCOMMANDS gVettingCommands;
+
 }  // namespace
 
-void InstallVettingServices() { SetVettingHost(&gVettingHost); }
-void RemoveVettingServices() { SetVettingHost(nullptr); }
+void InstallVettingServices() {
+  SetVettingHost(&gVettingHost);
+  SetVettingCommands(&gVettingCommands);
+}
+
+void RemoveVettingServices() {
+  SetVettingCommands(nullptr);
+  SetVettingHost(nullptr);
+}

@@ -168,15 +168,9 @@ void PROJECTDEFAULTS::SetPassword() {
   if (IsChecked(kPassword)) {
     std::string answer;
     // Typed into a masked field: a password is never shown as it is typed.
-    if (ProjectHost().AskPassword("Enter NEW Password", answer) && !answer.empty()) {
-      const std::string stored = ProjectHost().ScramblePassword(answer);
-      if (stored.empty()) {
-        ShowErrorMessage("That password cannot be stored,Choose another one");
-      } else {
-        Put(d.Password, sizeof d.Password, stored);
-        passwordSet = 1;
-      }
-    }
+    if (ProjectHost().AskPassword("Enter NEW Password", answer) && !answer.empty() &&
+        SetProjectPassword(project, answer))
+      passwordSet = 1;
   } else {
     d.Password[0] = 0;
     passwordSet = 0;

@@ -366,6 +366,21 @@ void PROJECT::EditDefaults() {
   SetFlagFile(kNoCollectResources, 1);
 }
 
+int SetProjectPassword(PROJECT& project, const std::string& clear) {
+  if (clear.empty()) {
+    project.Defaults.Password[0] = 0;
+    return 1;
+  }
+  std::string stored;
+  if (!ProjectHost().StorePassword(clear.substr(0, 27), stored) ||
+      stored.size() >= sizeof project.Defaults.Password) {
+    Services().ShowError("This PASSWORD cannot be stored,Choose another");
+    return 0;
+  }
+  std::snprintf(project.Defaults.Password, sizeof project.Defaults.Password, "%s", stored.c_str());
+  return 1;
+}
+
 void PROJECT::EditArea() {
   if (AreaSheet) {
     if (AreaSheet->Window) ProjectHost().ActivateSheetWindow(AreaSheet->Window);
@@ -623,7 +638,13 @@ std::string PROJECTHOST::EnterJobCode(const std::string& prompt) { return ::Ente
 
 void PROJECTHOST::EditProjectDefaults(PROJECT& project) { RunProjectDefaultsDialog(project); }
 
-std::string PROJECTHOST::ScramblePassword(const std::string&) { return ""; }
+int PROJECTHOST::StorePassword(const std::string&, std::string&) { return 0; }
+
+int RECORDINGPROJECTHOST::StorePassword(const std::string& clear, std::string& stored) {
+  if (clear == Unstorable) return 0;
+  stored = "<" + clear + ">";
+  return 1;
+}
 
 int RECORDINGPROJECTHOST::AskNewProject(std::string& job, std::string& templateName) {
   Prompts.push_back("new project");

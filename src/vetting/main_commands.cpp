@@ -18,6 +18,8 @@
 #include "ui/wait.h"
 #include "ui/window_table.h"
 #include "vetting/transfer.h"
+#include "vetting/vetgen.h"
+#include "vetting/vetting_reports.h"
 #include "vetting/vetting_sheets.h"
 #include "worksheet/worksheet_generic.h"
 #include "wswindow/wswdw.h"
@@ -87,7 +89,7 @@ void SelectVettingSheet(PROJECT* p) {
   {
     SCLIST list(p);
     if (list.ParmsFailed || !list.DataFileExists()) {
-      ShowInformation(kEditListFirst);
+      Services().Inform(kEditListFirst);
       return;
     }
     if (!list.Open(RF_READ)) return;
@@ -149,12 +151,12 @@ void AcceptTaggedQuotes(PROJECT* p) {
   SCLIST list(p);
   CloseProjectSheets(p);
   WAITSTATE wait;
-  ShowStatus("Accepting Tagged Items", 1);
+  Services().StatusLine(1, "Accepting Tagged Items");
   if (!list.ParmsFailed && list.DataFileExists() && list.Open(RF_READ)) {
     for (int r = 1; r <= list.Rows; ++r) {
       const std::string code = list.PeekCell(r, 1);
       if (code.empty()) continue;
-      ShowStatus(list.PeekCell(r, 2).c_str(), 4);
+      Services().StatusLine(4, list.PeekCell(r, 2).c_str());
       VETSHEET sheet(p, code);
       if (!sheet.ParmsFailed && sheet.DataFileExists() && sheet.Open(RF_UPDATE)) {
         sheet.RecalculateAccepted();
@@ -163,16 +165,16 @@ void AcceptTaggedQuotes(PROJECT* p) {
     }
     list.Close();
   }
-  ShowReady();
+  Services().StatusLine(1, "Ready");
 }
 
 int EraseAllVettingSheets(PROJECT* p) {
   if (!p) return 0;
-  if (!AskYesNo("Erase ALL Vetting Sheets?")) return 0;
+  if (!Services().Confirm("Erase ALL Vetting Sheets?")) return 0;
   // Open sheets would write themselves back over the erased files.
   CloseProjectSheets(p);
   DeleteFiles("*.*", p->VettingFolder);
-  ShowInformation("Vetting Sheets Erased");
+  Services().Inform("Vetting Sheets Erased");
   p->Changed = 1;
   return 1;
 }
@@ -207,3 +209,17 @@ int DoVettingMenuCommand(PROJECT* p, int item) {
 }
 
 }  // namespace vetcommands
+
+void VETTINGLAYERCOMMANDS::EditSubcontractList(PROJECT& p) { vetcommands::EditSubcontractList(&p); }
+void VETTINGLAYERCOMMANDS::GenerateVettingSheets(PROJECT& p) { ::GenerateVettingSheets(&p); }
+void VETTINGLAYERCOMMANDS::SelectVettingSheet(PROJECT& p) { vetcommands::SelectVettingSheet(&p); }
+void VETTINGLAYERCOMMANDS::AcceptTaggedQuotes(PROJECT& p) { vetcommands::AcceptTaggedQuotes(&p); }
+int VETTINGLAYERCOMMANDS::EraseAllVettingSheets(PROJECT& p) { return vetcommands::EraseAllVettingSheets(&p); }
+void VETTINGLAYERCOMMANDS::PrintVettingReports(PROJECT& p, int item) {
+  // The worksheet menus' report items 15 and 16 are the main menu's 6 and 7.
+  if (item == 15) item = 6;
+  if (item == 16) item = 7;
+  ::PrintVettingReports(p, item);
+}
+void VETTINGLAYERCOMMANDS::BeginBulkOperation(PROJECT& p) { vetcommands::BeginBulkOperation(&p); }
+void VETTINGLAYERCOMMANDS::ClearWindow(PROJECT& p) { vetcommands::ClearWindow(&p); }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "project/vetting_commands.h"
+
 class PROJECT;
 
 namespace vetcommands {
@@ -36,6 +38,22 @@ int DoEditMenuCommand(PROJECT* project, int item);
 int DoVettingMenuCommand(PROJECT* project, int item);
 
 }  // namespace vetcommands
+
+// The vetting layer's side of the project layer's VETTINGCOMMANDS: the
+// project command groups reach these commands through it. The application
+// installs it, deriving when it has its own window UI for generation.
+
+class VETTINGLAYERCOMMANDS : public VETTINGCOMMANDS {
+ public:
+  void EditSubcontractList(PROJECT& project) override;
+  void GenerateVettingSheets(PROJECT& project) override;
+  void SelectVettingSheet(PROJECT& project) override;
+  void AcceptTaggedQuotes(PROJECT& project) override;
+  int EraseAllVettingSheets(PROJECT& project) override;
+  void PrintVettingReports(PROJECT& project, int item) override;
+  void BeginBulkOperation(PROJECT& project) override;
+  void ClearWindow(PROJECT& project) override;
+};
 
 // Shown when a vetting sheet is to be chosen before the list exists.
 inline constexpr const char* kEditListFirst = "Edit 'List of Subcontracts' FIRST";

@@ -14,13 +14,12 @@
 #include "platform/files.h"
 #include "project/bqitem.h"
 #include "project/project.h"
-#include "ui/draw.h"
-#include "ui/message_boxes.h"
 #include "vetting/main_commands.h"
 #include "vetting/tagging.h"
 #include "vetting/vetting_host.h"
 #include "vetting/vetting_sheets.h"
 #include "worksheet/ews.h"
+#include "worksheet/ws_services.h"
 
 namespace vetting {
 
@@ -79,7 +78,7 @@ int TransferAcceptedQuotes(PROJECT* p) {
   const int V = p->EstimateTemplate ? p->EstimateTemplate->FindColumn("VETAMT") : 0;
   // No other column may receive the amounts.
   if (V <= 0) {
-    ShowErrorMessage("The estimate has no VETAMT column,Nothing has been transferred");
+    Services().ShowError("The estimate has no VETAMT column,Nothing has been transferred");
     return 0;
   }
   // Sheets open in windows would be skipped, or write themselves back
@@ -95,7 +94,7 @@ int TransferAcceptedQuotes(PROJECT* p) {
 
   SCLIST list(p);
   if (!list.ParmsFailed && list.DataFileExists() && list.Open(RF_READ)) {
-    ShowStatus("Collecting Accepted Amount for each Bill Item", 1);
+    Services().StatusLine(1, "Collecting Accepted Amount for each Bill Item");
     for (int r = 1; r <= list.Rows; ++r) {
       const std::string code = list.PeekCell(r, 1);
       if (code.empty()) continue;
@@ -107,7 +106,7 @@ int TransferAcceptedQuotes(PROJECT* p) {
         ++skipped;
         continue;
       }
-      ShowStatus(sheet.Title, 3);
+      Services().StatusLine(3, sheet.Title);
       const double sheetTotal = sheet.ColumnTotal(cost);
       double sheetSum = 0;
       for (int ok = sheet.FirstRow(); ok; ok = sheet.NextRow()) {
@@ -120,16 +119,16 @@ int TransferAcceptedQuotes(PROJECT* p) {
         }
         const long at = table.Find(ref, true);
         if (at == -2) {
-          ShowErrorMessage("Max Number of BQREF's exceeded");
+          Services().ShowError("Max Number of BQREF's exceeded");
           sheet.Close();
           list.Close();
-          ShowReady();
+          Services().StatusLine(1, "Ready");
           return 0;
         }
         table.amount[static_cast<size_t>(at)] += amount;
         collected += amount;
         sheetSum += amount;
-        ShowStatus(ref.c_str(), 4);
+        Services().StatusLine(4, ref.c_str());
       }
       const int rows = sheet.Rows;
       sheet.Close();
@@ -137,7 +136,7 @@ int TransferAcceptedQuotes(PROJECT* p) {
         errors.Report(code, rows, Printf("ACCEPTED Column Total Incorrect - %.0f <=> %.0f", sheetTotal, sheetSum));
     }
 
-    ShowStatus("Storing Accepted Amount for each Bill Item", 1);
+    Services().StatusLine(1, "Storing Accepted Amount for each Bill Item");
     storing = 1;
     // The items' own amounts, not what an earlier transfer left in VETAMT.
     const int vetted = p->UseVettedAmounts;
@@ -159,7 +158,10 @@ int TransferAcceptedQuotes(PROJECT* p) {
         ++skipped;
         continue;
       }
-      ShowStatus(sheet.Title, 4);
+      Services().StatusLine(4, sheet.Title);
+      // The row the sheet was on is where it is left: the file then depends
+      // on what was written, not on where the reading stopped.
+      const int keptRow = sheet.CurrentRow;
       BQITEM item(p, &sheet);
       while (item.ReadNext()) {
         // VETAMT is read back at the amount line; an item without one has
@@ -182,13 +184,14 @@ int TransferAcceptedQuotes(PROJECT* p) {
         }
         if (sheet.PeekCell(item.AmountLine, V) != text) sheet.SetCellText(text.c_str(), item.AmountLine, V);
       }
+      if (keptRow >= 1) sheet.GotoRow(keptRow);
       sheet.Close();
     }
     p->UseVettedAmounts = vetted;
     list.Close();
   }
 
-  ShowStatus("Validating all BQRef's", 1);
+  Services().StatusLine(1, "Validating all BQRef's");
   for (size_t i = 0; i < table.text.size(); ++i) {
     if (table.amount[i] == 0) continue;
     char text[300];
@@ -196,19 +199,19 @@ int TransferAcceptedQuotes(PROJECT* p) {
                   table.amount[i]);
     errors.Report("", 0, text);
   }
-  ShowReady();
+  Services().StatusLine(1, "Ready");
 
   if (errors.Count) {
-    ShowInformation("Errors have been encountered.,and will be printed");
+    Services().Inform("Errors have been encountered.,and will be printed");
     VettingHost().PreviewErrorReport(p, errors.Path.c_str(), "Vetting Coding Errors");
   }
   if (skipped) {
     char text[200];
     std::snprintf(text, sizeof text, "Transfer INCOMPLETE (%.0f <=> %.0f),%d sheet(s) or section(s) not transferred",
                   collected, stored, skipped);
-    ShowInformation(text);
+    Services().Inform(text);
   } else {
-    ShowInformation(Printf("Transfer Complete (%.0f <=> %.0f)", collected, stored).c_str());
+    Services().Inform(Printf("Transfer Complete (%.0f <=> %.0f)", collected, stored).c_str());
   }
   return storing;
 }

@@ -1,7 +1,7 @@
 // VETTINGHOST: what the vetting commands ask of the program above them
 // (the application): printing the error report to the page preview, the
-// system, help and modules commands the vetting-sheet menu repeats, the vetting
-// reports and the file choosers of the clip-file commands. Installed by
+// system, help and modules commands the vetting-sheet menu repeats and the
+// file choosers of the clip-file commands. Installed by
 // the application at start-up; the recording default notes each call and
 // does nothing, so the vetting layer runs headless in tests.
 #pragma once
@@ -18,8 +18,6 @@ class VETTINGHOST {
   // Lays the error report file out as the list titled `title` in a page
   // preview of 80 characters a line; 0 when no document could be started.
   virtual int PreviewErrorReport(PROJECT* project, const char* fileName, const char* title) = 0;
-  // 5 page set-up, 6 preview, 7 print.
-  virtual void PrintVettingReports(PROJECT* project, int item) = 0;
   virtual void SystemMenu(int item) = 0;
   virtual void HelpMenu(int item) = 0;
   virtual void RunModule(MENU* menu, int item) = 0;
@@ -34,7 +32,6 @@ class VETTINGHOST {
 class RECORDINGVETTINGHOST : public VETTINGHOST {
  public:
   int PreviewErrorReport(PROJECT*, const char* fileName, const char* title) override;
-  void PrintVettingReports(PROJECT*, int item) override { Calls.push_back("PrintVettingReports " + std::to_string(item)); }
   void SystemMenu(int item) override { Calls.push_back("SystemMenu " + std::to_string(item)); }
   void HelpMenu(int item) override { Calls.push_back("HelpMenu " + std::to_string(item)); }
   void RunModule(MENU*, int item) override { Calls.push_back("RunModule " + std::to_string(item)); }

@@ -2,6 +2,7 @@
 #include "vetting/vetting_sheets.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/recfile.h"
 #include "base/strings.h"
@@ -209,4 +210,3 @@ int VETSHEET::SubbyTagColumn(int n) {
   int r = SubbyRateColumn(n);
   return r ? r + 2 : 0;
 }
-

@@ -83,12 +83,16 @@ class VETSHEET : public WS {
   int TagRows(TAGOP op, int quotedSubby, int amountColumn, int firstRow, int lastRow);
   void SetTagKind(int column, const char* word);
   void SpreadLumpSum(int n);
-  // 1 when the accepted columns were worked out (the sheet must be open).
+  // The accepted columns from the tags on every row (a filter hides none):
+  // " COST" is the sum of the accepted subcontractors' amounts, or the
+  // estimated cost when none is accepted; " RATE" is " COST" over the
+  // quantity, empty when either is 0. Nothing happens without "TAG1" and
+  // " COST". Needs no window; the current row and column are kept. 1 when
+  // the columns were worked out (the sheet must be open).
   int RecalculateAccepted();
   void ChooseAcceptedSubcontractor();
   // Writes the sheet as a CITE bill (cite_sheet.cpp); 1 written.
   int ExportToCite();
-
 
   std::string Code;
 };

@@ -16,6 +16,7 @@
 #include "ui/window_table.h"
 #include "vetting/main_commands.h"
 #include "vetting/vetting_host.h"
+#include "vetting/vetting_reports.h"
 #include "vetting/vetting_sheets.h"
 #include "vetting/vswdw.h"
 #include "worksheet/clip_services.h"
@@ -135,8 +136,10 @@ void VSMENU::DoCommand(int menu, int item) {
     case A::kPageSetup:
     case A::kPreview:
     case A::kPrint:
+      // Ending the sheets' edits frees this window and this menu: only the
+      // copies taken above are used from here on.
       vetcommands::CloseProjectSheets(project);
-      VettingHost().PrintVettingReports(project, item);
+      if (project) PrintVettingReports(*project, item);
       return;
     case A::kExit: QuitRequested = 1; return;
     case A::kUndo: w.RunEditKey(EDITKEY::Undo, 0); break;

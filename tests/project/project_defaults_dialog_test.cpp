@@ -127,27 +127,24 @@ TEST_F(ProjectDefaultsDialogTest, PasswordSetOnlyByANonEmptyAnswerAndClearedByUn
     dialogHost.Passwords = {"secret"};
     am::PressControl(d, 14);
     EXPECT_EQ(1, am::GetControl(d, 14).check);
-    EXPECT_STREQ("~secret", p->Defaults.Password);  // the host's scramble, never the clear text
+    EXPECT_STREQ("<secret>", p->Defaults.Password);  // the host's scramble, never the clear text
     am::PressControl(d, 1);
   }, [&] { p->EditDefaults(); }));
-  EXPECT_EQ("~secret", Lines()[9]);
+  EXPECT_EQ("<secret>", Lines()[9]);
   // A password the scramble cannot store is refused with a message.
-  dialogHost.Scrambles = 0;
-  std::string message;
+  dialogHost.Unstorable = "bad";
+  services.Calls.clear();
   ASSERT_TRUE(Drive("ProjectDefaults", [&](plat::Hwnd d) {
     EXPECT_EQ(1, am::GetControl(d, 14).check);
     am::PressControl(d, 14);  // unchecked: cleared
     EXPECT_STREQ("", p->Defaults.Password);
     dialogHost.Passwords = {"bad"};
-    am::OnWindowOpen("ErrorMessageModal", [&](plat::Hwnd e) {
-      message = Text(e, 2);
-      am::PressControl(e, 1);
-    });
     am::PressControl(d, 14);
     EXPECT_EQ(0, am::GetControl(d, 14).check);
     am::PressControl(d, 1);
   }, [&] { p->EditDefaults(); }));
-  EXPECT_NE(std::string::npos, message.find("cannot be stored")) << message;
+  ASSERT_FALSE(services.Texts("error").empty());
+  EXPECT_NE(std::string::npos, services.Texts("error").back().find("cannot be stored"));
   EXPECT_EQ("", Lines()[9]);
 }
 
