@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/paths.h"
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/files.h"
 #include "project/project.h"
+#include "project/schedule_table.h"
 #include "ui/frame.h"
 #include "ui/message_boxes.h"
 #include "ui/system_settings.h"
@@ -250,4 +253,66 @@ void COPYSCHEDULE::OnCommand(int id) {
   } else if (id == 2) {
     ModalLoopActive = 0;
   }
+}
+
+// ---- the value column by its title ---------------------------------------------------
+
+int ColumnOfTitle(const std::string& titles, const std::string& title) {
+  size_t at = 0;
+  for (int n = 1; at <= titles.size(); ++n) {
+    const size_t comma = titles.find(',', at);
+    const std::string field = titles.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (!title.empty() && field == title) return n;
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return 0;
+}
+
+int ChooseScheduleValueColumn(PROJECT& project, int key) {
+  char name[SCHEDULETABLE::kNameSize] = {}, title[SCHEDULETABLE::kTitleSize] = {};
+  int valueColumn = 0, wanted = key;
+  if (!project.Schedules || !key || !project.Schedules->Find(name, sizeof name, title, sizeof title, valueColumn, wanted))
+    return valueColumn;
+  if (!ScheduleNameRefusal(name).empty()) return valueColumn;
+  RECFILE file;
+  const std::string path = project.SchedulesFolder() + project.JobCode() + "." + name;
+  if (!file.Open(path.c_str(), RF_READ)) return valueColumn;
+  char line[4096] = {};
+  std::string titles;
+  for (int i = 0; i < 3; ++i) {
+    line[0] = 0;
+    file.ReadLine(line, sizeof line);
+    if (i == 2) titles = line;
+  }
+  file.Close();
+  // The titles up to the first empty one, 30 characters each, for the list.
+  std::vector<std::string> names;
+  for (size_t at = 0; at <= titles.size();) {
+    const size_t comma = titles.find(',', at);
+    std::string field = titles.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (field.empty()) break;
+    names.push_back(field);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  char answer[100] = {};
+  if (valueColumn >= 1 && valueColumn <= static_cast<int>(names.size()))
+    std::snprintf(answer, sizeof answer, "%s", names[static_cast<size_t>(valueColumn - 1)].c_str());
+  int proceeded = 0;
+  {
+    REQUEST box("Enter NAME of value column", answer);
+    if (!names.empty()) {
+      char* list = new char[names.size() * 30 + 1];
+      std::string padded;
+      for (const std::string& n : names) padded += (n + std::string(30, ' ')).substr(0, 30);
+      std::memcpy(list, padded.c_str(), padded.size() + 1);
+      box.AttachList(list);
+      box.ShowItems(6, 6);
+    }
+    box.RunModal();
+    proceeded = box.Proceeded();
+  }
+  if (proceeded) valueColumn = ColumnOfTitle(titles, answer);
+  return valueColumn;
 }

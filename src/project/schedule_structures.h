@@ -60,3 +60,13 @@ class COPYSCHEDULE : public DLG {
   int key = 0;
   int running = 0;
 };
+
+// The position (from 1) of a title in a comma list of column titles; 0
+// when it is not there.
+int ColumnOfTitle(const std::string& titles, const std::string& title);
+// Asks for the value column of the structure with this key by its column
+// title ("Enter NAME of value column", the titles offered in a pick list);
+// the column chosen, 0 for a title that is none of them; the register's
+// value column when the structure's file does not open or the request is
+// cancelled.
+int ChooseScheduleValueColumn(PROJECT& project, int key);

@@ -5,6 +5,7 @@
 
 #include "base/recfile.h"
 #include "dialogs_fixture.h"
+#include "project/schedule_table.h"
 #include "ui/system_settings.h"
 #include "worksheet/schedule.h"
 
@@ -19,6 +20,16 @@ TEST(ScheduleNames, TheProjectsOwnFilesAndOtherFoldersAreRefused) {
     EXPECT_NE("", ScheduleNameRefusal(name)) << name;
   for (const char* name : {"DOORS", "Windows 2", "b", "bx1", "WALLS", "Control room", "b0x"})
     EXPECT_EQ("", ScheduleNameRefusal(name)) << name;
+}
+
+TEST(ScheduleNames, ColumnOfTitle) {
+  struct Case {
+    const char* titles;
+    const char* title;
+    int want;
+  } cases[] = {{"MARK,DESCRIPTION,NO,AREA", "AREA", 4}, {"MARK,DESCRIPTION,NO,AREA", "MARK", 1},
+               {"MARK,DESCRIPTION,NO,AREA", "Area", 0}, {"MARK,,NO", "NO", 3}, {"MARK", "", 0}, {"", "X", 0}};
+  for (const auto& c : cases) EXPECT_EQ(c.want, ColumnOfTitle(c.titles, c.title)) << c.titles << " " << c.title;
 }
 
 class ScheduleStructuresTest : public DialogTest {
@@ -138,6 +149,23 @@ TEST_F(ScheduleStructuresTest, CopyToItsOwnNameOrACoreNameIsRefused) {
       EXPECT_EQ(key, ListRow("DOORS2"));
       EXPECT_GT(key, 0);
     }
+  }
+}
+
+TEST_F(ScheduleStructuresTest, TheValueColumnIsChosenByItsTitle) {
+  char name[SCHEDULETABLE::kNameSize] = "DOORS", title[SCHEDULETABLE::kTitleSize] = {};
+  int valueColumn = 0, key = 0;
+  ASSERT_GT(p->Schedules->Find(name, sizeof name, title, sizeof title, valueColumn, key), 0);
+  ASSERT_GT(key, 0);
+  int registered = 0;
+  ASSERT_GT(p->Schedules->Find(name, sizeof name, nullptr, 0, registered, key), 0);
+  struct Case {
+    const char* answer;
+    int button, want;
+  } cases[] = {{"AREA", 1, 4}, {"NO", 1, 3}, {"NOT A TITLE", 1, 0}, {"AREA", 2, registered}};
+  for (const auto& c : cases) {
+    am::AnswerWhenOpensWithText("RequestModal", 5, c.answer, c.button);
+    EXPECT_EQ(c.want, ChooseScheduleValueColumn(*p, key)) << c.answer << " " << c.button;
   }
 }
 
