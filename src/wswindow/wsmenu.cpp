@@ -118,6 +118,7 @@ void WSMENU::DoCommand(int menu, int item) {
             sel.anchorRow = sel.endRow = s->CurrentRow;
             sel.Normalise();
             sel.selecting = 1;
+            w.PushUndo(9);  // undone as Ctrl+Del's removal is
             s->DeleteSelection();
             w.DrawCursor();
           });

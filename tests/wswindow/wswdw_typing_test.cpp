@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/automation_dialogs.h"
 #include "platform/files.h"
 #include "support/datafile_reader.h"
 #include "ui/services.h"
@@ -472,6 +473,30 @@ TEST_F(WsWdwTypingTest, QuestionMarkAndPlusInAResourceCodeColumn) {
   EXPECT_STREQ("Labour", library.Lookup("LAB1").Description);
   EXPECT_EQ(s.Window, w);
   project->Library = nullptr;
+}
+
+// Remove Line from the Edit menu and Ctrl+Del remove the same line and are
+// undone alike.
+TEST_F(WsWdwTypingTest, RemoveLineIsUndoneLikeCtrlDelete) {
+  for (int byMenu : {0, 1}) {
+    SCOPED_TRACE(byMenu);
+    WSWDW* w = Open(6, "RL" + std::to_string(byMenu));
+    ASSERT_NE(w, nullptr);
+    WS& s = *w->Sheet;
+    const std::string start = DataOf(Flushed(w), w);
+    w->GoToCell(3, 1);
+    if (byMenu) ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15813));
+    else KeyWith(plat::kVkDelete, {plat::kVkControl});
+    am::PumpPending();
+    EXPECT_EQ(5, s.Rows);
+    EXPECT_EQ("a4", Cell(w, 3, 1));
+    ASSERT_EQ(1, w->UndoCount());
+    KeyWith('Z', {plat::kVkControl});
+    EXPECT_EQ(6, s.Rows);
+    EXPECT_EQ("a3", Cell(w, 3, 1));
+    w->GoToCell(1, 1);
+    EXPECT_TRUE(start == DataOf(Flushed(w), w));
+  }
 }
 
 TEST_F(WsWdwTypingTest, LinesAndBlocksComeBackOnUndo) {
