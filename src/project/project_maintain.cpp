@@ -1,6 +1,7 @@
 // Creating, duplicating, deleting and maintaining whole projects, and the
 // dialogs that ask for a new project, a template name and a typed job code.
 #include "project/project_maintain.h"
+#include "project/project_defaults_dialog.h"
 
 #include "wswindow/pickers.h"
 
@@ -630,9 +631,7 @@ int PROJECTHOST::AskTemplateName(PROJECT& project, std::string& name, int& keepD
 
 std::string PROJECTHOST::EnterJobCode(const std::string& prompt) { return ::EnterJobCode(prompt); }
 
-void PROJECTHOST::EditProjectDefaults(PROJECT&) {
-  Services().StatusLine(1, "Project Defaults: not available in this release");
-}
+void PROJECTHOST::EditProjectDefaults(PROJECT& project) { RunProjectDefaultsDialog(project); }
 
 int PROJECTHOST::StorePassword(const std::string&, std::string&) { return 0; }
 

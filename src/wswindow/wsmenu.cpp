@@ -155,6 +155,7 @@ void EditCommand(WSWDW& w, int ctrlHeld, int group, int item) {
         sel.anchorRow = sel.endRow = s->CurrentRow;
         sel.Normalise();
         sel.selecting = 1;
+        w.PushUndo(9);  // undone as Ctrl+Del's removal is
         s->DeleteSelection();
         w.DrawCursor();
       });
