@@ -134,6 +134,29 @@ TEST_F(ClipFilesTest, ExportThenImportIntoANewProjectGivesTheSameSheets) {
   EXPECT_FALSE(Ended());
 }
 
+TEST_F(ClipFilesTest, AFolderOfTwoSetsImportsTheChosenOne) {
+  ASSERT_TRUE(MakeProject(exporttest::Sections()));
+  testsupport::TempFolder sets("clipsets");
+  const std::string dataset = sets.Path() + "/Both";
+  files.SavePaths = {dataset};
+  am::AnswerWhenOpens("ProjectClipfileModal", 1);
+  ASSERT_EQ(project->ExportClipFiles(), 1);
+  // A second complete set beside it, of job "BILL2", with other codes.
+  sets.Put("Both/BILL200.csv", testsupport::ReadWholeFile(dataset + "/BILL00.csv"));
+  sets.Put("Both/BILL2sl.csv", "\"Z9\",\"Second set\",\"\",\"\",\"\",\r\n");
+  sets.Put("Both/BILL2ctl.csv", "");
+  for (const char* chosen : {"BILL200.csv", "BILL01.csv"}) {
+    SCOPED_TRACE(chosen);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(MakeProject({{"", "", {}}}));
+    files.OpenPaths = {dataset + "/" + chosen};
+    am::AnswerWhenOpens("ProjectClipfileModal", 1);
+    ASSERT_EQ(project->ImportClipFiles(), 1);
+    EXPECT_EQ(project->SectionCode(1), std::string(chosen) == "BILL200.csv" ? "Z9" : "A1");
+  }
+}
+
 TEST_F(ClipFilesTest, CancelledDialogWritesNothingAndAFailedSectionLeavesNoMarker) {
   ASSERT_TRUE(MakeProject(exporttest::Sections()));
   const std::string dataset = root + "Clipfiles/Set2";
