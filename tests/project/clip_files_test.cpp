@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "project/project.h"
 #include "project/project_backup.h"
+#include "support/decimal_comma_locale.h"
 #include "ui/window_table.h"
 #include "worksheet/fmt.h"
 
@@ -118,6 +119,19 @@ TEST_F(ClipFilesTest, ExportThenImportIntoANewProjectGivesTheSameSheets) {
     EXPECT_TRUE(fs::exists(dataset + "/" + name)) << name;
   EXPECT_EQ(project->LockMode, CONTROLLOCK::kShared);
   EXPECT_EQ(project->ExportLinkedSheets, 1);
+  {
+    // The same set under a decimal-comma locale.
+    testsupport::DecimalCommaLocale comma;
+    if (comma.Name()) {
+      files.SavePaths = {sets.Path() + "/Comma"};
+      am::AnswerWhenOpens("ProjectClipfileModal", 1);
+      ASSERT_EQ(project->ExportClipFiles(), 1);
+      for (const char* name : {"BILL00.csv", "BILLsl.csv", "BILLrc.csv"})
+        EXPECT_EQ(testsupport::ReadWholeFile(sets.Path() + "/Comma/" + name),
+                  testsupport::ReadWholeFile(dataset + "/" + name))
+            << name;
+    }
+  }
 
   // A new project of the same template, empty: the set goes into it.
   TearDown();
