@@ -182,6 +182,23 @@ TEST_F(EstimateReportsTest, DetailedListingWithSubtotalsAndBuildUps) {
   EXPECT_FALSE(Ended());
 }
 
+TEST_F(EstimateReportsTest, AllWorksheetDetailsListRowsWithTheirWorkups) {
+  ASSERT_TRUE(Build());
+  project->AllWorksheetDetails = 1;
+  RECORDINGDEVICE* dev = GivePrinter();
+  project->PrintDetailed();
+  const std::vector<std::string> pages = Pages(*dev);
+  ASSERT_GE(pages.size(), 2u);
+  EXPECT_TRUE(Has(pages[0], "ALL WorkSheet Details 'A1 - Sub & str'"));
+  EXPECT_TRUE(Has(pages[0], "Section Totals"));
+  // The rate workup of A/3 follows its item, its rows under the same columns.
+  const size_t item = pages[0].find("Built up rate"), workup = pages[0].find("Labourer");
+  EXPECT_NE(item, std::string::npos);
+  EXPECT_NE(workup, std::string::npos);
+  EXPECT_FALSE(Has(pages[0], "DS/"));
+  EXPECT_FALSE(Ended());
+}
+
 // "*" shows the running total since the start, "**" the same and then
 // resets it, so the next "*" shows only what came after.
 TEST_F(EstimateReportsTest, SubtotalLinesCarryAndResetTheirTotals) {
