@@ -18,6 +18,7 @@
 #include "print/recording_device.h"
 #include "project/project.h"
 #include "support/cups_queue.h"
+#include "support/decimal_comma_locale.h"
 #include "support/pdf_reader.h"
 #include "worksheet/fmt.h"
 
@@ -68,7 +69,9 @@ class EstimateReportsTest : public billtest::BillTest {
     project->Decimals[0] = 0;
     return project;
   }
+  // A fresh printer for the next job (the set-up keeps the last one chosen).
   RECORDINGDEVICE* GivePrinter() {
+    ResetPrinterSetup();
     auto d = std::make_unique<RECORDINGDEVICE>();
     RECORDINGDEVICE* raw = d.get();
     print.nextDevice = std::move(d);
@@ -213,9 +216,20 @@ TEST_F(EstimateReportsTest, SubtotalLinesCarryAndResetTheirTotals) {
                                       subtotal("*", "Sub three"),       subtotal("*", "NULL")};
   ASSERT_TRUE(MakeProject({{"S", "Small", items}}));
   project->FirstSection = project->LastSection = 1;
+  exporttest::FixedClock clock;
   RECORDINGDEVICE* dev = GivePrinter();
   project->PrintDetailed();
   const std::vector<std::string> pages = Pages(*dev);
+  {
+    // A decimal-comma locale draws the same pages.
+    testsupport::DecimalCommaLocale comma;
+    if (comma.Name()) {
+      RECORDINGDEVICE* again = GivePrinter();
+      project->PrintDetailed();
+      EXPECT_EQ(Pages(*again), pages);
+
+    }
+  }
   ASSERT_EQ(pages.size(), 1u);
   const std::string& page = pages[0];
   // The drawn texts follow the column order: the DJCOST column reads
@@ -236,6 +250,7 @@ TEST_F(EstimateReportsTest, ReportsReachAPdfFile) {
     s.printer = plat::kPdfFilePrinterName;
     s.paper = "A4";
     s.outputFile = pdf;
+    ResetPrinterSetup();
     print.nextDevice = std::make_unique<PRINTERDEVICE>(s);
     if (which == 0) project->PrintSummary();
     else project->PrintDetailed();
@@ -258,6 +273,7 @@ TEST_F(EstimateReportsTest, ReportsReachTheCupsQueue) {
     plat::PrintSettings s;
     s.printer = testsupport::CupsQueueName();
     s.paper = "A4";
+    ResetPrinterSetup();
     print.nextDevice = std::make_unique<PRINTERDEVICE>(s);
     if (which == 0) project->PrintSummary();
     else project->PrintDetailed();
