@@ -185,6 +185,29 @@ TEST_F(EstimateReportsTest, DetailedListingWithSubtotalsAndBuildUps) {
   EXPECT_FALSE(Ended());
 }
 
+TEST_F(EstimateReportsTest, MarkupsAreDistributedAndShown) {
+  ASSERT_TRUE(Build());
+  project->SectionRecord(2)->Markup = 10;  // B'1: 8.00 marked up by 0.80
+  project->IncludeMarkups = 1;
+  RECORDINGDEVICE* dev = GivePrinter();
+  project->PrintDetailed();
+  EXPECT_TRUE(std::filesystem::exists(Folder("BILL") + "NoDistributions"));
+  std::string all;
+  for (const std::string& p : Pages(*dev)) all += p;
+  EXPECT_TRUE(Has(all, "(With Markups)"));
+  for (const char* title : {"CC ADJ", "MARKUP", "ASSIGND", "ADJCOST", "O/HEADS", "BID"}) EXPECT_TRUE(Has(all, title)) << title;
+  EXPECT_TRUE(Has(all, "\n0.80\n")) << all;
+  EXPECT_TRUE(Has(all, "\n8.80\n")) << all;
+
+  project->PrintCostCategories = 1;
+  dev = GivePrinter();
+  project->PrintSummary();
+  const std::vector<std::string> pages = Pages(*dev);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_TRUE(Has(pages[0], "GENERAL SUMMARY (With Markups)"));
+  EXPECT_FALSE(Ended());
+}
+
 TEST_F(EstimateReportsTest, AllWorksheetDetailsListRowsWithTheirWorkups) {
   ASSERT_TRUE(Build());
   project->AllWorksheetDetails = 1;
