@@ -263,6 +263,30 @@ TEST_F(EstimateReportsTest, SubtotalLinesCarryAndResetTheirTotals) {
   EXPECT_EQ(page.find("NULL"), std::string::npos);
 }
 
+TEST_F(EstimateReportsTest, DetailedReportToACsvFile) {
+  ASSERT_TRUE(Build());
+  project->GenerateCsv = 1;
+  std::snprintf(project->PrintFileName, sizeof project->PrintFileName, "%s", "detail");
+  GivePrinter();
+  project->PrintDetailed();
+  const std::string csv = testsupport::ReadWholeFile(Folder("BILL") + "CSVPrintFiles/detail.csv");
+  ASSERT_FALSE(csv.empty());
+  EXPECT_NE(csv.find("Big item"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("TOTALS FOR THIS SECTION"), std::string::npos) << csv;
+  // Figures in the C locale's form whatever the user's locale.
+  EXPECT_NE(csv.find("125.00"), std::string::npos) << csv;
+}
+
+TEST_F(EstimateReportsTest, PreviewShowsThePagesAndPrintsNothing) {
+  ASSERT_TRUE(Build());
+  project->PreviewChoice = 1;
+  RECORDINGDEVICE* dev = GivePrinter();
+  project->PrintSummary();
+  project->PrintDetailed();
+  EXPECT_EQ(print.previewsRun, 2);
+  EXPECT_EQ(dev->pagesStarted, 0);
+}
+
 TEST_F(EstimateReportsTest, ReportsReachAPdfFile) {
   ASSERT_TRUE(Build());
   const std::string pdf = Folder("BILL") + "reports.pdf";
