@@ -277,6 +277,17 @@ TEST_F(EstimateReportsTest, DetailedReportToACsvFile) {
   EXPECT_NE(csv.find("125.00"), std::string::npos) << csv;
 }
 
+TEST_F(EstimateReportsTest, StopEndsTheSectionLoopWithThePagesSoFar) {
+  ASSERT_TRUE(Build());
+  RECORDINGDEVICE* dev = GivePrinter();
+  services.Abort = 1;
+  project->PrintSummary();
+  services.Abort = 0;
+  // The general summary, then no section.
+  EXPECT_EQ(Pages(*dev).size(), 1u);
+  EXPECT_EQ(dev->docsEnded, 1);
+}
+
 TEST_F(EstimateReportsTest, PreviewShowsThePagesAndPrintsNothing) {
   ASSERT_TRUE(Build());
   project->PreviewChoice = 1;
