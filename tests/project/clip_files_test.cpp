@@ -119,6 +119,10 @@ TEST_F(ClipFilesTest, ExportThenImportIntoANewProjectGivesTheSameSheets) {
     EXPECT_TRUE(fs::exists(dataset + "/" + name)) << name;
   EXPECT_EQ(project->LockMode, CONTROLLOCK::kShared);
   EXPECT_EQ(project->ExportLinkedSheets, 1);
+  for (const char* name : {"BILL00.csv", "BILL01.csv", "BILLsl.csv"}) {
+    const std::string bytes = testsupport::ReadWholeFile(dataset + "/" + name);
+    EXPECT_EQ(bytes, exporttest::Golden(std::string("clip_") + name, bytes)) << name;
+  }
   {
     // The same set under a decimal-comma locale.
     testsupport::DecimalCommaLocale comma;
