@@ -152,6 +152,32 @@ TEST_F(ClipFilesTest, ExportThenImportIntoANewProjectGivesTheSameSheets) {
   EXPECT_FALSE(Ended());
 }
 
+TEST_F(ClipFilesTest, LinkedSheetsGoWithTheirCellsOnlyWhenAsked) {
+  fixture::ITEM built = billtest::Item("W", 4, 0, "m2");
+  built.RateWorkup = {{"R1", 2}, {"R2", 3}};
+  ASSERT_TRUE(MakeProject({{"S", "Workups", {built}}}));
+  testsupport::TempFolder sets("clipsets");
+  std::string with, without;
+  for (int linked : {1, 0}) {
+    const std::string dataset = sets.Path() + (linked ? "/With" : "/Without");
+    files.SavePaths = {dataset};
+    am::OnWindowOpen("ProjectClipfileModal", [&](plat::Hwnd h) {
+      if (!linked) am::PressControl(h, 3);
+      am::PressControl(h, 1);
+    });
+    ASSERT_EQ(project->ExportClipFiles(), 1);
+    (linked ? with : without) = testsupport::ReadWholeFile(dataset + "/BILL00.csv");
+    EXPECT_EQ(project->ExportLinkedSheets, 1);
+  }
+  // With the workup: its link stays in the cell and its rows follow.
+  EXPECT_NE(with.find("\"`"), std::string::npos) << with;
+  EXPECT_NE(with.find("R2"), std::string::npos) << with;
+  // Without: the cell holds the rate's value and no workup rows follow.
+  EXPECT_EQ(without.find("\"`"), std::string::npos) << without;
+  EXPECT_EQ(without.find("R2"), std::string::npos) << without;
+  EXPECT_NE(without.find("\"32"), std::string::npos) << without;
+}
+
 TEST_F(ClipFilesTest, AFolderOfTwoSetsImportsTheChosenOne) {
   ASSERT_TRUE(MakeProject(exporttest::Sections()));
   testsupport::TempFolder sets("clipsets");
