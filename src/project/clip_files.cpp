@@ -17,6 +17,7 @@
 #include "project/vetting_commands.h"
 #include "ui/draw.h"
 #include "ui/frame.h"
+#include "ui/message_boxes.h"
 #include "ui/window_table.h"
 #include "worksheet/clip_reader.h"
 #include "worksheet/ews.h"
@@ -180,11 +181,13 @@ int PROJECT::ExportClipFiles() {
     int complete = plat::IsFolder(name) ? 1 : 0;
     if (!complete) Services().ShowError("The dataset folder cannot be made,'" + name + "'");
     Services().BeginWait();
+    auto progress = std::make_unique<STATUS>("Exporting Estimate Sections", 0);
     Services().StatusLine(1, "Exporting Estimate Sections");
     const int sections = SectionCount();
     for (int n = 1; n <= sections && complete; ++n) {
       if (!SectionFileExists(n)) continue;
       Services().StatusLine(3, SectionName(n));
+      progress->SetLine3(SectionName(n).c_str());
       EWS sheet(this, -1, n);
       if (sheet.ParmsFailed ||
           !sheet.ExportToFile(1, sheet.Parms.Columns(), 1, 0, clipfiles::SectionFileName(base, n).c_str())) {
@@ -219,6 +222,7 @@ int PROJECT::ExportClipFiles() {
     } else {
       plat::DeleteFile(base + "ctl.csv");
     }
+    progress.reset();
     Services().EndWait();
   }
   VettingCommands().ClearWindow(*this);
