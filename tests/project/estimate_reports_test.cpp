@@ -288,6 +288,27 @@ TEST_F(EstimateReportsTest, StopEndsTheSectionLoopWithThePagesSoFar) {
   EXPECT_EQ(dev->docsEnded, 1);
 }
 
+TEST_F(EstimateReportsTest, MisformedItemsAreReportedOnceAfterEachReport) {
+  fixture::ITEM twice = billtest::Item("M1", 1, 10);
+  twice.Lines = {"First line", "Second line"};
+  ASSERT_TRUE(MakeProject({{"S", "Small", {twice}}}));
+  SetCells(1, 2, {{"BQREF", "M2"}});  // a second reference in one item
+  project->FirstSection = project->LastSection = 1;
+  const char* message = "Misformed Bill Items Exist";
+  GivePrinter();
+  project->PrintDetailed();
+  EXPECT_EQ(Errors(message), 1);
+  // The summary in its worksheet form prints the sheets as they stand and
+  // reads no bill item; by cost category it reads them and reports again.
+  GivePrinter();
+  project->PrintSummary();
+  EXPECT_EQ(Errors(message), 1);
+  project->PrintCostCategories = 1;
+  GivePrinter();
+  project->PrintSummary();
+  EXPECT_EQ(Errors(message), 2);
+}
+
 TEST_F(EstimateReportsTest, PreviewShowsThePagesAndPrintsNothing) {
   ASSERT_TRUE(Build());
   project->PreviewChoice = 1;
