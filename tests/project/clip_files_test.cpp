@@ -42,7 +42,7 @@ TEST(ClipFileNames, TheChosenFilesSet) {
     const char* base;
   } cases[] = {{"J00.csv", "J"},         {"J100.csv", "J"},       {"Jctl.csv", "J"},  {"JOB200.csv", "JOB2"},
                {"JOB2sl.csv", "JOB2"},   {"K05.csv", "K"},        {"K00.csv", "K"},   {"HSE2400.csv", "HSE24"},
-               {"notes.txt", ""}};
+               {"notes.txt", ""},        {"ctl.csv", ""},         {"05.csv", ""},     {"K5.csv", ""}};
   for (const auto& c : cases)
     EXPECT_EQ(clipfiles::SetBaseName(f + c.chosen), *c.base ? f + c.base : std::string()) << c.chosen;
 }
