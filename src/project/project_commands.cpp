@@ -39,10 +39,10 @@ void PROJECT::Command(int item) {
       Changed = 1;
       break;
     case 7:
-      ReportNotAvailable("Export Clip Files");
+      ExportClipFiles();
       break;
     case 8:
-      ReportNotAvailable("Import Clip Files");
+      if (ImportClipFiles()) Changed = 1;
       break;
     case 10:
       MakeTemplate();
@@ -54,14 +54,14 @@ void PROJECT::Command(int item) {
       RestoreProject();
       break;
     case 15:
-      ReportNotAvailable("Export Account Codes");
+      ExportAccountCodes();
       break;
     case 16:
       EditArea();
       Changed = 1;
       break;
     case 17:
-      ReportNotAvailable("Explode All Composites");
+      ExplodeAllComposites();
       break;
     case 19:
       ExportCITE();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -109,27 +110,35 @@ TEST_F(CommandsTest, OpenProjectsAreListedFromItem23InSlotOrderAndPickedByTheirI
   menu.Borrow(nullptr);
 }
 
+// The export items reach their operations: each asks its own question or
+// writes its own file, and none marks the project changed unless it imported.
+TEST_F(CommandsTest, ExportItemsReachTheirOperations) {
+  ASSERT_TRUE(OpenProjectCode("DEMO", 1));
+  PROJECT* p = CurrentProject;
+  RECORDINGBACKUPHOST files;
+  SetBackupHost(&files);
+  p->Changed = 0;
+  p->Command(7);
+  p->Command(8);
+  ASSERT_EQ(files.Steps.size(), 2u);
+  EXPECT_EQ(files.Steps[0].rfind("save Dataset Name DEMO in ", 0), 0u) << files.Steps[0];
+  EXPECT_EQ(files.Steps[1].rfind("open *.* in ", 0), 0u) << files.Steps[1];
+  EXPECT_EQ(p->Changed, 0);
+  SetBackupHost(nullptr);
+  p->Command(15);
+  ASSERT_FALSE(host.Steps.empty());
+  EXPECT_EQ(host.Steps.back(), "account export");
+  services.Clear();
+  p->Command(19);
+  EXPECT_TRUE(std::filesystem::exists(Folder("DEMO") + "DEMO.xml"));
+  EXPECT_EQ(services.Texts("inform").size(), 1u);
+  p->Command(17);
+  EXPECT_EQ(p->LockMode, CONTROLLOCK::kShared);
+}
+
 TEST_F(CommandsTest, ProjectCommandGroupRunsExactlyOneOperationPerItem) {
   ASSERT_TRUE(OpenProjectCode("DEMO", 1));
   PROJECT* p = CurrentProject;
-  struct CASE {
-    int item;
-    const char* status;  // the one status text of an operation not in the program, "" none
-  } missing[] = {
-      {7, "Export Clip Files"},
-      {8, "Import Clip Files"},
-      {15, "Export Account Codes"},
-      {17, "Explode All Composites"},
-  };
-  for (const CASE& c : missing) {
-    SCOPED_TRACE(c.item);
-    services.Clear();
-    p->Changed = 0;
-    p->Command(c.item);
-    ASSERT_EQ(services.Calls.size(), 1u);
-    EXPECT_EQ(services.Texts("status")[0], std::string("1:") + c.status + ": not available in this release");
-    EXPECT_EQ(p->Changed, 0);
-  }
   for (int item : {1, 3, 6, 9, 11, 14, 18, 20}) {
     services.Clear();
     p->Command(item);
