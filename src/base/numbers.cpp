@@ -2,6 +2,7 @@
 // rounding through the printed form, thousands separators, fitting a number
 // into a column, and the small conversions (column letters, attribute
 // markers, shading). Everything is printed and read in the C locale.
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -27,7 +28,15 @@ void InsertCommas(std::string& s) {
   }
 }
 
-std::string Fixed(double x, int decimals) { return plat::FormatCString("%.*f", decimals, x); }
+// "%.*f" in the C locale. to_chars gives the very same text (it is defined
+// as printf's) at a fraction of the cost, and takes no locale.
+std::string Fixed(double x, int decimals) {
+  if (decimals < 0) decimals = 6;  // as printf takes a negative precision
+  char buf[480];
+  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return plat::FormatCString("%.*f", decimals, x);
+  return std::string(buf, res.ptr);
+}
 
 }  // namespace
 
@@ -42,8 +51,10 @@ char* FormatNumber(double x) {
     std::memcpy(out, "OVF", 4);
     return out;
   }
-  plat::FormatC(out, sizeof out, "%.10f", x);
-  size_t n = std::strlen(out);
+  // Below the limit the text always fits: at most 13 digits, the point and 10.
+  auto res = std::to_chars(out, out + sizeof out - 1, x, std::chars_format::fixed, 10);
+  *res.ptr = '\0';
+  size_t n = static_cast<size_t>(res.ptr - out);
   while (n > 0 && out[n - 1] == '0') out[--n] = '\0';
   if (n > 0 && out[n - 1] == '.') {
     out[n] = '0';

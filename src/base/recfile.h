@@ -62,6 +62,8 @@ class RECFILE {
   void Flush();  // a failure clears the write-OK flag
   uint8_t GetMode() const { return Mode; }
   int IsOpen() const { return Stream != nullptr; }
+  // The stream's descriptor (-1 when closed), for a mapping of the same file.
+  int Descriptor() const { return Stream ? fileno(Stream) : -1; }
   int32_t Tell();
   // Sets the failed flag when the position reached is not the one asked
   // for; a seek to 0 clears it; any other seek leaves it.

@@ -7,6 +7,7 @@
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/files.h"
+#include "vetting/vswdw.h"
 
 using vetting::CutText;
 using vetting::SUBBYDETAILS;
@@ -182,10 +183,16 @@ VETSHEET::VETSHEET(WSPROJECT* project, const std::string& code) : Code(code) {
 VETSHEET::~VETSHEET() = default;
 
 int VETSHEET::OpenWindow(const WSDEF* def, int slot, int show) {
-  (void)def;
-  (void)show;
   SlotIndex = slot;
-  Services().Inform(kVettingWindowUnavailable);
+  return OpenVetSheetWindow(*this, def, show);
+}
+
+int VETSHEET::SubbyOfAmountColumn(int column) {
+  for (int n = 1; n <= vetting::kMaxSubbies; ++n) {
+    int a = SubbyAmountColumn(n);
+    if (a == 0) return 0;
+    if (a == column) return n;
+  }
   return 0;
 }
 
@@ -202,62 +209,4 @@ int VETSHEET::SubbyAmountColumn(int n) {
 int VETSHEET::SubbyTagColumn(int n) {
   int r = SubbyRateColumn(n);
   return r ? r + 2 : 0;
-}
-
-void VETSHEET::RecalculateAccepted() {
-  const int keptRow = CurrentRow, keptColumn = CurrentColumn;
-  const int tag1 = FindColumn("TAG1");
-  const int acceptedCost = FindColumn(" COST");
-  const int acceptedRate = FindColumn(" RATE");
-  // Without both, a tag would be read from or written to the record's start.
-  if (tag1 < 2 || acceptedCost < 1) return;
-  if (ReadOnly) return;
-  const int columns = Parms.Columns();
-  // The two cells are written straight into each record, one write a row,
-  // and the totals recomputed once: a sheet of thousands of rows is
-  // recalculated in one pass.
-  auto put = [&](int c, const std::string& text) {
-    const int w = Parms.width[c];
-    std::string v = text;
-    if (static_cast<int>(v.size()) > w - 1) v.resize(w > 0 ? w - 1 : 0);
-    char* cell = CellPtr(c);
-    if (v == cell) return false;
-    std::memcpy(cell, v.data(), v.size());
-    cell[v.size()] = 0;
-    return true;
-  };
-  for (int r = 1; r <= Rows; ++r) {
-    if (!(r == 1 ? GotoRow(1) : NextRow()) || CurrentRow != r) {
-      if (!GotoRow(r) || CurrentRow != r) break;
-    }
-    double sum = 0;
-    bool accepted = false;
-    for (int n = 0; n < vetting::kMaxSubbies; ++n) {
-      const int t = tag1 + 3 * n;
-      if (t > columns) break;
-      if (*CellPtr(t) == '#') {
-        sum += CellValue(r, t - 1);
-        accepted = true;
-      }
-    }
-    const double cost = accepted ? sum : (COST ? CellValue(r, COST) : 0.0);
-    bool changed = put(acceptedCost, FormatNumber(cost));
-    if (acceptedRate > 0) {
-      const double q = QTY ? CellValue(r, QTY) : 0.0;
-      std::string rate;
-      if (q != 0) {
-        const double v = CellValue(r, acceptedCost) / q;
-        if (v != 0) rate = plat::FormatCString("%f", v);
-      }
-      changed = put(acceptedRate, rate) || changed;
-    }
-    if (changed) {
-      Modified = 1;
-      WriteRecord();
-    }
-  }
-  RecomputeColumnTotal(acceptedCost);
-  if (acceptedRate > 0) RecomputeColumnTotal(acceptedRate);
-  if (keptRow >= 1) GotoRow(std::min(keptRow, Rows));
-  CurrentColumn = keptColumn;
 }

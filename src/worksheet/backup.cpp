@@ -76,6 +76,7 @@ int WS::Backup(const char* name) {
     WriteRecord();
     if (StreamMode != RF_READ) WriteHeader();
     File->Flush();
+    SyncFile();
   }
   int ok = plat::Exists(DataFileName) ? CopyFile(file.c_str(), folder.c_str(), toName.c_str(), toFolder.c_str()) : 0;
   if (!ok) Services().Inform("Worksheet Backup Unsuccessful");
@@ -124,6 +125,7 @@ int WS::Restore(const char* name) {
   const uint8_t mode = static_cast<uint8_t>(StreamMode);
   if (wasOpen) {
     Modified = 0;  // what the sheet held is replaced, not written back
+    Map.Unmap();
     OwnFile->Close();
   }
   int ok = plat::RenameFile(trial, DataFileName) ? 1 : 0;
@@ -142,7 +144,8 @@ int WS::Restore(const char* name) {
       return 0;
     }
     File = OwnFile.get();
-    KnownSize = File->GetSize();
+    MapOwnFile();
+    KnownSize = FileBytes();
     // Every open sheet of this file takes its header and view from the
     // restored file, so a later close cannot write the old ones back.
     for (WS* sheet : OpenSheets()) {

@@ -620,7 +620,8 @@ int CHAINCHECK::Report() {
     // writes the repaired counts rather than the old ones.
     for (WS* open : OpenSheets()) {
       if (open->Master() != MasterSheet || !open->File || !open->File->IsOpen()) continue;
-      open->KnownSize = open->File->GetSize();
+      if (open->IsMaster() && open->Mapping()) open->Map.Refresh();
+      open->KnownSize = open->FileBytes();
       open->LoadedRecord = 0;
       open->Modified = 0;
       if (open->ReadHeaderRecords() > 0) open->ReloadCurrentRow();

@@ -1,6 +1,7 @@
 // Formatting and parsing of the data file's header, view and data records.
 #include "worksheet/datafile.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "base/strings.h"
@@ -20,9 +21,24 @@ std::string HeaderText(const HEADER& h) {
 }
 
 std::string ViewText(const VIEW& v) {
-  return plat::FormatCString("%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%f,", 0, v.TopRow, v.FirstColumn,
-                             v.CurrentColumn, v.LastRow, v.Extra6, v.Extra7, v.Left, v.Top, v.Right,
-                             v.Bottom, v.Extra12, v.Field13, v.Factor);
+  // "%d," thirteen times and "%f," built with to_chars: the same text
+  // without a locale switch, as every header write formats it.
+  char buf[480];
+  char* p = buf;
+  char* const end = buf + sizeof buf;
+  for (int field : {0, v.TopRow, v.FirstColumn, v.CurrentColumn, v.LastRow, v.Extra6, v.Extra7, v.Left, v.Top,
+                    v.Right, v.Bottom, v.Extra12, v.Field13}) {
+    p = std::to_chars(p, end, field).ptr;
+    *p++ = ',';
+  }
+  auto res = std::to_chars(p, end - 1, v.Factor, std::chars_format::fixed, 6);
+  if (res.ec != std::errc())
+    return plat::FormatCString("%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%f,", 0, v.TopRow, v.FirstColumn,
+                               v.CurrentColumn, v.LastRow, v.Extra6, v.Extra7, v.Left, v.Top, v.Right, v.Bottom,
+                               v.Extra12, v.Field13, v.Factor);
+  p = res.ptr;
+  *p++ = ',';
+  return std::string(buf, p);
 }
 
 std::string PadSlot(const std::string& content, int slotLength) {

@@ -75,7 +75,7 @@ bool formula::LinkFileNameConfined(std::string_view afterLetter) {
 int WS::ReadLinkHeader(int header, std::vector<char>& bytes) {
   WS* master = Master();
   if (!master->File || !master->File->IsOpen() || master->Parms.recordLength < 1) return 0;
-  const long records = master->File->GetSize() / master->Parms.recordLength;
+  const long records = master->FileBytes() / master->Parms.recordLength;
   if (header < 3 || header > records) return 0;
   if (!ReadRecordBytes(header, bytes)) return 0;
   return !bytes.empty() && bytes[0] != '"';

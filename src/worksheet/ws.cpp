@@ -4,8 +4,11 @@
 #include "worksheet/ws.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "base/paths.h"
 #include "base/recfile.h"
@@ -60,6 +63,7 @@ WS::WS() = default;
 
 WS::~WS() {
   Unregister(this);
+  Map.Unmap();
   if (OwnFile && OwnFile->IsOpen()) OwnFile->Close();
 }
 
@@ -214,10 +218,64 @@ void WS::NoteWritten(int record) {
 
 int WS::FilesWritable() { return !DeadFlag && !Master()->DeadFlag && File && File->IsOpen(); }
 
+plat::MappedFile* WS::Mapping() {
+  WS* master = Master();
+  return master->Map.Mapped() ? &master->Map : nullptr;
+}
+
+namespace {
+
+std::map<std::pair<uint64_t, uint64_t>, uint64_t>& WriteCounts() {
+  static std::map<std::pair<uint64_t, uint64_t>, uint64_t> counts;
+  return counts;
+}
+
+}  // namespace
+
+uint64_t WS::WritesTo(const plat::FileId& file) {
+  auto it = WriteCounts().find({file.device, file.inode});
+  return it == WriteCounts().end() ? 0 : it->second;
+}
+
+void WS::MapOwnFile() {
+  // A file that cannot be mapped is read and written through its stream.
+  if (!Map.Map(OwnFile->Descriptor(), StreamMode != RF_READ)) Map.Unmap();
+  plat::FileId id;
+  WriteCounter = plat::GetFileId(DataFileName, &id) ? &WriteCounts()[{id.device, id.inode}] : nullptr;
+}
+
+long WS::FileBytes() {
+  plat::MappedFile* map = Mapping();
+  if (!map) return File->GetSize();
+  // A file open for reading only may be growing under another writer.
+  if (!map->Writable()) map->Refresh();
+  return static_cast<long>(map->Size());
+}
+
+int WS::PutBytes(long offset, const char* bytes, size_t n) {
+  if (uint64_t* counter = Master()->WriteCounter) ++*counter;
+  plat::MappedFile* map = Mapping();
+  if (map && map->Writable()) return map->Write(static_cast<size_t>(offset), bytes, n) ? 1 : 0;
+  File->Seek(static_cast<int32_t>(offset));
+  const int ok = File->WriteBytes(bytes, n);
+  // Each write reaches the file before the next begins, so a process that
+  // dies leaves at most the write under way undone for the repair to mend.
+  File->Flush();
+  return ok && File->WriteOk();
+}
+
+int WS::SyncFile() {
+  plat::MappedFile* map = Mapping();
+  if (map && map->Writable()) return map->Sync() ? 1 : 0;
+  return 1;
+}
+
 int WS::ReadRecordBytes(int record, std::vector<char>& out) {
   const int slot = SlotLength();
   out.assign(slot, 0);
   if (record < 1 || !File || !File->IsOpen()) return 0;
+  if (plat::MappedFile* map = Mapping())
+    return map->Read(static_cast<size_t>(record - 1) * slot, out.data(), slot) == static_cast<size_t>(slot) ? 1 : 0;
   File->Seek(static_cast<int32_t>(record - 1) * slot);
   if (File->Failed()) return 0;
   File->ReadBytes(out.data(), slot);
@@ -228,7 +286,7 @@ int WS::CheckChainHeader(int h) {
   WS* master = Master();
   if (!master->File || !master->File->IsOpen()) return 0;
   const int slot = master->Parms.recordLength;
-  const long records = master->File->GetSize() / slot;
+  const long records = FileBytes() / slot;
   if (h < 3 || h + 2 > records) return 0;
   std::vector<char> bytes;
   if (!ReadRecordBytes(h, bytes)) return 0;
@@ -317,24 +375,54 @@ void WS::ShowHeaderTooLong() {
   Services().ShowError(text);
 }
 
+namespace {
+
+int DigitsOf(long v) {
+  int n = v < 0 ? 2 : 1;
+  for (unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v); u >= 10; u /= 10)
+    n++;
+  return n;
+}
+
+}  // namespace
+
+// The longest the records can come to: any record or row may be current.
+// Counted field by field, as every cell change with a total asks it.
 int WS::HeaderLengthWith(int rows, int highest, const double* totals) {
-  // The longest the records can come to: any record or row may be current.
-  datafile::HEADER header = HeaderOf(*this, totals ? totals : Totals);
-  header.Head = header.Tail = header.CurrentRecord = header.Highest = highest;
-  header.Rows = header.CurrentRow = rows;
-  datafile::VIEW view;
-  view.TopRow = view.LastRow = rows;
-  view.FirstColumn = FirstColumn;
-  view.CurrentColumn = Parms.Columns();
-  view.Extra6 = ViewExtra[0];
-  view.Extra7 = ViewExtra[1];
-  view.Extra12 = ViewExtra[2];
-  view.Left = Rect[0];
-  view.Top = Rect[1];
-  view.Right = Rect[2];
-  view.Bottom = Rect[3];
-  view.Factor = Factor;
-  return static_cast<int>(std::max(datafile::HeaderText(header).size(), datafile::ViewText(view).size()));
+  const double* t = totals ? totals : Totals;
+  int header = 4 * (DigitsOf(highest) + 1) + 2 * (DigitsOf(rows) + 1);
+  for (int c = 1; c <= Parms.Columns(); c++)
+    header += (StoredOverflow[c] ? 3 : static_cast<int>(std::strlen(FormatNumber(t[c])))) + 1;
+  if (FactorLength < 0 || FactorOf != Factor || std::isnan(Factor)) {
+    FactorOf = Factor;
+    FactorLength = static_cast<int>(plat::FormatCString("%f", Factor).size());
+  }
+  int view = 2 + 2 * (DigitsOf(rows) + 1) + DigitsOf(FirstColumn) + DigitsOf(Parms.Columns()) + 2;
+  for (int v : {ViewExtra[0], ViewExtra[1], ViewExtra[2], Rect[0], Rect[1], Rect[2], Rect[3], 0})
+    view += DigitsOf(v) + 1;
+  view += FactorLength + 1;
+#ifndef NDEBUG
+  {
+    datafile::HEADER h = HeaderOf(*this, t);
+    h.Head = h.Tail = h.CurrentRecord = h.Highest = highest;
+    h.Rows = h.CurrentRow = rows;
+    datafile::VIEW v;
+    v.TopRow = v.LastRow = rows;
+    v.FirstColumn = FirstColumn;
+    v.CurrentColumn = Parms.Columns();
+    v.Extra6 = ViewExtra[0];
+    v.Extra7 = ViewExtra[1];
+    v.Extra12 = ViewExtra[2];
+    v.Left = Rect[0];
+    v.Top = Rect[1];
+    v.Right = Rect[2];
+    v.Bottom = Rect[3];
+    v.Factor = Factor;
+    assert(header == static_cast<int>(datafile::HeaderText(h).size()));
+    assert(view == static_cast<int>(datafile::ViewText(v).size()));
+  }
+#endif
+  return std::max(header, view);
 }
 
 int WS::HeaderRoom(int rows, int highest, const double* totals) {
@@ -377,7 +465,32 @@ void WS::RecomputeOverflowedTotals() {
   }
 }
 
+WS::HEADERHOLD::HEADERHOLD(WS& sheet, bool lookAtEnd) : master_(sheet.Master()), lookAtEnd_(lookAtEnd) {
+  master_->HeadersHeld++;
+  if (lookAtEnd_ && !master_->EndKnown++)
+    if (plat::MappedFile* map = master_->Mapping()) map->Refresh();
+}
+
+WS::HEADERHOLD::~HEADERHOLD() {
+  if (lookAtEnd_) master_->EndKnown--;
+  if (--master_->HeadersHeld) return;
+  // Chains first, then the sheets that count them, as the rows were added.
+  std::vector<WS*> pending;
+  for (WS* sheet : OpenSheets())
+    if (sheet->HeaderPending && sheet->Master() == master_) pending.push_back(sheet);
+  std::stable_sort(pending.begin(), pending.end(), [](WS* a, WS* b) { return !a->IsMaster() && b->IsMaster(); });
+  for (WS* sheet : pending) sheet->WriteHeader();
+}
+
+void WS::HeaderChanged() {
+  if (Master()->HeadersHeld)
+    HeaderPending = 1;
+  else
+    WriteHeader();
+}
+
 int WS::WriteHeader() {
+  HeaderPending = 0;
   if (!OpenCount || StreamMode == RF_READ || !FilesWritable()) return 0;
   const int slot = SlotLength();
   datafile::HEADER header = HeaderOf(*this, Totals);
@@ -403,13 +516,10 @@ int WS::WriteHeader() {
     ShowHeaderTooLong();
     return 0;
   }
-  File->SeekRecord(HeaderRecord);
   NoteWritten(HeaderRecord + 1);
-  int ok = File->WriteBytes(headerSlot.data(), headerSlot.size());
-  File->SeekRecord(HeaderRecord + 1);
-  ok = File->WriteBytes(viewSlot.data(), viewSlot.size()) && ok;
-  File->Flush();
-  return ok;
+  // The two records are neighbours: one write.
+  headerSlot += viewSlot;
+  return PutBytes(static_cast<long>(HeaderRecord - 1) * slot, headerSlot.data(), headerSlot.size());
 }
 
 int WS::Flush() {
@@ -494,7 +604,8 @@ int WS::Open(uint8_t mode) {
     }
     StreamMode = mode;
     HeaderRecord = 1;
-    KnownSize = File->GetSize();
+    MapOwnFile();
+    KnownSize = FileBytes();
   } else {
     WS* master = Master();
     if (!master->OpenCount || !master->File || !master->File->IsOpen() || master->DeadFlag) return 0;
@@ -513,7 +624,7 @@ int WS::Open(uint8_t mode) {
       if (StreamMode == RF_READ || ReadOnly) return 0;
       // A new chain goes at the true end of the master's file.
       const int slot = master->Parms.recordLength;
-      int h = static_cast<int>(File->GetSize() / slot) + 1;
+      int h = static_cast<int>(FileBytes() / slot) + 1;
       HeaderRecord = h;
       Head = Tail = CurrentRecord = h + 2;
       Rows = CurrentRow = 1;
@@ -562,7 +673,10 @@ int WS::Open(uint8_t mode) {
     // The check repairs the counts from the links; then they are read again.
     CHAINCHECK check(this);
     if (check.LoadLinks()) check.Report();
-    if (IsMaster()) KnownSize = File->GetSize();
+    if (IsMaster()) {
+      if (Mapping()) Map.Refresh();
+      KnownSize = FileBytes();
+    }
     header = DeadFlag ? 0 : ReadHeaderRecords();
   }
   if (header <= 0) {
@@ -606,7 +720,9 @@ int WS::Close() {
   if (FilesWritable()) {
     WriteRecord();
     if (StreamMode != RF_READ) WriteHeader();
+    if (IsMaster()) SyncFile();
   }
+  if (IsMaster()) Map.Unmap();
   if (IsMaster() && OwnFile && OwnFile->IsOpen()) OwnFile->Close();
   if (IsMaster()) WriteLock.Release();
   AfterCloseHook();
@@ -729,6 +845,7 @@ void WS::FatalExit() {
     sheet->OpenCount = 0;
     Unregister(sheet);
   }
+  master->Map.Unmap();
   if (master->OwnFile && master->OwnFile->IsOpen()) master->OwnFile->Close();
   Services().EndProgram(-1);
 }

@@ -54,9 +54,14 @@ int WS::ReadLinksOf(int record, int& previous, int& next) {
   const int slot = SlotLength();
   const int length = RecordLength();
   char bytes[24] = {};
-  File->Seek(static_cast<int32_t>(record - 1) * slot + length - datafile::kLinkOffset);
-  if (File->Failed()) return 0;
+  const long at = static_cast<long>(record - 1) * slot + length - datafile::kLinkOffset;
   int want = std::min<int>(sizeof bytes, slot - (length - datafile::kLinkOffset));
+  if (plat::MappedFile* map = Mapping()) {
+    map->Read(static_cast<size_t>(at), bytes, want);
+    return datafile::ParseLinkFields(bytes, want, previous, next);
+  }
+  File->Seek(static_cast<int32_t>(at));
+  if (File->Failed()) return 0;
   File->ReadBytes(bytes, want);
   return datafile::ParseLinkFields(bytes, want, previous, next);
 }
@@ -65,12 +70,8 @@ int WS::WriteLinksOf(int record, int previous, int next) {
   if (!FilesWritable() || StreamMode == RF_READ || ReadOnly) return 0;
   std::string tail = datafile::LinkTail(RecordLength(), SlotLength(), previous, next);
   if (tail.empty()) return 0;
-  File->Seek(static_cast<int32_t>(record - 1) * SlotLength() + RecordLength() - datafile::kLinkOffset);
-  const int ok = File->WriteBytes(tail.data(), tail.size());
-  // Each write reaches the file before the next begins, so a process that
-  // dies leaves at most the write under way undone for the repair to mend.
-  File->Flush();
-  return ok;
+  return PutBytes(static_cast<long>(record - 1) * SlotLength() + RecordLength() - datafile::kLinkOffset, tail.data(),
+                  tail.size());
 }
 
 int WS::WriteDataRecord(int record, const char* cells, int previous, int next) {
@@ -78,11 +79,8 @@ int WS::WriteDataRecord(int record, const char* cells, int previous, int next) {
   assert(RecordLength() >= datafile::kMinRecordLength);
   std::string slot = datafile::DataSlot(cells, RecordLength(), SlotLength(), previous, next);
   if (slot.empty()) return 0;
-  File->SeekRecord(record);
   NoteWritten(record);
-  const int ok = File->WriteBytes(slot.data(), slot.size());
-  File->Flush();
-  return ok;
+  return PutBytes(static_cast<long>(record - 1) * SlotLength(), slot.data(), slot.size());
 }
 
 int WS::ReadLinks(int& previous, int& next) { return ReadLinksOf(CurrentRecord, previous, next); }
@@ -361,15 +359,20 @@ int WS::CheckRecordLimits() {
 // record's number: the file's true end, whatever the header said.
 int WS::RaiseHighest() {
   const int slot = SlotLength();
-  long size = File->GetSize();
+  // The true end: another party may have written past what the header
+  // knows (a hold looked when it began).
+  plat::MappedFile* map = Mapping();
+  if (map && !Master()->EndKnown) map->Refresh();
+  long size = FileBytes();
   Master()->KnownSize = size;
   int next = static_cast<int>(size / slot) + 1;
   if (next != Master()->Highest + 1) Services().ShowError("Last record setting error");
+  // The sheets above count the new record at once; this sheet's header is
+  // written when the row is in (its caller's end), with the row counted.
   for (WS* sheet = this; sheet; sheet = sheet->Parent) {
     sheet->Highest = next;
-    if (sheet != this) sheet->WriteHeader();
+    if (sheet != this) sheet->HeaderChanged();
   }
-  WriteHeader();
   return next;
 }
 
@@ -419,6 +422,7 @@ int WS::InsertRow() {
   NextLink = next;
   ok = WriteDataRecord(added, Buffer.data(), previous, next) && ok;
   Modified = 0;
+  HeaderChanged();
   if (Window) Window->LoadEditBuffer();
   ClearCacheFrom(CurrentRow);
   return ok;
@@ -458,11 +462,14 @@ int WS::AddRecord() {
   ClearCacheFrom(Rows);
   CacheRow(Rows, added);
   ok = WriteRecord() && ok;
+  HeaderChanged();
   return ok;
 }
 
 int WS::DeleteRow() {
   if (ReadOnly || StreamMode == RF_READ || !FilesWritable()) return 0;
+  // The totals and counts it changes go to the header once, at its end.
+  HEADERHOLD hold(*this);
   const int row = CurrentRow;
   {
     // The totals without this row must still fit the header.
@@ -514,6 +521,7 @@ int WS::DeleteRow() {
     ReadRecord();
   }
   ClearCacheFrom(row);
+  HeaderChanged();
   return ok;
 }
 

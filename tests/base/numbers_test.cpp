@@ -221,3 +221,59 @@ TEST_F(NumbersTest, FittedNumbersNeverLoseWholeDigits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The number text and the rounding are printf's "%.10f" and "%.*f" forms in
+// the C locale, however they are produced: awkward values (ties, values
+// just either side of a tie, the limits, negative zero) and a large random
+// set agree with printf itself.
+TEST_F(NumbersTest, NumberTextsAreThePrintfForms) {
+  auto printed = [](const char* format, int decimals, double x) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, format, decimals, x);
+    return std::string(buf);
+  };
+  auto expectedText = [&](double x) {
+    std::string s = printed("%.*f", 10, x);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s += '0';
+    return s;
+  };
+  std::vector<double> values = {0.125,          0.375,          2.5,          -2.5,        0.05,
+                                1.005,          1.015,          -0.0,         0.00000000005, 0.000000000049999,
+                                1e-11,          9999999999999.0, 99999999999.0, 123456789.123456789,
+                                0.1 + 0.2,      1.0 / 3,        2.0 / 3,      5e-7,        4.9999999e-7};
+  values.push_back(std::nextafter(0.125, 1.0));
+  values.push_back(std::nextafter(0.125, 0.0));
+  uint64_t state = 0x243f6a8885a308d3ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 50000; ++i) {
+    double v = static_cast<double>(next() % 100000000007ull) / std::pow(10.0, static_cast<int>(next() % 12));
+    if (next() % 4 == 0) v = -v;
+    if (next() % 8 == 0) v = static_cast<double>(next() % 2000) / 8 + 0.0;  // exact ties
+    values.push_back(v);
+  }
+  int wrong = 0;
+  for (double x : values) {
+    if (std::string(FormatNumber(x)) != expectedText(x) && ++wrong < 10)
+      ADD_FAILURE() << "FormatNumber(" << printed("%.*e", 17, x) << ") = " << FormatNumber(x);
+    for (int decimals : {0, 1, 2, 3, 4, 6}) {
+      if (std::fabs(x) > 99999999999.0) continue;
+      double rounded = x;
+      RoundNumber(rounded, decimals);
+      char text[64];
+      std::snprintf(text, sizeof text, "%s", printed("%.*f", decimals, x).c_str());
+      if (rounded != std::strtod(text, nullptr) && ++wrong < 10)
+        ADD_FAILURE() << "RoundNumber(" << printed("%.*e", 17, x) << ", " << decimals << ") = " << rounded;
+    }
+  }
+  EXPECT_EQ(0, wrong);
+}
+
+}  // namespace

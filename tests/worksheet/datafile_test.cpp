@@ -593,3 +593,29 @@ TEST_F(StoreDataFileTest, AHeaderThatWouldOutgrowItsRecordRefusesTheCell) {
   EXPECT_EQ(totals, header.totals);
   EXPECT_TRUE(Check("wide").Ok()) << Check("wide").Text();
 }
+
+namespace {
+
+// The view record is the printf form "%d,...,%f," whatever its fields hold:
+// negative and extreme whole numbers, factors that round at the sixth
+// decimal, huge and negative factors.
+TEST(ViewTextTest, IsThePrintfForm) {
+  const double factors[] = {1.0, 0.0, -0.0, 2.5, 1.0000005, 0.0000004999, -3.75, 123456789.987654321, 1e300, -1e-300};
+  const int numbers[] = {0, 1, -1, 1024, INT32_MAX, INT32_MIN};
+  for (double factor : factors)
+    for (int n : numbers) {
+      datafile::VIEW v;
+      v.TopRow = n;
+      v.Left = n == INT32_MIN ? INT32_MAX : -n;  // -INT32_MIN does not exist
+      v.Bottom = n / 3;
+      v.Field13 = 1;
+      v.Factor = factor;
+      char expected[600];
+      std::snprintf(expected, sizeof expected, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%f,", 0, v.TopRow,
+                    v.FirstColumn, v.CurrentColumn, v.LastRow, v.Extra6, v.Extra7, v.Left, v.Top, v.Right, v.Bottom,
+                    v.Extra12, v.Field13, v.Factor);
+      EXPECT_EQ(expected, datafile::ViewText(v)) << factor << " " << n;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The shared mapping of a file's bytes (see mapped_file.h).
+#include "platform/mapped_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+// Room reserved past the end: growth by appended records seldom needs a new
+// mapping, and address space is cheap.
+size_t ReservationFor(size_t size) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  size_t want = size + size / 2 + (64u << 20);
+  return (want + page - 1) / page * page;
+}
+
+}  // namespace
+
+bool MappedFile::Map(int fd, bool writable) {
+  Unmap();
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) return false;
+  writable_ = writable;
+  size_ = static_cast<size_t>(st.st_size);
+  if (!Reserve(size_)) {
+    Unmap();
+    return false;
+  }
+  return true;
+}
+
+bool MappedFile::Reserve(size_t size) {
+  if (base_ && size <= reserved_) return true;
+  const size_t want = ReservationFor(size);
+  const int protection = writable_ ? PROT_READ | PROT_WRITE : PROT_READ;
+  void* p = base_ ? mremap(base_, reserved_, want, MREMAP_MAYMOVE)
+                  : mmap(nullptr, want, protection, MAP_SHARED, fd_, 0);
+  if (p == MAP_FAILED) return false;
+  base_ = static_cast<char*>(p);
+  reserved_ = want;
+  return true;
+}
+
+void MappedFile::Unmap() {
+  if (base_) munmap(base_, reserved_);
+  if (fd_ >= 0) close(fd_);
+  base_ = nullptr;
+  reserved_ = size_ = 0;
+  fd_ = -1;
+  writable_ = false;
+}
+
+bool MappedFile::Refresh() {
+  if (!base_) return false;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return false;
+  // Only growth is taken: the bytes below the known size stay readable.
+  if (static_cast<size_t>(st.st_size) > size_) {
+    if (!Reserve(static_cast<size_t>(st.st_size))) return false;
+    size_ = static_cast<size_t>(st.st_size);
+  }
+  return true;
+}
+
+size_t MappedFile::Read(size_t offset, void* out, size_t n) {
+  if (!base_) return 0;
+  if (offset > size_ || n > size_ - offset) Refresh();
+  if (offset >= size_) return 0;
+  const size_t got = std::min(n, size_ - offset);
+  std::memcpy(out, base_ + offset, got);
+  return got;
+}
+
+bool MappedFile::Write(size_t offset, const void* bytes, size_t n) {
+  if (!base_ || !writable_) return false;
+  if (offset <= size_ && n <= size_ - offset) {
+    std::memcpy(base_ + offset, bytes, n);
+    return true;
+  }
+  const char* p = static_cast<const char*>(bytes);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t put = pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  // What reached the file is inside it now, whether or not all of it did.
+  if (done && offset + done > size_) {
+    if (!Reserve(offset + done)) {
+      Unmap();
+      return false;
+    }
+    size_ = offset + done;
+  }
+  return done == n;
+}
+
+bool MappedFile::Sync() {
+  if (!base_) return false;
+  return fdatasync(fd_) == 0;
+}
+
+}  // namespace plat

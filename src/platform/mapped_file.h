@@ -1,0 +1,59 @@
+// A file's bytes seen through a shared mapping, so that reading and
+// rewriting records already in the file makes no system call.
+//
+// Stores into the mapping are in the kernel's page cache the moment they
+// are made: a process that is killed afterwards loses none of them, and
+// every other descriptor of the file (in this process or another) reads
+// them at once. Bytes past the file's end are written with pwrite, which
+// grows the file exactly as far as they reach; the mapping reserves room
+// beyond the end so that growth needs no new mapping. Sync makes it all
+// durable (fdatasync).
+//
+// Reads and writes stay inside the size the file is known to have (its size
+// when mapped, raised by the writes made here); a file another party cuts
+// short while mapped is not supported, as touching bytes past the true end
+// of a mapping ends the process.
+#pragma once
+
+#include <cstddef>
+
+namespace plat {
+
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile() { Unmap(); }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  // Maps the file open on descriptor fd (which stays the caller's). False
+  // when it cannot be mapped; nothing is then held.
+  bool Map(int fd, bool writable);
+  void Unmap();
+  bool Mapped() const { return base_ != nullptr; }
+  bool Writable() const { return writable_; }
+  size_t Size() const { return size_; }
+  // Takes the size from the file again, after another party grew it.
+  bool Refresh();
+
+  // Up to n bytes at offset into out; returns how many the file holds
+  // there. Past the known size the size is taken again first (another
+  // party may have grown the file).
+  size_t Read(size_t offset, void* out, size_t n);
+  // The bytes in place when the known size holds them (no system call),
+  // else through pwrite, which grows the file. False when not all were
+  // written (the file then holds those that were, as a write would leave).
+  bool Write(size_t offset, const void* bytes, size_t n);
+  bool Sync();
+
+ private:
+  bool Reserve(size_t size);
+
+  char* base_ = nullptr;
+  size_t reserved_ = 0;
+  size_t size_ = 0;
+  int fd_ = -1;
+  bool writable_ = false;
+};
+
+}  // namespace plat
