@@ -208,6 +208,9 @@ int VETGEN::Generate() {
   LibraryOpen = -1;
   if (Library) Library->RebuildCodeTable(0);
   Components.clear();
+  UnitBreakdowns.clear();
+  // Held open through the collection: composites are broken down item by item.
+  const int libraryOpen = Library && Library->Open(RF_READ);
   Services().BeginWait();
   Waiting = 1;
   Services().StatusLine(1, "Generating Vetting Sheets");
@@ -216,6 +219,7 @@ int VETGEN::Generate() {
   GrandTotal = 0;
   const int collected = Collect();
   FlushCollections();
+  if (libraryOpen) Library->Close();
   if (!collected) {
     EndRun();
     return 0;

@@ -187,6 +187,9 @@ class VETGEN {
   };
   const COMPONENT& Component(int entry);
   std::map<int, COMPONENT> Components;
+  // The breakdown of one unit of a composite: library entry and amount.
+  // Breakdowns scale with the quantity posted, so each is worked out once.
+  std::map<int, std::vector<std::pair<int, double>>> UnitBreakdowns;
   std::map<std::string, std::string> Pending;  // code -> lines not yet appended
   std::vector<CHAINLINK> Chain;
   std::string ChainName;  // name of the line whose link is followed next
