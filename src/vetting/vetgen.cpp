@@ -526,9 +526,12 @@ void VETGEN::FillSheet(const std::string& code) {
         sheet.GotoRow(1);
         freshRow = false;
       } else {
+        // A new row is written once, by the append, from the filled buffer.
         sheet.GotoRow(sheet.Rows);
         sheet.ClearRecordBuffer();
+        for (int k = 1; k <= vetting::kCollectionFields && k <= columns; ++k) putCell(k, value[k]);
         if (!sheet.AddRecord()) break;
+        continue;
       }
       for (int k = 1; k <= vetting::kCollectionFields && k <= columns; ++k) putCell(k, value[k]);
       sheet.Modified = 1;
