@@ -270,8 +270,9 @@ int VETGEN::Collect() {
   for (int s = 1; s <= sections; ++s) {
     Services().Yield();
     if (Services().AbortRequested()) return 0;
+    // The lines go to their files when the collection ends, stopped or not
+    // (Generate flushes), or as a package's lines pass 1 MB.
     if (!CollectSection(s)) return 0;
-    FlushCollections();
   }
   return 1;
 }
