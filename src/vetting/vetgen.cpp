@@ -146,17 +146,16 @@ int VETGEN::CheckDuplicates() {
 int VETGEN::Generate() {
   VETGENUI& ui = VetGenUi();
   if (!Project) return 0;
-  // 1. The estimate must not change under the run.
+  // The estimate must not change under the run.
   if (!Project->Lock(1)) {
     PROJECT::ReportInUse(3);
     return 0;
   }
-  // 2.
   plat::DeleteFile(ErrorReportName);
   ErrorCount = 0;
   NotRebuilt.clear();
   Built.clear();
-  // 3. Overwrite deletes the old sheets only once everything is collected
+  // Overwrite deletes the old sheets only once everything is collected
   // and the sheets are about to be written: a cancel, an error or a STOP
   // before then leaves them as they were.
   Action = 1;
@@ -170,7 +169,7 @@ int VETGEN::Generate() {
     Action = choice;
   }
   const std::string vettingFolder = Project->VettingFolder;
-  // 4. A first run and every Overwrite ask, starting from the defaults.
+  // A first run and every Overwrite ask, starting from the defaults.
   if (Action == 1 || !FileExists(OptionsPath.c_str())) {
     Options = vetting::VETGENOPTIONS();
     if (!ui.AskOptions(Options)) {
@@ -182,12 +181,11 @@ int VETGEN::Generate() {
   } else {
     vetting::ReadOptionsFile(OptionsPath, &Options);
   }
-  // 5.
   ui.CloseSheets(*Project);
   if (!FileExists(vettingFolder.c_str())) plat::CreateFolder(vettingFolder);
   DeleteFiles("Collection.*", vettingFolder.c_str());
   Project->SheetsExist = 1;
-  // 6. The code list is read now that no window holds the list open.
+  // The code list is read now that no window holds the list open.
   {
     SCLIST list(Project);
     if (!list.DataFileExists()) {
@@ -201,11 +199,10 @@ int VETGEN::Generate() {
     EndRun();
     return 0;
   }
-  // 7. A flag left by an earlier read must not fail this run.
+  // A flag left by an earlier read must not fail this run.
   Project->MisformedItems = 0;
   RefsSeen.clear();
   Library = Project->Resources;
-  LibraryOpen = -1;
   if (Library) Library->RebuildCodeTable(0);
   Components.clear();
   UnitBreakdowns.clear();
@@ -215,7 +212,6 @@ int VETGEN::Generate() {
   Waiting = 1;
   Services().StatusLine(1, "Generating Vetting Sheets");
   Services().StatusLine(2, "Collecting Data");
-  // 8.
   GrandTotal = 0;
   const int collected = Collect();
   FlushCollections();
@@ -224,23 +220,20 @@ int VETGEN::Generate() {
     EndRun();
     return 0;
   }
-  // 9.
   Services().EndWait();
   Waiting = 0;
   ui.InformSep(plat::FormatCString("Total amount (including UNVETTED '*' items)|put to vetting sheets = %s",
                                    FormatDoubleWithCommas(GrandTotal, 0))
                    .c_str(),
                '|');
-  // 10.
+  // Coding errors: printed, and nothing consolidated or written.
   if (ErrorCount) {
     Services().Inform("Errors have been encountered.,These will be printed and the process,terminated");
     ui.PrintErrors(*Project, ErrorReportName.c_str());
     EndRun();
     return 0;
   }
-  // 11.
   ConsolidateAll();
-  // 12.
   Services().StatusLine(2, "Creating Vetting Sheets:");
   Services().BeginWait();
   Waiting = 1;
@@ -256,7 +249,7 @@ int VETGEN::Generate() {
     EndRun();
     return 0;
   }
-  // 13.
+  // Locked against changes to the estimate, closed and opened again.
   Project->Locked = 0;
   PROJECT* project = Project;
   Project = nullptr;

@@ -195,7 +195,6 @@ class VETGEN {
   std::string ChainName;  // name of the line whose link is followed next
   std::set<std::string> RefsSeen;
   RCF* Library = nullptr;
-  int LibraryOpen = -1;  // -1 not tried, 0 failed, 1 open
   int Waiting = 0;
 };
 
