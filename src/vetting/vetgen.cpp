@@ -363,7 +363,6 @@ int VETGEN::CollectSection(int s) {
     if (Project->MisformedItems) {
       ReportError(SectionCode, sheet.Rows, "Misformed Bill Items Exist");
       Project->MisformedItems = 0;
-  RefsSeen.clear();
     }
     ReportError(SectionCode, sheet.Rows,
                 plat::FormatCString("Element '%s - %s',Totals '%.0f',but '%.0f' distributed", SectionCode.c_str(),
