@@ -129,8 +129,9 @@ class VETGEN {
   // The chain of workup sheets open now, outermost first, as "<- " lines.
   void ReportWorkupChain();
 
-  // Appends a line to the package's collection (kept in memory until the
-  // section ends, then appended to its file).
+  // Appends a line to the package's collection (held in memory until the
+  // collection ends or the package's lines pass 1 MB, then appended to its
+  // file).
   void AppendLine(const std::string& code, const std::string& line);
   // Position (from 1) of a code in the code list, 0 when it is not a
   // member.
