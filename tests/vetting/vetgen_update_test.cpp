@@ -143,6 +143,13 @@ TEST_F(UpdateTest, OptionsComeFromTheDialogOnAFirstRunAndEveryOverwrite) {
   ASSERT_EQ(Run(), 1);
   EXPECT_EQ(ui.Shown, vetting::VETGENOPTIONS());
   EXPECT_EQ(projecttest::ReadBytes(Vetting() + "Generate Options"), "1\n0\n0\n0\n");
+  // Update asks too when the options file has gone.
+  std::filesystem::remove(Vetting() + "Generate Options");
+  ui.Action = 2;
+  ui.Calls.clear();
+  ASSERT_EQ(Run(), 1);
+  EXPECT_TRUE(ui.Called("options"));
+  EXPECT_EQ(projecttest::ReadBytes(Vetting() + "Generate Options"), "1\n0\n0\n0\n");
 }
 
 TEST_F(UpdateTest, CancelAbortAndOverwriteCancelledLeaveTheSheetsAsTheyWere) {
