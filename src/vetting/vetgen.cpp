@@ -431,7 +431,16 @@ void VETGEN::FillSheet(const std::string& code) {
   VETSHEET sheet(Project, code);
   if (sheet.ParmsFailed) return;
   const bool update = Action == 2 && sheet.DataFileExists();
-  if (Action == 1) plat::DeleteFile(sheet.DataFileName);
+  // A sheet made afresh is written under a name no sheet can have and
+  // renamed over the old one at the end: a failed write keeps the old sheet.
+  const std::string finalName = sheet.DataFileName;
+  std::string freshName;
+  if (!update) {
+    const size_t slash = finalName.find_last_of("/\\");
+    freshName = finalName.substr(0, slash + 1) + "~" + finalName.substr(slash + 1);
+    plat::DeleteFile(freshName);
+    std::snprintf(sheet.DataFileName, sizeof sheet.DataFileName, "%s", freshName.c_str());
+  }
   // The sheets are the run's own output: a locked estimate does not lock them.
   sheet.ReadOnly = 0;
   if (!sheet.Open(RF_UPDATE)) {
@@ -538,6 +547,11 @@ void VETGEN::FillSheet(const std::string& code) {
   sheet.CurrentColumn = keptColumn;
   sheet.WriteHeader();
   sheet.Close();
+  if (!update && !plat::RenameFile(freshName, finalName)) {
+    plat::DeleteFile(freshName);
+    NotRebuilt.push_back(code);
+    return;
+  }
   Built.push_back(code);
 }
 

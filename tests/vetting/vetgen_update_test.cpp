@@ -278,3 +278,26 @@ TEST_F(UpdateTest, AllDescriptionLinesGoToTheSheetWithASeparator) {
 }
 
 }  // namespace
+
+namespace {
+
+bool FailRenames(plat::FileOp op, std::string_view) { return op == plat::FileOp::kRename; }
+
+TEST_F(UpdateTest, AnOverwriteThatCannotReplaceASheetKeepsTheOldOne) {
+  MakeEstimate();
+  ASSERT_EQ(Run(), 1);
+  Enter("ROOF", 1, {{"AMOUNT1", "140"}, {"TAG1", "#"}});
+  const std::string before = SheetBytes("ROOF");
+  ui.Action = 1;
+  stopping.Clear();
+  plat::SetFileFaultHook(FailRenames);
+  const int result = Run();
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(SheetBytes("ROOF"), before);
+  EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: ROOF GROUND BRICK"));
+  // No half-made sheet is left behind.
+  EXPECT_FALSE(FileExists((Vetting() + "~VET.ROOF").c_str()));
+}
+
+}  // namespace
