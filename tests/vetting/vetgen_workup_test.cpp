@@ -179,3 +179,27 @@ TEST_F(WorkupTest, ChainsDeeperThanTheLimitAreReportedWithTheInnermostTenSheets)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorkupTest, MoreThanFourHundredAndNinetyNinePackagesAreKeptApart) {
+  std::vector<fixture::PACKAGE> packages;
+  for (int i = 1; i <= 510; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "P%03d", i);
+    packages.push_back({code, "Package", {}});
+  }
+  ASSERT_TRUE(Make({SECTION{"A", "Works", {Item("W1", 1, 0, "")}}}, packages));
+  Chain(1, 1, "RATE", {Line("Far", "1", "5", "P505"), Line("Farther", "1", "6", "P509"), Line("Again", "1", "7", "P505")});
+  ASSERT_EQ(Run(), 1) << ReportText();
+  EXPECT_EQ(Collection("P505"), ItemHeader("1.0") +
+                                    "W1,,,,\"Far\",hr,1.0,5.0,5.0,5.0,5.0\r\n"
+                                    "W1,,,,\"Again\",hr,1.0,7.0,7.0,7.0,7.0\r\n"
+                                    ",,,,\"\",,,,,,\r\n");
+  EXPECT_EQ(Collection("P509"), ItemHeader("1.0") +
+                                    "W1,,,,\"Farther\",hr,1.0,6.0,6.0,6.0,6.0\r\n"
+                                    ",,,,\"\",,,,,,\r\n");
+  EXPECT_EQ(last.Built.size(), 510u);
+}
+
+}  // namespace
