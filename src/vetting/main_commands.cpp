@@ -48,6 +48,9 @@ void EditSubcontractList(PROJECT* p) {
     delete open;
   }
   auto* list = new SCLIST(p);
+  // The list is the vetting's own: the lock generation puts on the project
+  // keeps the estimate, not the quotations entered afterwards.
+  list->ReadOnly = 0;
   p->SubcontractList = list;
   list->OpenWindow(&list->Def, -1, 1);
   if (!list->Window) {
@@ -159,6 +162,7 @@ void AcceptTaggedQuotes(PROJECT* p) {
       Services().StatusLine(4, list.PeekCell(r, 2).c_str());
       VETSHEET sheet(p, code);
       if (!sheet.ParmsFailed && sheet.DataFileExists() && sheet.Open(RF_UPDATE)) {
+        sheet.ReadOnly = 0;  // derived columns, written into a locked project too
         sheet.RecalculateAccepted();
         sheet.Close();
       }

@@ -322,6 +322,9 @@ int OpenVetSheetWindow(VETSHEET& sheet, const WSDEF* def, int show) {
     return 0;
   }
   sheet.Window = w;
+  // A project locked by generation keeps its estimate; its vetting sheets
+  // are what the user works on next (and can still lock themselves).
+  sheet.ReadOnly = 0;
   if (!sheet.Open(RF_UPDATE)) {
     sheet.ShowFileInUse();
     sheet.Window = nullptr;
