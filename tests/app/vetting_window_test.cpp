@@ -300,3 +300,73 @@ TEST_F(VettingWindow, EraseClosesTheOpenSheetsAndTransferRecordsItself) {
   EXPECT_FALSE(plat::Exists(std::string(project->VettingFolder) + "DEMO.EL"));
   EXPECT_TRUE(Informed("Vetting Sheets Erased"));
 }
+
+TEST_F(VettingWindow, SubbyButtonAddsASubcontractorAndSpreadsItsQuote) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  // Both lines are lump-sum lines of subby 1.
+  w->StartSelection(s.SubbyAmountColumn(1), 1);
+  w->ExtendSelection(s.SubbyAmountColumn(1), 2);
+  ClickButton(w, 401);
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), " SL");
+
+  // The subby button: "Contractor Name" picks ADD A NEW SUBBY (the last
+  // entry, after the names of the details list), the name is answered, the
+  // figures are typed and "Finished" saves.
+  std::string discounted, value;
+  am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd d) {
+    bool picked = false;
+    am::SetIdleHook([&]() {
+      if (picked) return true;
+      for (const auto& e : WindowTable)
+        if (dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
+          picked = true;
+          am::PressKey(plat::kVkEnd);
+          am::PressKey(plat::kVkReturn);
+        }
+      return true;
+    });
+    am::AnswerWhenOpensWithText("RequestModal", 5, "Tiles R Us", 1);
+    am::PressControl(d, 3);
+    am::SetIdleHook(nullptr);
+    am::SetControlText(d, 4, "1 Slate Row");
+    am::SetControlText(d, 11, "10,000");
+    am::SetControlText(d, 12, "5");
+    discounted = am::GetControl(d, 13).text;
+    value = am::GetControl(d, 14).text;
+    am::PressControl(d, 1);
+  });
+  // The subcontractors' columns scrolled into the window, their buttons
+  // with them.
+  w->SetFirstShownColumn(s.SubbyRateColumn(1));
+  w->InvalidateAll();
+  am::PumpPending();
+  ClickButton(w, 200);
+  EXPECT_EQ(discounted, "9,500.00");
+  EXPECT_EQ(value, "500.00");
+  SCLIST list(project);
+  EXPECT_EQ(list.GetSubbyName("RF", 1), "Tiles R Us");
+  vetting::SUBBYDETAILS d;
+  SUBBYLIST details(project);
+  EXPECT_EQ(details.ReadDetails("RF", 1, d), 1);
+  EXPECT_EQ(d.Address, "1 Slate Row");
+  EXPECT_DOUBLE_EQ(d.Quotation, 10000) << "typed with separators, stored plain";
+  EXPECT_DOUBLE_EQ(d.Discounted, 9500);
+  // 9,500 spread over estimates of 1,000 and 3,000.
+  EXPECT_NEAR(s.CellValue(1, s.SubbyAmountColumn(1)), 2375, 0.01);
+  EXPECT_NEAR(s.CellValue(2, s.SubbyAmountColumn(1)), 7125, 0.01);
+  EXPECT_TRUE(am::HasText(w->hwnd, "Tiles R Us"));
+  EXPECT_TRUE(am::HasText(w->hwnd, "Disc=5.00 :: Adj Quote=9,500"));
+
+  // Cancel after editing the address keeps the stored details.
+  am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd dlg) {
+    am::SetControlText(dlg, 4, "Elsewhere");
+    am::PressControl(dlg, 2);
+  });
+  ClickButton(w, 200);
+  EXPECT_EQ(details.ReadDetails("RF", 1, d), 1);
+  EXPECT_EQ(d.Address, "1 Slate Row");
+}
