@@ -188,6 +188,12 @@ class APPPROJECTHOST : public PROJECTHOST {
     if (stored.empty()) return 1;
     return answer == UnscramblePassword(stored.c_str()) || answer == UnscramblePassword2(stored.c_str());
   }
+  int StorePassword(const std::string& clear, std::string& stored) override {
+    char out[kPasswordMax + 2];
+    if (!StorablePassword(clear.c_str(), out, static_cast<int>(sizeof out))) return 0;
+    stored = out;
+    return 1;
+  }
 };
 APPPROJECTHOST gProjectHost;
 

@@ -20,6 +20,7 @@
 #include "ui/services.h"
 #include "vetting/main_commands.h"
 #include "vetting/vetting_host.h"
+#include "vetting/vetting_reports.h"
 
 namespace {
 

@@ -275,6 +275,17 @@ bool GetFileId(std::string_view path, FileId* id) {
   return true;
 }
 
+bool GetFileStamp(std::string_view path, FileStamp* stamp) {
+  struct stat st;
+  if (path.empty() || !HostStat(HostPath(TrimSeparators(path)), &st)) return false;
+  stamp->id.device = static_cast<uint64_t>(st.st_dev);
+  stamp->id.inode = static_cast<uint64_t>(st.st_ino);
+  stamp->size = static_cast<uint64_t>(st.st_size);
+  stamp->modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp->changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return true;
+}
+
 namespace {
 
 struct HELDLOCK {

@@ -63,6 +63,17 @@ struct FileId {
 };
 bool GetFileId(std::string_view path, FileId* id);
 bool SameFile(std::string_view a, std::string_view b);  // both exist and are one file
+// Identity, size and the change times (nanoseconds) of a file: a cache of
+// what a file holds compares stamps to see whether it was replaced or
+// written since.
+struct FileStamp {
+  FileId id;
+  uint64_t size = 0;
+  int64_t modified = 0;
+  int64_t changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+bool GetFileStamp(std::string_view path, FileStamp* stamp);
 
 // ---- Opening, creating, removing ------------------------------------------
 

@@ -201,9 +201,48 @@ class PROJECT : public WSPROJECT,
   // The bid currency's code for the CITE head: the currency table's code of
   // the bid row when the project has a table, else the DEFAULTS text.
   std::string CiteCurrencyCode() const;
+  // The '|'-separated account files of the print range (or the bid bill
+  // under the markup option); 0 when the set-up dialog is cancelled.
+  int ExportAccountCodes();
+  // Pushes the quantities of every section's composites down; 0 when the
+  // project is in use elsewhere. Ends on the shared hold.
+  int ExplodeAllComposites();
+  // The project's clip-file set (clip_files.h): 0 when the user cancels the
+  // name or chooses no usable file, or the project is in use elsewhere.
+  int ExportClipFiles();
+  int ImportClipFiles();
+  // The estimate summary: the general summary (the section list, its
+  // totals, "%COST" and "RATE" refreshed and left there) and each section
+  // of the print range, as one print or preview job.
+  void PrintSummary();
+  void PrintGeneralSummary();
+  void PrintSectionSummary(int section);
+  // A section's summary by cost category (PrintCostCategories).
+  void PrintSectionCategories(EWS& sheet, int section);
+  // The general summary by cost category, with the markups spread.
+  void PrintGeneralCategories(FMT& list);
+  // Writes the stored totals, percentages and rates into the section list
+  // (also in a "ProjectLocked" project); 0 when it cannot be opened. The
+  // list stays open once more for the caller to print and close.
+  int RefreshSectionList(int withMarkups);
+  // The detailed estimate report of the print range.
+  void PrintDetailed();
+  void PrintSectionDetail(int section);
+  void PrintQuantityWorkup(class PAGE* page, class PAGEPART** parts, WS& sheet, const char* link);
+  void PrintRateWorkup(class PAGE* page, class PAGEPART** parts, WS& parent, const char* link, double factor,
+                       int withDjcost, const std::string& titles, int level);
+  void PrintAllWorksheetDetails();
+  // Category totals of the sections first..last into the section records
+  // and the project.
+  void CalcCCBreakdowns(int first, int last);
+  // The job of the report running now (null between reports).
+  class PRINTJOB* SummaryJob = nullptr;
+  int PrintDimensions = 0;
+  int NestedWorkupTotals = 0;
 
   // ---- decimals, data test, optimising ----
   int DecimalPlaces(char formatCode) override;
+  int FollowLinksOnExport() override { return ExportLinkedSheets; }
   int AnySectionHasData();
   void OptimizeWorksheet(WS& sheet);
 

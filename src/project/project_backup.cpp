@@ -251,9 +251,17 @@ int ArchiveBackup(PROJECT& project, const std::string& target) {
   return ok;
 }
 
+// 1 done, 0 failed, -1 refused (said here).
 int FolderBackup(PROJECT& project, std::string target) {
   if (Upper(target).size() < 4 || Upper(target).substr(Upper(target).size() - 4) != ".DIR") target += ".Dir";
   Services().StatusLine(2, "To : '" + target + "\\'");
+  // A folder of that name is replaced only when it is a backup of this
+  // project: any other folder the user named is never removed.
+  if (plat::Exists(target) &&
+      (!plat::IsFolder(target) || !plat::Exists(WithSeparator(target) + project.JobCodeText + ".CONTROL"))) {
+    Services().ShowError("Cannot BACKUP into '" + target + "',It is not a backup of '" + project.JobCodeText + "'");
+    return -1;
+  }
   std::string projectParent, projectName;
   SplitLast(WithoutSeparator(project.FolderText), projectParent, projectName);
   // The copy is made beside the target and renamed into place when whole.
@@ -299,6 +307,7 @@ int BackupWithKind(PROJECT& project, int askFlag, int compress) {
   ShowReady();
   Services().EndWait();
   if (project.Window) project.Window->Activate();
+  if (ok < 0) return 0;
   Services().Inform(ok ? "Project Backup Successful" : "Project Backup NOT SUCCESSFUL,Disk FULL,Deleting Backup");
   return ok;
 }

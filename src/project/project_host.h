@@ -52,6 +52,15 @@ class PROJECTHOST {
   // The defaults dialog on the project (it writes the fields into the
   // project as they change). The default says it is not there.
   virtual void EditProjectDefaults(PROJECT& project);
+  // The stored (scrambled) form of a new password; 0 when it cannot be
+  // stored because its scrambled form would hold a byte the DEFAULTS line
+  // cannot keep. The scramble is the application's; this default stores
+  // nothing.
+  virtual int StorePassword(const std::string& clear, std::string& stored);
+  // The account-code export's set-up dialog: sets the project's print
+  // range and markup option and gives the chosen column title; 0 when
+  // cancelled.
+  virtual int AskAccountExport(PROJECT* project, std::string& title);
 };
 
 // The recording host: answers from its fields and notes what it was asked.
@@ -84,6 +93,14 @@ class RECORDINGPROJECTHOST : public PROJECTHOST {
   int AskTemplateName(PROJECT& project, std::string& name, int& keepData) override;
   std::string EnterJobCode(const std::string& prompt) override;
   void EditProjectDefaults(PROJECT&) override { Steps.push_back("defaults"); }
+  // Stores "<" + clear + ">" unless clear is Unstorable.
+  std::string Unstorable;
+  int StorePassword(const std::string& clear, std::string& stored) override;
+  // AskAccountExport answers with these (0 = cancelled).
+  int AccountAnswer = 0;
+  std::string AccountTitle;
+  int AccountFirst = 0, AccountLast = 0, AccountMarkups = 0;
+  int AskAccountExport(PROJECT* project, std::string& title) override;
 };
 
 PROJECTHOST& ProjectHost();

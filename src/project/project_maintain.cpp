@@ -2,6 +2,8 @@
 // dialogs that ask for a new project, a template name and a typed job code.
 #include "project/project_maintain.h"
 
+#include "wswindow/pickers.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -363,6 +365,21 @@ void PROJECT::EditDefaults() {
   SetFlagFile(kNoCollectResources, 1);
 }
 
+int SetProjectPassword(PROJECT& project, const std::string& clear) {
+  if (clear.empty()) {
+    project.Defaults.Password[0] = 0;
+    return 1;
+  }
+  std::string stored;
+  if (!ProjectHost().StorePassword(clear.substr(0, 27), stored) ||
+      stored.size() >= sizeof project.Defaults.Password) {
+    Services().ShowError("This PASSWORD cannot be stored,Choose another");
+    return 0;
+  }
+  std::snprintf(project.Defaults.Password, sizeof project.Defaults.Password, "%s", stored.c_str());
+  return 1;
+}
+
 void PROJECT::EditArea() {
   if (AreaSheet) {
     if (AreaSheet->Window) ProjectHost().ActivateSheetWindow(AreaSheet->Window);
@@ -595,63 +612,9 @@ void MAKETEMPLATE::OnCommand(int id) {
   ModalLoopActive = 0;
 }
 
-SELECTJOB::SELECTJOB(const std::string& prompt, std::string& code) : Code(code) {
-  DisableAllWindows();
-  if (!Create("SelectJobModal", 0)) {
-    EnableAllWindows();
-    Choice = 2;
-    return;
-  }
-  helpId = 360;
-  SetItemText(3, prompt.c_str());
-  SetItemText(4, Code.c_str());
-  CentreHigh();
-  Show();
-  FocusItem(4);
-  RunModal();
-}
-
-SELECTJOB::~SELECTJOB() {
-  if (!hwnd) return;
-  EnableAllWindows();
-  Destroy();
-}
-
-void SELECTJOB::OnCommand(int id) {
-  if (id == 2) {
-    // Esc: nothing typed counts.
-    Choice = 2;
-    Code.clear();
-    ModalLoopActive = 0;
-    return;
-  }
-  if (id != 1) return;
-  char text[100] = {};
-  std::string typed = GetItemText(4, text);
-  Disable();
-  const int valid = CheckJobCode(typed);
-  Enable();
-  Code = typed;
-  if (valid) {
-    Choice = 1;
-    ModalLoopActive = 0;
-    return;
-  }
-  SetItemText(4, typed.c_str());
-  SetCaret(4, static_cast<int>(typed.size()));
-}
-
 std::string EnterJobCode(const std::string& prompt) {
-  for (;;) {
-    std::string code;
-    int choice = 0;
-    {
-      SELECTJOB ask(prompt, code);
-      choice = ask.Choice;
-    }
-    if (choice != 1) return "";
-    if (JobCodeFault(code).empty()) return code;
-  }
+  // The worksheet layer's typed-code dialog asks again until the code passes.
+  return AskJobCode(prompt.c_str(), [](std::string& code) { return CheckJobCode(code); });
 }
 
 // ---- the host's dialog steps ----
@@ -674,6 +637,14 @@ std::string PROJECTHOST::EnterJobCode(const std::string& prompt) { return ::Ente
 
 void PROJECTHOST::EditProjectDefaults(PROJECT&) {
   Services().StatusLine(1, "Project Defaults: not available in this release");
+}
+
+int PROJECTHOST::StorePassword(const std::string&, std::string&) { return 0; }
+
+int RECORDINGPROJECTHOST::StorePassword(const std::string& clear, std::string& stored) {
+  if (clear == Unstorable) return 0;
+  stored = "<" + clear + ">";
+  return 1;
 }
 
 int RECORDINGPROJECTHOST::AskNewProject(std::string& job, std::string& templateName) {

@@ -57,6 +57,12 @@ int DuplicateProject(PROJECT* project, const char* newCode);
 // agreed and the hold was taken (1), else left open (0).
 int DeleteProject(PROJECT* project);
 
+// Sets (or with an empty text clears) the project's password in its
+// defaults. A password whose stored form cannot be kept is refused in the
+// error box and the old password stays; 1 set or cleared. The clear text
+// is never shown or kept.
+int SetProjectPassword(PROJECT& project, const std::string& clear);
+
 // The dialog of a new project: job code (3) and template name (5).
 class CREATEJOB : public DLG {
  public:
@@ -95,13 +101,3 @@ class MAKETEMPLATE : public DLG {
 // "" when the user gave up (Esc).
 std::string EnterJobCode(const std::string& prompt);
 
-class SELECTJOB : public DLG {
- public:
-  SELECTJOB(const std::string& prompt, std::string& code);
-  ~SELECTJOB() override;
-  void OnCommand(int id) override;
-  int Choice = 0;
-
- private:
-  std::string& Code;
-};

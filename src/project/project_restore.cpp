@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <vector>
+#include <algorithm>
 #include <string>
 
 #include "base/paths.h"
@@ -14,6 +16,7 @@
 #include "project/project.h"
 #include "project/project_backup.h"
 #include "project/project_host.h"
+#include "project/project_maintain.h"
 #include "project/project_open.h"
 #include "ui/draw.h"
 #include "ui/services.h"
@@ -114,32 +117,107 @@ std::string SheetFileOf(const std::string& job, int type, int number) {
 
 bool IsSheetType(int type) { return type == 2 || type == 5 || type == 6 || type == 15 || type == 16; }
 
-// Reads the type field opening a record: 1 read, 0 at the end, -1 not a
-// number.
-int ReadType(RECFILE& file, int& type) {
-  char text[40];
-  file.ReadField(text, sizeof text);
-  if (file.Failed() && !text[0]) return 0;
-  long long v = 0;
-  if (!ParseCount(text, 0, 1000000, v)) return -1;
-  type = static_cast<int>(v);
-  return 1;
+// The archive read in large blocks: lines as the import reader sees them
+// (up to LF, one CR before it dropped), with the offset of every byte.
+class ARCHIVEREADER {
+ public:
+  explicit ARCHIVEREADER(const std::string& path) : File(plat::OpenFile(path, "rb")) {}
+  ~ARCHIVEREADER() {
+    if (File) std::fclose(File);
+  }
+  ARCHIVEREADER(const ARCHIVEREADER&) = delete;
+  ARCHIVEREADER& operator=(const ARCHIVEREADER&) = delete;
+  bool IsOpen() const { return File != nullptr; }
+  long long Offset() const { return Base + static_cast<long long>(Pos); }
+
+  // 1 with a line; 0 at the end. A last line without its LF counts when
+  // it is not empty, as the import reader counts it.
+  int ReadLine(std::string& out) {
+    out.clear();
+    bool any = false;
+    for (;;) {
+      if (Pos == Size && !Fill()) break;
+      any = true;
+      const char* start = Buffer.data() + Pos;
+      const void* lf = std::memchr(start, '\n', Size - Pos);
+      const size_t n = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : Size - Pos;
+      if (out.size() < CLIPREADER::kLineLimit) out.append(start, std::min(n, CLIPREADER::kLineLimit - out.size()));
+      Pos += n;
+      if (lf) {
+        ++Pos;
+        if (!out.empty() && out.back() == '\r') out.pop_back();
+        return 1;
+      }
+    }
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return any && !out.empty() ? 1 : 0;
+  }
+  // Passes n LF-ended runs; 0 when the file ends first.
+  int SkipRuns(long long n) {
+    while (n > 0) {
+      if (Pos == Size && !Fill()) return 0;
+      const char* start = Buffer.data() + Pos;
+      const void* lf = std::memchr(start, '\n', Size - Pos);
+      if (!lf) {
+        Pos = Size;
+        continue;
+      }
+      Pos += static_cast<size_t>(static_cast<const char*>(lf) - start) + 1;
+      --n;
+    }
+    return 1;
+  }
+
+ private:
+  int Fill() {
+    if (!File) return 0;
+    Base += static_cast<long long>(Size);
+    Pos = Size = 0;
+    Buffer.resize(1 << 20);
+    Size = std::fread(Buffer.data(), 1, Buffer.size(), File);
+    return Size > 0;
+  }
+  FILE* File = nullptr;
+  std::vector<char> Buffer;
+  size_t Pos = 0, Size = 0;
+  long long Base = 0;
+};
+
+// The chain links of a row line, counted as the import reader splits its
+// fields: each opens one nested block after the row.
+int NestedBlocks(const std::string& line) {
+  int nested = 0;
+  bool quoted = false;
+  size_t kept = 0;  // characters of the current field, quotes left out
+  char first = 0;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (c == ',' && !quoted) {
+      kept = 0;
+      continue;
+    }
+    if (kept == 0) first = c;
+    else if (kept == 1 && first == cells::kLinkMark && c >= '0' && c <= '9') ++nested;
+    ++kept;
+  }
+  return nested;
 }
 
-// One pass over a worksheet block: the header line, then its rows with the
-// nested blocks their chain links announce. Nothing is kept.
-std::string SkipCheckedBlock(CLIPREADER& reader, int depth) {
+// One worksheet block passed over: its header line, then its rows with the
+// nested blocks their chain links announce.
+std::string SkipCheckedBlock(ARCHIVEREADER& reader, int depth) {
   if (depth > kMaxBlockDepth) return "its workup sheets nest too deep";
-  if (!reader.ReadRawRecord()) return "a worksheet block is cut short";
-  std::string field;
-  reader.GetField(field);
+  std::string line;
+  if (!reader.ReadLine(line)) return "a worksheet block is cut short";
+  const std::string count = line.substr(0, line.find(','));
   long long rows = 0;
-  if (!ParseCount(field.c_str(), 0, WS::kMaxRecords, rows)) return "a worksheet block holds too many rows";
+  if (!ParseCount(count.c_str(), 0, WS::kMaxRecords, rows)) return "a worksheet block holds too many rows";
   for (long long k = 0; k < rows; ++k) {
-    if (!reader.ReadRawRecord()) return "a worksheet block is cut short";
-    int nested = 0;
-    while (reader.GetField(field))
-      if (cells::IsChainLink(field)) ++nested;
+    if (!reader.ReadLine(line)) return "a worksheet block is cut short";
+    const int nested = NestedBlocks(line);
     for (int m = 0; m < nested; ++m) {
       std::string fault = SkipCheckedBlock(reader, depth + 1);
       if (!fault.empty()) return fault;
@@ -148,89 +226,125 @@ std::string SkipCheckedBlock(CLIPREADER& reader, int depth) {
   return "";
 }
 
+// One record of the archive as the check found it.
+struct ARCHIVERECORD {
+  int Type = 0;
+  int Number = 0;         // the section of a type-2 record
+  std::string Path;       // a plain record's path
+  long long Start = 0;    // a plain record's first byte, or a block's header line
+  long long End = 0;      // just after the record
+};
+
 // What a check of the whole archive found.
 struct ARCHIVESCAN {
   std::string Job;
   std::string Fault;                // "" when the archive can be restored
+  std::vector<ARCHIVERECORD> Records;
   std::set<std::string> PlainFiles; // paths of the plain records, comparable form
   int SheetRecords = 0;
 };
 
 ARCHIVESCAN ScanArchive(const std::string& path) {
   ARCHIVESCAN scan;
-  CLIPREADER reader(path.c_str(), "", nullptr, 0);
-  if (reader.Result != 1 || !reader.Source || !reader.Source->IsOpen()) {
+  ARCHIVEREADER reader(path);
+  uint64_t size = 0;
+  if (!reader.IsOpen() || !plat::GetFileSize(path, &size)) {
     scan.Fault = "the backup cannot be read";
     return scan;
   }
-  RECFILE& file = *reader.Source;
-  const long long size = file.GetSize();
-  file.Seek(0);
-  char line[kRecfileNameSize * 2];
-  file.ReadLine(line, sizeof line);
-  scan.Job = line;
+  std::string line;
+  reader.ReadLine(line);
+  scan.Job = line.substr(0, std::min<size_t>(line.size(), 255));
   if (scan.Job.empty() || !JobCodeFault(scan.Job).empty()) {
     scan.Fault = "its job code '" + scan.Job + "' cannot name a project";
     return scan;
   }
-  int type = 0;
-  for (;;) {
-    const int got = ReadType(file, type);
-    if (got == 0) break;
-    if (got < 0) {
+  while (reader.ReadLine(line)) {
+    if (line.empty()) continue;  // a blank line between records carries nothing
+    const size_t comma = line.find(',');
+    long long type = 0;
+    if (comma == std::string::npos || !ParseCount(line.substr(0, comma).c_str(), 0, 1000000, type)) {
       scan.Fault = "it holds a record of no known type";
       return scan;
     }
+    const std::string rest = line.substr(comma + 1);
+    ARCHIVERECORD record;
+    record.Type = static_cast<int>(type);
     if (type == 0) {
-      char count[40];
-      file.ReadField(count, sizeof count);
+      const size_t cut = rest.find(',');
+      record.Path = cut == std::string::npos ? "" : rest.substr(cut + 1);
       long long lines = 0;
-      file.ReadLine(line, sizeof line);
-      const std::string name = line;
       // Every line of the body takes at least its line feed.
-      if (!ParseCount(count, 1, size + 1, lines)) {
-        scan.Fault = "the record of '" + name + "' has a line count beyond the backup's size";
+      if (cut == std::string::npos ||
+          !ParseCount(rest.substr(0, cut).c_str(), 1, static_cast<long long>(size) + 1, lines)) {
+        scan.Fault = "the record of '" + record.Path + "' has a line count beyond the backup's size";
         return scan;
       }
-      if (!SafeRecordPath(name)) {
-        scan.Fault = "the record path '" + name + "' leads outside the project folder";
+      if (!SafeRecordPath(record.Path)) {
+        scan.Fault = "the record path '" + record.Path + "' leads outside the project folder";
         return scan;
       }
-      for (long long i = 0; i < lines; ++i) {
-        int c;
-        while ((c = file.ReadChar()) >= 0 && c != '\n') {
-        }
-        if (c < 0) {
-          scan.Fault = "the record of '" + name + "' is cut short";
-          return scan;
-        }
+      record.Start = reader.Offset();
+      if (!reader.SkipRuns(lines)) {
+        scan.Fault = "the record of '" + record.Path + "' is cut short";
+        return scan;
       }
-      scan.PlainFiles.insert(Comparable(name));
+      record.End = reader.Offset();
+      scan.PlainFiles.insert(Comparable(record.Path));
+      scan.Records.push_back(record);
       continue;
     }
-    if (!IsSheetType(type)) {
+    if (!IsSheetType(record.Type)) {
       scan.Fault = "it holds a record of type " + std::to_string(type) + ", which is not known";
       return scan;
     }
-    file.ReadLine(line, sizeof line);
     long long number = 0;
-    if (!ParseCount(line, 0, kMaxSection, number) || (type == 2 && number < 1)) {
+    if (!ParseCount(rest.c_str(), 0, kMaxSection, number) || (type == 2 && number < 1)) {
       scan.Fault = "a worksheet record names no section of a project";
       return scan;
     }
+    record.Number = static_cast<int>(number);
+    record.Start = reader.Offset();
     std::string fault = SkipCheckedBlock(reader, 0);
     if (!fault.empty()) {
       scan.Fault = fault;
       return scan;
     }
+    record.End = reader.Offset();
+    scan.Records.push_back(record);
     ++scan.SheetRecords;
   }
   return scan;
 }
 
-void DeleteJobList(const std::string& dataFolder) {
-  const std::string list = dataFolder + "Tolvane.jc";
-  if (plat::Exists(list) && !plat::DeleteFile(list)) Services().Inform("Sorry - it is in use!");
+// Writes bytes [start, end) of the archive as folder + path, through a
+// temporary file renamed into place; sub-folders are made as needed.
+int WritePlainFile(FILE* archive, long long start, long long end, const std::string& folder,
+                   const std::string& path) {
+  const std::string target = folder + path;
+  const size_t last = target.find_last_of("\\/");
+  const std::string targetFolder = target.substr(0, last + 1);
+  for (size_t i = folder.size(); i < targetFolder.size(); ++i)
+    if (targetFolder[i] == '\\' || targetFolder[i] == '/')
+      if (!plat::IsFolder(targetFolder.substr(0, i))) plat::CreateFolder(targetFolder.substr(0, i));
+  std::string temp;
+  FILE* out = plat::CreateTempFile(targetFolder, &temp);
+  if (!out) return 0;
+  bool ok = fseeko(archive, static_cast<off_t>(start), SEEK_SET) == 0;
+  std::vector<char> block(1 << 16);
+  long long left = end - start;
+  while (ok && left > 0) {
+    const size_t want = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(block.size())));
+    const size_t got = std::fread(block.data(), 1, want, archive);
+    ok = got == want && std::fwrite(block.data(), 1, got, out) == got;
+    left -= static_cast<long long>(got);
+  }
+  ok = (std::fclose(out) == 0) && ok;
+  if (!ok || !plat::RenameFile(temp, target)) {
+    plat::DeleteFile(temp);
+    return 0;
+  }
+  return 1;
 }
 
 // Opens the restored project, then closes it again: the proof that it
@@ -285,7 +399,7 @@ int RestoreFolderBackup(const std::string& chosenFolder, const std::string& job)
     ShowReady();
     return 0;
   }
-  DeleteJobList(data);
+  DeleteJobListFile();
   if (!ProveOpens(job)) {
     ReportNotOpened(job);
     ShowReady();
@@ -296,45 +410,37 @@ int RestoreFolderBackup(const std::string& chosenFolder, const std::string& job)
   return 1;
 }
 
-// Applies the archive's records. 1 when every record went in.
+// Applies the records the check listed. 1 when every record went in.
 class ARCHIVERESTORE {
  public:
   ARCHIVERESTORE(const std::string& archive, const ARCHIVESCAN& scan, const std::string& data)
-      : Archive(archive), Scan(scan), Data(data), Folder(data + scan.Job + ".Dir\\"),
-        Stream(archive.c_str(), "", nullptr, 0) {}
+      : Archive(archive), Scan(scan), Folder(data + scan.Job + ".Dir\\") {}
 
   int Run() {
-    if (Stream.Result != 1 || !Stream.Source) {
+    FILE* file = plat::OpenFile(Archive, "rb");
+    if (!file) {
       Fail("the backup cannot be read");
       return 0;
     }
-    RECFILE& file = *Stream.Source;
-    file.Seek(0);
-    char line[kRecfileNameSize * 2];
-    file.ReadLine(line, sizeof line);
-    int type = 0;
-    while (!Stopped && ReadType(file, type) == 1) {
-      if (type == 0) {
-        char name[kRecfileNameSize];
-        if (!file.RestoreBackupFileRecord(Folder.c_str(), name, sizeof name))
-          Fail(std::string("'") + name + "' could not be written");
-        else
-          Services().StatusLine(4, name);
+    for (const ARCHIVERECORD& record : Scan.Records) {
+      if (Stopped) break;
+      if (record.Type == 0) {
+        Services().StatusLine(4, record.Path);
+        // The body ends with the record's separating line feed.
+        const long long end = record.End > record.Start ? record.End - 1 : record.Start;
+        if (!WritePlainFile(file, record.Start, end, Folder, record.Path))
+          Fail("'" + record.Path + "' could not be written");
         continue;
       }
-      file.ReadLine(line, sizeof line);
-      const int number = plat::ParseIntC(line);
       // A sheet whose data file comes as an exact copy needs no import.
-      if (Scan.PlainFiles.count(Comparable(SheetFileOf(Scan.Job, type, number)))) {
-        if (!Stream.SkipBlock(0)) Fail("a worksheet block could not be read");
-        continue;
-      }
+      if (Scan.PlainFiles.count(Comparable(SheetFileOf(Scan.Job, record.Type, record.Number)))) continue;
       if (!OpenRestored()) {
         Stopped = 1;
         break;
       }
-      ApplySheet(type, number);
+      ApplySheet(record);
     }
+    std::fclose(file);
     if (Opened) {
       const int slot = FindOpenProject(Scan.Job.c_str());
       if (slot >= 0) CloseProject(OpenProjects[slot], 1);
@@ -359,7 +465,7 @@ class ARCHIVERESTORE {
     return 1;
   }
 
-  void ApplySheet(int type, int number) {
+  void ApplySheet(const ARCHIVERECORD& record) {
     const int slot = FindOpenProject(Scan.Job.c_str());
     PROJECT* project = slot >= 0 ? OpenProjects[slot] : nullptr;
     if (!project) {
@@ -369,39 +475,30 @@ class ARCHIVERESTORE {
     }
     std::unique_ptr<EWS> section;
     WS* sheet = nullptr;
-    if (type == 2) {
-      section = std::make_unique<EWS>(project, -1, number);
+    if (record.Type == 2) {
+      section = std::make_unique<EWS>(project, -1, record.Number);
       sheet = section.get();
-      Services().StatusLine(4, "Estimate Section " + std::to_string(number));
+      Services().StatusLine(4, "Estimate Section " + std::to_string(record.Number));
     } else {
-      sheet = type == 5 ? static_cast<WS*>(project->OwnResources)
-              : type == 16 ? static_cast<WS*>(project->AlternateSectionList.get())
-                           : static_cast<WS*>(project->SectionList.get());
+      sheet = record.Type == 5    ? static_cast<WS*>(project->OwnResources)
+              : record.Type == 16 ? static_cast<WS*>(project->AlternateSectionList.get())
+                                  : static_cast<WS*>(project->SectionList.get());
       if (sheet) Services().StatusLine(4, sheet->Title);
     }
-    RECFILE& file = *Stream.Source;
-    const int32_t start = file.Tell();
     int imported = 0;
-    int32_t end = start;
     if (sheet && !sheet->ParmsFailed) {
       CLIPREADER wizard(Archive.c_str(), "", sheet, 0);
       wizard.RecalcEachRecord = 0;
       if (wizard.Result == 1 && wizard.Source) {
-        wizard.Source->Seek(start);
+        wizard.Source->Seek(static_cast<int32_t>(record.Start));
         imported = sheet->ImportFromSpec(&wizard, &wizard, 0);
-        end = wizard.Source->Tell();
+        // The import must have read exactly the block the check found.
+        if (imported == 1 && wizard.Source->Tell() != record.End) imported = 0;
       }
     }
-    if (imported == 1) {
-      file.Seek(end);
-      return;
-    }
-    // Not taken: the block is passed over so the records after it still go in.
-    file.Seek(start);
-    Stream.Line.clear();
-    if (!Stream.SkipBlock(0)) Stopped = 1;
-    Fail(type == 2 ? "Estimate Section " + std::to_string(number) + " could not be restored"
-                   : std::string("'") + (sheet ? sheet->Title : "worksheet") + "' could not be restored");
+    if (imported != 1)
+      Fail(record.Type == 2 ? "Estimate Section " + std::to_string(record.Number) + " could not be restored"
+                            : std::string("'") + (sheet ? sheet->Title : "worksheet") + "' could not be restored");
   }
 
   void Fail(const std::string& what) {
@@ -410,8 +507,7 @@ class ARCHIVERESTORE {
 
   std::string Archive;
   const ARCHIVESCAN& Scan;
-  std::string Data, Folder;
-  CLIPREADER Stream;
+  std::string Folder;
   int Opened = 0, Failures = 0, Stopped = 0;
 };
 
@@ -459,7 +555,7 @@ int RestoreArchive(const std::string& archive) {
     ok = restore.Run();
     opened = restore.Opened;
   }
-  DeleteJobList(data);
+  DeleteJobListFile();
   Services().EndWait();
   // A project archive is proven by opening what was restored; an archive of
   // plain files only is not a whole project.

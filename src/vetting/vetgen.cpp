@@ -129,6 +129,12 @@ void VETGEN::BuildCodeList() {
 }
 
 int VETGEN::CheckDuplicates() {
+  for (const std::string& code : CodeList)
+    if (vetting::CodeNamesNoFile(code)) {
+      Services().ShowError(plat::FormatCString("Package Code '%s',cannot name a Vetting Sheet file",
+                                               vetting::CutText(code, 50).c_str()));
+      return 0;
+    }
   std::string duplicates = vetting::DuplicateCodes(CodeList);
   if (duplicates.empty()) return 1;
   if (duplicates.size() > 50) duplicates.resize(50);
@@ -201,6 +207,7 @@ int VETGEN::Generate() {
   Library = Project->Resources;
   LibraryOpen = -1;
   if (Library) Library->RebuildCodeTable(0);
+  Components.clear();
   Services().BeginWait();
   Waiting = 1;
   Services().StatusLine(1, "Generating Vetting Sheets");
@@ -236,12 +243,12 @@ int VETGEN::Generate() {
   const int complete = CreateSheets();
   Services().EndWait();
   Waiting = 0;
-  if (!complete) {
+  if (!complete || !NotRebuilt.empty()) {
     std::string list;
     for (const std::string& code : NotRebuilt) list += (list.empty() ? "" : " ") + code;
     if (list.size() > 60) list = list.substr(0, 57) + "...";
     Services().ShowError(
-        plat::FormatCString("Generation of Vetting Sheets stopped,Not rebuilt: %s", list.c_str()));
+        plat::FormatCString("Generation of Vetting Sheets incomplete,Not rebuilt: %s", list.c_str()));
     EndRun();
     return 0;
   }

@@ -179,6 +179,14 @@ class VETGEN {
                         const std::string& carried, const std::string& ref, const std::string& kind);
   void ReportCodeError(const std::string& package, int row);
 
+  // A library resource as the breakdown of composites uses it, read once
+  // per run.
+  struct COMPONENT {
+    std::string Code, Type, Description, Unit, Scde;
+    double Rate = 0;
+  };
+  const COMPONENT& Component(int entry);
+  std::map<int, COMPONENT> Components;
   std::map<std::string, std::string> Pending;  // code -> lines not yet appended
   std::vector<CHAINLINK> Chain;
   std::string ChainName;  // name of the line whose link is followed next

@@ -174,6 +174,14 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
   s.Close();
 }
 
+const VETGEN::COMPONENT& VETGEN::Component(int entry) {
+  auto it = Components.find(entry);
+  if (it != Components.end()) return it->second;
+  const RESOURCERECORD& r = Library->Lookup(Library->Table[static_cast<size_t>(entry)].Code.c_str());
+  COMPONENT c{r.Code, r.Type, r.Description, r.Unit, r.Scde, plat::ParseDoubleC(r.RateText)};
+  return Components.emplace(entry, std::move(c)).first->second;
+}
+
 void VETGEN::ExplodeComposite(WS& /*w*/, int row, const std::string& rcCode, double quantity, double m,
                               const std::string& carried, const std::string& ref, const std::string& kind) {
   RCF& library = *Library;
@@ -188,14 +196,14 @@ void VETGEN::ExplodeComposite(WS& /*w*/, int row, const std::string& rcCode, dou
   for (int i = 1; i <= entries; ++i) {
     const double a = exploded.Amounts[i];
     if (a == 0) continue;
-    const RESOURCERECORD record = library.Lookup(library.Table[i].Code.c_str());
-    if (record.Type[0] == '+') continue;
+    const COMPONENT& record = Component(i);
+    if (!record.Type.empty() && record.Type[0] == '+') continue;
     std::string package = carried;
     if (package.empty() && Item1.Active) package = Item1.SCDE;
     if (package.empty() && Item2.Active) package = Item2.SCDE;
     if (package.empty()) package = record.Scde;
     const double q = m * a;
-    const double rate = plat::ParseDoubleC(record.RateText);
+    const double rate = record.Rate;
     const double amount = q * rate;
     if (package.empty() || !CodePosition(package)) {
       ReportCodeError(package, row);

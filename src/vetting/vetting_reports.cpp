@@ -16,8 +16,10 @@
 #include "print/printer_defaults.h"
 #include "print/printjob.h"
 #include "project/project.h"
+#include "project/project_backup.h"
 #include "ui/mainwindow.h"
 #include "vetting/print_options.h"
+#include "vetting/transfer.h"
 #include "vetting/vetting_model.h"
 #include "vetting/vetting_sheets.h"
 #include "worksheet/ews.h"
@@ -164,17 +166,15 @@ void InstallNameLookup() { PROJECT::SubcontractorNames = &SubbyNameFor; }
 REPORTHOOKS& Hooks() { return gHooks ? *gHooks : gDefaultHooks; }
 void SetHooks(REPORTHOOKS* hooks) { gHooks = hooks; }
 
-void REPORTHOOKS::CloseSheets(PROJECT&) {}
+void REPORTHOOKS::CloseSheets(PROJECT& project) { ::CloseSheets(project); }
 
 void REPORTHOOKS::RaiseMainWindow() {
   if (MainWindow) MainWindow->BringToTop();
 }
 
-void REPORTHOOKS::TransferAcceptedQuotes(PROJECT&) {
-  Services().StatusLine(1, "Transfer of accepted quotes is not available");
-}
+void REPORTHOOKS::TransferAcceptedQuotes(PROJECT& project) { ::TransferAcceptedQuotes(&project); }
 
-void REPORTHOOKS::PrintSummary(PROJECT&) { Services().StatusLine(1, "The estimate summary is not available"); }
+void REPORTHOOKS::PrintSummary(PROJECT& project) { project.PrintSummary(); }
 
 int REPORTHOOKS::RunOptionsDialog(PROJECT& project) {
   PRINTOPTIONS options(&project);

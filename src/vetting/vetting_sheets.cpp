@@ -2,6 +2,7 @@
 #include "vetting/vetting_sheets.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/recfile.h"
 #include "base/strings.h"

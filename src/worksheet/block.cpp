@@ -190,6 +190,14 @@ int WS::ImportClipRows(int c1, int c2, int r1, int r2, CLIPREADER* wizard) {
   (void)c1;
   (void)c2;
   if (ReadOnly || !wizard || !wizard->SourceReady || wizard->SourceName.empty() || !OpenCount) return 0;
+  const int done = ImportRows(r1, r2, wizard);
+  // What the import wrote is made durable before it is reported done.
+  SyncFile();
+  return done;
+}
+
+int WS::ImportRows(int r1, int r2, CLIPREADER* wizard) {
+  HEADERHOLD hold(*this, true);
   if (r2 == 0) r2 = 65535;
   if (r1 < 1) r1 = 1;
   GotoRow(std::min(r1, Rows));
@@ -252,13 +260,19 @@ int WS::ImportClipRows(int c1, int c2, int r1, int r2, CLIPREADER* wizard) {
 int WS::ImportFromSpec(CLIPREADER* reader, CLIPREADER* wizard, int recalc) {
   if (ReadOnly || OpenCount || !reader || !wizard) return 0;
   if (!Open(RF_UPDATE)) return 0;
+  const int done = ImportSpecRows(reader, wizard, recalc);
+  Close();
+  return done;
+}
+
+int WS::ImportSpecRows(CLIPREADER* reader, CLIPREADER* wizard, int recalc) {
+  HEADERHOLD hold(*this, true);
   const int keptAuto = AutoRecalc;
   AutoRecalc = recalc;
   GotoRow(1);
   CurrentColumn = 1;
   if (!reader->ReadRawRecord()) {
     AutoRecalc = keptAuto;
-    Close();
     return 0;
   }
   std::string field;
@@ -292,6 +306,5 @@ int WS::ImportFromSpec(CLIPREADER* reader, CLIPREADER* wizard, int recalc) {
     }
   CurrentColumn = column;
   WriteHeader();
-  Close();
   return imported == count ? 1 : 2;
 }

@@ -149,8 +149,44 @@ double WS::CellValue(int row, int column) {
   --gValueDepth;
   assert(gValueDepth >= 0);
   assert(!outermost || gValueDepth == 0);
-  std::string shown = FormatForColumn(Fixed(v), column, 0, row);
-  return ReadNumber(shown);
+  return ShownValue(v, column, row);
+}
+
+double WS::ShownValue(double v, int column, int row) {
+  // The value as FormatForColumn(Fixed(v)) would print it and ReadNumber
+  // read it back, step for step, in stack buffers. The rare forms (a
+  // quantity with its unit's rule, a value no buffer holds) take the text
+  // path itself.
+  const bool formatted = column >= 1 && column <= Parms.Columns() && Parms.formatAs[column] != 0;
+  if (!std::isfinite(v) || (formatted && UNIT && column == QTY))
+    return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+  char text[480];
+  auto res = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6);
+  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+  const double value = ReadDecimalPrefix(std::string_view(text, static_cast<size_t>(res.ptr - text)));
+  if (!formatted) return value;
+  const int decimals = DecimalsFor(*this, column);
+  if (decimals < 0) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+  // Rounding as RoundNumber does, its limit (and beep) included: "OVF".
+  double x = value;
+  CheckNumberLimit(x);
+  if (HelperError == kHelperTooLarge) return 0;
+  res = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+  x = ReadDecimalPrefix(std::string_view(text, static_cast<size_t>(res.ptr - text)));
+  if (x == 0.0) return 0;
+  res = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+  size_t length = static_cast<size_t>(res.ptr - text);
+  const int fit = Parms.width[column] - 1;
+  if (static_cast<int>(length) > fit) {
+    // Only decimals are cut; a whole part too wide shows "OVF".
+    const char* dot = static_cast<const char*>(std::memchr(text, '.', length));
+    const size_t whole = dot ? static_cast<size_t>(dot - text) : length;
+    if (fit < 1 || static_cast<int>(whole) > fit) return 0;
+    length = static_cast<size_t>(fit);
+  }
+  return ReadDecimalPrefix(std::string_view(text, length));
 }
 
 // ---- reference expansion ----

@@ -65,7 +65,10 @@ std::vector<PENDINGRESOURCE>& RCF::Pending() {
 }
 
 void RCF::AddEntry(const std::string& code, int record, int row) {
-  ENTRY entry{code, record, row};
+  ENTRY entry;
+  entry.Code = code;
+  entry.Record = record;
+  entry.Row = row;
   if (NextFreeEntry < static_cast<int>(Table.size()))
     Table[NextFreeEntry] = entry;
   else
@@ -110,6 +113,8 @@ int RCF::BuildCodeTable(int check) {
   if (keptRecord > 0 && keptRow > 0 && keptRow <= Rows) LoadRow(keptRecord, keptRow);
   Close();
   TableFileSize = DataFileSize();
+  TableFile = plat::FileId();
+  plat::GetFileId(DataFileName, &TableFile);
   if (!Errors.empty()) {
     Services().Inform("List of Duplicate/Misformed Resources, will now be Printed");
     ClipServices().PrintErrorList("List of Duplicate/Misformed Resources", "Resources Error Report",
@@ -177,7 +182,11 @@ const RESOURCERECORD& RCF::Lookup(const char* codeText) {
     ClearResourceRecord();
     return Record;
   }
-  if (!TableBuilt || DataFileSize() > TableFileSize) {
+  // One look at the file: grown or replaced, the table is built again.
+  plat::FileStamp stamp;
+  const bool exists = plat::GetFileStamp(DataFileName, &stamp);
+  const long size = exists ? static_cast<long>(stamp.size) : 0;
+  if (!TableBuilt || size > TableFileSize || (exists && !(stamp.id == TableFile))) {
     if (TableBuilt) RebuildCodeTable(0);
     else BuildCodeTable(0);
   }
@@ -191,12 +200,26 @@ const RESOURCERECORD& RCF::Lookup(const char* codeText) {
   if (TableBuilt) {
     int entry = FindResourceIndex(code.c_str());
     if (!entry) return Record;
+    {
+      const ENTRY& held = Table[entry];
+      if (held.Filled && exists && held.Stamp == stamp && held.Writes == WritesTo(stamp.id)) {
+        Record = held.Held;
+        HeldCode = held.HeldCode;
+        return Record;
+      }
+    }
     if (!OpenRetrying(*this, RF_READ, "Retrying RC Read", kRetryLimit)) return Record;
     const int keptRow = CurrentRow, keptRecord = CurrentRecord;
     LoadRow(Table[entry].Record, Table[entry].Row);
     FillFromCurrentRow();
     if (keptRecord > 0 && keptRow > 0) LoadRow(keptRecord, keptRow);
     Close();
+    // The file as it was read (after any write the reading made).
+    ENTRY& filled = Table[entry];
+    filled.Filled = plat::GetFileStamp(DataFileName, &filled.Stamp) ? 1 : 0;
+    filled.Writes = WritesTo(filled.Stamp.id);
+    filled.Held = Record;
+    filled.HeldCode = HeldCode;
     return Record;
   }
   if (!plat::Exists(DataFileName)) return Record;

@@ -59,6 +59,14 @@ class RCF : public WS {
     std::string Code;
     int Record = 0;
     int Row = 0;
+    // The resource record as the last lookup filled it, and the state of
+    // the file it was read from: while the file is unchanged (the same
+    // stamp and no write by this process since) a lookup needs no read.
+    int Filled = 0;
+    RESOURCERECORD Held;
+    std::string HeldCode;
+    plat::FileStamp Stamp;
+    uint64_t Writes = 0;
   };
 
   explicit RCF(WSPROJECT* project);
@@ -92,6 +100,7 @@ class RCF : public WS {
   std::vector<ENTRY> Table;
   int TableBuilt = 0;
   long TableFileSize = 0;
+  plat::FileId TableFile;  // the file the table was built from
   int NextFreeEntry = 1;
   RESOURCERECORD Record;
   int SelectOpen = 0, SelectFlag = 0;

@@ -44,6 +44,8 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
   // path; they must not start another pass over the same rows.
   if (RecalcNesting) return;
   NESTING nesting(*this);
+  // Every total the rows change goes to the headers once, at the end.
+  HEADERHOLD hold(*this);
   ROWKEEPER keep(*this);
   const int columns = Parms.Columns();
   if (c1 < 1) c1 = 1;
@@ -122,7 +124,11 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
       if (text == "0") text.clear();
       if (text.empty() && WorkBlocks.size() > static_cast<size_t>(c) && WorkBlocks[static_cast<size_t>(c)].Keep == 0)
         text = old;
+      // The row is written once, when its last cell is done (below, or when
+      // anything moves to another row first).
+      HoldRowWrite = 1;
       SetCell(r, c, text.c_str());
+      HoldRowWrite = 0;
       if (shown) {
         Window->DrawCell(r, c, 0);
         Window->DrawColumnTotal(c);
@@ -152,6 +158,7 @@ void WS::AddToColumnTotal(int column, double delta) {
     if (column < 1 || column > sheet->Parms.Columns() || !sheet->Parms.showTotals[column]) return;
     sheet->Totals[column] += delta;
     sheet->StoredOverflow[column] = 0;
+    sheet->HeaderChanged();
     if (sheet->Window) sheet->Window->DrawColumnTotal(column);
     WS* above = sheet->Parent ? sheet->Parent : sheet->ScheduleOwner;
     if (!above) return;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "base/paths.h"
 #include "base/recfile.h"
@@ -222,9 +223,25 @@ plat::MappedFile* WS::Mapping() {
   return master->Map.Mapped() ? &master->Map : nullptr;
 }
 
+namespace {
+
+std::map<std::pair<uint64_t, uint64_t>, uint64_t>& WriteCounts() {
+  static std::map<std::pair<uint64_t, uint64_t>, uint64_t> counts;
+  return counts;
+}
+
+}  // namespace
+
+uint64_t WS::WritesTo(const plat::FileId& file) {
+  auto it = WriteCounts().find({file.device, file.inode});
+  return it == WriteCounts().end() ? 0 : it->second;
+}
+
 void WS::MapOwnFile() {
   // A file that cannot be mapped is read and written through its stream.
   if (!Map.Map(OwnFile->Descriptor(), StreamMode != RF_READ)) Map.Unmap();
+  plat::FileId id;
+  WriteCounter = plat::GetFileId(DataFileName, &id) ? &WriteCounts()[{id.device, id.inode}] : nullptr;
 }
 
 long WS::FileBytes() {
@@ -236,6 +253,7 @@ long WS::FileBytes() {
 }
 
 int WS::PutBytes(long offset, const char* bytes, size_t n) {
+  if (uint64_t* counter = Master()->WriteCounter) ++*counter;
   plat::MappedFile* map = Mapping();
   if (map && map->Writable()) return map->Write(static_cast<size_t>(offset), bytes, n) ? 1 : 0;
   File->Seek(static_cast<int32_t>(offset));
@@ -447,7 +465,32 @@ void WS::RecomputeOverflowedTotals() {
   }
 }
 
+WS::HEADERHOLD::HEADERHOLD(WS& sheet, bool lookAtEnd) : master_(sheet.Master()), lookAtEnd_(lookAtEnd) {
+  master_->HeadersHeld++;
+  if (lookAtEnd_ && !master_->EndKnown++)
+    if (plat::MappedFile* map = master_->Mapping()) map->Refresh();
+}
+
+WS::HEADERHOLD::~HEADERHOLD() {
+  if (lookAtEnd_) master_->EndKnown--;
+  if (--master_->HeadersHeld) return;
+  // Chains first, then the sheets that count them, as the rows were added.
+  std::vector<WS*> pending;
+  for (WS* sheet : OpenSheets())
+    if (sheet->HeaderPending && sheet->Master() == master_) pending.push_back(sheet);
+  std::stable_sort(pending.begin(), pending.end(), [](WS* a, WS* b) { return !a->IsMaster() && b->IsMaster(); });
+  for (WS* sheet : pending) sheet->WriteHeader();
+}
+
+void WS::HeaderChanged() {
+  if (Master()->HeadersHeld)
+    HeaderPending = 1;
+  else
+    WriteHeader();
+}
+
 int WS::WriteHeader() {
+  HeaderPending = 0;
   if (!OpenCount || StreamMode == RF_READ || !FilesWritable()) return 0;
   const int slot = SlotLength();
   datafile::HEADER header = HeaderOf(*this, Totals);

@@ -185,9 +185,30 @@ class WS {
   int WriteLinks(int previous, int next);
   int WriteHeader();
   int Flush();
+  // Held across an import or paste: the rows added write the headers of
+  // the sheets they count in once, when the outermost hold ends, rather
+  // than once per row. A kill meanwhile leaves counts the check repairs.
+  class HEADERHOLD {
+   public:
+    // lookAtEnd: the file's true end is looked at once, here, rather than
+    // at every row added (an import's many rows).
+    explicit HEADERHOLD(WS& sheet, bool lookAtEnd = false);
+    ~HEADERHOLD();
+    HEADERHOLD(const HEADERHOLD&) = delete;
+    HEADERHOLD& operator=(const HEADERHOLD&) = delete;
+
+   private:
+    WS* master_;
+    bool lookAtEnd_;
+  };
+  // The header changed: written now, or when the hold in force ends.
+  void HeaderChanged();
   // Makes what the file holds durable (at close, before a copy is taken,
   // at the end of an import or paste). 1 synced or nothing to sync.
   int SyncFile();
+  // Writes made to a data file by the sheets of this process, counted per
+  // file; a cache of a file's rows compares it to see whether they changed.
+  static uint64_t WritesTo(const plat::FileId& file);
   int InsertRow();
   int AddRecord();
   int DeleteRow();
@@ -229,6 +250,9 @@ class WS {
   // The value of a cell as its column shows it (links read their sheet).
   // Reads the row without moving the sheet to it.
   double CellValue(int row, int column);
+  // A number as its column shows it (its rounding, width and "OVF"), as
+  // CellValue gives a cell's; row as FormatForColumn's.
+  double ShownValue(double value, int column, int row = 0);
   // Column formulas and links of a block; formula writes never re-enter it.
   void RecalcRange(int r1, int r2, int c1, int c2);
   void RecomputeColumnTotal(int column);
@@ -278,6 +302,7 @@ class WS {
   std::string ConditionalText;  // set by "?" formulas, read by recalculation
   int FormulaActive = 0;        // formula writes do not recalculate the row
   int RecalcNesting = 0;
+  int HoldRowWrite = 0;         // the next SetCell leaves its row to be written
   long FormulaWrites = 0;       // cells written by formulas (tests)
   int MissingLinkFiles = 0;     // schedule links that could not be read
   // ---- end formula engine ----
@@ -329,6 +354,8 @@ class WS {
   int Paste(const char* name, int undoable, int showDialog);
   int ImportClipRows(int c1, int c2, int r1, int r2, class CLIPREADER* wizard);
   int ImportFromSpec(class CLIPREADER* reader, class CLIPREADER* wizard, int recalc);
+  int ImportRows(int r1, int r2, class CLIPREADER* wizard);
+  int ImportSpecRows(class CLIPREADER* reader, class CLIPREADER* wizard, int recalc);
   // Backup, restore, optimise, end of editing, check and repair. A name
   // given to Backup or Restore comes from a file chooser (the user's own
   // choice), never from the contents of a file; "" means the project's
@@ -452,6 +479,7 @@ class WS {
   // read and rewritten in place without a system call, and each store is
   // in the kernel's hands as soon as it is made.
   plat::MappedFile Map;
+  uint64_t* WriteCounter = nullptr;  // the master's, WritesTo's count of its file
   // Held by a master while its file is open for update: a second process
   // opening it for update is refused.
   plat::FileWriteLock WriteLock;
@@ -461,6 +489,9 @@ class WS {
   int OwnRecordLength = 0;   // the parameters' own, before the project's raise
   int ComputedLength = 0;    // kept while the file's own length is in use
   long KnownSize = 0;  // the master file's size, kept as records are written
+  int HeadersHeld = 0;    // the master's: HEADERHOLDs in force
+  int EndKnown = 0;       // the master's: holds that looked at the file's end
+  int HeaderPending = 0;  // a held header write not yet made
   // The printed length of Factor, kept for the header room checks.
   double FactorOf = 0;
   int FactorLength = -1;

@@ -86,6 +86,9 @@ char* WS::CellDisplayText(int column) {
 }
 
 void WS::SetCell(int row, int column, const char* text) {
+  // Recalculation writes each row once, after its last cell.
+  const int holdRow = HoldRowWrite;
+  HoldRowWrite = 0;
   if (column < 1 || column > Parms.Columns()) return;
   if (ReadOnly) {
     if (Window) Window->DrawCell(row, column, 0);
@@ -125,7 +128,7 @@ void WS::SetCell(int row, int column, const char* text) {
   }
 
   Modified = 1;
-  WriteRecord();
+  if (!holdRow) WriteRecord();
   if (totals) AddToColumnTotal(column, change);
   if (Window) Window->DrawCell(row, column, 0);
 

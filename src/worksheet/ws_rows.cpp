@@ -359,17 +359,20 @@ int WS::CheckRecordLimits() {
 // record's number: the file's true end, whatever the header said.
 int WS::RaiseHighest() {
   const int slot = SlotLength();
-  // The true end: another party may have written past what the header knows.
-  if (plat::MappedFile* map = Mapping()) map->Refresh();
+  // The true end: another party may have written past what the header
+  // knows (a hold looked when it began).
+  plat::MappedFile* map = Mapping();
+  if (map && !Master()->EndKnown) map->Refresh();
   long size = FileBytes();
   Master()->KnownSize = size;
   int next = static_cast<int>(size / slot) + 1;
   if (next != Master()->Highest + 1) Services().ShowError("Last record setting error");
+  // The sheets above count the new record at once; this sheet's header is
+  // written when the row is in (its caller's end), with the row counted.
   for (WS* sheet = this; sheet; sheet = sheet->Parent) {
     sheet->Highest = next;
-    if (sheet != this) sheet->WriteHeader();
+    if (sheet != this) sheet->HeaderChanged();
   }
-  WriteHeader();
   return next;
 }
 
@@ -419,6 +422,7 @@ int WS::InsertRow() {
   NextLink = next;
   ok = WriteDataRecord(added, Buffer.data(), previous, next) && ok;
   Modified = 0;
+  HeaderChanged();
   if (Window) Window->LoadEditBuffer();
   ClearCacheFrom(CurrentRow);
   return ok;
@@ -458,11 +462,14 @@ int WS::AddRecord() {
   ClearCacheFrom(Rows);
   CacheRow(Rows, added);
   ok = WriteRecord() && ok;
+  HeaderChanged();
   return ok;
 }
 
 int WS::DeleteRow() {
   if (ReadOnly || StreamMode == RF_READ || !FilesWritable()) return 0;
+  // The totals and counts it changes go to the header once, at its end.
+  HEADERHOLD hold(*this);
   const int row = CurrentRow;
   {
     // The totals without this row must still fit the header.
@@ -514,6 +521,7 @@ int WS::DeleteRow() {
     ReadRecord();
   }
   ClearCacheFrom(row);
+  HeaderChanged();
   return ok;
 }
 

@@ -63,6 +63,65 @@ class SELECTWDW : public WSWDW {
   uint32_t lastActivity = 0;
 };
 
+// The resource code picker ("Select Resource Code"): not modal; it stays
+// open and hands each chosen code to the sheet waiting for it until it is
+// closed. It draws no text cursor.
+class SELECTRCWDW : public WSWDW {
+ public:
+  SELECTRCWDW(WINDOWDEF* def, WS* sheet);
+  void OnDoubleClick() override;
+  void OnChar(const plat::Msg& msg, int code) override;
+  void Close() override;
+  void EraseCursor() override {}
+  void DrawCursor() override {}
+
+ private:
+  void Search(int fromRow);
+  void Accept(int closeAfter);
+};
+
+// The schedule picker: modal, run by its constructor. Result 0 cancelled,
+// 1 a row chosen, or the code of the button pressed (137, 139, 160-163).
+class SELECTSCHEDULEWDW : public WSWDW {
+ public:
+  // structureEditing: the preference that shows Create, Copy, Edit Title
+  // and Edit Structure.
+  SELECTSCHEDULEWDW(WINDOWDEF* def, WS* sheet, int structureEditing);
+  ~SELECTSCHEDULEWDW() override;
+  void OnDoubleClick() override;
+  void OnChar(const plat::Msg& msg, int code) override;
+  void OnButton(int code) override;
+  void PaintButtonBar() override;
+  void Close() override;
+  int Result = 0;
+  int StructureEditing = 0;
+
+ private:
+  void EndWith(int result);
+  WSWINDOW* savedWindow = nullptr;
+  int openedHere = 0;
+};
+
+// The row picker ("Select Vetting Sheet to Edit"): modal, run by its
+// constructor; the caller reads the sheet's current row, then deletes it.
+class SELECTFROMWSWDW : public WSWDW {
+ public:
+  SELECTFROMWSWDW(WINDOWDEF* def, WS* sheet, const char* title);
+  ~SELECTFROMWSWDW() override;
+  void OnDoubleClick() override;
+  void OnChar(const plat::Msg& msg, int code) override;
+  void Close() override;
+  int Ended = 0;
+
+ private:
+  WSWINDOW* savedWindow = nullptr;
+  int openedHere = 0;
+};
+
+// Shows the last page with its first row current (the schedule and row
+// pickers' End).
+void ShowLastPage(WSWDW& window);
+
 // The row moves every picker shares; 1 when the key was one of them.
 int PickerRowMove(WSWDW& window, int code, int isProgramKey);
 

@@ -4,6 +4,7 @@
 // grey the range, and OK shows the chosen report in the page preview.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/startup.h"
@@ -58,8 +59,15 @@ class VettingPrint : public apptest::HeadlessProgramTest {
     ASSERT_NE(CurrentProject, nullptr);
   }
   void WritePackages() {
+    // The test's own three packages in place of the demonstration's.
     SCLIST list(CurrentProject);
     ASSERT_TRUE(list.Open(RF_UPDATE));
+    // The last row is only ever cleared, so rows go from the top.
+    for (int guard = 0; list.Rows > 1 && guard < 100; ++guard) {
+      ASSERT_TRUE(list.GotoRow(1));
+      ASSERT_TRUE(list.DeleteRow());
+    }
+    ASSERT_EQ(list.Rows, 1);
     const char* rows[][2] = {{"EL", "Electrical"}, {"RF", "Roofing"}, {"PT", "Painting"}};
     for (int i = 0; i < 3; ++i) {
       if (i > 0 || list.Rows != 1) {

@@ -172,6 +172,13 @@ TEST_F(ProjectBackupTest, ATargetInsideTheDataFolderOrACancelledChoiceMakesNoBac
   EXPECT_EQ(Said("inform").size(), informs);
   ASSERT_EQ(backupHost.Steps.size(), 2u);
   EXPECT_EQ(backupHost.Steps[0], "save Select Folder for Backup " + backups + "DEMO in " + backups);
+  // A folder of that name that is no backup of the project is never replaced.
+  std::filesystem::create_directories(backups + "Letters.Dir");
+  WriteBytes(backups + "Letters.Dir/to the client.txt", "keep me");
+  backupHost.SavePaths = {backups + "Letters"};
+  EXPECT_EQ(BackupProject(*p, 1), 0);
+  EXPECT_EQ(Said("error").back(), "Cannot BACKUP into '" + backups + "Letters.Dir',It is not a backup of 'DEMO'");
+  EXPECT_EQ(ReadBytes(backups + "Letters.Dir/to the client.txt"), "keep me");
   // A chosen name keeps a ".Dir" it already has.
   backupHost.SavePaths = {backups + "Chosen.DIR"};
   EXPECT_EQ(BackupProject(*p, 1), 1);
@@ -225,6 +232,26 @@ TEST_F(ProjectBackupTest, ClosingBacksUpOnlyAChangedProjectThatAsksForItAsThePre
     CONTROLLOCK other;
     EXPECT_EQ(other.Take(Folder() + "DEMO.CONTROL", CONTROLLOCK::kExclusive), 1);
   }
+}
+
+TEST_F(ProjectBackupTest, ClosingMakesTheProjectInTheHighestRemainingSlotCurrent) {
+  for (const char* copy : {"B", "C"}) {
+    std::filesystem::copy(Folder(), root + copy + ".Dir", std::filesystem::copy_options::recursive);
+    std::filesystem::rename(root + copy + ".Dir/DEMO.Control", root + copy + ".Dir/" + copy + ".Control");
+  }
+  PROJECT* a = Open();
+  PROJECT* b = Open("B");
+  PROJECT* c = Open("C");
+  ASSERT_TRUE(a && b && c);
+  ASSERT_EQ(OpenProjects[2], c);
+  b->Activate();
+  CloseProject(b, 1);
+  EXPECT_EQ(CurrentProject, c);
+  a->Activate();
+  CloseProject(c, 1);  // not the current one: the highest left still becomes current
+  EXPECT_EQ(CurrentProject, a);
+  CloseProject(a, 1);
+  EXPECT_EQ(CurrentProject, nullptr);
 }
 
 TEST_F(ProjectBackupTest, AProjectInUseElsewhereClosesWithoutItsBackup) {

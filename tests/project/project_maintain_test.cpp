@@ -16,12 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/automation.h"
+#include "platform/automation_dialogs.h"
+#include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/vkeys.h"
 #include "project/control_lock.h"
 #include "project/open_projects.h"
 #include "project/project_open.h"
 #include "project_fixture.h"
 #include "ui/project_services.h"
+#include "ui/window_table.h"
 
 extern char** environ;
 
@@ -29,6 +34,7 @@ namespace projecttest {
 namespace {
 
 namespace fs = std::filesystem;
+namespace am = plat::automation;
 
 TEST(CopyRenaming, OnlyALeadingJobCodeAndPointIsReplaced) {
   struct CASE {
@@ -351,6 +357,19 @@ TEST_F(MaintainTest, EveryWholeProjectOperationIsRefusedWhileAnotherProcessHasTh
   EXPECT_EQ(Tree(Folder("HELD")), before);
 }
 
+TEST_F(MaintainTest, APasswordThatCannotBeStoredLeavesTheOldOne) {
+  PROJECT p("JOB", root.c_str());
+  ASSERT_EQ(SetProjectPassword(p, "first"), 1);
+  EXPECT_STREQ(p.Defaults.Password, "<first>");
+  host.Unstorable = "bad";
+  EXPECT_EQ(SetProjectPassword(p, "bad"), 0);
+  EXPECT_STREQ(p.Defaults.Password, "<first>");
+  EXPECT_EQ(services.Texts("error").back(), "This PASSWORD cannot be stored,Choose another");
+  EXPECT_EQ(services.Texts("error").back().find("bad"), std::string::npos);
+  ASSERT_EQ(SetProjectPassword(p, ""), 1);
+  EXPECT_STREQ(p.Defaults.Password, "");
+}
+
 TEST_F(MaintainTest, OptimiseRewritesEverySectionAndReturnsToTheSharedHold) {
   WriteProject("OPT");
   PROJECT* p = Open("OPT");
@@ -366,6 +385,114 @@ TEST_F(MaintainTest, OptimiseRewritesEverySectionAndReturnsToTheSharedHold) {
   // Every section's data is still read after the rewrite.
   p->UpdateTotals(0);
   EXPECT_GT(p->ProjectTotal, 0);
+}
+
+// The dialogs themselves, driven as a user drives them on the headless
+// desktop.
+class DialogTest : public MaintainTest {
+ protected:
+  void SetUp() override {
+    MaintainTest::SetUp();
+    ASSERT_TRUE(plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768));
+    am::UseManualClock();
+    ResetWindowTable();
+  }
+  void TearDown() override {
+    am::ClearWatchers();
+    am::SetIdleHook(nullptr);
+    ResetWindowTable();
+    plat::StopPlatform();
+    MaintainTest::TearDown();
+  }
+};
+
+TEST_F(DialogTest, NewProjectDialogTakesOnlyAValidCodeAndEnablesOkWhenBothAreGiven) {
+  fs::create_directories(root + "Templates/Standard.Dir");
+  fs::create_directories(root + "Templates/Offices.Dir");
+  bool okAtStart = true, okWithCode = false, okWithoutTemplate = true;
+  std::string emptied = "x", templateShown, picked;
+  am::OnWindowOpen("CreateNewProjectModal", [&](plat::Hwnd d) {
+    templateShown = am::GetControl(d, 5).text;
+    okAtStart = am::GetControl(d, 1).enabled;
+    am::SetControlText(d, 3, "A.B");
+    emptied = am::GetControl(d, 3).text;
+    am::SetControlText(d, 3, "NEW");
+    okWithCode = am::GetControl(d, 1).enabled;
+    // The template field offers the templates folder's projects.
+    am::SetIdleHook([&] {
+      am::PressKey(plat::kVkReturn);  // the first listed, "Offices"
+      am::SetIdleHook(nullptr);
+      return true;
+    });
+    am::FocusControl(d, 5);
+    am::PumpPending();
+    picked = am::GetControl(d, 5).text;
+    am::FocusControl(d, 3);
+    am::SetControlText(d, 5, "");
+    okWithoutTemplate = am::GetControl(d, 1).enabled;
+    am::SetControlText(d, 5, "Standard");
+    am::PressControl(d, 1);
+  });
+  std::string job, templ;
+  ASSERT_EQ(host.PROJECTHOST::AskNewProject(job, templ), 1);
+  EXPECT_EQ(templateShown, "Standard");
+  EXPECT_FALSE(okAtStart);
+  EXPECT_EQ(emptied, "");
+  EXPECT_EQ(services.Texts("inform").at(0), "ILLEGAL CHARACTER IN JOB CODE");
+  EXPECT_TRUE(okWithCode);
+  EXPECT_EQ(picked, "Offices");
+  EXPECT_FALSE(okWithoutTemplate);
+  EXPECT_EQ(job, "NEW");
+  EXPECT_EQ(templ, "Standard");
+  EXPECT_EQ(am::FindDialog("CreateNewProjectModal"), 0u);
+
+  // Cancel empties both answers.
+  am::OnWindowOpen("CreateNewProjectModal", [&](plat::Hwnd d) {
+    am::SetControlText(d, 3, "OTHER");
+    am::PressKey(plat::kVkEscape);
+  });
+  job = "keep";
+  EXPECT_EQ(host.PROJECTHOST::AskNewProject(job, templ), 0);
+  EXPECT_EQ(job, "");
+  EXPECT_EQ(templ, "");
+}
+
+TEST_F(DialogTest, TemplateDialogGivesTheNameAndTheKeepDataBox) {
+  PROJECT p("JOB", root.c_str());
+  am::OnWindowOpen("CreateTemplateModal", [&](plat::Hwnd d) {
+    EXPECT_EQ(am::GetControl(d, 4).check, 0);
+    am::SetControlText(d, 3, "Offices");
+    am::PressControl(d, 4);
+    am::PressControl(d, 1);
+  });
+  std::string name;
+  int keep = 0;
+  ASSERT_EQ(host.PROJECTHOST::AskTemplateName(p, name, keep), 1);
+  EXPECT_EQ(name, "Offices");
+  EXPECT_EQ(keep, 1);
+  am::OnWindowOpen("CreateTemplateModal", [&](plat::Hwnd d) { am::PressControl(d, 2); });
+  EXPECT_EQ(host.PROJECTHOST::AskTemplateName(p, name, keep), 0);
+}
+
+TEST_F(DialogTest, TypedJobCodeIsAskedAgainUntilValid) {
+  std::vector<std::string> prompts;
+  int round = 0;
+  am::OnWindowOpen("SelectJobModal", [&](plat::Hwnd d) {
+    prompts.push_back(am::GetControl(d, 3).text);
+    am::SetControlText(d, 4, round++ == 0 ? "BAD/CODE" : "GOOD");
+    am::PressControl(d, 1);
+    if (am::FindDialog("SelectJobModal")) {
+      // Still open after the refusal: the user types again.
+      am::SetControlText(d, 4, "GOOD");
+      am::PressControl(d, 1);
+    }
+  }, false);
+  EXPECT_EQ(EnterJobCode("for the DUPLICATE"), "GOOD");
+  EXPECT_EQ(prompts.at(0), "for the DUPLICATE");
+  EXPECT_EQ(services.Texts("inform").at(0), "ILLEGAL CHARACTER IN JOB CODE");
+  am::ClearWatchers();
+  am::OnWindowOpen("SelectJobModal", [&](plat::Hwnd) { am::PressKey(plat::kVkEscape); });
+  EXPECT_EQ(EnterJobCode("for the DUPLICATE"), "");
 }
 
 }  // namespace

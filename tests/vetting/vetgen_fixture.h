@@ -5,6 +5,7 @@
 // vetting sheets and the error report.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,6 +88,25 @@ class VetGenTest : public billtest::BillTest {
   std::string Vetting() const { return Folder("VET") + "Vetting/"; }
   std::string Report() const { return root + "Vetting Error Report"; }
 
+  // Writes the rows over a section's rows from the first; rows left over
+  // are emptied (an empty row ends no item and starts none).
+  void Rows(int section, const std::vector<CELLS>& rows) {
+    EWS sheet(project, -1, section);
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    const int n = std::max<int>(static_cast<int>(rows.size()), sheet.Rows);
+    for (int r = 1; r <= n; ++r) {
+      if (r > sheet.Rows) {
+        sheet.GotoRow(sheet.Rows);
+        sheet.ClearRecordBuffer();
+        ASSERT_TRUE(sheet.AddRecord());
+      }
+      for (int c = 1; c <= sheet.Parms.Columns(); ++c) sheet.SetCell(r, c, "");
+      if (r <= static_cast<int>(rows.size()))
+        for (const auto& [name, text] : rows[r - 1]) sheet.SetCell(r, sheet.FindColumn(name), text.c_str());
+    }
+    sheet.WriteHeader();
+    sheet.Close();
+  }
   // Builds a workup chain under a cell of a section row.
   void Chain(int section, int row, const char* column, const std::vector<WLINE>& lines) {
     EWS sheet(project, -1, section);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,8 @@ class VettingReports : public projecttest::ProjectTest {
   }
   // Rows of the subcontract list: code, name, then subcontractor names.
   void WriteList(const std::vector<std::vector<std::string>>& rows) {
+    // The test's own packages only, not the demonstration's.
+    std::filesystem::remove(vetting::SubcontractListPath(project->FolderText, project->JobCodeText));
     SCLIST list(project);
     ASSERT_TRUE(list.Open(RF_UPDATE));
     bool first = true;

@@ -209,6 +209,7 @@ TEST_F(VettingReports, BillsPrintOnlyTheSixColumnsUnpricedAndChangeNoFile) {
 
 TEST_F(VettingReports, SubcontractorDetailsPrintEveryColumnAndKeepTheirFlags) {
   WriteStandardPackages();
+  std::filesystem::remove(vetting::SubbyListPath(project->FolderText, project->JobCodeText));
   {
     SUBBYLIST details(project);
     vetting::SUBBYDETAILS d;

@@ -6,6 +6,7 @@
 #include "formula_fixture.h"
 #include "worksheet/formula.h"
 #include "worksheet/formula_call.h"
+#include "worksheet/formula_internal.h"
 
 namespace formulatest {
 namespace {
@@ -331,6 +332,49 @@ TEST_F(FormulaLanguage, FunctionsOfThisSheet) {
   EXPECT_EQ("", ws.EvaluateFunction("@COLUMNTOTAL(RCF,COST)"));
   EXPECT_EQ("", ws.EvaluateFunction("SUM(THIS,1,3,QTY,QTY)"));
   EXPECT_EQ("", ws.EvaluateFunction("@sum(THIS,1,3,QTY,QTY)"));
+}
+
+// A number's value as its column shows it is computed without printing the
+// cell, and must be exactly what printing it and reading it back gives:
+// over columns of every kind of width and decimals, awkward values (ties,
+// either side of a tie, the limit, too wide for the column, negative zero)
+// and a large random set.
+TEST_F(FormulaLanguage, ShownValuesAreThoseOfThePrintedCell) {
+  WS& ws = Sheet("SHOWN", {{"PLAIN", 10, 0}, {"TWO", 10, 1, 0, 0, "", '2'}, {"NARROW", 6, 1, 0, 0, "", '3'},
+                           {"WHOLE", 4, 1, 0, 0, "", '0'}, {"SIX", 14, 1, 0, 0, "", '6'}, {"TINY", 2, 1, 0, 0, "", '1'},
+                           {"NINE", 20, 1, 0, 0, "", '9'}},
+                 {{""}});
+  std::vector<double> values = {0,          -0.0,         0.125,       0.375,        2.5,          -2.5,
+                                0.005,      0.015,        1.005,       -1.005,       0.0000005,    0.00000049,
+                                999.9995,   9999.5,       99999.0,     123456.789,   99999999999.0, 99999999999.5,
+                                1e11 + 1,   -1e11 - 1,    1e15,        -1e300,       1.0 / 3,      2.0 / 3,
+                                0.1 + 0.2,  5e-10,        -5e-10,      12.345,       -12.345,      4.35};
+  values.push_back(std::nextafter(0.125, 1.0));
+  values.push_back(std::nextafter(0.125, 0.0));
+  values.push_back(std::nextafter(2.5, 0.0));
+  uint64_t state = 0x9e3779b97f4a7c15ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 40000; ++i) {
+    double v = static_cast<double>(next() % 10000000019ull) / std::pow(10.0, static_cast<int>(next() % 11));
+    if (next() % 3 == 0) v = -v;
+    if (next() % 10 == 0) v = static_cast<double>(next() % 100000) / 16;  // exact halves and quarters
+    values.push_back(v);
+  }
+  int wrong = 0;
+  for (double v : values)
+    for (int c = 0; c <= ws.Parms.Columns() + 1; ++c) {
+      const double byText = formula::ReadNumber(ws.FormatForColumn(formula::Fixed(v), c, 0, 0));
+      const double direct = ws.ShownValue(v, c, 0);
+      if (std::memcmp(&byText, &direct, sizeof direct) != 0 && ++wrong <= 10)
+        ADD_FAILURE() << "column " << c << " value " << formula::Fixed(v, 12) << ": printed " << byText << ", direct "
+                      << direct;
+    }
+  EXPECT_EQ(0, wrong);
 }
 
 }  // namespace

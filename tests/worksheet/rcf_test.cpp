@@ -2,6 +2,7 @@
 // resources, copies between libraries, and composites broken down into the
 // seven cost categories.
 #include <cstring>
+#include <functional>
 
 #include "kinds_fixture.h"
 #include "worksheet/workup_services.h"
@@ -161,6 +162,43 @@ TEST_F(KindsResourcesTest, LookupsRebuildTheTableAfterTheFileGrew) {
     other.Close();
   }
   EXPECT_EQ(library.Lookup("Z9").Row, 2);
+}
+
+// Looked-up records are held: a code looked up again is not read from the
+// file (opening it would fail here), until the library is written, in
+// place or by a row added, when the next lookup reads what it holds now.
+TEST_F(KindsResourcesTest, LookupsReadTheFileOnlyAfterTheLibraryChanged) {
+  fixture::FIXTUREPROJECT& p = Library({{"A1", "LA", "5"}, {"B2", "MA", "7"}});
+  RCF library(&p);
+  ASSERT_STREQ(library.Lookup("A1").RateText, "5.0");
+  ASSERT_STREQ(library.Lookup("B2").RateText, "7.0");
+  static std::string gLibraryName;
+  gLibraryName = library.DataFileName;
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view path) {
+    return op == plat::FileOp::kOpen && path == gLibraryName;
+  });
+  EXPECT_STREQ(library.Lookup("A1").RateText, "5.0");
+  EXPECT_STREQ(library.Lookup("B2").RateText, "7.0");
+  EXPECT_EQ(library.Lookup("B2").Row, 2);
+  plat::SetFileFaultHook(nullptr);
+  struct EDIT {
+    const char* what;
+    std::function<void(RCF&)> edit;
+    const char* code;
+    const char* rate;
+  } edits[] = {
+      {"a rate changed in place", [](RCF& other) { other.SetCell(1, other.RATE, "6"); }, "A1", "6.0"},
+      {"another row's rate changed", [](RCF& other) { other.SetCell(2, other.RATE, "8.5"); }, "B2", "8.5"},
+  };
+  for (const EDIT& e : edits) {
+    {
+      RCF other(&p);
+      ASSERT_TRUE(other.Open(RF_UPDATE));
+      e.edit(other);
+      other.Close();
+    }
+    EXPECT_STREQ(library.Lookup(e.code).RateText, e.rate) << e.what;
+  }
 }
 
 TEST_F(KindsResourcesTest, CompositesExplodeIntoTheSevenCategories) {
