@@ -370,3 +370,49 @@ TEST_F(VettingWindow, SubbyButtonAddsASubcontractorAndSpreadsItsQuote) {
   EXPECT_EQ(details.ReadDetails("RF", 1, d), 1);
   EXPECT_EQ(d.Address, "1 Slate Row");
 }
+
+TEST_F(VettingWindow, ChoosingTheAcceptedSubcontractorAcceptsItsWholeColumn) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  s.SetCell(1, s.SubbyAmountColumn(1), "900");
+  s.SetCell(2, s.SubbyAmountColumn(1), "2900");
+  s.SetCell(1, s.SubbyAmountColumn(2), "800");
+  s.SetCell(2, s.SubbyAmountColumn(2), "3100");
+  s.SetCell(2, s.SubbyTagColumn(1), "#");  // subby 1 accepted on line 2 already
+
+  // Cancel, and Accept without a row chosen, change nothing.
+  std::string share;
+  am::OnWindowOpen("SelectAcceptedSubcontractor", [&](plat::Hwnd d) {
+    share = am::GetControl(d, 7 * 1 + 8).text;  // subby 2's share of the estimate
+    am::ClickControl(d, 2);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
+  am::PumpPending();
+  EXPECT_EQ(share, "97.50") << "3,900 of an estimate of 4,000";
+  am::OnWindowOpen("SelectAcceptedSubcontractor", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "");
+
+  // Subby 2 chosen: every line accepted for it, subby 1's mark kept.
+  am::OnWindowOpen("SelectAcceptedSubcontractor", [](plat::Hwnd d) {
+    am::ClickControl(d, 16);
+    am::ClickControl(d, 1);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "#");
+  EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(2)), "#");
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 800);
+  EXPECT_DOUBLE_EQ(s.CellValue(2, s.AcceptedCostColumn()), 2900 + 3100);
+
+  // Reset to Estimated puts the estimate back whatever the tags say.
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20307));
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 1000);
+  EXPECT_DOUBLE_EQ(s.CellValue(2, s.AcceptedCostColumn()), 3000);
+  EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(2)), "#");
+}
