@@ -25,6 +25,7 @@
 #include "support/xml_check.h"
 #include "ui/mainwindow.h"
 #include "ui/picklist.h"
+#include "wswindow/pickers.h"
 #include "ui/project_services.h"
 #include "ui/window_table.h"
 #include "vetting/vetting_sheets.h"
@@ -128,8 +129,9 @@ TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
   am::SetIdleHook([&]() {
     if (picked) return true;
     for (const auto& e : WindowTable)
-      if (dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
         picked = true;
+        am::PressKey(plat::kVkHome);
         am::PressKey(plat::kVkReturn);
       }
     return true;

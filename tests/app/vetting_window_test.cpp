@@ -22,6 +22,7 @@
 #include "support/fixture_builder.h"
 #include "ui/mainwindow.h"
 #include "ui/picklist.h"
+#include "wswindow/pickers.h"
 #include "ui/window_table.h"
 #include "vetting/vetting_sheets.h"
 #include "vetting/vswdw.h"
@@ -141,8 +142,10 @@ class VettingWindow : public apptest::HeadlessProgramTest {
     am::SetIdleHook([&]() {
       if (picked) return true;
       for (const auto& e : WindowTable)
-        if (dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
+        if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
           picked = true;
+          // The picker opens on the list's current row; Home goes to the first.
+          am::PressKey(plat::kVkHome);
           for (int i = 0; i < down; ++i) am::PressKey(plat::kVkDown);
           am::PressKey(plat::kVkReturn);
         }
