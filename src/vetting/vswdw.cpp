@@ -3,7 +3,9 @@
 // ACCEPTED captions) and what its buttons do.
 #include "vetting/vswdw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -218,10 +220,18 @@ void VSWDW::DrawTagButtons() {
   vetting::VSBARINPUT none;
   COLUMNLAYOUT empty;
   none.layout = &empty;
+  // Labels of six characters in a 40-pixel button: a smaller type than the
+  // sheet's, so that they show whole rather than cut short.
+  const plat::FontRecord keep = *font;
+  font->height = -std::min(std::abs(keep.height ? keep.height : 13), 10);
+  font->width = 0;
+  SetupFont();
   for (const vetting::VSBARITEM& it : vetting::VsButtonBar(none, nullptr))
     if (it.id >= 400 && it.id <= 405)
       DrawTextButton(it.id, it.left, it.top, it.right - it.left, it.bottom - it.top, it.text.c_str(), colour,
                      it.tooltip.c_str());
+  *font = keep;
+  SetupFont();
 }
 
 bool VSWDW::NeighbourSheet(int id, std::string& code, std::string& name) {
