@@ -447,6 +447,8 @@ class WS {
   int ReadLinksOf(int record, int& previous, int& next);
   int WriteLinksOf(int record, int previous, int next);
   int WriteDataRecord(int record, const char* cells, int previous, int next);
+  // The header and view records with the slots given after them, one write.
+  int WriteHeaderWith(const std::string& following);
   int RaiseHighest();
   void SetRecordLengthTo(int length);
   void RecomputeOverflowedTotals();
