@@ -272,10 +272,16 @@ int WS::SyncFile() {
 
 int WS::ReadRecordBytes(int record, std::vector<char>& out) {
   const int slot = SlotLength();
+  plat::MappedFile* map = record >= 1 && File && File->IsOpen() ? Mapping() : nullptr;
+  if (map) {
+    // Whatever the file does not hold reads as zeros, as from the stream.
+    out.resize(static_cast<size_t>(slot));
+    const size_t got = map->Read(static_cast<size_t>(record - 1) * slot, out.data(), slot);
+    if (got < static_cast<size_t>(slot)) std::fill(out.begin() + static_cast<long>(got), out.end(), 0);
+    return got == static_cast<size_t>(slot) ? 1 : 0;
+  }
   out.assign(slot, 0);
   if (record < 1 || !File || !File->IsOpen()) return 0;
-  if (plat::MappedFile* map = Mapping())
-    return map->Read(static_cast<size_t>(record - 1) * slot, out.data(), slot) == static_cast<size_t>(slot) ? 1 : 0;
   File->Seek(static_cast<int32_t>(record - 1) * slot);
   if (File->Failed()) return 0;
   File->ReadBytes(out.data(), slot);
