@@ -195,8 +195,7 @@ CHANGEVIDEODEFAULTS::CHANGEVIDEODEFAULTS(VIDEODEFAULTS& r) : record(r) {
     EnableAllWindows();
     return;
   }
-  plat::Rect frame = plat::GetWindowRect(sample->hwnd);
-  MoveTo(frame.right, frame.top);
+  LayOutBesideSample();
   selectedItem = 2;
   lastColourButton = 12;
   SelectRadio(2, 11, 2);
@@ -238,9 +237,42 @@ void CHANGEVIDEODEFAULTS::OnCommand(int id) {
   }
   if (sample) {
     sample->SetupFont();
+    if (id == 14 || (id >= 2 && id <= 11)) LayOutBesideSample();
     sample->Paint();
   }
   handling = 0;
+}
+
+void CHANGEVIDEODEFAULTS::LayOutBesideSample() {
+  if (!sample || !sample->hwnd || !hwnd) return;
+  // The sample centres its lines over its client area: narrower than the
+  // longest line at the chosen font, they are cut at both sides.
+  const DRAWTARGET previous = CurrentDC;
+  sample->SetupFont();
+  int widest = 0;
+  for (const char* line : SAMPLEWDW::kLines) widest = std::max(widest, TextWidth(line));
+  CurrentDC = previous;
+  const plat::Rect outer = plat::GetWindowRect(sample->hwnd);
+  const plat::Rect client = plat::GetClientRect(sample->hwnd);
+  const int margin = static_cast<int>(std::ceil(2 * sample->charWidth));
+  const int gridWidth = widest + 2 * margin;
+  const int gridHeight = 5 * std::max(1, static_cast<int>(sample->lineHeight));  // a blank line above and below
+  const int w = std::max(200, gridWidth) + (outer.Width() - client.Width());
+  const int h = gridHeight + (outer.Height() - client.Height());
+  const plat::Rect dialog = plat::GetWindowRect(hwnd);
+  const int sw = plat::ScreenWidth(), sh = plat::ScreenHeight();
+  int x = (sw - (w + dialog.Width())) / 2;
+  int y = (sh - std::max(h, dialog.Height())) / 2;
+  x = std::max(0, std::min(x, sw - (w + dialog.Width())));
+  y = std::max(0, std::min(y, sh - std::max(h, dialog.Height())));
+  plat::MoveWindow(sample->hwnd, x, y, w, h, true);
+  const plat::Rect moved = plat::GetWindowRect(sample->hwnd);
+  const plat::Rect inner = plat::GetClientRect(sample->hwnd);
+  sample->windowWidth = moved.Width();
+  sample->windowHeight = moved.Height();
+  sample->clientWidth = inner.Width();
+  sample->clientHeight = inner.Height();
+  MoveTo(moved.right, moved.top);
 }
 
 void RunVideoDefaultsDialog(VIDEODEFAULTS& record) {

@@ -43,6 +43,9 @@ class CHANGEVIDEODEFAULTS : public DLG {
 
   VIDEODEFAULTS& record;
   SAMPLEWDW* sample = nullptr;
+  // Sizes the sample window to hold its lines at the font being chosen and
+  // centres it with the dialog beside it on the screen.
+  void LayOutBesideSample();
   int selectedItem = 2;
   int lastColourButton = 12;
   int handling = 0;

@@ -110,3 +110,13 @@ int PasswordCanBeStored(const char* text) {
   }
   return 1;
 }
+
+int StorablePassword(const char* text, char* out, int size) {
+  if (!out || size <= 0) return 0;
+  out[0] = 0;
+  if (!PasswordCanBeStored(text)) return 0;
+  const char* stored = ScramblePassword(text);
+  if (static_cast<int>(std::strlen(stored)) >= size) return 0;
+  std::snprintf(out, static_cast<size_t>(size), "%s", stored);
+  return 1;
+}

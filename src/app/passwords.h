@@ -32,3 +32,6 @@ char* UnscramblePassword2(const char* stored);
 // 0 when the scrambled form of a new password would hold a byte that the
 // quoted settings texts cannot keep (0, a double quote, CR or LF).
 int PasswordCanBeStored(const char* text);
+// The stored form of a new password (at most 27 characters taken) into
+// out; 0 and out emptied when it cannot be stored.
+int StorablePassword(const char* text, char* out, int size);

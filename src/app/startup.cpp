@@ -14,6 +14,7 @@
 #include "app/system.h"
 #include "app/system_menus.h"
 #include "app/worksheet_services.h"
+#include "app/vetting_services.h"
 #include "base/paths.h"
 #include "base/strings.h"
 #include "platform/backend.h"
@@ -131,6 +132,11 @@ class APPFRAMESERVICES : public FRAMESERVICES {
     if (!s) return "";
     return std::string(s->firstText) + " (" + s->secondText + ")";
   }
+  std::string SystemText(int which) override {
+    SYSTEM* s = System();
+    if (!s) return "";
+    return which == 1 ? s->firstText : which == 2 ? s->secondText : "";
+  }
   std::string HelpFilePath() override { return ::HelpFilePath; }
   // The main loop wakes now and then to hear from a second start and, in a
   // smoke run, to end on time.
@@ -182,6 +188,12 @@ class APPPROJECTHOST : public PROJECTHOST {
     if (stored.empty()) return 1;
     return answer == UnscramblePassword(stored.c_str()) || answer == UnscramblePassword2(stored.c_str());
   }
+  int StorePassword(const std::string& clear, std::string& stored) override {
+    char out[kPasswordMax + 2];
+    if (!StorablePassword(clear.c_str(), out, static_cast<int>(sizeof out))) return 0;
+    stored = out;
+    return 1;
+  }
 };
 APPPROJECTHOST gProjectHost;
 
@@ -199,6 +211,7 @@ void InstallApplicationServices() {
   SetSystemServices(&gSystemServices);
   SetPrintServices(&gPrintServices);
   InstallWorksheetServices();
+  InstallVettingServices();
   plat::SetMessageFilter(&gFrameFilter);
   plat::SetBringToFrontHandler(BringMainWindowForward);
 }
@@ -243,6 +256,7 @@ void EndModule() {
   DeleteAppMainMenu();
   SetPrintServices(nullptr);
   RemoveWorksheetServices();
+  RemoveVettingServices();
   RemoveProjectServices();
   if (&ProjectHost() == &gProjectHost) SetProjectHost(nullptr);
   plat::SetMessageFilter(nullptr);

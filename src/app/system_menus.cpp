@@ -9,6 +9,7 @@
 #include "app/dialogs.h"
 #include "app/file_choosers.h"
 #include "app/system.h"
+#include "app/vetting_generation.h"
 #include "base/paths.h"
 #include "base/strings.h"
 #include "platform/files.h"
@@ -25,7 +26,12 @@
 #include "ui/window_table.h"
 #include "ui/wdw.h"
 #include "platform/menu.h"
+#include "print/printer.h"
+#include "project/project.h"
 #include "project/project_open.h"
+#include "vetting/main_commands.h"
+#include "vetting/vetting_reports.h"
+#include "wswindow/wswdw.h"
 
 const char* const kModuleNames[3] = {"Tolvane", "Lumbrel", "Brondel"};
 
@@ -71,6 +77,22 @@ void ReportUnavailable(const char* what) {
 
 const char* NeedsProject() { return CurrentProject ? nullptr : "No project is open"; }
 
+// The worksheet window Close Worksheet acts on: the current project's last
+// active one when it is still shown, else the one registered last.
+WSWDW* FrontWorksheetWindow() {
+  WDW* preferred = CurrentProject ? CurrentProject->ActiveWindow : nullptr;
+  WSWDW* last = nullptr;
+  for (int i = 1; i < kWindowTableSize; ++i) {
+    const WINDOWTABLEENTRY& e = WindowTable[i];
+    if (!e.handle || e.kind != KindWindow || !e.wdw || !plat::IsWindowVisible(e.handle)) continue;
+    auto* w = dynamic_cast<WSWDW*>(e.wdw);
+    if (!w) continue;
+    if (e.wdw == preferred) return w;
+    last = w;
+  }
+  return last;
+}
+
 class APPMAINMENU : public MENU {
  public:
   APPMAINMENU() { Load("MainMenu"); }
@@ -85,11 +107,20 @@ class APPMAINMENU : public MENU {
     } else if (menu == kProjectMenu) {
       DoProjectMenuCommand(item);
       if (MainWindow) MainWindow->Activate();
+    } else if (menu == kVettingMenu && item == 1 && CurrentProject) {
+      RunVettingGeneration(CurrentProject);
     } else if (menu == kEditMenu || menu == kVettingMenu) {
-      char text[60] = {};
-      GetItemText(menu, item, text);
-      if (const char* why = NeedsProject()) ShowStatus(why, 1);
-      else ReportUnavailable(WithoutMnemonic(text).c_str());
+      if (const char* why = NeedsProject()) {
+        ShowStatus(why, 1);
+        return;
+      }
+      const int done = menu == kEditMenu ? vetcommands::DoEditMenuCommand(CurrentProject, item)
+                                         : vetcommands::DoVettingMenuCommand(CurrentProject, item);
+      if (!done) {
+        char text[60] = {};
+        GetItemText(menu, item, text);
+        if (text[0]) ReportUnavailable(WithoutMnemonic(text).c_str());
+      }
     }
   }
 
@@ -115,9 +146,21 @@ class APPMAINMENU : public MENU {
         else CloseCurrentProject();
         return;
       case 5:
-        ReportUnavailable(WithoutMnemonic(text).c_str());
+        PrinterSetup();
+        return;
+      case 6:
+      case 7:
+        if (const char* why = NeedsProject()) ShowStatus(why, 1);
+        else {
+          vetreports::Hooks().CloseSheets(*CurrentProject);
+          PrintVettingReports(*CurrentProject, item);
+        }
         return;
       case 2:
+        // Ends the edit of the worksheet shown in front, as its own Close does.
+        if (WSWDW* w = FrontWorksheetWindow()) w->Close();
+        else ShowStatus("No worksheet is open", 1);
+        return;
       case 4:
       case 8:
         return;
@@ -230,7 +273,8 @@ void PrepareMainMenuItems(MENU* menu) {
   // What needs an open project is greyed while none is current; the
   // function keys are programmed from a worksheet window, never from here.
   menu->EnableItems(kProjectMenu, 3, 7);
-  menu->GrayItems(kProjectMenu, 2, 2);
+  if (FrontWorksheetWindow()) menu->EnableItems(kProjectMenu, 2, 2);
+  else menu->GrayItems(kProjectMenu, 2, 2);
   menu->EnableItems(kEditMenu, 1, 3);
   menu->EnableItems(kVettingMenu, 1, 5);
   menu->EnableItems(kSystemMenu, 3, 4);
@@ -273,11 +317,16 @@ int RunModule(MENU* menu, int item) {
   std::string bare;
   for (const char* p = name; *p; ++p)
     if (*p != '&') bare += *p;
+  // Only a program of the program folder, named without any folder part,
+  // started by its full path: never a lookup along the search path.
+  if (bare.empty() || bare.find_first_of("/\\") != std::string::npos || bare == "." || bare == "..") return 0;
   bool known = false;
   for (const char* m : kModuleNames) known = known || bare == m;
   if (!known) return 0;
+  char folder[4096] = {};
+  if (!getcwd(folder, sizeof folder)) return 0;
   std::string error;
-  if (plat::StartProcess("./" + bare, {}, &error)) return 1;
+  if (plat::StartProcess(std::string(folder) + "/" + bare, {}, &error)) return 1;
   char text[300];
   std::snprintf(text, sizeof text, "Cannot start %s", bare.c_str());
   ShowErrorMessage(text);

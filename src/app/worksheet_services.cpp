@@ -22,6 +22,7 @@
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
 #include "wswindow/import_dialog.h"
+#include "wswindow/pickers.h"
 #include "wswindow/window_project.h"
 #include "wswindow/wswdw.h"
 
@@ -53,11 +54,12 @@ class APPWSSERVICES : public WSSERVICES {
   void EndProgram(int code) override { std::exit(code); }
   void DisableAllWindows() override { ::DisableAllWindows(); }
   void EnableAllWindows() override { ::EnableAllWindows(); }
-  // Pick windows come with the pickers; every other sheet opens in a
+  // A pick window is the sheet's picker; every other sheet opens in a
   // worksheet window.
   WSWINDOW* CreateSheetWindow(WS& sheet, int pick, const char* title, const char* menu) override {
-    return pick ? nullptr : CreateWorksheetWindow(sheet, title, menu);
+    return pick ? CreatePickerWindow(sheet, title, menu) : CreateWorksheetWindow(sheet, title, menu);
   }
+  void EndModalLoop() override { ModalLoopActive = 0; }
   void DestroySheetWindow(WSWINDOW* window) override { DestroyWorksheetWindow(window); }
 };
 

@@ -35,6 +35,7 @@
 
 #include "worksheet/formula_services.h"
 
+struct ACCOUNTEXPORT;
 class EWS;
 class RCF;
 class PROJECT;
@@ -82,6 +83,10 @@ class BQITEM {
   // Rounds the price to the project's rate precision (the difference goes
   // into MuAmt) and writes MUAMT, ASSIGNAMT and OHAMT of the amount line.
   int StoreAddOns();
+  // Appends the item's line to boqfile.dat (bidbill.dat under the markup
+  // option) and, without markups, its rate build-up; the walk's carried
+  // texts are updated by the build-up (account_exports.cpp). Always 1.
+  int WriteBidFile(ACCOUNTEXPORT& walk);
 
   // ---- fields ----
   PROJECT* Project = nullptr;

@@ -34,3 +34,12 @@ void CONTROLLOCK::Release() {
   Fd = -1;
   HeldMode = 0;
 }
+
+void CONTROLLOCK::TakeOver(CONTROLLOCK& other) {
+  if (&other == this) return;
+  Release();
+  Fd = other.Fd;
+  HeldMode = other.HeldMode;
+  other.Fd = -1;
+  other.HeldMode = 0;
+}

@@ -22,6 +22,10 @@ class CONTROLLOCK {
   // is held then). Mode 0 only releases.
   int Take(const std::string& path, int mode);
   void Release();
+  // Moves other's hold into this one (whatever this held is released
+  // first); other holds nothing afterwards. The file stays held throughout,
+  // so no other holder can slip in between.
+  void TakeOver(CONTROLLOCK& other);
   int Held() const { return Fd >= 0; }
   int Mode() const { return HeldMode; }
 

@@ -387,4 +387,6 @@ std::string PROJECTPRINTSIDE::CsvFileName() const { return Owner.PrintFileName; 
 
 std::string PROJECT::SectionCode(int section) { return static_cast<const PROJECT*>(this)->SectionCode(section); }
 
+std::string (*PROJECT::SubcontractorNames)(PROJECT&, WS&, int) = nullptr;
+
 void PROJECT::SetCsvName(const std::string& name) { Copy(PrintFileName, sizeof PrintFileName, name.c_str()); }

@@ -193,14 +193,82 @@ class PROJECT : public WSPROJECT,
   // on the same basis (UseVettedAmounts).
   void CollectDistributions();
 
+  // ---- estimate reports and exports (cite_export.cpp, estimate_summary.cpp,
+  // detailed_report.cpp, clip_files.cpp, account_exports.cpp) ----
+  // The estimate as a CITE bill "<folder><job>.xml"; a file that cannot be
+  // written is reported and any earlier one kept. Always 1.
+  int ExportCITE();
+  // The bid currency's code for the CITE head: the currency table's code of
+  // the bid row when the project has a table, else the DEFAULTS text.
+  std::string CiteCurrencyCode() const;
+  // The '|'-separated account files of the print range (or the bid bill
+  // under the markup option); 0 when the set-up dialog is cancelled.
+  int ExportAccountCodes();
+  // Pushes the quantities of every section's composites down; 0 when the
+  // project is in use elsewhere. Ends on the shared hold.
+  int ExplodeAllComposites();
+  // The project's clip-file set (clip_files.h): 0 when the user cancels the
+  // name or chooses no usable file, or the project is in use elsewhere.
+  int ExportClipFiles();
+  int ImportClipFiles();
+  // The estimate summary: the general summary (the section list, its
+  // totals, "%COST" and "RATE" refreshed and left there) and each section
+  // of the print range, as one print or preview job.
+  void PrintSummary();
+  void PrintGeneralSummary();
+  void PrintSectionSummary(int section);
+  // A section's summary by cost category (PrintCostCategories).
+  void PrintSectionCategories(EWS& sheet, int section);
+  // The general summary by cost category, with the markups spread.
+  void PrintGeneralCategories(FMT& list);
+  // Writes the stored totals, percentages and rates into the section list
+  // (also in a "ProjectLocked" project); 0 when it cannot be opened. The
+  // list stays open once more for the caller to print and close.
+  int RefreshSectionList(int withMarkups);
+  // The detailed estimate report of the print range.
+  void PrintDetailed();
+  void PrintSectionDetail(int section);
+  void PrintQuantityWorkup(class PAGE* page, class PAGEPART** parts, WS& sheet, const char* link);
+  void PrintRateWorkup(class PAGE* page, class PAGEPART** parts, WS& parent, const char* link, double factor,
+                       int withDjcost, const std::string& titles, int level);
+  void PrintAllWorksheetDetails();
+  // Category totals of the sections first..last into the section records
+  // and the project.
+  void CalcCCBreakdowns(int first, int last);
+  // The job of the report running now (null between reports).
+  class PRINTJOB* SummaryJob = nullptr;
+  int PrintDimensions = 0;
+  int NestedWorkupTotals = 0;
+
   // ---- decimals, data test, optimising ----
   int DecimalPlaces(char formatCode) override;
+  int FollowLinksOnExport() override { return ExportLinkedSheets; }
   int AnySectionHasData();
   void OptimizeWorksheet(WS& sheet);
 
   // ---- edit-end bookkeeping of the engine's sheets ----
   void EditEnded(WS& sheet);
   int ReleaseSheet(WS& sheet);
+
+  // ---- commands and whole-project operations (project_commands.cpp,
+  // project_maintain.cpp; duplicating and deleting free the object, so
+  // they are the free functions of project_maintain.h) ----
+  // The project command group (130) and the vetting group (163) by item.
+  void Command(int item);
+  void VettingCommand(int item);
+  // The backup command: asks when the preferences say so, backs up under
+  // the exclusive hold, then takes the shared hold again. 1 backed up.
+  int BackupCommand();
+  // Optimises the library and every section's data file. 1 done.
+  int Optimize();
+  void EditDefaults();
+  void EditArea();
+  // The section code list, edited modally under the exclusive hold.
+  void EditCodeList();
+  void EditAlternateCodeList();
+  void EditResourceCodes();
+  // A template from the project (asked for its name).
+  void MakeTemplate();
 
   // ---- WSPROJECT ----
   std::string JobCode() override { return JobCodeText; }
@@ -236,6 +304,13 @@ class PROJECT : public WSPROJECT,
   double GrossFloorArea() override { return GrossFloorAreaValue; }
   double SectionTotal(int section) override { return SectionColumnTotal(section, COSTcol); }
   std::string SectionCode(int section) override;
+  int SuppressingTotals() override { return SuppressTotals; }
+  // The names in a vetting sheet's print headings come from the
+  // subcontract list, a file of the vetting layer, which installs the lookup.
+  static std::string (*SubcontractorNames)(PROJECT& project, WS& sheet, int subby);
+  std::string SubcontractorName(WS& sheet, int s) override {
+    return SubcontractorNames ? SubcontractorNames(*this, sheet, s) : std::string();
+  }
   int CsvChoice() override { return GenerateCsv; }
   void SetCsvChoice(int on) override { GenerateCsv = on; }
   std::string CsvName() override { return PrintFileName; }
@@ -269,6 +344,10 @@ class PROJECT : public WSPROJECT,
   char PrintFileName[80] = {};
   int Slot = -1;
   int FirstSection = 1, LastSection = 1;
+  // The vetting report last chosen (3 to 10, 0 none yet), and whether the
+  // print range has been preset from the subcontract list: per project,
+  // since the range otherwise holds section numbers from the load.
+  int VettingReport = 0, VettingRangePreset = 0;
   int PrintCostCategories = 0, IncludeMarkups = 0, AllWorksheetDetails = 0;
   int Landscape = 0, PreviewChoice = 0, GenerateCsv = 0, BlankPrices = 0, QuantitiesOnly = 0;
   int SuppressTotals = 0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class PROJECT;
@@ -42,6 +43,24 @@ class PROJECTHOST {
   // Whether Ctrl (Shift) is held now.
   virtual int ControlDown();
   virtual int ShiftDown();
+  // The dialogs of the whole-project operations (project_maintain.cpp):
+  // a new project's job code and template (0 cancelled), a template's name
+  // and keep-data choice (0 cancelled), a typed job code ("" none).
+  virtual int AskNewProject(std::string& job, std::string& templateName);
+  virtual int AskTemplateName(PROJECT& project, std::string& name, int& keepData);
+  virtual std::string EnterJobCode(const std::string& prompt);
+  // The defaults dialog on the project (it writes the fields into the
+  // project as they change). The default says it is not there.
+  virtual void EditProjectDefaults(PROJECT& project);
+  // The stored (scrambled) form of a new password; 0 when it cannot be
+  // stored because its scrambled form would hold a byte the DEFAULTS line
+  // cannot keep. The scramble is the application's; this default stores
+  // nothing.
+  virtual int StorePassword(const std::string& clear, std::string& stored);
+  // The account-code export's set-up dialog: sets the project's print
+  // range and markup option and gives the chosen column title; 0 when
+  // cancelled.
+  virtual int AskAccountExport(PROJECT* project, std::string& title);
 };
 
 // The recording host: answers from its fields and notes what it was asked.
@@ -65,6 +84,23 @@ class RECORDINGPROJECTHOST : public PROJECTHOST {
   int AskPassword(const std::string& prompt, std::string& answer) override;
   int PasswordMatches(const std::string&, const std::string& answer) override { return answer == Admits; }
   int ShiftDown() override { return Shift; }
+  // Answers of AskNewProject (job, template) and AskTemplateName (name,
+  // keep data), front first; none left means cancelled. EnterJobCode
+  // answers from Choices, as ChooseProject does.
+  std::vector<std::pair<std::string, std::string>> NewProjects;
+  std::vector<std::pair<std::string, int>> Templates;
+  int AskNewProject(std::string& job, std::string& templateName) override;
+  int AskTemplateName(PROJECT& project, std::string& name, int& keepData) override;
+  std::string EnterJobCode(const std::string& prompt) override;
+  void EditProjectDefaults(PROJECT&) override { Steps.push_back("defaults"); }
+  // Stores "<" + clear + ">" unless clear is Unstorable.
+  std::string Unstorable;
+  int StorePassword(const std::string& clear, std::string& stored) override;
+  // AskAccountExport answers with these (0 = cancelled).
+  int AccountAnswer = 0;
+  std::string AccountTitle;
+  int AccountFirst = 0, AccountLast = 0, AccountMarkups = 0;
+  int AskAccountExport(PROJECT* project, std::string& title) override;
 };
 
 PROJECTHOST& ProjectHost();

@@ -10,9 +10,11 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "project/project.h"
+#include "project/project_backup.h"
 #include "project/project_host.h"
+#include "project/project_rerate.h"
+#include "worksheet/rcf.h"
 #include "ui/mainwindow.h"
-#include "ui/picklist.h"
 #include "ui/project_services.h"
 #include "ui/wdw.h"
 #include "worksheet/fmt.h"
@@ -21,6 +23,7 @@
 #include "worksheet/workup.h"
 #include "worksheet/worksheet_generic.h"
 #include "worksheet/ws_services.h"
+#include "wswindow/pickers.h"
 
 namespace {
 
@@ -67,47 +70,32 @@ std::string ChooseFromJobList(const std::string& dataFolder, const std::string& 
   }
   if (gPickerRunning) return "";
   gPickerRunning = 1;
-  std::vector<std::string> codes;
-  std::vector<std::string> titles;
+  std::string chosen;
   {
     JOBLIST list(data.c_str(), prompt.c_str());
     if (list.ParmsFailed) {
       // Already reported by the sheet: the program folder lacks the list's layout.
-    } else if (!list.DataFileExists()) {
-      Services().BeginWait();
-      list.Recreate();
-      Services().EndWait();
-    }
-    if (!list.ParmsFailed && list.Open(RF_READ)) {
-      for (int r = 1; r <= list.Rows; ++r) {
-        std::string code = formula::CellText(list, r, 1);
-        if (code.empty()) continue;
-        codes.push_back(code);
-        titles.push_back(formula::CellText(list, r, 2));
+    } else {
+      if (!list.DataFileExists()) {
+        Services().BeginWait();
+        list.Recreate();
+        Services().EndWait();
       }
-      list.Close();
-    }
-  }
-  std::string chosen;
-  if (!codes.empty()) {
-    size_t codeWidth = 0;
-    for (const std::string& c : codes) codeWidth = std::max(codeWidth, c.size());
-    const int width = static_cast<int>(codeWidth) + 2 + 50 + 1;
-    std::vector<char> items(static_cast<size_t>(width) * (codes.size() + 1), 0);
-    for (size_t i = 0; i < codes.size(); ++i)
-      std::snprintf(items.data() + i * width, static_cast<size_t>(width), "%-*s  %.50s", static_cast<int>(codeWidth),
-                    codes[i].c_str(), titles[i].c_str());
-    int row = std::clamp(gLastPickedRow, 1, static_cast<int>(codes.size()));
-    plat::Hwnd owner = MainWindow ? MainWindow->hwnd : plat::Hwnd{};
-    const int chars = width + 10;
-    plat::Rect screen{0, 0, chars * 8, 17 * 16};
-    char text[128] = {};
-    std::string title = "Select JOB Code " + prompt;
-    SELECTFROMLISTWDW pick(owner, items.data(), width, screen, text, &row, static_cast<int>(sizeof text),
-                           title.c_str());
-    if (row > 0 && row <= static_cast<int>(codes.size())) {
-      gLastPickedRow = row;
-      chosen = codes[static_cast<size_t>(row - 1)];
+      // The picker starts on the row picked last, or on the first job when
+      // none was (the list's empty row opens nothing).
+      int start = 0;
+      if (list.Open(RF_READ)) {
+        if (gLastPickedRow >= 1 && gLastPickedRow <= list.Rows) start = gLastPickedRow;
+        for (int r = 1; !start && r <= list.Rows; ++r)
+          if (!formula::CellText(list, r, 1).empty()) start = r;
+        list.Close();
+      }
+      int row = RunJobListPicker(list, std::max(1, start), list.Title);
+      if (row > 0 && list.Open(RF_READ)) {
+        if (row <= list.Rows) chosen = formula::CellText(list, row, 1);
+        list.Close();
+        if (!chosen.empty()) gLastPickedRow = row;
+      }
     }
   }
   gPickerRunning = 0;
@@ -170,6 +158,10 @@ int FinishLoad(PROJECT& project, int menuFlag) {
       return 0;
     }
   }
+  // The library's restore from its BackUp copy changes data, so it waits
+  // until the password has admitted the user.
+  if (ProjectHost().ControlDown() && ProjectHost().ShiftDown() && project.OwnResources && !project.Locked)
+    if (project.OwnResources->Restore("")) project.OwnResources->RebuildCodeTable(0);
   ProjectHost().DrawProjectTabs();
   if (project.SectionList) {
     const int djc = project.SectionList->FindColumn("DJC");
@@ -179,6 +171,10 @@ int FinishLoad(PROJECT& project, int menuFlag) {
   if (project.ShowDJC) project.UpdateTotals(0);
   if (menuFlag) project.Window = nullptr;
   CheckStructure(project);
+  if (ReleaseNeedsRerate(project.Release_) && !ProjectHost().ControlDown()) {
+    Services().Inform("Need to Re-rate this,earlier version Project");
+    RerateProject(project);
+  }
   // Subtotal sections keep no data of their own; data left in one is hidden.
   for (int s = 1; s <= project.SectionCount(); ++s) {
     const std::string code = project.SectionCode(s);
@@ -223,11 +219,7 @@ int CheckStructure(PROJECT& project) {
   return all;
 }
 
-void CloseAndFreeProject(PROJECT* project) {
-  if (!project) return;
-  project->CloseFiles();
-  delete project;
-}
+void CloseAndFreeProject(PROJECT* project) { CloseProject(project, 1); }
 
 void CloseCurrentProject() {
   PROJECT* p = CurrentProject;

@@ -1,7 +1,9 @@
 // The project's answers to the worksheet window.
 #include "project/project_windows.h"
 
+#include "project/bqitem.h"
 #include "project/project.h"
+#include "worksheet/ews.h"
 #include "project/project_host.h"
 #include "ui/project_services.h"
 #include "worksheet/fmt.h"
@@ -98,4 +100,37 @@ double PROJECTWINDOWSERVICES::SectionColumnTotal(WSPROJECT* project, int section
 PROJECTWINDOWSERVICES& ProjectWindowServices() {
   static PROJECTWINDOWSERVICES services;
   return services;
+}
+
+RCF* PROJECTWINDOWSERVICES::SearchLibrary(WSPROJECT* project, int external) {
+  PROJECT* p = Of(project);
+  if (!p) return nullptr;
+  if (!external) return p->OwnResources;
+  return p->Library ? p->Library->OwnResources : nullptr;
+}
+
+std::string PROJECTWINDOWSERVICES::ExternalLibraryCode(WSPROJECT* project) {
+  PROJECT* p = Of(project);
+  return p && p->Library ? std::string(p->LibraryJobCode) : std::string();
+}
+
+void PROJECTWINDOWSERVICES::ChangeExternalLibrary(WSPROJECT* project, const std::string& jobCode) {
+  if (PROJECT* p = Of(project)) p->ChangeExternalLibrary(jobCode.c_str());
+}
+
+std::vector<int> PROJECTWINDOWSERVICES::BillItemRows(WSPROJECT* project, WS& sheet, int first, int last) {
+  std::vector<int> rows;
+  PROJECT* p = Of(project);
+  auto* estimate = dynamic_cast<EWS*>(&sheet);
+  if (!p || !estimate || first < 1 || !sheet.GotoRow(first)) return rows;
+  BQITEM item(p, estimate);
+  item.NextLine = first;
+  item.NextRecord = sheet.CurrentRecord;
+  while (item.ReadNext()) {
+    const int row = item.GetFirstLine();
+    if (row > last || row < first) break;
+    // An item's figures stand on its amount line.
+    if (item.HeadingType() == 0) rows.push_back(item.AmountLine > 0 ? item.AmountLine : row);
+  }
+  return rows;
 }

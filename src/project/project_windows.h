@@ -23,6 +23,10 @@ class PROJECTWINDOWSERVICES : public WINDOWPROJECT {
   std::string SectionCode(WSPROJECT* project, int section) override;
   int SectionInUse(WSPROJECT* project, int section) override;
   double SectionColumnTotal(WSPROJECT* project, int section) override;
+  RCF* SearchLibrary(WSPROJECT* project, int external) override;
+  std::string ExternalLibraryCode(WSPROJECT* project) override;
+  void ChangeExternalLibrary(WSPROJECT* project, const std::string& jobCode) override;
+  std::vector<int> BillItemRows(WSPROJECT* project, WS& sheet, int first, int last) override;
 };
 
 PROJECTWINDOWSERVICES& ProjectWindowServices();

@@ -89,6 +89,24 @@ std::unique_ptr<plat::Bitmap> ButtonFace(int id) {
   return bmp;
 }
 
+// A raised 40 x 20 face with list lines and a turning arrow: the list is
+// built again.
+std::unique_ptr<plat::Bitmap> RebuildFace() {
+  auto bmp = std::make_unique<plat::Bitmap>(40, 20);
+  auto dc = plat::Dc::ForBitmap(*bmp);
+  dc->FillRect({0, 0, 40, 20}, kFace);
+  dc->FillRect({0, 0, 40, 1}, kLight);
+  dc->FillRect({0, 0, 1, 20}, kLight);
+  dc->FillRect({0, 19, 40, 20}, kDark);
+  dc->FillRect({39, 0, 40, 20}, kDark);
+  const plat::ColorRef ink = plat::Rgb(0, 0, 0);
+  for (int y : {5, 9, 13}) dc->FillRect({6, y, 20, y + 2}, ink);
+  dc->FillRect({25, 5, 33, 7}, plat::Rgb(0, 0, 160));
+  dc->FillRect({31, 5, 33, 14}, plat::Rgb(0, 0, 160));
+  dc->FillRect({28, 12, 36, 14}, plat::Rgb(0, 0, 160));
+  return bmp;
+}
+
 std::unique_ptr<plat::Bitmap> Background() {
   auto bmp = std::make_unique<plat::Bitmap>(64, 64);
   auto dc = plat::Dc::ForBitmap(*bmp);
@@ -134,6 +152,7 @@ std::unique_ptr<plat::Bitmap> MakeProgramBitmap(int id) {
     case kBitmapViewMode:
     case kBitmapLocked:
     case kBitmapUnlocked: return ButtonFace(id);
+    case kBitmapRebuildList: return RebuildFace();
     case kBitmapBackground: return Background();
     case kBitmapLogo: return Logo();
     default: return nullptr;

@@ -30,6 +30,8 @@ enum : int {
   kBitmapUnlocked = 171,
   kBitmapStop = 172,
   kBitmapGo = 173,
+  // The job list's rebuild button, 40 x 20.
+  kBitmapRebuildList = 174,
   kBitmapBackground = 175,
 };
 

@@ -197,6 +197,8 @@ SAMPLEWDW::SAMPLEWDW(COLOURPAIR* pair, plat::FontRecord* fontRecord, const char*
 
 SAMPLEWDW::~SAMPLEWDW() { Destroy(); }
 
+const char* const SAMPLEWDW::kLines[3] = {"This is a SAMPLE", "of the FONT/COLOURS that", "are currently SELECTED"};
+
 void SAMPLEWDW::Paint() {
   if (!hwnd) return;
   SetDrawTarget(hwnd);
@@ -204,8 +206,6 @@ void SAMPLEWDW::Paint() {
   ApplyColourPair(*colours);
   CalcLayout();
   FillRect(plat::GetClientRect(hwnd), colours->background);
-  static const char* const kLines[] = {"This is a SAMPLE", "of the FONT/COLOURS that",
-                                       "are currently SELECTED"};
   for (int i = 0; i < 3; ++i) {
     MoveTo(0, i + 1);
     WriteCentred(kLines[i]);

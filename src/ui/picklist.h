@@ -44,4 +44,6 @@ class SAMPLEWDW : public WDW {
   SAMPLEWDW(COLOURPAIR* pair, plat::FontRecord* fontRecord, const char* menuName);
   ~SAMPLEWDW() override;
   void Paint() override;
+  // The three lines shown (the display defaults dialog sizes the window by them).
+  static const char* const kLines[3];
 };

@@ -28,6 +28,8 @@ class FRAMESERVICES {
   virtual std::string FunctionKeyMacro(int /*n*/) { return {}; }
   // The two system-file texts of the main window's title line, "%s (%s)".
   virtual std::string SystemTitleLine() = 0;
+  // One of the system file's two texts (1 or 2), as stored.
+  virtual std::string SystemText(int /*which*/) { return {}; }
   // The help file's path.
   virtual std::string HelpFilePath() = 0;
   // Non-zero while there is idle work (the project's pending new resources
@@ -58,6 +60,10 @@ class RECORDINGFRAMESERVICES : public FRAMESERVICES {
     return n >= 0 && n < static_cast<int>(Macros.size()) ? Macros[n] : std::string();
   }
   std::string SystemTitleLine() override { return TitleLine; }
+  std::string Texts[2];  // the system file's texts 1 and 2
+  std::string SystemText(int which) override {
+    return which == 1 || which == 2 ? Texts[which - 1] : std::string();
+  }
   std::string HelpFilePath() override { return HelpFile; }
   int IdlePoll() override;
   // Back to a fresh record.

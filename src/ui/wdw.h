@@ -82,6 +82,7 @@ struct UNDOENTRY {
   int32_t Column = 0, Row = 0;  // where the cursor goes back to
   int32_t Loaded = 0;      // the edit buffer was reloaded while this was the newest step
   std::string Text;        // the old text of an edited cell, whole
+  std::string Cells;       // the row's cell fields as they were, raw (bytes behind each text too)
   char TempFile[255] = {}; // empty when the step has no file
 
   void Assign(const UNDOENTRY& other) { *this = other; }

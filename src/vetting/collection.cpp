@@ -101,7 +101,7 @@ COLLECTIONLINE HeaderLine(std::string_view ref, std::string_view description, st
                           std::string_view qty) {
   COLLECTIONLINE l;
   l.Field = {Plain(ref), Plain("B"), kEmptyQuoted, kEmptyQuoted, Quoted(description), Plain(unit),
-             Plain(qty), kEmptyQuoted, kEmptyQuoted, kEmptyQuoted, kEmptyQuoted};
+             Plain(qty), kEmptyQuoted, kEmptyQuoted, kEmptyQuoted, Plain("")};
   return l;
 }
 

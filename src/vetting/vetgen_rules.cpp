@@ -39,6 +39,10 @@ bool OutsideTolerance(double total, double distributed) {
   return diff > tol;
 }
 
+bool CodeNamesNoFile(const std::string& code) {
+  return code.find('/') != std::string::npos || code.find('\\') != std::string::npos;
+}
+
 std::string DuplicateCodes(const std::vector<std::string>& codes) {
   std::set<std::string> seen;
   std::string out;

@@ -42,6 +42,10 @@ ITEMDECISION DecideItem(const ITEMFACTS& item, const VETGENOPTIONS& options, std
 // tol = max(10, trunc(|total| x 0.0005)); out when trunc(|total - distributed|) > tol.
 bool OutsideTolerance(double total, double distributed);
 
+// A package code names its sheet and collection files inside the Vetting
+// folder: one holding a folder separator would name a file elsewhere.
+bool CodeNamesNoFile(const std::string& code);
+
 // Each repeat of a non-empty code followed by "+", in list order ("" none).
 std::string DuplicateCodes(const std::vector<std::string>& codes);
 

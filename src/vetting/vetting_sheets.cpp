@@ -1,9 +1,13 @@
 // The subcontract list, the subcontractor details and the vetting sheets.
 #include "vetting/vetting_sheets.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/files.h"
+#include "vetting/vswdw.h"
 
 using vetting::CutText;
 using vetting::SUBBYDETAILS;
@@ -179,10 +183,16 @@ VETSHEET::VETSHEET(WSPROJECT* project, const std::string& code) : Code(code) {
 VETSHEET::~VETSHEET() = default;
 
 int VETSHEET::OpenWindow(const WSDEF* def, int slot, int show) {
-  (void)def;
-  (void)show;
   SlotIndex = slot;
-  Services().Inform(kVettingWindowUnavailable);
+  return OpenVetSheetWindow(*this, def, show);
+}
+
+int VETSHEET::SubbyOfAmountColumn(int column) {
+  for (int n = 1; n <= vetting::kMaxSubbies; ++n) {
+    int a = SubbyAmountColumn(n);
+    if (a == 0) return 0;
+    if (a == column) return n;
+  }
   return 0;
 }
 

@@ -55,8 +55,9 @@ class VETSHEET : public WS {
   VETSHEET(WSPROJECT* project, const std::string& code);
   ~VETSHEET() override;
 
-  // The vetting window comes later; until then opening one says so and
-  // returns 0, and the caller frees the slot.
+  // Opens the sheet for update in its own vetting-sheet window; 0 (with
+  // the file-in-use message) when it cannot be opened, and the caller
+  // deletes the sheet and frees its slot.
   int OpenWindow(const WSDEF* def, int slot, int show);
 
   int AcceptedRateColumn();  // " RATE"
@@ -65,9 +66,33 @@ class VETSHEET : public WS {
   int SubbyAmountColumn(int n);
   int SubbyTagColumn(int n);
   int SubbyOfColumn(int column) const { return vetting::SubbyOfColumn(column, COST); }
+  // The subcontractor (1..10) whose amount column this is, else 0.
+  int SubbyOfAmountColumn(int column);
+
+  // Tagging and acceptance (tagging.cpp). The tag commands act on the
+  // window's selection (the current cell without one), which must start in
+  // a subcontractor's amount column; 0 when nothing was tagged.
+  int TagAccepted();
+  int TagSpreadLumpSum();
+  int TagEstimatedCost();
+  int TagSubbyQuote(int n);
+  int TagIncluded();
+  int TagUnaccepted();
+  enum class TAGOP { kAccepted, kSpreadLumpSum, kEstimatedCost, kSubbyQuote, kIncluded, kUnaccepted };
+  // The commands' frame over an explicit range (amountColumn, rows).
+  int TagRows(TAGOP op, int quotedSubby, int amountColumn, int firstRow, int lastRow);
+  void SetTagKind(int column, const char* word);
+  void SpreadLumpSum(int n);
+  // The accepted columns from the tags on every row (a filter hides none):
+  // " COST" is the sum of the accepted subcontractors' amounts, or the
+  // estimated cost when none is accepted; " RATE" is " COST" over the
+  // quantity, empty when either is 0. Nothing happens without "TAG1" and
+  // " COST". Needs no window; the current row and column are kept. 1 when
+  // the columns were worked out (the sheet must be open).
+  int RecalculateAccepted();
+  void ChooseAcceptedSubcontractor();
+  // Writes the sheet as a CITE bill (cite_sheet.cpp); 1 written.
+  int ExportToCite();
 
   std::string Code;
 };
-
-// Shown by VETSHEET::OpenWindow until the vetting window exists.
-inline constexpr const char* kVettingWindowUnavailable = "The vetting sheet window is not available yet";

@@ -69,7 +69,7 @@ int WS::WriteRows(int c1, int c2, int r1, int r2, RECFILE& file, int allColumns,
       std::string text = cells::Text(*this, c);
       if (cells::IsLink(text) && !cells::IsScheduleLink(text) && !cells::IsDataFileLink(text)) {
         bool followed = false;
-        if (cells::IsChainLink(text) && Project && depth < kLinkDepthLimit &&
+        if (cells::IsChainLink(text) && Project && Project->FollowLinksOnExport() && depth < kLinkDepthLimit &&
             clipimpl::IsWorkupKind(Parms.workup[c])) {
           const int kind = clipimpl::IsQuantityKind(Parms.workup[c]) ? WSK_QUANTITY : WSK_RATE;
           CurrentColumn = c;

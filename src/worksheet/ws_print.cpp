@@ -214,7 +214,9 @@ int WS::Print(PRINTJOB* job, const void* font, const char* title, int fromRow, i
       CELL* cell = cellAt(i);
       if (!cell) continue;
       cell->SetStyle(3, 1);
-      if (Parms.showTotals[columns[i]]) PutText(*cell, NumberText(table[i]->totals[2]));
+      const bool priced = columns[i] == RATE || columns[i] == COST;
+      if (Parms.showTotals[columns[i]] && !(priced && side && side->SuppressingTotals()))
+        PutText(*cell, NumberText(table[i]->totals[2]));
     }
     int d = byName("DESCRIPTION");
     if (CELL* cell = cellAt(d)) PutText(*cell, "Totals for " + heading);
@@ -262,6 +264,7 @@ int WS::PrintRows(PAGE* page, int fromRow, int toRow, const char* columnList) {
   const int description = DESCRIPTION;
   const int pQty = Position(columns, QTY), pRate = Position(columns, RATE), pCost = Position(columns, COST);
   const int shade = PrinterDefaults().boxShading;
+  const bool suppress = side && side->SuppressingTotals();
   char status[60];
   for (int r = fromRow; r <= toRow && r <= Rows; ++r) {
     if (Services().AbortRequested()) return 0;
@@ -298,6 +301,7 @@ int WS::PrintRows(PAGE* page, int fromRow, int toRow, const char* columnList) {
       if (!part || line > part->CellCount()) continue;
       CELL& cell = part->Cell(line);
       const int c = columns[i];
+      if (suppress && (c == RATE || c == COST)) continue;
       if (c == COST) {
         double value = Kind == WSK_CODELIST && side ? side->SectionTotal(r) : CellValue(r, COST);
         if (code) PutText(cell, NumberText(value));

@@ -24,6 +24,9 @@ class WSPRINTPROJECT {
   virtual std::string SectionCode(int /*section*/) { return ""; }
   // The name of subcontractor s (1 to 10) of a vetting sheet's package.
   virtual std::string SubcontractorName(WS& /*sheet*/, int /*s*/) { return ""; }
+  // While set, the prints leave the RATE and COST cells and their totals
+  // empty (a bill sent out for pricing).
+  virtual int SuppressingTotals() { return 0; }
   virtual int CsvChoice() { return 0; }
   virtual void SetCsvChoice(int /*on*/) {}
   virtual std::string CsvName() { return ""; }

@@ -90,6 +90,9 @@ class WSPROJECT {
   // The section list's entry of an estimate section is marked open.
   virtual void MarkSectionOpen(int /*section*/, WSWINDOW* /*window*/) {}
   virtual int DecimalPlaces(char formatCode) = 0;
+  // Whether the block export writes a linked workup with its cell (else the
+  // cell goes out as its value); the project's clip-file export chooses.
+  virtual int FollowLinksOnExport() { return 1; }
 };
 
 // The worksheet window of a sheet (the window layer implements it).

@@ -3,6 +3,7 @@
 // button's code does when it is clicked.
 #include "ui/bitmaps.h"
 #include "ui/draw.h"
+#include "ui/system_settings.h"
 #include "worksheet/ws.h"
 #include "wswindow/window_project.h"
 #include "wswindow/wswdw.h"
@@ -21,7 +22,14 @@ void WSWDW::DrawButtonBar() {
   if (!Sheet) return;
   WS& s = *Sheet;
   if (s.Kind == WSK_ESTIMATE) CreateViewModeButton();
-  if (s.Kind == WSK_JOBLIST || s.Kind == 15) return;
+  if (s.Kind == WSK_JOBLIST) {
+    DrawBitmapButton(kBitmapRebuildList, kBitmapRebuildList, 0, 0, 40, 20, 0, "Reconstruct JOB List");
+    DrawTextBox(ResourceSearchText, COLOUR{255, 0, 0}, 280, 0, static_cast<int>(15 * charWidth) + 280, 20, 0, 1);
+    DrawTextButton(169, 40, 0, 20, 20, Preferences().jobListSortOrder ? "D" : "A", COLOUR{192, 192, 192},
+                   "Toggle Sort Order");
+    return;
+  }
+  if (s.Kind == 15) return;
   // One lock button stands at (0, 0); its face says the state.
   const int shown = s.ReadOnly ? kBitmapLocked : kBitmapUnlocked;
   RemoveHotSpot(s.ReadOnly ? kBitmapUnlocked : kBitmapLocked);

@@ -15,6 +15,7 @@
 #include <vector>
 
 class PARMS;
+class RCF;
 class WS;
 class WSPROJECT;
 class WSWDW;
@@ -48,6 +49,15 @@ class WINDOWPROJECT {
   virtual std::string SectionCode(WSPROJECT* project, int section) = 0;
   virtual int SectionInUse(WSPROJECT* project, int section) = 0;
   virtual double SectionColumnTotal(WSPROJECT* project, int section) = 0;
+  // Resource searches: the project's own library (external 0) or its
+  // external library's (1), null when there is none; the external
+  // library's job code ("" when none); changing the external library.
+  virtual RCF* SearchLibrary(WSPROJECT*, int /*external*/) { return nullptr; }
+  virtual std::string ExternalLibraryCode(WSPROJECT*) { return ""; }
+  virtual void ChangeExternalLibrary(WSPROJECT*, const std::string& /*jobCode*/) {}
+  // The amount lines of the bill items (headings left out) of an estimate
+  // sheet that begin from row `first` to row `last`; none without a project.
+  virtual std::vector<int> BillItemRows(WSPROJECT*, WS& /*sheet*/, int /*first*/, int /*last*/) { return {}; }
 };
 
 // The default until the project layer installs its own: keeps what it is

@@ -62,6 +62,7 @@ void WSMENU::DoCommand(int menu, int item) {
   if (!Window) return;
   WSWDW& w = *Window;
   WS* s = w.Sheet;
+  w.CommitEdit();  // a command leaves the cell being edited
   switch (menu) {
     case 131:
       DoWindowMenu(item);

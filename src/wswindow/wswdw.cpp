@@ -285,16 +285,12 @@ void WSWDW::LoadEditBuffer() {
 }
 
 void WSWDW::CommitEdit() {
-  // Typing changes the edit buffer; a buffer that still holds the cell's
-  // text has nothing to write (and a locked sheet takes no change). The
-  // next character typed starts a new undo step.
+  // The next character typed starts a new undo step. Typing written through
+  // has nothing left to write; typing held in the record buffer is entered
+  // now. The edit buffer itself is never written: it may be left from
+  // another cell (or never loaded).
   TypingCoalesced = 0;
-  // Written through already: a buffer left from another cell (or never
-  // loaded) must not be written over the cell the cursor is in.
-  if (ImmediateWrite) return;
-  if (!Sheet || Sheet->CurrentRow < 1 || Sheet->ReadOnly) return;
-  if (std::strcmp(editBuffer, Sheet->CellPtr(Sheet->CurrentColumn)) == 0) return;
-  Sheet->EnterWindowText(editBuffer);
+  CommitPending();
 }
 
 void WSWDW::TraceLine(const std::string& text, int newLine) {

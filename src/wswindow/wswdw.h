@@ -19,6 +19,10 @@
 //   wswdw_typing.cpp    typing, Delete, Backspace, the edit mode, attributes
 //   wswdw_undo.cpp      the undo ring
 //   wswdw_layout.cpp    the column layout and subtotal rules as pure functions
+//   wsmenu.cpp          the menu commands and their preparation
+//   button_bar.cpp      the button bar and the button commands
+//   pickers.cpp         resource searches (the picker classes: pickers.h)
+//   find_replace.cpp    find and replace
 #pragma once
 
 #include <cstdint>
@@ -272,6 +276,14 @@ class WSWDW : public WDW, public WSWINDOW {
   void ApplyAttribute(int attribute);
   void WordWrap();
   int ImmediateWrite = 1;      // every typed character is written through the sheet
+  // With ImmediateWrite off: typed text waits in the sheet's record buffer
+  // until the cursor leaves the cell; the field as it was is kept so the
+  // commit can enter the text as one change (totals, links, recalculation).
+  void CommitPending();
+  void HoldInRecordBuffer(int row, int column);
+  int AddResourceCode();
+  int EditPending = 0, PendingRow = 0, PendingColumn = 0;
+  std::string PendingField;
 
   // ---- undo (wswdw_undo.cpp) ----
   void PushUndo(int kind);
@@ -312,6 +324,19 @@ class WSWDW : public WDW, public WSWINDOW {
   void DrawButtonBar();
   void CreateViewModeButton();
   int FindButtonIndex(int id) const;
+  // Resource searches (pickers.cpp): the library chosen by job code, and
+  // the resource picker opened for this window with a search text.
+  void ChooseResourceLibrary(const char* jobCode);
+  void SelectResourceForCell(const char* text);
+
+  // ---- find and replace (find_replace.cpp) ----
+  void Find(const char* text);
+  void RepeatFind();
+  int FindNext(int direction);
+  int ReplaceCurrentMatch();
+  int ReplaceAll();
+  void ReplaceCellsWith();
+  int HitWindowValid() const;  // the last hit is this window's own
 
   // ---- the engine's side (WSWINDOW) ----
   int Selection(int& firstColumn, int& lastColumn, int& firstRow, int& lastRow) override;
@@ -360,6 +385,7 @@ class WSWDW : public WDW, public WSWINDOW {
   int Painting = 0;  // inside PaintBody: cursor moves draw nothing of their own
   int FormulaColumn = 0;  // the sheet's current column when the last key came
   int EngineUndoHeld = 0;  // the window records the step itself
+  int OwnHit = 0;  // the search settings' hit is this window's last successful find
 };
 
 // Whether a window still exists (a key replayed from a macro may close it).
@@ -401,6 +427,15 @@ void DestroyWorksheetWindow(WSWINDOW* window);
 // sheet kinds these; the project layer derives its services from it.
 int ShowChildWindow(WS& child, int helpContext, int displaySlot);
 void ActivateChildWindow(WS& child);
+
+// "?" in a resource-code column hands the cell's text to the resource
+// search of the window's pickers (the library is the window's
+// ResourceLibrary: 176 own, 177 external); until one is installed the
+// status line says it is not there. Null uninstalls.
+using RESOURCESEARCH = void (*)(WSWDW& window, const char* text);
+void SetResourceSearch(RESOURCESEARCH search);
+// A column whose formula begins with "@RC" (any case) holds resource codes.
+bool IsResourceCodeColumn(const char* formula);
 class WINDOWKINDSERVICES : public KINDSERVICES {
  public:
   int ShowChild(WS& child, int helpContext, int displaySlot) override {

@@ -260,6 +260,7 @@ void WSWDW::UpdateAcceptedRate() {
 
 int WSWDW::RunEditKey(EDITKEY key, int code) {
   WS& s = *Sheet;
+  CommitPending();  // every editing key works on the cell as the file has it
   using E = EDITKEY;
   const int partner = ComputedPartner();
   const int selecting = selection.selecting;
@@ -301,7 +302,10 @@ int WSWDW::RunEditKey(EDITKEY key, int code) {
       PushUndo(7);
       DeleteKey();
       break;
-    case E::RepeatFind: CommitEdit(); break;  // find comes with its own window
+    case E::RepeatFind:
+      CommitEdit();
+      RepeatFind();
+      break;
     case E::Cut:
       if (blockRefused) break;
       s.TimedBackup();
@@ -335,7 +339,11 @@ int WSWDW::RunEditKey(EDITKEY key, int code) {
       Undo();
       break;
     }
-    case E::Find: s.TimedBackup(); CommitEdit(); break;
+    case E::Find:
+      s.TimedBackup();
+      CommitEdit();
+      Find("");
+      break;
     case E::CutAfterCaret:
       if (partner || CurrentCellIsLink() || s.ReadOnly) break;
       s.TimedBackup();

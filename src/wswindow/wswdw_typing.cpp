@@ -1,17 +1,21 @@
 // Typing into the worksheet window's current cell: a character by the
 // column's edit mode, Delete, Backspace and the cut after the caret, long
 // texts wrapped into the following lines, the Ins key's edit mode and the
-// underline, bold and italic markers inside a cell's text. Every character
-// is written through the sheet at once, so the file always holds what the
+// underline, bold and italic markers inside a cell's text. With the
+// immediate-write switch on (the default) every character is written through
+// the sheet at once, so the file always holds what the
 // window shows; the key handler records the undo step first.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "base/strings.h"
+#include "platform/input.h"
 #include "platform/window.h"
 #include "ui/mainwindow.h"
 #include "worksheet/cell_text.h"
+#include "worksheet/rcf.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
 #include "wswindow/wswdw.h"
@@ -20,7 +24,17 @@ namespace {
 
 bool IsMarker(unsigned char b) { return b >= 1 && b <= 8; }
 
+RESOURCESEARCH gResourceSearch = nullptr;
+
+void PutText(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
+
 }  // namespace
+
+void SetResourceSearch(RESOURCESEARCH search) { gResourceSearch = search; }
+
+bool IsResourceCodeColumn(const char* formula) {
+  return formula && UpperText(std::string_view(formula).substr(0, 3)) == "@RC";
+}
 
 // Every change is written through the sheet, so the cell holds the text
 // being edited: the edit starts from it, whatever the buffer was left with.
@@ -58,6 +72,55 @@ int NextEditMode(int mode, int referenceMode, int hasReference) {
   return mode == 0 ? 1 : 0;
 }
 
+// The typed text goes into the record buffer only: the file and the totals
+// learn of it when the cell is left (CommitPending).
+void WSWDW::HoldInRecordBuffer(int row, int column) {
+  WS& s = *Sheet;
+  if (EditPending && (PendingRow != row || PendingColumn != column)) {
+    CommitPending();
+    s.GotoRow(row);
+    s.CurrentColumn = column;
+  }
+  char* cell = s.CellPtr(column);
+  const int width = s.Parms.width[column];
+  if (width < 2) return;
+  if (!EditPending) {
+    PendingField.assign(cell, static_cast<size_t>(width));
+    PendingRow = row;
+    PendingColumn = column;
+    EditPending = 1;
+  }
+  const size_t n = std::min(std::strlen(editBuffer), static_cast<size_t>(width - 1));
+  std::memcpy(cell, editBuffer, n);
+  cell[n] = 0;
+  s.Modified = 1;
+}
+
+void WSWDW::CommitPending() {
+  if (!EditPending) return;
+  EditPending = 0;
+  if (!Sheet) return;
+  WS& s = *Sheet;
+  const int keptRow = s.CurrentRow, keptColumn = s.CurrentColumn;
+  if (!s.GotoRow(PendingRow) || s.CurrentRow != PendingRow) return;
+  const int column = PendingColumn;
+  const int width = s.Parms.width[column];
+  char* cell = s.CellPtr(column);
+  const std::string typed = cell;
+  // The field as it was goes back first, so that the entry is seen as the
+  // change it is.
+  if (static_cast<int>(PendingField.size()) == width) std::memcpy(cell, PendingField.data(), PendingField.size());
+  PendingField.clear();
+  s.CurrentColumn = column;
+  if (typed != cell) {
+    s.EnterWindowText(typed.c_str());
+  } else {
+    s.WriteRecord();
+  }
+  if (keptRow >= 1) s.GotoRow(keptRow);
+  s.CurrentColumn = keptColumn;
+}
+
 int WSWDW::SplitForWordWrap(std::string& text, std::string& rest) {
   if (!Sheet) return 0;
   return SplitForWordWrapText(text, rest, Sheet->Parms.width[Sheet->CurrentColumn]) ? 1 : 0;
@@ -86,6 +149,25 @@ void WSWDW::TypeChar(int ch) {
       return;
     }
   }
+  // In a resource-code column "?" looks the code up and "+" makes the line
+  // a new resource; neither goes into the text.
+  if ((c == '?' || c == '+') && column >= 1 && column <= s.Parms.Columns() &&
+      IsResourceCodeColumn(s.Parms.formula[column])) {
+    SyncEditBuffer();
+    if (c == '?') {
+      ResourceLibrary = plat::IsCtrlDown() ? 177 : 176;
+      if (gResourceSearch) {
+        gResourceSearch(*this, editBuffer);
+      } else {
+        Services().StatusLine(1, "Resource search: not available in this release");
+      }
+    } else if (AddResourceCode() && WindowAlive(this) && Sheet && Sheet->CurrentRow == row) {
+      s.SetCellText(editBuffer, row, column);
+      s.GotoRow(row);
+      s.CurrentColumn = column;
+    }
+    return;
+  }
   if (c == 0) {
     TraceLine(std::string(1, c), 0);
     return;
@@ -106,7 +188,13 @@ void WSWDW::TypeChar(int ch) {
   std::snprintf(editBuffer, sizeof editBuffer, "%s", next.c_str());
   Caret = mode == 2 && Caret <= 1 ? 2 : Caret + 1;
   TypingColumn = column;
-  if (static_cast<int>(next.size()) <= room) s.SetCellText(editBuffer, row, column);
+  if (static_cast<int>(next.size()) <= room) {
+    if (ImmediateWrite) {
+      s.SetCellText(editBuffer, row, column);
+    } else {
+      HoldInRecordBuffer(row, column);
+    }
+  }
   s.GotoRow(row);
   s.CurrentColumn = column;
   TypingColumn = 0;
@@ -115,8 +203,74 @@ void WSWDW::TypeChar(int ch) {
   DrawCell(s.CurrentRow, s.CurrentColumn, Caret);
 }
 
+int WSWDW::AddResourceCode() {
+  WS& s = *Sheet;
+  auto* owner = dynamic_cast<RESOURCEPROJECT*>(s.Project);
+  RCF* library = owner ? owner->OwnLibrary() : nullptr;
+  if (!library) {
+    Services().StatusLine(1, "New resource: the project has no resource library");
+    return 0;
+  }
+  const int row = s.CurrentRow, column = s.CurrentColumn;
+  RESOURCERECORD record;
+  record.Clear();
+  const std::string code = s.RC ? s.PeekCell(row, s.RC) : std::string();
+  if (code.empty()) {
+    Services().Inform("Must enter a 'RC' first");
+    return 0;
+  }
+  if (library->Lookup(code.c_str()).Code[0]) {
+    s.GotoRow(row);
+    s.CurrentColumn = column;
+    Services().Inform("This 'RC' already exists");
+    return 0;
+  }
+  const int readOnly = library->ReadOnly;
+  library->ReadOnly = 0;
+  // The line's cells, by name, into the record and into the library's own
+  // cell layout, which is what the library writes when it takes the list.
+  auto cell = [&](int mine) { return mine ? s.PeekCell(row, mine) : std::string(); };
+  struct FIELD {
+    int mine, theirs;
+    char* out;
+    size_t size;
+  } fields[] = {
+      {s.RC, library->RC, record.Code, sizeof record.Code},
+      {s.CC, library->CC, record.Type, sizeof record.Type},
+      {s.DESCRIPTION, library->DESCRIPTION, record.Description, sizeof record.Description},
+      {s.UNIT, library->UNIT, record.Unit, sizeof record.Unit},
+      {s.RATE, library->RATE, record.RateText, sizeof record.RateText},
+      {s.SCDE, library->SCDE, record.Scde, sizeof record.Scde},
+      {s.F, library->F, record.FText, sizeof record.FText},
+  };
+  for (const FIELD& f : fields) {
+    const std::string text = cell(f.mine);
+    if (f.out) PutText(f.out, f.size, text);
+    if (!f.theirs || f.theirs > library->Parms.Columns()) continue;
+    const size_t at = static_cast<size_t>(std::max(library->Parms.start[f.theirs] - 1, 0));
+    const size_t width = static_cast<size_t>(std::max<int>(library->Parms.width[f.theirs], 0));
+    if (width == 0 || at + width > sizeof record.Raw) continue;
+    std::snprintf(record.Raw + at, width, "%s", text.c_str());
+  }
+  // Added without the details dialog: the line already gives them.
+  std::vector<PENDINGRESOURCE>& pending = library->Pending();
+  if (static_cast<int>(pending.size()) >= RCF::kMaxPending) {
+    Services().Inform("Maximum number of NEW resources reached");
+  } else {
+    PENDINGRESOURCE p;
+    p.Record = record;
+    pending.push_back(p);
+  }
+  library->ReadOnly = readOnly;
+  s.GotoRow(row);
+  s.CurrentColumn = column;
+  Activate();
+  return 1;
+}
+
 void WSWDW::WordWrap() {
   WS& s = *Sheet;
+  CommitPending();  // the wrap writes through the sheet
   const int c0 = s.CurrentColumn;
   const int wrapMode = s.Parms.wrap[c0];
   const int width = s.Parms.width[c0];

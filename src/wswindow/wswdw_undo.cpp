@@ -44,6 +44,42 @@ std::string NewUndoFile() {
   return path;
 }
 
+// The current row's fields, column by column at their widths.
+std::string RowFields(WS& s) {
+  std::string fields;
+  for (int c = 1; c <= s.Parms.Columns(); ++c)
+    fields.append(s.CellPtr(c), static_cast<size_t>(std::max<int>(s.Parms.width[c], 0)));
+  return fields;
+}
+
+// A field keeps the bytes behind its terminator from earlier, longer texts;
+// an edit that grew the text overwrote them, and writing the old text back
+// does not restore them. Every field whose text is as it was gets its raw
+// bytes back, so the file is as before; a field whose text differs (the row
+// worked out otherwise) keeps what the engine wrote.
+void PutBackFieldTails(WS& s, int row, const std::string& fields) {
+  if (fields.empty() || !s.GotoRow(row) || s.CurrentRow != row) return;
+  const int column = s.CurrentColumn;
+  size_t at = 0;
+  bool changed = false;
+  for (int c = 1; c <= s.Parms.Columns(); ++c) {
+    const size_t width = static_cast<size_t>(std::max<int>(s.Parms.width[c], 0));
+    if (at + width > fields.size()) break;
+    char* cell = s.CellPtr(c);
+    const char* old = fields.data() + at;
+    if (width > 0 && std::strncmp(cell, old, width) == 0 && std::memcmp(cell, old, width) != 0) {
+      std::memcpy(cell, old, width);
+      changed = true;
+    }
+    at += width;
+  }
+  if (changed && !s.ReadOnly) {
+    s.Modified = 1;
+    s.WriteRecord();
+  }
+  s.CurrentColumn = column;
+}
+
 void DeleteStepFile(UNDOENTRY& e) {
   if (e.TempFile[0]) plat::DeleteFile(e.TempFile);
   e.TempFile[0] = 0;
@@ -80,6 +116,7 @@ std::string WSWDW::UndoMenuText() const {
 void WSWDW::PushUndo(int kind) {
   if (!Sheet || !undoRing || undoCapacity == 0) return;
   if (kind == 7 && TypingCoalesced) return;
+  CommitPending();  // the step keeps the sheet as its file and totals have it
   WS& s = *Sheet;
   if (undoTop == undoCapacity - 1) {
     // The oldest step goes, and its copy with it.
@@ -99,6 +136,7 @@ void WSWDW::PushUndo(int kind) {
   switch (kind) {
     case 7:
       e.Text = s.CurrentRow >= 1 ? s.CellPtr(s.CurrentColumn) : "";
+      if (s.CurrentRow >= 1) e.Cells = RowFields(s);
       TypingCoalesced = 1;
       return;
     case 1:
@@ -156,6 +194,7 @@ void WSWDW::Undo() {
     Services().Inform("Cannot undo now,Close the linked sheets and unlock the worksheet first");
     return;
   }
+  CommitPending();
   UNDOENTRY& e = undoRing[undoTop];
   TraceLine("<Undo>", 1);
   WAITSTATE wait;
@@ -169,6 +208,7 @@ void WSWDW::Undo() {
       s.CurrentColumn = e.Column;
       std::snprintf(editBuffer, sizeof editBuffer, "%s", e.Text.c_str());
       s.EnterCellText(e.Text.c_str());
+      PutBackFieldTails(s, e.Row, e.Cells);
       e.Loaded = 0;
     } else {
       ok = 0;

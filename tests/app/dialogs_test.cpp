@@ -320,4 +320,45 @@ TEST_F(Shell, AboutBoxClosesWithEscAndItsCloseBox) {
   }
 }
 
+// The sample window shows its three lines whole, at the first font and at
+// a larger one chosen in the dialog, and the pair stands centred on the
+// screen, the dialog beside the sample (not over the main window's menu).
+TEST_F(Shell, VideoDefaultsSampleShowsItsLinesWholeBesideTheCentredDialog) {
+  WriteSettings();
+  Start();
+  std::vector<std::string> faults;
+  auto check = [&](plat::Hwnd d, const char* when) {
+    plat::Hwnd sample = 0;
+    for (const auto& w : am::ListWindows())
+      if (!w.dialog && plat::GetWindowText(w.hwnd) == "Sample Display") sample = w.hwnd;
+    if (!sample) return faults.push_back(std::string(when) + ": no sample window");
+    const int width = plat::GetClientRect(sample).Width();
+    int lines = 0;
+    for (const auto& t : am::DrawnTexts(sample)) {
+      if (t.text.find("SAMPLE") == std::string::npos && t.text.find("COLOURS") == std::string::npos &&
+          t.text.find("SELECTED") == std::string::npos)
+        continue;
+      ++lines;
+      if (t.x < 0 || t.x + t.width > width) faults.push_back(std::string(when) + ": cut: " + t.text);
+    }
+    if (lines != 3) faults.push_back(std::string(when) + ": lines drawn " + std::to_string(lines));
+    const plat::Rect a = plat::GetWindowRect(sample), b = plat::GetWindowRect(d);
+    if (a.right != b.left || a.top != b.top) faults.push_back(std::string(when) + ": not side by side");
+    const int middle = (a.left + b.right) / 2, screen = plat::ScreenWidth() / 2;
+    if (std::abs(middle - screen) > 2) faults.push_back(std::string(when) + ": not centred");
+    if (b.top <= plat::GetClientRect(MainWindow->hwnd).top + 40) faults.push_back(std::string(when) + ": over the menu");
+  };
+  am::OnWindowOpen("VideoDefaultsModal", [&](plat::Hwnd d) {
+    am::PumpPending();
+    check(d, "first");
+    am::AnswerWhenOpensWithText("FontDialog", 1154, "28", 1);
+    am::PressControl(d, 14);
+    am::PumpPending();
+    check(d, "larger font");
+    am::PressControl(d, 1);
+  });
+  Choose(12802);
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 }  // namespace

@@ -48,4 +48,26 @@ TEST_F(SettingsFiles, PasswordsScrambleWithTheConfiguredTables) {
   EXPECT_STREQ(UnscramblePassword(ScramblePassword(clear)), clear);
 }
 
+// A new password is refused when any byte of its stored form would be NUL,
+// LF, CR or a double quote, wherever in the password that byte falls.
+TEST_F(SettingsFiles, NewPasswordsWhoseStoredFormCannotBeKeptAreRefused) {
+  ResetPasswordKeys();
+  const unsigned char* key = PasswordKeys().scramble;
+  for (int bad : {0, 10, 13, 34})
+    for (int position : {0, 4, 26}) {
+      std::string clear(27, 'x');
+      clear[position] = static_cast<char>((bad - key[position + 1]) & 0xFF);
+      char out[40] = "old";
+      EXPECT_EQ(StorablePassword(clear.c_str(), out, sizeof out), 0) << bad << " at " << position;
+      EXPECT_STREQ(out, "");
+    }
+  char out[40];
+  ASSERT_EQ(StorablePassword("Open Sesame", out, sizeof out), 1);
+  EXPECT_STREQ(out, ScramblePassword("Open Sesame"));
+  EXPECT_STREQ(UnscramblePassword(out), "Open Sesame");
+  // Only the first 27 characters count, as at the password prompt.
+  ASSERT_EQ(StorablePassword(std::string(40, 'y').c_str(), out, sizeof out), 1);
+  EXPECT_EQ(std::strlen(out), 27u);
+}
+
 }  // namespace

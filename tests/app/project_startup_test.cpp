@@ -19,6 +19,7 @@
 #include "project/project_services.h"
 #include "support/fixture_builder.h"
 #include "ui/mainwindow.h"
+#include "ui/menu.h"
 #include "ui/project_services.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/fmt.h"
@@ -169,6 +170,22 @@ TEST_F(ProjectStartup, ProjectMenuOpensTheChosenJobAfterItsPasswordAndClosesIt) 
     PROJECT other("DEMO", "data/");
     EXPECT_FALSE(other.Lock(CONTROLLOCK::kExclusive));
   }
+  // Close Worksheet is offered only while a worksheet window is open, and
+  // ends the edit of the one in front.
+  auto closeWorksheetGreyed = [] {
+    MainWindow->PrepareMenu(TheMainMenu);
+    return am::MenuStates(MainWindow->hwnd, 152).at(1).grayed;
+  };
+  EXPECT_TRUE(closeWorksheetGreyed());
+  ASSERT_EQ(CurrentProject->OpenSectionWorksheet(2, nullptr), 1);
+  am::PumpPending();
+  MainWindow->Activate();
+  EXPECT_FALSE(closeWorksheetGreyed());
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15202));
+  am::PumpPending();
+  EXPECT_EQ(CurrentProject->FindCachedSection(2), nullptr);
+  EXPECT_EQ(CurrentProject->SectionRecord(2)->Open, 0);
+  EXPECT_TRUE(closeWorksheetGreyed());
   ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15203));
   am::PumpPending();
   EXPECT_EQ(CurrentProject, nullptr);

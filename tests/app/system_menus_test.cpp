@@ -74,7 +74,17 @@ TEST_F(Shell, ModulesMenuListsTheInstalledModulesAndStartsThemByPath) {
     return 1;
   });
   Choose(13202);
-  EXPECT_EQ(started, (std::vector<std::string>{"./Lumbrel"}));
+  char here[4096] = {};
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  EXPECT_EQ(started, (std::vector<std::string>{std::string(here) + "/Lumbrel"}));
+  // An item text carrying a folder part never leaves the program folder.
+  for (const char* text : {"../Lumbrel", "sub/Lumbrel", "..\\Lumbrel", "/bin/Lumbrel"}) {
+    started.clear();
+    TheMainMenu->SetItemText(132, 2, text);
+    EXPECT_EQ(RunModule(TheMainMenu, 2), 0) << text;
+    EXPECT_TRUE(started.empty()) << text;
+  }
+  TheMainMenu->SetItemText(132, 2, "Lumbrel");
   // A start that fails is reported.
   std::string shown;
   am::OnWindowOpen("ErrorMessageModal", [&](plat::Hwnd d) {
@@ -178,8 +188,14 @@ TEST_F(Shell, MainMenuGreysWhatCannotActAndSaysWhyNothingHappened) {
   WriteSettings();
   Start();
   MainWindow->ShowStatus("", 1);
+  // Page Setup needs no project: it runs the printer set-up dialog.
+  bool setupShown = false;
+  am::OnWindowOpen("PrintSetupDialog", [&](plat::Hwnd d) {
+    setupShown = true;
+    am::PressControl(d, 2);
+  });
   Choose(15205);
-  EXPECT_STREQ(MainWindow->statusLines[0], "Page Setup: not available in this release");
+  EXPECT_TRUE(setupShown);
   auto greyed = [&](int menu) {
     std::vector<int> out;
     for (const auto& it : am::MenuStates(MainWindow->hwnd, menu))

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "base/recfile.h"
 #include "platform/files.h"
 #include "worksheet/fmt.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/workup.h"
+#include "worksheet/worksheet_generic.h"
 
 namespace fixture {
 
@@ -430,6 +432,7 @@ int FIXTUREBUILDER::WriteDoorSchedule(FIXTUREPROJECT& project) {
   sheet.SetCell(r, sheet.BQREF, "A9");
   sheet.SetCell(r, sheet.DESCRIPTION, "Doors as scheduled");
   sheet.SetCell(r, sheet.UNIT, "nr");
+  if (sheet.SCDE) sheet.SetCell(r, sheet.SCDE, "JOINERY");
   sheet.SetCell(r, sheet.QTY, link);
   sheet.GotoRow(r);
   sheet.CurrentColumn = sheet.QTY;
@@ -457,12 +460,14 @@ int FIXTUREBUILDER::WriteDoorSchedule(FIXTUREPROJECT& project) {
 
 std::vector<RESOURCE> FIXTUREBUILDER::DemoResources() {
   return {
-      {"LA10", "LA", "Labourer", "hr", 5.0, "", {}},
-      {"LA20", "LA", "Bricklayer", "hr", 8.0, "", {}},
+      // The brickwork package takes the resources of the brick and mortar
+      // build-ups, so that items priced through them are vetted with it.
+      {"LA10", "LA", "Labourer", "hr", 5.0, "BRICK", {}},
+      {"LA20", "LA", "Bricklayer", "hr", 8.0, "BRICK", {}},
       {"LAES", "LAES", "Labour escalation", "item", 1.0, "", {}},
-      {"MA20", "MA", "Cement", "bag", 4.0, "", {}},
+      {"MA20", "MA", "Cement", "bag", 4.0, "BRICK", {}},
       {"MA30", "MA", "Sand", "t", 12.0, "", {}},
-      {"MA40", "MA", "Facing bricks", "1000", 450.0, "", {}},
+      {"MA40", "MA", "Facing bricks", "1000", 450.0, "BRICK", {}},
       {"PE10", "PE", "Concrete mixer", "day", 40.0, "", {}},
       {"SC10", "SC", "Roofing subcontract", "m2", 32.5, "ROOF", {}},
       {"MORTAR", "+", "Cement mortar 1:3", "m3", 0, "", {{"LA10", 2}, {"MA20", 3}}},
@@ -472,12 +477,12 @@ std::vector<RESOURCE> FIXTUREBUILDER::DemoResources() {
 
 std::vector<SECTION> FIXTUREBUILDER::DemoSections() {
   SECTION a{"A", "Preliminaries", {}};
-  a.Items.push_back({"A1", {"Site establishment"}, "item", 1, 2500, "", {}, {}});
-  a.Items.push_back({"A2", {"Hoarding around the site", "1.8 m high plywood"}, "m", 120, 18.5, "", {}, {}});
+  a.Items.push_back({"A1", {"Site establishment"}, "item", 1, 2500, "PRELIM", {}, {}});
+  a.Items.push_back({"A2", {"Hoarding around the site", "1.8 m high plywood"}, "m", 120, 18.5, "PRELIM", {}, {}});
   SECTION b{"B", "Substructure", {}};
   b.Items.push_back({"B1",
                      {"Excavate trenches for foundations", "not exceeding 1.0 m deep", "starting at ground level"},
-                     "m3", 0, 12.0, "", {{"Front wall", 6.5}, {"Rear wall", 6.5}, {"Cross walls", 4.2}}, {}});
+                     "m3", 0, 12.0, "GROUND", {{"Front wall", 6.5}, {"Rear wall", 6.5}, {"Cross walls", 4.2}}, {}});
   b.Items.push_back({"B2", {"Mortar bedding"}, "m3", 2.5, 0, "", {}, {{"MORTAR", 1}}});
   SECTION c{"C", "Superstructure", {}};
   c.Items.push_back({"C1", {"Half brick wall in facings", "in cement mortar"}, "m2", 85, 0, "", {},
@@ -499,6 +504,62 @@ int FIXTUREBUILDER::WriteDemonstration() {
   ok = WriteResources(p, DemoResources()) && ok;
   ok = WriteSections(p, DemoSections()) && ok;
   ok = WriteDoorSchedule(p) && ok;
+  ok = WriteSubcontracts(p, DemoPackages()) && ok;
+  return ok;
+}
+
+// Packages of every coded item of the demonstration, with subcontractors
+// whose names test whole-name lookups (Smith and Smithson).
+std::vector<PACKAGE> FIXTUREBUILDER::DemoPackages() {
+  return {
+      {"ROOF", "Roof coverings", {{"Northern Roofing Ltd", 4600, 2.5, "12 Slate Row", "0161 555 0101"},
+                                  {"Apex Roofs", 4450, 0, "3 Ridge Way", "0161 555 0102"},
+                                  {"Weatherseal & Co", 4900, 5, "Unit 7, Dock Road", "0161 555 0103"}}},
+      {"BRICK", "Brickwork", {{"Cornerstone Masonry", 9800, 0, "1 Quarry Lane", "0113 555 0201"},
+                              {"Smith Brickwork", 10250, 3, "22 Kiln Street", "0113 555 0202"}}},
+      {"GROUND", "Groundworks", {{"Deepdig Civils", 3100, 0, "Pit Farm", "0114 555 0301"},
+                                 {"Smithson Plant Hire", 2950, 1.5, "9 Yard Road", "0114 555 0302"}}},
+      {"PRELIM", "Site set-up and hoarding", {{"Fenceline Hire", 4700, 0, "4 Post Street", "0115 555 0401"}}},
+      {"JOINERY", "Doors and ironmongery", {{"Hinge & Frame Joinery", 1850, 0, "8 Mill Yard", "0116 555 0501"},
+                                            {"Oakline Doors", 1990, 2.5, "15 Timber Walk", "0116 555 0502"}}},
+  };
+}
+
+int FIXTUREBUILDER::WriteSubcontracts(FIXTUREPROJECT& project, const std::vector<PACKAGE>& packages) {
+  int ok = 1;
+  {
+    WORKSHEET list(&project, "SCLISTPARMS", "SCLIST", 0);
+    if (list.ParmsFailed || !list.Open(RF_UPDATE)) return 0;
+    int used = 0;
+    for (const PACKAGE& p : packages) {
+      const int r = NextRow(list, used);
+      list.SetCell(r, 1, p.Code.c_str());
+      list.SetCell(r, 2, p.Name.c_str());
+      int c = 3;
+      for (const PACKAGE::SUBBY& s : p.Subbies) {
+        list.SetCell(r, c, s.Name.c_str());
+        list.SetCell(r, c + 1, Num(s.Quote).c_str());
+        list.SetCell(r, c + 2, Num(s.Discount).c_str());
+        c += 3;
+      }
+    }
+    list.WriteHeader();
+    list.Close();
+  }
+  WORKSHEET details(&project, "subbylistparms", "subbylist", 0);
+  if (details.ParmsFailed || !details.Open(RF_UPDATE)) return 0;
+  int used = 0;
+  std::set<std::string> written;
+  for (const PACKAGE& p : packages)
+    for (const PACKAGE::SUBBY& s : p.Subbies) {
+      if (!written.insert(s.Name).second) continue;
+      const int r = NextRow(details, used);
+      details.SetCell(r, 1, s.Name.c_str());
+      details.SetCell(r, 2, s.Address.c_str());
+      details.SetCell(r, 4, s.Phone.c_str());
+    }
+  details.WriteHeader();
+  details.Close();
   return ok;
 }
 

@@ -137,6 +137,18 @@ struct RESOURCE {
   std::vector<std::pair<std::string, double>> BuildUp;  // composites
 };
 
+// A row of the subcontract list: package code, name and up to ten
+// subcontractors with quotation and discount.
+struct PACKAGE {
+  std::string Code, Name;
+  struct SUBBY {
+    std::string Name;
+    double Quote = 0, Discount = 0;
+    std::string Address, Phone;
+  };
+  std::vector<SUBBY> Subbies;
+};
+
 struct SECTION {
   std::string Code, Name;
   std::vector<ITEM> Items;
@@ -160,6 +172,8 @@ class FIXTUREBUILDER {
   // A door schedule structure with rows (mark, description, number, area),
   // listed as key 1, and a link to it from the first item of section 1.
   int WriteDoorSchedule(FIXTUREPROJECT& project);
+  // The subcontract list and one details row per distinct subcontractor.
+  int WriteSubcontracts(FIXTUREPROJECT& project, const std::vector<PACKAGE>& packages);
   void WriteProgramFiles();
 
   // The "Standard" template (in "Templates/Standard.Dir") and the
@@ -172,6 +186,7 @@ class FIXTUREBUILDER {
 
   static std::vector<RESOURCE> DemoResources();
   static std::vector<SECTION> DemoSections();
+  static std::vector<PACKAGE> DemoPackages();
 
   std::string DataFolder, ProgramFolder;
   FIXTURESERVICES Services;

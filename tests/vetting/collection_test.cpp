@@ -17,7 +17,7 @@ TEST(CollectionLine, EveryKindHasElevenFieldsAndItsGoldenBytes) {
       {BillItemLine("A1", "Brickwork", "m2", "10", "2.5", "25"), "A1,B,\"\",\"\",\"Brickwork\",m2,10,2.5,25,2.5,25"},
       {DescriptionLine("A1", "in cement mortar"), "A1,B,\"\",\"\",\"in cement mortar\",\"\",\"\",\"\",\"\",\"\",\"\""},
       {SeparatorLine(), "\"\",\"\",\"\",\"\",\"\",,\"\",\"\",\"\",\"\",\"\""},
-      {HeaderLine("A2", "Concrete", "m3", "1234567.89"), "A2,B,\"\",\"\",\"Concrete\",m3,1234567.89,\"\",\"\",\"\",\"\""},
+      {HeaderLine("A2", "Concrete", "m3", "1234567.89"), "A2,B,\"\",\"\",\"Concrete\",m3,1234567.89,\"\",\"\",\"\","},
       {ResourceLine("A2", "W1", "LAB01", "L", "Labourer", "hr", "3", "20.0", "60.0"),
        "A2,W1,LAB01,L,\"Labourer\",hr,3,20.0,60.0,20.0,60.0"},
   };

@@ -8,6 +8,7 @@
 #include "base/recfile.h"
 #include "support/fixture_builder.h"
 #include "support/temp_folder.h"
+#include "wswindow/wswdw.h"
 
 namespace {
 
@@ -109,7 +110,15 @@ TEST_F(VettingSheets, VetSheetColumnsAndWindow) {
   EXPECT_EQ(sheet.SubbyRateColumn(1), 12);
   EXPECT_EQ(sheet.SubbyTagColumn(10), 41);
   EXPECT_EQ(sheet.SubbyOfColumn(sheet.SubbyAmountColumn(4)), 4);
-  EXPECT_EQ(sheet.OpenWindow(&sheet.Def, 3, 1), 0);
+  // The window opens the sheet for update and keeps the slot it was given.
+  ASSERT_EQ(sheet.OpenWindow(&sheet.Def, 3, 1), 1);
+  EXPECT_EQ(sheet.SlotIndex, 3);
+  EXPECT_GT(sheet.OpenCount, 0);
+  WSWINDOW* window = sheet.Window;
+  ASSERT_NE(window, nullptr);
+  sheet.Close();
+  sheet.Window = nullptr;
+  DestroyWorksheetWindow(window);
 }
 
 }  // namespace

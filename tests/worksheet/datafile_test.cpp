@@ -606,7 +606,7 @@ TEST(ViewTextTest, IsThePrintfForm) {
     for (int n : numbers) {
       datafile::VIEW v;
       v.TopRow = n;
-      v.Left = -n;
+      v.Left = n == INT32_MIN ? INT32_MAX : -n;  // -INT32_MIN does not exist
       v.Bottom = n / 3;
       v.Field13 = 1;
       v.Factor = factor;

@@ -14,6 +14,7 @@
 #include "ui/system_settings.h"
 #include "worksheet/chaincheck.h"
 #include "worksheet/clip_services.h"
+#include "worksheet/rcf.h"
 #include "wswindow_fixture.h"
 
 using namespace wswtest;
@@ -321,6 +322,135 @@ TEST_F(WsWdwTypingTest, AttributesMarkTheTextAfterTheCaret) {
   ExpectSound(w, "attributes");
 }
 
+// A cell edit grows the text, the undo writes the shorter old text back:
+// nothing of the longer text may stay behind its end in the file.
+TEST_F(WsWdwTypingTest, UndoOfAGrownCellLeavesNoTailInTheFile) {
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  const std::string start = Flushed(w);
+  KeyWith('B', {plat::kVkControl});  // one step; the typing joins it
+  Type("xyz");
+  ASSERT_EQ(1, w->UndoCount());
+  KeyWith('Z', {plat::kVkControl});
+  EXPECT_EQ("a1", Cell(w, 1, 1));
+  EXPECT_TRUE(DataOf(start, w) == DataOf(Flushed(w), w));
+}
+
+// Both ways of the immediate-write switch give the same sheet once the cell
+// is left: at once (on) or on leaving (off), with the column total, the undo
+// and the file as they should be.
+TEST_F(WsWdwTypingTest, TypedTextIsWrittenAtOnceOrWhenTheCellIsLeft) {
+  for (int immediate : {1, 0}) {
+    SCOPED_TRACE(immediate);
+    WSWDW* w = Open(6, "IW" + std::to_string(immediate));
+    ASSERT_NE(w, nullptr);
+    w->ImmediateWrite = immediate;
+    WS& s = *w->Sheet;
+    const std::string start = DataOf(Flushed(w), w);
+    ASSERT_DOUBLE_EQ(21, s.ColumnTotal(3));
+    w->GoToCell(1, 3);
+    Key(plat::kVkEnd);
+    Type("5");
+    EXPECT_EQ("15", Cell(w, 1, 3));
+    EXPECT_DOUBLE_EQ(immediate ? 35 : 21, s.ColumnTotal(3));
+    Key(plat::kVkDown);
+    EXPECT_DOUBLE_EQ(35, s.ColumnTotal(3));
+    EXPECT_EQ("15", Cell(w, 1, 3));
+    ExpectSound(w, "left");
+    // An editing key enters what was typed before it acts.
+    Type("9");
+    Key(plat::kVkBack);
+    EXPECT_EQ("2", Cell(w, 2, 3));
+    EXPECT_DOUBLE_EQ(35, s.ColumnTotal(3));
+    while (w->UndoCount() > 0) KeyWith('Z', {plat::kVkControl});
+    EXPECT_DOUBLE_EQ(21, s.ColumnTotal(3));
+    w->GoToCell(1, 1);  // the view record keeps the cursor's column
+    EXPECT_TRUE(start == DataOf(Flushed(w), w));
+    // Closing the window enters a pending edit too.
+    w->GoToCell(2, 1);
+    Key(plat::kVkEnd);
+    Type("8");
+    const std::string path = DataPath(w);
+    w->Close();
+    am::PumpPending();
+    EXPECT_NE(std::string::npos, FileBytes(path).find("a28")) << immediate;
+  }
+}
+
+// "?" and "+" in a column of resource codes act on the code, not the text:
+// a search (own library, external with Ctrl) and a new resource made of the
+// line, refused without a code or for a code the library has.
+struct SEARCHED {
+  static inline std::string text;
+  static inline int library = 0, calls = 0;
+  static void Search(WSWDW& w, const char* t) {
+    text = t;
+    library = w.ResourceLibrary;
+    ++calls;
+  }
+};
+
+TEST_F(WsWdwTypingTest, QuestionMarkAndPlusInAResourceCodeColumn) {
+  ASSERT_TRUE(builder->WriteResources(*project, {{"BRICK", "M", "Common brick", "No", 0.5, "", {}}}));
+  RCF library(project);
+  project->Library = &library;
+  std::vector<fixture::COLUMN> columns = {fixture::TextColumn("RC", 12), fixture::TextColumn("CC", 4),
+                                          fixture::TextColumn("DESCRIPTION", 30), fixture::TextColumn("UNIT", 5),
+                                          fixture::NumberColumn("RATE", 10, 'r', 0, 0, "", 2)};
+  columns[0].Formula = "@RC";
+  WSWDW* w = OpenSheet(columns, 2, [](int r, int c) {
+    const char* cells[2][5] = {{"BRICK", "M", "Brick", "No", "0.60"}, {"", "L", "Labour", "Hr", "12"}};
+    return std::string(cells[r - 1][c - 1]);
+  });
+  ASSERT_NE(w, nullptr);
+  WS& s = *w->Sheet;
+  auto last = [&](const char* what) {
+    for (auto i = services.Calls.rbegin(); i != services.Calls.rend(); ++i)
+      if (i->what == what) return i->text;
+    return std::string();
+  };
+  // Without a search installed the status line says so.
+  Type("?");
+  EXPECT_EQ("BRICK", Cell(w, 1, 1));
+  EXPECT_EQ("1:Resource search: not available in this release", last("status"));
+  SetResourceSearch(&SEARCHED::Search);
+  Type("?");
+  EXPECT_EQ(1, SEARCHED::calls);
+  EXPECT_EQ("BRICK", SEARCHED::text);
+  EXPECT_EQ(176, SEARCHED::library);
+  am::KeyDown(plat::kVkControl);
+  am::PumpPending();
+  Type("?");
+  am::KeyUp(plat::kVkControl);
+  am::PumpPending();
+  EXPECT_EQ(2, SEARCHED::calls);
+  EXPECT_EQ(177, SEARCHED::library);
+  SetResourceSearch(nullptr);
+  EXPECT_EQ("BRICK", Cell(w, 1, 1));
+  // "+": an existing code, no code, then a new one.
+  Type("+");
+  EXPECT_EQ("This 'RC' already exists", last("inform"));
+  EXPECT_TRUE(library.Pending().empty());
+  w->GoToCell(2, 1);
+  Type("+");
+  EXPECT_EQ("Must enter a 'RC' first", last("inform"));
+  Type("LAB1");
+  Type("+");
+  EXPECT_EQ("LAB1", Cell(w, 2, 1));
+  ASSERT_EQ(1u, library.Pending().size());
+  const RESOURCERECORD& added = library.Pending()[0].Record;
+  EXPECT_STREQ("LAB1", added.Code);
+  EXPECT_STREQ("Labour", added.Description);
+  EXPECT_STREQ("Hr", added.Unit);
+  EXPECT_STREQ("12", added.RateText);
+  EXPECT_STREQ("L", added.Type);
+  // The library writes the line as a row of its own.
+  ASSERT_EQ(1, library.CommitNewResources());
+  EXPECT_STREQ("Labour", library.Lookup("LAB1").Description);
+  EXPECT_EQ(s.Window, w);
+  project->Library = nullptr;
+}
+
 TEST_F(WsWdwTypingTest, LinesAndBlocksComeBackOnUndo) {
   UndoLevels = 3;
   WSWDW* w = Open(6);
@@ -384,11 +514,12 @@ TEST_F(WsWdwTypingTest, UndoFilesAreUniqueAndGoWithTheirSteps) {
 // inserts, cuts and deletes) does not come back byte for byte. It passed
 // only where another test's clip file let the pastes take whole-file steps
 // that hid the fault.
-TEST_F(WsWdwTypingTest, DISABLED_UndoingEverythingGivesBackTheFileByteForByte) {
+TEST_F(WsWdwTypingTest, UndoingEverythingGivesBackTheFileByteForByte) {
   UndoLevels = 15;
   for (int round = 0; round < 6; ++round) {
     WSWDW* w = Open(8, "U" + std::to_string(round));
     ASSERT_NE(w, nullptr);
+    w->ImmediateWrite = round % 2 == 0;  // odd rounds hold typing until the cell is left
     WS& s = *w->Sheet;
     const std::string path = DataPath(w);
     const std::string start = DataOf(Flushed(w), w);

@@ -1,0 +1,33 @@
+// Generation of vetting sheets run from the main menu: the window UI with
+// the error report printed on a job of its own.
+#include "app/vetting_generation.h"
+
+#include "app/errorlog.h"
+#include "print/printjob.h"
+#include "project/project.h"
+#include "vetting/vetgen_ui.h"
+
+namespace {
+
+class APPVETGENUI : public WINDOWVETGENUI {
+ public:
+  int PrintErrors(PROJECT& project, const char* reportPath) override {
+    PRINTJOB job(project.PrintProject(), 80, 1);
+    if (!job.StartDoc(1)) return 0;
+    const int printed = PrintErrorFile(&job, reportPath, "Vetting Coding Errors");
+    job.End();
+    return printed;
+  }
+};
+
+}  // namespace
+
+int RunVettingGeneration(PROJECT* project) {
+  if (!project) return 0;
+  APPVETGENUI ui;
+  VETGENUI* before = &VetGenUi();
+  SetVetGenUi(&ui);
+  const int result = GenerateVettingSheets(project);
+  SetVetGenUi(before == &ui ? nullptr : before);
+  return result;
+}

@@ -1,0 +1,225 @@
+// The Edit and Vetting commands of the main menu and the operations behind
+// them.
+#include "vetting/main_commands.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "base/paths.h"
+#include "base/recfile.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "project/project.h"
+#include "ui/draw.h"
+#include "ui/frame.h"
+#include "ui/mainwindow.h"
+#include "ui/message_boxes.h"
+#include "ui/picklist.h"
+#include "ui/wait.h"
+#include "ui/window_table.h"
+#include "vetting/transfer.h"
+#include "vetting/vetgen.h"
+#include "vetting/vetting_reports.h"
+#include "vetting/vetting_sheets.h"
+#include "worksheet/worksheet_generic.h"
+#include "wswindow/wswdw.h"
+
+namespace vetcommands {
+
+void CloseProjectSheets(PROJECT* p) {
+  if (!p) return;
+  // Each end of an edit may free the sheet through its holder, so every
+  // slot is read afresh.
+  for (int i = 0; i < PROJECT::kCachedSections; ++i) {
+    if (WS* s = p->OpenVettingSheets[i]; s && s->Window) s->EndEdit(1);
+    if (EWS* s = p->CachedSections[i]; s && s->Window) s->EndEdit(1);
+  }
+  if (WS* s = p->SubcontractList; s && s->Window) s->EndEdit(1);
+}
+
+void EditSubcontractList(PROJECT* p) {
+  if (!p) return;
+  if (WS* open = p->SubcontractList) {
+    if (auto* w = dynamic_cast<WSWDW*>(open->Window)) {
+      w->Activate();
+      return;
+    }
+    p->SubcontractList = nullptr;
+    delete open;
+  }
+  auto* list = new SCLIST(p);
+  p->SubcontractList = list;
+  list->OpenWindow(&list->Def, -1, 1);
+  if (!list->Window) {
+    // Not opened (in use elsewhere, or no window to show it in).
+    if (list->OpenCount) list->Close();
+    if (p->SubcontractList == list) p->SubcontractList = nullptr;
+    delete list;
+    return;
+  }
+  p->Changed = 1;
+}
+
+namespace {
+
+// The pick list of the subcontract list's rows (code and name), centred in
+// the upper part of the screen; the chosen row, 0 for none.
+int PickPackage(SCLIST& list) {
+  const int rows = list.Rows;
+  if (rows < 1) return 0;
+  std::vector<char> slots(static_cast<size_t>(rows + 2) * 35 + 1, 0);
+  std::string unused;
+  list.PairList(unused, 1, 2, 35, slots.data());
+  const int w = 360, h = 240;
+  const int left = (plat::ScreenWidth() - w) / 2, top = plat::ScreenHeight() / 6;
+  plat::Rect screen{left, top, left + w, top + h};
+  char text[64] = {};
+  int chosen = 1;
+  plat::Hwnd owner = MainWindow ? MainWindow->hwnd : 0;
+  SELECTFROMLISTWDW pick(owner, slots.data(), 35, screen, text, &chosen, static_cast<int>(sizeof text),
+                         "Select Vetting Sheet to Edit");
+  return chosen;
+}
+
+}  // namespace
+
+void SelectVettingSheet(PROJECT* p) {
+  if (!p) return;
+  std::string code, name;
+  {
+    SCLIST list(p);
+    if (list.ParmsFailed || !list.DataFileExists()) {
+      Services().Inform(kEditListFirst);
+      return;
+    }
+    if (!list.Open(RF_READ)) return;
+    const int row = PickPackage(list);
+    if (row >= 1 && row <= list.Rows) {
+      code = list.PeekCell(row, 1);
+      name = list.PeekCell(row, 2);
+    }
+    list.Close();
+  }
+  // A row without a code has no sheet to open.
+  if (!code.empty()) OpenVettingSheet(p, code, name);
+}
+
+int OpenVettingSheet(PROJECT* p, const std::string& code, const std::string& name) {
+  if (!p || code.empty()) return 0;
+  for (WS* s : p->OpenVettingSheets) {
+    auto* v = dynamic_cast<VETSHEET*>(s);
+    if (v && v->Code == code) {
+      if (auto* w = dynamic_cast<WSWDW*>(v->Window)) w->Activate();
+      return v->Window ? 1 : 0;
+    }
+  }
+  int slot = -1;
+  for (int i = 0; i < PROJECT::kCachedSections && slot < 0; ++i)
+    if (!p->OpenVettingSheets[i]) slot = i;
+  if (slot < 0) return 0;
+  auto* sheet = new VETSHEET(p, code);
+  p->OpenVettingSheets[slot] = sheet;
+  std::snprintf(sheet->Def.Title, sizeof sheet->Def.Title, "Subcontract '%s'", name.c_str());
+  if (!sheet->OpenWindow(&sheet->Def, slot, 1)) {
+    if (p->OpenVettingSheets[slot] == sheet) p->OpenVettingSheets[slot] = nullptr;
+    delete sheet;
+    return 0;
+  }
+  p->SetFlagFile(PROJECT::kNoTransferQuotes, 1);
+  p->Changed = 1;
+  return 1;
+}
+
+int EditSubcontractorDetails(PROJECT* p) {
+  if (!p) return 0;
+  auto sheet = std::make_unique<WORKSHEET>(p, "subbylistparms", "subbylist", 9);
+  std::snprintf(sheet->Title, sizeof sheet->Title, "Editing Subcontractor Details");
+  std::snprintf(sheet->Def.Title, sizeof sheet->Def.Title, "Editing Subcontractor Details");
+  sheet->OpenWindow(&sheet->Def, -1, 1);
+  if (sheet->Window) {
+    // Modal: the command returns when the window's edit has ended.
+    while (sheet->Window && !QuitRequested) PumpMessage(1);
+  }
+  if (sheet->Window) sheet->EndEdit(0);
+  if (sheet->OpenCount) sheet->Close();
+  p->Changed = 1;
+  return 1;
+}
+
+void AcceptTaggedQuotes(PROJECT* p) {
+  if (!p) return;
+  SCLIST list(p);
+  CloseProjectSheets(p);
+  WAITSTATE wait;
+  Services().StatusLine(1, "Accepting Tagged Items");
+  if (!list.ParmsFailed && list.DataFileExists() && list.Open(RF_READ)) {
+    for (int r = 1; r <= list.Rows; ++r) {
+      const std::string code = list.PeekCell(r, 1);
+      if (code.empty()) continue;
+      Services().StatusLine(4, list.PeekCell(r, 2).c_str());
+      VETSHEET sheet(p, code);
+      if (!sheet.ParmsFailed && sheet.DataFileExists() && sheet.Open(RF_UPDATE)) {
+        sheet.RecalculateAccepted();
+        sheet.Close();
+      }
+    }
+    list.Close();
+  }
+  Services().StatusLine(1, "Ready");
+}
+
+int EraseAllVettingSheets(PROJECT* p) {
+  if (!p) return 0;
+  if (!Services().Confirm("Erase ALL Vetting Sheets?")) return 0;
+  // Open sheets would write themselves back over the erased files.
+  CloseProjectSheets(p);
+  DeleteFiles("*.*", p->VettingFolder);
+  Services().Inform("Vetting Sheets Erased");
+  p->Changed = 1;
+  return 1;
+}
+
+void TransferAndRecord(PROJECT* p) {
+  if (!p) return;
+  if (TransferAcceptedQuotes(p)) p->SetFlagFile(PROJECT::kNoTransferQuotes, 0, 0, 0);
+}
+
+void ClearWindow(PROJECT* p) {
+  if (p) p->Window = nullptr;
+}
+
+void BeginBulkOperation(PROJECT*) {}
+
+int DoEditMenuCommand(PROJECT* p, int item) {
+  switch (item) {
+    case 1: EditSubcontractList(p); return 1;
+    case 2: SelectVettingSheet(p); return 1;
+    case 3: EditSubcontractorDetails(p); return 1;
+    default: return 0;
+  }
+}
+
+int DoVettingMenuCommand(PROJECT* p, int item) {
+  switch (item) {
+    case 2: AcceptTaggedQuotes(p); return 1;
+    case 4: EraseAllVettingSheets(p); return 1;
+    case 5: TransferAndRecord(p); return 1;
+    default: return 0;
+  }
+}
+
+}  // namespace vetcommands
+
+void VETTINGLAYERCOMMANDS::EditSubcontractList(PROJECT& p) { vetcommands::EditSubcontractList(&p); }
+void VETTINGLAYERCOMMANDS::GenerateVettingSheets(PROJECT& p) { ::GenerateVettingSheets(&p); }
+void VETTINGLAYERCOMMANDS::SelectVettingSheet(PROJECT& p) { vetcommands::SelectVettingSheet(&p); }
+void VETTINGLAYERCOMMANDS::AcceptTaggedQuotes(PROJECT& p) { vetcommands::AcceptTaggedQuotes(&p); }
+int VETTINGLAYERCOMMANDS::EraseAllVettingSheets(PROJECT& p) { return vetcommands::EraseAllVettingSheets(&p); }
+void VETTINGLAYERCOMMANDS::PrintVettingReports(PROJECT& p, int item) {
+  // The worksheet menus' report items 15 and 16 are the main menu's 6 and 7.
+  if (item == 15) item = 6;
+  if (item == 16) item = 7;
+  ::PrintVettingReports(p, item);
+}
+void VETTINGLAYERCOMMANDS::BeginBulkOperation(PROJECT& p) { vetcommands::BeginBulkOperation(&p); }
+void VETTINGLAYERCOMMANDS::ClearWindow(PROJECT& p) { vetcommands::ClearWindow(&p); }

@@ -1,0 +1,200 @@
+// The vetting print options dialog.
+#include "vetting/print_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "base/recfile.h"
+#include "base/strings.h"
+#include "print/printer.h"
+#include "project/project.h"
+#include "ui/frame.h"
+#include "ui/window_table.h"
+#include "vetting/vetting_sheets.h"
+
+namespace {
+
+constexpr int kFromButton = 12, kToButton = 13;
+constexpr int kPaperName = 14, kPrinterName = 15, kAllPages = 16, kFromPage = 17, kToPage = 18, kCopies = 19;
+constexpr int kCsvBox = 20, kCsvName = 21, kSetup = 22, kOrientation = 23;
+
+int ReadInt(DLG& d, int id, int fallback) {
+  char t[80] = {};
+  d.GetItemText(id, t);
+  char* end = nullptr;
+  long v = std::strtol(t, &end, 10);
+  if (end == t) return fallback;
+  if (v < 0) v = 0;
+  if (v > 32767) v = 32767;  // the print record keeps 16-bit page numbers
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+PRINTOPTIONS::PRINTOPTIONS(PROJECT* project) : Project(project) {
+  Result = 2;
+  if (!Project) return;
+  auto list = std::make_unique<SCLIST>(Project);
+  Project->SubcontractList = list.get();
+  int count = 0;
+  // The engine says when the list cannot be opened.
+  std::unique_ptr<char[]> names(list->ColumnValueList(0, 2, kNameWidth, &count));
+  if (!names) {
+    Project->SubcontractList = nullptr;
+    return;
+  }
+  // One entry per row and an empty one to end the list; an empty name is a
+  // blank so that the pick list does not end at it.
+  Names.assign(static_cast<size_t>(count + 1) * kNameWidth, 0);
+  for (int i = 0; i < count; ++i) {
+    char* dst = Names.data() + static_cast<size_t>(i) * kNameWidth;
+    std::memcpy(dst, names.get() + static_cast<size_t>(i) * kNameWidth, kNameWidth - 1);
+    if (!dst[0]) dst[0] = ' ';
+  }
+
+  helpId = 0;
+  if (!PRINTER::GetDC()) PrinterDialog();
+  DisableAllWindows();
+  if (!Create("PrintOptionsModal", kDialogAny)) {
+    EnableAllWindows();
+    Project->SubcontractList = nullptr;
+    return;
+  }
+  Disable();
+  CentreHigh();
+  handling = 1;
+  SetItemText(1, Project->PreviewChoice ? "Preview" : "Print");
+  char title[120];
+  std::snprintf(title, sizeof title, "Print Options for '%s'", Project->JobCodeText);
+  SetItemTextPadded(11, title);
+  char t[20];
+  std::snprintf(t, sizeof t, "%d", PrinterSetupData().fromPage);
+  SetItemText(kFromPage, t);
+  std::snprintf(t, sizeof t, "%d", PrinterSetupData().toPage);
+  SetItemText(kToPage, t);
+  handling = 0;
+  Report = Project->VettingReport;
+  if (Report == 0) {
+    Report = Project->VettingReport = kFirstReport;
+    SelectReport();
+  }
+  ShowPrinterSettings();
+  ShowRange();
+  Enable();
+  Result = 2;
+  RunModal();
+  EnableAllWindows();
+  Destroy();
+  Project->SubcontractList = nullptr;
+}
+
+PRINTOPTIONS::~PRINTOPTIONS() = default;
+
+std::string PRINTOPTIONS::NameOfRow(int row) const {
+  if (row < 1 || row > RowCount()) return "";
+  const char* p = Names.data() + static_cast<size_t>(row - 1) * kNameWidth;
+  return std::string(p, strnlen(p, kNameWidth));
+}
+
+void PRINTOPTIONS::ShowRange() {
+  int was = handling;
+  handling = 1;
+  SetItemText(kFromButton, NameOfRow(Project->FirstSection).c_str());
+  SetItemText(kToButton, NameOfRow(Project->LastSection).c_str());
+  handling = was;
+}
+
+void PRINTOPTIONS::OnCommand(int id) {
+  if (handling) return;
+  switch (id) {
+    case 1:
+    case 2:
+      Result = id;
+      ModalLoopActive = 0;
+      break;
+    case kFirstReport:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+      ShowRange();
+      SelectRadio(kFirstReport, kLastReport, id);
+      Report = Project->VettingReport = id;
+      SelectReport();
+      ShowPrinterSettings();
+      break;
+    case kFromButton:
+    case kToButton: {
+      int selection = id == kFromButton ? Project->FirstSection : Project->LastSection;
+      handling = 1;
+      PickFromList(id, Names.data(), kNameWidth, &selection);
+      handling = 0;
+      if (selection > 0 && selection <= RowCount()) {
+        if (id == kFromButton) Project->FirstSection = Project->LastSection = selection;
+        else Project->LastSection = selection;
+      }
+      ShowRange();
+      Show();
+      ModalLoopActive = 1;
+      break;
+    }
+    case kSetup:
+      PrinterDialog();
+      ShowPrinterSettings();
+      break;
+    case kOrientation:
+      PrinterSetup();
+      ShowPrinterSettings();
+      break;
+    default:
+      break;
+  }
+  if (!Exists()) return;
+  Store();
+  ShowPrinterSettings();
+}
+
+void PRINTOPTIONS::ShowPrinterSettings() {
+  if (!Exists()) return;
+  int was = handling;
+  handling = 1;
+  for (int r = kFirstReport; r <= kLastReport; ++r) CheckItem(r, r == Report ? 1 : 0);
+  const int whole = Report == 3 || Report == 4;
+  EnableItems(kFromButton, kToButton, whole ? 0 : 1);
+  SetItemText(kOrientation, PRINTER::IsLandscape() ? "Landscape" : "Portrait");
+  if (IsChecked(kAllPages)) {
+    EnableItems(kFromPage, kToPage, 0);
+    SetItemText(kFromPage, "1");
+    SetItemText(kToPage, "9999");
+  } else {
+    EnableItems(kFromPage, kToPage, 1);
+  }
+  PRINTDIALOGDATA& data = PrinterSetupData();
+  data.fromPage = ReadInt(*this, kFromPage, data.fromPage);
+  data.toPage = ReadInt(*this, kToPage, data.toPage);
+  char t[40];
+  std::snprintf(t, sizeof t, "%d Copies", PRINTER::GetCopies());
+  SetItemText(kCopies, t);
+  SetItemText(kPaperName, PRINTER::GetPaperName().c_str());
+  SetItemText(kPrinterName, PRINTER::GetName());
+  handling = was;
+}
+
+void PRINTOPTIONS::Store() {
+  if (!Exists()) return;
+  Report = GetCheckedRadio(kFirstReport, kLastReport);
+  if (Report < kFirstReport) Report = 0;
+  Project->VettingReport = Report;
+  if (IsChecked(kCsvBox)) {
+    char name[80] = {};
+    GetItemText(kCsvName, name);
+    Project->SetCsvName(name);
+    Project->GenerateCsv = name[0] ? 1 : 0;
+  } else {
+    Project->GenerateCsv = 0;
+  }
+}

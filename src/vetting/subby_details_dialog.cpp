@@ -1,0 +1,189 @@
+// The subcontractor details dialog of a vetting sheet's subby buttons.
+#include "vetting/subby_details_dialog.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/strings.h"
+#include "platform/files.h"
+#include "ui/message_boxes.h"
+#include "ui/frame.h"
+#include "ui/window_table.h"
+#include "project/project.h"
+#include "vetting/vetting_sheets.h"
+
+namespace vetting {
+
+double FigureOf(const std::string& text) {
+  std::string bare;
+  for (char c : text)
+    if (c != ',') bare += c;
+  const char* end = nullptr;
+  double v = plat::ParseDoubleC(bare.c_str(), &end);
+  return end && end != bare.c_str() ? v : 0;
+}
+
+std::string FigureText(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s", FormatNumber(value));
+  FormatNumberTextWithCommas(text, decimals);
+  return text;
+}
+
+DISCOUNTTEXTS FromQuotationAndDiscount(const std::string& quotation, const std::string& discount) {
+  const double q = FigureOf(quotation);
+  const double d = FigureOf(discount);
+  const double discounted = (1.0 - d / 100.0) * q;
+  return {FigureText(discounted, 2), FigureText(q - discounted, 2)};
+}
+
+VALUETEXTS FromValueOfDiscount(const std::string& quotation, const std::string& value) {
+  const double q = FigureOf(quotation);
+  const double v = FigureOf(value);
+  VALUETEXTS out;
+  // Without a quotation no percentage can be worked out: the field stays.
+  if (q != 0) out.discount = FigureText(v / q * 100.0, 4);
+  out.discounted = FigureText(q - v, 2);
+  return out;
+}
+
+}  // namespace vetting
+
+EDITSUBBYDETAILS::EDITSUBBYDETAILS(PROJECT* project, const std::string& code, int n)
+    : Project(project), PackageCode(code), Subby(n) {
+  SubbyList = std::make_unique<SUBBYLIST>(project);
+  DisableAllWindows();
+  if (!Create("EditSubbyModal", 0)) {
+    EnableAllWindows();
+    SubbyList.reset();
+    return;
+  }
+  CentreHigh();
+  BringToTop();
+  LoadFields();
+  static const int kColumns = 8;
+  if (!SubbyList->ParmsFailed)
+    for (int k = 1; k <= kColumns; ++k) SetEditLimit(k + 2, SubbyList->Parms.width[k] - 2);
+  Show();
+  RunModal();
+  if (Result == 1) Save();
+  SubbyList.reset();
+}
+
+EDITSUBBYDETAILS::~EDITSUBBYDETAILS() {
+  if (!hwnd) return;
+  EnableAllWindows();
+  Destroy();
+}
+
+void EDITSUBBYDETAILS::LoadFields() {
+  if (!SubbyList) return;
+  SubbyList->ReadDetails(PackageCode, Subby, Details);
+  Disable();
+  SetItemText(3, Details.Name.empty() ? "Contractor Name" : Details.Name.c_str());
+  SetItemText(4, Details.Address.c_str());
+  SetItemText(5, Details.Postcode.c_str());
+  SetItemText(6, Details.Phone.c_str());
+  SetItemText(7, Details.Fax.c_str());
+  SetItemText(8, Details.Status.c_str());
+  SetItemText(9, Details.Comment1.c_str());
+  SetItemText(10, Details.Comment2.c_str());
+  SetItemText(11, FormatNumber(Details.Quotation));
+  SetItemText(12, FormatNumber(Details.Discount));
+  SetItemText(13, FormatNumber(Details.Discounted));
+  Enable();
+}
+
+void EDITSUBBYDETAILS::Save() {
+  if (!SubbyList) return;
+  char text[100];
+  auto field = [&](int id) {
+    GetItemText(id, text);
+    std::string s = text;
+    for (char& c : s)
+      if (c == '"') c = '\'';
+    return s;
+  };
+  // The name button shows its own label until a subcontractor is chosen.
+  if (!Details.Name.empty()) Details.Name = vetting::CutText(field(3), vetting::SUBBYDETAILS::kNameSize);
+  Details.Address = field(4);
+  Details.Postcode = field(5);
+  Details.Phone = field(6);
+  Details.Fax = field(7);
+  Details.Status = field(8);
+  Details.Comment1 = field(9);
+  Details.Comment2 = field(10);
+  Details.CutToFields();
+  Details.Quotation = vetting::FigureOf(field(11));
+  Details.Discount = vetting::FigureOf(field(12));
+  Details.Discounted = vetting::DiscountedQuotation(Details.Quotation, Details.Discount);
+  SubbyList->WriteDetails(PackageCode, Subby, Details);
+}
+
+void EDITSUBBYDETAILS::PickContractor() {
+  int count = 0;
+  std::unique_ptr<char[]> list(SubbyList ? SubbyList->ColumnValueList(0, 1, 30, &count) : nullptr);
+  if (!list) return;
+  std::snprintf(list.get() + static_cast<size_t>(count) * 30, 30, "%s", vetting::kAddNewSubby);
+  list[static_cast<size_t>(count + 1) * 30] = 0;
+  int selection = 1;
+  std::string chosen = PickFromList(3, list.get(), 30, &selection);
+  // The pick list's own loop has ended this dialog's.
+  ModalLoopActive = 1;
+  BringToTop();
+  if (selection < 1 || chosen.empty()) return;
+  std::string name = chosen;
+  if (name == vetting::kAddNewSubby) {
+    char answer[80] = {};
+    // A cancelled or empty answer adds no subcontractor.
+    if (!AskRequest("Enter the NEW SUBBY Name", answer)) return;
+    name = answer;
+  }
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name.empty() || name == vetting::kAddNewSubby) return;
+  SCLIST sclist(SubbyList->Project);
+  sclist.SetSubbyName(PackageCode, Subby, name);
+  LoadFields();
+  BringToTop();
+}
+
+void EDITSUBBYDETAILS::OnCommand(int id) {
+  if (IsDisabled()) return;
+  Result = id;
+  switch (id) {
+    case 1:
+    case 2:
+      ModalLoopActive = 0;
+      return;
+    case 3:
+      Disable();
+      PickContractor();
+      Enable();
+      return;
+    case 11:
+    case 12: {
+      char q[100], d[100];
+      GetItemText(11, q);
+      GetItemText(12, d);
+      vetting::DISCOUNTTEXTS t = vetting::FromQuotationAndDiscount(q, d);
+      Disable();
+      SetItemText(13, t.discounted.c_str());
+      SetItemText(14, t.value.c_str());
+      Enable();
+      return;
+    }
+    case 14: {
+      char q[100], v[100];
+      GetItemText(11, q);
+      GetItemText(14, v);
+      vetting::VALUETEXTS t = vetting::FromValueOfDiscount(q, v);
+      Disable();
+      if (t.discount) SetItemText(12, t.discount->c_str());
+      SetItemText(13, t.discounted.c_str());
+      Enable();
+      return;
+    }
+    default:
+      return;
+  }
+}

@@ -1,0 +1,38 @@
+// The transfer of the accepted amounts into the estimate: the accepted cost
+// of every bill reference is added up over the project's vetting sheets and
+// written into the "VETAMT" cell of the estimate item with that reference.
+// References found on one side only, blank references with a cost, sheets
+// whose accepted total does not add up, and sheets or sections that cannot
+// be opened are listed in the vetting error report, which is shown in the
+// page preview.
+//
+// The error report ("Vetting Error Report" in the current folder): one line
+// per error, "<code>,<line number>,<message>" and a line feed; deleted at the
+// start of every run.
+#pragma once
+
+#include <string>
+
+class PROJECT;
+
+namespace vetting {
+
+constexpr int kMaxReferences = 10000;
+
+// The error report of a generation or transfer run.
+class ERRORREPORT {
+ public:
+  explicit ERRORREPORT(std::string path = "Vetting Error Report") : Path(std::move(path)) {}
+  // Deletes the file; the count starts again.
+  void Reset();
+  void Report(const std::string& code, int line, const std::string& message);
+  int Count = 0;
+  std::string Path;
+};
+
+}  // namespace vetting
+
+// 1 when the estimate was written (the storing phase ran, whatever errors
+// were listed); 0 when the run was abandoned before writing anything: no
+// VETAMT column, more than 10,000 references, or no project.
+int TransferAcceptedQuotes(PROJECT* project);

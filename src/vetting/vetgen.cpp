@@ -1,0 +1,548 @@
+// Generation of vetting sheets: the run from the lock to the reopened
+// project, the collection of every section's bill items, the error report,
+// consolidation and the import of each package's lines into its sheet.
+#include "vetting/vetgen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "base/paths.h"
+#include "base/recfile.h"
+#include "base/strings.h"
+#include "platform/files.h"
+#include "project/bqitem.h"
+#include "project/project.h"
+#include "vetting/collection.h"
+#include "vetting/vetgen_rules.h"
+#include "vetting/vetting_model.h"
+#include "vetting/vetting_sheets.h"
+#include "worksheet/cell_text.h"
+#include "worksheet/ews.h"
+#include "worksheet/rcf.h"
+#include "worksheet/ws_services.h"
+
+namespace {
+
+std::string Number(double v) { return FormatNumber(v); }
+
+bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
+
+// The sheet's key of a line: reference, kind and description as stored.
+std::string LineKey(const std::string& ref, const std::string& kind, const std::string& description) {
+  std::string k = ref;
+  k += '\x1f';
+  k += kind;
+  k += '\x1f';
+  k += description;
+  return k;
+}
+
+}  // namespace
+
+// ---- the generator ----
+
+VETGEN::VETGEN(PROJECT* project) : Project(project) {
+  Item1.Generator = Item2.Generator = this;
+  if (!project) return;
+  CollectionPrefix = vetting::CollectionPath(project->FolderText, "");
+  OptionsPath = vetting::GenerateOptionsPath(project->FolderText);
+}
+
+VETGEN::~VETGEN() = default;
+
+void VETGEN::EndRun() {
+  if (Waiting) {
+    Services().EndWait();
+    Waiting = 0;
+  }
+  if (Project) Project->Lock(3);
+}
+
+void VETGEN::ReportError(const std::string& section, int line, const std::string& message) {
+  FILE* f = std::fopen(plat::HostPath(ErrorReportName).c_str(), "ab");
+  if (f) {
+    std::fprintf(f, "%s,%d,%s\n", section.c_str(), line, message.c_str());
+    std::fclose(f);
+  }
+  ++ErrorCount;
+}
+
+void VETGEN::SetBillItem(VETITEM& item, const std::string& description, const std::string& ref,
+                         const std::string& scde, const std::string& unit, double quantity, const VETITEM* earlier) {
+  item.Description = vetting::CutText(description, 255);
+  item.BQREF = vetting::CutText(ref, 30);
+  item.SCDE = vetting::CutText(scde, 30);
+  item.Unit = vetting::CutText(unit, 20);
+  item.Quantity = quantity;
+  if (earlier && item.SCDE.empty()) item.SCDE = earlier->SCDE;
+  item.HeaderWritten.assign(CodeList.size() + 1, 0);
+  item.Item = nullptr;
+  item.Active = 1;
+}
+
+int VETGEN::CodePosition(const std::string& code) const {
+  if (code.empty()) return 0;
+  auto it = CodeIndex.find(code);
+  return it == CodeIndex.end() ? 0 : it->second;
+}
+
+void VETGEN::AppendLine(const std::string& code, const std::string& line) {
+  std::string& pending = Pending[code];
+  pending += line;
+  pending += '\n';
+  // Large sections are written out as they go, not held whole.
+  if (pending.size() > (1u << 20)) {
+    FILE* f = std::fopen(plat::HostPath(CollectionPrefix + code).c_str(), "ab");
+    if (f) {
+      std::fwrite(pending.data(), 1, pending.size(), f);
+      std::fclose(f);
+    }
+    pending.clear();
+  }
+}
+
+void VETGEN::FlushCollections() {
+  for (auto& [code, lines] : Pending) {
+    if (lines.empty()) continue;
+    FILE* f = std::fopen(plat::HostPath(CollectionPrefix + code).c_str(), "ab");
+    if (f) {
+      std::fwrite(lines.data(), 1, lines.size(), f);
+      std::fclose(f);
+    }
+    lines.clear();
+  }
+}
+
+void VETGEN::BuildCodeList() {
+  CodeList.clear();
+  CodeIndex.clear();
+  SCLIST list(Project);
+  if (list.ParmsFailed || !list.DataFileExists() || !list.Open(RF_READ)) return;
+  for (int r = 1; r <= list.Rows; ++r) {
+    std::string code = list.PeekCell(r, 1);
+    CodeList.push_back(code);
+    if (!code.empty() && !CodeIndex.count(code)) CodeIndex[code] = static_cast<int>(CodeList.size());
+  }
+  list.Close();
+}
+
+int VETGEN::CheckDuplicates() {
+  for (const std::string& code : CodeList)
+    if (vetting::CodeNamesNoFile(code)) {
+      Services().ShowError(plat::FormatCString("Package Code '%s',cannot name a Vetting Sheet file",
+                                               vetting::CutText(code, 50).c_str()));
+      return 0;
+    }
+  std::string duplicates = vetting::DuplicateCodes(CodeList);
+  if (duplicates.empty()) return 1;
+  if (duplicates.size() > 50) duplicates.resize(50);
+  Services().ShowError(
+      plat::FormatCString("The following duplicate Package,Codes prevent continuing,'%s'", duplicates.c_str()));
+  return 0;
+}
+
+int VETGEN::Generate() {
+  VETGENUI& ui = VetGenUi();
+  if (!Project) return 0;
+  // 1. The estimate must not change under the run.
+  if (!Project->Lock(1)) {
+    PROJECT::ReportInUse(3);
+    return 0;
+  }
+  // 2.
+  plat::DeleteFile(ErrorReportName);
+  ErrorCount = 0;
+  NotRebuilt.clear();
+  Built.clear();
+  // 3. Overwrite deletes the old sheets only once everything is collected
+  // and the sheets are about to be written: a cancel, an error or a STOP
+  // before then leaves them as they were.
+  Action = 1;
+  if (Project->SheetsExist) {
+    const int choice = ui.ChooseAction("Vetting Sheets already exist,Choose an Action",
+                                       "Overwrite ALL Sheets,Update All Sheets,Abort");
+    if (choice != 1 && choice != 2) {
+      EndRun();
+      return 0;
+    }
+    Action = choice;
+  }
+  const std::string vettingFolder = Project->VettingFolder;
+  // 4. A first run and every Overwrite ask, starting from the defaults.
+  if (Action == 1 || !FileExists(OptionsPath.c_str())) {
+    Options = vetting::VETGENOPTIONS();
+    if (!ui.AskOptions(Options)) {
+      EndRun();
+      return 0;
+    }
+    plat::CreateFolder(vettingFolder);
+    vetting::WriteOptionsFile(OptionsPath, Options);
+  } else {
+    vetting::ReadOptionsFile(OptionsPath, &Options);
+  }
+  // 5.
+  ui.CloseSheets(*Project);
+  if (!FileExists(vettingFolder.c_str())) plat::CreateFolder(vettingFolder);
+  DeleteFiles("Collection.*", vettingFolder.c_str());
+  Project->SheetsExist = 1;
+  // 6. The code list is read now that no window holds the list open.
+  {
+    SCLIST list(Project);
+    if (!list.DataFileExists()) {
+      Services().ShowError("Enter the List of Subcontracts first");
+      EndRun();
+      return 0;
+    }
+  }
+  BuildCodeList();
+  if (!CheckDuplicates()) {
+    EndRun();
+    return 0;
+  }
+  // 7. A flag left by an earlier read must not fail this run.
+  Project->MisformedItems = 0;
+  RefsSeen.clear();
+  Library = Project->Resources;
+  LibraryOpen = -1;
+  if (Library) Library->RebuildCodeTable(0);
+  Components.clear();
+  Services().BeginWait();
+  Waiting = 1;
+  Services().StatusLine(1, "Generating Vetting Sheets");
+  Services().StatusLine(2, "Collecting Data");
+  // 8.
+  GrandTotal = 0;
+  const int collected = Collect();
+  FlushCollections();
+  if (!collected) {
+    EndRun();
+    return 0;
+  }
+  // 9.
+  Services().EndWait();
+  Waiting = 0;
+  ui.InformSep(plat::FormatCString("Total amount (including UNVETTED '*' items)|put to vetting sheets = %s",
+                                   FormatDoubleWithCommas(GrandTotal, 0))
+                   .c_str(),
+               '|');
+  // 10.
+  if (ErrorCount) {
+    Services().Inform("Errors have been encountered.,These will be printed and the process,terminated");
+    ui.PrintErrors(*Project, ErrorReportName.c_str());
+    EndRun();
+    return 0;
+  }
+  // 11.
+  ConsolidateAll();
+  // 12.
+  Services().StatusLine(2, "Creating Vetting Sheets:");
+  Services().BeginWait();
+  Waiting = 1;
+  const int complete = CreateSheets();
+  Services().EndWait();
+  Waiting = 0;
+  if (!complete || !NotRebuilt.empty()) {
+    std::string list;
+    for (const std::string& code : NotRebuilt) list += (list.empty() ? "" : " ") + code;
+    if (list.size() > 60) list = list.substr(0, 57) + "...";
+    Services().ShowError(
+        plat::FormatCString("Generation of Vetting Sheets incomplete,Not rebuilt: %s", list.c_str()));
+    EndRun();
+    return 0;
+  }
+  // 13.
+  Project->Locked = 0;
+  PROJECT* project = Project;
+  Project = nullptr;
+  ui.ToggleLock(*project);
+  Services().Inform(kGenerationComplete);
+  return 1;
+}
+
+int VETGEN::Collect() {
+  const int sections = Project->SectionCount();
+  for (int s = 1; s <= sections; ++s) {
+    Services().Yield();
+    if (Services().AbortRequested()) return 0;
+    if (!CollectSection(s)) return 0;
+    FlushCollections();
+  }
+  return 1;
+}
+
+int VETGEN::CollectSection(int s) {
+  if (!Project->SectionFileExists(s)) return 1;
+  EWS sheet(Project, -1, s);
+  if (!sheet.DataFileExists()) return 1;
+  Section = s;
+  SectionCode = Project->SectionCode(s);
+  const std::string name = Project->SectionName(s);
+  Services().StatusLine(4, name);
+  if (sheet.ParmsFailed || !sheet.Open(RF_READ)) {
+    sheet.ShowUnavailable();
+    // A sheet built without this section's items would be short of them.
+    ReportError(SectionCode, 0, "Section worksheet could not be read");
+    return 1;
+  }
+  Distributed = 0;
+  const double total = sheet.COST ? sheet.ColumnTotal(sheet.COST) : 0;
+  Item1.Active = Item2.Active = 0;
+  Item1.Item = Item2.Item = nullptr;
+  std::set<std::string> codes;
+  for (const auto& [code, position] : CodeIndex) codes.insert(code);
+  bool stopped = false;
+  BQITEM item(Project, &sheet);
+  item.NextLine = 1;
+  while (item.ReadNext()) {
+    Services().Yield();
+    if (Services().AbortRequested()) {
+      Distributed = total;
+      stopped = true;
+      break;
+    }
+    vetting::ITEMFACTS facts;
+    facts.F = item.FText;
+    if (StartsWith(facts.F, '0')) continue;
+    const std::string first = item.LineCount > 0 ? item.Lines[0] : "";
+    SetBillItem(Item1, first, item.Reference, item.Scde, item.Unit, item.Quantity, nullptr);
+    Item1.Item = &item;
+    Item2.Active = 0;
+    UnitLine = item.AmountLine;
+    VetGenUi().ShowItemRow(item.GetFirstLine());
+    facts.Ref = item.Reference;
+    facts.Scde = item.Scde;
+    facts.Unit = item.Unit;
+    facts.HasUnitLine = item.AmountLine != 0;
+    facts.Quantity = item.Quantity;
+    facts.Cost = item.Amount;
+    if (item.AmountLine) {
+      if (sheet.RATE) facts.RateText = sheet.PeekCell(item.AmountLine, sheet.RATE);
+      if (sheet.COST) facts.CostText = sheet.PeekCell(item.AmountLine, sheet.COST);
+    }
+    const vetting::ITEMDECISION d = vetting::DecideItem(facts, Options, RefsSeen, codes);
+    switch (d.Action) {
+      case vetting::ITEMACTION::kSkip:
+        break;
+      case vetting::ITEMACTION::kUnvetted:
+        Distributed += item.Amount;
+        break;
+      case vetting::ITEMACTION::kError:
+        ReportError(SectionCode, item.GetFirstLine(), d.Error);
+        break;
+      case vetting::ITEMACTION::kDirect: {
+        const std::string code = Item1.SCDE;
+        AppendLine(code, vetting::BillItemLine(item.Reference, first, item.Unit, Number(item.Quantity),
+                                               Number(item.Rate), Number(item.Amount))
+                             .Text());
+        if (Options.AllDescriptionLines) {
+          for (int l = 1; l < item.LineCount; ++l)
+            AppendLine(code, vetting::DescriptionLine(item.Reference, item.Lines[l]).Text());
+          AppendLine(code, vetting::SeparatorLine().Text());
+        }
+        Distributed += item.Amount;
+        break;
+      }
+      case vetting::ITEMACTION::kRateWorkup:
+        ChainName = first.empty() ? facts.Ref : first;
+        DistributeWorkup(sheet, facts.RateText, item.Quantity, item.Reference, "");
+        break;
+      case vetting::ITEMACTION::kCostWorkup:
+        ChainName = first.empty() ? facts.Ref : first;
+        DistributeWorkup(sheet, facts.CostText, 1.0, item.Reference, "");
+        break;
+    }
+    Item1.Item = nullptr;
+  }
+  Item1.Active = Item2.Active = 0;
+  GrandTotal += Distributed;
+  if (stopped) {
+    sheet.Close();
+    return 0;
+  }
+  if (vetting::OutsideTolerance(total, Distributed)) {
+    if (Project->MisformedItems) {
+      ReportError(SectionCode, sheet.Rows, "Misformed Bill Items Exist");
+      Project->MisformedItems = 0;
+  RefsSeen.clear();
+    }
+    ReportError(SectionCode, sheet.Rows,
+                plat::FormatCString("Element '%s - %s',Totals '%.0f',but '%.0f' distributed", SectionCode.c_str(),
+                                    name.c_str(), total, Distributed));
+  }
+  sheet.Close();
+  return 1;
+}
+
+void VETGEN::ConsolidateAll() {
+  const std::string temp = vetting::CollectionTempPath(Project->FolderText);
+  std::set<std::string> done;
+  for (const std::string& code : CodeList) {
+    if (code.empty() || !done.insert(code).second) continue;
+    vetting::ConsolidateCollectionFile(CollectionPrefix + code, temp);
+  }
+}
+
+// Overwrite: the files of the Vetting folder that are neither this run's
+// options and collection files nor a sheet still to be built go now; each
+// package's own old sheet goes just before its new one is written.
+void VETGEN::DeleteOldSheets() {
+  std::vector<plat::FolderEntry> entries;
+  const std::string folder = Project->VettingFolder;
+  if (!plat::ListFolder(folder, "*", &entries)) return;
+  std::set<std::string> kept;
+  for (const std::string& code : CodeList)
+    if (!code.empty()) kept.insert(UpperText(std::string(Project->JobCodeText) + "." + code));
+  for (const plat::FolderEntry& e : entries) {
+    if (e.isFolder) continue;
+    const std::string upper = UpperText(e.name);
+    if (upper.rfind("COLLECTION.", 0) == 0 || upper == "GENERATE OPTIONS" || kept.count(upper)) continue;
+    plat::DeleteFile(folder + e.name);
+  }
+}
+
+int VETGEN::CreateSheets() {
+  if (Action == 1) DeleteOldSheets();
+  SCLIST list(Project);
+  if (list.ParmsFailed || !list.Open(RF_READ)) return 1;
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int r = 1; r <= list.Rows; ++r) rows.push_back({list.PeekCell(r, 1), list.PeekCell(r, 2)});
+  list.Close();
+  std::set<std::string> done;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Services().Yield();
+    if (Services().AbortRequested()) {
+      for (size_t j = i; j < rows.size(); ++j)
+        if (!rows[j].first.empty() && !done.count(rows[j].first)) NotRebuilt.push_back(rows[j].first);
+      return 0;
+    }
+    const std::string& code = rows[i].first;
+    if (code.empty() || !done.insert(code).second) continue;
+    Services().StatusLine(4, rows[i].second);
+    FillSheet(code);
+  }
+  return 1;
+}
+
+// One package's sheet from its consolidated collection file. Rows are
+// matched on the whole texts of reference, kind and description as the
+// sheet stores them, each row at most once, so that an Update writes the
+// estimate's columns exactly as an Overwrite would and never grows the
+// sheet when nothing changed; a line without a row of its keys is added.
+void VETGEN::FillSheet(const std::string& code) {
+  VETSHEET sheet(Project, code);
+  if (sheet.ParmsFailed) return;
+  const bool update = Action == 2 && sheet.DataFileExists();
+  if (Action == 1) plat::DeleteFile(sheet.DataFileName);
+  // The sheets are the run's own output: a locked estimate does not lock them.
+  sheet.ReadOnly = 0;
+  if (!sheet.Open(RF_UPDATE)) {
+    sheet.ShowFileInUse();
+    NotRebuilt.push_back(code);
+    return;
+  }
+  const int columns = sheet.Parms.Columns();
+  const int acceptedRate = sheet.FindColumn(" RATE"), acceptedCost = sheet.FindColumn(" COST");
+  const int keptRow = sheet.CurrentRow, keptColumn = sheet.CurrentColumn;
+  auto putCell = [&](int c, const std::string& text) {
+    if (c < 1 || c > columns) return;
+    std::string v = text;
+    std::replace(v.begin(), v.end(), '"', '\'');
+    const int w = sheet.Parms.width[c];
+    if (static_cast<int>(v.size()) > w - 1) v.resize(w > 0 ? w - 1 : 0);
+    char* cell = sheet.CellPtr(c);
+    std::memcpy(cell, v.data(), v.size());
+    cell[v.size()] = 0;
+  };
+  std::map<std::string, std::deque<int>> rowsOfKey;
+  if (update) {
+    for (int r = 1; r <= sheet.Rows; ++r) {
+      if (!(r == 1 ? sheet.GotoRow(1) : sheet.NextRow()) || sheet.CurrentRow != r) break;
+      for (int c : {static_cast<int>(sheet.RATE), static_cast<int>(sheet.COST), acceptedRate, acceptedCost})
+        if (c > 0) putCell(c, "");
+      sheet.Modified = 1;
+      sheet.WriteRecord();
+      rowsOfKey[LineKey(cells::Text(sheet, 1), columns >= 2 ? cells::Text(sheet, 2) : "",
+                        columns >= 5 ? cells::Text(sheet, 5) : "")]
+          .push_back(r);
+    }
+    if (sheet.COST) sheet.SetColumnTotal(sheet.COST, 0.0);
+    if (acceptedCost > 0) sheet.SetColumnTotal(acceptedCost, 0.0);
+  }
+  // A value as the sheet's column stores it.
+  auto stored = [&](int c, std::string v) {
+    if (c < 1 || c > columns) return v;
+    if (sheet.Parms.upperCase[c] == 1) v = UpperText(v);
+    if (sheet.Parms.allowSpaces[c] == 0) v.erase(std::remove(v.begin(), v.end(), ' '), v.end());
+    const int as = sheet.Parms.formatAs[c];
+    if (as == 1 || as == 2 || as == 3 || as > 4) v.erase(std::remove(v.begin(), v.end(), ','), v.end());
+    std::replace(v.begin(), v.end(), '"', '\'');
+    const int w = sheet.Parms.width[c];
+    if (static_cast<int>(v.size()) > w - 1) v.resize(w > 0 ? w - 1 : 0);
+    return v;
+  };
+  const std::string path = CollectionPrefix + code;
+  std::string text;
+  if (FILE* f = std::fopen(plat::HostPath(path).c_str(), "rb")) {
+    char block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
+    std::fclose(f);
+    // A fresh sheet's one empty row takes the first line.
+    bool freshRow = !update && sheet.Rows <= 1;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string_view raw(text.data() + at, end - at);
+      at = end + 1;
+      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+      const vetting::COLLECTIONLINE line = vetting::COLLECTIONLINE::Parse(raw);
+      std::string value[vetting::kCollectionFields + 1];
+      for (int k = 1; k <= vetting::kCollectionFields; ++k) value[k] = stored(k, line.Field[k - 1].Text);
+      int row = 0;
+      if (update) {
+        auto it = rowsOfKey.find(LineKey(value[1], value[2], value[5]));
+        if (it != rowsOfKey.end() && !it->second.empty()) {
+          row = it->second.front();
+          it->second.pop_front();
+        }
+      }
+      if (row) {
+        sheet.GotoRow(row);
+        // A changed quantity is marked for the surveyor.
+        if (sheet.QTY && sheet.QTY <= vetting::kCollectionFields) {
+          const std::string old = cells::Text(sheet, sheet.QTY);
+          std::string now = value[sheet.QTY];
+          if (now != old && now + "#" != old) value[sheet.QTY] = now + "#";
+          else value[sheet.QTY] = old;
+        }
+      } else if (freshRow) {
+        sheet.GotoRow(1);
+        freshRow = false;
+      } else {
+        sheet.GotoRow(sheet.Rows);
+        sheet.ClearRecordBuffer();
+        if (!sheet.AddRecord()) break;
+      }
+      for (int k = 1; k <= vetting::kCollectionFields && k <= columns; ++k) putCell(k, value[k]);
+      sheet.Modified = 1;
+      sheet.WriteRecord();
+    }
+  }
+  for (int c = 1; c <= vetting::kCollectionFields && c <= columns; ++c)
+    if (sheet.Parms.showTotals[c]) sheet.RecomputeColumnTotal(c);
+  sheet.RecalculateAccepted();
+  sheet.GotoRow(std::max(1, std::min(keptRow, sheet.Rows)));
+  sheet.CurrentColumn = keptColumn;
+  sheet.WriteHeader();
+  sheet.Close();
+  Built.push_back(code);
+}
+
+int GenerateVettingSheets(PROJECT* project) {
+  if (!project) return 0;
+  VETGEN generator(project);
+  return generator.Generate();
+}

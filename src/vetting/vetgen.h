@@ -1,0 +1,204 @@
+// VETGEN: generation of a project's vetting sheets from its estimate. It
+// walks every bill item of every section, sends each item (or, through its
+// rate or cost workup, each priced workup line) to the package its code
+// names, checks that every section was distributed in full, and writes the
+// coding errors to the error report. A clean estimate's collection files are
+// consolidated and imported into one vetting sheet per package, fresh
+// (Overwrite) or over the existing sheets keeping their subcontractor
+// columns (Update). The project is then locked and opened again.
+//
+// The run needs no window: what it asks of the user (the action, the
+// options, the error print, the lock toggle) goes through VETGENUI, and its
+// messages, status lines, wait state and STOP through the engine's services
+// (worksheet/ws_services.h). Tests and the benchmark install a recording UI.
+//
+// Where the members are defined:
+//   vetgen.cpp          the run, the sections' items, the error report,
+//                       consolidation and the sheets' import
+//   vetgen_workup.cpp   distribution through workup sheets and composites,
+//                       item headers, the workup chain in the error report
+//   vetgen_ui.cpp       the recording default and the window UI
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "vetting/vet_options.h"
+
+class BQITEM;
+class PROJECT;
+class RCF;
+class WS;
+class VETGEN;
+
+// What generation asks of the user and of the project's windows.
+class VETGENUI {
+ public:
+  virtual ~VETGENUI() = default;
+  // The three-way box "Vetting Sheets already exist,Choose an Action":
+  // 1 Overwrite, 2 Update, 3 (or 0) Abort.
+  virtual int ChooseAction(const char* title, const char* choices) = 0;
+  // The options dialog on the given options: 1 Proceed (options changed as
+  // the user set them), 0 Cancel (options untouched).
+  virtual int AskOptions(vetting::VETGENOPTIONS& options) = 0;
+  // An information box whose lines are separated at separator.
+  virtual void InformSep(const char* text, char separator) = 0;
+  // The status strip's number box: the row of the item being read.
+  virtual void ShowItemRow(int /*row*/) {}
+  // Prints the error report with the title "Vetting Coding Errors" on a job
+  // of 80 characters per line; 1 when printed.
+  virtual int PrintErrors(PROJECT& project, const char* reportPath) = 0;
+  // Ends the edits of the project's open worksheets (estimate sections,
+  // vetting sheets, the subcontract list) so their files are free.
+  virtual void CloseSheets(PROJECT& project);
+  // Locks the project, closes it without its backup and opens it again as
+  // the current project. The project object is gone afterwards.
+  virtual void ToggleLock(PROJECT& project);
+};
+
+// Records what it is asked and answers from its fields.
+class RECORDINGVETGENUI : public VETGENUI {
+ public:
+  int Action = 2;                // the answer of ChooseAction
+  int Proceed = 1;               // the answer of AskOptions
+  vetting::VETGENOPTIONS Chosen;  // what AskOptions sets when proceeding
+  bool SetChosen = false;         // else the options stay as shown
+  std::vector<std::string> Calls;  // "action:<title>", "options", "inform:<text>", "print", "close", "toggle"
+  vetting::VETGENOPTIONS Shown;    // the options the dialog was opened with
+  std::vector<int> ItemRows;
+  std::string PrintedReport;  // the report's text when printed
+  int ChooseAction(const char* title, const char* choices) override;
+  int AskOptions(vetting::VETGENOPTIONS& options) override;
+  void InformSep(const char* text, char separator) override;
+  void ShowItemRow(int row) override { ItemRows.push_back(row); }
+  int PrintErrors(PROJECT& project, const char* reportPath) override;
+  void CloseSheets(PROJECT& project) override;
+  void ToggleLock(PROJECT& project) override;
+  // Whether a call starting with this text was made.
+  bool Called(const std::string& start) const;
+};
+
+// The UI in force; never null (a RECORDINGVETGENUI until one is set).
+VETGENUI& VetGenUi();
+void SetVetGenUi(VETGENUI* ui);  // null restores the default
+
+// The bill item, or the workup line, whose lines are being written.
+struct VETITEM {
+  int Active = 0;
+  std::string Description, BQREF, SCDE, Unit;
+  double Quantity = 0;
+  // Header written, by position (from 1) in the generator's code list.
+  std::vector<char> HeaderWritten;
+  VETGEN* Generator = nullptr;
+  BQITEM* Item = nullptr;  // the bill item it came from, or none
+
+  // Writes the header of this item for the package at position p of the
+  // code list when it is active and not yet written there.
+  void WriteItemHeader(int p);
+};
+
+class VETGEN {
+ public:
+  static constexpr int kMaxWorkupDepth = 20;  // nested workup sheets followed
+  static constexpr int kChainShown = 10;      // sheets the error report lists
+
+  explicit VETGEN(PROJECT* project);
+  ~VETGEN();
+  VETGEN(const VETGEN&) = delete;
+  VETGEN& operator=(const VETGEN&) = delete;
+
+  // The whole run: 1 when every sheet was generated; 0 when it ended early
+  // (in use, aborted, cancelled, coding errors, stopped). The project object
+  // is gone after a successful run (it was locked and opened again).
+  int Generate();
+
+  // One line "section,line,message" LF in the error report; counts it.
+  void ReportError(const std::string& section, int line, const std::string& message);
+  void SetBillItem(VETITEM& item, const std::string& description, const std::string& ref, const std::string& scde,
+                   const std::string& unit, double quantity, const VETITEM* earlier);
+  // The header lines of the current items for the package, once each.
+  void WriteItemHeaderFor(const std::string& code);
+  // Distributes the lines of the workup sheet that link (the cell text,
+  // backquote included) of sheet leads to, with quantity multiplier m, bill
+  // reference ref and line kind kind.
+  void DistributeWorkup(WS& sheet, const std::string& link, double m, const std::string& ref,
+                        const std::string& kind);
+  // The chain of workup sheets open now, outermost first, as "<- " lines.
+  void ReportWorkupChain();
+
+  // Appends a line to the package's collection (kept in memory until the
+  // section ends, then appended to its file).
+  void AppendLine(const std::string& code, const std::string& line);
+  // Position (from 1) of a code in the code list, 0 when it is not a
+  // member.
+  int CodePosition(const std::string& code) const;
+
+  // ---- fields ----
+  std::string ErrorReportName = "Vetting Error Report";
+  std::string CollectionPrefix;  // <Vetting folder>Collection.
+  std::string OptionsPath;
+  int ErrorCount = 0;
+  VETITEM Item1, Item2;
+  vetting::VETGENOPTIONS Options;
+  PROJECT* Project = nullptr;
+  // The package codes of the subcontract list rows in row order, empty ones
+  // included, and their positions.
+  std::vector<std::string> CodeList;
+  std::map<std::string, int> CodeIndex;
+  int Section = 0;
+  std::string SectionCode;
+  int UnitLine = 0;
+  double Distributed = 0;
+  double GrandTotal = 0;
+  // What the run did, for the caller and the tests.
+  int Action = 1;  // 1 Overwrite (also without sheets), 2 Update
+  std::vector<std::string> NotRebuilt;  // packages a STOP left as they were
+  std::vector<std::string> Built;       // packages whose sheet was written
+
+ private:
+  struct CHAINLINK {
+    std::string Name;
+    int Row = 0;
+    std::string Key;  // the data file and chain record, for loops
+  };
+  int Collect();            // 1 collected; 0 stopped
+  int CollectSection(int s);  // 1 went on; 0 stopped
+  void FlushCollections();
+  void BuildCodeList();
+  int CheckDuplicates();  // 1 no duplicates
+  void ConsolidateAll();
+  int CreateSheets();  // 1 all; 0 stopped
+  void FillSheet(const std::string& code);
+  void EndRun();  // back to the shared lock
+  void DeleteOldSheets();
+  void WriteResourceLine(const std::string& code, const std::vector<std::string>& fields);
+  void ExplodeComposite(WS& w, int row, const std::string& rcCode, double quantity, double m,
+                        const std::string& carried, const std::string& ref, const std::string& kind);
+  void ReportCodeError(const std::string& package, int row);
+
+  // A library resource as the breakdown of composites uses it, read once
+  // per run.
+  struct COMPONENT {
+    std::string Code, Type, Description, Unit, Scde;
+    double Rate = 0;
+  };
+  const COMPONENT& Component(int entry);
+  std::map<int, COMPONENT> Components;
+  std::map<std::string, std::string> Pending;  // code -> lines not yet appended
+  std::vector<CHAINLINK> Chain;
+  std::string ChainName;  // name of the line whose link is followed next
+  std::set<std::string> RefsSeen;
+  RCF* Library = nullptr;
+  int LibraryOpen = -1;  // -1 not tried, 0 failed, 1 open
+  int Waiting = 0;
+};
+
+// The main menu's "Generate Vetting Sheets": a generator for the project,
+// run once. 1 when the sheets were generated.
+int GenerateVettingSheets(PROJECT* project);
+
+// Messages of the run.
+inline constexpr const char* kGenerationComplete = "Generation of Vetting Sheets Complete";

@@ -1,0 +1,219 @@
+// Distribution of a bill item through the workup sheets its rate or cost
+// links to: each priced line goes to the package it names, nested workups
+// are followed with their multipliers, composite resources are broken down
+// into their components, and a bad code is reported with the chain of
+// workup sheets that leads to it.
+#include <cstdio>
+#include <memory>
+
+#include "base/recfile.h"
+#include "base/strings.h"
+#include "platform/files.h"
+#include "project/bqitem.h"
+#include "project/link_walk.h"
+#include "project/project.h"
+#include "vetting/collection.h"
+#include "vetting/vetgen.h"
+#include "worksheet/cell_text.h"
+#include "worksheet/rcf.h"
+#include "worksheet/resource_totals.h"
+#include "worksheet/workup.h"
+
+namespace {
+
+std::string Number(double v) { return FormatNumber(v); }
+
+// One workup row, read before any link below it is followed: the nested
+// chain lives in the same file and moves its rows.
+struct WORKUPLINE {
+  std::string Rc, Ref, Cc, Description, Scde, F, Unit, RateText, CostText;
+  double Quantity = 0, Rate = 0, Cost = 0;
+};
+
+}  // namespace
+
+void VETITEM::WriteItemHeader(int p) {
+  if (!Generator || !Active || p < 1 || p > static_cast<int>(Generator->CodeList.size())) return;
+  if (static_cast<int>(HeaderWritten.size()) <= p) HeaderWritten.resize(static_cast<size_t>(p) + 1, 0);
+  if (HeaderWritten[p]) return;
+  const std::string& code = Generator->CodeList[p - 1];
+  Generator->AppendLine(code, vetting::HeaderLine(BQREF, Description, Unit, Number(Quantity)).Text());
+  if (Generator->Options.AllDescriptionLines && Item)
+    for (int l = 1; l < Item->LineCount; ++l)
+      Generator->AppendLine(code, vetting::DescriptionLine(BQREF, Item->Lines[l]).Text());
+  HeaderWritten[p] = 1;
+}
+
+void VETGEN::WriteItemHeaderFor(const std::string& code) {
+  const int p = CodePosition(code);
+  if (!p) return;
+  Item1.WriteItemHeader(p);
+  Item2.WriteItemHeader(p);
+}
+
+void VETGEN::ReportWorkupChain() {
+  const size_t n = Chain.size();
+  const size_t from = n > static_cast<size_t>(kChainShown) ? n - kChainShown : 0;
+  for (size_t i = from; i < n; ++i) ReportError("<- ", Chain[i].Row, Chain[i].Name);
+}
+
+void VETGEN::ReportCodeError(const std::string& package, int row) {
+  const char* what = package.empty() ? "Undefined SCDE in WUS on line %d" : "Invalid SCDE in WUS on line %d";
+  ReportError(SectionCode, UnitLine, plat::FormatCString(what, row));
+  ReportWorkupChain();
+}
+
+void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const std::string& ref,
+                              const std::string& kind) {
+  if (!cells::IsChainLink(link)) return;
+  const std::string name = ChainName;
+  ChainName.clear();
+  const int row = Chain.empty() ? UnitLine : Chain.back().Row;
+  // A link into a sheet already being read, or a chain deeper than any
+  // real build-up, is a broken estimate: it is reported, not followed.
+  const std::string key = LinkWalkKey(s, link.c_str());
+  bool loop = false;
+  for (const CHAINLINK& c : Chain)
+    if (c.Key == key) loop = true;
+  if (loop || static_cast<int>(Chain.size()) >= kMaxWorkupDepth) {
+    ReportError(SectionCode, UnitLine,
+                plat::FormatCString(loop ? "Workup links back into itself on line %d"
+                                         : "Workup links nested too deep on line %d",
+                                    row));
+    Chain.push_back({name, 0, key});
+    ReportWorkupChain();
+    Chain.pop_back();
+    return;
+  }
+  if (!s.Open(RF_READ)) return;
+  RWUS w(&s, link.c_str() + 1, 0, 0);
+  if (w.ParmsFailed || !w.Open(RF_READ)) {
+    s.Close();
+    return;
+  }
+  std::vector<WORKUPLINE> lines;
+  lines.reserve(static_cast<size_t>(w.Rows > 0 ? w.Rows : 0));
+  for (int r = 1; r <= w.Rows; ++r) {
+    if (!(r == 1 ? w.LoadRow(w.Head, 1) : w.NextRow())) break;
+    WORKUPLINE l;
+    l.Rc = cells::Text(w, w.RC);
+    l.Ref = cells::Text(w, w.BQREF);
+    l.Cc = cells::Text(w, w.CC);
+    l.Description = cells::Text(w, w.DESCRIPTION);
+    l.Scde = cells::Text(w, w.SCDE);
+    l.F = cells::Text(w, w.F);
+    l.Unit = cells::Text(w, w.UNIT);
+    l.RateText = cells::Text(w, w.RATE);
+    l.CostText = cells::Text(w, w.COST);
+    const int at = w.CurrentRow;
+    l.Quantity = w.QTY ? w.CellValue(at, w.QTY) : 0;
+    l.Rate = w.RATE ? w.CellValue(at, w.RATE) : 0;
+    l.Cost = w.COST ? w.CellValue(at, w.COST) : 0;
+    lines.push_back(std::move(l));
+  }
+  Chain.push_back({name, 0, key});
+  std::string carried;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const WORKUPLINE& l = lines[i];
+    const int r = static_cast<int>(i) + 1;
+    Chain.back().Row = r;
+    const bool noCode = l.Scde.empty();
+    if (noCode && cells::IsChainLink(l.CostText)) {
+      SetBillItem(Item2, l.Description, ref, l.Scde, l.Unit, l.Quantity, &Item1);
+      ChainName = l.Description.empty() ? l.Ref : l.Description;
+      DistributeWorkup(w, l.CostText, m, ref, l.Ref);
+      Item2.Active = 0;
+      continue;
+    }
+    if (noCode && cells::IsChainLink(l.RateText)) {
+      SetBillItem(Item2, l.Description, ref, l.Scde, l.Unit, l.Quantity, &Item1);
+      ChainName = l.Description.empty() ? l.Ref : l.Description;
+      DistributeWorkup(w, l.RateText, m * l.Quantity, ref, l.Ref);
+      Item2.Active = 0;
+      continue;
+    }
+    if (!l.Cc.empty() && l.Cc[0] == '+' && (l.F.empty() || l.F[0] != '0')) {
+      if (!l.Scde.empty()) carried = l.Scde;
+      if (Library && !l.Rc.empty()) {
+        if (!Library->TableBuilt) Library->BuildCodeTable(0);
+        if (Library->FindResourceIndex(l.Rc.c_str())) {
+          ExplodeComposite(w, r, l.Rc, l.Quantity, m, carried, ref, kind);
+          continue;
+        }
+      }
+    }
+    double amount = l.Cost;
+    if (amount == 0) continue;
+    amount *= m;
+    carried.clear();
+    std::string package;
+    if (Item1.Active) package = Item1.SCDE;
+    if (package.empty() && Item2.Active) package = Item2.SCDE;
+    if (package.empty()) package = l.Scde;
+    if (package.empty() || !CodePosition(package)) {
+      ReportCodeError(package, r);
+      continue;
+    }
+    std::string unit = l.Unit, description = l.Description;
+    double quantity = l.Quantity * m, rate = l.Rate;
+    if (Options.UseBQQuantitiesForRCs && s.Kind == WSK_ESTIMATE && !l.Rc.empty()) {
+      unit = Item1.Unit;
+      description = Item1.Description;
+      quantity = Item1.Quantity;
+      rate = quantity != 0 ? amount / quantity : 0;
+      RoundNumber(rate, Project ? Project->Decimals[2] : 2);
+    }
+    WriteItemHeaderFor(package);
+    AppendLine(package, vetting::ResourceLine(ref, kind, l.Rc, l.Cc, description, unit, Number(quantity),
+                                              Number(rate), Number(amount))
+                            .Text());
+    Distributed += amount;
+  }
+  Chain.pop_back();
+  w.Close();
+  s.Close();
+}
+
+const VETGEN::COMPONENT& VETGEN::Component(int entry) {
+  auto it = Components.find(entry);
+  if (it != Components.end()) return it->second;
+  const RESOURCERECORD& r = Library->Lookup(Library->Table[static_cast<size_t>(entry)].Code.c_str());
+  COMPONENT c{r.Code, r.Type, r.Description, r.Unit, r.Scde, plat::ParseDoubleC(r.RateText)};
+  return Components.emplace(entry, std::move(c)).first->second;
+}
+
+void VETGEN::ExplodeComposite(WS& /*w*/, int row, const std::string& rcCode, double quantity, double m,
+                              const std::string& carried, const std::string& ref, const std::string& kind) {
+  RCF& library = *Library;
+  if (!library.Open(RF_READ)) return;
+  RESOURCETOTALS posted(library), exploded(library);
+  posted.Clear();
+  exploded.Clear();
+  const int entry = library.FindResourceIndex(rcCode.c_str());
+  if (entry > 0 && entry < static_cast<int>(posted.Amounts.size())) posted.Amounts[entry] += quantity;
+  posted.PostToComposites(exploded);
+  const int entries = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
+  for (int i = 1; i <= entries; ++i) {
+    const double a = exploded.Amounts[i];
+    if (a == 0) continue;
+    const COMPONENT& record = Component(i);
+    if (!record.Type.empty() && record.Type[0] == '+') continue;
+    std::string package = carried;
+    if (package.empty() && Item1.Active) package = Item1.SCDE;
+    if (package.empty() && Item2.Active) package = Item2.SCDE;
+    if (package.empty()) package = record.Scde;
+    const double q = m * a;
+    const double rate = record.Rate;
+    const double amount = q * rate;
+    if (package.empty() || !CodePosition(package)) {
+      ReportCodeError(package, row);
+      continue;
+    }
+    WriteItemHeaderFor(package);
+    AppendLine(package, vetting::ResourceLine(ref, kind, record.Code, record.Type, record.Description, record.Unit,
+                                              Number(q), Number(rate), Number(amount))
+                            .Text());
+    Distributed += amount;
+  }
+  library.Close();
+}

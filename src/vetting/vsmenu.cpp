@@ -1,0 +1,353 @@
+// The vetting-sheet window's menu: the routing table from command ids to
+// actions, the actions on the window, its sheet and its project, the Window
+// menu and the preparation before a menu drops down.
+#include "vetting/vsmenu.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/input.h"
+#include "base/recfile.h"
+#include "project/project.h"
+#include "project/project_open.h"
+#include "ui/menu.h"
+#include "ui/message_boxes.h"
+#include "ui/window_table.h"
+#include "vetting/main_commands.h"
+#include "vetting/vetting_host.h"
+#include "vetting/vetting_reports.h"
+#include "vetting/vetting_sheets.h"
+#include "vetting/vswdw.h"
+#include "worksheet/clip_services.h"
+
+VSACTION VsActionFor(int menu, int item) {
+  using A = VSACTION;
+  switch (menu) {
+    case 152:
+      switch (item) {
+        case 1: return A::kOpen;
+        case 2: return A::kCloseWorksheet;
+        case 3: return A::kCloseProject;
+        case 5: return A::kPageSetup;
+        case 6: return A::kPreview;
+        case 7: return A::kPrint;
+        case 9: return A::kExit;
+        default: return A::kNone;
+      }
+    case 158:
+      switch (item) {
+        case 1: return A::kUndo;
+        case 3: return A::kCut;
+        case 4: return A::kCopy;
+        case 5: return A::kPaste;
+        case 6: return A::kClear;
+        case 9: return A::kSelectAll;
+        case 10: return A::kReplaceCells;
+        case 12: return A::kInsertLine;
+        case 13: return A::kRemoveLine;
+        case 14: return A::kDeleteCell;
+        case 16: return A::kExportClip;
+        case 17: return A::kImportClip;
+        case 19: return A::kInsertSchedule;
+        case 21: return A::kUnderline;
+        case 22: return A::kBold;
+        case 23: return A::kItalic;
+        case 24: return A::kNormal;
+        default: return A::kNone;  // 7 Delete, 26 Find and 27 Repeat go through the keys
+      }
+    case 138:
+      switch (item) {
+        case 1: return A::kTopOfColumn;
+        case 2: return A::kBottomOfColumn;
+        case 4: return A::kLineNumber;
+        default: return A::kNone;
+      }
+    case 166:
+      switch (item) {
+        case 1: return A::kChangeParameters;
+        case 2: return A::kOptimize;
+        case 3: return A::kRecalculate;
+        case 6: return A::kToggleLock;
+        case 8: return A::kHideColumns;
+        case 9: return A::kUnhideColumns;
+        case 11: return A::kBackup;
+        case 12: return A::kRestore;
+        case 14: return A::kTagAccepted;
+        case 15: return A::kAcceptTagged;
+        case 16: return A::kChooseAccepted;
+        case 19: return A::kFilter;
+        case 20: return A::kClearFilter;
+        case 22: return A::kExportCite;
+        default: return A::kNone;  // 4 Sort, 17 AutoNumber, 23 Update from CITE
+      }
+    case 203:
+      switch (item) {
+        case 1: return A::kTagAccepted;
+        case 2: return A::kTagSpreadLumpSum;
+        case 3: return A::kTagEstimatedCost;
+        case 4: return A::kTagSubbyQuote;
+        case 5: return A::kTagIncluded;
+        case 6: return A::kTagUnaccepted;
+        case 7: return A::kResetToEstimated;
+        default: return A::kNone;
+      }
+    case 131: return item >= 1 ? A::kWindowMenu : A::kNone;
+    case 132: return item >= 1 ? A::kModule : A::kNone;
+    case 128: return item >= 1 ? A::kSystem : A::kNone;
+    case 129: return item >= 1 ? A::kHelp : A::kNone;
+    default: return A::kNone;
+  }
+}
+
+int VsActionBuilt(VSACTION action) {
+  // Schedules are chosen through the project's schedule register, which
+  // offers no chooser to this window yet.
+  return action != VSACTION::kInsertSchedule && action != VSACTION::kNone;
+}
+
+VSMENU::VSMENU(const char* name, VSWDW* window) : Window(window) { Load(name); }
+
+namespace {
+
+template <class F>
+void Waiting(F&& action) {
+  WAITSTATE wait;
+  action();
+}
+
+}  // namespace
+
+void VSMENU::DoCommand(int menu, int item) {
+  if (!Window || !Window->VetSheet) return;
+  VSWDW& w = *Window;
+  VETSHEET& s = *w.VetSheet;
+  // Commands that end this window's edit free this menu with it: what they
+  // need afterwards is copied first.
+  PROJECT* project = dynamic_cast<PROJECT*>(s.Project);
+  const int ctrl = plat::IsCtrlDown() ? 1 : 0;
+  using A = VSACTION;
+  const A action = VsActionFor(menu, item);
+  switch (action) {
+    case A::kNone: return;
+    case A::kOpen: ChooseAndOpenProject(); return;
+    case A::kCloseWorksheet: w.Close(); return;
+    case A::kCloseProject: CloseCurrentProject(); return;
+    case A::kPageSetup:
+    case A::kPreview:
+    case A::kPrint:
+      // Ending the sheets' edits frees this window and this menu: only the
+      // copies taken above are used from here on.
+      vetcommands::CloseProjectSheets(project);
+      if (project) PrintVettingReports(*project, item);
+      return;
+    case A::kExit: QuitRequested = 1; return;
+    case A::kUndo: w.RunEditKey(EDITKEY::Undo, 0); break;
+    case A::kCut:
+      if (!w.RunEditKey(EDITKEY::Cut, 0)) return;
+      break;
+    case A::kCopy:
+      if (ctrl) {
+        s.TimedBackup();
+        Waiting([&] { s.CopyToClipboard(); });
+      } else if (!w.RunEditKey(EDITKEY::Copy, 0)) {
+        return;
+      }
+      break;
+    case A::kPaste:
+      if (ctrl) {
+        s.TimedBackup();
+        Waiting([&] { s.PasteFromClipboard(); });
+      } else if (!w.RunEditKey(EDITKEY::Paste, 0)) {
+        return;
+      }
+      break;
+    case A::kClear:
+      s.TimedBackup();
+      Waiting([&] { s.ClearSelectedCells(); });
+      break;
+    case A::kSelectAll: w.SelectAll(); break;
+    case A::kReplaceCells: {
+      int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+      if (!w.Selection(c1, c2, r1, r2)) return;
+      char answer[80] = {};
+      // A cancelled box replaces nothing.
+      if (!AskRequest("Replace ALL Ranged cells with what?", answer) || !answer[0]) return;
+      for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c) {
+          if (!s.GotoRow(r) || s.CurrentRow != r) continue;
+          s.CurrentColumn = c;
+          s.EnterCellText(answer);
+          w.DrawCell(r, c, 0);
+        }
+      break;
+    }
+    case A::kInsertLine:
+      if (s.HasOpenChildren() || !w.RunEditKey(EDITKEY::InsertLine, 0)) return;
+      break;
+    case A::kRemoveLine:
+      // The same step as Ctrl+Del, so that Undo brings the line back.
+      if (!w.RunEditKey(EDITKEY::DeleteLine, 0)) return;
+      break;
+    case A::kDeleteCell:
+      if (ctrl) {
+        s.TimedBackup();
+        Waiting([&] { s.ClearCell(); });
+      } else if (!w.RunEditKey(EDITKEY::DeleteCell, 0)) {
+        return;
+      }
+      break;
+    case A::kExportClip: {
+      int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+      if (!w.Selection(c1, c2, r1, r2)) return;
+      s.TimedBackup();
+      std::string path = "Untitled";
+      if (!VettingHost().ChooseExportFile(path)) return;
+      Waiting([&] { s.ExportBlock(c1, c2, r1, r2, path.c_str()); });
+      break;
+    }
+    case A::kImportClip: {
+      s.TimedBackup();
+      std::string path;
+      if (!VettingHost().ChooseImportFile(path)) return;
+      Waiting([&] { s.Paste(path.c_str(), 1, 1); });
+      break;
+    }
+    case A::kInsertSchedule: return;
+    case A::kUnderline: w.RunEditKey(EDITKEY::Underline, 0); break;
+    case A::kBold: w.RunEditKey(EDITKEY::Bold, 0); break;
+    case A::kItalic: w.RunEditKey(EDITKEY::Italic, 0); break;
+    case A::kNormal: w.RunEditKey(EDITKEY::Normal, 0); break;
+    case A::kTopOfColumn: w.GoToCell(1, s.CurrentColumn); return;
+    case A::kBottomOfColumn: w.GoToCell(s.Rows, s.CurrentColumn); return;
+    case A::kLineNumber: {
+      char answer[80] = {};
+      if (!AskRequest("Line Number", answer)) return;
+      w.GoToRow(std::max(1, std::atoi(answer)));
+      return;
+    }
+    case A::kChangeParameters: s.EditParameters(s.Kind); w.InvalidateAll(); return;
+    case A::kOptimize:
+      if (project) Waiting([&] { project->OptimizeWorksheet(s); });
+      w.InvalidateAll();
+      return;
+    case A::kRecalculate:
+      Waiting([&] { s.Recalculate(); });
+      w.InvalidateAll();
+      return;
+    case A::kToggleLock: w.ToggleLock(); return;
+    case A::kHideColumns:
+    case A::kUnhideColumns: {
+      const int all = action == A::kUnhideColumns;
+      int c1 = s.CurrentColumn, c2 = s.CurrentColumn, r1 = 0, r2 = 0;
+      if (all) c1 = 1, c2 = w.LastColumn();
+      else w.Selection(c1, c2, r1, r2);
+      for (int c = std::max(1, c1); c <= c2 && c <= w.LastColumn(); ++c) {
+        s.Parms.hide[c] = all ? 0 : 1;
+        w.SavedParms.hide[c] = all ? 0 : 1;
+      }
+      if (!all && w.ColumnHidden(s.CurrentColumn)) w.GoToColumn(1);
+      w.InvalidateAll();
+      return;
+    }
+    case A::kBackup: Waiting([&] { s.Backup(""); }); return;
+    case A::kRestore:
+      Waiting([&] {
+        s.Close();
+        s.Restore("");
+        s.Open(RF_UPDATE);
+      });
+      w.InvalidateAll();
+      return;
+    case A::kTagAccepted: s.TagAccepted(); break;
+    case A::kTagSpreadLumpSum: s.TagSpreadLumpSum(); break;
+    case A::kTagEstimatedCost: s.TagEstimatedCost(); break;
+    case A::kTagSubbyQuote: {
+      char answer[80] = {};
+      if (!AskRequest("Which subby NUMBER", answer)) return;
+      const char* end = nullptr;
+      long n = plat::ParseLongC(answer, &end);
+      // Anything but a number 1..10 tags nothing.
+      if (!end || end == answer) n = 0;
+      s.TagSubbyQuote(static_cast<int>(n));
+      break;
+    }
+    case A::kTagIncluded: s.TagIncluded(); break;
+    case A::kTagUnaccepted: s.TagUnaccepted(); break;
+    case A::kResetToEstimated: {
+      const int cost = s.AcceptedCostColumn();
+      if (cost <= 0 || !s.COST) return;
+      const int row = s.CurrentRow, column = s.CurrentColumn;
+      for (int r = 1; r <= s.Rows; ++r) {
+        std::string estimate = s.PeekCell(r, s.COST);
+        if (s.PeekCell(r, cost) != estimate) s.SetCell(r, cost, estimate.c_str());
+      }
+      w.GoToCell(row, column);
+      break;
+    }
+    case A::kAcceptTagged: s.RecalculateAccepted(); break;
+    case A::kChooseAccepted: s.ChooseAcceptedSubcontractor(); break;
+    case A::kFilter: {
+      char answer[80] = {};
+      if (!AskRequest("Enter your criteria", answer)) return;
+      int c1 = s.CurrentColumn, c2 = s.CurrentColumn, r1 = 0, r2 = 0;
+      w.Selection(c1, c2, r1, r2);
+      s.SetFilter(answer, c1, c2);
+      w.InvalidateAll();
+      return;
+    }
+    case A::kClearFilter:
+      s.ClearFilter();
+      w.InvalidateAll();
+      return;
+    case A::kExportCite: s.ExportToCite(); return;
+    case A::kWindowMenu: DoWindowMenu(item); return;
+    case A::kModule: VettingHost().RunModule(this, item); return;
+    case A::kSystem: VettingHost().SystemMenu(item); return;
+    case A::kHelp: VettingHost().HelpMenu(item); return;
+  }
+  if (!WindowAlive(&w) || !w.Sheet) return;
+  if (menu == 158) w.UpdateScrollBars(s.CurrentRow, s.CurrentColumn);
+}
+
+void VSMENU::DoWindowMenu(int item) {
+  if (!Window) return;
+  switch (item) {
+    case 1: VettingHost().RefreshAllProjectWindows(); return;
+    case 2:
+      Window->Hide();
+      if (auto* p = dynamic_cast<PROJECT*>(Window->Project)) p->RefreshSectionWindows();
+      Window->ResizeToWorksheet();
+      Window->Restore();
+      return;
+    case 3: return;  // a vetting sheet keeps no default window size
+    case 4: Window->ToggleFreezeColumns(); return;
+    default: return;
+  }
+}
+
+void VSWDW::PrepareMenu(MENU* menu) {
+  if (!menu) return;
+  menu->ctrlHeld = plat::IsCtrlDown() ? 1 : 0;
+  if (menu->ctrlHeld) {
+    menu->SetItemText(158, 4, "Copy to Clipboard");
+    menu->SetItemText(158, 5, "Paste from Clipboard");
+  } else {
+    menu->SetItemText(158, 4, "&Copy \tCtrl+C");
+    menu->SetItemText(158, 5, "&Paste \tCtrl+V");
+  }
+  const int selected = Sheet && selection.selecting;
+  static const int kSelectionItems[] = {3, 10, 16};
+  for (int item : kSelectionItems) {
+    if (selected) menu->EnableItems(158, item, item);
+    else menu->GrayItems(158, item, item);
+  }
+  if (Sheet && Sheet->LockAllowed) menu->EnableItems(166, 6, 6);
+  else menu->GrayItems(166, 6, 6);
+  static const int kGroups[] = {152, 158, 138, 166, 203};
+  for (int group : kGroups)
+    for (int item = 1; item <= 30; ++item) {
+      VSACTION a = VsActionFor(group, item);
+      if (a != VSACTION::kNone && !VsActionBuilt(a)) menu->GrayItems(group, item, item);
+    }
+}

@@ -1,0 +1,256 @@
+// The estimate summary and the detailed estimate report rendered to the
+// print engine's recording device and read back page by page; the summary's
+// write-back into the section list; one of each to a PDF read back with
+// pdftotext.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <unistd.h>
+
+#include "export_fixture.h"
+#include "platform/printer.h"
+#include "print/printer.h"
+#include "print/printer_defaults.h"
+#include "print/printer_device.h"
+#include "print/print_services.h"
+#include "print/recording_device.h"
+#include "project/project.h"
+#include "support/cups_queue.h"
+#include "support/pdf_reader.h"
+#include "worksheet/fmt.h"
+
+namespace {
+
+class EstimateReportsTest : public billtest::BillTest {
+ protected:
+  void SetUp() override {
+    billtest::BillTest::SetUp();
+    SetPrintServices(&print);
+    SetPrinterDefaults(&defaults);
+    ResetPrinterSetup();
+  }
+  void TearDown() override {
+    ResetPrinterSetup();
+    SetPrintServices(nullptr);
+    SetPrinterDefaults(nullptr);
+    billtest::BillTest::TearDown();
+  }
+  PROJECT* Build() {
+    std::vector<fixture::SECTION> sections = exporttest::Sections();
+    fixture::ITEM steel = billtest::Item("A/4", 2.345, 100, "T");
+    steel.Lines = {"Steel"};
+    fixture::ITEM built = billtest::Item("A/3", 4, 0, "m2");
+    built.Lines = {"Built up rate"};
+    built.RateWorkup = {{"R1", 2}, {"R2", 3}};
+    sections[0].Items.push_back(steel);
+    sections[0].Items.push_back(built);
+    // The section list carries the columns the summary refreshes.
+    fixture::FIXTUREPROJECT& fp = builder->CreateProject("BILL", "Bill items");
+    fixture::WriteParms(fp.ProjectFolder + "BILL.SECTIONPARMS", fixture::SectionColumnsWithMarkups());
+    // (Narrower names keep its records within the project's record length.)
+    std::vector<fixture::COLUMN> codes = fixture::CodeListColumns();
+    codes[1].Width = 10;
+    codes.push_back(fixture::NumberColumn("DJC", 10, 'c', 1, 0, "", 3));
+    codes.push_back(fixture::NumberColumn("COST", 10, 'c', 1, 0, "", 3));
+    codes.push_back(fixture::NumberColumn("%COST", 6, '2', 1));
+    codes.push_back(fixture::NumberColumn("RATE", 8, 'r', 0, 0, "", 2));
+    fixture::WriteParms(fp.ProjectFolder + "BILL.CODELISTPARMS", codes);
+    fp.LoadMasters();
+    if (!builder->WriteResources(fp, billtest::Resources()) || !builder->WriteSections(fp, sections)) return nullptr;
+    builder->Projects.clear();
+    InstallProjectServices();
+    project = Load("BILL");
+    if (!project) return nullptr;
+    project->FirstSection = 1;
+    project->LastSection = 2;
+    project->Decimals[0] = 0;
+    return project;
+  }
+  RECORDINGDEVICE* GivePrinter() {
+    auto d = std::make_unique<RECORDINGDEVICE>();
+    RECORDINGDEVICE* raw = d.get();
+    print.nextDevice = std::move(d);
+    return raw;
+  }
+  // The texts drawn, page by page.
+  static std::vector<std::string> Pages(const RECORDINGDEVICE& dev) {
+    std::vector<std::string> pages;
+    for (const std::string& line : dev.log) {
+      if (line == "startpage") pages.emplace_back();
+      else if (line.rfind("text ", 0) == 0 && !pages.empty()) {
+        // "text x y <text>"
+        size_t a = line.find(' ', 5);
+        size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
+        if (b != std::string::npos) pages.back() += line.substr(b + 1) + "\n";
+      }
+    }
+    return pages;
+  }
+  static bool Has(const std::string& page, const std::string& text) { return page.find(text) != std::string::npos; }
+  std::string ListCell(int row, const char* column) {
+    FMT& list = *project->SectionList;
+    if (!list.Open(RF_READ)) return "<closed>";
+    std::string text = list.PeekCell(row, list.FindColumn(column));
+    list.Close();
+    return text;
+  }
+
+  PRINTSERVICES print;
+  PRINTERDEFAULTS defaults;
+};
+
+TEST_F(EstimateReportsTest, SummaryPrintsTheSectionListAndEachSection) {
+  ASSERT_TRUE(Build());
+  RECORDINGDEVICE* dev = GivePrinter();
+  project->PrintSummary();
+  const std::vector<std::string> pages = Pages(*dev);
+  ASSERT_GE(pages.size(), 3u);
+  EXPECT_TRUE(Has(pages[0], "GENERAL SUMMARY"));
+  EXPECT_TRUE(Has(pages[0], "GS/1"));
+  // Section 3 lies outside the print range.
+  EXPECT_FALSE(Has(pages[0], "Outside t"));
+  bool concrete = false, brick = false;
+  for (size_t i = 1; i < pages.size(); ++i) {
+    concrete = concrete || Has(pages[i], "Concrete");
+    brick = brick || Has(pages[i], "Brick | wall");
+    // The section sheets' own print labels its pages.
+    EXPECT_FALSE(Has(pages[i], "GS/")) << i;
+  }
+  EXPECT_TRUE(concrete);
+  EXPECT_TRUE(brick);
+  EXPECT_FALSE(Ended());
+}
+
+TEST_F(EstimateReportsTest, SummaryWritesTotalsPercentagesAndRatesBack) {
+  ASSERT_TRUE(Build());
+  project->SectionRecord(1)->Quantity = 10;
+  project->Locked = 1;  // a "ProjectLocked" project gets its refreshed list too
+  GivePrinter();
+  project->PrintSummary();
+  const double s1 = project->StoredSectionTotal(1), s2 = project->StoredSectionTotal(2);
+  ASSERT_GT(s1, 1234567.0);
+  EXPECT_EQ(s2, 8);
+  const double total = project->ProjectTotal;
+  EXPECT_NEAR(std::stod(ListCell(1, "%COST")), s1 / total * 100, 0.01);
+  EXPECT_NEAR(std::stod(ListCell(2, "%COST")), s2 / total * 100, 0.01);
+  // The list's rate column is 8 wide: the rate is kept to its whole units.
+  EXPECT_NEAR(std::stod(ListCell(1, "RATE")), s1 / 10, 1.0);
+  EXPECT_EQ(std::stod(ListCell(2, "RATE")), 0.0);  // a section value of 0 gives a rate of 0
+}
+
+TEST_F(EstimateReportsTest, SummaryByCostCategory) {
+  ASSERT_TRUE(Build());
+  project->PrintCostCategories = 1;
+  RECORDINGDEVICE* dev = GivePrinter();
+  project->PrintSummary();
+  const std::vector<std::string> pages = Pages(*dev);
+  ASSERT_GE(pages.size(), 3u);
+  EXPECT_TRUE(Has(pages[0], "GENERAL SUMMARY"));
+  EXPECT_TRUE(Has(pages[0], "TOTALS FOR SELECTED SECTIONS"));
+  EXPECT_TRUE(Has(pages[0], "Labour"));
+  EXPECT_TRUE(Has(pages[1], "TOTALS FOR THIS SECTION"));
+  EXPECT_TRUE(Has(pages[1], "MHRS"));
+  // The build-up of A/3 holds 8 labour hours (2 an m2 over 4 m2) at 10.
+  EXPECT_TRUE(Has(pages[1], "\n8.0\n")) << pages[1];
+  EXPECT_TRUE(Has(pages[1], "\n80.00\n")) << pages[1];
+  // Items priced without a code fall outside the named categories.
+  EXPECT_EQ(Errors("This report will not balance,as there are 'OTHER' CC costs"), 1 + Errors("This report will not balance,as there are 'OTHER' CC costs,in item"));
+  EXPECT_FALSE(Ended());
+}
+
+TEST_F(EstimateReportsTest, DetailedListingWithSubtotalsAndBuildUps) {
+  ASSERT_TRUE(Build());
+  project->AllWorksheetDetails = 1;
+  project->PrintCostCategories = 1;
+  RECORDINGDEVICE* dev = GivePrinter();
+  project->PrintDetailed();
+  const std::vector<std::string> pages = Pages(*dev);
+  ASSERT_GE(pages.size(), 2u);
+  std::string all;
+  for (const std::string& p : pages) all += p;
+  EXPECT_TRUE(Has(pages[0], "Section 'A1'-'Sub & str'"));
+  EXPECT_TRUE(Has(pages[0], "DS/A1/1"));
+  EXPECT_TRUE(Has(all, "DS/*SUB/1"));
+  EXPECT_TRUE(Has(all, "TOTALS FOR THIS SECTION"));
+  // A unit "T" keeps two decimals although the project's quantities have none.
+  EXPECT_TRUE(Has(all, "2.35"));
+  // The build-up of A/3: its rows under the item's quantity as the factor.
+  EXPECT_TRUE(Has(all, "Labourer"));
+  EXPECT_TRUE(Has(all, "4.0x2.0"));
+  EXPECT_FALSE(Ended());
+}
+
+// "*" shows the running total since the start, "**" the same and then
+// resets it, so the next "*" shows only what came after.
+TEST_F(EstimateReportsTest, SubtotalLinesCarryAndResetTheirTotals) {
+  auto subtotal = [](const char* unit, const char* text) {
+    fixture::ITEM item = billtest::Item("", 0, 0, unit);
+    item.Lines = {text};
+    return item;
+  };
+  std::vector<fixture::ITEM> items = {billtest::Item("A", 1, 10),     billtest::Item("B", 1, 20),
+                                      subtotal("*", "Sub one"),         billtest::Item("C", 1, 5),
+                                      subtotal("**", "Sub two"),        billtest::Item("D", 1, 7),
+                                      subtotal("*", "Sub three"),       subtotal("*", "NULL")};
+  ASSERT_TRUE(MakeProject({{"S", "Small", items}}));
+  project->FirstSection = project->LastSection = 1;
+  RECORDINGDEVICE* dev = GivePrinter();
+  project->PrintDetailed();
+  const std::vector<std::string> pages = Pages(*dev);
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string& page = pages[0];
+  // The drawn texts follow the column order: the DJCOST column reads
+  // 10, 20, 30 (sub one), 5, 35 (sub two), 7, 7 (sub three), then the total.
+  const size_t from = page.find("\n10.00\n");
+  ASSERT_NE(from, std::string::npos) << page;
+  EXPECT_NE(page.find("10.00\n20.00\n30.00\n5.00\n35.00\n7.00\n7.00\n", from), std::string::npos) << page;
+  EXPECT_EQ(page.find("NULL"), std::string::npos);
+}
+
+TEST_F(EstimateReportsTest, ReportsReachAPdfFile) {
+  ASSERT_TRUE(Build());
+  const std::string pdf = Folder("BILL") + "reports.pdf";
+  for (int which = 0; which < 2; ++which) {
+    SCOPED_TRACE(which);
+    std::filesystem::remove(pdf);
+    plat::PrintSettings s;
+    s.printer = plat::kPdfFilePrinterName;
+    s.paper = "A4";
+    s.outputFile = pdf;
+    print.nextDevice = std::make_unique<PRINTERDEVICE>(s);
+    if (which == 0) project->PrintSummary();
+    else project->PrintDetailed();
+    const std::string text = testsupport::PdfText(pdf);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find(which == 0 ? "GENERAL SUMMARY" : "TOTALS FOR THIS SECTION"), std::string::npos);
+    EXPECT_NE(text.find("Concrete"), std::string::npos);
+  }
+}
+
+TEST_F(EstimateReportsTest, ReportsReachTheCupsQueue) {
+  REQUIRE_CUPS_QUEUE();
+  ASSERT_TRUE(Build());
+  for (int which = 0; which < 2; ++which) {
+    SCOPED_TRACE(which);
+    // The job's title begins with the project title: a token of this run.
+    const std::string token = "brondel" + std::string(which ? "detail" : "summary") + std::to_string(getpid()) + "x" +
+                              std::to_string(std::chrono::system_clock::now().time_since_epoch().count() % 1000000000);
+    std::snprintf(project->Defaults.Title, sizeof project->Defaults.Title, "%s", token.c_str());
+    plat::PrintSettings s;
+    s.printer = testsupport::CupsQueueName();
+    s.paper = "A4";
+    print.nextDevice = std::make_unique<PRINTERDEVICE>(s);
+    if (which == 0) project->PrintSummary();
+    else project->PrintDetailed();
+    const std::filesystem::path pdf = testsupport::WaitForCupsOutput(token, std::chrono::seconds(90));
+    ASSERT_FALSE(pdf.empty()) << "the job did not arrive";
+    const std::string text = testsupport::PdfText(pdf.string());
+    EXPECT_NE(text.find(which == 0 ? "GENERAL SUMMARY" : "TOTALS FOR THIS SECTION"), std::string::npos) << text;
+    EXPECT_NE(text.find("Concrete"), std::string::npos);
+    std::filesystem::remove(pdf);
+  }
+}
+
+}  // namespace

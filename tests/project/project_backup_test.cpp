@@ -1,0 +1,308 @@
+// Backing up and closing a project: both kinds of backup given back whole
+// by the restore, the archive's record order, a failed backup that leaves
+// the earlier one of the day alone, the backup on close and its choices,
+// the retry question for unsaved resources, and the locks.
+#include "project/project_backup.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "backup_fixture.h"
+#include "platform/files.h"
+#include "project/control_lock.h"
+#include "project/project_open.h"
+#include "project/project_restore.h"
+
+namespace projecttest {
+namespace {
+
+const char kDate[] = "Sat 19 Dec 2026";
+
+// The paths of the plain records and the kinds of the sheet records, in
+// the order the archive holds them ("6", "2:1", "Schedules\x" ...). Record
+// headers are told from body lines by their exact forms.
+std::vector<std::string> RecordOrder(const std::string& archive) {
+  std::vector<std::string> order;
+  std::istringstream in(archive);
+  std::string line;
+  std::getline(in, line);  // the job code
+  const std::regex plain("^0,[0-9]+,(.*)\r$");
+  const std::regex sheet("^(2|5|6|16),([0-9]+)\r$");
+  std::smatch m;
+  while (std::getline(in, line)) {
+    if (std::regex_match(line, m, plain)) order.push_back(m[1]);
+    else if (std::regex_match(line, m, sheet)) order.push_back(m[1].str() == "2" ? "2:" + m[2].str() : m[1].str());
+  }
+  return order;
+}
+
+int Position(const std::vector<std::string>& order, const std::string& what) {
+  for (size_t i = 0; i < order.size(); ++i)
+    if (order[i] == what) return static_cast<int>(i);
+  return -1;
+}
+
+class ProjectBackupTest : public BackupTest {};
+
+TEST_F(ProjectBackupTest, EitherKindOfBackupIsRestoredWithEveryFileAsItWas) {
+  struct CASE {
+    int compress;
+    std::string chosen;  // the file the user picks for the restore
+  } cases[] = {
+      {1, backups + "DEMO " + kDate + ".backup"},
+      {0, backups + "DEMO " + kDate + ".Dir/DEMO.CONTROL"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.compress ? "archive" : "folder");
+    backupHost.Compress = c.compress;
+    PROJECT* p = Open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->Lock(CONTROLLOCK::kExclusive), 1);
+    ASSERT_EQ(BackupProject(*p, 0), 1);
+    EXPECT_EQ(Said("inform").back(), "Project Backup Successful");
+    CloseProject(p, 1);
+    EXPECT_EQ(OpenProjects[0], nullptr);
+    const auto before = Snapshot(Folder());
+    ASSERT_TRUE(before.count("DEMO.Currencies") && before.count("RATES/DEMO.r1") && before.count("DEMO.Area"));
+
+    std::filesystem::rename(Folder(), root + "DEMO.before");
+    ASSERT_EQ(RestoreProjectFrom(c.chosen), 1) << (Said("error").empty() ? "" : Said("error").back());
+    EXPECT_EQ(Said("inform").back(), "Restore Successful");
+    const auto after = Snapshot(Folder());
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [path, bytes] : before) {
+      auto it = after.find(path);
+      ASSERT_NE(it, after.end()) << path << " was not restored";
+      EXPECT_EQ(it->second, bytes) << path << " differs after the restore";
+    }
+    // Nothing of the project lingers open after the restore's own check.
+    for (PROJECT* open : OpenProjects) EXPECT_EQ(open, nullptr);
+    std::filesystem::remove_all(Folder());
+    std::filesystem::rename(root + "DEMO.before", Folder());
+  }
+  // The folder copy leaves the worksheets' own backups out.
+  EXPECT_FALSE(std::filesystem::exists(backups + "DEMO " + kDate + ".Dir/BackUp"));
+  EXPECT_TRUE(std::filesystem::exists(backups + "DEMO " + kDate + ".Dir/Vetting/DEMO.ROOF"));
+}
+
+TEST_F(ProjectBackupTest, TheArchiveHoldsItsRecordsInTheirOrderAndEndsWithTheExactCopies) {
+  backupHost.Compress = 1;
+  PROJECT* p = Open();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(BackupProject(*p, 0), 1);
+  const std::string archive = ReadBytes(backups + "DEMO " + kDate + ".backup");
+  ASSERT_EQ(archive.substr(0, 6), "DEMO\r\n");
+  const auto order = RecordOrder(archive);
+  ASSERT_FALSE(order.empty());
+  // Parameter files first, then the named settings files in their order.
+  int k = 0;
+  auto isParms = [](std::string name) {
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return name.find("PARMS") != std::string::npos;
+  };
+  while (k < static_cast<int>(order.size()) && isParms(order[k])) ++k;
+  for (size_t i = k; i < order.size(); ++i) EXPECT_FALSE(isParms(order[i])) << order[i];
+  ASSERT_GT(k, 3);
+  EXPECT_EQ(order[k], "DEMO.Control");
+  EXPECT_LT(Position(order, "DEMO.Control"), Position(order, "DEMO.DEFAULTS"));
+  EXPECT_LT(Position(order, "DEMO.DEFAULTS"), Position(order, "6"));
+  EXPECT_LT(Position(order, "6"), Position(order, "5"));
+  EXPECT_LT(Position(order, "5"), Position(order, "Schedules\\DEMO.SCHLISTDATA"));
+  EXPECT_LT(Position(order, "Schedules\\DEMO.SCHLISTDATA"), Position(order, "2:1"));
+  EXPECT_LT(Position(order, "2:1"), Position(order, "2:2"));
+  EXPECT_LT(Position(order, "2:2"), Position(order, "Vetting\\DEMO.ROOF"));
+  // The exact copies come last, each file once.
+  for (const char* copy : {"DEMO.CODELIST", "DEMO.RESOURCES", "DEMO.b0", "DEMO.Currencies", "DEMO.Area", "DEMO.SUM",
+                           "RATES\\DEMO.r1"}) {
+    SCOPED_TRACE(copy);
+    EXPECT_GT(Position(order, copy), Position(order, "Vetting\\DEMO.ROOF"));
+    EXPECT_EQ(std::count(order.begin(), order.end(), copy), 1);
+  }
+  EXPECT_EQ(Position(order, "BackUp\\DEMO.b0"), -1);
+  // A file without a final line end of two lines counts 2, the rule the
+  // reader relies on to take the body exactly.
+  EXPECT_NE(archive.find("0,2,RATES\\DEMO.r1\r\nrate workup bytes\r\nwithout a final line end\n"), std::string::npos);
+}
+
+// A backup that fails leaves the earlier backup of the day as it was.
+bool gFailRenames = false;
+bool FailRenames(plat::FileOp op, std::string_view) { return gFailRenames && op == plat::FileOp::kRename; }
+
+TEST_F(ProjectBackupTest, AFailedSecondBackupOfTheDayLeavesTheFirstWhole) {
+  PROJECT* p = Open();
+  ASSERT_NE(p, nullptr);
+  for (int compress : {1, 0}) {
+    SCOPED_TRACE(compress ? "archive" : "folder");
+    backupHost.Compress = compress;
+    ASSERT_EQ(BackupProject(*p, 0), 1);
+    const std::string first = backups + "DEMO " + kDate + (compress ? ".backup" : ".Dir");
+    // A second one succeeds and replaces it whole.
+    WriteBytes(Folder() + "DEMO.Currencies", std::string(kCurrencies) + "changed\r\n");
+    ASSERT_EQ(BackupProject(*p, 0), 1);
+    // A third one fails at the last step.
+    WriteBytes(Folder() + "DEMO.Currencies", "third\r\n");
+    plat::SetFileFaultHook(FailRenames);
+    gFailRenames = true;
+    EXPECT_EQ(BackupProject(*p, 0), 0);
+    gFailRenames = false;
+    plat::SetFileFaultHook(nullptr);
+    EXPECT_EQ(Said("inform").back(), "Project Backup NOT SUCCESSFUL,Disk FULL,Deleting Backup");
+    const std::string second = compress ? ReadBytes(first) : Snapshot(first)["DEMO.Currencies"];
+    EXPECT_NE(second.find("changed"), std::string::npos);
+    EXPECT_EQ(second.find("third"), std::string::npos);
+    // Nothing half-written is left beside it.
+    for (const auto& e : std::filesystem::directory_iterator(backups))
+      EXPECT_EQ(e.path().string().find(".partial"), std::string::npos) << e.path();
+    for (const auto& e : std::filesystem::directory_iterator(backups))
+      EXPECT_EQ(e.path().string().find(".old"), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(ProjectBackupTest, ATargetInsideTheDataFolderOrACancelledChoiceMakesNoBackup) {
+  PROJECT* p = Open();
+  ASSERT_NE(p, nullptr);
+  backupHost.SavePaths = {root + "inside", ""};
+  EXPECT_EQ(BackupProject(*p, 1), 0);
+  EXPECT_EQ(Said("error").back(), "Cannot BACKUP project into itself");
+  EXPECT_FALSE(std::filesystem::exists(root + "inside.Dir"));
+  const size_t informs = Said("inform").size();
+  EXPECT_EQ(BackupProject(*p, 1), 0);  // cancelled: nothing said
+  EXPECT_EQ(Said("inform").size(), informs);
+  ASSERT_EQ(backupHost.Steps.size(), 2u);
+  EXPECT_EQ(backupHost.Steps[0], "save Select Folder for Backup " + backups + "DEMO in " + backups);
+  // A folder of that name that is no backup of the project is never replaced.
+  std::filesystem::create_directories(backups + "Letters.Dir");
+  WriteBytes(backups + "Letters.Dir/to the client.txt", "keep me");
+  backupHost.SavePaths = {backups + "Letters"};
+  EXPECT_EQ(BackupProject(*p, 1), 0);
+  EXPECT_EQ(Said("error").back(), "Cannot BACKUP into '" + backups + "Letters.Dir',It is not a backup of 'DEMO'");
+  EXPECT_EQ(ReadBytes(backups + "Letters.Dir/to the client.txt"), "keep me");
+  // A chosen name keeps a ".Dir" it already has.
+  backupHost.SavePaths = {backups + "Chosen.DIR"};
+  EXPECT_EQ(BackupProject(*p, 1), 1);
+  EXPECT_TRUE(std::filesystem::exists(backups + "Chosen.DIR/DEMO.Control"));
+}
+
+TEST_F(ProjectBackupTest, ClosingBacksUpOnlyAChangedProjectThatAsksForItAsThePreferencesSay) {
+  struct CASE {
+    const char* name;
+    int changed, projectWants, onClose, ask, compress;
+    std::vector<int> answers, ticked;  // the dialog's choice and compress box
+    const char* made;                  // "" none
+  } cases[] = {
+      {"unchanged", 0, 1, 1, 0, 0, {}, {}, ""},
+      {"project does not ask", 1, 0, 1, 0, 0, {}, {}, ""},
+      {"preference off", 1, 1, 0, 0, 0, {}, {}, ""},
+      {"folder", 1, 1, 1, 0, 0, {}, {}, ".Dir"},
+      {"archive", 1, 1, 1, 0, 1, {}, {}, ".backup"},
+      {"dialog cancelled", 1, 1, 1, 1, 0, {0}, {0}, ""},
+      {"dialog ticks compress", 1, 1, 1, 1, 0, {1}, {1}, ".backup"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(backups);
+    std::filesystem::create_directories(backups);
+    backupHost.OnClose = c.onClose;
+    backupHost.Ask = c.ask;
+    backupHost.Compress = c.compress;
+    backupHost.DialogAnswers = c.answers;
+    backupHost.DialogCompress = c.ticked;
+    backupHost.Steps.clear();
+    backupHost.SavePaths = {backups + "DEMO " + kDate};
+    PROJECT* p = Open();
+    ASSERT_NE(p, nullptr);
+    p->Changed = c.changed;
+    p->BackupOnClose = c.projectWants;
+    CloseProject(p, 1);
+    EXPECT_EQ(CurrentProject, nullptr);
+    std::vector<std::string> made;
+    for (const auto& e : std::filesystem::directory_iterator(backups)) made.push_back(e.path().filename().string());
+    if (!*c.made) {
+      EXPECT_TRUE(made.empty());
+    } else {
+      ASSERT_EQ(made.size(), 1u);
+      EXPECT_EQ(made[0], std::string("DEMO ") + kDate + c.made);
+    }
+    EXPECT_EQ(backupHost.Steps.empty(), !c.ask || !c.changed) << "the dialog runs only when asked for";
+    // The preference is left as it was.
+    EXPECT_EQ(backupHost.Compress, c.compress);
+    // The lock is gone: another holder takes the project exclusively.
+    CONTROLLOCK other;
+    EXPECT_EQ(other.Take(Folder() + "DEMO.CONTROL", CONTROLLOCK::kExclusive), 1);
+  }
+}
+
+TEST_F(ProjectBackupTest, ClosingMakesTheProjectInTheHighestRemainingSlotCurrent) {
+  for (const char* copy : {"B", "C"}) {
+    std::filesystem::copy(Folder(), root + copy + ".Dir", std::filesystem::copy_options::recursive);
+    std::filesystem::rename(root + copy + ".Dir/DEMO.Control", root + copy + ".Dir/" + copy + ".Control");
+  }
+  PROJECT* a = Open();
+  PROJECT* b = Open("B");
+  PROJECT* c = Open("C");
+  ASSERT_TRUE(a && b && c);
+  ASSERT_EQ(OpenProjects[2], c);
+  b->Activate();
+  CloseProject(b, 1);
+  EXPECT_EQ(CurrentProject, c);
+  a->Activate();
+  CloseProject(c, 1);  // not the current one: the highest left still becomes current
+  EXPECT_EQ(CurrentProject, a);
+  CloseProject(a, 1);
+  EXPECT_EQ(CurrentProject, nullptr);
+}
+
+TEST_F(ProjectBackupTest, AProjectInUseElsewhereClosesWithoutItsBackup) {
+  backupHost.OnClose = 1;
+  PROJECT* p = Open();
+  ASSERT_NE(p, nullptr);
+  p->Changed = 1;
+  p->BackupOnClose = 1;
+  CONTROLLOCK other;
+  ASSERT_EQ(other.Take(Folder() + "DEMO.CONTROL", CONTROLLOCK::kShared), 1);
+  CloseProject(p, 1);
+  EXPECT_EQ(Said("error").back(), "Cannot PROCEED,Project in USE");
+  EXPECT_TRUE(std::filesystem::is_empty(backups));
+}
+
+TEST_F(ProjectBackupTest, UnsavedResourcesAreOfferedAgainUntilTheUserGivesThemUp) {
+  PROJECT* p = Open();
+  ASSERT_NE(p, nullptr);
+  PENDINGRESOURCE pending;
+  std::snprintf(pending.Record.Code, sizeof pending.Record.Code, "NEW1");
+  p->NewResources.push_back(pending);
+  p->OwnResources->ReadOnly = 1;  // every write of the library fails
+  services.Answers = {1, 0};      // retry once, then give up
+  CloseProject(p, 1);
+  const auto asked = Said("confirm");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "Cannot Save - 'NEW1',RETRY");
+  EXPECT_EQ(OpenProjects[0], nullptr);
+}
+
+TEST_F(ProjectBackupTest, TheBackupCommandLeavesTheProjectWithItsSharedHold) {
+  backupHost.Ask = 1;
+  backupHost.DialogAnswers = {1, 0};
+  backupHost.DialogCompress = {1};
+  backupHost.SavePaths = {backups + "Asked"};
+  PROJECT* p = Open();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(BackupCommand(*p), 1);
+  EXPECT_TRUE(std::filesystem::exists(backups + "Asked.backup"));
+  EXPECT_EQ(backupHost.Compress, 0);
+  CONTROLLOCK other;
+  EXPECT_EQ(other.Take(Folder() + "DEMO.CONTROL", CONTROLLOCK::kExclusive), 0);
+  EXPECT_EQ(other.Take(Folder() + "DEMO.CONTROL", CONTROLLOCK::kShared), 1);
+  other.Release();
+  EXPECT_EQ(BackupCommand(*p), 0);  // cancelled in the dialog
+  // Held shared elsewhere: no exclusive hold, no backup.
+  backupHost.Ask = 0;
+  ASSERT_EQ(other.Take(Folder() + "DEMO.CONTROL", CONTROLLOCK::kShared), 1);
+  EXPECT_EQ(BackupCommand(*p), 0);
+  EXPECT_EQ(Said("error").back(), "Cannot PROCEED,Project in USE");
+}
+
+}  // namespace
+}  // namespace projecttest

@@ -1,0 +1,31 @@
+// The accepted-subcontractor dialog: the texts of a row and which
+// subcontractor a radio button chooses.
+#include "vetting/select_accepted_dialog.h"
+
+#include <gtest/gtest.h>
+
+using namespace vetting;
+
+TEST(SelectAcceptedRows, RowTextsAndTheShareOfTheEstimate) {
+  SUBBYDETAILS d;
+  d.Name = "Sparks";
+  d.Quotation = 10000;
+  d.Discount = 5;
+  d.Discounted = 9500;
+  ACCEPTEDROW r = AcceptedRowTexts(d, 4750, 19000);
+  EXPECT_EQ(r.name, "Sparks");
+  EXPECT_EQ(r.quote, "10000.0");
+  EXPECT_EQ(r.discount, "5.0");
+  EXPECT_EQ(r.adjusted, "9500.0");
+  EXPECT_EQ(r.vetted, "4750.0");
+  EXPECT_EQ(r.share, "25.00");
+  // No estimate: the share stays empty rather than dividing by zero.
+  EXPECT_EQ(AcceptedRowTexts(d, 4750, 0).share, "");
+}
+
+TEST(SelectAcceptedRows, OnlyTheRowRadiosChooseASubby) {
+  struct Case {
+    int id, subby;
+  } cases[] = {{9, 1}, {16, 2}, {30, 4}, {72, 10}, {101, 14}, {1, 0}, {2, 0}, {3, 0}, {164, 0}};
+  for (const Case& c : cases) EXPECT_EQ(SubbyOfRadio(c.id), c.subby) << c.id;
+}

@@ -1,0 +1,197 @@
+// The transfer of accepted amounts: a loaded project with two sections and
+// three vetting sheets, read back through the bill-item reader with vetted
+// amounts; the error report's lines; a second transfer leaves every file as
+// the first did; a template without VETAMT writes nothing.
+#include "vetting/transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "base/recfile.h"
+#include "project/bqitem.h"
+#include "project/project_fixture.h"
+#include "vetting/vetting_host.h"
+#include "vetting/vetting_sheets.h"
+
+namespace {
+
+struct VLINE {
+  std::string ref;
+  double cost;
+};
+
+class Transfer : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    cwd = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    SetVettingHost(&host);
+    builder->WriteProgramFiles();
+    fixture::FIXTUREPROJECT& fp = builder->CreateProject("VT", "Transfer", "", true);
+    fixture::SECTION a{"A", "First", {}}, b{"B", "Second", {}};
+    a.Items.push_back({"A1", {"Site establishment"}, "item", 1, 2500, "", {}, {}});
+    a.Items.push_back({"A2", {"Hoarding", "1.8 m high"}, "m", 120, 18.5, "", {}, {}});
+    a.Items.push_back({"A3", {"Own work"}, "nr", 2, 50, "*OWN", {}, {}});
+    a.Items.push_back({"A4", {"Not vetted"}, "nr", 3, 100, "", {}, {}});
+    a.Items.push_back({"A5", {"Nothing"}, "nr", 0, 0, "", {}, {}});
+    b.Items.push_back({"A1", {"Same reference again"}, "nr", 1, 10, "", {}, {}});
+    ASSERT_TRUE(builder->WriteSections(fp, {a, b}));
+    builder->Projects.clear();
+    InstallProjectServices();
+    project = Load("VT");
+    ASSERT_NE(project, nullptr);
+    ASSERT_GT(project->VetAmountColumn, 0);
+
+    WriteList({"P1", "", "P2", "P3"});
+    WriteSheet("P1", {{"A1", 2000}, {"A2", 1000}, {"Z9", 50}, {"", 7}, {"", 0}});
+    WriteSheet("P2", {{"A2", 500}, {"A3", 999}});
+    WriteSheet("P3", {{"B9", 100}, {"", 20}});
+  }
+  void TearDown() override {
+    SetVettingHost(nullptr);
+    std::filesystem::current_path(cwd);
+    ProjectTest::TearDown();
+  }
+  void WriteList(const std::vector<std::string>& codes) {
+    SCLIST list(project);
+    ASSERT_TRUE(list.Open(RF_UPDATE));
+    for (size_t i = 0; i < codes.size(); ++i) {
+      if (i > 0) {
+        list.GotoRow(list.Rows);
+        list.ClearRecordBuffer();
+        ASSERT_TRUE(list.AddRecord());
+      } else {
+        list.GotoRow(1);
+      }
+      list.SetCell(list.CurrentRow, 1, codes[i].c_str());
+      list.SetCell(list.CurrentRow, 2, ("Package " + codes[i]).c_str());
+    }
+    list.Close();
+  }
+  void WriteSheet(const std::string& code, const std::vector<VLINE>& lines) {
+    plat::CreateFolder(project->VettingFolder);
+    VETSHEET sheet(project, code);
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    const int cost = sheet.AcceptedCostColumn();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) {
+        sheet.GotoRow(sheet.Rows);
+        sheet.ClearRecordBuffer();
+        ASSERT_TRUE(sheet.AddRecord());
+      } else {
+        sheet.GotoRow(1);
+      }
+      sheet.SetCell(sheet.CurrentRow, 1, lines[i].ref.c_str());
+      sheet.SetCell(sheet.CurrentRow, 2, "B");
+      sheet.SetCell(sheet.CurrentRow, cost, FormatNumber(lines[i].cost));
+    }
+    sheet.Close();
+  }
+  // Reference, amount read with vetted amounts and the VETAMT cell's text
+  // of every item of a section.
+  struct VETTED {
+    std::string ref, amount, cell;
+    bool operator==(const VETTED&) const = default;
+  };
+  std::vector<VETTED> Vetted(int section) {
+    std::vector<VETTED> out;
+    project->UseVettedAmounts = 1;
+    EWS sheet(project, -1, section);
+    EXPECT_TRUE(sheet.Open(RF_READ));
+    BQITEM item(project, &sheet);
+    while (item.ReadNext())
+      out.push_back({item.Reference, item.CostText, sheet.PeekCell(item.AmountLine, project->VetAmountColumn)});
+    sheet.Close();
+    project->UseVettedAmounts = 0;
+    return out;
+  }
+  std::vector<std::string> Messages(const char* what) {
+    std::vector<std::string> out;
+    for (const auto& c : services.Calls)
+      if (c.what == what) out.push_back(c.text);
+    return out;
+  }
+  std::map<std::string, std::string> ProjectFiles() {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(Folder("VT")))
+      if (e.is_regular_file()) out[e.path().string()] = projecttest::ReadBytes(e.path().string());
+    return out;
+  }
+
+  std::filesystem::path cwd;
+  RECORDINGVETTINGHOST host;
+  PROJECT* project = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Transfer, AcceptedAmountsReachTheEstimateThroughTheirReferences) {
+  ASSERT_EQ(TransferAcceptedQuotes(project), 1);
+
+  using P = std::vector<VETTED>;
+  // A1 and A2 from the sheets (A2 from two sheets), A3 its own amount as an
+  // unvetted item, A4 and A5 nothing; the second A1 line gets 0.
+  EXPECT_EQ(Vetted(1), (P{{"A1", "2000.0", "2000.0"},
+                          {"A2", "1500.0", "1500.0"},
+                          {"A3", "100.0", "100.0"},
+                          {"A4", "0.0", ""},
+                          {"A5", "0.0", ""}}));
+  EXPECT_EQ(Vetted(2), (P{{"A1", "0.0", "0.0"}}));
+
+  EXPECT_EQ(Messages("inform").back(), "Transfer Complete (4649 <=> 3500)");
+  const std::string report = projecttest::ReadBytes(root + "Vetting Error Report");
+  EXPECT_NE(report.find("P1,4,Blank BQREF found in this Vetting Sheet\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("P1,5,"), std::string::npos) << "a blank reference without cost is no error";
+  EXPECT_NE(report.find("P3,2,Blank BQREF found in this Vetting Sheet\n"), std::string::npos);
+  EXPECT_NE(report.find("P3,2,ACCEPTED Column Total Incorrect - 120 <=> 100\n"), std::string::npos);
+  EXPECT_EQ(report.find("P1,5,ACCEPTED"), std::string::npos) << "7 is within the tolerance";
+  EXPECT_NE(report.find(",BQREF A4 not found in Vetting Sheets\n"), std::string::npos);
+  EXPECT_EQ(report.find("A5"), std::string::npos) << "an item without amount is not reported";
+  EXPECT_NE(report.find(",0,BQREF 'Z9'(=50) not found in Estimate Worksheets\n"), std::string::npos);
+  EXPECT_NE(report.find(",0,BQREF 'A3'(=999) not found in Estimate Worksheets\n"), std::string::npos);
+  EXPECT_NE(report.find(",0,BQREF 'B9'(=100) not found in Estimate Worksheets\n"), std::string::npos);
+  ASSERT_FALSE(host.Calls.empty());
+  EXPECT_EQ(host.Calls.back(), "PreviewErrorReport Vetting Error Report Vetting Coding Errors");
+}
+
+TEST_F(Transfer, ASecondTransferLeavesEveryFileAsTheFirst) {
+  ASSERT_EQ(TransferAcceptedQuotes(project), 1);
+  const auto first = ProjectFiles();
+  const std::string report = projecttest::ReadBytes(root + "Vetting Error Report");
+  ASSERT_EQ(TransferAcceptedQuotes(project), 1);
+  const auto second = ProjectFiles();
+  for (const auto& [name, bytes] : first) {
+    auto it = second.find(name);
+    ASSERT_NE(it, second.end()) << name;
+    if (it->second == bytes) continue;
+    size_t at = 0;
+    while (at < bytes.size() && at < it->second.size() && bytes[at] == it->second[at]) ++at;
+    ADD_FAILURE() << name << " differs at byte " << at << ": " << plat::PrintableName(bytes.substr(at, 40)) << " / "
+                  << plat::PrintableName(it->second.substr(at, 40));
+  }
+  EXPECT_EQ(second.size(), first.size());
+  EXPECT_EQ(projecttest::ReadBytes(root + "Vetting Error Report"), report) << "the report starts afresh";
+}
+
+TEST_F(Transfer, NoVetamtColumnWritesNothing) {
+  const auto before = ProjectFiles();
+  project->EstimateTemplate.reset();
+  EXPECT_EQ(TransferAcceptedQuotes(project), 0);
+  EXPECT_EQ(ProjectFiles(), before);
+  ASSERT_FALSE(Messages("error").empty());
+  EXPECT_EQ(Messages("error").back(), "The estimate has no VETAMT column,Nothing has been transferred");
+}
+
+TEST_F(Transfer, TooManyReferencesAbandonTheRunBeforeWriting) {
+  std::vector<VLINE> many;
+  for (int i = 0; i < vetting::kMaxReferences; ++i) many.push_back({"R" + std::to_string(i), 1});
+  WriteSheet("P2", many);  // 10,000 of its own plus P1's four: one too many
+  const auto before = ProjectFiles();
+  EXPECT_EQ(TransferAcceptedQuotes(project), 0);
+  EXPECT_EQ(Messages("error").back(), "Max Number of BQREF's exceeded");
+  EXPECT_EQ(ProjectFiles(), before);
+  for (const auto& m : Messages("inform")) EXPECT_EQ(m.find("Transfer Complete"), std::string::npos);
+}

@@ -1,0 +1,273 @@
+// Overwrite against Update, the generation options, STOP at the last
+// section and while the sheets are written, and codes and references with
+// awkward bytes.
+#include "vetting/vetgen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/paths.h"
+#include "platform/files.h"
+#include "vetgen_fixture.h"
+
+namespace {
+
+using namespace vetgentest;
+using fixture::SECTION;
+using ROWS = std::vector<std::vector<std::string>>;
+
+CELLS Row(const char* ref, const char* description, const char* qty, const char* rate, const char* cost,
+          const char* scde) {
+  return {{"BQREF", ref}, {"DESCRIPTION", description}, {"UNIT", "m2"}, {"QTY", qty},
+          {"RATE", rate}, {"COST", cost},               {"SCDE", scde}};
+}
+
+class UpdateTest : public VetGenTest {
+ protected:
+  void MakeEstimate() {
+    ASSERT_TRUE(Make({SECTION{"A", "Roof", {Item("A1", 10, 15, "ROOF"), Item("A2", 4, 2.5, "ROOF")}},
+                      SECTION{"B", "Walls", {Item("W1", 2, 0, "")}}}));
+    WLINE labour;
+    labour.Cells = {{"DESCRIPTION", "Labour"}, {"UNIT", "hr"}, {"QTY", "3"}, {"RATE", "5"}, {"SCDE", "ROOF"}};
+    Chain(2, 1, "RATE", {labour});
+  }
+  // A surveyor's entries on a vetting sheet, then the accepted columns.
+  void Enter(const std::string& code, int row, const CELLS& cells) {
+    VETSHEET sheet(project, code);
+    sheet.ReadOnly = 0;
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    for (const auto& [name, text] : cells) sheet.SetCell(row, sheet.FindColumn(name), text.c_str());
+    sheet.RecalculateAccepted();
+    sheet.WriteHeader();
+    sheet.Close();
+  }
+  void ChangeEstimate(int section, int row, const CELLS& cells) {
+    project->Locked = 0;
+    SetCells(section, row, cells, 1);
+  }
+  static ROWS Strip(ROWS rows, int last) {
+    for (auto& r : rows) {
+      r.resize(static_cast<size_t>(last));
+      for (auto& cell : r)
+        if (!cell.empty() && cell.back() == '#') cell.pop_back();
+    }
+    return rows;
+  }
+};
+
+TEST_F(UpdateTest, UpdateKeepsTheQuotesAndMatchesOverwriteInTheEstimatesColumns) {
+  MakeEstimate();
+  ASSERT_EQ(Run(), 1) << ReportText();
+  const ROWS first = Sheet("ROOF", 14);
+  ASSERT_EQ(first.size(), 5u);  // A1, A2, W1's header and labour, and the closing line
+  EXPECT_EQ(first[0][0], "A1");
+  EXPECT_EQ(first[2][0], "W1");
+  EXPECT_EQ(first[3][4], "Labour");
+  Enter("ROOF", 1, {{"RATE1", "14"}, {"AMOUNT1", "140"}, {"TAG1", "#"}});
+  Enter("ROOF", 2, {{"AMOUNT2", "9"}, {"TAG2", " EC"}});
+  EXPECT_EQ(Sheet("ROOF")[0][10], "140.0");
+
+  // No change to the estimate: every byte stays.
+  const std::string before = SheetBytes("ROOF");
+  ui.Action = 2;
+  ui.Calls.clear();
+  ASSERT_EQ(Run(), 1) << ReportText();
+  EXPECT_TRUE(ui.Called("action:Vetting Sheets already exist,Choose an Action"));
+  EXPECT_FALSE(ui.Called("options"));  // the stored options serve
+  EXPECT_EQ(SheetBytes("ROOF"), before);
+
+  // A changed quantity is marked; the quotes and tags stay and are accepted
+  // again; the sheet does not grow.
+  ChangeEstimate(1, 1, {{"QTY", "12"}});
+  ASSERT_EQ(Run(), 1) << ReportText();
+  const ROWS updated = Sheet("ROOF", 17);
+  ASSERT_EQ(updated.size(), 5u);
+  EXPECT_EQ(updated[0][6], "12.0#");
+  EXPECT_EQ(updated[0][8], "180.0");
+  EXPECT_EQ(updated[0][11], "14");
+  EXPECT_EQ(updated[0][12], "140");
+  EXPECT_EQ(updated[0][13], "#");
+  EXPECT_EQ(updated[0][10], "140.0");  // accepted: subby 1's amount
+  EXPECT_EQ(updated[0][9], "11.666667");  // over the marked quantity's number
+  EXPECT_EQ(updated[1][15], "9");
+  EXPECT_EQ(updated[1][16], " EC");
+  EXPECT_EQ(updated[1][10], "10.0");  // nobody accepted: the estimate
+
+  // A second Update changes nothing more.
+  const std::string afterUpdate = SheetBytes("ROOF");
+  ASSERT_EQ(Run(), 1);
+  EXPECT_EQ(SheetBytes("ROOF"), afterUpdate);
+
+  // Overwrite builds the same estimate columns without the quotes.
+  ui.Action = 1;
+  ASSERT_EQ(Run(), 1);
+  EXPECT_TRUE(ui.Called("options"));
+  const ROWS fresh = Sheet("ROOF", 17);
+  EXPECT_EQ(Strip(updated, 9), Strip(fresh, 9));
+  EXPECT_EQ(fresh[0][6], "12.0");
+  EXPECT_EQ(fresh[0][12], "");
+  EXPECT_EQ(fresh[0][10], "180.0");
+}
+
+TEST_F(UpdateTest, LinesThatLeftTheEstimateStayWithoutCostsAndNewOnesAreAdded) {
+  MakeEstimate();
+  ASSERT_EQ(Run(), 1);
+  Enter("ROOF", 2, {{"AMOUNT1", "9"}, {"TAG1", "#"}});
+  // A2 moves to another package; A3 comes in.
+  project->Locked = 0;
+  Rows(1, {Row("A1", "Item A1", "10", "15", "150", "ROOF"), {}, Row("A2", "Item A2", "4", "2.5", "10", "GROUND"), {},
+           Row("A3", "Item A3", "1", "7", "7", "ROOF")});
+  ui.Action = 2;
+  ASSERT_EQ(Run(), 1) << ReportText();
+  const ROWS rows = Sheet("ROOF", 13);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[1][0], "A2");
+  EXPECT_EQ(rows[1][8], "");       // its cost is no longer the estimate's
+  EXPECT_EQ(rows[1][12], "9");     // the quote stays
+  EXPECT_EQ(rows[1][10], "9.0");   // and is still accepted
+  EXPECT_EQ(rows[5][0], "A3");  // after the rows that were there
+  EXPECT_EQ(rows[5][8], "7.0");
+}
+
+TEST_F(UpdateTest, OptionsComeFromTheDialogOnAFirstRunAndEveryOverwrite) {
+  MakeEstimate();
+  ui.SetChosen = true;
+  ui.Chosen = {0, 1, 1, 1};
+  ASSERT_EQ(Run(), 1);
+  EXPECT_EQ(ui.Shown, vetting::VETGENOPTIONS());
+  EXPECT_EQ(projecttest::ReadBytes(Vetting() + "Generate Options"), "0\n1\n1\n1\n");
+  // Overwrite shows the defaults again, whatever was stored.
+  ui.Action = 1;
+  ui.SetChosen = false;
+  ASSERT_EQ(Run(), 1);
+  EXPECT_EQ(ui.Shown, vetting::VETGENOPTIONS());
+  EXPECT_EQ(projecttest::ReadBytes(Vetting() + "Generate Options"), "1\n0\n0\n0\n");
+}
+
+TEST_F(UpdateTest, CancelAbortAndOverwriteCancelledLeaveTheSheetsAsTheyWere) {
+  MakeEstimate();
+  ASSERT_EQ(Run(), 1);
+  const std::string sheet = SheetBytes("ROOF");
+  const std::string options = projecttest::ReadBytes(Vetting() + "Generate Options");
+  struct CASE {
+    const char* name;
+    int action, proceed;
+  } cases[] = {{"abort", 3, 1}, {"box closed", 0, 1}, {"overwrite, options cancelled", 1, 0}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.Action = c.action;
+    ui.Proceed = c.proceed;
+    stopping.Clear();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(SheetBytes("ROOF"), sheet);
+    EXPECT_EQ(projecttest::ReadBytes(Vetting() + "Generate Options"), options);
+    EXPECT_FALSE(Shown("inform", kGenerationComplete));
+    // The shared hold is back: another whole-project operation may run.
+    EXPECT_TRUE(project->Lock(1));
+    project->Lock(3);
+  }
+}
+
+TEST_F(UpdateTest, StopInTheLastSectionTouchesNoSheet) {
+  MakeEstimate();
+  ASSERT_EQ(Run(), 1);
+  const std::string sheet = SheetBytes("ROOF");
+  ui.Action = 1;  // even Overwrite
+  ui.Calls.clear();
+  stopping.Clear();
+  stopping.StopAt = "Walls";
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(SheetBytes("ROOF"), sheet);
+  EXPECT_FALSE(Shown("inform", kGenerationComplete));
+  EXPECT_FALSE(ui.Called("inform:Total"));
+  EXPECT_EQ(stopping.Busy, 0);  // the wait state ended
+}
+
+TEST_F(UpdateTest, StopWhileWritingSaysWhichPackagesWereNotRebuilt) {
+  MakeEstimate();
+  ASSERT_EQ(Run(), 1);
+  const std::string ground = SheetBytes("GROUND"), brick = SheetBytes("BRICK");
+  ChangeEstimate(1, 1, {{"QTY", "11"}});
+  ui.Action = 2;
+  ui.Calls.clear();
+  stopping.Clear();
+  stopping.StopAt = "Roofing";  // shown as its sheet is about to be written
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Sheet("ROOF")[0][6], "11.0#");
+  EXPECT_EQ(SheetBytes("GROUND"), ground);
+  EXPECT_EQ(SheetBytes("BRICK"), brick);
+  EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: GROUND BRICK"));
+  EXPECT_FALSE(Shown("inform", kGenerationComplete));
+  EXPECT_FALSE(ui.Called("toggle"));
+}
+
+TEST_F(UpdateTest, AwkwardCodesAndReferencesComeThroughIntact) {
+  const std::string code = "R&<\xE9,\"Q";
+  const std::string ref = "A,1\"&<\xFC";
+  fixture::ITEM item = Item("X", 2, 3, "");
+  item.Ref = ref;
+  item.Subcontract = code;
+  item.Lines = {"Desc, with \"quotes\" & <tags> \xA3"};
+  ASSERT_TRUE(Make({SECTION{"A", "Odd", {item}}}, {{code, "Odd package", {}}}));
+  ASSERT_EQ(Run(), 1) << ReportText();
+  // The data file keeps no double quote: it becomes an apostrophe there.
+  const std::string stored = "R&<\xE9,'Q";
+  // Names are Windows-1252 in the program and UTF-8 on the disk.
+  ASSERT_TRUE(FileExists((Vetting() + "VET." + stored).c_str()));
+  const ROWS rows = Sheet(stored);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], "A,1'&<\xFC");
+  EXPECT_EQ(rows[0][4], "Desc, with 'quotes' & <tags> \xA3");
+  EXPECT_EQ(rows[0][8], "6.0");
+}
+
+}  // namespace
+
+namespace {
+
+bool FailGroundSheet(plat::FileOp op, std::string_view path) {
+  return op == plat::FileOp::kOpen && path.size() >= 10 && path.substr(path.size() - 10) == "VET.GROUND";
+}
+
+TEST_F(UpdateTest, ASheetThatCannotBeOpenedIsNamedAndTheRunIsNotComplete) {
+  MakeEstimate();
+  ASSERT_EQ(Run(), 1);
+  ChangeEstimate(1, 1, {{"QTY", "11"}});
+  ui.Action = 2;
+  ui.Calls.clear();
+  stopping.Clear();
+  plat::SetFileFaultHook(FailGroundSheet);
+  const int result = Run();
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Sheet("ROOF")[0][6], "11.0#");
+  EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: GROUND"));
+  EXPECT_FALSE(Shown("inform", kGenerationComplete));
+}
+
+TEST_F(UpdateTest, AllDescriptionLinesGoToTheSheetWithASeparator) {
+  fixture::ITEM item = Item("D1", 2, 3, "ROOF");
+  item.Lines = {"First line", "Second line", "Third line"};
+  fixture::ITEM workup = Item("D2", 1, 0, "");
+  workup.Lines = {"Built up", "in two lines"};
+  ASSERT_TRUE(Make({SECTION{"A", "Long", {item, workup}}}));
+  WLINE labour;
+  labour.Cells = {{"DESCRIPTION", "Labour"}, {"UNIT", "hr"}, {"QTY", "1"}, {"RATE", "4"}, {"SCDE", "ROOF"}};
+  Chain(1, 6, "RATE", {labour});
+  ui.SetChosen = true;
+  ui.Chosen.AllDescriptionLines = 1;
+  ASSERT_EQ(Run(), 1) << ReportText();
+  EXPECT_EQ(Collection("ROOF"),
+            "D1,B,\"\",\"\",\"First line\",m2,2.0,3.0,6.0,3.0,6.0\r\n"
+            "D1,B,\"\",\"\",\"Second line\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+            "D1,B,\"\",\"\",\"Third line\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+            "\"\",\"\",\"\",\"\",\"\",,\"\",\"\",\"\",\"\",\"\"\r\n"
+            "D2,B,\"\",\"\",\"Built up\",m2,1.0,\"\",,\"\",\r\n"
+            "D2,B,\"\",\"\",\"in two lines\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+            "D2,,,,\"Labour\",hr,1.0,4.0,4.0,4.0,4.0\r\n"
+            ",,,,\"\",,,,,,\r\n");
+  EXPECT_EQ(Sheet("ROOF").size(), 8u);
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// The vetting reports over a demonstration project with a subcontract list
+// and vetting sheets: the print-range preset, the dispatch, the worksheet
+// prints, the estimated-against-accepted reports, the quotations summary,
+// STOP part way and the CSV copy. Pages are read back from the preview
+// store cell by cell.
+#include "vetting/vetting_reports.h"
+
+#include <filesystem>
+
+#include "vetting_reports_fixture.h"
+
+namespace {
+
+using projecttest::ReadBytes;
+using vettest::LINE;
+using vettest::PAGESHOT;
+using vettest::VettingReports;
+
+TEST_F(VettingReports, FirstPrintPresetsTheRangeToNamedRowsForThatProjectOnly) {
+  WriteList({{"", ""}, {"EL", "Electrical"}, {"", ""}, {"RF", "Roofing"}, {"", ""}});
+  project->FirstSection = 1, project->LastSection = 3;  // section numbers from the load
+  PrintVettingReports(*project, 7);
+  EXPECT_EQ(project->FirstSection, 2);
+  EXPECT_EQ(project->LastSection, 4);
+  EXPECT_EQ(project->PreviewChoice, 0);
+  EXPECT_EQ(hooks.Dialogs, 1);
+  // A range the user narrowed stays for the next run.
+  project->FirstSection = project->LastSection = 4;
+  PrintVettingReports(*project, 6);
+  EXPECT_EQ(project->FirstSection, 4);
+  EXPECT_EQ(project->PreviewChoice, 1);
+  // Another project gets its own preset instead of reading this range.
+  PROJECT other("DEMO", root.c_str());
+  EXPECT_EQ(other.VettingRangePreset, 0);
+  // Page Setup runs the printer set-up dialog and nothing else.
+  const int dialogs = print.dialogsRun;
+  PrintVettingReports(*project, 5);
+  EXPECT_EQ(print.dialogsRun, dialogs + 1);
+  EXPECT_EQ(hooks.Dialogs, 2);
+}
+
+TEST_F(VettingReports, DispatchRunsTheChosenReportOnlyAfterOk) {
+  WriteStandardPackages();
+  project->VettingReport = vetreports::kEstimatedAcceptedSummary;
+  hooks.Answer = 2;
+  PrintVettingReports(*project, 6);
+  EXPECT_TRUE(print.Pages.empty());
+  hooks.Answer = 1;
+  PrintVettingReports(*project, 6);
+  ASSERT_EQ(print.Pages.size(), 1u);
+  // The bid bill transfers first, then prints the summary with markups from
+  // the vetted amounts, and puts both switches back.
+  project->IncludeMarkups = 0, project->UseVettedAmounts = 0;
+  RunVettingReport(*project, vetreports::kBidBill);
+  EXPECT_EQ(hooks.Calls, (std::vector<std::string>{"transfer", "summary markups=1 vetted=1"}));
+  EXPECT_EQ(project->IncludeMarkups, 0);
+  EXPECT_EQ(project->UseVettedAmounts, 0);
+}
+
+TEST_F(VettingReports, SummaryListsPackagesWithSheetsAndTotalsThem) {
+  WriteStandardPackages();
+  PrintEstimatedAcceptedSummary(*project);
+  const PAGESHOT& p = OnlyPage();
+  ASSERT_EQ(p.Columns.size(), 5u);
+  EXPECT_EQ(p.Header[0], "SUMMARY OF ESTIMATED/ACCEPTED SUBCONTRACTS");
+  EXPECT_EQ(p.Header[3], "INCLUDES   From : Electrical");
+  EXPECT_EQ(p.Header[4], "SECTIONS   To   : Roofing");
+  EXPECT_EQ(p.Headings, (std::vector<std::string>{"SC", "SUBCONTRACT NAME", "ESTIMATED AMT", "ACCEPTED AMT", "DIFFERENCE"}));
+  // Plumbing has no sheet and the gap no code: two lines.
+  EXPECT_EQ(p.At(1, 0), "EL");
+  EXPECT_EQ(p.At(2, 0), "Electrical");
+  EXPECT_DOUBLE_EQ(std::stod(p.At(3, 0)), 1500);
+  EXPECT_DOUBLE_EQ(std::stod(p.At(4, 0)), 1600);
+  EXPECT_DOUBLE_EQ(std::stod(p.At(5, 0)), 100);
+  EXPECT_EQ(p.At(1, 1), "RF");
+  // Equal totals give a zero difference, not an empty cell.
+  EXPECT_DOUBLE_EQ(std::stod(p.At(5, 1)), 0);
+  EXPECT_FALSE(p.At(5, 1).empty());
+  EXPECT_EQ(p.At(1, 2), "");
+  const int last = Lines(p) - 1;
+  EXPECT_EQ(p.At(2, last), "TOTAL COST OF SELECTED CONTRACTS");
+  EXPECT_DOUBLE_EQ(std::stod(p.At(3, last)), 3500);
+  EXPECT_DOUBLE_EQ(std::stod(p.At(4, last)), 3600);
+  EXPECT_DOUBLE_EQ(std::stod(p.At(5, last)), 100);
+}
+
+TEST_F(VettingReports, DetailsGiveEachPackageItsPagesAndTotalsOnTheLastLine) {
+  WriteStandardPackages();
+  // Enough lines for Roofing to run over a page.
+  std::vector<LINE> many;
+  for (int i = 1; i <= 90; ++i) many.push_back({"R" + std::to_string(i), "Line", "m", "1", "10", "", {}});
+  WriteSheet("RF", many);
+  PrintEstimatedAcceptedDetails(*project);
+  ASSERT_GE(print.Pages.size(), 3u);
+  const PAGESHOT& el = print.Pages[0];
+  const int L = Lines(el);
+  ASSERT_LT(L - 2, 90);
+  EXPECT_EQ(el.Headings[0], "BQRef");
+  EXPECT_EQ(el.Header[4], "Electrical");
+  EXPECT_EQ(el.At(1, 0), "A1");
+  EXPECT_EQ(el.At(2, 1), "Sockets");
+  EXPECT_DOUBLE_EQ(std::stod(el.At(5, 0)), 200);
+  EXPECT_DOUBLE_EQ(std::stod(el.At(5, 1)), -100);
+  EXPECT_EQ(el.At(2, L - 1), "Totals for this Contract");
+  EXPECT_DOUBLE_EQ(std::stod(el.At(3, L - 1)), 1500);
+  EXPECT_DOUBLE_EQ(std::stod(el.At(5, L - 1)), 100);
+  // Roofing starts a page of its own, goes on to the next under the same
+  // header and ends with its totals; a line without an accepted amount
+  // leaves its cell empty. No blank page follows.
+  const PAGESHOT& rf = print.Pages[1];
+  EXPECT_EQ(rf.Header[4], "Roofing");
+  EXPECT_EQ(rf.At(1, 0), "R1");
+  EXPECT_EQ(rf.At(4, 0), "");
+  EXPECT_EQ(rf.At(1, L - 3), "R" + std::to_string(L - 2));
+  const PAGESHOT& more = print.Pages[2];
+  EXPECT_EQ(more.At(1, 0), "R" + std::to_string(L - 1));
+  EXPECT_EQ(more.At(2, L - 1), "Totals for this Contract");
+  EXPECT_DOUBLE_EQ(std::stod(more.At(3, L - 1)), 900);
+  EXPECT_EQ(print.Pages.size(), 3u);
+}
+
+TEST(QuotationOrder, LowestNonZeroFirstWithAtMostNineZerosLeftOut) {
+  struct CASE {
+    double quotes[10];
+    std::vector<int> listed;
+  };
+  const CASE cases[] = {
+      {{0, 120000, 0, 95500, 0, 0, 0, 0, 0, 0}, {4, 2}},
+      {{0, 0, 0, 0, 0, 0, 700, 0, 0, 0}, {7}},
+      // No quotation at all: one zero entry is still listed.
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {1}},
+      {{300, 0, -50, 0, 0, 0, 0, 0, 0, 0}, {3, 10, 9, 8, 7, 6, 5, 4, 2, 1}},
+      {{5, 4, 3, 2, 1, 6, 7, 8, 9, 10}, {5, 4, 3, 2, 1, 6, 7, 8, 9, 10}},
+      // Larger than a 20-character table entry holds.
+      {{1500000000.33, 2, 0, 0, 0, 0, 0, 0, 0, 0}, {2, 1}},
+  };
+  for (const CASE& c : cases) {
+    vetreports::QUOTEORDER order = vetreports::OrderQuotations(c.quotes);
+    EXPECT_EQ(order.Subbies, c.listed) << c.quotes[0] << " " << c.quotes[1];
+  }
+}
+
+TEST_F(VettingReports, QuotationsSummarySetsQuotesCheapestFirstWithNamesBelow) {
+  WriteList({{"EL", "Electrical", "Sparks Ltd", "Volt & Co", "Amp", "Ohm"},
+             {"RF", "Roofing", "Tiles R Us"},
+             {"GW", "Groundworks", "Digger"},
+             {"PT", "Painting", "Brush"}});
+  WriteSheet("EL", {{"A1", "Cabling", "m", "1", "100000", "110000", {"0", "120000", "0", "95500"}}});
+  WriteSheet("RF", {{"B1", "Tiling", "m2", "1", "0", "500", {"500"}}});
+  WriteSheet("GW", {{"C1", "Digging", "m3", "1", "10", "10", {}}});
+  WriteSheet("PT", {{"D1", "Walls", "m2", "1", "10", "10", {"10"}}});
+  project->FirstSection = 1, project->LastSection = 4, project->VettingRangePreset = 1;
+  PrintQuotationsSummary(*project);
+  const PAGESHOT& p = OnlyPage();
+  ASSERT_EQ(p.Columns.size(), 16u);
+  EXPECT_DOUBLE_EQ(std::stod(p.At(1, 0)), 110000);
+  EXPECT_DOUBLE_EQ(std::stod(p.At(3, 0)), 10000);
+  EXPECT_EQ(p.At(4, 0), "Electrical");
+  EXPECT_DOUBLE_EQ(std::stod(p.At(5, 0)), 95500);
+  EXPECT_EQ(p.At(5, 1), "Ohm");
+  EXPECT_EQ(p.Numeric[4][1], 0);
+  EXPECT_DOUBLE_EQ(std::stod(p.At(6, 0)), 120000);
+  EXPECT_EQ(p.At(6, 1), "Volt & Co");
+  EXPECT_EQ(p.At(7, 0), "");
+  EXPECT_DOUBLE_EQ(std::stod(p.At(15, 0)), 24500);
+  EXPECT_DOUBLE_EQ(std::stod(p.At(16, 0)), 10);
+  // A single quotation: no difference; an estimate of 0: no percentage.
+  EXPECT_EQ(p.At(5, 3), "Tiles R Us");
+  EXPECT_EQ(p.At(15, 2), "");
+  EXPECT_EQ(p.At(16, 2), "");
+  // No quotation at all still lists subcontractor 1 under "1".
+  EXPECT_EQ(p.At(5, 5), "Digger");
+  // The first lines of the second and fourth packages are shaded.
+  const COLOUR shaded = PrintShade(defaults.boxShading);
+  EXPECT_EQ(p.Backgrounds[0][0], kWhite);
+  EXPECT_EQ(p.Backgrounds[0][2], shaded);
+  EXPECT_EQ(p.Backgrounds[15][2], shaded);
+  EXPECT_EQ(p.Backgrounds[0][4], kWhite);
+  EXPECT_EQ(p.Backgrounds[0][6], shaded);
+  const int last = Lines(p) - 1;
+  EXPECT_EQ(p.At(4, last), "Quotations TOTALS");
+  EXPECT_DOUBLE_EQ(std::stod(p.At(1, last)), 110520);
+}
+
+TEST_F(VettingReports, BillsPrintOnlyTheSixColumnsUnpricedAndChangeNoFile) {
+  WriteStandardPackages();
+  const std::string parms = ReadBytes(Folder() + "DEMO.VetSheetParms");
+  project->SuppressTotals = 0;
+  PrintSubcontractBQs(*project);
+  ASSERT_EQ(print.Pages.size(), 2u);
+  const PAGESHOT& p = print.Pages[0];
+  EXPECT_EQ(p.Header[0], "Subcontract BQ - 'Electrical'");
+  EXPECT_EQ(p.Headings, (std::vector<std::string>{"BQREF", "DESCRIPTION", "UNIT", "QTY", "RATE", "COST"}));
+  EXPECT_EQ(p.At(2, 0), "Cabling");
+  EXPECT_NE(p.At(4, 0), "");
+  EXPECT_EQ(p.At(5, 0), "");
+  EXPECT_EQ(p.At(6, 0), "");
+  for (const std::string& cell : p.Columns[5]) EXPECT_EQ(cell, "");
+  EXPECT_EQ(print.Pages[1].Header[0], "Subcontract BQ - 'Roofing'");
+  EXPECT_EQ(project->SuppressTotals, 0);
+  EXPECT_EQ(ReadBytes(Folder() + "DEMO.VetSheetParms"), parms);
+  // The vetting sheet print keeps every printable column and its headings.
+  print.Pages.clear();
+  PrintVettingSheetDetails(*project);
+  ASSERT_EQ(print.Pages.size(), 2u);
+  EXPECT_EQ(print.Pages[0].Header[0], "VETTING SHEET DETAILS - Electrical");
+  EXPECT_GT(print.Pages[0].Columns.size(), 6u);
+}
+
+TEST_F(VettingReports, SubcontractorDetailsPrintEveryColumnAndKeepTheirFlags) {
+  WriteStandardPackages();
+  std::filesystem::remove(vetting::SubbyListPath(project->FolderText, project->JobCodeText));
+  {
+    SUBBYLIST details(project);
+    vetting::SUBBYDETAILS d;
+    d.Name = "Sparks Ltd";
+    d.Address = "1 High St";
+    ASSERT_TRUE(details.WriteDetails("EL", 1, d));
+  }
+  // Mark the address column not printable in the file.
+  PARMS file;
+  file.SetFileName((Folder() + "DEMO.subbylistparms").c_str());
+  ASSERT_TRUE(file.Load());
+  file.printable[2] = 0;
+  ASSERT_TRUE(file.Save());
+  const std::string bytes = ReadBytes(Folder() + "DEMO.subbylistparms");
+  PrintSubcontractorDetails(*project);
+  const PAGESHOT& p = OnlyPage();
+  EXPECT_EQ(p.Columns.size(), 8u);
+  EXPECT_EQ(p.At(2, 0), "1 High St");
+  EXPECT_EQ(ReadBytes(Folder() + "DEMO.subbylistparms"), bytes);
+}
+
+TEST_F(VettingReports, StopKeepsWhatWasDoneSaysSoAndLeavesAnEarlierCsvFile) {
+  WriteStandardPackages();
+  // Printed, with a CSV copy.
+  project->PreviewChoice = 0;
+  project->GenerateCsv = 1;
+  project->SetCsvName("summary");
+  PrintEstimatedAcceptedSummary(*project);
+  const std::string csv = Folder() + "CSVPrintFiles/summary.csv";
+  ASSERT_TRUE(std::filesystem::exists(csv));
+  const std::string whole = ReadBytes(csv);
+  EXPECT_NE(whole.find("Roofing"), std::string::npos);
+  // Stopped after the first package.
+  GivePrinter();
+  stopping.StopAfter = 1;
+  PrintEstimatedAcceptedSummary(*project);
+  EXPECT_EQ(ReadBytes(csv), whole);
+  bool said = false;
+  for (const auto& c : stopping.Calls) said |= c.text.find("The report was stopped") != std::string::npos;
+  EXPECT_TRUE(said);
+  // In the preview the stopped run still shows the packages done and their totals.
+  stopping.Yields = 0;
+  stopping.Abort = 0;
+  project->PreviewChoice = 1;
+  GivePrinter();
+  PrintEstimatedAcceptedSummary(*project);
+  const PAGESHOT& p = OnlyPage();
+  EXPECT_EQ(p.At(1, 0), "EL");
+  EXPECT_EQ(p.At(1, 1), "");
+  EXPECT_DOUBLE_EQ(std::stod(p.At(3, Lines(p) - 1)), 1500);
+}
+
+}  // namespace
