@@ -185,6 +185,20 @@ TEST_F(PickerTest, SortButtonTurnsTheOrderAndRebuildsTheList) {
   EXPECT_EQ("JOB", first);
 }
 
+TEST_F(PickerTest, TheJobListsMenuBarAnswersHelpAndSetsItsDefaultPlace) {
+  const size_t helps = DefaultSystemServices().HelpMenuItems.size();
+  const int writes = DefaultSystemServices().SettingsWrites;
+  EXPECT_EQ("", Pick([&] {
+              SELECTWDW* w = Picker();
+              ASSERT_NE(w, nullptr);
+              w->Menu->DoCommand(129, 1);
+              w->Menu->DoCommand(131, 3);
+              Press(plat::kVkEscape);
+            }));
+  EXPECT_EQ(helps + 1, DefaultSystemServices().HelpMenuItems.size());
+  EXPECT_EQ(writes + 1, DefaultSystemServices().SettingsWrites) << "the job list's placement is stored";
+}
+
 TEST_F(PickerTest, TypedJobCodeIsCheckedUntilValidAndCancelGivesNothing) {
   int checks = 0;
   auto check = [&](std::string& code) {
