@@ -3,6 +3,7 @@
 #include "project/account_exports.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "worksheet/rcf.h"
 #include "worksheet/workup.h"
 #include "worksheet/ws_services.h"
+#include "wswindow/account_bridging.h"
 
 namespace accountfile {
 
@@ -183,9 +185,26 @@ int BQITEM::WriteBidFile(ACCOUNTEXPORT& walk) {
   return 1;
 }
 
-int PROJECTHOST::AskAccountExport(PROJECT* /*project*/, std::string& /*title*/) {
-  Services().StatusLine(1, "Export Account Codes: the set-up dialog is not available in this release");
-  return 0;
+int PROJECTHOST::AskAccountExport(PROJECT* project, std::string& title) {
+  if (!project) return 0;
+  BRIDGINGCHOICES choices;
+  for (int n = 1; n <= project->SectionCount(); ++n)
+    choices.Sections.emplace_back(project->SectionCode(n), project->SectionName(n));
+  if (project->EstimateTemplate) {
+    WS& model = *project->EstimateTemplate;
+    for (int c = 1; c <= model.Parms.Columns(); ++c)
+      choices.Columns.emplace_back(model.Parms.name[c], strnlen(model.Parms.name[c], PARMS::kNameSize - 1));
+  }
+  choices.First = project->FirstSection;
+  choices.Last = project->LastSection;
+  choices.Markups = project->IncludeMarkups;
+  ACCOUNT_BRIDGING dialog(choices);
+  if (dialog.Result != 1) return 0;
+  project->FirstSection = choices.First;
+  project->LastSection = choices.Last;
+  project->IncludeMarkups = choices.Markups;
+  title = choices.Column;
+  return 1;
 }
 
 int RECORDINGPROJECTHOST::AskAccountExport(PROJECT* project, std::string& title) {

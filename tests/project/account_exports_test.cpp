@@ -9,6 +9,10 @@
 #include "export_fixture.h"
 #include "project/control_lock.h"
 #include "project/project.h"
+#include "platform/automation.h"
+#include "platform/automation_dialogs.h"
+#include "platform/backend.h"
+#include "ui/window_table.h"
 #include "worksheet/fmt.h"
 #include "worksheet/workup.h"
 #include "support/decimal_comma_locale.h"
@@ -156,6 +160,45 @@ TEST_F(AccountExportTest, ExplosionEndsOnTheSharedHold) {
   ASSERT_TRUE(Build());
   EXPECT_EQ(project->ExplodeAllComposites(), 1);
   EXPECT_EQ(project->LockMode, CONTROLLOCK::kShared);
+}
+
+// The program's own host runs the set-up dialog on the project's sections
+// and columns; cancelling it exports nothing.
+class AccountDialogTest : public AccountExportTest {
+ protected:
+  void SetUp() override {
+    AccountExportTest::SetUp();
+    ASSERT_TRUE(plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768));
+    plat::automation::UseManualClock();
+    ResetWindowTable();
+  }
+  void TearDown() override {
+    plat::automation::ClearWatchers();
+    AccountExportTest::TearDown();
+    ResetWindowTable();
+    plat::StopPlatform();
+  }
+};
+
+TEST_F(AccountDialogTest, TheDialogShowsTheRangeAndCancelExportsNothing) {
+  ASSERT_TRUE(Build());
+  project->FirstSection = 1;
+  project->LastSection = 2;
+  std::string first, column;
+  int okEnabled = -1;
+  plat::automation::OnWindowOpen("AccountBridgingModal", [&](plat::Hwnd h) {
+    first = plat::automation::GetControl(h, 3).text;
+    column = plat::automation::GetControl(h, 6).text;
+    okEnabled = plat::automation::GetControl(h, 1).enabled;
+    plat::automation::PressControl(h, 2);
+  });
+  SetProjectHost(nullptr);
+  EXPECT_EQ(project->ExportAccountCodes(), 0);
+  SetProjectHost(&host);
+  EXPECT_EQ(first, "Sub & structure <1>");
+  EXPECT_EQ(column, "Press to Select");
+  EXPECT_EQ(okEnabled, 0);
+  EXPECT_FALSE(std::filesystem::exists(Folder("BILL") + "secthdr.dat"));
 }
 
 }  // namespace

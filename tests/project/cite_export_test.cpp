@@ -3,6 +3,8 @@
 // code, and a failed write reported.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "export_fixture.h"
 #include "project/cite_xml.h"
 #include "project/currencies.h"
@@ -10,6 +12,7 @@
 #include "support/decimal_comma_locale.h"
 #include "support/xml_check.h"
 #include "ui/services.h"
+#include "worksheet/fmt.h"
 
 namespace {
 
@@ -53,6 +56,17 @@ TEST_F(CiteExportTest, EstimateMatchesGoldenFile) {
   if (!comma.Name()) GTEST_SKIP() << "no decimal-comma locale installed";
   EXPECT_EQ(project->ExportCITE(), 1);
   EXPECT_EQ(Written(), golden);
+}
+
+TEST_F(CiteExportTest, MarkupsAreDistributedFirstAndCostsStayWithoutThem) {
+  ASSERT_TRUE(Build());
+  project->SectionRecord(2)->Markup = 10;
+  project->IncludeMarkups = 1;
+  EXPECT_EQ(project->ExportCITE(), 1);
+  EXPECT_TRUE(std::filesystem::exists(Folder("BILL") + "NoDistributions"));
+  // B'1 costs 8.00; its 0.80 markup is no part of the planned cost.
+  EXPECT_NE(Written().find("description=\"Brick | wall\" unit=\"m2\" quantity=\"2.000000\" planned_item_cost=\"8.000000\""),
+            std::string::npos);
 }
 
 TEST_F(CiteExportTest, CurrencyTableGivesTheIsoCode) {
