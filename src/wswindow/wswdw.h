@@ -320,6 +320,9 @@ class WSWDW : public WDW, public WSWINDOW {
   // ---- menus (wsmenu.cpp) and the button bar (button_bar.cpp) ----
   void PrepareMenu(MENU* menu) override;
   void OnButton(int code) override;
+  // The tag buttons of a vetting sheet, whose shade follows the selection;
+  // called when the selection changes, nothing in other windows.
+  virtual void CreateTagButtons() {}
   void ToggleLock();
   void DrawButtonBar();
   void CreateViewModeButton();
