@@ -24,6 +24,7 @@
 #include "ui/picklist.h"
 #include "wswindow/pickers.h"
 #include "ui/window_table.h"
+#include "vetting/subby_details_dialog.h"
 #include "vetting/vetting_sheets.h"
 #include "vetting/vswdw.h"
 #include "worksheet/formula_services.h"
@@ -372,6 +373,33 @@ TEST_F(VettingWindow, SubbyButtonAddsASubcontractorAndSpreadsItsQuote) {
   ClickButton(w, 200);
   EXPECT_EQ(details.ReadDetails("RF", 1, d), 1);
   EXPECT_EQ(d.Address, "1 Slate Row");
+
+  // ADD A NEW SUBBY with its name request cancelled adds nobody, and
+  // "Finished" then keeps the subcontractor the slot had.
+  am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd dlg) {
+    bool chosen = false;
+    am::SetIdleHook([&]() {
+      if (chosen) return true;
+      for (const auto& e : WindowTable)
+        if (dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
+          chosen = true;
+          am::PressKey(plat::kVkEnd);
+          am::PressKey(plat::kVkReturn);
+        }
+      return true;
+    });
+    am::AnswerWhenOpensWithText("RequestModal", 5, "Someone Else", 2);
+    am::PressControl(dlg, 3);
+    am::SetIdleHook(nullptr);
+    am::PressControl(dlg, 1);
+  });
+  ClickButton(w, 200);
+  EXPECT_EQ(list.GetSubbyName("RF", 1), "Tiles R Us");
+  SUBBYLIST check(project);
+  ASSERT_TRUE(check.Open(RF_READ));
+  EXPECT_EQ(check.RowOfName(vetting::kAddNewSubby), -1);
+  EXPECT_EQ(check.RowOfName("Someone Else"), -1);
+  check.Close();
 }
 
 TEST_F(VettingWindow, ChoosingTheAcceptedSubcontractorAcceptsItsWholeColumn) {
