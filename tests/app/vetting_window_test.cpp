@@ -447,3 +447,34 @@ TEST_F(VettingWindow, ChoosingTheAcceptedSubcontractorAcceptsItsWholeColumn) {
   EXPECT_DOUBLE_EQ(s.CellValue(2, s.AcceptedCostColumn()), 3000);
   EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(2)), "#");
 }
+
+TEST_F(VettingWindow, SubcontractorDetailsAreEditedModallyInAWorksheetWindow) {
+  Start();
+  project->Locked = 1;  // as generation leaves it
+  project->Changed = 0;
+  std::string title;
+  bool writable = false, closed = false;
+  am::SetIdleHook([&]() {
+    if (closed) return true;
+    for (const auto& e : WindowTable)
+      if (auto* w = dynamic_cast<WSWDW*>(e.wdw); w && w->Sheet && w->Sheet->Kind == WSK_GENERIC) {
+        closed = true;
+        title = plat::GetWindowText(w->hwnd);
+        writable = !w->Sheet->ReadOnly;
+        am::PressKey(plat::kVkEscape);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15303));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  EXPECT_TRUE(closed) << "the window opened, and the command waited for it";
+  EXPECT_NE(title.find("Editing Subcontractor Details"), std::string::npos) << title;
+  EXPECT_TRUE(writable) << "the details stay editable in a locked project";
+  EXPECT_EQ(project->Changed, 1);
+  for (const auto& e : WindowTable) {
+    if (auto* w = dynamic_cast<WSWDW*>(e.wdw)) {
+      EXPECT_NE(w->Sheet ? w->Sheet->Kind : 0, WSK_GENERIC);
+    }
+  }
+}
