@@ -478,3 +478,24 @@ TEST_F(VettingWindow, SubcontractorDetailsAreEditedModallyInAWorksheetWindow) {
     }
   }
 }
+
+TEST_F(VettingWindow, ReplaceCellsFillsTheSelectionUnlessCancelled) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int r1 = s.SubbyRateColumn(1);
+  w->StartSelection(r1, 1);
+  w->ExtendSelection(r1, 2);
+  am::AnswerWhenOpensWithText("RequestModal", 5, "7.5", 2);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15810));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, r1), "");
+  EXPECT_EQ(s.PeekCell(2, r1), "");
+  am::AnswerWhenOpensWithText("RequestModal", 5, "7.5", 1);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15810));
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, r1), 7.5);
+  EXPECT_DOUBLE_EQ(s.CellValue(2, r1), 7.5);
+}
