@@ -2,7 +2,9 @@
 // sections, 20,000 bill items): a project of its own with one vetting sheet
 // per section holding every item's reference, against copying the project
 // folder with "cp -r". The counters "wall_ratio" and "cpu_ratio" are the
-// transfer's time divided by the copy's; the target is at most 5.
+// time of a transfer that writes every VETAMT cell divided by the copy's
+// (the target is at most 5); "again_wall_ratio" is that of a second
+// transfer, which finds nothing to change.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -81,6 +83,20 @@ int WriteVetting(PROJECT& p) {
   return 1;
 }
 
+int ClearVettedAmounts(PROJECT& p) {
+  const int v = p.VetAmountColumn;
+  if (v <= 0) return 0;
+  for (int s = 1; s <= p.SectionCount(); ++s) {
+    EWS section(&p, -1, s);
+    if (section.ParmsFailed || !section.Open(RF_UPDATE)) continue;
+    section.ReadOnly = 0;
+    for (int r = 1; r <= section.Rows; ++r)
+      if (!section.PeekCell(r, v).empty()) section.SetCell(r, v, "");
+    section.Close();
+  }
+  return 1;
+}
+
 int PrepareCopy() {
   const std::string marker = kFolder + "vetting.complete";
   if (plat::Exists(marker)) return 1;
@@ -140,14 +156,25 @@ void BM_TransferLargeEstimate(benchmark::State& state) {
     state.SkipWithError("the project did not load");
     return;
   }
+  // The estimate's VETAMT cells emptied first (not timed), so that the
+  // transfer timed writes every one of them; a second transfer, which
+  // changes nothing, is timed too.
+  if (!ClearVettedAmounts(p)) {
+    state.SkipWithError("the VETAMT cells could not be emptied");
+    return;
+  }
   int stored = 0;
-  TIMES transfer;
-  for (auto _ : state) {
+  TIMES transfer, again;
+  auto timed = [&](TIMES& t) {
     const double cpu = CpuSeconds(RUSAGE_SELF);
     auto start = std::chrono::steady_clock::now();
     stored = TransferAcceptedQuotes(&p);
-    transfer.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    transfer.cpu = CpuSeconds(RUSAGE_SELF) - cpu;
+    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    t.cpu = CpuSeconds(RUSAGE_SELF) - cpu;
+  };
+  for (auto _ : state) {
+    timed(transfer);
+    timed(again);
   }
   p.CloseFiles();
   state.counters["stored"] = stored;
@@ -155,6 +182,8 @@ void BM_TransferLargeEstimate(benchmark::State& state) {
   state.counters["transfer_ms"] = transfer.wall * 1000;
   state.counters["wall_ratio"] = copy.wall > 0 ? transfer.wall / copy.wall : 0;
   state.counters["cpu_ratio"] = copy.cpu > 0 ? transfer.cpu / copy.cpu : 0;
+  state.counters["again_ms"] = again.wall * 1000;
+  state.counters["again_wall_ratio"] = copy.wall > 0 ? again.wall / copy.wall : 0;
 }
 BENCHMARK(BM_TransferLargeEstimate)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -124,6 +124,7 @@ int OpenVettingSheet(PROJECT* p, const std::string& code, const std::string& nam
 int EditSubcontractorDetails(PROJECT* p) {
   if (!p) return 0;
   auto sheet = std::make_unique<WORKSHEET>(p, "subbylistparms", "subbylist", 9);
+  sheet->ReadOnly = 0;  // the subcontractors' details, not the estimate the lock keeps
   std::snprintf(sheet->Title, sizeof sheet->Title, "Editing Subcontractor Details");
   std::snprintf(sheet->Def.Title, sizeof sheet->Def.Title, "Editing Subcontractor Details");
   sheet->OpenWindow(&sheet->Def, -1, 1);

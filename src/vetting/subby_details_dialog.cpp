@@ -135,7 +135,9 @@ void EDITSUBBYDETAILS::PickContractor() {
   std::string name = chosen;
   if (name == vetting::kAddNewSubby) {
     char answer[80] = {};
-    // A cancelled or empty answer adds no subcontractor.
+    std::snprintf(answer, sizeof answer, "%s", vetting::kAddNewSubby);
+    // A cancelled answer, an empty one or the entry's own text adds no
+    // subcontractor.
     if (!AskRequest("Enter the NEW SUBBY Name", answer)) return;
     name = answer;
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/strings.h"
@@ -145,13 +146,14 @@ int TransferAcceptedQuotes(PROJECT* p) {
       if (!p->SectionFileExists(s)) continue;
       EWS sheet(p, -1, s);
       if (sheet.ParmsFailed || !sheet.DataFileExists()) continue;
-      if (!sheet.Open(RF_UPDATE)) {
+      // The items are read first; the section is opened for update only
+      // when one of its VETAMT cells is to change, so that a transfer that
+      // changes nothing leaves the file alone.
+      if (!sheet.Open(RF_READ)) {
         errors.Report(p->SectionCode(s), 0, "Section worksheet could not be opened - not transferred");
         ++skipped;
         continue;
       }
-      // A locked project still takes its vetted amounts.
-      sheet.ReadOnly = 0;
       if (V > sheet.Parms.Columns()) {
         sheet.Close();
         errors.Report(p->SectionCode(s), 0, "Section worksheet has no VETAMT column - not transferred");
@@ -159,31 +161,44 @@ int TransferAcceptedQuotes(PROJECT* p) {
         continue;
       }
       Services().StatusLine(4, sheet.Title);
-      // The row the sheet was on is where it is left: the file then depends
-      // on what was written, not on where the reading stopped.
-      const int keptRow = sheet.CurrentRow;
-      BQITEM item(p, &sheet);
-      while (item.ReadNext()) {
-        // VETAMT is read back at the amount line; an item without one has
-        // nowhere to hold an amount.
-        if (item.AmountLine <= 0) continue;
-        std::string text;
-        if (item.Scde[0] == '*') {
-          text = FormatNumber(item.Amount);
-        } else if (item.Reference[0]) {
-          const long at = table.Find(item.Reference, false);
-          if (at >= 0) {
-            double& amount = table.amount[static_cast<size_t>(at)];
-            text = FormatNumber(amount);
-            stored += amount;
-            amount = 0;
-          } else if (item.Amount != 0) {
-            errors.Report(p->SectionCode(s), item.GetFirstLine(),
-                          std::string("BQREF ") + item.Reference + " not found in Vetting Sheets");
+      std::vector<std::pair<int, std::string>> writes;
+      {
+        BQITEM item(p, &sheet);
+        while (item.ReadNext()) {
+          // VETAMT is read back at the amount line; an item without one has
+          // nowhere to hold an amount.
+          if (item.AmountLine <= 0) continue;
+          std::string text;
+          if (item.Scde[0] == '*') {
+            text = FormatNumber(item.Amount);
+          } else if (item.Reference[0]) {
+            const long at = table.Find(item.Reference, false);
+            if (at >= 0) {
+              double& amount = table.amount[static_cast<size_t>(at)];
+              text = FormatNumber(amount);
+              stored += amount;
+              amount = 0;
+            } else if (item.Amount != 0) {
+              errors.Report(p->SectionCode(s), item.GetFirstLine(),
+                            std::string("BQREF ") + item.Reference + " not found in Vetting Sheets");
+            }
           }
+          if (sheet.PeekCell(item.AmountLine, V) != text) writes.emplace_back(item.AmountLine, text);
         }
-        if (sheet.PeekCell(item.AmountLine, V) != text) sheet.SetCellText(text.c_str(), item.AmountLine, V);
       }
+      sheet.Close();
+      if (writes.empty()) continue;
+      if (!sheet.Open(RF_UPDATE)) {
+        errors.Report(p->SectionCode(s), 0, "Section worksheet could not be opened - not transferred");
+        ++skipped;
+        continue;
+      }
+      // A locked project still takes its vetted amounts.
+      sheet.ReadOnly = 0;
+      // The row the sheet was on is where it is left: the file then depends
+      // on what was written, not on where the writing stopped.
+      const int keptRow = sheet.CurrentRow;
+      for (const auto& [row, text] : writes) sheet.SetCellText(text.c_str(), row, V);
       if (keptRow >= 1) sheet.GotoRow(keptRow);
       sheet.Close();
     }

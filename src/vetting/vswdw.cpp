@@ -201,11 +201,11 @@ void VSWDW::PaintButtonBar() {
                               it.tooltip.c_str());
     else DrawTextBox(it.text.c_str(), kCaptionText, it.left, it.top, it.right, it.bottom, 2, 1);
   }
-  DrawTagButtons();
+  CreateTagButtons();
 }
 
-void VSWDW::DrawTagButtons() {
-  if (!VetSheet) return;
+void VSWDW::CreateTagButtons() {
+  if (!VetSheet || !hwnd) return;
   // The buttons darken while a column named "COST..." is selected.
   int shade = 8;
   if (selection.selecting) {

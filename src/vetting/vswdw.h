@@ -59,7 +59,8 @@ class VSWDW : public WSWDW {
   void PaintButtonBar() override;
   void OnButton(int id) override;
   void PrepareMenu(MENU* menu) override;
-  void DrawTagButtons();
+  // The six tag buttons, darker while a "COST..." column is selected.
+  void CreateTagButtons() override;
   // The sheet of the next (198) or previous (197) package with a sheet
   // file, from the sheet's package on; false beyond the list's ends.
   bool NeighbourSheet(int id, std::string& code, std::string& name);

@@ -328,6 +328,9 @@ class WSWDW : public WDW, public WSWINDOW {
   void PrepareMenu(MENU* menu) override;
   void FillWindowMenu(WSMENU& menu);
   void OnButton(int code) override;
+  // The tag buttons of a vetting sheet, whose shade follows the selection;
+  // called when the selection changes, nothing in other windows.
+  virtual void CreateTagButtons() {}
   void ToggleLock();
   void DrawButtonBar();
   void CreateViewModeButton();

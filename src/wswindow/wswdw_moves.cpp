@@ -371,6 +371,7 @@ void WSWDW::ExtendSelection(int column, int row) {
     for (int c = c1; c <= c2; ++c) DrawCell(r, c, 0);
   if (keep >= 1) s.GotoRow(keep);
   EraseCursor();
+  CreateTagButtons();
 }
 
 void WSWDW::ClearCellSelection() {
@@ -384,6 +385,7 @@ void WSWDW::ClearCellSelection() {
   for (int r = r1; r <= r2; ++r)
     for (int c = c1; c <= c2; ++c) DrawCell(r, c, 0);
   if (keep >= 1) s.GotoRow(keep);
+  CreateTagButtons();
 }
 
 void WSWDW::OnShiftDown() {

@@ -24,6 +24,7 @@
 #include "ui/picklist.h"
 #include "wswindow/pickers.h"
 #include "ui/window_table.h"
+#include "vetting/subby_details_dialog.h"
 #include "vetting/vetting_sheets.h"
 #include "vetting/vswdw.h"
 #include "worksheet/formula_services.h"
@@ -372,6 +373,33 @@ TEST_F(VettingWindow, SubbyButtonAddsASubcontractorAndSpreadsItsQuote) {
   ClickButton(w, 200);
   EXPECT_EQ(details.ReadDetails("RF", 1, d), 1);
   EXPECT_EQ(d.Address, "1 Slate Row");
+
+  // ADD A NEW SUBBY with its name request cancelled adds nobody, and
+  // "Finished" then keeps the subcontractor the slot had.
+  am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd dlg) {
+    bool chosen = false;
+    am::SetIdleHook([&]() {
+      if (chosen) return true;
+      for (const auto& e : WindowTable)
+        if (dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
+          chosen = true;
+          am::PressKey(plat::kVkEnd);
+          am::PressKey(plat::kVkReturn);
+        }
+      return true;
+    });
+    am::AnswerWhenOpensWithText("RequestModal", 5, "Someone Else", 2);
+    am::PressControl(dlg, 3);
+    am::SetIdleHook(nullptr);
+    am::PressControl(dlg, 1);
+  });
+  ClickButton(w, 200);
+  EXPECT_EQ(list.GetSubbyName("RF", 1), "Tiles R Us");
+  SUBBYLIST check(project);
+  ASSERT_TRUE(check.Open(RF_READ));
+  EXPECT_EQ(check.RowOfName(vetting::kAddNewSubby), -1);
+  EXPECT_EQ(check.RowOfName("Someone Else"), -1);
+  check.Close();
 }
 
 TEST_F(VettingWindow, ChoosingTheAcceptedSubcontractorAcceptsItsWholeColumn) {
@@ -418,4 +446,56 @@ TEST_F(VettingWindow, ChoosingTheAcceptedSubcontractorAcceptsItsWholeColumn) {
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 1000);
   EXPECT_DOUBLE_EQ(s.CellValue(2, s.AcceptedCostColumn()), 3000);
   EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(2)), "#");
+}
+
+TEST_F(VettingWindow, SubcontractorDetailsAreEditedModallyInAWorksheetWindow) {
+  Start();
+  project->Locked = 1;  // as generation leaves it
+  project->Changed = 0;
+  std::string title;
+  bool writable = false, closed = false;
+  am::SetIdleHook([&]() {
+    if (closed) return true;
+    for (const auto& e : WindowTable)
+      if (auto* w = dynamic_cast<WSWDW*>(e.wdw); w && w->Sheet && w->Sheet->Kind == WSK_GENERIC) {
+        closed = true;
+        title = plat::GetWindowText(w->hwnd);
+        writable = !w->Sheet->ReadOnly;
+        am::PressKey(plat::kVkEscape);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15303));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  EXPECT_TRUE(closed) << "the window opened, and the command waited for it";
+  EXPECT_NE(title.find("Editing Subcontractor Details"), std::string::npos) << title;
+  EXPECT_TRUE(writable) << "the details stay editable in a locked project";
+  EXPECT_EQ(project->Changed, 1);
+  for (const auto& e : WindowTable) {
+    if (auto* w = dynamic_cast<WSWDW*>(e.wdw)) {
+      EXPECT_NE(w->Sheet ? w->Sheet->Kind : 0, WSK_GENERIC);
+    }
+  }
+}
+
+TEST_F(VettingWindow, ReplaceCellsFillsTheSelectionUnlessCancelled) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int r1 = s.SubbyRateColumn(1);
+  w->StartSelection(r1, 1);
+  w->ExtendSelection(r1, 2);
+  am::AnswerWhenOpensWithText("RequestModal", 5, "7.5", 2);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15810));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, r1), "");
+  EXPECT_EQ(s.PeekCell(2, r1), "");
+  am::AnswerWhenOpensWithText("RequestModal", 5, "7.5", 1);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15810));
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, r1), 7.5);
+  EXPECT_DOUBLE_EQ(s.CellValue(2, r1), 7.5);
 }

@@ -195,3 +195,20 @@ TEST_F(Transfer, TooManyReferencesAbandonTheRunBeforeWriting) {
   EXPECT_EQ(ProjectFiles(), before);
   for (const auto& m : Messages("inform")) EXPECT_EQ(m.find("Transfer Complete"), std::string::npos);
 }
+
+TEST_F(Transfer, ASheetThatCannotBeReadIsListedAndTheRunNotCalledComplete) {
+  // P3's sheet exists but every open of it fails.
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view path) {
+    return op == plat::FileOp::kOpen && path.size() >= 5 && path.substr(path.size() - 5) == "VT.P3";
+  });
+  const int result = TransferAcceptedQuotes(project);
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(result, 1) << "the other sheets are still transferred";
+  const std::string report = projecttest::ReadBytes(root + "Vetting Error Report");
+  EXPECT_NE(report.find("P3,0,Vetting Sheet could not be read - not transferred\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("B9"), std::string::npos) << "nothing of P3 was collected";
+  const auto informed = Messages("inform");
+  ASSERT_FALSE(informed.empty());
+  EXPECT_EQ(informed.back().rfind("Transfer INCOMPLETE (4549 <=> 3500)", 0), 0u) << informed.back();
+  for (const auto& m : informed) EXPECT_EQ(m.find("Transfer Complete"), std::string::npos);
+}
