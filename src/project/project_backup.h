@@ -7,7 +7,7 @@
 //   type 0       "0," n "," path CR LF, the file's bytes unchanged, LF;
 //                n = LF bytes in the file + 1; path relative to the project
 //                folder, '\' between folders (RECFILE's backup record).
-//   types 2, 5,  "<kind>," CR LF then "<n>" CR LF, then the sheet's block
+//   types 2, 5,  "<kind>,<n>" CR LF, then the sheet's block
 //   6, 16        export over every column that is not hidden (header line
 //                "<rows>,<factor>" then row lines with nested workup
 //                blocks). n is the section number for kind 2 (the estimate
@@ -30,7 +30,8 @@
 //      quotes, so these exact copies are what gives every cell back; a
 //      reader that applies them after the blocks ends with the files as
 //      they were, and this program's restore skips a block whose data file
-//      comes as a copy.
+//      comes as a copy. A name no restore could take back (a control
+//      byte) is left out of this step.
 // Both kinds are written beside their final name and renamed into place
 // only when complete, so a failed backup never destroys an earlier one of
 // the same name. The caller's exclusive hold is kept until the last record

@@ -321,8 +321,10 @@ ARCHIVESCAN ScanArchive(const std::string& path) {
   return scan;
 }
 
-// Writes bytes [start, end) of the archive as folder + path, through a
-// temporary file renamed into place; sub-folders are made as needed.
+// Writes bytes [start, end) of the archive as folder + path; sub-folders
+// are made as needed. The folder is the restore's own, new and empty, so
+// the file is written in place (a failed one is removed again, and the
+// failure said by the caller).
 int WritePlainFile(FILE* archive, long long start, long long end, const std::string& folder,
                    const std::string& path) {
   const std::string target = folder + path;
@@ -331,8 +333,7 @@ int WritePlainFile(FILE* archive, long long start, long long end, const std::str
   for (size_t i = folder.size(); i < targetFolder.size(); ++i)
     if (targetFolder[i] == '\\' || targetFolder[i] == '/')
       if (!plat::IsFolder(targetFolder.substr(0, i))) plat::CreateFolder(targetFolder.substr(0, i));
-  std::string temp;
-  FILE* out = plat::CreateTempFile(targetFolder, &temp);
+  FILE* out = plat::OpenFile(target, "wb");
   if (!out) return 0;
   bool ok = fseeko(archive, static_cast<off_t>(start), SEEK_SET) == 0;
   std::vector<char> block(1 << 16);
@@ -344,11 +345,8 @@ int WritePlainFile(FILE* archive, long long start, long long end, const std::str
     left -= static_cast<long long>(got);
   }
   ok = (std::fclose(out) == 0) && ok;
-  if (!ok || !plat::RenameFile(temp, target)) {
-    plat::DeleteFile(temp);
-    return 0;
-  }
-  return 1;
+  if (!ok) plat::DeleteFile(target);
+  return ok ? 1 : 0;
 }
 
 // Opens the restored project, then closes it again: the proof that it

@@ -211,11 +211,39 @@ TEST_F(ProjectRestoreTest, AProjectThatCannotBeOpenedIsNoSuccess) {
   for (PROJECT* p : OpenProjects) EXPECT_EQ(p, nullptr);
 }
 
-// Fails the n-th rename or folder creation from when it is armed: the
-// steps by which the restore puts files and folders in place.
+// Fails the n-th step by which the restore puts a file or folder in place
+// from when it is armed: a rename, a folder creation, or the opening of a
+// file that does not exist yet. The first read of the restored project's
+// own files is its proving load, whose failures are the load's business:
+// that disarms it.
 int gFailAt = 0, gFileOps = 0;
-bool FailNth(plat::FileOp op, std::string_view) {
-  if (op != plat::FileOp::kRename && op != plat::FileOp::kCreateFolder) return false;
+bool gArmed = false;
+// Whether the file exists under any letter case, as the program finds it.
+bool ExistsInAnyCase(const std::string& path) {
+  const std::filesystem::path p(path);
+  std::error_code error;
+  if (!std::filesystem::is_directory(p.parent_path(), error)) return false;
+  auto fold = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::string wanted = fold(p.filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(p.parent_path(), error))
+    if (fold(e.path().filename().string()) == wanted) return true;
+  return false;
+}
+bool FailNth(plat::FileOp op, std::string_view path) {
+  if (!gArmed) return false;
+  if (op == plat::FileOp::kOpen) {
+    std::string host(path);
+    std::replace(host.begin(), host.end(), '\\', '/');
+    if (ExistsInAnyCase(host)) {
+      if (host.find("/DEMO.Dir/") != std::string::npos) gArmed = false;
+      return false;
+    }
+  } else if (op != plat::FileOp::kRename && op != plat::FileOp::kCreateFolder) {
+    return false;
+  }
   return ++gFileOps == gFailAt;
 }
 
@@ -237,6 +265,7 @@ TEST_F(ProjectRestoreTest, AFailureToPutAnythingInPlaceIsNeverReportedAsSuccess)
     for (gFailAt = 1;; ++gFailAt) {
       services.Calls.clear();
       gFileOps = 0;
+      gArmed = true;
       plat::SetFileFaultHook(FailNth);
       const int ok = RestoreProjectFrom(chosen);
       plat::SetFileFaultHook(nullptr);
