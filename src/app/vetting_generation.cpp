@@ -12,15 +12,19 @@ namespace {
 class APPVETGENUI : public WINDOWVETGENUI {
  public:
   int PrintErrors(PROJECT& project, const char* reportPath) override {
-    PRINTJOB job(project.PrintProject(), 80, 1);
-    if (!job.StartDoc(1)) return 0;
-    const int printed = PrintErrorFile(&job, reportPath, "Vetting Coding Errors");
-    job.End();
-    return printed;
+    return PrintVettingErrors(project.PrintProject(), reportPath);
   }
 };
 
 }  // namespace
+
+int PrintVettingErrors(PRINTPROJECT* project, const char* reportPath) {
+  PRINTJOB job(project, 80, 1);
+  if (!job.StartDoc(1)) return 0;
+  const int printed = PrintErrorFile(&job, reportPath, "Vetting Coding Errors");
+  job.End();
+  return printed;
+}
 
 int RunVettingGeneration(PROJECT* project) {
   if (!project) return 0;

@@ -146,17 +146,16 @@ int VETGEN::CheckDuplicates() {
 int VETGEN::Generate() {
   VETGENUI& ui = VetGenUi();
   if (!Project) return 0;
-  // 1. The estimate must not change under the run.
+  // The estimate must not change under the run.
   if (!Project->Lock(1)) {
     PROJECT::ReportInUse(3);
     return 0;
   }
-  // 2.
   plat::DeleteFile(ErrorReportName);
   ErrorCount = 0;
   NotRebuilt.clear();
   Built.clear();
-  // 3. Overwrite deletes the old sheets only once everything is collected
+  // Overwrite deletes the old sheets only once everything is collected
   // and the sheets are about to be written: a cancel, an error or a STOP
   // before then leaves them as they were.
   Action = 1;
@@ -170,7 +169,7 @@ int VETGEN::Generate() {
     Action = choice;
   }
   const std::string vettingFolder = Project->VettingFolder;
-  // 4. A first run and every Overwrite ask, starting from the defaults.
+  // A first run and every Overwrite ask, starting from the defaults.
   if (Action == 1 || !FileExists(OptionsPath.c_str())) {
     Options = vetting::VETGENOPTIONS();
     if (!ui.AskOptions(Options)) {
@@ -182,12 +181,11 @@ int VETGEN::Generate() {
   } else {
     vetting::ReadOptionsFile(OptionsPath, &Options);
   }
-  // 5.
   ui.CloseSheets(*Project);
   if (!FileExists(vettingFolder.c_str())) plat::CreateFolder(vettingFolder);
   DeleteFiles("Collection.*", vettingFolder.c_str());
   Project->SheetsExist = 1;
-  // 6. The code list is read now that no window holds the list open.
+  // The code list is read now that no window holds the list open.
   {
     SCLIST list(Project);
     if (!list.DataFileExists()) {
@@ -201,42 +199,41 @@ int VETGEN::Generate() {
     EndRun();
     return 0;
   }
-  // 7. A flag left by an earlier read must not fail this run.
+  // A flag left by an earlier read must not fail this run.
   Project->MisformedItems = 0;
   RefsSeen.clear();
   Library = Project->Resources;
-  LibraryOpen = -1;
   if (Library) Library->RebuildCodeTable(0);
   Components.clear();
+  UnitBreakdowns.clear();
+  // Held open through the collection: composites are broken down item by item.
+  const int libraryOpen = Library && Library->Open(RF_READ);
   Services().BeginWait();
   Waiting = 1;
   Services().StatusLine(1, "Generating Vetting Sheets");
   Services().StatusLine(2, "Collecting Data");
-  // 8.
   GrandTotal = 0;
   const int collected = Collect();
   FlushCollections();
+  if (libraryOpen) Library->Close();
   if (!collected) {
     EndRun();
     return 0;
   }
-  // 9.
   Services().EndWait();
   Waiting = 0;
   ui.InformSep(plat::FormatCString("Total amount (including UNVETTED '*' items)|put to vetting sheets = %s",
                                    FormatDoubleWithCommas(GrandTotal, 0))
                    .c_str(),
                '|');
-  // 10.
+  // Coding errors: printed, and nothing consolidated or written.
   if (ErrorCount) {
     Services().Inform("Errors have been encountered.,These will be printed and the process,terminated");
     ui.PrintErrors(*Project, ErrorReportName.c_str());
     EndRun();
     return 0;
   }
-  // 11.
   ConsolidateAll();
-  // 12.
   Services().StatusLine(2, "Creating Vetting Sheets:");
   Services().BeginWait();
   Waiting = 1;
@@ -252,7 +249,7 @@ int VETGEN::Generate() {
     EndRun();
     return 0;
   }
-  // 13.
+  // Locked against changes to the estimate, closed and opened again.
   Project->Locked = 0;
   PROJECT* project = Project;
   Project = nullptr;
@@ -266,8 +263,9 @@ int VETGEN::Collect() {
   for (int s = 1; s <= sections; ++s) {
     Services().Yield();
     if (Services().AbortRequested()) return 0;
+    // The lines go to their files when the collection ends, stopped or not
+    // (Generate flushes), or as a package's lines pass 1 MB.
     if (!CollectSection(s)) return 0;
-    FlushCollections();
   }
   return 1;
 }
@@ -365,7 +363,6 @@ int VETGEN::CollectSection(int s) {
     if (Project->MisformedItems) {
       ReportError(SectionCode, sheet.Rows, "Misformed Bill Items Exist");
       Project->MisformedItems = 0;
-  RefsSeen.clear();
     }
     ReportError(SectionCode, sheet.Rows,
                 plat::FormatCString("Element '%s - %s',Totals '%.0f',but '%.0f' distributed", SectionCode.c_str(),
@@ -434,7 +431,16 @@ void VETGEN::FillSheet(const std::string& code) {
   VETSHEET sheet(Project, code);
   if (sheet.ParmsFailed) return;
   const bool update = Action == 2 && sheet.DataFileExists();
-  if (Action == 1) plat::DeleteFile(sheet.DataFileName);
+  // A sheet made afresh is written under a name no sheet can have and
+  // renamed over the old one at the end: a failed write keeps the old sheet.
+  const std::string finalName = sheet.DataFileName;
+  std::string freshName;
+  if (!update) {
+    const size_t slash = finalName.find_last_of("/\\");
+    freshName = finalName.substr(0, slash + 1) + "~" + finalName.substr(slash + 1);
+    plat::DeleteFile(freshName);
+    std::snprintf(sheet.DataFileName, sizeof sheet.DataFileName, "%s", freshName.c_str());
+  }
   // The sheets are the run's own output: a locked estimate does not lock them.
   sheet.ReadOnly = 0;
   if (!sheet.Open(RF_UPDATE)) {
@@ -522,9 +528,12 @@ void VETGEN::FillSheet(const std::string& code) {
         sheet.GotoRow(1);
         freshRow = false;
       } else {
+        // A new row is written once, by the append, from the filled buffer.
         sheet.GotoRow(sheet.Rows);
         sheet.ClearRecordBuffer();
+        for (int k = 1; k <= vetting::kCollectionFields && k <= columns; ++k) putCell(k, value[k]);
         if (!sheet.AddRecord()) break;
+        continue;
       }
       for (int k = 1; k <= vetting::kCollectionFields && k <= columns; ++k) putCell(k, value[k]);
       sheet.Modified = 1;
@@ -538,6 +547,11 @@ void VETGEN::FillSheet(const std::string& code) {
   sheet.CurrentColumn = keptColumn;
   sheet.WriteHeader();
   sheet.Close();
+  if (!update && !plat::RenameFile(freshName, finalName)) {
+    plat::DeleteFile(freshName);
+    NotRebuilt.push_back(code);
+    return;
+  }
   Built.push_back(code);
 }
 

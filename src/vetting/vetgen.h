@@ -129,8 +129,9 @@ class VETGEN {
   // The chain of workup sheets open now, outermost first, as "<- " lines.
   void ReportWorkupChain();
 
-  // Appends a line to the package's collection (kept in memory until the
-  // section ends, then appended to its file).
+  // Appends a line to the package's collection (held in memory until the
+  // collection ends or the package's lines pass 1 MB, then appended to its
+  // file).
   void AppendLine(const std::string& code, const std::string& line);
   // Position (from 1) of a code in the code list, 0 when it is not a
   // member.
@@ -187,12 +188,14 @@ class VETGEN {
   };
   const COMPONENT& Component(int entry);
   std::map<int, COMPONENT> Components;
+  // The breakdown of one unit of a composite: library entry and amount.
+  // Breakdowns scale with the quantity posted, so each is worked out once.
+  std::map<int, std::vector<std::pair<int, double>>> UnitBreakdowns;
   std::map<std::string, std::string> Pending;  // code -> lines not yet appended
   std::vector<CHAINLINK> Chain;
   std::string ChainName;  // name of the line whose link is followed next
   std::set<std::string> RefsSeen;
   RCF* Library = nullptr;
-  int LibraryOpen = -1;  // -1 not tried, 0 failed, 1 open
   int Waiting = 0;
 };
 

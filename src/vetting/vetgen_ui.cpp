@@ -7,19 +7,14 @@
 
 #include "platform/files.h"
 #include "project/project.h"
+#include "project/project_backup.h"
 #include "ui/mainwindow.h"
 #include "ui/message_boxes.h"
 #include "vetting/vet_options_dialog.h"
 
 // ---- shared project steps ----
 
-void VETGENUI::CloseSheets(PROJECT& project) {
-  for (int i = 0; i < PROJECT::kCachedSections; ++i) {
-    if (EWS* s = project.CachedSections[i]; s && s->Window) s->EndEdit(1);
-    if (WS* v = project.OpenVettingSheets[i]; v && v->Window) v->EndEdit(1);
-  }
-  if (project.SubcontractList && project.SubcontractList->Window) project.SubcontractList->EndEdit(1);
-}
+void VETGENUI::CloseSheets(PROJECT& project) { ::CloseSheets(project); }
 
 void VETGENUI::ToggleLock(PROJECT& project) { ::ToggleLock(&project); }
 

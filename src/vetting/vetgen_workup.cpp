@@ -186,15 +186,22 @@ void VETGEN::ExplodeComposite(WS& /*w*/, int row, const std::string& rcCode, dou
                               const std::string& carried, const std::string& ref, const std::string& kind) {
   RCF& library = *Library;
   if (!library.Open(RF_READ)) return;
-  RESOURCETOTALS posted(library), exploded(library);
-  posted.Clear();
-  exploded.Clear();
   const int entry = library.FindResourceIndex(rcCode.c_str());
-  if (entry > 0 && entry < static_cast<int>(posted.Amounts.size())) posted.Amounts[entry] += quantity;
-  posted.PostToComposites(exploded);
-  const int entries = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
-  for (int i = 1; i <= entries; ++i) {
-    const double a = exploded.Amounts[i];
+  auto known = UnitBreakdowns.find(entry);
+  if (known == UnitBreakdowns.end()) {
+    RESOURCETOTALS posted(library), exploded(library);
+    posted.Clear();
+    exploded.Clear();
+    if (entry > 0 && entry < static_cast<int>(posted.Amounts.size())) posted.Amounts[entry] = 1.0;
+    posted.PostToComposites(exploded);
+    std::vector<std::pair<int, double>> parts;
+    const int entries = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
+    for (int i = 1; i <= entries; ++i)
+      if (exploded.Amounts[i] != 0) parts.push_back({i, exploded.Amounts[i]});
+    known = UnitBreakdowns.emplace(entry, std::move(parts)).first;
+  }
+  for (const auto& [i, unit] : known->second) {
+    const double a = unit * quantity;
     if (a == 0) continue;
     const COMPONENT& record = Component(i);
     if (!record.Type.empty() && record.Type[0] == '+') continue;

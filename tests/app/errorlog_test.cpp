@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/errorlog.h"
+#include "app/vetting_generation.h"
 #include "app_fixture.h"
 #include "print/page.h"
 #include "print/pagepart.h"
@@ -156,6 +157,27 @@ TEST_F(ErrorLog, ProblemsAreListedEvenWhenTheFileCannotBeMade) {
   ASSERT_EQ(services.pages[0].size(), 2u);
   EXPECT_EQ(services.pages[0][0], (std::vector<std::string>{"S1", "4", "Missing, twice"}));
   EXPECT_EQ(services.pages[0][1][0], "S2");
+}
+
+}  // namespace
+
+namespace {
+
+// Generation's coding errors on a printer: the title, the three columns and
+// every line, the reference's comma kept in the description column.
+TEST_F(ErrorLog, VettingCodingErrorsArePrintedOnAJobOfTheirOwn) {
+  auto device = std::make_unique<RECORDINGDEVICE>();
+  RECORDINGDEVICE* dev = device.get();
+  services.nextDevice = std::move(device);
+  apptest::WriteBytes("Vetting Error Report", "A,3,Duplicate BQREF Code 'A,1'\nB,0,Invalid SCDE\n");
+  ASSERT_EQ(PrintVettingErrors(nullptr, "Vetting Error Report"), 1);
+  std::string drawn;
+  for (const auto& l : dev->log)
+    if (l.rfind("text ", 0) == 0) drawn += l + "\n";
+  for (const char* text : {"Vetting Coding Errors", "SECTN CODE", "ERROR DESCRIPTION", "Duplicate BQREF Code 'A,1'",
+                           "Invalid SCDE"})
+    EXPECT_NE(drawn.find(text), std::string::npos) << text << "\n" << drawn;
+  EXPECT_EQ(dev->pagesStarted, 1);
 }
 
 }  // namespace

@@ -108,3 +108,30 @@ TEST_F(VettingGeneration, TheMenuCommandGeneratesTheDemonstrationsSheets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VettingGeneration, TheOptionsDialogStoresWhatTheUserSetsAndCancelStopsTheRun) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 2); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  EXPECT_FALSE(Exists("data/DEMO.Dir/Vetting/Generate Options"));
+  EXPECT_FALSE(Exists("data/DEMO.Dir/Vetting/DEMO.ROOF"));
+  EXPECT_EQ(CurrentProject->Locked, 0);
+
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) {
+    am::ClickControl(d, 4);  // ignore unquantified items
+    am::ClickControl(d, 7);  // all description lines
+    am::ClickControl(d, 1);
+  });
+  am::AnswerWhenOpens("InformationModal", 1, false);
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  EXPECT_EQ(apptest::ReadBytes("data/DEMO.Dir/Vetting/Generate Options"), "1\n1\n0\n1\n");
+  EXPECT_TRUE(Exists("data/DEMO.Dir/Vetting/DEMO.ROOF"));
+}
+
+}  // namespace

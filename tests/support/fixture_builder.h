@@ -170,7 +170,8 @@ class FIXTUREBUILDER {
   int WriteResources(FIXTUREPROJECT& project, const std::vector<RESOURCE>& resources);
   int WriteSections(FIXTUREPROJECT& project, const std::vector<SECTION>& sections);
   // A door schedule structure with rows (mark, description, number, area),
-  // listed as key 1, and a link to it from the first item of section 1.
+  // listed as key 1, and a link to it from the first item of section 1
+  // (coded for the JOINERY package where the sections have a SCDE column).
   int WriteDoorSchedule(FIXTUREPROJECT& project);
   // The subcontract list and one details row per distinct subcontractor.
   int WriteSubcontracts(FIXTUREPROJECT& project, const std::vector<PACKAGE>& packages);

@@ -159,7 +159,7 @@ TEST_F(VetGenTest, ASectionShortOfItsTotalIsAnElementError) {
 }
 
 TEST_F(VetGenTest, MisformedItemsAreNamedBeforeTheElementError) {
-  ASSERT_TRUE(Make({SECTION{"A", "Odd", {Item("A1", 1, 1000, "ROOF")}}}));
+  ASSERT_TRUE(Make({SECTION{"A", "Odd", {Item("A1", 1, 1000, "ROOF")}}, SECTION{"B", "Later", {Item("A1", 1, 5, "ROOF")}}}));
   // A second unit on a further line: the reader flags the item.
   Rows(1, {{{"BQREF", "A1"}, {"DESCRIPTION", "Two units"}, {"UNIT", "m2"}},
            {{"DESCRIPTION", "more"}, {"UNIT", "m"}, {"QTY", "1"}, {"RATE", "1000"}, {"COST", "1000"}, {"SCDE", "NOPE"}}});
@@ -167,7 +167,9 @@ TEST_F(VetGenTest, MisformedItemsAreNamedBeforeTheElementError) {
   EXPECT_EQ(ReportText(),
             "A,1,Invalid SCDE\n"
             "A,2,Misformed Bill Items Exist\n"
-            "A,2,Element 'A - Odd',Totals '1000',but '0' distributed\n");
+            "A,2,Element 'A - Odd',Totals '1000',but '0' distributed\n"
+            // The references seen so far still count after the element error.
+            "B,1,Duplicate BQREF Code 'A1'\n");
   EXPECT_EQ(project->MisformedItems, 0);
 }
 

@@ -143,6 +143,13 @@ TEST_F(UpdateTest, OptionsComeFromTheDialogOnAFirstRunAndEveryOverwrite) {
   ASSERT_EQ(Run(), 1);
   EXPECT_EQ(ui.Shown, vetting::VETGENOPTIONS());
   EXPECT_EQ(projecttest::ReadBytes(Vetting() + "Generate Options"), "1\n0\n0\n0\n");
+  // Update asks too when the options file has gone.
+  std::filesystem::remove(Vetting() + "Generate Options");
+  ui.Action = 2;
+  ui.Calls.clear();
+  ASSERT_EQ(Run(), 1);
+  EXPECT_TRUE(ui.Called("options"));
+  EXPECT_EQ(projecttest::ReadBytes(Vetting() + "Generate Options"), "1\n0\n0\n0\n");
 }
 
 TEST_F(UpdateTest, CancelAbortAndOverwriteCancelledLeaveTheSheetsAsTheyWere) {
@@ -268,6 +275,29 @@ TEST_F(UpdateTest, AllDescriptionLinesGoToTheSheetWithASeparator) {
             "D2,,,,\"Labour\",hr,1.0,4.0,4.0,4.0,4.0\r\n"
             ",,,,\"\",,,,,,\r\n");
   EXPECT_EQ(Sheet("ROOF").size(), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+bool FailRenames(plat::FileOp op, std::string_view) { return op == plat::FileOp::kRename; }
+
+TEST_F(UpdateTest, AnOverwriteThatCannotReplaceASheetKeepsTheOldOne) {
+  MakeEstimate();
+  ASSERT_EQ(Run(), 1);
+  Enter("ROOF", 1, {{"AMOUNT1", "140"}, {"TAG1", "#"}});
+  const std::string before = SheetBytes("ROOF");
+  ui.Action = 1;
+  stopping.Clear();
+  plat::SetFileFaultHook(FailRenames);
+  const int result = Run();
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(SheetBytes("ROOF"), before);
+  EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: ROOF GROUND BRICK"));
+  // No half-made sheet is left behind.
+  EXPECT_FALSE(FileExists((Vetting() + "~VET.ROOF").c_str()));
 }
 
 }  // namespace

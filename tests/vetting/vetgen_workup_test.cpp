@@ -156,3 +156,50 @@ TEST_F(WorkupTest, AWorkupThatLinksBackIntoItselfIsReportedNotFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorkupTest, ChainsDeeperThanTheLimitAreReportedWithTheInnermostTenSheets) {
+  // 22 nested workups, each a line of quantity 1 whose rate is the next.
+  WLINE line = Line("Bottom", "1", "2", "ROOF");
+  for (int depth = 21; depth >= 1; --depth) {
+    WLINE outer = Line(("Level " + std::to_string(depth)).c_str(), "1", "", "");
+    outer.Rate = {line};
+    line = outer;
+  }
+  MakeWith(1, "RATE", {line});
+  EXPECT_EQ(Run(), 0);
+  std::string expected = "A,1,Workup links nested too deep on line 1\n";
+  // Twenty sheets are open (the item's and levels 1 to 19); the link of
+  // level 20 is refused and listed unread (row 0). The innermost ten,
+  // outermost first.
+  for (int level = 11; level <= 19; ++level) expected += "<- ,1,Level " + std::to_string(level) + "\n";
+  expected += "<- ,0,Level 20\n";
+  EXPECT_EQ(ReportText().substr(0, ReportText().find("A,1,Element")), expected) << ReportText();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkupTest, MoreThanFourHundredAndNinetyNinePackagesAreKeptApart) {
+  std::vector<fixture::PACKAGE> packages;
+  for (int i = 1; i <= 510; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "P%03d", i);
+    packages.push_back({code, "Package", {}});
+  }
+  ASSERT_TRUE(Make({SECTION{"A", "Works", {Item("W1", 1, 0, "")}}}, packages));
+  Chain(1, 1, "RATE", {Line("Far", "1", "5", "P505"), Line("Farther", "1", "6", "P509"), Line("Again", "1", "7", "P505")});
+  ASSERT_EQ(Run(), 1) << ReportText();
+  EXPECT_EQ(Collection("P505"), ItemHeader("1.0") +
+                                    "W1,,,,\"Far\",hr,1.0,5.0,5.0,5.0,5.0\r\n"
+                                    "W1,,,,\"Again\",hr,1.0,7.0,7.0,7.0,7.0\r\n"
+                                    ",,,,\"\",,,,,,\r\n");
+  EXPECT_EQ(Collection("P509"), ItemHeader("1.0") +
+                                    "W1,,,,\"Farther\",hr,1.0,6.0,6.0,6.0,6.0\r\n"
+                                    ",,,,\"\",,,,,,\r\n");
+  EXPECT_EQ(last.Built.size(), 510u);
+}
+
+}  // namespace
