@@ -278,6 +278,8 @@ TEST_F(ProjectStartup, NewProjectFromTheStandardTemplateOpensWithItsSectionList)
     am::SetControlText(d, 3, "HOUSE1");
     am::PressControl(d, 1);
   });
+  // The new project's defaults come up in their dialog; Finished.
+  am::AnswerWhenOpens("ProjectDefaults", 1);
   bool listShown = false;
   am::SetIdleHook([&] {
     PROJECT* p = CurrentProject;

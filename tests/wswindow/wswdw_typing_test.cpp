@@ -492,6 +492,33 @@ TEST_F(WsWdwTypingTest, RemoveLineIsUndoneLikeCtrlDelete) {
   }
 }
 
+// The project's dialogs that worksheet commands run by number reach the
+// project; a command also enters typing held in the record buffer first.
+TEST_F(WsWdwTypingTest, CommandsByNumberReachTheProjectsDialogs) {
+  class DIALOGS : public RECORDINGWINDOWPROJECT {
+   public:
+    void EditProjectVariables(WSPROJECT*) override { ++variables; }
+    void MaintainScheduleRegister(WSPROJECT*) override { ++register_; }
+    int variables = 0, register_ = 0;
+  } dialogs;
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->Menu, nullptr);
+  w->ImmediateWrite = 0;
+  w->GoToCell(1, 3);
+  Key(plat::kVkEnd);
+  Type("5");
+  ASSERT_DOUBLE_EQ(21, w->Sheet->ColumnTotal(3));
+  SetWindowProject(&dialogs);
+  w->Menu->DoCommand(158, 29);
+  w->Menu->DoCommand(153, 29);  // the second edit group's 29 does nothing
+  w->Menu->DoCommand(167, 3);
+  SetWindowProject(nullptr);
+  EXPECT_EQ(1, dialogs.variables);
+  EXPECT_EQ(1, dialogs.register_);
+  EXPECT_DOUBLE_EQ(35, w->Sheet->ColumnTotal(3));  // "15" entered by the first command
+}
+
 TEST_F(WsWdwTypingTest, LinesAndBlocksComeBackOnUndo) {
   UndoLevels = 3;
   WSWDW* w = Open(6);
