@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "worksheet/ews.h"
 #include "project/project_host.h"
+#include "project/schedule_select.h"
+#include "project/variables_dialog.h"
 #include "ui/project_services.h"
 #include "worksheet/fmt.h"
 #include "wswindow/ws_dialogs.h"
@@ -118,6 +120,14 @@ RCF* PROJECTWINDOWSERVICES::SearchLibrary(WSPROJECT* project, int external) {
 std::string PROJECTWINDOWSERVICES::ExternalLibraryCode(WSPROJECT* project) {
   PROJECT* p = Of(project);
   return p && p->Library ? std::string(p->LibraryJobCode) : std::string();
+}
+
+void PROJECTWINDOWSERVICES::EditProjectVariables(WSPROJECT* project) {
+  if (PROJECT* p = Of(project)) ::EditProjectVariables(*p);
+}
+
+void PROJECTWINDOWSERVICES::MaintainScheduleRegister(WSPROJECT* project) {
+  if (PROJECT* p = Of(project)) ::MaintainScheduleRegister(*p);
 }
 
 void PROJECTWINDOWSERVICES::ChangeExternalLibrary(WSPROJECT* project, const std::string& jobCode) {

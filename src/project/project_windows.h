@@ -37,6 +37,8 @@ class PROJECTWINDOWSERVICES : public WINDOWPROJECT {
   void DiscardLayoutData(WSPROJECT* project, int kind) override;
   void ParametersChanged(WSPROJECT* project, int kind) override;
   int StructureInUse(WSPROJECT* project, const std::string& structure) override;
+  void EditProjectVariables(WSPROJECT* project) override;
+  void MaintainScheduleRegister(WSPROJECT* project) override;
 };
 
 PROJECTWINDOWSERVICES& ProjectWindowServices();

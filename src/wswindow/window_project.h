@@ -91,6 +91,12 @@ class WINDOWPROJECT {
   virtual void ParametersChanged(WSPROJECT*, int /*kind*/) {}
   // Whether schedules of the structure exist (its layout is then fixed).
   virtual int StructureInUse(WSPROJECT*, const std::string& /*structure*/) { return 0; }
+  // The project's dialogs that worksheet commands run by number (no menu
+  // resource carries them): the project variables (Edit, 29) and the
+  // schedule register's maintenance (schedule-link group 167, 3). Nothing
+  // without a project.
+  virtual void EditProjectVariables(WSPROJECT*) {}
+  virtual void MaintainScheduleRegister(WSPROJECT*) {}
 };
 
 // The default until the project layer installs its own: keeps what it is

@@ -201,6 +201,10 @@ void EditCommand(WSWDW& w, int ctrlHeld, int group, int item) {
       backup();
       w.RepeatFind();
       break;
+    case 29:
+      if (group == 153) return;
+      WindowProject().EditProjectVariables(w.Project);
+      return;
     default: return;
   }
   if (WindowAlive(&w) && w.Sheet) w.UpdateScrollBars(w.Sheet->CurrentRow, w.Sheet->CurrentColumn);
@@ -213,6 +217,7 @@ void WSMENU::DoCommand(int menu, int item) {
   WSWDW& w = *Window;
   WS* s = w.Sheet;
   WSPROJECT* project = w.Project;
+  w.CommitEdit();  // a command leaves the cell being edited
   switch (menu) {
     case 128: SystemServices().SystemMenu(item); return;
     case 129: SystemServices().HelpMenu(item); return;
@@ -257,6 +262,9 @@ void WSMENU::DoCommand(int menu, int item) {
       EditCommand(w, ctrlHeld, menu, item);
       return;
     }
+    case 167:
+      if (item == 3) WindowProject().MaintainScheduleRegister(project);
+      return;
     case 166:
       if (!s) return;
       switch (item) {

@@ -446,12 +446,6 @@ void DestroyWorksheetWindow(WSWINDOW* window);
 int ShowChildWindow(WS& child, int helpContext, int displaySlot);
 void ActivateChildWindow(WS& child);
 
-// "?" in a resource-code column hands the cell's text to the resource
-// search of the window's pickers (the library is the window's
-// ResourceLibrary: 176 own, 177 external); until one is installed the
-// status line says it is not there. Null uninstalls.
-using RESOURCESEARCH = void (*)(WSWDW& window, const char* text);
-void SetResourceSearch(RESOURCESEARCH search);
 // A column whose formula begins with "@RC" (any case) holds resource codes.
 bool IsResourceCodeColumn(const char* formula);
 class WINDOWKINDSERVICES : public KINDSERVICES {

@@ -24,13 +24,9 @@ namespace {
 
 bool IsMarker(unsigned char b) { return b >= 1 && b <= 8; }
 
-RESOURCESEARCH gResourceSearch = nullptr;
-
 void PutText(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
 
 }  // namespace
-
-void SetResourceSearch(RESOURCESEARCH search) { gResourceSearch = search; }
 
 bool IsResourceCodeColumn(const char* formula) {
   return formula && UpperText(std::string_view(formula).substr(0, 3)) == "@RC";
@@ -156,11 +152,7 @@ void WSWDW::TypeChar(int ch) {
     SyncEditBuffer();
     if (c == '?') {
       ResourceLibrary = plat::IsCtrlDown() ? 177 : 176;
-      if (gResourceSearch) {
-        gResourceSearch(*this, editBuffer);
-      } else {
-        Services().StatusLine(1, "Resource search: not available in this release");
-      }
+      SelectResourceForCell(editBuffer);
     } else if (AddResourceCode() && WindowAlive(this) && Sheet && Sheet->CurrentRow == row) {
       s.SetCellText(editBuffer, row, column);
       s.GotoRow(row);

@@ -9,6 +9,7 @@
 #include "platform/vkeys.h"
 #include "project/project_maintain.h"
 #include "project/subcategories.h"
+#include "worksheet/fmt.h"
 
 namespace {
 
@@ -180,6 +181,30 @@ TEST_F(ProjectDefaultsDialogTest, TheButtonsRunTheirDialogsOnTheNewCategories) {
   EXPECT_EQ("Euro", Lines()[6]);
   // The project's own table knows the new category and its sub-category.
   EXPECT_DOUBLE_EQ(9.0, p->SubCategories->Adjustment("MX07"));
+}
+
+// "Show DJC" shows or hides the section list's DJC column at once.
+TEST_F(ProjectDefaultsDialogTest, ShowDjcHidesTheSectionListsColumn) {
+  delete p;
+  std::vector<fixture::COLUMN> codes = fixture::CodeListColumns();
+  codes.push_back(fixture::NumberColumn("DJC", 12, 'c', 0, 0, "", 3));
+  ASSERT_EQ(1, fixture::WriteParms(Folder() + "DEMO.CODELISTPARMS", codes));
+  p = Load();
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->SectionList, nullptr);
+  const int djc = p->SectionList->FindColumn("DJC");
+  ASSERT_GT(djc, 0);
+  ASSERT_EQ(1, p->ShowDJC);  // the defaults file says shown
+  std::vector<int> hidden;
+  ASSERT_TRUE(Drive("ProjectDefaults", [&](plat::Hwnd d) {
+    for (int i = 0; i < 2; ++i) {
+      am::PressControl(d, 57);
+      hidden.push_back(p->SectionList->Parms.hide[djc]);
+    }
+    am::PressControl(d, 1);
+  }, [&] { p->EditDefaults(); }));
+  EXPECT_EQ((std::vector<int>{1, 0}), hidden);  // unchecked: hidden; checked again: shown
+  EXPECT_EQ(1, p->ShowDJC);
 }
 
 }  // namespace

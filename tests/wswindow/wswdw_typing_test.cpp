@@ -404,14 +404,14 @@ TEST_F(WsWdwTypingTest, TypedTextIsWrittenAtOnceOrWhenTheCellIsLeft) {
 // "?" and "+" in a column of resource codes act on the code, not the text:
 // a search (own library, external with Ctrl) and a new resource made of the
 // line, refused without a code or for a code the library has.
-struct SEARCHED {
-  static inline std::string text;
-  static inline int library = 0, calls = 0;
-  static void Search(WSWDW& w, const char* t) {
-    text = t;
-    library = w.ResourceLibrary;
-    ++calls;
+// The project side of the resource search: which library was asked for.
+class SEARCHPROJECT : public RECORDINGWINDOWPROJECT {
+ public:
+  RCF* SearchLibrary(WSPROJECT*, int external) override {
+    asked.push_back(external);
+    return nullptr;  // no library: the search does nothing more
   }
+  std::vector<int> asked;
 };
 
 TEST_F(WsWdwTypingTest, QuestionMarkAndPlusInAResourceCodeColumn) {
@@ -433,23 +433,16 @@ TEST_F(WsWdwTypingTest, QuestionMarkAndPlusInAResourceCodeColumn) {
       if (i->what == what) return i->text;
     return std::string();
   };
-  // Without a search installed the status line says so.
+  SEARCHPROJECT searches;
+  SetWindowProject(&searches);
   Type("?");
-  EXPECT_EQ("BRICK", Cell(w, 1, 1));
-  EXPECT_EQ("1:Resource search: not available in this release", last("status"));
-  SetResourceSearch(&SEARCHED::Search);
-  Type("?");
-  EXPECT_EQ(1, SEARCHED::calls);
-  EXPECT_EQ("BRICK", SEARCHED::text);
-  EXPECT_EQ(176, SEARCHED::library);
   am::KeyDown(plat::kVkControl);
   am::PumpPending();
   Type("?");
   am::KeyUp(plat::kVkControl);
   am::PumpPending();
-  EXPECT_EQ(2, SEARCHED::calls);
-  EXPECT_EQ(177, SEARCHED::library);
-  SetResourceSearch(nullptr);
+  SetWindowProject(nullptr);
+  EXPECT_EQ((std::vector<int>{0, 1}), searches.asked);  // own library, then with Ctrl the external
   EXPECT_EQ("BRICK", Cell(w, 1, 1));
   // "+": an existing code, no code, then a new one.
   Type("+");
@@ -497,6 +490,33 @@ TEST_F(WsWdwTypingTest, RemoveLineIsUndoneLikeCtrlDelete) {
     w->GoToCell(1, 1);
     EXPECT_TRUE(start == DataOf(Flushed(w), w));
   }
+}
+
+// The project's dialogs that worksheet commands run by number reach the
+// project; a command also enters typing held in the record buffer first.
+TEST_F(WsWdwTypingTest, CommandsByNumberReachTheProjectsDialogs) {
+  class DIALOGS : public RECORDINGWINDOWPROJECT {
+   public:
+    void EditProjectVariables(WSPROJECT*) override { ++variables; }
+    void MaintainScheduleRegister(WSPROJECT*) override { ++register_; }
+    int variables = 0, register_ = 0;
+  } dialogs;
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->Menu, nullptr);
+  w->ImmediateWrite = 0;
+  w->GoToCell(1, 3);
+  Key(plat::kVkEnd);
+  Type("5");
+  ASSERT_DOUBLE_EQ(21, w->Sheet->ColumnTotal(3));
+  SetWindowProject(&dialogs);
+  w->Menu->DoCommand(158, 29);
+  w->Menu->DoCommand(153, 29);  // the second edit group's 29 does nothing
+  w->Menu->DoCommand(167, 3);
+  SetWindowProject(nullptr);
+  EXPECT_EQ(1, dialogs.variables);
+  EXPECT_EQ(1, dialogs.register_);
+  EXPECT_DOUBLE_EQ(35, w->Sheet->ColumnTotal(3));  // "15" entered by the first command
 }
 
 TEST_F(WsWdwTypingTest, LinesAndBlocksComeBackOnUndo) {
