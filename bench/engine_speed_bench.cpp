@@ -104,8 +104,8 @@ void BM_WalkAgainstRawRead(benchmark::State& state) {
   std::vector<char> chunk(65536);
   double walk = 0, raw = 0;
   for (auto _ : state) {
-    double t0 = CpuSeconds();
     auto ws = FourColumnSheet(name, rows);
+    double t0 = CpuSeconds();
     ws->Open(RF_READ);
     size_t seen = 0;
     if (ws->FirstRow()) do {

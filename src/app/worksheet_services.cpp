@@ -6,12 +6,16 @@
 
 #include "app/dialogs.h"
 #include "app/errorlog.h"
+#include "app/file_choosers.h"
 #include "app/startup.h"
 #include "app/system.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/vkeys.h"
 #include "project/open_projects.h"
+#include "project/project.h"
+#include "project/project_commands.h"
+#include "project/project_open.h"
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
 #include "ui/message_boxes.h"
@@ -21,8 +25,10 @@
 #include "worksheet/clip_services.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
+#include "wswindow/changeparms.h"
 #include "wswindow/import_dialog.h"
 #include "wswindow/pickers.h"
+#include "wswindow/ws_dialogs.h"
 #include "wswindow/window_project.h"
 #include "wswindow/wswdw.h"
 
@@ -60,6 +66,9 @@ class APPWSSERVICES : public WSSERVICES {
     return pick ? CreatePickerWindow(sheet, title, menu) : CreateWorksheetWindow(sheet, title, menu);
   }
   void EndModalLoop() override { ModalLoopActive = 0; }
+  void RunParameterDialog(WS& sheet, int choice) override {
+    CHANGEPARMS dialog(&sheet, dynamic_cast<WSWDW*>(sheet.Window), choice);
+  }
   void DestroySheetWindow(WSWINDOW* window) override { DestroyWorksheetWindow(window); }
 };
 
@@ -97,6 +106,56 @@ class APPCLIPSERVICES : public WINDOWCLIPSERVICES {
 // calculator of its own, modal, whose display text is taken when it closes.
 class APPWINDOWHOST : public WINDOWHOST {
  public:
+  void OpenChosenProject() override { ChooseAndOpenProject(); }
+  void CloseCurrentProject() override { ::CloseCurrentProject(); }
+  void OptimizeWorksheet(WSPROJECT* project, WS& sheet) override {
+    if (auto* p = dynamic_cast<PROJECT*>(project)) p->OptimizeWorksheet(sheet);
+  }
+  void ProjectCommand(WSPROJECT* project, int menu, int item) override {
+    if (menu == kProjectMenuGroup) {
+      ProjectMenuCommand(menu, item);
+      return;
+    }
+    auto* p = dynamic_cast<PROJECT*>(project);
+    if (!p) return;
+    if (menu == kProjectCommandGroup) p->Command(item);
+    else if (menu == kVettingCommandGroup) p->VettingCommand(item);
+  }
+  void RefreshAllProjectWindows() override { ::RefreshAllProjectWindows(); }
+  void RefreshSectionWindows(WSPROJECT* project) override {
+    if (auto* p = dynamic_cast<PROJECT*>(project)) p->RefreshSectionWindows();
+  }
+  void RefreshOpenProjectsMenu(MENU* menu) override { ::RefreshOpenProjectsMenu(menu); }
+  // The folders the last export and import went to, for the next one.
+  int ChooseExportFile(std::string& path) override {
+    char chosen[256];
+    std::snprintf(chosen, sizeof chosen, "%s", path.empty() ? "Untitled" : path.c_str());
+    if (!AskSaveFileName("Export File Name", chosen, StartIn(exportFolder).c_str())) return 0;
+    path = chosen;
+    exportFolder = FolderOf(path);
+    return 1;
+  }
+  int ChooseImportFile(std::string& path) override {
+    const char* chosen = AskOpenFileName("*.*", StartIn(importFolder).c_str());
+    if (!chosen || !chosen[0]) return 0;
+    path = chosen;
+    importFolder = FolderOf(path);
+    return 1;
+  }
+  std::string PickLibraryFolder(WDW* window, const plat::Rect& button) override {
+    const char* data = System() ? System()->dataFolder : "";
+    const char* chosen = PickFile(window, button, "*.Dir", data, ".Dir", 0);
+    return chosen ? std::string(chosen) : std::string();
+  }
+  static std::string StartIn(const std::string& folder) {
+    if (!folder.empty()) return folder;
+    return System() ? std::string(System()->dataFolder) : std::string();
+  }
+  static std::string FolderOf(const std::string& path) {
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  }
+  std::string exportFolder, importFolder;
   int RunCalculator(std::string& result) override {
     auto* calculator = new CALCULATOR();
     if (!calculator->Exists()) {
@@ -115,6 +174,7 @@ APPWSSERVICES gWsServices;
 APPWINDOWHOST gWindowHost;
 APPCLIPSERVICES gClipServices;
 WINDOWKINDDISPLAY gKindDisplay;
+WINDOWBILLITEMDIALOGS gBillItemDialogs;
 
 }  // namespace
 
@@ -123,6 +183,7 @@ void InstallWorksheetServices() {
   SetClipServices(&gClipServices);
   SetKindDisplay(&gKindDisplay);
   SetWindowHost(&gWindowHost);
+  SetBillItemDialogs(&gBillItemDialogs);
 }
 
 void RemoveWorksheetServices() {
@@ -130,4 +191,5 @@ void RemoveWorksheetServices() {
   SetClipServices(nullptr);
   SetKindDisplay(nullptr);
   SetWindowHost(nullptr);
+  SetBillItemDialogs(nullptr);
 }

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "project/bqitem.h"
 #include "project/project.h"
+#include "project/project_backup.h"
 #include "project/project_host.h"
 #include "ui/draw.h"
 #include "worksheet/cell_text.h"
@@ -261,6 +262,7 @@ int PROJECT::ExportAccountCodes() {
 }
 
 int PROJECT::ExplodeAllComposites() {
+  CloseSheets(*this);
   if (!Lock(CONTROLLOCK::kExclusive)) {
     ReportInUse(3);
     return 0;

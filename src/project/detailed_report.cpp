@@ -2,6 +2,8 @@
 // item, with the cost categories, the markups, the dimension lines of the
 // quantity workups and the build-up of the rate workups; and the category
 // breakdown of sections that the general summary also uses.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -586,9 +588,227 @@ void PROJECT::PrintRateWorkup(PAGE* page, PAGEPART** parts, WS& parent, const ch
   workup.Close();
 }
 
+namespace {
+
+// One report column of the all-details listing.
+struct DETAILCOLUMN {
+  std::string name;
+  int width = 10, numeric = 0, decimals = 0, justify = kJustifyLeft;
+};
+
+// Lists a sheet's rows under the report's same-named columns, with its own
+// "*"/"#" sums, and after each item the workups its cells link to, one shade
+// darker. Shared by the sections and, recursively, their workups.
+class DETAILWALK {
+ public:
+  DETAILWALK(PROJECT& project, PRINTJOB& job, std::vector<PAGEPART*>& lists, const std::vector<DETAILCOLUMN>& columns)
+      : project(project), job(job), lists(lists), columns(columns) {}
+
+  void Sheet(WS& sheet, int shade) {
+    const int n = static_cast<int>(columns.size());
+    std::vector<int> source(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) source[static_cast<size_t>(i)] = sheet.FindColumn(columns[static_cast<size_t>(i)].name.c_str());
+    std::vector<double> sums[2] = {std::vector<double>(static_cast<size_t>(n), 0.0),
+                                   std::vector<double>(static_cast<size_t>(n), 0.0)};
+    struct ROWTEXT {
+      std::vector<std::string> cells;
+      std::string unit;
+      std::vector<std::pair<int, std::string>> links;  // report column, link text
+    };
+    std::vector<ROWTEXT> rows;
+    for (int r = 1; r <= sheet.Rows; ++r) {
+      if (!(r == 1 ? sheet.LoadRow(sheet.Head, 1) : sheet.NextRow())) break;
+      ROWTEXT row;
+      row.unit = cells::Text(sheet, sheet.UNIT);
+      for (int i = 0; i < n; ++i) {
+        const int c = source[static_cast<size_t>(i)];
+        std::string text = c > 0 ? cells::Text(sheet, c) : std::string();
+        if (cells::IsLink(text)) {
+          if (text.size() > 1 && text[1] != 's') row.links.emplace_back(i, text);
+          text = FormatNumber(sheet.CellValue(sheet.CurrentRow, c));
+        }
+        row.cells.push_back(text);
+      }
+      rows.push_back(std::move(row));
+    }
+    std::vector<std::pair<int, std::string>> pending;
+    int lastBlank = 0;
+    for (const ROWTEXT& row : rows) {
+      if (job.Abandoned()) return;
+      bool blank = true;
+      for (const std::string& t : row.cells) blank = blank && t.empty();
+      if (blank) {
+        if (!lastBlank && !Advance()) return;
+        lastBlank = 1;
+        // An item ends at its blank row: its workups follow.
+        for (const auto& [column, link] : pending) Workup(sheet, column, link, shade);
+        pending.clear();
+        continue;
+      }
+      lastBlank = 0;
+      const char kind = row.unit.empty() ? 0 : row.unit[0];
+      PAGE* page = Page();
+      const int r = page->currentListRow;
+      for (int i = 0; i < n; ++i) {
+        CELL* cell = At(i);
+        if (!cell) continue;
+        const DETAILCOLUMN& d = columns[static_cast<size_t>(i)];
+        if ((kind == '*' || kind == '#') && d.numeric) {
+          PutText(*cell, NumberText(sums[kind == '*' ? 0 : 1][static_cast<size_t>(i)]));
+        } else {
+          PutText(*cell, row.cells[static_cast<size_t>(i)]);
+          if (d.numeric) {
+            const double v = std::atof(row.cells[static_cast<size_t>(i)].c_str());
+            for (auto& sum : sums) sum[static_cast<size_t>(i)] += v;
+          }
+        }
+      }
+      if (shade > 0) page->ShadeCells(r, r, 0, n - 1, PrintShade(shade));
+      for (const auto& link : row.links) {
+        page->ShadeCells(r, r, link.first, link.first, PrintShade(shade + 1));
+        pending.push_back(link);
+      }
+      if ((kind == '*' || kind == '#') && row.unit.size() > 1 && row.unit[1] == '*')
+        std::fill(sums[kind == '*' ? 0 : 1].begin(), sums[kind == '*' ? 0 : 1].end(), 0.0);
+      if (!Advance()) return;
+    }
+    for (const auto& [column, link] : pending) Workup(sheet, column, link, shade);
+  }
+
+ private:
+  PAGE* Page() const { return job.currentPage; }
+  CELL* At(int column) const {
+    PAGE* page = Page();
+    PAGEPART* part = page && column >= 0 && column < static_cast<int>(lists.size()) ? lists[static_cast<size_t>(column)]
+                                                                                      : nullptr;
+    const int row = page ? page->currentListRow + 1 : 0;
+    return part && row <= part->CellCount() ? &part->Cell(row) : nullptr;
+  }
+  bool Advance() {
+    PAGE* page = Page();
+    if (!page) return false;
+    ++page->currentListRow;
+    // The last line but one keeps the section's totals.
+    if (page->currentListRow >= page->listRowsPerPage - 2) return job.PageBreak() != nullptr;
+    return true;
+  }
+  void Workup(WS& parent, int column, const std::string& link, int shade) {
+    const std::string key = LinkWalkKey(parent, link.c_str());
+    LINKWALKGUARD guard(project.LinkWalks, key);
+    if (!guard.Entered || !cells::IsChainLink(link)) return;
+    const int c = parent.FindColumn(columns[static_cast<size_t>(column)].name.c_str());
+    const int quantity = c > 0 && c == parent.QTY;
+    if (quantity && !project.PrintDimensions) return;
+    const int next = std::max(shade + 1, PrinterDefaults().boxShading);
+    std::unique_ptr<WS> sheet;
+    if (quantity) sheet = std::make_unique<QWUS>(&parent, link.c_str() + 1, 0, 0);
+    else sheet = std::make_unique<RWUS>(&parent, link.c_str() + 1, 0, 0);
+    if (sheet->ParmsFailed || !sheet->Open(RF_READ)) return;
+    Sheet(*sheet, next);
+    sheet->Close();
+  }
+
+  PROJECT& project;
+  PRINTJOB& job;
+  std::vector<PAGEPART*>& lists;
+  const std::vector<DETAILCOLUMN>& columns;
+};
+
+}  // namespace
+
 void PROJECT::PrintAllWorksheetDetails() {
-  // The all-details listing needs the engine's workup-sheet printing, which
-  // the engine does not offer yet: say so instead of printing a partial
-  // listing.
-  Services().Inform("The listing of all worksheet details,is not available in this release");
+  PRINTJOB* job = SummaryJob;
+  if (!job || !EstimateTemplate) return;
+  job->font = &PrinterDefaults().detailedFont;
+  job->sheetPrefix[0] = 0;
+  std::vector<DETAILCOLUMN> columns;
+  auto add = [&](WS* sheet, int giveFormat) {
+    if (!sheet) return;
+    for (int c = 1; c <= sheet->Parms.Columns(); ++c) {
+      if (!sheet->Parms.printable[c]) continue;
+      const std::string name(sheet->Parms.name[c], strnlen(sheet->Parms.name[c], PARMS::kNameSize - 1));
+      DETAILCOLUMN d;
+      d.name = name;
+      d.width = sheet->Parms.width[c];
+      d.numeric = sheet->Parms.formatAs[c] != 0;
+      d.decimals = DecimalPlaces(static_cast<char>(sheet->Parms.formatCode[c]));
+      d.justify = sheet->Parms.alignment[c] == 1 || (d.numeric && sheet->Parms.alignment[c] == 0) ? kJustifyRight
+                  : sheet->Parms.alignment[c] == 2                                                 ? kJustifyCentre
+                                                                                                   : kJustifyLeft;
+      auto same = std::find_if(columns.begin(), columns.end(), [&](const DETAILCOLUMN& e) { return e.name == name; });
+      if (same == columns.end()) {
+        columns.push_back(d);
+      } else if (giveFormat) {
+        same->numeric = d.numeric;
+        same->decimals = d.decimals;
+        same->justify = d.justify;
+      }
+    }
+  };
+  add(RateWorkups.get(), 0);
+  if (PrintDimensions) add(QuantityWorkups.get(), 0);
+  add(EstimateTemplate.get(), 1);
+  if (columns.empty()) return;
+  std::string titles, widths;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    titles += (i ? "," : "") + columns[i].name;
+    widths += (i ? "," : "") + std::to_string(columns[i].width);
+  }
+  const int n = static_cast<int>(columns.size());
+  for (int s = FirstSection; s <= LastSection; ++s) {
+    if (Services().AbortRequested() || job->Abandoned()) break;
+    if (!SectionFileExists(s)) continue;
+    EWS sheet(this, -1, s);
+    if (sheet.ParmsFailed || !sheet.Open(RF_READ)) continue;
+    char title[200];
+    std::snprintf(title, sizeof title, "ALL WorkSheet Details '%s - %s'", SectionCode(s).c_str(),
+                  SectionName(s).c_str());
+    Services().StatusLine(2, title);
+    std::vector<PAGEPART*> heads(static_cast<size_t>(n), nullptr), lists(static_cast<size_t>(n), nullptr);
+    std::unique_ptr<PAGE> page(job->StartPage(nullptr));
+    if (!page || !page->LayoutColumnReport(title, FirstSection, LastSection, heads.data(), lists.data(), 1, n,
+                                           titles.c_str(), widths.c_str(), 0)) {
+      if (page) {
+        job->EndPage();
+        job->currentPage = nullptr;
+      }
+      sheet.Close();
+      break;
+    }
+    for (int i = 0; i < n; ++i) {
+      const DETAILCOLUMN& d = columns[static_cast<size_t>(i)];
+      if (heads[static_cast<size_t>(i)]) heads[static_cast<size_t>(i)]->SetJustifyAll(d.justify);
+      PAGEPART* part = lists[static_cast<size_t>(i)];
+      if (!part) continue;
+      part->InitCells(1, part->CellCount(), *job->font, kBlack, d.numeric, d.justify);
+      for (int k = 1; k <= part->CellCount(); ++k) part->Cell(k).SetDecimals(d.decimals);
+    }
+    DETAILWALK walk(*this, *job, lists, columns);
+    walk.Sheet(sheet, 0);
+    if (!job->Abandoned() && job->currentPage) {
+      PAGE* last = job->currentPage;
+      last->currentListRow = last->listRowsPerPage - 2;
+      const int row = last->currentListRow + 1;
+      auto cellOf = [&](const std::string& name) -> CELL* {
+        for (int i = 0; i < n; ++i)
+          if (columns[static_cast<size_t>(i)].name == name && lists[static_cast<size_t>(i)] &&
+              row <= lists[static_cast<size_t>(i)]->CellCount())
+            return &lists[static_cast<size_t>(i)]->Cell(row);
+        return nullptr;
+      };
+      if (sheet.DESCRIPTION > 0) {
+        const std::string description(sheet.Parms.name[sheet.DESCRIPTION],
+                                      strnlen(sheet.Parms.name[sheet.DESCRIPTION], PARMS::kNameSize - 1));
+        if (CELL* c = cellOf(description)) PutText(*c, "Section Totals");
+      }
+      for (int c = 1; c <= sheet.Parms.Columns(); ++c) {
+        if (!sheet.Parms.printable[c] || !sheet.Parms.showTotals[c]) continue;
+        const std::string name(sheet.Parms.name[c], strnlen(sheet.Parms.name[c], PARMS::kNameSize - 1));
+        if (CELL* cell = cellOf(name)) PutText(*cell, NumberText(sheet.ColumnTotal(c)));
+      }
+    }
+    job->EndPage();
+    job->currentPage = nullptr;
+    sheet.Close();
+  }
 }

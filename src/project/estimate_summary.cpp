@@ -13,6 +13,8 @@
 #include "print/printjob.h"
 #include "project/bqitem.h"
 #include "project/project.h"
+#include "project/project_backup.h"
+#include "project/vetting_commands.h"
 #include "ui/draw.h"
 #include "worksheet/ews.h"
 #include "worksheet/fmt.h"
@@ -58,6 +60,7 @@ void PROJECT::PrintSummary() {
 int PROJECT::RefreshSectionList(int withMarkups) {
   if (!SectionList) return 0;
   FMT& list = *SectionList;
+  VettingCommands().BeginBulkOperation(*this);
   Services().StatusLine(2, "Recalculating the Section Codes Worksheet");
   if (!list.Open(RF_UPDATE)) return 0;
   // The refreshed totals go in even when the project is "ProjectLocked":
@@ -95,6 +98,7 @@ void PROJECT::PrintGeneralSummary() {
   PRINTJOB* job = SummaryJob;
   if (!job) return;
   std::snprintf(job->sheetPrefix, sizeof job->sheetPrefix, "%s", "GS/");
+  CloseSheets(*this);
   if (IncludeMarkups) CollectDistributions();
   if (PrintCostCategories) {
     CalcCCBreakdowns(FirstSection, LastSection);
@@ -114,6 +118,7 @@ void PROJECT::PrintGeneralSummary() {
   }
   list.Close();
   list.ReadOnly = keptReadOnly;
+  VettingCommands().ClearWindow(*this);
 }
 
 void PROJECT::PrintGeneralCategories(FMT& list) {

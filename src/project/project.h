@@ -291,6 +291,8 @@ class PROJECT : public WSPROJECT,
   // ---- the engine's resource side ----
   std::vector<PENDINGRESOURCE>& PendingResources() override { return NewResources; }
   RCF* OwnLibrary() override { return OwnResources; }
+  // The new-resource dialog of the worksheet window layer (project_windows.cpp).
+  void RunAddResourceDialog(RESOURCERECORD& record, int scdeColumn, int argument) override;
   void SetWaitingSheet(WS* sheet) override { WaitingSheet_ = sheet; }
   WS* WaitingSheet() override { return WaitingSheet_; }
   void ForgetEstimateSheet(int slotIndex, WS* sheet) override;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "platform/files.h"
 #include "project/project.h"
 #include "project/project_host.h"
+#include "project/project_restore.h"
+#include "project/vetting_commands.h"
 #include "ui/dlg.h"
 #include "ui/draw.h"
 #include "ui/mainwindow.h"
@@ -65,6 +68,18 @@ void SplitLast(const std::string& path, std::string& parent, std::string& name) 
     parent = path.substr(0, cut + 1);
     name = path.substr(cut + 1);
   }
+}
+
+// Whether path lies in folder, both taken as the files they name: relative
+// parts, "..", links and letter case do not hide it.
+bool InsideFolder(const std::string& path, const std::string& folder) {
+  namespace fs = std::filesystem;
+  if (folder.empty()) return false;
+  std::error_code error;
+  const fs::path where = fs::weakly_canonical(fs::absolute(plat::HostPath(path), error), error);
+  const fs::path base = fs::weakly_canonical(fs::absolute(plat::HostPath(WithoutSeparator(folder)), error), error);
+  const std::string a = Upper(where.generic_string()), b = Upper(base.generic_string());
+  return a == b || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/');
 }
 
 class BACKUPPROJECT : public DLG {
@@ -187,8 +202,10 @@ class ARCHIVEWRITER {
     // summary, the workup folders.
     std::vector<std::string> rest;
     AllFiles(Folder, "", {"BackUp", "celldir"}, rest, 0);
+    // A name the restore could not take back (a control byte) is left out
+    // rather than failing the whole backup.
     for (const std::string& name : rest)
-      if (!Written.count(Comparable(name)) && Ok) Plain(name);
+      if (!Written.count(Comparable(name)) && Ok && ArchivePathAllowed(name)) Plain(name);
     File.Flush();
     Ok = Ok && File.WriteOk();
   }
@@ -296,8 +313,7 @@ int BackupWithKind(PROJECT& project, int askFlag, int compress) {
   }
   target = WithoutSeparator(target);
   if (target.empty()) return 0;
-  const std::string data = Comparable(WithSeparator(project.DataFolder));
-  if (!data.empty() && Comparable(target).compare(0, data.size(), data) == 0) {
+  if (InsideFolder(target, project.DataFolder)) {
     Services().ShowError("Cannot BACKUP project into itself");
     ShowReady();
     return 0;
@@ -460,6 +476,7 @@ void CloseProject(PROJECT* project, int deleteFlag) {
   }
   if (CurrentProject == project) CurrentProject = nullptr;
   CloseSheets(*project);
+  if (project->Window) VettingCommands().BeginBulkOperation(*project);
   project->Unlock();
   if (project->Changed) {
     project->StampControlVersion(ProgramName);

@@ -8,14 +8,16 @@
 #include "print/printer.h"
 #include "project/control_lock.h"
 #include "project/project.h"
+#include "project/project_backup.h"
 #include "project/project_host.h"
 #include "project/project_maintain.h"
 #include "project/project_open.h"
+#include "project/project_rerate.h"
+#include "project/project_restore.h"
 #include "project/vetting_commands.h"
 #include "ui/mainwindow.h"
 #include "ui/menu.h"
 #include "ui/project_services.h"
-#include "ui/system_settings.h"
 #include "ui/wdw.h"
 #include "ui/window_table.h"
 #include "worksheet/ws_services.h"
@@ -37,10 +39,10 @@ void PROJECT::Command(int item) {
       Changed = 1;
       break;
     case 7:
-      ReportNotAvailable("Export Clip Files");
+      ExportClipFiles();
       break;
     case 8:
-      ReportNotAvailable("Import Clip Files");
+      if (ImportClipFiles()) Changed = 1;
       break;
     case 10:
       MakeTemplate();
@@ -49,47 +51,27 @@ void PROJECT::Command(int item) {
       BackupCommand();
       break;
     case 13:
-      ReportNotAvailable("Restore Project");
+      RestoreProject();
       break;
     case 15:
-      ReportNotAvailable("Export Account Codes");
+      ExportAccountCodes();
       break;
     case 16:
       EditArea();
       Changed = 1;
       break;
     case 17:
-      ReportNotAvailable("Explode All Composites");
+      ExplodeAllComposites();
       break;
     case 19:
-      ReportNotAvailable("Export CITE");
+      ExportCITE();
       break;
     default:
       break;
   }
 }
 
-int PROJECT::BackupCommand() {
-  PREFERENCES& prefs = Preferences();
-  const int compress = prefs.backupKind;
-  int answer = 1;
-  // The dialog's compress box changes this one backup only.
-  if (prefs.askBackupOptions) {
-    ReportNotAvailable("Project Backup");
-    answer = 0;
-  }
-  int done = 0;
-  if (answer) {
-    if (!Lock(CONTROLLOCK::kExclusive)) {
-      ReportInUse(3);
-    } else {
-      ReportNotAvailable("Project Backup");
-      Lock(CONTROLLOCK::kShared);
-    }
-  }
-  prefs.backupKind = compress;
-  return done;
-}
+int PROJECT::BackupCommand() { return ::BackupCommand(*this); }
 
 // ---- group 163 ----
 
@@ -149,7 +131,7 @@ void ProjectMenuCommand(int, int item) {
       p->EditResourceCodes();
       return;
     case 12:
-      ReportNotAvailable("Re-rate Project");
+      RerateProject(*p);
       return;
     case 14:
       PrinterSetup();
@@ -157,7 +139,7 @@ void ProjectMenuCommand(int, int item) {
     case 15:
     case 16:
       if (!p) return;
-      EndOpenSheetEdits(*p);
+      CloseSheets(*p);
       VettingCommands().PrintVettingReports(*p, item);
       return;
     case 21:

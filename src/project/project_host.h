@@ -50,7 +50,7 @@ class PROJECTHOST {
   virtual int AskTemplateName(PROJECT& project, std::string& name, int& keepData);
   virtual std::string EnterJobCode(const std::string& prompt);
   // The defaults dialog on the project (it writes the fields into the
-  // project as they change). The default says it is not there.
+  // project as they change). The default runs the project layer's dialog.
   virtual void EditProjectDefaults(PROJECT& project);
   // The stored (scrambled) form of a new password; 0 when it cannot be
   // stored because its scrambled form would hold a byte the DEFAULTS line

@@ -1,6 +1,7 @@
 // Creating, duplicating, deleting and maintaining whole projects, and the
 // dialogs that ask for a new project, a template name and a typed job code.
 #include "project/project_maintain.h"
+#include "project/project_defaults_dialog.h"
 
 #include "wswindow/pickers.h"
 
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "project/control_lock.h"
 #include "project/open_projects.h"
+#include "project/project_backup.h"
 #include "project/project.h"
 #include "project/project_host.h"
 #include "project/project_open.h"
@@ -88,17 +90,6 @@ std::string Format(const char* format, const std::string& a) {
 }
 
 }  // namespace
-
-void EndOpenSheetEdits(PROJECT& p) {
-  if (p.AreaSheet && p.AreaSheet->Window) p.AreaSheet->EndEdit(1);
-  for (int i = 0; i < PROJECT::kCachedSections; ++i) {
-    if (EWS* s = p.CachedSections[i]; s && s->Window) s->EndEdit(1);
-    if (WS* v = p.OpenVettingSheets[i]; v && v->Window) v->EndEdit(1);
-  }
-  if (p.Resources && p.Resources->Window) p.Resources->EndEdit(0);
-  if (p.SectionList && p.SectionList->Window) p.SectionList->EndEdit(0);
-  if (p.SubcontractList && p.SubcontractList->Window) p.SubcontractList->EndEdit(1);
-}
 
 std::string RenamedForCopy(const std::string& name, const std::string& oldCode, const std::string& newCode) {
   if (oldCode.empty() || name.size() <= oldCode.size() || name[oldCode.size()] != '.') return name;
@@ -206,11 +197,16 @@ int DuplicateProject(PROJECT* project, const char* newCode) {
   }
   const std::string old = project->JobCodeText;
   const std::string control = project->ControlFileName;
-  // The hold moves to a lock of our own, so the folder is copied as it was
-  // when the project closed.
-  CONTROLLOCK hold;
-  hold.TakeOver(project->Control);
+  // The close may back a changed project up, which takes the hold itself;
+  // afterwards a shared hold of our own keeps other copies of the suite
+  // from changing the folder while it is copied.
+  project->Lock(CONTROLLOCK::kShared);
   ProjectServices().CloseProject(project);
+  CONTROLLOCK hold;
+  if (!hold.Take(control, CONTROLLOCK::kShared)) {
+    PROJECT::ReportInUse(3);
+    return 0;
+  }
   Services().BeginWait();
   const int copied = CopyProjectFolder(data, old, data, code, "BackUp");
   hold.Release();
@@ -272,7 +268,7 @@ int DeleteProject(PROJECT* project) {
 // ---- templates ----
 
 void PROJECT::MakeTemplate() {
-  EndOpenSheetEdits(*this);
+  CloseSheets(*this);
   if (!Lock(CONTROLLOCK::kExclusive)) {
     ReportInUse(3);
     return;
@@ -314,7 +310,7 @@ void PROJECT::MakeTemplate() {
 // ---- optimising ----
 
 int PROJECT::Optimize() {
-  EndOpenSheetEdits(*this);
+  CloseSheets(*this);
   if (!Lock(CONTROLLOCK::kExclusive)) {
     ReportInUse(3);
     return 0;
@@ -417,7 +413,7 @@ void PROJECT::EditCodeList() {
     ReportInUse(2);
     return;
   }
-  EndOpenSheetEdits(*this);
+  CloseSheets(*this);
   VettingCommands().BeginBulkOperation(*this);
   SectionList->ModalPick = 1;
   SectionList->OpenWindow(&SectionList->Def, -1, 1);
@@ -463,7 +459,7 @@ void PROJECT::EditResourceCodes() {
     ReportInUse(2);
     return;
   }
-  EndOpenSheetEdits(*this);
+  CloseSheets(*this);
   const int ctrl = ProjectHost().ControlDown(), shift = ProjectHost().ShiftDown();
   if (ctrl && !shift) {
     Services().BeginWait();
@@ -635,9 +631,7 @@ int PROJECTHOST::AskTemplateName(PROJECT& project, std::string& name, int& keepD
 
 std::string PROJECTHOST::EnterJobCode(const std::string& prompt) { return ::EnterJobCode(prompt); }
 
-void PROJECTHOST::EditProjectDefaults(PROJECT&) {
-  Services().StatusLine(1, "Project Defaults: not available in this release");
-}
+void PROJECTHOST::EditProjectDefaults(PROJECT& project) { RunProjectDefaultsDialog(project); }
 
 int PROJECTHOST::StorePassword(const std::string&, std::string&) { return 0; }
 

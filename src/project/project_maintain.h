@@ -33,11 +33,6 @@ std::string RenamedForCopy(const std::string& name, const std::string& oldCode, 
 int CopyProjectFolder(const std::string& fromParent, const std::string& oldCode, const std::string& toParent,
                       const std::string& newCode, const char* exclude, int replace = 0);
 
-// Ends the edits of the project's open sheets before a whole-project
-// operation: the area sheet, the cached sections and vetting sheets, the
-// resource library, the section list and the subcontract list.
-void EndOpenSheetEdits(PROJECT& project);
-
 // Deletes the job-list file when it exists; "Sorry - it is in use!" when
 // that fails.
 void DeleteJobListFile();

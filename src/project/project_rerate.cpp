@@ -10,6 +10,7 @@
 #include "project/currencies.h"
 #include "project/project.h"
 #include "project/project_backup.h"
+#include "project/vetting_commands.h"
 #include "ui/draw.h"
 #include "worksheet/cell_text.h"
 #include "worksheet/ews.h"
@@ -59,6 +60,7 @@ void RerateProject(PROJECT& project) {
   if (!library || library->ParmsFailed || !library->Open(RF_UPDATE)) {
     Services().ShowError("RC File Unavailable - Aborting");
   } else {
+    VettingCommands().BeginBulkOperation(project);
     Services().BeginWait();
     project.Rerating = 1;
     char text[200];
@@ -113,6 +115,7 @@ void RerateProject(PROJECT& project) {
       project.SectionList->Recalculate();
       project.SectionList->Close();
     }
+    VettingCommands().ClearWindow(project);
     Services().EndWait();
     // What was done stays done, but the user must know the rates are not
     // all current.

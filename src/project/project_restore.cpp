@@ -67,23 +67,27 @@ void SplitLast(const std::string& path, std::string& parent, std::string& name) 
   }
 }
 
-// A record path that stays inside the project folder: relative, no drive,
-// no "..", no control bytes, no empty part.
-bool SafeRecordPath(const std::string& path) {
-  if (path.empty() || path.size() >= static_cast<size_t>(kRecfileNameSize)) return false;
+}  // namespace
+
+int ArchivePathAllowed(const std::string& path) {
+  if (path.empty() || path.size() >= static_cast<size_t>(kRecfileNameSize)) return 0;
   for (unsigned char c : path)
-    if (c < 0x20 || c == 0x7f || c == ':') return false;
-  if (path[0] == '\\' || path[0] == '/') return false;
+    if (c < 0x20 || c == 0x7f) return 0;
+  // Rooted, or on a drive ("C:\x", "C:x"): a ':' anywhere else names no
+  // other place here.
+  if (path[0] == '\\' || path[0] == '/' || (path.size() >= 2 && path[1] == ':')) return 0;
   size_t start = 0;
   for (;;) {
     size_t end = path.find_first_of("\\/", start);
     const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part.empty() || part == "." || part == "..") return false;
+    if (part.empty() || part == "." || part == "..") return 0;
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  return true;
+  return 1;
 }
+
+namespace {
 
 // A whole number made of digits only (a sign allowed), within limits.
 bool ParseCount(const char* text, long long low, long long high, long long& value) {
@@ -280,7 +284,7 @@ ARCHIVESCAN ScanArchive(const std::string& path) {
         scan.Fault = "the record of '" + record.Path + "' has a line count beyond the backup's size";
         return scan;
       }
-      if (!SafeRecordPath(record.Path)) {
+      if (!ArchivePathAllowed(record.Path)) {
         scan.Fault = "the record path '" + record.Path + "' leads outside the project folder";
         return scan;
       }

@@ -19,6 +19,10 @@ int RestoreProject();
 // The same with the file given (tests, and the command after its dialog).
 int RestoreProjectFrom(const std::string& chosenPath);
 
+// Whether a record path can be restored: relative, no drive, no "." or
+// ".." part, no empty part, no control bytes, under 256 bytes.
+int ArchivePathAllowed(const std::string& path);
+
 // Why an archive cannot be restored, "" when it can; job receives its job
 // code. Reads the whole archive, writes nothing.
 std::string CheckBackupArchive(const std::string& archivePath, std::string* job = nullptr);

@@ -27,6 +27,16 @@ class PROJECTWINDOWSERVICES : public WINDOWPROJECT {
   std::string ExternalLibraryCode(WSPROJECT* project) override;
   void ChangeExternalLibrary(WSPROJECT* project, const std::string& jobCode) override;
   std::vector<int> BillItemRows(WSPROJECT* project, WS& sheet, int first, int last) override;
+  std::vector<WINDOWENTRY> OpenWindows(WSPROJECT* project) override;
+  int SectionCount(WSPROJECT* project) override;
+  std::string SectionName(WSPROJECT* project, int section) override;
+  int SectionFileExists(WSPROJECT* project, int section) override;
+  void NamedSections(WSPROJECT* project, int& first, int& last) override;
+  int OpenSection(WSPROJECT* project, int section, WSWDW* source) override;
+  std::string DataLostByLayoutChange(WSPROJECT* project, int kind) override;
+  void DiscardLayoutData(WSPROJECT* project, int kind) override;
+  void ParametersChanged(WSPROJECT* project, int kind) override;
+  int StructureInUse(WSPROJECT* project, const std::string& structure) override;
 };
 
 PROJECTWINDOWSERVICES& ProjectWindowServices();

@@ -73,6 +73,27 @@ std::unique_ptr<plat::Bitmap> ButtonFace(int id) {
   dc->FillRect({0, 19, 20, 20}, kDark);
   dc->FillRect({19, 0, 20, 20}, kDark);
   const plat::ColorRef ink = plat::Rgb(0, 0, 0);
+  if (id == kBitmapScrollUp || id == kBitmapPreviousItem) {
+    // An arrow up; the item button's has a bar over it.
+    for (int i = 0; i < 5; ++i) dc->FillRect({10 - i, 6 + i, 10 + i + 1, 7 + i}, ink);
+    dc->FillRect({9, 11, 11, 15}, ink);
+    if (id == kBitmapPreviousItem) dc->FillRect({5, 3, 16, 4}, ink);
+    return bmp;
+  }
+  if (id == kBitmapScrollDown || id == kBitmapNextItem) {
+    for (int i = 0; i < 5; ++i) dc->FillRect({10 - i, 13 - i, 10 + i + 1, 14 - i}, ink);
+    dc->FillRect({9, 5, 11, 9}, ink);
+    if (id == kBitmapNextItem) dc->FillRect({5, 16, 16, 17}, ink);
+    return bmp;
+  }
+  if (id == kBitmapLocalResource || id == kBitmapExternalResource) {
+    // A library card; the external one's stands apart from a second.
+    dc->FillRect({5, 4, 15, 16}, plat::Rgb(255, 255, 255));
+    dc->FillRect({5, 4, 15, 5}, ink);
+    for (int y : {8, 11}) dc->FillRect({7, y, 13, y + 1}, ink);
+    if (id == kBitmapExternalResource) dc->FillRect({15, 7, 17, 16}, plat::Rgb(0, 0, 160));
+    return bmp;
+  }
   if (id == kBitmapViewMode) {
     dc->FillRect({4, 4, 16, 9}, ink);
     dc->FillRect({4, 11, 16, 16}, kDark);
@@ -149,6 +170,12 @@ std::unique_ptr<plat::Bitmap> MakeProgramBitmap(int id) {
     case kBitmapSeparatorBottom: return FramePiece(id);
     case kBitmapStop: return Lamp(plat::Rgb(220, 0, 0));
     case kBitmapGo: return Lamp(plat::Rgb(0, 180, 0));
+    case kBitmapScrollUp:
+    case kBitmapScrollDown:
+    case kBitmapPreviousItem:
+    case kBitmapNextItem:
+    case kBitmapLocalResource:
+    case kBitmapExternalResource:
     case kBitmapViewMode:
     case kBitmapLocked:
     case kBitmapUnlocked: return ButtonFace(id);

@@ -32,6 +32,14 @@ enum : int {
   kBitmapGo = 173,
   // The job list's rebuild button, 40 x 20.
   kBitmapRebuildList = 174,
+  // The item workup's list and item buttons, and the resource searches
+  // in the project's own and the external library.
+  kBitmapScrollUp = 140,
+  kBitmapScrollDown = 141,
+  kBitmapPreviousItem = 165,
+  kBitmapNextItem = 166,
+  kBitmapLocalResource = 176,
+  kBitmapExternalResource = 177,
   kBitmapBackground = 175,
 };
 

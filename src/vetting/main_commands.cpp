@@ -14,7 +14,6 @@
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
 #include "ui/message_boxes.h"
-#include "ui/picklist.h"
 #include "ui/wait.h"
 #include "ui/window_table.h"
 #include "vetting/transfer.h"
@@ -22,6 +21,7 @@
 #include "vetting/vetting_reports.h"
 #include "vetting/vetting_sheets.h"
 #include "worksheet/worksheet_generic.h"
+#include "wswindow/pickers.h"
 #include "wswindow/wswdw.h"
 
 namespace vetcommands {
@@ -48,6 +48,9 @@ void EditSubcontractList(PROJECT* p) {
     delete open;
   }
   auto* list = new SCLIST(p);
+  // The list is the vetting's own: the lock generation puts on the project
+  // keeps the estimate, not the quotations entered afterwards.
+  list->ReadOnly = 0;
   p->SubcontractList = list;
   list->OpenWindow(&list->Def, -1, 1);
   if (!list->Window) {
@@ -60,28 +63,6 @@ void EditSubcontractList(PROJECT* p) {
   p->Changed = 1;
 }
 
-namespace {
-
-// The pick list of the subcontract list's rows (code and name), centred in
-// the upper part of the screen; the chosen row, 0 for none.
-int PickPackage(SCLIST& list) {
-  const int rows = list.Rows;
-  if (rows < 1) return 0;
-  std::vector<char> slots(static_cast<size_t>(rows + 2) * 35 + 1, 0);
-  std::string unused;
-  list.PairList(unused, 1, 2, 35, slots.data());
-  const int w = 360, h = 240;
-  const int left = (plat::ScreenWidth() - w) / 2, top = plat::ScreenHeight() / 6;
-  plat::Rect screen{left, top, left + w, top + h};
-  char text[64] = {};
-  int chosen = 1;
-  plat::Hwnd owner = MainWindow ? MainWindow->hwnd : 0;
-  SELECTFROMLISTWDW pick(owner, slots.data(), 35, screen, text, &chosen, static_cast<int>(sizeof text),
-                         "Select Vetting Sheet to Edit");
-  return chosen;
-}
-
-}  // namespace
 
 void SelectVettingSheet(PROJECT* p) {
   if (!p) return;
@@ -93,14 +74,24 @@ void SelectVettingSheet(PROJECT* p) {
       return;
     }
     if (!list.Open(RF_READ)) return;
-    const int row = PickPackage(list);
+    WINDOWDEF def;
+    InitWindowDef(&def);
+    def.menuName = "SelectMenu";
+    std::snprintf(def.title, sizeof def.title, "Select Vetting Sheet to Edit");
+    {
+      // Modal: ends with a row chosen or the picker closed, on its current
+      // row either way.
+      SELECTFROMWSWDW picker(&def, &list, "Select Vetting Sheet to Edit");
+    }
+    const int row = list.CurrentRow;
     if (row >= 1 && row <= list.Rows) {
       code = list.PeekCell(row, 1);
       name = list.PeekCell(row, 2);
     }
     list.Close();
   }
-  // A row without a code has no sheet to open.
+  // A row without a code has no sheet to open (it would make a file named
+  // after the job alone).
   if (!code.empty()) OpenVettingSheet(p, code, name);
 }
 
@@ -159,6 +150,7 @@ void AcceptTaggedQuotes(PROJECT* p) {
       Services().StatusLine(4, list.PeekCell(r, 2).c_str());
       VETSHEET sheet(p, code);
       if (!sheet.ParmsFailed && sheet.DataFileExists() && sheet.Open(RF_UPDATE)) {
+        sheet.ReadOnly = 0;  // derived columns, written into a locked project too
         sheet.RecalculateAccepted();
         sheet.Close();
       }

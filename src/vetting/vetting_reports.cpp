@@ -174,7 +174,7 @@ void REPORTHOOKS::RaiseMainWindow() {
 
 void REPORTHOOKS::TransferAcceptedQuotes(PROJECT& project) { ::TransferAcceptedQuotes(&project); }
 
-void REPORTHOOKS::PrintSummary(PROJECT&) { Services().StatusLine(1, "The estimate summary is not available"); }
+void REPORTHOOKS::PrintSummary(PROJECT& project) { project.PrintSummary(); }
 
 int REPORTHOOKS::RunOptionsDialog(PROJECT& project) {
   PRINTOPTIONS options(&project);

@@ -72,6 +72,9 @@ std::string SCLIST::GetSubbyName(const std::string& code, int n) {
 
 int SCLIST::SetSubbyName(const std::string& code, int n, const std::string& name) {
   if (n < 1 || n > vetting::kMaxSubbies || !OpenList(RF_UPDATE)) return 0;
+  // The project's lock keeps the estimate as the sheets were generated from
+  // it; the subcontractors are entered afterwards.
+  ReadOnly = 0;
   int r = RowOfCode(code);
   if (r > 0) {
     SetCell(r, vetting::SubbyNameColumn(n), name.c_str());
@@ -141,6 +144,7 @@ int SUBBYLIST::WriteDetails(const std::string& code, int n, const SUBBYDETAILS& 
   // first subcontractor takes.
   const bool fresh = !DataFileExists();
   if (Open(RF_UPDATE)) {
+    ReadOnly = 0;  // as SetSubbyName: the lock is the estimate's
     int r = RowOfName(d.Name);
     if (r < 0 && fresh && Rows == 1) r = 1;
     if (r < 0) {
@@ -158,6 +162,7 @@ int SUBBYLIST::WriteDetails(const std::string& code, int n, const SUBBYDETAILS& 
   }
   SCLIST list(Project);
   if (list.ParmsFailed || !list.DataFileExists() || !list.Open(RF_UPDATE)) return 0;
+  list.ReadOnly = 0;
   int r = list.RowOfCode(code);
   if (r > 0) {
     list.SetCell(r, vetting::SubbyNameColumn(n), d.Name.c_str());

@@ -3,7 +3,9 @@
 // ACCEPTED captions) and what its buttons do.
 #include "vetting/vswdw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -218,10 +220,18 @@ void VSWDW::DrawTagButtons() {
   vetting::VSBARINPUT none;
   COLUMNLAYOUT empty;
   none.layout = &empty;
+  // Labels of six characters in a 40-pixel button: a smaller type than the
+  // sheet's, so that they show whole rather than cut short.
+  const plat::FontRecord keep = *font;
+  font->height = -std::min(std::abs(keep.height ? keep.height : 13), 10);
+  font->width = 0;
+  SetupFont();
   for (const vetting::VSBARITEM& it : vetting::VsButtonBar(none, nullptr))
     if (it.id >= 400 && it.id <= 405)
       DrawTextButton(it.id, it.left, it.top, it.right - it.left, it.bottom - it.top, it.text.c_str(), colour,
                      it.tooltip.c_str());
+  *font = keep;
+  SetupFont();
 }
 
 bool VSWDW::NeighbourSheet(int id, std::string& code, std::string& name) {
@@ -322,6 +332,9 @@ int OpenVetSheetWindow(VETSHEET& sheet, const WSDEF* def, int show) {
     return 0;
   }
   sheet.Window = w;
+  // A project locked by generation keeps its estimate; its vetting sheets
+  // are what the user works on next (and can still lock themselves).
+  sheet.ReadOnly = 0;
   if (!sheet.Open(RF_UPDATE)) {
     sheet.ShowFileInUse();
     sheet.Window = nullptr;

@@ -34,6 +34,22 @@
 // (as typed text does), so a reader that takes the cell area up to the
 // closing quote always finds it.
 //
+// Writing, and what a crash or a kill leaves. An open master file is seen
+// through a shared mapping (platform/mapped_file.h): records are read from
+// it, rewritten in place by stores into it, and appended by a write at the
+// file's end, so every byte an operation writes is in the kernel's hands the
+// moment it is written and a killed process loses no completed step. Each
+// engine operation (a cell change, a row appended, inserted or deleted, a
+// new workup chain, an import or paste, a recalculation) writes a row's
+// record once and the headers it changes once, at its end, so that
+// between operations the file is whole: its counts, links and records
+// agree. A kill inside an operation leaves no more than the chain check
+// repairs (counts behind the links, a row not yet written, a last record
+// cut short). A new chain's header, view and first records go in as one
+// write at the end, before the sheets above count them. The file is synced
+// to disk (fdatasync) when the sheet closes, before a backup copies it and
+// at the end of an import or paste.
+//
 // A file keeps the record length it was written with. One written before the
 // project's record length was raised (or by a program that reads that rule
 // apart) shows its own length by where its first record ends; the engine

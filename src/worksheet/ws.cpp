@@ -272,10 +272,16 @@ int WS::SyncFile() {
 
 int WS::ReadRecordBytes(int record, std::vector<char>& out) {
   const int slot = SlotLength();
+  plat::MappedFile* map = record >= 1 && File && File->IsOpen() ? Mapping() : nullptr;
+  if (map) {
+    // Whatever the file does not hold reads as zeros, as from the stream.
+    out.resize(static_cast<size_t>(slot));
+    const size_t got = map->Read(static_cast<size_t>(record - 1) * slot, out.data(), slot);
+    if (got < static_cast<size_t>(slot)) std::fill(out.begin() + static_cast<long>(got), out.end(), 0);
+    return got == static_cast<size_t>(slot) ? 1 : 0;
+  }
   out.assign(slot, 0);
   if (record < 1 || !File || !File->IsOpen()) return 0;
-  if (plat::MappedFile* map = Mapping())
-    return map->Read(static_cast<size_t>(record - 1) * slot, out.data(), slot) == static_cast<size_t>(slot) ? 1 : 0;
   File->Seek(static_cast<int32_t>(record - 1) * slot);
   if (File->Failed()) return 0;
   File->ReadBytes(out.data(), slot);
@@ -489,7 +495,9 @@ void WS::HeaderChanged() {
     WriteHeader();
 }
 
-int WS::WriteHeader() {
+int WS::WriteHeader() { return WriteHeaderWith(std::string()); }
+
+int WS::WriteHeaderWith(const std::string& following) {
   HeaderPending = 0;
   if (!OpenCount || StreamMode == RF_READ || !FilesWritable()) return 0;
   const int slot = SlotLength();
@@ -516,9 +524,10 @@ int WS::WriteHeader() {
     ShowHeaderTooLong();
     return 0;
   }
-  NoteWritten(HeaderRecord + 1);
-  // The two records are neighbours: one write.
+  // The records are neighbours: one write.
   headerSlot += viewSlot;
+  headerSlot += following;
+  NoteWritten(HeaderRecord + static_cast<int>(headerSlot.size() / slot) - 1);
   return PutBytes(static_cast<long>(HeaderRecord - 1) * slot, headerSlot.data(), headerSlot.size());
 }
 
@@ -644,17 +653,21 @@ int WS::Open(uint8_t mode) {
       }
       for (WS* sheet = Parent; sheet; sheet = sheet->Parent)
         if (!sheet->HeaderRoom(sheet->Rows, h + 2)) return 0;
+      // The chain's header, view and first row go in as one write at the
+      // file's end, before the sheets above count them: a kill part way
+      // leaves only a short last record, which the check makes whole.
       std::vector<char> cells(Parms.recordLength, 0);
-      if (!WriteDataRecord(h + 2, cells.data(), 0, 0)) return 0;
+      const std::string first = datafile::DataSlot(cells.data(), RecordLength(), slot, 0, 0);
+      if (first.empty() || !FilesWritable() || StreamMode == RF_READ) return 0;
+      Highest = h + 2;
+      OpenCount = 1;  // WriteHeader needs an open sheet
+      int ok = WriteHeaderWith(first);
+      OpenCount = 0;
+      if (!ok) return 0;
       for (WS* sheet = Parent; sheet; sheet = sheet->Parent) {
         sheet->Highest = h + 2;
         sheet->WriteHeader();
       }
-      Highest = h + 2;
-      OpenCount = 1;  // WriteHeader needs an open sheet
-      int ok = WriteHeader();
-      OpenCount = 0;
-      if (!ok) return 0;
       Fresh = 1;
     } else if (!CheckChainHeader(HeaderRecord)) {
       std::snprintf(text, sizeof text, "The link to record %d is not a workup sheet,in '%s',It cannot be opened",

@@ -447,6 +447,8 @@ class WS {
   int ReadLinksOf(int record, int& previous, int& next);
   int WriteLinksOf(int record, int previous, int next);
   int WriteDataRecord(int record, const char* cells, int previous, int next);
+  // The header and view records with the slots given after them, one write.
+  int WriteHeaderWith(const std::string& following);
   int RaiseHighest();
   void SetRecordLengthTo(int length);
   void RecomputeOverflowedTotals();
@@ -480,6 +482,7 @@ class WS {
   // in the kernel's hands as soon as it is made.
   plat::MappedFile Map;
   uint64_t* WriteCounter = nullptr;  // the master's, WritesTo's count of its file
+  std::vector<char> ReadScratch;     // a record read, kept to spare an allocation per row
   // Held by a master while its file is open for update: a second process
   // opening it for update is refused.
   plat::FileWriteLock WriteLock;

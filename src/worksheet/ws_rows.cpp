@@ -138,9 +138,11 @@ int WS::ReadRecord() {
   if (!CheckRecordReadable(CurrentRecord)) return 0;
   WriteRecord();
   if (CurrentRecord == LoadedRecord) return 1;
-  ClearRecordBuffer();
+  // The cell area is copied over; only the buffer's rest is cleared.
+  const size_t cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);
+  std::fill(Buffer.begin() + static_cast<long>(std::min(cells, Buffer.size())), Buffer.end(), 0);
   LoadedRecord = CurrentRecord;
-  std::vector<char> bytes;
+  std::vector<char>& bytes = ReadScratch;
   int previous = 0, next = 0;
   if (!ReadRecordChecked(CurrentRecord, bytes, previous, next, Buffer.data())) return 0;
   PrevLink = previous;

@@ -272,7 +272,6 @@ FIND::FIND(WSWDW* window) : Window(window) {
   Filling = 0;
   st.hitColumn -= st.direction;
   FocusItem(3);
-  MakeModal();
   RunModal();
   EnableAllWindows();
   if (hwnd) Destroy();
@@ -336,7 +335,6 @@ REPLACECELLS::REPLACECELLS() {
   SelectRadio(3, 4, 3);
   SetEditLimit(5, 79);
   FocusItem(5);
-  MakeModal();
   RunModal();
   EnableAllWindows();
   if (hwnd) Destroy();

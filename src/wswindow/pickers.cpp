@@ -252,7 +252,8 @@ void SELECTRCWDW::OnChar(const plat::Msg& msg, int code) {
   const int program = IsProgramKeyCode(msg, code);
   WS& s = *Sheet;
   SelectRowAndSectionTotals(0);
-  if (!program && code == kEnter) return Accept(plat::IsCtrlDown() ? 1 : 0);
+  // Ctrl+Enter arrives as a line feed.
+  if (!program && (code == kEnter || code == '\n')) return Accept(plat::IsCtrlDown() || code == '\n' ? 1 : 0);
   if ((!program && code == kEsc) || (program && code == kCloseKey)) return Close();
   if (!program && code == '?') {
     // The library choice ends this selection and starts another from the
@@ -388,7 +389,7 @@ void SELECTSCHEDULEWDW::OnButton(int code) {
 }
 
 void SELECTSCHEDULEWDW::PaintButtonBar() {
-  const COLOUR face{192, 192, 192};
+  const COLOUR face{0, 0, 0};  // the labels' ink
   DrawTextButton(160, 0, 0, 40, 20, "Local", face, "Choose a LOCAL Schedule");
   DrawTextButton(161, 40, 0, 40, 20, "Ext'l", face, "Choose an EXTERNAL Schedule");
   if (!StructureEditing) return;
@@ -570,7 +571,6 @@ std::string AskJobCode(const char* prompt, std::function<int(std::string&)> chec
   {
     SELECTJOB dialog(prompt, code, check);
     if (dialog.Exists()) {
-      dialog.MakeModal();
       dialog.RunModal();
     } else {
       code.clear();

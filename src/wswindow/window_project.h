@@ -14,11 +14,21 @@
 #include <utility>
 #include <vector>
 
+#include "platform/types.h"
+
+class MENU;
 class PARMS;
+class WDW;
 class RCF;
 class WS;
 class WSPROJECT;
 class WSWDW;
+
+// One line of a Window menu's list: its text and the window it raises.
+struct WINDOWENTRY {
+  std::string Text;
+  WDW* Window = nullptr;
+};
 
 class WINDOWPROJECT {
  public:
@@ -58,6 +68,29 @@ class WINDOWPROJECT {
   // The amount lines of the bill items (headings left out) of an estimate
   // sheet that begin from row `first` to row `last`; none without a project.
   virtual std::vector<int> BillItemRows(WSPROJECT*, WS& /*sheet*/, int /*first*/, int /*last*/) { return {}; }
+  // The windows a Window menu lists: each open section sheet of the
+  // project's cache by its section name, its open child sheets under it
+  // ("   %.30s (%s)" with "Qty", "Rate" or "Schedule"), then the other
+  // cached sheets by title; at most 19 lines.
+  virtual std::vector<WINDOWENTRY> OpenWindows(WSPROJECT*) { return {}; }
+  // Section navigation of estimate sheets: the sections (counted from 1),
+  // their names, whether a section's data file exists, the first and last
+  // named sections, and opening a section's sheet in a window whose column
+  // layout `source` leaves it (1 opened).
+  virtual int SectionCount(WSPROJECT*) { return 0; }
+  virtual std::string SectionName(WSPROJECT*, int /*section*/) { return ""; }
+  virtual int SectionFileExists(WSPROJECT*, int /*section*/) { return 0; }
+  virtual void NamedSections(WSPROJECT*, int& first, int& last) { first = last = 1; }
+  virtual int OpenSection(WSPROJECT*, int /*section*/, WSWDW* /*source*/) { return 0; }
+  // A record layout change of the parameters of a sheet kind: what data
+  // it discards, named for the user ("" when none), and the discarding.
+  virtual std::string DataLostByLayoutChange(WSPROJECT*, int /*kind*/) { return ""; }
+  virtual void DiscardLayoutData(WSPROJECT*, int /*kind*/) {}
+  // The parameters of a sheet of the kind have changed (the master
+  // parameters are read again and the structure checked).
+  virtual void ParametersChanged(WSPROJECT*, int /*kind*/) {}
+  // Whether schedules of the structure exist (its layout is then fixed).
+  virtual int StructureInUse(WSPROJECT*, const std::string& /*structure*/) { return 0; }
 };
 
 // The default until the project layer installs its own: keeps what it is
@@ -105,6 +138,25 @@ class WINDOWHOST {
  public:
   virtual ~WINDOWHOST() = default;
   virtual int RunCalculator(std::string& result) = 0;
+  // The project commands that the worksheet menus pass on: the job chooser
+  // then the open of the chosen job, the close of the current project, the
+  // optimisation of a sheet, the project command groups (130, 163, 202),
+  // the project windows' refresh (all projects, or one's section windows),
+  // and the open-projects list of group 202.
+  virtual void OpenChosenProject() {}
+  virtual void CloseCurrentProject() {}
+  virtual void OptimizeWorksheet(WSPROJECT*, WS&) {}
+  virtual void ProjectCommand(WSPROJECT*, int /*menu*/, int /*item*/) {}
+  virtual void RefreshAllProjectWindows() {}
+  virtual void RefreshSectionWindows(WSPROJECT*) {}
+  virtual void RefreshOpenProjectsMenu(MENU*) {}
+  // The export and import files of the clip-file commands (the folders
+  // remembered by the system); 1 with a path chosen.
+  virtual int ChooseExportFile(std::string& /*path*/) { return 0; }
+  virtual int ChooseImportFile(std::string& /*path*/) { return 0; }
+  // The external library's job code picked from the data folder's project
+  // folders, in a list beside a button; "" when none was chosen.
+  virtual std::string PickLibraryFolder(WDW* /*window*/, const plat::Rect& /*button*/) { return ""; }
 };
 
 class RECORDINGWINDOWHOST : public WINDOWHOST {
@@ -114,8 +166,24 @@ class RECORDINGWINDOWHOST : public WINDOWHOST {
     result = CalculatorAnswer;
     return CalculatorAnswer.empty() ? 0 : 1;
   }
+  void OpenChosenProject() override { Steps.push_back("open"); }
+  void CloseCurrentProject() override { Steps.push_back("close project"); }
+  void OptimizeWorksheet(WSPROJECT*, WS&) override { Steps.push_back("optimize"); }
+  void ProjectCommand(WSPROJECT*, int menu, int item) override {
+    Steps.push_back("command " + std::to_string(menu) + " " + std::to_string(item));
+  }
+  void RefreshAllProjectWindows() override { Steps.push_back("refresh all"); }
+  void RefreshSectionWindows(WSPROJECT*) override { Steps.push_back("refresh sections"); }
+  int ChooseExportFile(std::string& path) override {
+    if (FileAnswer.empty()) return 0;
+    path = FileAnswer;
+    return 1;
+  }
+  int ChooseImportFile(std::string& path) override { return ChooseExportFile(path); }
   int Calculators = 0;
   std::string CalculatorAnswer;
+  std::vector<std::string> Steps;
+  std::string FileAnswer;
 };
 
 // The interfaces in force; never null (the recording defaults until set).

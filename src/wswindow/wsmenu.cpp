@@ -2,11 +2,18 @@
 // "WorksheetMenu"/"PopupMenu", the Window menu, the preparation that greys,
 // checks and renames items before a menu drops down, and the button codes.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
+#include <string>
 
 #include "platform/input.h"
+#include "platform/window.h"
+#include "print/printer.h"
+#include "ui/frame.h"
+#include "ui/system_settings.h"
 #include "ui/mainwindow.h"
 #include "ui/menu.h"
 #include "ui/message_boxes.h"
@@ -14,6 +21,7 @@
 #include "ui/window_table.h"
 #include "worksheet/ws.h"
 #include "wswindow/window_project.h"
+#include "wswindow/ws_dialogs.h"
 #include "wswindow/wswdw.h"
 
 namespace {
@@ -42,35 +50,196 @@ constexpr RENAMED kWorksheetTexts[] = {
 int WorksheetCommandBuilt(int menu, int item) {
   switch (menu) {
     case 152:
-      return item == 2 || item == 9;
+      return item == 1 || item == 2 || item == 3 || item == 5 || item == 6 || item == 7 || item == 9;
     case 158:
-      return item == 4 || item == 9 || item == 12 || item == 13;
+      // Duplicate (8) and Create Schedule (19) do nothing in these windows.
+      return item >= 1 && item <= 26 && item != 2 && item != 8 && item != 11 && item != 15 && item != 18 &&
+             item != 19 && item != 20 && item != 25;
     case 138:
       return item == 1 || item == 2 || item == 4;
     case 166:
-      return item == 3 || item == 6 || item == 8 || item == 9 || item == 11 || item == 12 ||
-             item == 14 || item == 15 || item == 16 || item == 18 || item == 19 || item == 20 ||
-             item == 22;
+      return item == 1 || item == 2 || item == 3 || item == 4 || item == 6 || item == 8 || item == 9 ||
+             item == 11 || item == 12 || item == 14 || item == 15 || item == 16 || item == 18 || item == 19 ||
+             item == 20 || item == 22;
     case 131:
-      return item >= 1 && item <= 4 ? item == 4 : 1;
+      return 1;
     default:
       return 0;
   }
 }
 
+namespace {
+
+// The sort dialog's answer: the key (10 x order + type), or -1 when it was
+// cancelled.
+int AskSortKey() {
+  SORTTYPE dialog;
+  return dialog.Result == 1 ? 10 * dialog.Order + dialog.Type : -1;
+}
+
+void PrintSheet(WS& s, int preview) {
+  s.Print(nullptr, s.Def.Font, s.Title, 1, s.Rows, 0, preview);
+}
+
+}  // namespace
+
+namespace {
+
+// One Edit command, from the menu bar (158, after a timed backup where the
+// command changes the sheet) or from the second Edit group (153, without).
+void EditCommand(WSWDW& w, int ctrlHeld, int group, int item) {
+  const int withBackup = group == 158;
+  WS* s = w.Sheet;
+  if (!s) return;
+  auto backup = [&] {
+    if (withBackup) s->TimedBackup();
+  };
+  // The second group never uses the clipboard.
+  const int ctrl = ctrlHeld && group != 153;
+  switch (item) {
+    case 1: w.RunEditKey(EDITKEY::Undo, 0); break;
+    case 3:
+      if (!w.RunEditKey(EDITKEY::Cut, 0)) return;
+      break;
+    case 4:
+      backup();
+      if (ctrl) Waiting([&] { s->CopyToClipboard(); });
+      else if (!w.RunEditKey(EDITKEY::Copy, 0)) return;
+      break;
+    case 5:
+      backup();
+      if (ctrl) Waiting([&] { s->PasteFromClipboard(); });
+      else if (!w.RunEditKey(EDITKEY::Paste, 0)) return;
+      break;
+    case 6:
+      if (s->ReadOnly) break;
+      backup();
+      Waiting([&] { s->ClearSelectedCells(); });
+      break;
+    case 9: w.SelectAll(); break;
+    case 10:
+      if (group == 153) {
+        int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+        if (s->ReadOnly || !w.Selection(c1, c2, r1, r2)) return;
+        char answer[80] = {};
+        if (!AskRequest("Replace ALL Ranged cells with what?", answer) || !answer[0]) return;
+        for (int r = r1; r <= r2; ++r)
+          for (int c = c1; c <= c2; ++c) {
+            if (!s->GotoRow(r)) continue;
+            s->SetCellText(answer, r, c);
+            w.DrawCell(r, c, 0);
+          }
+      } else {
+        w.ReplaceCellsWith();
+      }
+      break;
+    case 12:
+      backup();
+      Waiting([&] {
+        w.DrawCell(s->CurrentRow, s->CurrentColumn, 0);
+        if (!s->ReadOnly && !s->HasOpenChildren() && s->InsertRow()) {
+          w.InsertLineAtCursor();
+          s->WriteHeader();
+          s->Flush();
+        }
+        w.DrawCursor();
+      });
+      break;
+    case 13:
+      backup();
+      if (s->ReadOnly || s->HasOpenChildren()) break;
+      Waiting([&] {
+        SELECTION& sel = w.selection;
+        sel.anchorColumn = 1;
+        sel.endColumn = w.LastColumn();
+        sel.anchorRow = sel.endRow = s->CurrentRow;
+        sel.Normalise();
+        sel.selecting = 1;
+        w.PushUndo(9);  // undone as Ctrl+Del's removal is
+        s->DeleteSelection();
+        w.DrawCursor();
+      });
+      break;
+    case 14:
+      if (ctrl) {
+        if (s->ReadOnly) break;
+        backup();
+        Waiting([&] { s->ClearCell(); });
+        w.DrawCursor();
+      } else if (!w.RunEditKey(EDITKEY::DeleteCell, 0)) {
+        return;
+      }
+      break;
+    case 16: {
+      int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+      if (!w.Selection(c1, c2, r1, r2)) return;
+      backup();
+      std::string path = "Untitled";
+      if (!WindowHost().ChooseExportFile(path)) return;
+      Waiting([&] { s->ExportBlock(c1, c2, r1, r2, path.c_str()); });
+      break;
+    }
+    case 17: {
+      if (s->ReadOnly) return;
+      backup();
+      std::string path;
+      if (!WindowHost().ChooseImportFile(path)) return;
+      Waiting([&] { s->Paste(path.c_str(), 1, 0); });
+      w.InvalidateAll();
+      break;
+    }
+    case 21: w.RunEditKey(EDITKEY::Underline, 0); break;
+    case 22: w.RunEditKey(EDITKEY::Bold, 0); break;
+    case 23: w.RunEditKey(EDITKEY::Italic, 0); break;
+    case 24: w.RunEditKey(EDITKEY::Normal, 0); break;
+    case 26:
+      backup();
+      w.Find("");
+      break;
+    case 27:
+      if (group == 153) return;
+      backup();
+      w.RepeatFind();
+      break;
+    default: return;
+  }
+  if (WindowAlive(&w) && w.Sheet) w.UpdateScrollBars(w.Sheet->CurrentRow, w.Sheet->CurrentColumn);
+}
+
+}  // namespace
+
 void WSMENU::DoCommand(int menu, int item) {
   if (!Window) return;
   WSWDW& w = *Window;
   WS* s = w.Sheet;
-  w.CommitEdit();  // a command leaves the cell being edited
+  WSPROJECT* project = w.Project;
   switch (menu) {
+    case 128: SystemServices().SystemMenu(item); return;
+    case 129: SystemServices().HelpMenu(item); return;
+    case 132: SystemServices().RunModule(this, item); return;
+    case 130:
+    case 163: WindowHost().ProjectCommand(project, menu, item); return;
+    case 202:
+      if (item == 5) w.Close();
+      else if ((item == 15 || item == 16) && s) PrintSheet(*s, item == 15);
+      else WindowHost().ProjectCommand(project, menu, item);
+      return;
     case 131:
       DoWindowMenu(item);
       return;
     case 152:
-      if (item == 2) w.Close();
-      else if (item == 9) QuitRequested = 1;
-      return;
+      switch (item) {
+        case 1: WindowHost().OpenChosenProject(); return;
+        case 2: w.Close(); return;
+        case 3: WindowHost().CloseCurrentProject(); return;
+        case 5: PrinterSetup(); return;
+        case 6:
+        case 7:
+          if (s) PrintSheet(*s, item == 6);
+          return;
+        case 9: QuitRequested = 1; return;
+        default: return;
+      }
     case 138:
       if (!s) return;
       if (item == 1) {
@@ -83,63 +252,54 @@ void WSMENU::DoCommand(int menu, int item) {
         w.GoToRow(std::max(1, std::atoi(answer)));
       }
       return;
-    case 158:
-      if (!s) return;
-      switch (item) {
-        case 4:
-          s->TimedBackup();
-          Waiting([&] {
-            if (ctrlHeld) s->CopyToClipboard();
-            else s->Copy();
-          });
-          break;
-        case 9:
-          w.SelectAll();
-          break;
-        case 12:
-          s->TimedBackup();
-          Waiting([&] {
-            w.DrawCell(s->CurrentRow, s->CurrentColumn, 0);
-            if (!s->ReadOnly && !s->HasOpenChildren() && s->InsertRow()) {
-              w.InsertLineAtCursor();
-              s->WriteHeader();
-              s->Flush();
-            }
-            w.DrawCursor();
-          });
-          break;
-        case 13:
-          s->TimedBackup();
-          if (s->ReadOnly || s->HasOpenChildren()) break;
-          Waiting([&] {
-            SELECTION& sel = w.selection;
-            sel.anchorColumn = 1;
-            sel.endColumn = w.LastColumn();
-            sel.anchorRow = sel.endRow = s->CurrentRow;
-            sel.Normalise();
-            sel.selecting = 1;
-            s->DeleteSelection();
-            w.DrawCursor();
-          });
-          break;
-        default:
-          return;
-      }
-      w.UpdateScrollBars(s->CurrentRow, s->CurrentColumn);
+    case 153:
+    case 158: {
+      EditCommand(w, ctrlHeld, menu, item);
       return;
+    }
     case 166:
       if (!s) return;
       switch (item) {
+        case 1:
+          s->EditParameters(s->Kind);
+          if (WindowAlive(&w)) w.InvalidateAll();
+          return;
+        case 2:
+          DisableAllWindows();
+          WindowHost().OptimizeWorksheet(project, *s);
+          EnableAllWindows();
+          if (WindowAlive(&w)) w.InvalidateAll();
+          return;
         case 3:
           if (ctrlHeld) {
             Waiting([&] { s->Recover(); });
           } else {
             Waiting([&] {
+              if (MainWindow) MainWindow->ShowStop();
               s->Recalculate();
+              if (MainWindow) MainWindow->ShowGo();
             });
           }
           w.InvalidateAll();
           return;
+        case 4: {
+          if (s->ReadOnly) return;
+          int c1 = s->CurrentColumn, c2 = c1, r1 = 1, r2 = s->Rows;
+          w.Selection(c1, c2, r1, r2);
+          const int key = AskSortKey();
+          if (key < 0 || !WindowAlive(&w)) return;
+          Waiting([&] {
+            w.PushUndo(3);
+            if (MainWindow) {
+              MainWindow->ShowStop();
+              MainWindow->ShowStatus("Sorting Data", 1);
+            }
+            s->Sort(c1, r1, r2, key);
+            if (MainWindow) MainWindow->ShowReady();
+          });
+          w.InvalidateAll();
+          return;
+        }
         case 6:
           w.ToggleLock();
           return;
@@ -216,9 +376,51 @@ void WSMENU::DoCommand(int menu, int item) {
   }
 }
 
+int DefaultPlacementOfKind(int kind) {
+  switch (kind) {
+    case WSK_ESTIMATE: return 0;
+    case WSK_RESOURCES: return 1;
+    case WSK_QUANTITY: return 2;
+    case WSK_RATE: return 3;
+    case WSK_JOBLIST: return 6;
+    default: return -1;
+  }
+}
+
 void WSMENU::DoWindowMenu(int item) {
   if (!Window) return;
-  if (item == 4) Window->ToggleFreezeColumns();
+  WSWDW& w = *Window;
+  switch (item) {
+    case 1: WindowHost().RefreshAllProjectWindows(); return;
+    case 2:
+      w.Hide();
+      WindowHost().RefreshSectionWindows(w.Project);
+      if (!WindowAlive(&w)) return;
+      w.ResizeToWorksheet();
+      w.Restore();
+      return;
+    case 3: {
+      if (!w.Sheet || !w.hwnd) return;
+      const int n = DefaultPlacementOfKind(w.Sheet->Kind);
+      if (n < 0 || n >= kPlacements) return;
+      // The window's place on the screen, not its client rectangle (whose
+      // corner is always 0, 0).
+      const plat::Rect r = plat::GetWindowRect(w.hwnd);
+      int32_t* p = VideoDefaults().placements[n];
+      p[0] = w.charWidth > 0 ? static_cast<int32_t>(std::lround(r.left / w.charWidth)) : 0;
+      p[1] = w.lineHeight > 0 ? r.top / w.lineHeight : 0;
+      p[2] = w.Sheet->FirstColumn;
+      p[3] = w.LastShownColumn;
+      p[4] = w.lineHeight > 0 ? w.clientHeight / w.lineHeight : 0;
+      SystemServices().WriteSettingsFile();
+      return;
+    }
+    case 4: w.ToggleFreezeColumns(); return;
+    default:
+      if (item >= 5 && item - 5 < WSMENU::kWindowListSize)
+        if (WDW* target = WindowList[item - 5]) target->Activate();
+      return;
+  }
 }
 
 void WSWDW::PrepareMenu(MENU* menu) {
@@ -229,6 +431,10 @@ void WSWDW::PrepareMenu(MENU* menu) {
 
   menu->EnableItems(166, 1, 19);
   menu->CheckItem(166, 18, Sheet && Sheet->DisplayFlag ? 1 : 0);
+  WindowHost().RefreshOpenProjectsMenu(menu);
+  menu->EnableItems(202, 1, 19);
+  menu->EnableItems(130, 2, 12);
+  menu->GrayItems(202, 4, 4);
 
   if (menu->ctrlHeld) {
     menu->SetItemText(158, 4, "Copy to Clipboard");
@@ -250,9 +456,34 @@ void WSWDW::PrepareMenu(MENU* menu) {
   if (Sheet && Sheet->LockAllowed) menu->EnableItems(166, 6, 6);
   else menu->GrayItems(166, 6, 6);
 
+  // The project's own settings, but never the prototype's.
+  std::string job = Project ? Project->JobCode() : std::string();
+  for (char& c : job) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (Project && job != "PROTOTYPE") {
+    menu->EnableItems(128, 3, 3);
+    menu->EnableItems(130, 10, 10);
+  } else {
+    menu->GrayItems(128, 3, 3);
+  }
+
   if (Sheet && (Sheet->Kind == WSK_QUANTITY || Sheet->Kind == WSK_RATE || Sheet->Kind == 15)) {
     menu->GrayItems(166, 11, 12);
     menu->GrayItems(166, 2, 2);
+  }
+  if (Sheet) {
+    const int k = Sheet->Kind;
+    if (k == WSK_QUANTITY || k == WSK_RATE || k == 15 || k == WSK_GENERIC || k == WSK_ESTIMATE ||
+        k == WSK_RESOURCES || k == WSK_CODELIST || k == WSK_SCHEDULE || k == WSK_BQRATE)
+      if (auto* own = dynamic_cast<WSMENU*>(menu)) FillWindowMenu(*own);
+  }
+  // The sheet's changes wait while a child sheet is open over it.
+  if (Sheet && Sheet->HasOpenChildren()) {
+    static const int kChanging[] = {1, 3, 5, 6, 10, 12, 13, 14, 17, 21, 22, 23, 24};
+    for (int item : kChanging) menu->GrayItems(158, item, item);
+  }
+  if (Sheet && Sheet->ReadOnly) {
+    menu->GrayItems(166, 1, 1);
+    menu->GrayItems(166, 4, 4);
   }
 
   if (dynamic_cast<WSMENU*>(menu)) {
@@ -267,4 +498,21 @@ void WSWDW::PrepareMenu(MENU* menu) {
       if (!WorksheetCommandBuilt(group, item)) menu->GrayItems(group, item, item);
     }
   }
+}
+
+void WSWDW::FillWindowMenu(WSMENU& menu) {
+  // Only a menu with a Window menu lists windows; the worksheet menus
+  // have none.
+  if (!menu.FindSubMenu(131)) return;
+  menu.DeleteItems(131, 5, 5 + WSMENU::kWindowListSize);
+  for (WDW*& entry : menu.WindowList) entry = nullptr;
+  int n = 0;
+  auto add = [&](const std::string& text, WDW* window, int checked) {
+    if (n >= WSMENU::kWindowListSize - 1) return;
+    menu.AppendItem(131, text.c_str());
+    menu.WindowList[n] = window;
+    menu.CheckItem(131, 5 + n, checked);
+    ++n;
+  };
+  for (const WINDOWENTRY& e : WindowProject().OpenWindows(Project)) add(e.Text, e.Window, e.Window == this);
 }

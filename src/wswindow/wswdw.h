@@ -159,7 +159,14 @@ class WSMENU : public MENU {
   void DoCommand(int menu, int item) override;
   void DoWindowMenu(int item) override;
   WSWDW* Window;
+  // The windows of the Window menu's list, item 5 onward.
+  static constexpr int kWindowListSize = 20;
+  WDW* WindowList[kWindowListSize] = {};
 };
+
+// The display settings' default placement of a sheet kind (Set Default
+// Window Size), -1 for kinds that have none.
+int DefaultPlacementOfKind(int kind);
 
 // Whether a worksheet-menu command has a handler in this window's build;
 // the preparation greys the rest so that no item does nothing silently.
@@ -319,6 +326,7 @@ class WSWDW : public WDW, public WSWINDOW {
 
   // ---- menus (wsmenu.cpp) and the button bar (button_bar.cpp) ----
   void PrepareMenu(MENU* menu) override;
+  void FillWindowMenu(WSMENU& menu);
   void OnButton(int code) override;
   void ToggleLock();
   void DrawButtonBar();
@@ -328,6 +336,13 @@ class WSWDW : public WDW, public WSWINDOW {
   // the resource picker opened for this window with a search text.
   void ChooseResourceLibrary(const char* jobCode);
   void SelectResourceForCell(const char* text);
+  void DrawResourceButtons(int localX, int externalX, int libraryY, int libraryHeight);
+  void EditColumnFormula();      // button 179
+  void ChooseExternalLibrary();  // button 168
+  void ChooseSection();          // button 199
+  void StepSection(int direction);  // buttons 200 and 201
+  void OpenSectionFromHere(int section);
+  void StepBillItem(int direction);  // buttons 165 and 166
 
   // ---- find and replace (find_replace.cpp) ----
   void Find(const char* text);

@@ -99,6 +99,27 @@ TEST_F(ProjectBackupInProgram, TheCloseAsksThenWritesTheArchiveWhereTheUserSaid)
   int entries = 0;
   for (const auto& e : std::filesystem::directory_iterator("backups")) entries += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(entries, 1);
+
+  // The restore asks for the file in the restore folder and brings the
+  // project back.
+  std::filesystem::rename("data/DEMO.Dir", "DEMO.gone");
+  std::string folderShown;
+  am::OnWindowOpen("FileDialog", [&](plat::Hwnd d) {
+    folderShown = am::GetControl(d, 1088).text;
+    am::SetControlText(d, 1152, "Before the tender.backup");
+    am::ClickControl(d, 1);
+  });
+  std::string said;
+  am::OnWindowOpen("InformationModal", [&](plat::Hwnd d) {
+    said = am::GetControl(d, 2).text;
+    am::ClickControl(d, 1);
+  });
+  EXPECT_EQ(RestoreProject(), 1);
+  am::PumpPending();
+  EXPECT_NE(folderShown.find("backups"), std::string::npos) << folderShown;
+  EXPECT_NE(said.find("Restore Successful"), std::string::npos) << said;
+  EXPECT_TRUE(std::filesystem::exists("data/DEMO.Dir/DEMO.Control"));
+  EXPECT_EQ(CurrentProject, nullptr);
 }
 
 }  // namespace

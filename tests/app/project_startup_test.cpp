@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/vkeys.h"
 #include "project/open_projects.h"
+#include "project/project_commands.h"
 #include "project/project.h"
 #include "project/project_services.h"
 #include "support/fixture_builder.h"
@@ -24,6 +25,7 @@
 #include "worksheet/clip_services.h"
 #include "worksheet/fmt.h"
 #include "worksheet/formula_services.h"
+#include "worksheet/worksheet_generic.h"
 #include "wswindow/wswdw.h"
 
 using apptest::Exists;
@@ -192,6 +194,110 @@ TEST_F(ProjectStartup, ProjectMenuOpensTheChosenJobAfterItsPasswordAndClosesIt) 
   for (PROJECT* p : OpenProjects) EXPECT_EQ(p, nullptr);
   PROJECT after("DEMO", "data/");
   EXPECT_TRUE(after.Lock(CONTROLLOCK::kExclusive));
+}
+
+}  // namespace
+
+namespace {
+
+// The section list is edited modally under the exclusive hold: the command
+// returns only when the list's window has closed, and the project is back
+// in the shared hold, so another copy of the suite can open it again.
+TEST_F(ProjectStartup, SectionListIsEditedModallyAndTheHoldComesBackAfter) {
+  namespace am = plat::automation;
+  WriteBytes("Estimate.v6", "\"DEMO\"\r\n");
+  StartModule();
+  am::PumpPending();
+  PROJECT* p = CurrentProject;
+  ASSERT_NE(p, nullptr);
+  bool heldExclusively = false, sawWindow = false;
+  am::SetIdleHook([&] {
+    if (!p->SectionList || !p->SectionList->Window) return false;
+    sawWindow = true;
+    PROJECT other("DEMO", "data/");
+    heldExclusively = !other.Lock(CONTROLLOCK::kShared);
+    am::SetIdleHook(nullptr);
+    dynamic_cast<WSWDW*>(p->SectionList->Window)->Close();
+    return true;
+  });
+  p->EditCodeList();
+  am::SetIdleHook(nullptr);
+  EXPECT_TRUE(sawWindow);
+  EXPECT_TRUE(heldExclusively);
+  EXPECT_EQ(p->SectionList->Window, nullptr);
+  EXPECT_EQ(p->LockMode, CONTROLLOCK::kShared);
+  EXPECT_EQ(p->Changed, 1);
+  PROJECT other("DEMO", "data/");
+  EXPECT_TRUE(other.Lock(CONTROLLOCK::kShared));
+}
+
+}  // namespace
+
+namespace {
+
+// The area sheet opens in a window of its own; when its edit ends the sheet
+// is freed and the gross floor area is what its fourth column adds up to.
+TEST_F(ProjectStartup, AreaSheetOpensInAWindowAndItsEndStoresTheFloorArea) {
+  namespace am = plat::automation;
+  WriteBytes("Estimate.v6", "\"DEMO\"\r\n");
+  StartModule();
+  am::PumpPending();
+  PROJECT* p = CurrentProject;
+  ASSERT_NE(p, nullptr);
+  p->GrossFloorAreaValue = 99;
+  p->Command(16);
+  am::PumpPending();
+  ASSERT_NE(p->AreaSheet, nullptr);
+  auto* window = dynamic_cast<WSWDW*>(p->AreaSheet->Window);
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(am::FindByTitle("Measuring Building Areas"), 0u);
+  EXPECT_EQ(p->Changed, 1);
+  // A second request brings the same sheet forward.
+  WS* first = p->AreaSheet;
+  p->EditArea();
+  EXPECT_EQ(p->AreaSheet, first);
+  window->Close();
+  am::PumpPending();
+  EXPECT_EQ(p->AreaSheet, nullptr);
+  EXPECT_EQ(p->GrossFloorAreaValue, p->ReadArea());
+}
+
+}  // namespace
+
+namespace {
+
+// A new project as a user makes one: the new-project dialog, the copy of
+// the template under the new code, the project opened and its section list
+// edited until its window closes.
+TEST_F(ProjectStartup, NewProjectFromTheStandardTemplateOpensWithItsSectionList) {
+  namespace am = plat::automation;
+  StartModule();
+  am::PumpPending();
+  ASSERT_EQ(CurrentProject, nullptr);
+  am::OnWindowOpen("CreateNewProjectModal", [](plat::Hwnd d) {
+    am::SetControlText(d, 3, "HOUSE1");
+    am::PressControl(d, 1);
+  });
+  bool listShown = false;
+  am::SetIdleHook([&] {
+    PROJECT* p = CurrentProject;
+    if (!p || !p->SectionList || !p->SectionList->Window) {
+      return false;
+    }
+    listShown = true;
+    am::SetIdleHook(nullptr);
+    dynamic_cast<WSWDW*>(p->SectionList->Window)->Close();
+    return true;
+  });
+  ProjectMenuCommand(kProjectMenuGroup, 1);
+  am::SetIdleHook(nullptr);
+  am::PumpPending();
+  EXPECT_TRUE(listShown);
+  ASSERT_NE(CurrentProject, nullptr);
+  EXPECT_EQ(ProjectServices().JobCode(CurrentProject), "HOUSE1");
+  EXPECT_TRUE(plat::Exists("data/HOUSE1.Dir/HOUSE1.CONTROL"));
+  EXPECT_TRUE(plat::Exists("data/Templates/Standard.Dir/Standard.CONTROL"));
+  EXPECT_EQ(CurrentProject->LockMode, CONTROLLOCK::kShared);
 }
 
 }  // namespace

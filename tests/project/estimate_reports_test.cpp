@@ -18,6 +18,7 @@
 #include "print/recording_device.h"
 #include "project/project.h"
 #include "support/cups_queue.h"
+#include "support/decimal_comma_locale.h"
 #include "support/pdf_reader.h"
 #include "worksheet/fmt.h"
 
@@ -68,7 +69,9 @@ class EstimateReportsTest : public billtest::BillTest {
     project->Decimals[0] = 0;
     return project;
   }
+  // A fresh printer for the next job (the set-up keeps the last one chosen).
   RECORDINGDEVICE* GivePrinter() {
+    ResetPrinterSetup();
     auto d = std::make_unique<RECORDINGDEVICE>();
     RECORDINGDEVICE* raw = d.get();
     print.nextDevice = std::move(d);
@@ -182,6 +185,46 @@ TEST_F(EstimateReportsTest, DetailedListingWithSubtotalsAndBuildUps) {
   EXPECT_FALSE(Ended());
 }
 
+TEST_F(EstimateReportsTest, MarkupsAreDistributedAndShown) {
+  ASSERT_TRUE(Build());
+  project->SectionRecord(2)->Markup = 10;  // B'1: 8.00 marked up by 0.80
+  project->IncludeMarkups = 1;
+  RECORDINGDEVICE* dev = GivePrinter();
+  project->PrintDetailed();
+  EXPECT_TRUE(std::filesystem::exists(Folder("BILL") + "NoDistributions"));
+  std::string all;
+  for (const std::string& p : Pages(*dev)) all += p;
+  EXPECT_TRUE(Has(all, "(With Markups)"));
+  for (const char* title : {"CC ADJ", "MARKUP", "ASSIGND", "ADJCOST", "O/HEADS", "BID"}) EXPECT_TRUE(Has(all, title)) << title;
+  EXPECT_TRUE(Has(all, "\n0.80\n")) << all;
+  EXPECT_TRUE(Has(all, "\n8.80\n")) << all;
+
+  project->PrintCostCategories = 1;
+  dev = GivePrinter();
+  project->PrintSummary();
+  const std::vector<std::string> pages = Pages(*dev);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_TRUE(Has(pages[0], "GENERAL SUMMARY (With Markups)"));
+  EXPECT_FALSE(Ended());
+}
+
+TEST_F(EstimateReportsTest, AllWorksheetDetailsListRowsWithTheirWorkups) {
+  ASSERT_TRUE(Build());
+  project->AllWorksheetDetails = 1;
+  RECORDINGDEVICE* dev = GivePrinter();
+  project->PrintDetailed();
+  const std::vector<std::string> pages = Pages(*dev);
+  ASSERT_GE(pages.size(), 2u);
+  EXPECT_TRUE(Has(pages[0], "ALL WorkSheet Details 'A1 - Sub & str'"));
+  EXPECT_TRUE(Has(pages[0], "Section Totals"));
+  // The rate workup of A/3 follows its item, its rows under the same columns.
+  const size_t item = pages[0].find("Built up rate"), workup = pages[0].find("Labourer");
+  EXPECT_NE(item, std::string::npos);
+  EXPECT_NE(workup, std::string::npos);
+  EXPECT_FALSE(Has(pages[0], "DS/"));
+  EXPECT_FALSE(Ended());
+}
+
 // "*" shows the running total since the start, "**" the same and then
 // resets it, so the next "*" shows only what came after.
 TEST_F(EstimateReportsTest, SubtotalLinesCarryAndResetTheirTotals) {
@@ -196,9 +239,20 @@ TEST_F(EstimateReportsTest, SubtotalLinesCarryAndResetTheirTotals) {
                                       subtotal("*", "Sub three"),       subtotal("*", "NULL")};
   ASSERT_TRUE(MakeProject({{"S", "Small", items}}));
   project->FirstSection = project->LastSection = 1;
+  exporttest::FixedClock clock;
   RECORDINGDEVICE* dev = GivePrinter();
   project->PrintDetailed();
   const std::vector<std::string> pages = Pages(*dev);
+  {
+    // A decimal-comma locale draws the same pages.
+    testsupport::DecimalCommaLocale comma;
+    if (comma.Name()) {
+      RECORDINGDEVICE* again = GivePrinter();
+      project->PrintDetailed();
+      EXPECT_EQ(Pages(*again), pages);
+
+    }
+  }
   ASSERT_EQ(pages.size(), 1u);
   const std::string& page = pages[0];
   // The drawn texts follow the column order: the DJCOST column reads
@@ -207,6 +261,62 @@ TEST_F(EstimateReportsTest, SubtotalLinesCarryAndResetTheirTotals) {
   ASSERT_NE(from, std::string::npos) << page;
   EXPECT_NE(page.find("10.00\n20.00\n30.00\n5.00\n35.00\n7.00\n7.00\n", from), std::string::npos) << page;
   EXPECT_EQ(page.find("NULL"), std::string::npos);
+}
+
+TEST_F(EstimateReportsTest, DetailedReportToACsvFile) {
+  ASSERT_TRUE(Build());
+  project->GenerateCsv = 1;
+  std::snprintf(project->PrintFileName, sizeof project->PrintFileName, "%s", "detail");
+  GivePrinter();
+  project->PrintDetailed();
+  const std::string csv = testsupport::ReadWholeFile(Folder("BILL") + "CSVPrintFiles/detail.csv");
+  ASSERT_FALSE(csv.empty());
+  EXPECT_NE(csv.find("Big item"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("TOTALS FOR THIS SECTION"), std::string::npos) << csv;
+  // Figures in the C locale's form whatever the user's locale.
+  EXPECT_NE(csv.find("125.00"), std::string::npos) << csv;
+}
+
+TEST_F(EstimateReportsTest, StopEndsTheSectionLoopWithThePagesSoFar) {
+  ASSERT_TRUE(Build());
+  RECORDINGDEVICE* dev = GivePrinter();
+  services.Abort = 1;
+  project->PrintSummary();
+  services.Abort = 0;
+  // The general summary, then no section.
+  EXPECT_EQ(Pages(*dev).size(), 1u);
+  EXPECT_EQ(dev->docsEnded, 1);
+}
+
+TEST_F(EstimateReportsTest, MisformedItemsAreReportedOnceAfterEachReport) {
+  fixture::ITEM twice = billtest::Item("M1", 1, 10);
+  twice.Lines = {"First line", "Second line"};
+  ASSERT_TRUE(MakeProject({{"S", "Small", {twice}}}));
+  SetCells(1, 2, {{"BQREF", "M2"}});  // a second reference in one item
+  project->FirstSection = project->LastSection = 1;
+  const char* message = "Misformed Bill Items Exist";
+  GivePrinter();
+  project->PrintDetailed();
+  EXPECT_EQ(Errors(message), 1);
+  // The summary in its worksheet form prints the sheets as they stand and
+  // reads no bill item; by cost category it reads them and reports again.
+  GivePrinter();
+  project->PrintSummary();
+  EXPECT_EQ(Errors(message), 1);
+  project->PrintCostCategories = 1;
+  GivePrinter();
+  project->PrintSummary();
+  EXPECT_EQ(Errors(message), 2);
+}
+
+TEST_F(EstimateReportsTest, PreviewShowsThePagesAndPrintsNothing) {
+  ASSERT_TRUE(Build());
+  project->PreviewChoice = 1;
+  RECORDINGDEVICE* dev = GivePrinter();
+  project->PrintSummary();
+  project->PrintDetailed();
+  EXPECT_EQ(print.previewsRun, 2);
+  EXPECT_EQ(dev->pagesStarted, 0);
 }
 
 TEST_F(EstimateReportsTest, ReportsReachAPdfFile) {
@@ -219,6 +329,7 @@ TEST_F(EstimateReportsTest, ReportsReachAPdfFile) {
     s.printer = plat::kPdfFilePrinterName;
     s.paper = "A4";
     s.outputFile = pdf;
+    ResetPrinterSetup();
     print.nextDevice = std::make_unique<PRINTERDEVICE>(s);
     if (which == 0) project->PrintSummary();
     else project->PrintDetailed();
@@ -241,6 +352,7 @@ TEST_F(EstimateReportsTest, ReportsReachTheCupsQueue) {
     plat::PrintSettings s;
     s.printer = testsupport::CupsQueueName();
     s.paper = "A4";
+    ResetPrinterSetup();
     print.nextDevice = std::make_unique<PRINTERDEVICE>(s);
     if (which == 0) project->PrintSummary();
     else project->PrintDetailed();

@@ -89,10 +89,15 @@ TEST_F(ProjectBackupTest, EitherKindOfBackupIsRestoredWithEveryFileAsItWas) {
 
 TEST_F(ProjectBackupTest, TheArchiveHoldsItsRecordsInTheirOrderAndEndsWithTheExactCopies) {
   backupHost.Compress = 1;
+  // A stray file whose name no restore could take back is left out, not
+  // the reason the backup fails.
+  WriteBytes(Folder() + "RATES/odd\x01name", "x");
   PROJECT* p = Open();
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(BackupProject(*p, 0), 1);
+  EXPECT_EQ(CheckBackupArchive(backups + "DEMO " + kDate + ".backup"), "");
   const std::string archive = ReadBytes(backups + "DEMO " + kDate + ".backup");
+  EXPECT_EQ(archive.find("odd\x01name"), std::string::npos);
   ASSERT_EQ(archive.substr(0, 6), "DEMO\r\n");
   const auto order = RecordOrder(archive);
   ASSERT_FALSE(order.empty());
@@ -160,17 +165,72 @@ TEST_F(ProjectBackupTest, AFailedSecondBackupOfTheDayLeavesTheFirstWhole) {
   }
 }
 
+// Fails the n-th file operation (open, rename, folder creation) from when
+// it is armed.
+int gFailAt = 0, gFileOps = 0;
+bool FailNth(plat::FileOp op, std::string_view) {
+  if (op == plat::FileOp::kDelete || op == plat::FileOp::kRemoveFolder) return false;
+  return ++gFileOps == gFailAt;
+}
+
+TEST_F(ProjectBackupTest, AFailureAtAnyFileStepKeepsTheEarlierBackupWhole) {
+  PROJECT* p = Open();
+  ASSERT_NE(p, nullptr);
+  for (int compress : {1, 0}) {
+    SCOPED_TRACE(compress ? "archive" : "folder");
+    backupHost.Compress = compress;
+    const std::string first = backups + "DEMO " + kDate + (compress ? ".backup" : ".Dir");
+    auto state = [&] { return compress ? std::map<std::string, std::string>{{"", ReadBytes(first)}} : Snapshot(first); };
+    int failures = 0;
+    for (gFailAt = 1;; ++gFailAt) {
+      WriteBytes(Folder() + "DEMO.Currencies", "before " + std::to_string(gFailAt) + "\r\n");
+      ASSERT_EQ(BackupProject(*p, 0), 1);
+      const auto kept = state();
+      WriteBytes(Folder() + "DEMO.Currencies", "after\r\n");
+      gFileOps = 0;
+      plat::SetFileFaultHook(FailNth);
+      const int ok = BackupProject(*p, 0);
+      plat::SetFileFaultHook(nullptr);
+      if (gFileOps < gFailAt) {  // past the last step: nothing failed
+        EXPECT_EQ(ok, 1);
+        break;
+      }
+      if (ok) {
+        // A step whose failure was got over: the backup must still be whole.
+        const auto now = state();
+        if (compress) EXPECT_NE(now.at("").find("after"), std::string::npos) << "failing step " << gFailAt;
+        else EXPECT_EQ(now, Snapshot(Folder())) << "failing step " << gFailAt;
+        continue;
+      }
+      ++failures;
+      EXPECT_EQ(state(), kept) << "failing step " << gFailAt;
+      for (const auto& e : std::filesystem::directory_iterator(backups)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.find(".partial") == std::string::npos && name.find(".old") == std::string::npos)
+            << name << " left by failing step " << gFailAt;
+      }
+    }
+    EXPECT_GT(failures, 3);
+  }
+}
+
 TEST_F(ProjectBackupTest, ATargetInsideTheDataFolderOrACancelledChoiceMakesNoBackup) {
   PROJECT* p = Open();
   ASSERT_NE(p, nullptr);
-  backupHost.SavePaths = {root + "inside", ""};
-  EXPECT_EQ(BackupProject(*p, 1), 0);
-  EXPECT_EQ(Said("error").back(), "Cannot BACKUP project into itself");
+  const std::string dataName = std::filesystem::path(root.substr(0, root.size() - 1)).filename().string();
+  for (const std::string& inside : {root + "inside", backups + "../" + dataName + "/DEMO.Dir/inside"}) {
+    SCOPED_TRACE(inside);
+    backupHost.SavePaths = {inside};
+    EXPECT_EQ(BackupProject(*p, 1), 0);
+    EXPECT_EQ(Said("error").back(), "Cannot BACKUP project into itself");
+  }
   EXPECT_FALSE(std::filesystem::exists(root + "inside.Dir"));
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "inside.Dir"));
+  backupHost.SavePaths = {""};
   const size_t informs = Said("inform").size();
   EXPECT_EQ(BackupProject(*p, 1), 0);  // cancelled: nothing said
   EXPECT_EQ(Said("inform").size(), informs);
-  ASSERT_EQ(backupHost.Steps.size(), 2u);
+  ASSERT_EQ(backupHost.Steps.size(), 3u);
   EXPECT_EQ(backupHost.Steps[0], "save Select Folder for Backup " + backups + "DEMO in " + backups);
   // A folder of that name that is no backup of the project is never replaced.
   std::filesystem::create_directories(backups + "Letters.Dir");

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/menu.h"
+#include "project/control_lock.h"
 #include "project/open_projects.h"
+#include "project/project_backup.h"
 #include "project/project_open.h"
 #include "project/vetting_commands.h"
 #include "project_fixture.h"
@@ -29,8 +33,14 @@ class CommandsTest : public ProjectTest {
     host.Data = root;
     SetProjectServices(&ProjectLayerServices());
     SetVettingCommands(&vetting);
+    // Outside the data folder: a backup never goes into it.
+    backups.Folder = root.substr(0, root.size() - 1) + "-backups/";
+    std::filesystem::create_directories(backups.Folder);
+    SetBackupHost(&backups);
   }
   void TearDown() override {
+    SetBackupHost(nullptr);
+    std::filesystem::remove_all(backups.Folder);
     SetVettingCommands(nullptr);
     SetProjectServices(nullptr);
     QuitRequested = 0;
@@ -43,6 +53,7 @@ class CommandsTest : public ProjectTest {
     InstallProjectServices();
   }
   RECORDINGVETTINGCOMMANDS vetting;
+  RECORDINGBACKUPHOST backups;
 };
 
 TEST_F(CommandsTest, ProjectMenuItemsThreeToTwelveDoNothingWithoutAProject) {
@@ -99,25 +110,35 @@ TEST_F(CommandsTest, OpenProjectsAreListedFromItem23InSlotOrderAndPickedByTheirI
   menu.Borrow(nullptr);
 }
 
+// The export items reach their operations: each asks its own question or
+// writes its own file, and none marks the project changed unless it imported.
+TEST_F(CommandsTest, ExportItemsReachTheirOperations) {
+  ASSERT_TRUE(OpenProjectCode("DEMO", 1));
+  PROJECT* p = CurrentProject;
+  RECORDINGBACKUPHOST files;
+  SetBackupHost(&files);
+  p->Changed = 0;
+  p->Command(7);
+  p->Command(8);
+  ASSERT_EQ(files.Steps.size(), 2u);
+  EXPECT_EQ(files.Steps[0].rfind("save Dataset Name DEMO in ", 0), 0u) << files.Steps[0];
+  EXPECT_EQ(files.Steps[1].rfind("open *.* in ", 0), 0u) << files.Steps[1];
+  EXPECT_EQ(p->Changed, 0);
+  SetBackupHost(nullptr);
+  p->Command(15);
+  ASSERT_FALSE(host.Steps.empty());
+  EXPECT_EQ(host.Steps.back(), "account export");
+  services.Clear();
+  p->Command(19);
+  EXPECT_TRUE(std::filesystem::exists(Folder("DEMO") + "DEMO.xml"));
+  EXPECT_EQ(services.Texts("inform").size(), 1u);
+  p->Command(17);
+  EXPECT_EQ(p->LockMode, CONTROLLOCK::kShared);
+}
+
 TEST_F(CommandsTest, ProjectCommandGroupRunsExactlyOneOperationPerItem) {
   ASSERT_TRUE(OpenProjectCode("DEMO", 1));
   PROJECT* p = CurrentProject;
-  struct CASE {
-    int item;
-    const char* status;  // the one status text of an operation not in the program, "" none
-  } missing[] = {
-      {7, "Export Clip Files"},      {8, "Import Clip Files"},       {13, "Restore Project"},
-      {15, "Export Account Codes"},  {17, "Explode All Composites"}, {19, "Export CITE"},
-  };
-  for (const CASE& c : missing) {
-    SCOPED_TRACE(c.item);
-    services.Clear();
-    p->Changed = 0;
-    p->Command(c.item);
-    ASSERT_EQ(services.Calls.size(), 1u);
-    EXPECT_EQ(services.Texts("status")[0], std::string("1:") + c.status + ": not available in this release");
-    EXPECT_EQ(p->Changed, 0);
-  }
   for (int item : {1, 3, 6, 9, 11, 14, 18, 20}) {
     services.Clear();
     p->Command(item);
@@ -135,6 +156,28 @@ TEST_F(CommandsTest, ProjectCommandGroupRunsExactlyOneOperationPerItem) {
   EXPECT_FALSE(std::filesystem::exists(Folder() + "NoDistributions"));
   EXPECT_FALSE(std::filesystem::exists(Folder() + "NoCollectResources"));
   EXPECT_EQ(p->Changed, 1);
+
+  // Restore asks for the backup to restore; cancelling restores nothing.
+  backups.OpenPaths = {""};
+  p->Command(13);
+  EXPECT_TRUE(backups.OpenPaths.empty());
+  EXPECT_EQ(CurrentProject, p);
+
+  // The estimate as a CITE bill.
+  p->Command(19);
+  EXPECT_TRUE(plat::Exists(Folder() + "DEMO.xml"));
+
+  // A backup keeps the project open in the shared hold: another copy of the
+  // suite can open it but not take it whole.
+  p->Command(12);
+  EXPECT_TRUE(std::filesystem::exists(backups.Folder + "DEMO Sat 19 Dec 2026.Dir"));
+  EXPECT_EQ(p->LockMode, CONTROLLOCK::kShared);
+  {
+    CONTROLLOCK reader, writer;
+    EXPECT_EQ(reader.Take(Folder() + "DEMO.CONTROL", CONTROLLOCK::kShared), 1);
+    reader.Release();
+    EXPECT_EQ(writer.Take(Folder() + "DEMO.CONTROL", CONTROLLOCK::kExclusive), 0);
+  }
 
   // The area sheet: made over <job>.Area, kind 13; without a window it is
   // not kept.

@@ -370,6 +370,56 @@ TEST_F(MaintainTest, APasswordThatCannotBeStoredLeavesTheOldOne) {
   EXPECT_STREQ(p.Defaults.Password, "");
 }
 
+// A copy that fails part-way: the open of one source file is refused.
+bool RefuseOpenOfSectionTwo(plat::FileOp op, std::string_view path) {
+  return op == plat::FileOp::kOpen && path.size() >= 5 && path.substr(path.size() - 5) == "OB.b1";
+}
+
+TEST_F(MaintainTest, AFailedCopyLeavesNoHalfProjectAndKeepsTheOldTemplate) {
+  WriteProject("JOB");
+  PROJECT* p = Open("JOB");
+  ASSERT_NE(p, nullptr);
+  host.Templates = {{"Kept", 1}};
+  p->MakeTemplate();
+  const std::string t = root + "Templates/Kept.Dir/";
+  ASSERT_TRUE(plat::Exists(t + "Kept.b1"));
+  WriteBytes(t + "marker", "old template");
+
+  plat::SetFileFaultHook(RefuseOpenOfSectionTwo);
+  services.Answers = {1};
+  host.Templates = {{"Kept", 1}};
+  p->MakeTemplate();
+  EXPECT_EQ(services.Texts("error").back(), "Unable to make Template");
+  EXPECT_EQ(ReadBytes(t + "marker"), "old template");
+  for (const std::string& rel : Tree(root + "Templates/"))
+    EXPECT_EQ(rel.find(".copying"), std::string::npos) << rel;
+  EXPECT_EQ(p->LockMode, CONTROLLOCK::kShared);
+
+  EXPECT_EQ(DuplicateProject(p, "HALF"), 0);
+  EXPECT_EQ(services.Texts("error").back(), "Error Duplicating 'JOB'");
+  EXPECT_FALSE(fs::exists(Folder("HALF")));
+  EXPECT_FALSE(fs::exists(root + "HALF.Dir.copying"));
+  EXPECT_TRUE(plat::Exists(Folder("JOB") + "JOB.b1"));
+  plat::SetFileFaultHook(nullptr);
+
+  // A template folder without its control file is no template.
+  fs::create_directories(root + "Templates/Empty.Dir");
+  host.NewProjects = {{"FRESH", "Empty"}};
+  EXPECT_EQ(NewProjectFromTemplate(), 0);
+  EXPECT_EQ(services.Texts("error").back(), "Template 'Empty' doesn't exist");
+  EXPECT_FALSE(fs::exists(Folder("FRESH")));
+}
+
+TEST_F(MaintainTest, AProjectHeldExclusivelyByAnotherProcessIsNotOpenedHere) {
+  WriteProject("BUSY");
+  OTHERHOLDER other(Folder("BUSY") + "BUSY.CONTROL", CONTROLLOCK::kExclusive);
+  ASSERT_EQ(other.Got(), 1);
+  EXPECT_EQ(OpenProjectCode("BUSY", 1), 0);
+  EXPECT_EQ(services.Texts("error").back(), "Cannot OPEN,Project in USE");
+  EXPECT_EQ(CurrentProject, nullptr);
+  for (PROJECT* p : OpenProjects) EXPECT_EQ(p, nullptr);
+}
+
 TEST_F(MaintainTest, OptimiseRewritesEverySectionAndReturnsToTheSharedHold) {
   WriteProject("OPT");
   PROJECT* p = Open("OPT");

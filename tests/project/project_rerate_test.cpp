@@ -11,6 +11,7 @@
 #include "base/recfile.h"
 #include "project/control_lock.h"
 #include "project/project_open.h"
+#include "project/vetting_commands.h"
 #include "worksheet/parms.h"
 #include "worksheet/rcf.h"
 
@@ -51,8 +52,16 @@ TEST_F(ProjectRerateTest, CompositesTakeTheChangedRatesAndTheProjectIsLeftChange
   library.Close();
   WriteBytes(Folder() + "NoDistributions", "0\r\n0\r\n");
   services.Calls.clear();
+  RECORDINGVETTINGCOMMANDS vetting;
+  SetVettingCommands(&vetting);
 
   RerateProject(*p);
+  SetVettingCommands(nullptr);
+  // The vetting layer is told before the work and its window pointer cleared after.
+  ASSERT_EQ(vetting.Calls.size(), 2u);
+  EXPECT_EQ(vetting.Calls[0].what, "bulk");
+  EXPECT_EQ(vetting.Calls[1].what, "clear window");
+  EXPECT_EQ(vetting.Calls[1].project, p);
 
   ASSERT_TRUE(library.Open(RF_READ));
   EXPECT_DOUBLE_EQ(library.CellValue(mortar, library.RATE), before + 2.0);  // two hours of labour

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "project/project_open.h"
 #include "worksheet/ews.h"
+#include "worksheet/fmt.h"
 #include "worksheet/rcf.h"
 
 namespace projecttest {
@@ -69,6 +70,8 @@ TEST_F(ProjectRestoreTest, AHostileArchiveIsRefusedWithItsReasonAndNothingIsWrit
       {"absolute path", head + "0,1,/tmp/escaped\r\nx\n", "leads outside"},
       {"rooted path", head + "0,1,\\escaped\r\nx\n", "leads outside"},
       {"drive path", head + "0,1,C:\\escaped\r\nx\n", "leads outside"},
+      {"drive-relative path", head + "0,1,C:escaped\r\nx\n", "leads outside"},
+      {"control byte in a path", head + "0,1,Vetting\\a\x01b\r\nx\n", "leads outside"},
       {"huge line count", head + "0,99999999999,J.x\r\nx\n", "line count"},
       {"body cut short", head + "0,5,J.x\r\nonly one line\n", "cut short"},
       {"unknown type", head + "7,0\r\n", "type 7"},
@@ -152,7 +155,7 @@ TEST_F(ProjectRestoreTest, ANameWithTwoPointsIsAFolderBackup) {
 }
 
 TEST_F(ProjectRestoreTest, AnArchiveWithoutExactCopiesHasItsRowsImportedIntoTheSheets) {
-  std::vector<std::string> section, library;
+  std::vector<std::string> section, library, codes;
   {
     PROJECT* p = Open();
     ASSERT_NE(p, nullptr);
@@ -161,6 +164,7 @@ TEST_F(ProjectRestoreTest, AnArchiveWithoutExactCopiesHasItsRowsImportedIntoTheS
       section = VisibleCells(sheet);
     }
     library = VisibleCells(*p->OwnResources);
+    codes = VisibleCells(*p->SectionList);
     CloseProject(p, 1);
   }
   ASSERT_FALSE(section.empty());
@@ -175,13 +179,19 @@ TEST_F(ProjectRestoreTest, AnArchiveWithoutExactCopiesHasItsRowsImportedIntoTheS
     if (std::regex_search(archive, m, header)) cut = std::min(cut, static_cast<size_t>(m.position(0)) + 1);
   }
   ASSERT_NE(cut, std::string::npos);
-  const std::string chosen = WriteArchive("blocks.backup", archive.substr(0, cut));
+  archive.resize(cut);
+  // The section list under the other number readers take for it.
+  const size_t list = archive.find("\n6,0\r\n");
+  ASSERT_NE(list, std::string::npos);
+  archive.replace(list, 6, "\n15,0\r\n");
+  const std::string chosen = WriteArchive("blocks.backup", archive);
   ASSERT_EQ(RestoreProjectFrom(chosen), 1) << (Said("error").empty() ? "" : Said("error").back());
   PROJECT* p = Open();
   ASSERT_NE(p, nullptr);
   EWS sheet(p, -1, 2);
   EXPECT_EQ(VisibleCells(sheet), section);
   EXPECT_EQ(VisibleCells(*p->OwnResources), library);
+  EXPECT_EQ(VisibleCells(*p->SectionList), codes);
 }
 
 TEST_F(ProjectRestoreTest, AProjectThatCannotBeOpenedIsNoSuccess) {
@@ -199,6 +209,67 @@ TEST_F(ProjectRestoreTest, AProjectThatCannotBeOpenedIsNoSuccess) {
   EXPECT_NE(Said("error").back().find("could not be opened"), std::string::npos) << Said("error").back();
   for (const std::string& text : Said("inform")) EXPECT_NE(text, "Restore Successful");
   for (PROJECT* p : OpenProjects) EXPECT_EQ(p, nullptr);
+}
+
+// Fails the n-th rename or folder creation from when it is armed: the
+// steps by which the restore puts files and folders in place.
+int gFailAt = 0, gFileOps = 0;
+bool FailNth(plat::FileOp op, std::string_view) {
+  if (op != plat::FileOp::kRename && op != plat::FileOp::kCreateFolder) return false;
+  return ++gFileOps == gFailAt;
+}
+
+// A restore that meets a failing step either says so or gives back the
+// project whole: never "Restore Successful" over a missing file.
+TEST_F(ProjectRestoreTest, AFailureToPutAnythingInPlaceIsNeverReportedAsSuccess) {
+  for (int compress : {1, 0}) {
+    SCOPED_TRACE(compress ? "archive" : "folder");
+    backupHost.Compress = compress;
+    PROJECT* p = Open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(BackupProject(*p, 0), 1);
+    CloseProject(p, 1);
+    const auto whole = Snapshot(Folder());
+    std::filesystem::rename(Folder(), root + "DEMO.kept");
+    const std::string chosen =
+        backups + "DEMO " + kDate + (compress ? ".backup" : ".Dir/DEMO.Control");
+    int failures = 0;
+    for (gFailAt = 1;; ++gFailAt) {
+      services.Calls.clear();
+      gFileOps = 0;
+      plat::SetFileFaultHook(FailNth);
+      const int ok = RestoreProjectFrom(chosen);
+      plat::SetFileFaultHook(nullptr);
+      const bool fired = gFileOps >= gFailAt;
+      const auto informs = Said("inform");
+      const bool said = std::find(informs.begin(), informs.end(), "Restore Successful") != informs.end();
+      EXPECT_EQ(said, ok == 1) << "failing step " << gFailAt;
+      if (ok) {
+        const auto now = Snapshot(Folder());
+        std::string differing;
+        for (const auto& [path, bytes] : whole) {
+          auto it = now.find(path);
+          if (it == now.end()) differing += " missing " + path;
+          else if (it->second != bytes) differing += " changed " + path;
+        }
+        for (const auto& [path, bytes] : now)
+          if (!whole.count(path)) differing += " extra " + path;
+        EXPECT_EQ(differing, "") << "failing step " << gFailAt;
+      }
+      else EXPECT_FALSE(Said("error").empty()) << "failing step " << gFailAt;
+      for (PROJECT* open : OpenProjects) EXPECT_EQ(open, nullptr);
+      failures += ok ? 0 : 1;
+      std::filesystem::remove_all(Folder());
+      for (const auto& e : std::filesystem::directory_iterator(root))
+        if (e.path().filename().string().find(".restoring") != std::string::npos) std::filesystem::remove_all(e.path());
+      if (!fired) {
+        EXPECT_EQ(ok, 1);
+        break;
+      }
+    }
+    EXPECT_GT(failures, 3);
+    std::filesystem::rename(root + "DEMO.kept", Folder());
+  }
 }
 
 bool FailProjectRename(plat::FileOp op, std::string_view to) {

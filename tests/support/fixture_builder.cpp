@@ -492,8 +492,10 @@ std::vector<SECTION> FIXTUREBUILDER::DemoSections() {
 }
 
 int FIXTUREBUILDER::WriteStandardTemplate() {
-  // Where project creation looks for its default template.
-  FIXTUREPROJECT& p = CreateProject("Standard", "Standard Template", DataFolder + "Templates/");
+  // Where project creation looks for its default template. Its lists carry
+  // the cost columns, so a project made from it passes the structure check
+  // when it opens.
+  FIXTUREPROJECT& p = CreateProject("Standard", "Standard Template", DataFolder + "Templates/", true);
   return WriteResources(p, {DemoResources()[0], DemoResources()[3]});
 }
 

@@ -437,6 +437,175 @@ TEST_F(RepairTest, AProcessKilledMidEditLosesNoRow) {
               rounds, edits, listed, opened, sound2, before, after, empty);
 }
 
+// One step of the journalled kill rounds: append a row, insert one, delete
+// one (never a row with a workup), write a cell, import three lines after
+// the last row, or make a new workup chain under a row. The same steps are
+// made by the child that is killed and by the run that records the sheet
+// after each step. Chosen from the sheet itself, so both choose alike.
+void JournalStep(WS& ws, std::mt19937& random, int k, const std::string& csv, std::function<int(WS&, int)> addWorkup) {
+  const int kind = static_cast<int>(random() % 6);
+  const int row = 1 + static_cast<int>(random() % static_cast<unsigned>(ws.Rows));
+  const std::string text = "n" + std::to_string(k);
+  ws.GotoRow(row);
+  const bool chained = cells::IsChainLink(cells::Text(ws, 3));
+  switch (kind) {
+    case 0:
+      ws.GotoRow(ws.Rows);
+      ws.ClearRecordBuffer();
+      if (ws.AddRecord()) ws.SetCell(ws.Rows, 1, text.c_str());
+      break;
+    case 1:
+      if (ws.InsertRow()) ws.SetCell(row, 1, text.c_str());
+      break;
+    case 2:
+      if (!chained && ws.Rows > 2) {
+        ws.DeleteRow();
+        break;
+      }
+      [[fallthrough]];
+    case 3:
+      ws.SetCell(row, 2, text.c_str());
+      break;
+    case 4: {
+      CLIPREADER wizard(csv.c_str(), "", &ws, 0);
+      wizard.MapColumns(1, 1);
+      wizard.RecalcEachRecord = 0;
+      wizard.SetInsertMode(1);
+      ws.ImportClipRows(1, 1, ws.Rows + 1, 0, &wizard);
+      break;
+    }
+    default:
+      if (!chained) addWorkup(ws, row);
+      else ws.SetCell(row, 2, text.c_str());
+      break;
+  }
+  ws.WriteRecord();
+}
+
+// A process making such steps on a real data file is killed at a random
+// moment, round after round. It journals each step before and after making
+// it; the file must then hold every step the journal shows done. When no
+// step was under way the file is sound as it stands (the check finds
+// nothing); otherwise the check repairs at most that step, which is then
+// either not made, made, or (a row added or an import) made up to a row
+// that may be empty. BRONDEL_KILL_ROUNDS sets the number of rounds.
+TEST_F(RepairTest, AKilledProcessLosesNoJournalledStep) {
+  const char* env = std::getenv("BRONDEL_KILL_ROUNDS");
+  const int rounds = env ? std::atoi(env) : 12;
+  constexpr int kSteps = 1500;
+  const std::string csv = dir + "in.csv";
+  WriteFile(csv, "\"i1\",\r\n\"i2\",\r\n\"i3\",\r\n");
+  auto addWorkup = [this](WS& ws, int row) {
+    return AddWorkup(ws, row, 3, {{"w" + std::to_string(row), "1"}, {"v", "2"}});
+  };
+  auto state = [this](WS& ws) { return Dump(ws); };
+  // The sheet after each step, from a run that is not killed.
+  std::vector<std::vector<std::string>> states;
+  {
+    auto ws = Sheet();
+    ASSERT_EQ(1, ws->Open(RF_UPDATE));
+    std::mt19937 random(4242);
+    states.push_back(state(*ws));
+    for (int k = 0; k < kSteps; k++) {
+      JournalStep(*ws, random, k, csv, addWorkup);
+      states.push_back(state(*ws));
+    }
+    ws->Close();
+  }
+  const std::string emptyRow = "|||||";
+  int idle = 0, before = 0, after = 0, partial = 0, steps = 0;
+  std::mt19937 delays(11);
+  for (int round = 0; round < rounds; round++) {
+    WriteFile(dir + "S", sound);
+    int journal[2];
+    ASSERT_EQ(0, pipe(journal));
+    pid_t child = fork();
+    if (child == 0) {
+      close(journal[0]);
+      std::mt19937 random(4242);
+      auto ws = Sheet();
+      if (!ws->Open(RF_UPDATE)) _exit(1);
+      for (int k = 0; k < kSteps; k++) {
+        if (write(journal[1], "b", 1) != 1) _exit(2);
+        JournalStep(*ws, random, k, csv, addWorkup);
+        if (write(journal[1], "e", 1) != 1) _exit(2);
+        // Pauses between some steps, so that kills land there as well.
+        if (k % 2) usleep(200);
+      }
+      for (;;) pause();
+    }
+    close(journal[1]);
+    usleep(static_cast<useconds_t>(delays() % 30000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    int done = 0;
+    bool underWay = false;
+    char buffer[4096];
+    for (ssize_t n; (n = read(journal[0], buffer, sizeof buffer)) > 0;)
+      for (ssize_t i = 0; i < n; i++) {
+        underWay = buffer[i] == 'b';
+        if (buffer[i] == 'e') done++;
+      }
+    close(journal[0]);
+    steps += done;
+    if (done >= kSteps) underWay = false;
+
+    // Between steps the file is sound as it is: nothing to repair.
+    if (!underWay) {
+      idle++;
+      EXPECT_TRUE(Check("S").Ok()) << "round " << round << " after " << done << " steps: " << Check("S").Text();
+      clip.Listed.clear();
+      EXPECT_EQ(1, Sheet()->CheckIntegrity()) << "round " << round << " after " << done << " steps";
+    }
+    clip.Listed.clear();
+    auto ws = Sheet();
+    ws->Recover();
+    ASSERT_EQ(1, ws->Open(RF_READ)) << "round " << round;
+    const std::vector<std::string> got = state(*ws);
+    ws->Close();
+    const std::vector<std::string>& was = states[static_cast<size_t>(done)];
+    if (got == was) {
+      before++;
+    } else if (underWay && got == states[static_cast<size_t>(done) + 1]) {
+      after++;
+    } else {
+      // A step stopped part way: rows added at the end up to one (perhaps
+      // still empty), or a row inserted and not yet written.
+      const std::vector<std::string>& next = states[static_cast<size_t>(done) + 1];
+      bool matched = false;
+      if (underWay) {
+        size_t first = 0;
+        while (first < was.size() && first < next.size() && was[first] == next[first]) first++;
+        for (size_t end = first; end <= next.size() && !matched; end++) {
+          std::vector<std::string> cut(next.begin(), next.begin() + static_cast<long>(end));
+          cut.insert(cut.end(), was.begin() + static_cast<long>(std::min(first, was.size())), was.end());
+          if (cut.size() < was.size()) continue;
+          matched = got == cut;
+          if (!matched && end > first) {
+            cut[end - 1] = emptyRow;
+            matched = got == cut;
+          }
+        }
+      }
+      if (matched) {
+        partial++;
+      } else {
+        auto join = [](const std::vector<std::string>& v) {
+          std::string out;
+          for (const std::string& t : v) out += "\n    " + t;
+          return out;
+        };
+        ADD_FAILURE() << "round " << round << " after " << done << " steps" << (underWay ? " (one under way)" : "")
+                      << ":\n  got" << join(got) << "\n  before" << join(was) << "\n  after" << join(next);
+      }
+    }
+    EXPECT_TRUE(Check("S").Ok()) << "round " << round << ": " << Check("S").Text();
+  }
+  std::printf("[journalled kills] %d rounds, %d steps before the kills; %d between steps; as before %d, as after %d, "
+              "part way %d\n",
+              rounds, steps, idle, before, after, partial);
+}
+
 TEST_F(RepairTest, DamagedRowCountsAreRepairedWhenTheSheetOpens) {
   const std::string c1 = Counts(1);
   size_t p = 0;

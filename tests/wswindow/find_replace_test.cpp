@@ -4,6 +4,7 @@
 #include "wswindow/find_replace.h"
 
 #include "platform/automation_dialogs.h"
+#include "ui/message_boxes.h"
 #include "ui/system_settings.h"
 #include "wswindow_fixture.h"
 
@@ -233,6 +234,35 @@ TEST_F(FindReplaceTest, ReplaceCellsWithWritesTheSelectionButNotLinksAndCancelWr
   EXPECT_EQ("Z", Text(w, 3, 1));
   EXPECT_EQ("grape", Text(w, 4, 1));
   EXPECT_EQ("Red Apple pie", Text(w, 1, 2));
+}
+
+// The engine's messages in real boxes, as the program shows them.
+class BOXSERVICES : public WINDOWSERVICES {
+ public:
+  void Inform(const std::string& text) override { ShowInformation(text.c_str()); }
+};
+
+TEST_F(FindReplaceTest, NotFoundBoxAnswersWhileTheDialogIsOpen) {
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  BOXSERVICES boxes;
+  SetWsServices(&boxes);
+  std::string shown;
+  RunFind(w, "", [&](plat::Hwnd d) {
+    am::SetControlText(d, 3, "no such text");
+    am::SetIdleHook([&] {
+      if (plat::Hwnd box = am::FindDialog("InformationModal")) {
+        shown = am::GetControl(box, 2).text;
+        am::PressControl(box, 1);
+      }
+      return true;
+    });
+    am::PressControl(d, 1);
+    am::SetIdleHook(nullptr);
+  });
+  SetWsServices(&services);
+  EXPECT_EQ("Not Found", shown);
+  EXPECT_EQ(1, w->Sheet->CurrentRow);
 }
 
 }  // namespace

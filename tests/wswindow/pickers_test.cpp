@@ -8,7 +8,9 @@
 #include "platform/automation_dialogs.h"
 #include "ui/system_settings.h"
 #include "worksheet/formula_internal.h"
+#include "worksheet/ews.h"
 #include "worksheet/joblist.h"
+#include "worksheet/rcf.h"
 #include "wswindow_fixture.h"
 
 using namespace wswtest;
@@ -213,6 +215,61 @@ TEST_F(PickerTest, TypedJobCodeIsCheckedUntilValidAndCancelGivesNothing) {
   });
   EXPECT_EQ("", AskJobCode("for the DUPLICATE", check));
   EXPECT_EQ(2, checks) << "cancel checks nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// The resource picker over the demonstration library, for a section sheet
+// waiting for codes.
+class ResourcePickerTest : public WsWindowTest {
+ protected:
+  void SetUp() override {
+    WsWindowTest::SetUp();
+    SetWsServices(&pick);
+  }
+  PICKSERVICES pick;
+};
+
+TEST_F(ResourcePickerTest, EnterHandsCodesOverAndCtrlEnterAlsoCloses) {
+  ASSERT_TRUE(builder->WriteDemonstration());
+  SetFormulaServices(&kinds);
+  fixture::FIXTUREPROJECT& demo = *builder->Projects.back();
+  auto* section = new EWS(&demo, 1, 1);
+  section->OpenWindow(&section->Def, 1, 1);
+  sheets.push_back(section);
+  ASSERT_NE(section->Window, nullptr);
+  RCF library(&demo);
+  demo.Library = &library;
+  const int rowsBefore = section->Rows;
+  library.OpenSelectWindow(section);
+  auto* picker = dynamic_cast<SELECTRCWDW*>(library.SelectWindow);
+  ASSERT_NE(picker, nullptr);
+  picker->Activate();
+  am::PumpPending();
+  // Enter: the code goes over, the picker stays for the next one.
+  Key(plat::kVkDown);
+  Key(plat::kVkReturn);
+  EXPECT_EQ(1, library.SelectOpen);
+  const int afterOne = section->Rows;
+  EXPECT_GT(afterOne, rowsBefore);
+  // Ctrl+Enter: one more, and the picker closes.
+  picker->Activate();
+  am::PumpPending();
+  KeyWith(plat::kVkReturn, {plat::kVkControl});
+  EXPECT_EQ(0, library.SelectOpen);
+  EXPECT_GT(section->Rows, afterOne);
+  // Esc closes a picker without handing anything over.
+  library.OpenSelectWindow(section);
+  ASSERT_NE(library.SelectWindow, nullptr);
+  const int afterTwo = section->Rows;
+  dynamic_cast<WSWDW*>(library.SelectWindow)->Activate();
+  am::PumpPending();
+  Key(plat::kVkEscape);
+  EXPECT_EQ(0, library.SelectOpen);
+  EXPECT_EQ(afterTwo, section->Rows);
+  demo.Library = nullptr;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // greying, texts and checks read back from the bar, and commands chosen only
 // where the model allows them; the buttons by their codes.
 #include "platform/automation_dialogs.h"
+#include "ui/system_settings.h"
+
+#include <cmath>
 #include "wswindow_fixture.h"
 
 using namespace wswtest;
@@ -184,6 +187,69 @@ TEST_F(WsMenuTest, ButtonBarClicksLockAndSubtotalsOnlyWithAProject) {
   recorded.Subtotals = 0;
   w->OnButton(178);
   EXPECT_EQ(recorded.Subtotals, 0);
+}
+
+TEST_F(WsMenuTest, BuiltCommandsAreOfferedAndASheetThatCannotChangeGreysThem) {
+  WSWDW* w = Open(5);
+  ASSERT_NE(w, nullptr);
+  for (int id : {15201, 15203, 15206, 15207, 15801, 15806, 15826, 16601, 16602, 16604})
+    EXPECT_FALSE(State(w, id / 100, id).grayed) << id;
+  // Needing a selection, or doing nothing in these windows.
+  for (int id : {15810, 15816, 15808, 15819, 16617, 16623}) EXPECT_TRUE(State(w, id / 100, id).grayed) << id;
+  Choose(w, 16606);  // locked
+  EXPECT_TRUE(State(w, 166, 16601).grayed);
+  EXPECT_TRUE(State(w, 166, 16604).grayed);
+}
+
+TEST_F(WsMenuTest, ProjectCommandsGoToTheHostAndSortFollowsTheDialog) {
+  WSWDW* w = Open(4);
+  ASSERT_NE(w, nullptr);
+  auto& host = DefaultWindowHost();
+  host.Steps.clear();
+  Choose(w, 15201);
+  Choose(w, 15203);
+  w->Menu->DoCommand(130, 5);
+  EXPECT_EQ((std::vector<std::string>{"open", "close project", "command 130 5"}), host.Steps);
+
+  // Column C holds 1..4: Cancel sorts nothing and leaves no undo step;
+  // Arithmetic, Descending puts 4 first.
+  w->GoToCell(1, 3);
+  const int steps = w->UndoCount();
+  am::OnWindowOpen("SortOptionsModal", [](plat::Hwnd d) { am::PressControl(d, 2); });
+  Choose(w, 16604);
+  EXPECT_EQ(steps, w->UndoCount());
+  char cell[16] = {};
+  EXPECT_STREQ("1", w->Sheet->GetCellText(cell, 1, 3));
+  am::OnWindowOpen("SortOptionsModal", [](plat::Hwnd d) {
+    am::PressControl(d, 4);
+    am::PressControl(d, 7);
+    am::PressControl(d, 1);
+  });
+  Choose(w, 16604);
+  EXPECT_STREQ("4", w->Sheet->GetCellText(cell, 1, 3));
+  EXPECT_STREQ("1", w->Sheet->GetCellText(cell, 4, 3));
+  EXPECT_EQ(steps + 1, w->UndoCount());
+}
+
+TEST_F(WsMenuTest, DefaultWindowSizeStoresTheScreenPlace) {
+  WSWDW* w = Open(5, WSK_RESOURCES);
+  ASSERT_NE(w, nullptr);
+  const int writes = DefaultSystemServices().SettingsWrites;
+  w->SetPosition(96, 70, 400, 300);
+  am::PumpPending();
+  const plat::Rect r = plat::GetWindowRect(w->hwnd);
+  w->Menu->DoWindowMenu(3);
+  const int32_t* p = VideoDefaults().placements[1];
+  EXPECT_EQ(static_cast<int>(std::lround(r.left / w->charWidth)), p[0]);
+  EXPECT_EQ(r.top / w->lineHeight, p[1]);
+  EXPECT_GT(p[0], 0) << "the screen place, not the client corner";
+  EXPECT_EQ(w->clientHeight / w->lineHeight, p[4]);
+  EXPECT_EQ(writes + 1, DefaultSystemServices().SettingsWrites);
+  // A kind without a default placement stores nothing.
+  WSWDW* other = Open(3, WSK_GENERIC);
+  ASSERT_NE(other, nullptr);
+  other->Menu->DoWindowMenu(3);
+  EXPECT_EQ(writes + 1, DefaultSystemServices().SettingsWrites);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/automation_dialogs.h"
 #include "platform/files.h"
 #include "support/datafile_reader.h"
 #include "ui/services.h"
@@ -157,6 +158,29 @@ class WsWdwTypingTest : public WsWindowTest {
     testsupport::DfHeader h;
     if (reader.Load(path)) reader.ParseHeader(1, h);
     return h;
+  }
+
+  // One random editing command of the undo property, typed into the
+  // window in front; its number for the log.
+  std::string RandomEditStep(std::mt19937& random) {
+    const int what = static_cast<int>(random() % 16);
+    switch (what) {
+      case 0: case 1: case 2: Type(std::string(1, static_cast<char>('a' + random() % 26))); break;
+      case 3: Type(" 7"); break;
+      case 4: Key(plat::kVkBack); break;
+      case 5: Key(plat::kVkDelete); break;
+      case 6: Key(random() % 2 ? plat::kVkDown : plat::kVkUp); break;
+      case 7: Key(random() % 2 ? plat::kVkRight : plat::kVkLeft); break;
+      case 8: KeyWith(plat::kVkInsert, {plat::kVkControl}); break;
+      case 9: KeyWith(plat::kVkDelete, {plat::kVkControl}); break;
+      case 10: KeyWith(plat::kVkDelete, {plat::kVkShift}); break;
+      case 11: KeyWith(plat::kVkDown, {plat::kVkShift}); Key(plat::kVkDelete); break;
+      case 12: KeyWith('X', {plat::kVkControl}); break;
+      case 13: KeyWith('V', {plat::kVkControl}); break;
+      case 14: KeyWith('B', {plat::kVkControl}); break;
+      case 15: Key(plat::kVkF1 + 10); break;  // ditto
+    }
+    return std::to_string(what) + " ";
   }
 
   RECORDINGCLIPSERVICES plainClip;
@@ -451,6 +475,30 @@ TEST_F(WsWdwTypingTest, QuestionMarkAndPlusInAResourceCodeColumn) {
   project->Library = nullptr;
 }
 
+// Remove Line from the Edit menu and Ctrl+Del remove the same line and are
+// undone alike.
+TEST_F(WsWdwTypingTest, RemoveLineIsUndoneLikeCtrlDelete) {
+  for (int byMenu : {0, 1}) {
+    SCOPED_TRACE(byMenu);
+    WSWDW* w = Open(6, "RL" + std::to_string(byMenu));
+    ASSERT_NE(w, nullptr);
+    WS& s = *w->Sheet;
+    const std::string start = DataOf(Flushed(w), w);
+    w->GoToCell(3, 1);
+    if (byMenu) ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15813));
+    else KeyWith(plat::kVkDelete, {plat::kVkControl});
+    am::PumpPending();
+    EXPECT_EQ(5, s.Rows);
+    EXPECT_EQ("a4", Cell(w, 3, 1));
+    ASSERT_EQ(1, w->UndoCount());
+    KeyWith('Z', {plat::kVkControl});
+    EXPECT_EQ(6, s.Rows);
+    EXPECT_EQ("a3", Cell(w, 3, 1));
+    w->GoToCell(1, 1);
+    EXPECT_TRUE(start == DataOf(Flushed(w), w));
+  }
+}
+
 TEST_F(WsWdwTypingTest, LinesAndBlocksComeBackOnUndo) {
   UndoLevels = 3;
   WSWDW* w = Open(6);
@@ -527,24 +575,7 @@ TEST_F(WsWdwTypingTest, UndoingEverythingGivesBackTheFileByteForByte) {
     std::mt19937 random(4242 + round);
     std::string log;
     for (int step = 0; step < 60 && w->UndoCount() < 14; ++step) {
-      const int what = static_cast<int>(random() % 16);
-      log += std::to_string(what) + " ";
-      switch (what) {
-        case 0: case 1: case 2: Type(std::string(1, static_cast<char>('a' + random() % 26))); break;
-        case 3: Type(" 7"); break;
-        case 4: Key(plat::kVkBack); break;
-        case 5: Key(plat::kVkDelete); break;
-        case 6: Key(random() % 2 ? plat::kVkDown : plat::kVkUp); break;
-        case 7: Key(random() % 2 ? plat::kVkRight : plat::kVkLeft); break;
-        case 8: KeyWith(plat::kVkInsert, {plat::kVkControl}); break;
-        case 9: KeyWith(plat::kVkDelete, {plat::kVkControl}); break;
-        case 10: KeyWith(plat::kVkDelete, {plat::kVkShift}); break;
-        case 11: KeyWith(plat::kVkDown, {plat::kVkShift}); Key(plat::kVkDelete); break;
-        case 12: KeyWith('X', {plat::kVkControl}); break;
-        case 13: KeyWith('V', {plat::kVkControl}); break;
-        case 14: KeyWith('B', {plat::kVkControl}); break;
-        case 15: Key(plat::kVkF1 + 10); break;  // ditto
-      }
+      log += RandomEditStep(random);
       ASSERT_EQ(s.Window, w) << log;
       ExpectSound(w, log);
     }
@@ -562,6 +593,45 @@ TEST_F(WsWdwTypingTest, UndoingEverythingGivesBackTheFileByteForByte) {
     EXPECT_EQ(startHeader.highest, h.highest) << log;
     EXPECT_EQ(startHeader.totals, h.totals) << log;
     ExpectSound(w, "after undo");
+  }
+}
+
+// The same property with two windows open side by side and the clock
+// frozen (no timed backup between keys): the edits go to the window in
+// front, which changes at random; undoing all in each window gives back
+// both files, and one window's steps never touch the other's sheet.
+TEST_F(WsWdwTypingTest, UndoInTwoWindowsGivesBackBothFiles) {
+  am::UseManualClock();
+  UndoLevels = 15;
+  for (int round = 0; round < 3; ++round) {
+    WSWDW* w[2] = {Open(8, "L" + std::to_string(round)), Open(8, "R" + std::to_string(round))};
+    ASSERT_NE(w[0], nullptr);
+    ASSERT_NE(w[1], nullptr);
+    w[1]->ImmediateWrite = round % 2;
+    std::string start[2], log;
+    for (int k = 0; k < 2; ++k) start[k] = DataOf(Flushed(w[k]), w[k]);
+    std::mt19937 random(777 + round);
+    for (int step = 0; step < 60 && w[0]->UndoCount() < 14 && w[1]->UndoCount() < 14; ++step) {
+      const int k = static_cast<int>(random() % 2);
+      w[k]->Activate();
+      am::PumpPending();
+      log += (k ? "R" : "L") + RandomEditStep(random);
+      ASSERT_EQ(w[k]->Sheet->Window, w[k]) << log;
+    }
+    for (int k = 0; k < 2; ++k) {
+      w[k]->Activate();
+      am::PumpPending();
+      while (w[k]->UndoCount() > 0) {
+        const int before = w[k]->UndoCount();
+        KeyWith('Z', {plat::kVkControl});
+        ASSERT_EQ(before - 1, w[k]->UndoCount()) << log;
+      }
+    }
+    for (int k = 0; k < 2; ++k) {
+      w[k]->GoToCell(1, 1);  // the view record keeps where the cursor is
+      EXPECT_TRUE(start[k] == DataOf(Flushed(w[k]), w[k])) << "round " << round << " window " << k << ": " << log;
+      ExpectSound(w[k], "after undo");
+    }
   }
 }
 

@@ -1,0 +1,212 @@
+// The whole vetting cycle through the running program, by menus, keys and
+// clicks: the demonstration project opened at start-up, its vetting sheets
+// generated, two subcontractors' amounts typed into the roofing sheet, one
+// accepted with the tag button, the tagged quotes accepted, the sheet
+// exported as a CITE bill and the accepted amounts transferred to the
+// estimate; then the files are read back.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "app/startup.h"
+#include "app/sysfile.h"
+#include "app/system.h"
+#include "app_fixture.h"
+#include "base/recfile.h"
+#include "platform/automation.h"
+#include "platform/automation_dialogs.h"
+#include "platform/files.h"
+#include "platform/vkeys.h"
+#include "platform/window.h"
+#include "project/bqitem.h"
+#include "project/project.h"
+#include "support/fixture_builder.h"
+#include "support/xml_check.h"
+#include "ui/mainwindow.h"
+#include "ui/picklist.h"
+#include "wswindow/pickers.h"
+#include "ui/project_services.h"
+#include "ui/window_table.h"
+#include "vetting/vetting_sheets.h"
+#include "vetting/vswdw.h"
+#include "worksheet/ews.h"
+#include "worksheet/formula_services.h"
+
+using apptest::Exists;
+using apptest::WriteBytes;
+
+namespace {
+
+namespace am = plat::automation;
+
+class VettingCycle : public apptest::HeadlessProgramTest {
+ protected:
+  void SetUp() override {
+    HeadlessProgramTest::SetUp();
+    UseProjectServices(nullptr);
+    mkdir("data", 0755);
+    WriteBytes("WINDOWS.QMX", apptest::kConfiguredSystemFile);
+    PRINTERDEFAULTS p;
+    VIDEODEFAULTS v;
+    SYSFILE("Windows.def", &p, &v, 0);
+    WriteBytes("Tolvane.Preferences", apptest::kConfiguredPreferences);
+    {
+      char cwd[600];
+      ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+      fixture::FIXTUREBUILDER builder(std::string(cwd) + "/data/", std::string(cwd) + "/");
+      ASSERT_TRUE(builder.WriteDemonstration());
+    }
+    SetFormulaServices(nullptr);
+    // The demonstration is the project of the last run.
+    WriteBytes("Estimate.v6", "\"demo\"\r\n");
+    am::OnWindowOpen(
+        "InformationModal",
+        [this](plat::Hwnd d) {
+          std::string text;
+          for (const auto& c : am::ListControls(d)) text += c.text + "|";
+          informed.push_back(text);
+          am::ClickControl(d, 1);
+        },
+        false);
+    am::OnWindowOpen(
+        "PrintPreviewToolbarModal", [this](plat::Hwnd bar) {
+          ++previews;
+          am::PressControl(bar, 11);
+        },
+        false);
+  }
+  void TearDown() override {
+    am::ClearWatchers();
+    if (TheSystem) EndModule();
+    HeadlessProgramTest::TearDown();
+  }
+  bool Informed(const std::string& text) const {
+    for (const auto& t : informed)
+      if (t.find(text) != std::string::npos) return true;
+    return false;
+  }
+  VSWDW* RoofWindow() {
+    for (WS* s : CurrentProject->OpenVettingSheets)
+      if (auto* v = dynamic_cast<VETSHEET*>(s); v && v->Code == "ROOF") return dynamic_cast<VSWDW*>(v->Window);
+    return nullptr;
+  }
+  void Keys(unsigned vk, int times) {
+    for (int i = 0; i < times; ++i) am::PressKey(vk);
+    am::PumpPending();
+  }
+  // Moves the cursor of the window to a column of row 1 with the keys.
+  void ToColumn(VSWDW* w, int column) {
+    am::PressKeyWith(plat::kVkHome, {plat::kVkControl});
+    am::PumpPending();
+    for (int guard = 0; guard < 80 && w->Sheet->CurrentColumn != column; ++guard)
+      Keys(w->Sheet->CurrentColumn < column ? plat::kVkRight : plat::kVkLeft, 1);
+    ASSERT_EQ(w->Sheet->CurrentColumn, column);
+    ASSERT_EQ(w->Sheet->CurrentRow, 1);
+  }
+
+  std::vector<std::string> informed;
+  int previews = 0;
+};
+
+}  // namespace
+
+TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+
+  // Generate, with the options as offered.
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  ASSERT_TRUE(Informed("Generation of Vetting Sheets Complete"));
+  ASSERT_NE(CurrentProject, nullptr);
+  ASSERT_EQ(CurrentProject->Locked, 1);
+
+  // Edit > Vetting Sheets: the first package of the list, the roofing.
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* w = RoofWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(am::HasText(w->hwnd, "Northern Roofing Ltd"));
+  VETSHEET& s = *w->VetSheet;
+  ASSERT_EQ(s.PeekCell(1, s.BQREF), "C2");
+  const double estimate = s.CellValue(1, s.COST);
+  ASSERT_GT(estimate, 0);
+
+  // Two quotations typed into the amount cells of subbies 1 and 2.
+  ToColumn(w, s.SubbyAmountColumn(1));
+  am::TypeText("4480");
+  Keys(plat::kVkRight, 1);
+  ToColumn(w, s.SubbyAmountColumn(2));
+  am::TypeText("4420");
+  Keys(plat::kVkRight, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyAmountColumn(1)), 4480);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyAmountColumn(2)), 4420);
+
+  // Subby 2's amount accepted with the tag button, on the cursor's cell.
+  ToColumn(w, s.SubbyAmountColumn(2));
+  plat::Rect r{};
+  w->GetButtonRect(400, &r);
+  am::AdvanceClock(2000);
+  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "#");
+  // Worksheet > ACCEPT Tagged Items.
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16615));
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 4420);
+
+  // Worksheet > Export to CITE.
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16622));
+  am::PumpPending();
+  EXPECT_TRUE(Informed("Export to CITE Complete"));
+  const std::string xml = "data/DEMO.Dir/Vetting/ROOF.xml";
+  ASSERT_TRUE(Exists(xml));
+  if (testsupport::XmlLintAvailable()) {
+    char cwd[600];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    EXPECT_EQ(testsupport::XmlWellFormed(std::string(cwd) + "/" + xml), 1);
+  }
+
+  // Vetting > Transfer Accepted Quotes to Estimate, from the main menu.
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15405));
+  am::PumpPending();
+  EXPECT_EQ(RoofWindow(), nullptr) << "the transfer ends the sheets' edits first";
+  EXPECT_TRUE(Exists("data/DEMO.Dir/NoTransferQuotes"));
+  bool complete = false;
+  for (const auto& t : informed) complete = complete || t.find("Transfer Complete (") != std::string::npos;
+  EXPECT_TRUE(complete);
+
+  // The roofing item of the estimate now carries the accepted amount.
+  PROJECT* p = CurrentProject;
+  ASSERT_NE(p, nullptr);
+  p->UseVettedAmounts = 1;
+  bool found = false;
+  for (int section = 1; section <= p->SectionCount(); ++section) {
+    EWS sheet(p, -1, section);
+    if (sheet.ParmsFailed || !sheet.Open(RF_READ)) continue;
+    BQITEM item(p, &sheet);
+    while (item.ReadNext())
+      if (std::string(item.Reference) == "C2") {
+        found = true;
+        EXPECT_DOUBLE_EQ(item.Amount, 4420);
+      }
+    sheet.Close();
+  }
+  p->UseVettedAmounts = 0;
+  EXPECT_TRUE(found);
+}

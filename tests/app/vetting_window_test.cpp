@@ -1,0 +1,421 @@
+// The vetting-sheet window in the running program: choosing a sheet from the
+// main menu, stepping between sheets with the bar's buttons (and keeping the
+// old one with Ctrl held), tagging through the tag buttons, the menu's
+// questions honouring Cancel, the CITE export, erasing with the windows
+// open, and the transfer recording itself.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/startup.h"
+#include "app/sysfile.h"
+#include "app/system.h"
+#include "app_fixture.h"
+#include "base/recfile.h"
+#include "platform/automation.h"
+#include "platform/automation_dialogs.h"
+#include "platform/files.h"
+#include "platform/vkeys.h"
+#include "platform/window.h"
+#include "project/project.h"
+#include "support/fixture_builder.h"
+#include "ui/mainwindow.h"
+#include "ui/picklist.h"
+#include "wswindow/pickers.h"
+#include "ui/window_table.h"
+#include "vetting/vetting_sheets.h"
+#include "vetting/vswdw.h"
+#include "worksheet/formula_services.h"
+
+namespace {
+
+namespace am = plat::automation;
+using apptest::WriteBytes;
+
+class VettingWindow : public apptest::HeadlessProgramTest {
+ protected:
+  void SetUp() override {
+    HeadlessProgramTest::SetUp();
+    UseProjectServices(nullptr);
+    mkdir("data", 0755);
+    WriteBytes("WINDOWS.QMX", apptest::kConfiguredSystemFile);
+    PRINTERDEFAULTS p;
+    VIDEODEFAULTS v;
+    SYSFILE("Windows.def", &p, &v, 0);
+    WriteBytes("Tolvane.Preferences", apptest::kConfiguredPreferences);
+    char cwd[600];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    fixture::FIXTUREBUILDER builder(std::string(cwd) + "/data/", std::string(cwd) + "/");
+    ASSERT_TRUE(builder.WriteDemonstration());
+    SetFormulaServices(nullptr);
+    // Every information box is acknowledged, and remembered.
+    am::OnWindowOpen(
+        "InformationModal",
+        [this](plat::Hwnd d) {
+          std::string text;
+          for (const auto& c : am::ListControls(d)) text += c.text + "|";
+          informed.push_back(text);
+          am::PressControl(d, 1);
+        },
+        false);
+  }
+  void TearDown() override {
+    if (TheSystem) EndModule();
+    HeadlessProgramTest::TearDown();
+  }
+  void Start() {
+    StartModule();
+    am::PumpPending();
+    am::OnWindowOpen("Select JOB Code TO OPEN", [](plat::Hwnd) { am::PressKey(plat::kVkReturn); });
+    ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15201));
+    am::PumpPending();
+    ASSERT_NE(CurrentProject, nullptr);
+    project = CurrentProject;
+    plat::CreateFolder(project->VettingFolder);
+    // EL and RF have sheets, PT has none, GR has one.
+    WriteList({{"EL", "Electrical"}, {"PT", "Painting"}, {"RF", "Roofing"}, {"GR", "Groundworks"}});
+    WriteSheet("EL", {{"E1", "100"}});
+    WriteSheet("RF", {{"R1", "1000"}, {"R2", "3000"}});
+    WriteSheet("GR", {{"G1", "50"}});
+  }
+  void WriteList(const std::vector<std::pair<std::string, std::string>>& rows) {
+    // The demonstration's own packages are replaced by these.
+    plat::DeleteFile(vetting::SubcontractListPath(project->FolderText, project->JobCodeText));
+    SCLIST list(project);
+    ASSERT_TRUE(list.Open(RF_UPDATE));
+    list.ReadOnly = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (i > 0) {
+        list.GotoRow(list.Rows);
+        list.ClearRecordBuffer();
+        ASSERT_TRUE(list.AddRecord());
+      } else {
+        list.GotoRow(1);
+      }
+      list.SetCell(list.CurrentRow, 1, rows[i].first.c_str());
+      list.SetCell(list.CurrentRow, 2, rows[i].second.c_str());
+    }
+    list.Close();
+  }
+  void WriteSheet(const std::string& code, const std::vector<std::pair<std::string, std::string>>& lines) {
+    VETSHEET sheet(project, code);
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    sheet.ReadOnly = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) {
+        sheet.GotoRow(sheet.Rows);
+        sheet.ClearRecordBuffer();
+        ASSERT_TRUE(sheet.AddRecord());
+      } else {
+        sheet.GotoRow(1);
+      }
+      const int r = sheet.CurrentRow;
+      sheet.SetCell(r, 1, lines[i].first.c_str());
+      sheet.SetCell(r, 2, "B");
+      sheet.SetCell(r, sheet.DESCRIPTION, ("Item " + lines[i].first).c_str());
+      sheet.SetCell(r, sheet.UNIT, "m2");
+      sheet.SetCell(r, sheet.QTY, "10");
+      sheet.SetCellText(lines[i].second.c_str(), r, sheet.COST);
+    }
+    sheet.RecalculateAccepted();
+    sheet.Close();
+  }
+  // The open vetting sheet of a package, or null.
+  VETSHEET* Open(const std::string& code) {
+    for (WS* s : CurrentProject->OpenVettingSheets)
+      if (auto* v = dynamic_cast<VETSHEET*>(s); v && v->Code == code) return v;
+    return nullptr;
+  }
+  int OpenCount() {
+    int n = 0;
+    for (WS* s : CurrentProject->OpenVettingSheets) n += s != nullptr;
+    return n;
+  }
+  VSWDW* Window(const std::string& code) {
+    VETSHEET* s = Open(code);
+    return s ? dynamic_cast<VSWDW*>(s->Window) : nullptr;
+  }
+  // Chooses row `down + 1` of the pick list of the vetting sheets.
+  void ChooseSheet(int down) {
+    bool picked = false;
+    am::SetIdleHook([&]() {
+      if (picked) return true;
+      for (const auto& e : WindowTable)
+        if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+          picked = true;
+          // The picker opens on the list's current row; Home goes to the first.
+          am::PressKey(plat::kVkHome);
+          for (int i = 0; i < down; ++i) am::PressKey(plat::kVkDown);
+          am::PressKey(plat::kVkReturn);
+        }
+      return true;
+    });
+    ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+    am::PumpPending();
+    am::SetIdleHook(nullptr);
+  }
+  void ClickButton(VSWDW* w, int id, bool ctrl = false) {
+    plat::Rect r{};
+    w->GetButtonRect(id, &r);
+    ASSERT_GT(r.right, r.left) << id;
+    plat::Point p = plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    // Far enough apart that two clicks on one button are not a double click.
+    am::AdvanceClock(2000);
+    if (ctrl) am::KeyDown(plat::kVkControl);
+    am::Click(p);
+    am::PumpPending();
+    if (ctrl) am::KeyUp(plat::kVkControl);
+    am::PumpPending();
+  }
+  bool Informed(const std::string& text) {
+    for (const auto& t : informed)
+      if (t.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  PROJECT* project = nullptr;
+  std::vector<std::string> informed;
+};
+
+}  // namespace
+
+TEST_F(VettingWindow, SheetsAreChosenSteppedThroughAndKeptWithCtrl) {
+  Start();
+  project->SetFlagFile(PROJECT::kNoTransferQuotes, 0);
+  ASSERT_TRUE(plat::Exists(std::string(project->FolderText) + "NoTransferQuotes"));
+  ChooseSheet(2);  // Roofing
+  ASSERT_NE(Window("RF"), nullptr);
+  EXPECT_EQ(std::string(Window("RF")->Sheet->Def.Title), "Subcontract 'Roofing'");
+  EXPECT_FALSE(plat::Exists(std::string(project->FolderText) + "NoTransferQuotes"))
+      << "opening a sheet for editing makes the last transfer stale";
+  ChooseSheet(2);
+  EXPECT_EQ(OpenCount(), 1) << "the open sheet is brought forward, not opened twice";
+
+  // ">>" from Roofing opens Groundworks and closes Roofing.
+  ClickButton(Window("RF"), 198);
+  ASSERT_NE(Window("GR"), nullptr);
+  EXPECT_EQ(Open("RF"), nullptr);
+  EXPECT_EQ(OpenCount(), 1);
+  // ">>" on the last package does nothing.
+  ClickButton(Window("GR"), 198);
+  EXPECT_NE(Window("GR"), nullptr);
+  EXPECT_EQ(OpenCount(), 1);
+  // "<<" with Ctrl held opens Roofing and keeps Groundworks; from Roofing,
+  // "<<" passes Painting, which has no sheet, and opens Electrical.
+  ClickButton(Window("GR"), 197, true);
+  ASSERT_NE(Window("RF"), nullptr);
+  EXPECT_NE(Window("GR"), nullptr);
+  ClickButton(Window("RF"), 197);
+  EXPECT_NE(Window("EL"), nullptr);
+  EXPECT_EQ(Open("RF"), nullptr);
+  EXPECT_EQ(Open("PT"), nullptr);
+  EXPECT_EQ(OpenCount(), 2);
+}
+
+TEST_F(VettingWindow, TagButtonsAndMenuTagTheSelectedAmounts) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int a1 = s.SubbyAmountColumn(1), a2 = s.SubbyAmountColumn(2);
+  s.SetCell(1, a1, "900");
+  s.SetCell(2, a1, "2800");
+  s.SetCell(1, a2, "950");
+  // A DESCRIPTION selection tags nothing.
+  w->StartSelection(s.DESCRIPTION, 1);
+  w->ExtendSelection(s.DESCRIPTION, 2);
+  ClickButton(w, 400);
+  EXPECT_EQ(s.PeekCell(1, s.UNIT), "m2");
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), "");
+  // Subby 1's amounts selected: T/Acc accepts them.
+  w->StartSelection(a1, 1);
+  w->ExtendSelection(a1, 2);
+  ClickButton(w, 400);
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), "#");
+  EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(1)), "#");
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 900);
+  EXPECT_DOUBLE_EQ(s.CellValue(2, s.AcceptedCostColumn()), 2800);
+
+  // Subby quote: a cancelled question and a number outside 1..10 tag nothing.
+  w->StartSelection(a2, 2);
+  w->ExtendSelection(a2, 2);
+  am::AnswerWhenOpensWithText("RequestModal", 5, "3", 2);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20304));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(2)), "");
+  am::AnswerWhenOpensWithText("RequestModal", 5, "11", 1);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20304));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(2)), "");
+  am::AnswerWhenOpensWithText("RequestModal", 5, "1", 1);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20304));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(2)), " SQ01");
+  EXPECT_EQ(s.PeekCell(2, a2), "2800");
+
+  // The bill of the sheet.
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16622));
+  am::PumpPending();
+  const std::string xml = std::string(project->VettingFolder) + "RF.xml";
+  EXPECT_TRUE(plat::Exists(xml));
+  EXPECT_TRUE(Informed("Export to CITE Complete"));
+
+  // Close Worksheet frees the slot.
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15202));
+  am::PumpPending();
+  EXPECT_EQ(OpenCount(), 0);
+}
+
+TEST_F(VettingWindow, EraseClosesTheOpenSheetsAndTransferRecordsItself) {
+  Start();
+  ChooseSheet(0);
+  ASSERT_NE(Window("EL"), nullptr);
+  // No: nothing erased.
+  am::AnswerWhenOpens("ConfirmModal", 2);
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15404));
+  am::PumpPending();
+  EXPECT_TRUE(plat::Exists(std::string(project->VettingFolder) + "DEMO.EL"));
+  EXPECT_NE(Window("EL"), nullptr);
+
+  // The transfer ends the sheets' edits first and records itself; its
+  // errors (E1, R1, R2 and G1 are no estimate items) are shown in the page preview.
+  bool previewed = false;
+  am::OnWindowOpen("PrintPreviewToolbarModal", [&](plat::Hwnd bar) {
+    previewed = am::HasText(am::FindDialog("PrintPreviewModal"), "Vetting Coding Errors");
+    am::PressControl(bar, 11);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15405));
+  am::PumpPending();
+  EXPECT_TRUE(previewed);
+  EXPECT_TRUE(Informed("Errors have been encountered."));
+  EXPECT_TRUE(Informed("Transfer Complete (4150 <=> 0)"));
+  EXPECT_EQ(OpenCount(), 0);
+  EXPECT_TRUE(plat::Exists(std::string(project->FolderText) + "NoTransferQuotes"));
+
+  ChooseSheet(0);
+  ASSERT_NE(Window("EL"), nullptr);
+  am::AnswerWhenOpens("ConfirmModal", 1);
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15404));
+  am::PumpPending();
+  EXPECT_EQ(OpenCount(), 0) << "open sheets would write themselves back";
+  EXPECT_FALSE(plat::Exists(std::string(project->VettingFolder) + "DEMO.EL"));
+  EXPECT_TRUE(Informed("Vetting Sheets Erased"));
+}
+
+TEST_F(VettingWindow, SubbyButtonAddsASubcontractorAndSpreadsItsQuote) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  // Both lines are lump-sum lines of subby 1.
+  w->StartSelection(s.SubbyAmountColumn(1), 1);
+  w->ExtendSelection(s.SubbyAmountColumn(1), 2);
+  ClickButton(w, 401);
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), " SL");
+
+  // The subby button: "Contractor Name" picks ADD A NEW SUBBY (the last
+  // entry, after the names of the details list), the name is answered, the
+  // figures are typed and "Finished" saves.
+  std::string discounted, value;
+  am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd d) {
+    bool picked = false;
+    am::SetIdleHook([&]() {
+      if (picked) return true;
+      for (const auto& e : WindowTable)
+        if (dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
+          picked = true;
+          am::PressKey(plat::kVkEnd);
+          am::PressKey(plat::kVkReturn);
+        }
+      return true;
+    });
+    am::AnswerWhenOpensWithText("RequestModal", 5, "Tiles R Us", 1);
+    am::PressControl(d, 3);
+    am::SetIdleHook(nullptr);
+    am::SetControlText(d, 4, "1 Slate Row");
+    am::SetControlText(d, 11, "10,000");
+    am::SetControlText(d, 12, "5");
+    discounted = am::GetControl(d, 13).text;
+    value = am::GetControl(d, 14).text;
+    am::PressControl(d, 1);
+  });
+  // The subcontractors' columns scrolled into the window, their buttons
+  // with them.
+  w->SetFirstShownColumn(s.SubbyRateColumn(1));
+  w->InvalidateAll();
+  am::PumpPending();
+  ClickButton(w, 200);
+  EXPECT_EQ(discounted, "9,500.00");
+  EXPECT_EQ(value, "500.00");
+  SCLIST list(project);
+  EXPECT_EQ(list.GetSubbyName("RF", 1), "Tiles R Us");
+  vetting::SUBBYDETAILS d;
+  SUBBYLIST details(project);
+  EXPECT_EQ(details.ReadDetails("RF", 1, d), 1);
+  EXPECT_EQ(d.Address, "1 Slate Row");
+  EXPECT_DOUBLE_EQ(d.Quotation, 10000) << "typed with separators, stored plain";
+  EXPECT_DOUBLE_EQ(d.Discounted, 9500);
+  // 9,500 spread over estimates of 1,000 and 3,000.
+  EXPECT_NEAR(s.CellValue(1, s.SubbyAmountColumn(1)), 2375, 0.01);
+  EXPECT_NEAR(s.CellValue(2, s.SubbyAmountColumn(1)), 7125, 0.01);
+  EXPECT_TRUE(am::HasText(w->hwnd, "Tiles R Us"));
+  EXPECT_TRUE(am::HasText(w->hwnd, "Disc=5.00 :: Adj Quote=9,500"));
+
+  // Cancel after editing the address keeps the stored details.
+  am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd dlg) {
+    am::SetControlText(dlg, 4, "Elsewhere");
+    am::PressControl(dlg, 2);
+  });
+  ClickButton(w, 200);
+  EXPECT_EQ(details.ReadDetails("RF", 1, d), 1);
+  EXPECT_EQ(d.Address, "1 Slate Row");
+}
+
+TEST_F(VettingWindow, ChoosingTheAcceptedSubcontractorAcceptsItsWholeColumn) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  s.SetCell(1, s.SubbyAmountColumn(1), "900");
+  s.SetCell(2, s.SubbyAmountColumn(1), "2900");
+  s.SetCell(1, s.SubbyAmountColumn(2), "800");
+  s.SetCell(2, s.SubbyAmountColumn(2), "3100");
+  s.SetCell(2, s.SubbyTagColumn(1), "#");  // subby 1 accepted on line 2 already
+
+  // Cancel, and Accept without a row chosen, change nothing.
+  std::string share;
+  am::OnWindowOpen("SelectAcceptedSubcontractor", [&](plat::Hwnd d) {
+    share = am::GetControl(d, 7 * 1 + 8).text;  // subby 2's share of the estimate
+    am::ClickControl(d, 2);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
+  am::PumpPending();
+  EXPECT_EQ(share, "97.50") << "3,900 of an estimate of 4,000";
+  am::OnWindowOpen("SelectAcceptedSubcontractor", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "");
+
+  // Subby 2 chosen: every line accepted for it, subby 1's mark kept.
+  am::OnWindowOpen("SelectAcceptedSubcontractor", [](plat::Hwnd d) {
+    am::ClickControl(d, 16);
+    am::ClickControl(d, 1);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "#");
+  EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(2)), "#");
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 800);
+  EXPECT_DOUBLE_EQ(s.CellValue(2, s.AcceptedCostColumn()), 2900 + 3100);
+
+  // Reset to Estimated puts the estimate back whatever the tags say.
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20307));
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 1000);
+  EXPECT_DOUBLE_EQ(s.CellValue(2, s.AcceptedCostColumn()), 3000);
+  EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(2)), "#");
+}

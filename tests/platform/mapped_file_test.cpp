@@ -1,0 +1,101 @@
+// Tests of the shared mapping of a file: stores in place are what every
+// other descriptor reads at once, writes past the end grow the file exactly
+// as far as they reach (also past the room first reserved), growth made by
+// another descriptor is seen, and a read-only mapping refuses writes.
+#include "platform/mapped_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace {
+
+class MappedFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp_ = std::make_unique<testsupport::TempFolder>("mapped_file_test");
+    ASSERT_TRUE(temp_->Made());
+    path_ = temp_->Path() + "/data";
+    temp_->Put("data", "0123456789");
+    fd_ = ::open(path_.c_str(), O_RDWR);
+    ASSERT_GE(fd_, 0);
+  }
+  void TearDown() override {
+    if (fd_ >= 0) ::close(fd_);
+    temp_.reset();
+  }
+  std::string Bytes() { return testsupport::ReadWholeFile(path_); }
+  std::unique_ptr<testsupport::TempFolder> temp_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+TEST_F(MappedFileTest, StoresAndAppendsAreTheFileAtOnce) {
+  plat::MappedFile map;
+  ASSERT_TRUE(map.Map(fd_, true));
+  EXPECT_EQ(10u, map.Size());
+  char out[16] = {};
+  EXPECT_EQ(4u, map.Read(3, out, 4));
+  EXPECT_EQ("3456", std::string(out, 4));
+  // A read that runs past the end gives what the file holds.
+  EXPECT_EQ(2u, map.Read(8, out, 6));
+  EXPECT_EQ(0u, map.Read(10, out, 1));
+
+  EXPECT_TRUE(map.Write(2, "ab", 2));
+  EXPECT_EQ("01ab456789", Bytes());
+  // Straddling the end, then wholly past it: the file grows to the last
+  // byte written and no further.
+  EXPECT_TRUE(map.Write(8, "XYZ", 3));
+  EXPECT_EQ("01ab4567XYZ", Bytes());
+  EXPECT_TRUE(map.Write(11, "tail", 4));
+  EXPECT_EQ("01ab4567XYZtail", Bytes());
+  EXPECT_EQ(15u, map.Size());
+  EXPECT_EQ(4u, map.Read(11, out, 4));
+  EXPECT_EQ("tail", std::string(out, 4));
+  // Far past the room first reserved: the mapping follows.
+  const size_t far = (96u << 20);
+  EXPECT_TRUE(map.Write(far, "end", 3));
+  EXPECT_EQ(far + 3, map.Size());
+  EXPECT_EQ(3u, map.Read(far, out, 3));
+  EXPECT_EQ("end", std::string(out, 3));
+  EXPECT_TRUE(map.Write(far + 1, "N", 1));
+  char check[3] = {};
+  ASSERT_EQ(3, ::pread(fd_, check, 3, static_cast<off_t>(far)));
+  EXPECT_EQ("eNd", std::string(check, 3));
+  EXPECT_TRUE(map.Sync());
+}
+
+TEST_F(MappedFileTest, GrowthByAnotherDescriptorIsRead) {
+  plat::MappedFile map;
+  ASSERT_TRUE(map.Map(fd_, false));
+  EXPECT_FALSE(map.Write(0, "x", 1));  // mapped for reading only
+  const int other = ::open(path_.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(5, ::write(other, "abcde", 5));
+  ::close(other);
+  char out[8] = {};
+  EXPECT_EQ(5u, map.Read(10, out, 5));
+  EXPECT_EQ("abcde", std::string(out, 5));
+  EXPECT_EQ(15u, map.Size());
+  EXPECT_EQ("0123456789abcde", Bytes());
+}
+
+TEST_F(MappedFileTest, WhatCannotBeMappedIsRefused) {
+  plat::MappedFile map;
+  EXPECT_FALSE(map.Map(-1, true));
+  EXPECT_FALSE(map.Mapped());
+  const int folder = ::open(temp_->Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  EXPECT_FALSE(map.Map(folder, false));
+  ::close(folder);
+  char out[1];
+  EXPECT_EQ(0u, map.Read(0, out, 1));
+  EXPECT_FALSE(map.Write(0, "x", 1));
+}
+
+}  // namespace
