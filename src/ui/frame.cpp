@@ -2,6 +2,8 @@
 // nested modal loops and the yield of long operations.
 #include "ui/frame.h"
 
+#include "platform/automation.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,10 @@ void GuardAgainstEndlessWait() {
   plat::Backend* backend = plat::CurrentBackend();
   if (backend && backend->Name() == "headless") {
     std::fprintf(stderr, "headless desktop: a modal loop waits for input that nothing gives\n");
+    // What is shown says which window the test left unanswered.
+    for (const auto& w : plat::automation::ListWindows())
+      if (w.visible)
+        std::fprintf(stderr, "  shown: '%s' (%s)%s\n", w.title.c_str(), w.templateName.c_str(), w.active ? " active" : "");
     std::abort();
   }
   gEmptyPumps = 0;

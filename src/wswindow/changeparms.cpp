@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "base/recfile.h"
+#include "platform/commdlg.h"
+#include "platform/font.h"
 #include "ui/frame.h"
 #include "ui/system_settings.h"
 #include "ui/window_table.h"
@@ -327,6 +329,26 @@ void CHANGEPARMS::OnCommand(int id) {
         Window->InvalidateAll();
       }
       return;
+    case 65:
+    case 66: {
+      // The column's own text or background colour.
+      COLOUR& colour = id == 65 ? p.colours[c].foreground : p.colours[c].background;
+      plat::ColorRef chosen = ToColorRef(colour);
+      if (!plat::ChooseColourDialog(hwnd, &chosen, nullptr)) return;
+      colour = FromColorRef(chosen);
+      p.ownColours[c] = 1;
+      if (Window) Window->InvalidateAll();
+      return;
+    }
+    case 67: {
+      plat::FontRecord font = plat::DecodeFontRecord(p.font[c].Bytes);
+      if (!plat::ChooseFontDialog(hwnd, &font, nullptr)) return;
+      auto bytes = plat::EncodeFontRecord(font);
+      std::memcpy(p.font[c].Bytes, bytes.data(), std::min(bytes.size(), sizeof p.font[c].Bytes));
+      p.ownFont[c] = 1;
+      if (Window) Window->InvalidateAll();
+      return;
+    }
     case 37: p.protect[c] = IsChecked(37) ? 1 : 0; return;
     case 38: p.printable[c] = IsChecked(38) ? 1 : 0; return;
     case 40:

@@ -15,6 +15,7 @@
 #include "ui/window_table.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "print/printer.h"
 #include "worksheet/joblist.h"
 #include "worksheet/rcf.h"
 #include "worksheet/ws.h"
@@ -81,7 +82,9 @@ void SetUpPicker(WSWDW& w, WINDOWDEF* def, WS* ws, const PICKERSTYLE& style) {
   w.colours = &w.OwnColours;
   w.font = &w.OwnFont;
   w.Draw = ResolveDrawColours(w.OwnColours);
-  w.Menu = std::make_unique<SELECTMENU>(style.menuName, &w);
+  if (style.menuClass == 1) w.Menu = std::make_unique<SELECTRCMENU>(style.menuName, &w);
+  else if (style.menuClass == 2) w.Menu = std::make_unique<SELECTFROMWSMENU>(style.menuName, &w);
+  else w.Menu = std::make_unique<SELECTMENU>(style.menuName, &w);
   w.menuObject = w.Menu.get();
   w.helpId = style.helpContext;
   w.WholeColumnsOnly = style.lastColumnCut ? 0 : 1;
@@ -145,6 +148,58 @@ void SearchCodeColumn(WSWDW& w, int fromRow) {
 }
 
 }  // namespace
+
+// ---- the pickers' menus -----------------------------------------------------------------
+
+namespace {
+
+// The Goto items the row and resource pickers answer: the top, or the
+// last page.
+void PickerGoto(WSWDW& w, int item) {
+  if (!w.Sheet) return;
+  if (item == 1) w.ScrollToRow(1);
+  else if (item == 2) w.ScrollToRow(std::max(1, w.Sheet->Rows - w.rows + 1));
+}
+
+}  // namespace
+
+void SELECTMENU::DoCommand(int menu, int item) {
+  if (!Window) return;
+  switch (menu) {
+    case 129: SystemServices().HelpMenu(item); return;
+    case 131: DoWindowMenu(item); return;
+    case 202:
+      if (item == 4) Window->Close();
+      else if (item == 14) PrinterSetup();
+      else if ((item == 15 || item == 16) && Window->Sheet)
+        Window->Sheet->Print(nullptr, Window->Sheet->Def.Font, "List of projects", 1, Window->Sheet->Rows, 0,
+                             item == 15);
+      return;
+    default: return;
+  }
+}
+
+void SELECTMENU::DoWindowMenu(int item) {
+  if (item >= 1 && item <= 4) {
+    WSMENU::DoWindowMenu(item);
+    return;
+  }
+  if (item >= 6 && item - 6 < kWindowListSize)
+    if (WDW* target = WindowList[item - 6]) target->Activate();
+}
+
+void SELECTRCMENU::DoCommand(int menu, int item) {
+  if (!Window) return;
+  if (menu == 129) SystemServices().HelpMenu(item);
+  else if (menu == 138) PickerGoto(*Window, item);
+  else if (menu == 202) WindowHost().ProjectCommand(Window->Project, menu, item);
+}
+
+void SELECTFROMWSMENU::DoCommand(int menu, int item) {
+  if (!Window) return;
+  if (menu == 163) WindowHost().ProjectCommand(Window->Project, menu, item);
+  else SELECTRCMENU::DoCommand(menu, item);
+}
 
 // ---- the job list picker --------------------------------------------------------
 
@@ -225,6 +280,7 @@ SELECTRCWDW::SELECTRCWDW(WINDOWDEF* def, WS* ws) {
   PICKERSTYLE style;
   style.helpContext = 460;
   style.displayIndex = 2;
+  style.menuClass = 1;
   style.horizontalBar = 1;
   style.lastColumnCut = 1;
   SetUpPicker(*this, def, ws, style);
@@ -330,6 +386,7 @@ SELECTSCHEDULEWDW::SELECTSCHEDULEWDW(WINDOWDEF* def, WS* ws, int structureEditin
   style.displayIndex = 3;
   style.horizontalBar = 1;
   style.windowKind = 5;
+  style.menuClass = 1;
   DisableAllWindows();
   if (ws) ws->Def.LastColumn = static_cast<int16_t>(std::max(1, ws->Parms.Columns()));
   SetUpPicker(*this, def, ws, style);
@@ -407,6 +464,7 @@ SELECTFROMWSWDW::SELECTFROMWSWDW(WINDOWDEF* def, WS* ws, const char* title) {
   PICKERSTYLE style;
   style.helpContext = 300;
   style.menuName = "SelectFromWSMenu";
+  style.menuClass = 2;
   style.lastColumnCut = 1;
   DisableAllWindows();
   SetUpPicker(*this, def, ws, style);

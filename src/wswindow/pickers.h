@@ -19,13 +19,24 @@ int AppendTypeAhead(char* text, size_t size, int ch, int isProgramKey);
 // Drops the last character; 1 when there was one.
 int DropTypeAhead(char* text);
 
-// The menu objects of the pickers: a picker has no menu bar (its menu
-// resource is not among the program's), so they carry no commands.
+// The menu objects of the pickers. The job list picker's bar has a Window
+// and a Help menu; the row picker's only Help.
 class SELECTMENU : public WSMENU {
  public:
   SELECTMENU(const char* name, WSWDW* window) : WSMENU(name, window) {}
-  void DoCommand(int, int) override {}
+  void DoCommand(int menu, int item) override;
+  void DoWindowMenu(int item) override;
+};
+class SELECTRCMENU : public WSMENU {
+ public:
+  SELECTRCMENU(const char* name, WSWDW* window) : WSMENU(name, window) {}
+  void DoCommand(int menu, int item) override;
   void DoWindowMenu(int) override {}
+};
+class SELECTFROMWSMENU : public SELECTRCMENU {
+ public:
+  SELECTFROMWSMENU(const char* name, WSWDW* window) : SELECTRCMENU(name, window) {}
+  void DoCommand(int menu, int item) override;
 };
 
 // What a picker's common set-up takes from its class.
@@ -36,6 +47,7 @@ struct PICKERSTYLE {
   int horizontalBar = 0;
   int lastColumnCut = 0;  // the last column may be cut at the right edge
   int windowKind = 8;
+  int menuClass = 0;      // 0 SELECTMENU, 1 SELECTRCMENU, 2 SELECTFROMWSMENU
 };
 // Attaches the sheet to a picker and creates its window.
 void SetUpPicker(WSWDW& window, WINDOWDEF* def, WS* sheet, const PICKERSTYLE& style);

@@ -443,6 +443,8 @@ void WSWDW::PrepareMenu(MENU* menu) {
     menu->SetItemText(158, 4, "Copy\tCtrl+C");
     menu->SetItemText(158, 5, "Paste\tCtrl+V");
   }
+  // With Ctrl held this window's Recalculate rebuilds the data file instead.
+  if (dynamic_cast<WSMENU*>(menu)) menu->SetItemText(166, 3, menu->ctrlHeld ? "Recover Data" : "&Recalculate");
 
   const int selected = Sheet && selection.selecting;
   static const int kSelectionItems[] = {3, 4, 7, 10, 16};

@@ -278,6 +278,12 @@ TEST_F(ProjectStartup, NewProjectFromTheStandardTemplateOpensWithItsSectionList)
     am::SetControlText(d, 3, "HOUSE1");
     am::PressControl(d, 1);
   });
+  // A new project's defaults are shown for editing; Finished keeps them.
+  bool defaultsShown = false;
+  am::OnWindowOpen("ProjectDefaults", [&](plat::Hwnd d) {
+    defaultsShown = true;
+    am::PressControl(d, 1);
+  });
   bool listShown = false;
   am::SetIdleHook([&] {
     PROJECT* p = CurrentProject;
@@ -292,6 +298,7 @@ TEST_F(ProjectStartup, NewProjectFromTheStandardTemplateOpensWithItsSectionList)
   ProjectMenuCommand(kProjectMenuGroup, 1);
   am::SetIdleHook(nullptr);
   am::PumpPending();
+  EXPECT_TRUE(defaultsShown);
   EXPECT_TRUE(listShown);
   ASSERT_NE(CurrentProject, nullptr);
   EXPECT_EQ(ProjectServices().JobCode(CurrentProject), "HOUSE1");

@@ -189,4 +189,31 @@ TEST_F(ChangeParmsTest, LayoutChangesAskFirstAndKeepTheFileUsable) {
   EXPECT_EQ(calls, services.Calls.size());
 }
 
+TEST_F(ChangeParmsTest, OwnColoursOnlyWhenTheColourIsChosen) {
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->GoToCell(1, 2);
+  // The colour dialog answers from the idle hook: watchers do not fire
+  // inside the parameter dialog's script.
+  auto answer = [](int button) {
+    am::SetIdleHook([button] {
+      if (plat::Hwnd d = am::FindDialog("ColourDialog")) am::PressControl(d, button);
+      return true;
+    });
+  };
+  int afterCancel = -1, afterOk = -1;
+  EXPECT_EQ(1, Run(w, [&](plat::Hwnd d, CHANGEPARMS&) {
+              answer(2);
+              am::PressControl(d, 65);
+              afterCancel = w->Sheet->Parms.ownColours[2];
+              answer(1);
+              am::PressControl(d, 66);
+              afterOk = w->Sheet->Parms.ownColours[2];
+              am::SetIdleHook(nullptr);
+              am::PressControl(d, 1);
+            }));
+  EXPECT_EQ(0, afterCancel);
+  EXPECT_EQ(1, afterOk);
+}
+
 }  // namespace

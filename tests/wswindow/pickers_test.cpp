@@ -185,6 +185,20 @@ TEST_F(PickerTest, SortButtonTurnsTheOrderAndRebuildsTheList) {
   EXPECT_EQ("JOB", first);
 }
 
+TEST_F(PickerTest, TheJobListsMenuBarAnswersHelpAndSetsItsDefaultPlace) {
+  const size_t helps = DefaultSystemServices().HelpMenuItems.size();
+  const int writes = DefaultSystemServices().SettingsWrites;
+  EXPECT_EQ("", Pick([&] {
+              SELECTWDW* w = Picker();
+              ASSERT_NE(w, nullptr);
+              w->Menu->DoCommand(129, 1);
+              w->Menu->DoCommand(131, 3);
+              Press(plat::kVkEscape);
+            }));
+  EXPECT_EQ(helps + 1, DefaultSystemServices().HelpMenuItems.size());
+  EXPECT_EQ(writes + 1, DefaultSystemServices().SettingsWrites) << "the job list's placement is stored";
+}
+
 TEST_F(PickerTest, TypedJobCodeIsCheckedUntilValidAndCancelGivesNothing) {
   int checks = 0;
   auto check = [&](std::string& code) {
@@ -270,6 +284,98 @@ TEST_F(ResourcePickerTest, EnterHandsCodesOverAndCtrlEnterAlsoCloses) {
   EXPECT_EQ(0, library.SelectOpen);
   EXPECT_EQ(afterTwo, section->Rows);
   demo.Library = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+class ModalPickerTest : public WsWindowTest {
+ protected:
+  // A list sheet of `rows` rows, open, without a window of its own.
+  WS* List(int rows) {
+    WSWDW* w = OpenSheet(FourColumns(), rows, Numbered);
+    WS* s = w->Sheet;
+    DestroyWorksheetWindow(w);
+    s->Window = nullptr;
+    return s;
+  }
+  template <class PICKER>
+  static PICKER* Running(WS* s) {
+    return dynamic_cast<PICKER*>(s->Window);
+  }
+};
+
+TEST_F(ModalPickerTest, RowPickerEndsOnTheCurrentRowAndIgnoresEsc) {
+  WS* s = List(5);
+  int rows[2] = {};
+  am::OnWindowOpen("Select Vetting Sheet to Edit", [&](plat::Hwnd) {
+    am::PressKey(plat::kVkDown);
+    am::PressKey(plat::kVkDown);
+    am::PressKey(plat::kVkEscape);  // no way out but a choice
+    am::PumpPending();
+    rows[0] = s->CurrentRow;
+    am::PressKey(plat::kVkReturn);
+  });
+  WINDOWDEF def;
+  InitWindowDef(&def);
+  {
+    SELECTFROMWSWDW picker(&def, s, "Select Vetting Sheet to Edit");
+    rows[1] = s->CurrentRow;
+    EXPECT_EQ(1, picker.Ended);
+  }
+  am::ClearWatchers();
+  EXPECT_EQ(3, rows[0]);
+  EXPECT_EQ(3, rows[1]);
+  EXPECT_EQ(nullptr, s->Window) << "the sheet's own window comes back";
+}
+
+TEST_F(ModalPickerTest, SchedulePickerResultsAndItsButtons) {
+  WS* s = List(40);
+  struct {
+    int editing;
+    std::function<void(SELECTSCHEDULEWDW&)> act;
+    int result;
+    int lastButtonShown;
+  } cases[] = {
+      {0, [](SELECTSCHEDULEWDW&) { am::PressKey(plat::kVkEscape); }, 0, 161},
+      {1, [](SELECTSCHEDULEWDW&) { am::PressKey(plat::kVkReturn); }, 1, 137},
+      {1, [](SELECTSCHEDULEWDW& p) { p.OnButton(162); }, 162, 137},
+      {0, [](SELECTSCHEDULEWDW& p) { p.Close(); }, 0, 161},
+  };
+  for (const auto& c : cases) {
+    int shown162 = -2, shown137 = -2, endTop = 0, endRow = 0;
+    am::OnWindowOpen("Schedules", [&](plat::Hwnd) {
+      auto* p = Running<SELECTSCHEDULEWDW>(s);
+      ASSERT_NE(p, nullptr);
+      p->InvalidateAll();
+      am::PumpPending();
+      EXPECT_GE(p->FindButtonIndex(160), 0);
+      EXPECT_GE(p->FindButtonIndex(161), 0);
+      shown162 = p->FindButtonIndex(162);
+      shown137 = p->FindButtonIndex(137);
+      am::PressKey(plat::kVkEnd);
+      am::PumpPending();
+      endTop = s->TopRow;
+      endRow = s->CurrentRow;
+      c.act(*p);
+    });
+    WINDOWDEF def;
+    InitWindowDef(&def);
+    std::snprintf(def.title, sizeof def.title, "%s", "Schedules");
+    int result = -1, rows = 0;
+    {
+      SELECTSCHEDULEWDW picker(&def, s, c.editing);
+      result = picker.Result;
+      rows = picker.rows;
+    }
+    am::ClearWatchers();
+    EXPECT_EQ(c.result, result);
+    EXPECT_EQ(c.editing ? 1 : 0, shown162 >= 0);
+    EXPECT_EQ(c.editing ? 1 : 0, shown137 >= 0);
+    EXPECT_EQ(std::max(1, 40 - rows + 1), endTop) << "End shows the last page";
+    EXPECT_EQ(endTop, endRow) << "with its first row current";
+  }
 }
 
 }  // namespace

@@ -252,4 +252,15 @@ TEST_F(WsMenuTest, DefaultWindowSizeStoresTheScreenPlace) {
   EXPECT_EQ(writes + 1, DefaultSystemServices().SettingsWrites);
 }
 
+TEST_F(WsMenuTest, CtrlTurnsRecalculateIntoRecoverData) {
+  WSWDW* w = Open(3);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ("&Recalculate", State(w, 166, 16603).text);
+  am::KeyDown(plat::kVkControl);
+  EXPECT_EQ("Recover Data", State(w, 166, 16603).text);
+  EXPECT_EQ("Copy to Clipboard", State(w, 158, 15804).text);
+  am::KeyUp(plat::kVkControl);
+  EXPECT_EQ("&Recalculate", State(w, 166, 16603).text);
+}
+
 }  // namespace
