@@ -15,6 +15,7 @@
 #include "project/bqitem.h"
 #include "project/project.h"
 #include "vetting/collection.h"
+#include "vetting/tagging.h"
 #include "vetting/vetgen_rules.h"
 #include "vetting/vetting_model.h"
 #include "vetting/vetting_sheets.h"
@@ -37,6 +38,22 @@ std::string LineKey(const std::string& ref, const std::string& kind, const std::
   k += '\x1f';
   k += description;
   return k;
+}
+
+// A new line has no tags yet: its accepted columns will be the estimate's.
+// Writing them as the recalculation would leaves it nothing to write on
+// such rows; where the guess differs (a rounding column), it writes as ever.
+template <typename PUT>
+void PrefillAccepted(WS& sheet, const std::string* value, int acceptedRate, int acceptedCost, PUT& put) {
+  if (acceptedCost < 1) return;
+  const double cost = sheet.COST && sheet.COST <= vetting::kCollectionFields
+                          ? vetting::LeadingNumber(value[sheet.COST])
+                          : 0.0;
+  put(acceptedCost, FormatNumber(cost));
+  if (acceptedRate > 0) {
+    const double qty = sheet.QTY && sheet.QTY <= vetting::kCollectionFields ? vetting::LeadingNumber(value[sheet.QTY]) : 0;
+    put(acceptedRate, vetting::AcceptedRateCell(cost, qty, sheet.Parms.width[acceptedRate]));
+  }
 }
 
 }  // namespace
@@ -527,11 +544,17 @@ void VETGEN::FillSheet(const std::string& code) {
       } else if (freshRow) {
         sheet.GotoRow(1);
         freshRow = false;
+        for (int k = 1; k <= vetting::kCollectionFields && k <= columns; ++k) putCell(k, value[k]);
+        PrefillAccepted(sheet, value, acceptedRate, acceptedCost, putCell);
+        sheet.Modified = 1;
+        sheet.WriteRecord();
+        continue;
       } else {
         // A new row is written once, by the append, from the filled buffer.
         sheet.GotoRow(sheet.Rows);
         sheet.ClearRecordBuffer();
         for (int k = 1; k <= vetting::kCollectionFields && k <= columns; ++k) putCell(k, value[k]);
+        PrefillAccepted(sheet, value, acceptedRate, acceptedCost, putCell);
         if (!sheet.AddRecord()) break;
         continue;
       }

@@ -75,8 +75,9 @@ class VetGenTest : public billtest::BillTest {
   PROJECT* Make(const std::vector<fixture::SECTION>& sections,
                 const std::vector<fixture::PACKAGE>& packages = Packages()) {
     fixture::FIXTUREPROJECT& fp = builder->CreateProject("VET", "Vetting generation");
+    // Rate workups with a reference, a package and a flag, read again by the
+    // masters (the project's record length follows the wider rate workup).
     fixture::WriteParms(fp.ProjectFolder + "VET.RATEPARMS", WorkupColumns());
-    fp.WorkupLength = 0;
     fp.LoadMasters();
     if (!builder->WriteResources(fp, Resources()) || !builder->WriteSections(fp, sections)) return nullptr;
     if (!packages.empty() && !builder->WriteSubcontracts(fp, packages)) return nullptr;
