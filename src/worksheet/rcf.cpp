@@ -182,9 +182,17 @@ const RESOURCERECORD& RCF::Lookup(const char* codeText) {
     ClearResourceRecord();
     return Record;
   }
-  // One look at the file: grown or replaced, the table is built again.
-  plat::FileStamp stamp;
-  const bool exists = plat::GetFileStamp(DataFileName, &stamp);
+  // A look at the file: grown or replaced, the table is built again.
+  constexpr uint32_t kStampInterval = 1000;
+  const uint32_t now = plat::TickCount();
+  if (!StampRead || WritesTo(Stamp.id) != StampWrites || now - StampTick >= kStampInterval) {
+    StampExists = plat::GetFileStamp(DataFileName, &Stamp) ? 1 : 0;
+    StampWrites = WritesTo(Stamp.id);
+    StampTick = now;
+    StampRead = 1;
+  }
+  const plat::FileStamp stamp = Stamp;
+  const bool exists = StampExists != 0;
   const long size = exists ? static_cast<long>(stamp.size) : 0;
   if (!TableBuilt || size > TableFileSize || (exists && !(stamp.id == TableFile))) {
     if (TableBuilt) RebuildCodeTable(0);

@@ -101,6 +101,10 @@ class RCF : public WS {
   int TableBuilt = 0;
   long TableFileSize = 0;
   plat::FileId TableFile;  // the file the table was built from
+  // The library file's stamp as last looked at. It is looked at again when
+  // this process wrote the file since, and otherwise at most once a second:
+  // another process's edit is seen within that second, and lookups in a
+  // tight loop make no system call.
   int NextFreeEntry = 1;
   RESOURCERECORD Record;
   int SelectOpen = 0, SelectFlag = 0;
@@ -114,6 +118,10 @@ class RCF : public WS {
   void FillFromCurrentRow();
   void AddEntry(const std::string& code, int record, int row);
   std::unordered_map<std::string, int> Index;  // code -> first entry
+  int StampRead = 0, StampExists = 0;
+  plat::FileStamp Stamp;
+  uint64_t StampWrites = 0;
+  uint32_t StampTick = 0;
   std::string HeldCode;  // the whole code of the resource record
   std::vector<PENDINGRESOURCE> OwnPending;
 };

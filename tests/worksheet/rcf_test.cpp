@@ -1,11 +1,15 @@
 // The resource library: code table and its check, lookups and pending new
 // resources, copies between libraries, and composites broken down into the
 // seven cost categories.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 
 #include "kinds_fixture.h"
 #include "worksheet/workup_services.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/rcf.h"
@@ -199,6 +203,36 @@ TEST_F(KindsResourcesTest, LookupsReadTheFileOnlyAfterTheLibraryChanged) {
     }
     EXPECT_STREQ(library.Lookup(e.code).RateText, e.rate) << e.what;
   }
+}
+
+// Another process's edit is seen within a second of the last look at the
+// file, without a look at it for every lookup before that.
+TEST_F(KindsResourcesTest, AnotherProcesssEditIsSeenWithinASecond) {
+  fixture::FIXTUREPROJECT& p = Library({{"A1", "LA", "5"}});
+  plat::UseManualClock(true);
+  plat::SetManualTicks(5000);
+  RCF library(&p);
+  EXPECT_EQ(library.Lookup("A1").Row, 1);
+  EXPECT_EQ(library.Lookup("Z9").Row, 0);
+  pid_t child = fork();
+  if (child == 0) {
+    RCF other(&p);
+    if (!other.Open(RF_UPDATE)) _exit(1);
+    other.GotoRow(1);
+    other.ClearRecordBuffer();
+    other.AddRecord();
+    other.SetCell(2, other.RC, "Z9");
+    other.Close();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_EQ(0, status);
+  plat::AdvanceClock(999);
+  EXPECT_EQ(library.Lookup("Z9").Row, 0);
+  plat::AdvanceClock(1);
+  EXPECT_EQ(library.Lookup("Z9").Row, 2);
+  plat::UseManualClock(false);
 }
 
 TEST_F(KindsResourcesTest, CompositesExplodeIntoTheSevenCategories) {
