@@ -144,6 +144,9 @@ std::vector<COLUMN> SubcontractListColumns() {
     c.push_back(Number(("QUOTE" + i).c_str(), 14, '2'));
     c.push_back(Number(("DISC" + i).c_str(), 8, '2'));
   }
+  // The printed list shows each package with its first subcontractor: all
+  // thirty-two columns on one page would not be readable.
+  for (size_t k = 5; k < c.size(); ++k) c[k].Printable = 0;
   return c;
 }
 std::vector<COLUMN> SubbyListColumns() {
@@ -183,7 +186,7 @@ int WriteParms(const std::string& path, const std::vector<COLUMN>& columns) {
     p.hide[c] = static_cast<int16_t>(col.Hide);
     p.ohSpread[c] = col.OhSpread;
     p.allowSpaces[c] = 1;
-    p.printable[c] = 1;
+    p.printable[c] = static_cast<int16_t>(col.Printable);
   }
   p.RecomputeStarts();
   p.recordLength = static_cast<int16_t>(p.start[n + 1] + 20);

@@ -35,6 +35,7 @@ struct COLUMN {
   std::string Formula;
   int Hide = 0;
   int OhSpread = 0;  // "Receives O/H Spread"
+  int Printable = 1;
 };
 
 COLUMN TextColumn(const char* name, int width);

@@ -263,3 +263,18 @@ TEST_F(VettingReports, StopKeepsWhatWasDoneSaysSoAndLeavesAnEarlierCsvFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VettingReports, SubcontractListPrintsTheListsPrintableColumns) {
+  // The demonstration's list marks the package and its first subcontractor
+  // printable, so the printed list stays readable.
+  PrintSubcontractList(*project);
+  ASSERT_FALSE(print.Pages.empty());
+  const PAGESHOT& p = print.Pages[0];
+  EXPECT_EQ(p.Header[0], "List of Subcontracts");
+  EXPECT_EQ(p.Headings, (std::vector<std::string>{"CODE", "SUBCONTRACT", "SUBBY1", "QUOTE1", "DISC1"}));
+  EXPECT_FALSE(p.At(1, 0).empty());
+}
+
+}  // namespace
