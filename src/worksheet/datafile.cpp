@@ -59,16 +59,33 @@ std::string LinkTail(int recordLength, int slotLength, int previous, int next) {
 }
 
 std::string DataSlot(const char* cells, int recordLength, int slotLength, int previous, int next) {
-  std::string tail = LinkTail(recordLength, slotLength, previous, next);
-  if (tail.empty()) return std::string();
   std::string out;
-  out.reserve(slotLength);
+  DataSlotInto(out, cells, recordLength, slotLength, previous, next);
+  return out;
+}
+
+void DataSlotInto(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next) {
+  out.clear();
+  // The links as LinkTail writes them, without a string of their own.
+  // A whole number takes at most 11 characters.
+  char links[32] = {};
+  const auto first = std::to_chars(links, links + 12, previous);
+  if (first.ec != std::errc()) return;
+  first.ptr[0] = ',';
+  const auto second = std::to_chars(first.ptr + 1, first.ptr + 13, next);
+  if (second.ec != std::errc()) return;
+  second.ptr[0] = ',';
+  const int linkLength = static_cast<int>(second.ptr + 1 - links);
+  const int room = slotLength - 2 - (recordLength - kLinkOffset);
+  if (linkLength > room) return;
+  out.reserve(static_cast<size_t>(slotLength));
   out += '"';
   out.append(cells, recordLength - kOverhead);
   ClearQuotes(out.data() + 1, recordLength - kOverhead);
   out += "\",";
-  out += tail;
-  return out;
+  out.append(links, static_cast<size_t>(linkLength));
+  out.append(static_cast<size_t>(room - linkLength), ' ');
+  out += "\r\n";
 }
 
 namespace {

@@ -483,6 +483,7 @@ class WS {
   plat::MappedFile Map;
   uint64_t* WriteCounter = nullptr;  // the master's, WritesTo's count of its file
   std::vector<char> ReadScratch;     // a record read, kept to spare an allocation per row
+  std::string WriteScratch;          // a record being written, likewise
   // Held by a master while its file is open for update: a second process
   // opening it for update is refused.
   plat::FileWriteLock WriteLock;

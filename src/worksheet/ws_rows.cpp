@@ -77,7 +77,8 @@ int WS::WriteLinksOf(int record, int previous, int next) {
 int WS::WriteDataRecord(int record, const char* cells, int previous, int next) {
   if (!FilesWritable() || StreamMode == RF_READ) return 0;
   assert(RecordLength() >= datafile::kMinRecordLength);
-  std::string slot = datafile::DataSlot(cells, RecordLength(), SlotLength(), previous, next);
+  std::string& slot = WriteScratch;
+  datafile::DataSlotInto(slot, cells, RecordLength(), SlotLength(), previous, next);
   if (slot.empty()) return 0;
   NoteWritten(record);
   return PutBytes(static_cast<long>(record - 1) * SlotLength(), slot.data(), slot.size());
