@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kFromButton = 12, kToButton = 13;
-constexpr int kPaperName = 14, kPrinterName = 15, kAllPages = 16, kFromPage = 17, kToPage = 18, kCopies = 19;
+constexpr int kPrinterNameText = 14, kPaperText = 15, kAllPages = 16, kFromPage = 17, kToPage = 18, kCopies = 19;
 constexpr int kCsvBox = 20, kCsvName = 21, kSetup = 22, kOrientation = 23;
 
 int ReadInt(DLG& d, int id, int fallback) {
@@ -29,6 +29,13 @@ int ReadInt(DLG& d, int id, int fallback) {
   if (v < 0) v = 0;
   if (v > 32767) v = 32767;  // the print record keeps 16-bit page numbers
   return static_cast<int>(v);
+}
+
+// The printer as the print dialog names it.
+std::string PrinterShownName() {
+  const PRINTDIALOGDATA& d = PrinterSetupData();
+  if (!d.device) return PRINTER::GetName();
+  return d.queue.empty() ? std::string("Save as a PDF file") : d.queue;
 }
 
 }  // namespace
@@ -74,6 +81,9 @@ PRINTOPTIONS::PRINTOPTIONS(PROJECT* project) : Project(project) {
   SetItemText(kFromPage, t);
   std::snprintf(t, sizeof t, "%d", PrinterSetupData().toPage);
   SetItemText(kToPage, t);
+  // The print dialog's "All" leaves no last page (0); shown as a range of
+  // 1 to 0 it would read as no pages at all.
+  if (PrinterSetupData().toPage == 0) CheckItem(kAllPages, 1);
   handling = 0;
   Report = Project->VettingReport;
   if (Report == 0) {
@@ -179,8 +189,10 @@ void PRINTOPTIONS::ShowPrinterSettings() {
   char t[40];
   std::snprintf(t, sizeof t, "%d Copies", PRINTER::GetCopies());
   SetItemText(kCopies, t);
-  SetItemText(kPaperName, PRINTER::GetPaperName().c_str());
-  SetItemText(kPrinterName, PRINTER::GetName());
+  // The printer's name stands beside "Name" and its paper beside "Paper
+  // Size" (the two were given the other way round).
+  SetItemText(kPrinterNameText, PrinterShownName().c_str());
+  SetItemText(kPaperText, PRINTER::GetPaperName().c_str());
   handling = was;
 }
 

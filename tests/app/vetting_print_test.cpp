@@ -106,7 +106,8 @@ TEST_F(VettingPrint, PreviewRunsThroughTheOptionsDialog) {
   OpenDemo();
   WritePackages();
   AnswerPrinter();
-  std::string title, okText, from, to;
+  std::string title, okText, from, to, printerName, paper;
+  int allPages = -1;
   int rangeEnabledForList = -1, rangeEnabledForSummary = -1;
   am::OnWindowOpen("PrintOptionsModal", [&](plat::Hwnd d) {
     title = am::GetControl(d, 11).text;
@@ -114,6 +115,9 @@ TEST_F(VettingPrint, PreviewRunsThroughTheOptionsDialog) {
     from = am::GetControl(d, 12).text;
     to = am::GetControl(d, 13).text;
     rangeEnabledForList = am::GetControl(d, 12).enabled;
+    printerName = am::GetControl(d, 14).text;
+    paper = am::GetControl(d, 15).text;
+    allPages = am::GetControl(d, 16).check;
     am::PressControl(d, 6);
     rangeEnabledForSummary = am::GetControl(d, 12).enabled;
     am::PressControl(d, 2);
@@ -125,6 +129,11 @@ TEST_F(VettingPrint, PreviewRunsThroughTheOptionsDialog) {
   EXPECT_EQ(from, "Electrical");
   EXPECT_EQ(to, "Painting");
   EXPECT_EQ(rangeEnabledForList, 0);
+  // The printer chosen in the print dialog, its paper, and all its pages.
+  EXPECT_EQ(printerName, "Save as a PDF file");
+  EXPECT_FALSE(paper.empty());
+  EXPECT_NE(paper, "Unknown");
+  EXPECT_EQ(allPages, 1);
   EXPECT_EQ(rangeEnabledForSummary, 1);
   EXPECT_EQ(CurrentProject->VettingReport, 6);
   EXPECT_EQ(am::FindDialog("PrintPreviewModal"), 0u);
