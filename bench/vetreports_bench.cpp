@@ -95,7 +95,7 @@ double PrintPackage(int row, int* pages) {
   services.nextDevice = std::move(device);
   PrinterDialog();
   f.project->PreviewChoice = 0;
-  f.project->FirstSection = f.project->LastSection = row;
+  f.project->VettingFirst = f.project->VettingLast = row;
   f.project->VettingRangePreset = 1;
   auto start = std::chrono::steady_clock::now();
   PrintEstimatedAcceptedDetails(*f.project);

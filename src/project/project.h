@@ -346,10 +346,13 @@ class PROJECT : public WSPROJECT,
   char PrintFileName[80] = {};
   int Slot = -1;
   int FirstSection = 1, LastSection = 1;
-  // The vetting report last chosen (3 to 10, 0 none yet), and whether the
-  // print range has been preset from the subcontract list: per project,
-  // since the range otherwise holds section numbers from the load.
+  // The vetting report last chosen (3 to 10, 0 none yet), the packages the
+  // vetting reports cover (first and last row of the subcontract list) and
+  // whether that range has been preset from the list. Kept apart from the
+  // estimate's section range, which closing the section list presets again
+  // and which would otherwise be read as subcontract rows.
   int VettingReport = 0, VettingRangePreset = 0;
+  int VettingFirst = 1, VettingLast = 1;
   int PrintCostCategories = 0, IncludeMarkups = 0, AllWorksheetDetails = 0;
   int Landscape = 0, PreviewChoice = 0, GenerateCsv = 0, BlankPrices = 0, QuantitiesOnly = 0;
   int SuppressTotals = 0;

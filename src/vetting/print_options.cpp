@@ -111,8 +111,8 @@ std::string PRINTOPTIONS::NameOfRow(int row) const {
 void PRINTOPTIONS::ShowRange() {
   int was = handling;
   handling = 1;
-  SetItemText(kFromButton, NameOfRow(Project->FirstSection).c_str());
-  SetItemText(kToButton, NameOfRow(Project->LastSection).c_str());
+  SetItemText(kFromButton, NameOfRow(Project->VettingFirst).c_str());
+  SetItemText(kToButton, NameOfRow(Project->VettingLast).c_str());
   handling = was;
 }
 
@@ -139,13 +139,13 @@ void PRINTOPTIONS::OnCommand(int id) {
       break;
     case kFromButton:
     case kToButton: {
-      int selection = id == kFromButton ? Project->FirstSection : Project->LastSection;
+      int selection = id == kFromButton ? Project->VettingFirst : Project->VettingLast;
       handling = 1;
       PickFromList(id, Names.data(), kNameWidth, &selection);
       handling = 0;
       if (selection > 0 && selection <= RowCount()) {
-        if (id == kFromButton) Project->FirstSection = Project->LastSection = selection;
-        else Project->LastSection = selection;
+        if (id == kFromButton) Project->VettingFirst = Project->VettingLast = selection;
+        else Project->VettingLast = selection;
       }
       ShowRange();
       Show();

@@ -51,8 +51,8 @@ std::vector<PACKAGE> PackagesInRange(PROJECT& project) {
   std::vector<PACKAGE> out;
   SCLIST list(&project);
   if (!list.Open(RF_READ)) return out;
-  const int first = std::max(1, project.FirstSection);
-  const int last = std::min(list.Rows, project.LastSection);
+  const int first = std::max(1, project.VettingFirst);
+  const int last = std::min(list.Rows, project.VettingLast);
   for (int r = first; r <= last; ++r)
     out.push_back(PACKAGE{r, Trimmed(list.PeekCell(r, 1)), Trimmed(list.PeekCell(r, 2))});
   list.Close();
@@ -223,8 +223,8 @@ void PrintVettingReports(PROJECT& project, int item) {
     int first = 0, last = 0;
     // Tried again next time when the list cannot be read now.
     if (vetreports::NamedRowRange(project, first, last)) {
-      project.FirstSection = first;
-      project.LastSection = last;
+      project.VettingFirst = first;
+      project.VettingLast = last;
       project.VettingRangePreset = 1;
     }
   }
@@ -358,16 +358,16 @@ void PrintEstimatedAcceptedSummary(PROJECT& project) {
   COLUMNREPORT report(project, PrinterDefaults().generalFont);
   const char* title = "SUMMARY OF ESTIMATED/ACCEPTED SUBCONTRACTS";
   if (!report.Begin(title, 5, "SC,SUBCONTRACT NAME,ESTIMATED AMT,ACCEPTED AMT,DIFFERENCE", "4,45,14,14,14",
-                    project.FirstSection, project.LastSection))
+                    project.VettingFirst, project.VettingLast))
     return;
   RightJustifyAmounts(report, 3, 5, project.Decimals[0]);
   std::vector<vetreports::PACKAGE> packages = PackagesInRange(project);
   if (PAGEPART* header = report.Page()->header) {
     SCLIST list(&project);
     char line[200];
-    std::snprintf(line, sizeof line, "INCLUDES   From : %s", list.GetName(project.FirstSection).c_str());
+    std::snprintf(line, sizeof line, "INCLUDES   From : %s", list.GetName(project.VettingFirst).c_str());
     if (header->CellCount() >= 4) PutText(header->Cell(4), line);
-    std::snprintf(line, sizeof line, "SECTIONS   To   : %s", list.GetName(project.LastSection).c_str());
+    std::snprintf(line, sizeof line, "SECTIONS   To   : %s", list.GetName(project.VettingLast).c_str());
     if (header->CellCount() >= 5) PutText(header->Cell(5), line);
   }
   const int L = report.Lines();

@@ -170,8 +170,8 @@ TEST_F(VettingPrint, PreviewRunsThroughTheOptionsDialog) {
   am::PumpPending();
   EXPECT_EQ(checked, 1);
   EXPECT_EQ(toAfter, "Roofing");
-  EXPECT_EQ(CurrentProject->FirstSection, 2);
-  EXPECT_EQ(CurrentProject->LastSection, 2);
+  EXPECT_EQ(CurrentProject->VettingFirst, 2);
+  EXPECT_EQ(CurrentProject->VettingLast, 2);
   EXPECT_TRUE(previewShown);
 }
 

@@ -180,8 +180,8 @@ class VettingReports : public projecttest::ProjectTest {
     WriteSheet("EL", {{"A1", "Cabling", "m", "100", "1000", "1200", {"1200", "1100"}},
                       {"A2", "Sockets", "nr", "10", "500", "400", {"400", "450"}}});
     WriteSheet("RF", {{"B1", "Tiling", "m2", "50", "2000", "2000", {"2000"}}});
-    project->FirstSection = 2;
-    project->LastSection = 5;
+    project->VettingFirst = 2;
+    project->VettingLast = 5;
     project->VettingRangePreset = 1;
   }
   const PAGESHOT& OnlyPage() {

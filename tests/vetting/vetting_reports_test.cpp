@@ -18,16 +18,16 @@ using vettest::VettingReports;
 
 TEST_F(VettingReports, FirstPrintPresetsTheRangeToNamedRowsForThatProjectOnly) {
   WriteList({{"", ""}, {"EL", "Electrical"}, {"", ""}, {"RF", "Roofing"}, {"", ""}});
-  project->FirstSection = 1, project->LastSection = 3;  // section numbers from the load
+  project->VettingFirst = 1, project->VettingLast = 3;  // section numbers from the load
   PrintVettingReports(*project, 7);
-  EXPECT_EQ(project->FirstSection, 2);
-  EXPECT_EQ(project->LastSection, 4);
+  EXPECT_EQ(project->VettingFirst, 2);
+  EXPECT_EQ(project->VettingLast, 4);
   EXPECT_EQ(project->PreviewChoice, 0);
   EXPECT_EQ(hooks.Dialogs, 1);
   // A range the user narrowed stays for the next run.
-  project->FirstSection = project->LastSection = 4;
+  project->VettingFirst = project->VettingLast = 4;
   PrintVettingReports(*project, 6);
-  EXPECT_EQ(project->FirstSection, 4);
+  EXPECT_EQ(project->VettingFirst, 4);
   EXPECT_EQ(project->PreviewChoice, 1);
   // Another project gets its own preset instead of reading this range.
   PROJECT other("DEMO", root.c_str());
@@ -149,7 +149,7 @@ TEST_F(VettingReports, QuotationsSummarySetsQuotesCheapestFirstWithNamesBelow) {
   WriteSheet("RF", {{"B1", "Tiling", "m2", "1", "0", "500", {"500"}}});
   WriteSheet("GW", {{"C1", "Digging", "m3", "1", "10", "10", {}}});
   WriteSheet("PT", {{"D1", "Walls", "m2", "1", "10", "10", {"10"}}});
-  project->FirstSection = 1, project->LastSection = 4, project->VettingRangePreset = 1;
+  project->VettingFirst = 1, project->VettingLast = 4, project->VettingRangePreset = 1;
   PrintQuotationsSummary(*project);
   const PAGESHOT& p = OnlyPage();
   ASSERT_EQ(p.Columns.size(), 16u);
