@@ -10,6 +10,8 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/message.h"
+
+#include "platform/automation.h"
 #include "platform/vkeys.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
@@ -361,6 +363,9 @@ bool WaitMessage(int timeoutMs) {
   if (timeoutMs < 0 && ++s.idleSpins > 200000) {
     // Nothing will ever arrive: a test left the program waiting for input.
     std::fprintf(stderr, "headless desktop: the program waits for input that nothing gives\n");
+    for (const auto& w : automation::ListWindows())
+      if (w.visible)
+        std::fprintf(stderr, "  shown: '%s' (%s)%s\n", w.title.c_str(), w.templateName.c_str(), w.active ? " active" : "");
     std::abort();
   }
   if (timeoutMs > 0) {

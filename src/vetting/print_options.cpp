@@ -62,7 +62,11 @@ PRINTOPTIONS::PRINTOPTIONS(PROJECT* project) : Project(project) {
   }
 
   helpId = 0;
-  if (!PRINTER::GetDC()) PrinterDialog();
+  // Cancelling the printer choice cancels the print as well.
+  if (!PrinterSetupData().device && (!PrinterDialog() || !PrinterSetupData().device)) {
+    Project->SubcontractList = nullptr;
+    return;
+  }
   DisableAllWindows();
   if (!Create("PrintOptionsModal", kDialogAny)) {
     EnableAllWindows();

@@ -105,6 +105,24 @@ TEST_F(VettingPrint, PreviewRunsThroughTheOptionsDialog) {
   am::PumpPending();
   OpenDemo();
   WritePackages();
+  // Cancelling the printer choice that the first report of the run asks
+  // for cancels the print: no options dialog follows.
+  bool optionsShown = false;
+  int watcher = am::OnWindowOpen("PrintOptionsModal", [&](plat::Hwnd d) {
+    optionsShown = true;
+    am::PressControl(d, 2);
+  });
+  int printDialogs = 0;
+  int cancel = am::OnWindowOpen("PrintDialog", [&](plat::Hwnd h) {
+    ++printDialogs;
+    am::PressControl(h, 2);
+  }, false);
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15206));
+  am::PumpPending();
+  am::RemoveWatcher(cancel);
+  EXPECT_EQ(printDialogs, 1);
+  am::RemoveWatcher(watcher);
+  EXPECT_FALSE(optionsShown);
   AnswerPrinter();
   std::string title, okText, from, to, printerName, paper;
   int allPages = -1;

@@ -278,3 +278,21 @@ TEST_F(VettingReports, SubcontractListPrintsTheListsPrintableColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VettingReports, TheReportsCoverTheirOwnPackageRangeNotTheSections) {
+  WriteStandardPackages();
+  // Only Roofing; the estimate's range holds sections, which ending the
+  // sheets' edits presets again.
+  project->VettingFirst = project->VettingLast = 5;
+  project->FirstSection = 1, project->LastSection = 3;
+  PrintEstimatedAcceptedSummary(*project);
+  const PAGESHOT& p = OnlyPage();
+  EXPECT_EQ(p.At(1, 0), "RF");
+  EXPECT_EQ(p.At(1, 1), "");
+  EXPECT_EQ(project->VettingFirst, 5);
+  EXPECT_EQ(project->VettingLast, 5);
+}
+
+}  // namespace
