@@ -78,7 +78,12 @@ int NewSheetFromMaster(PROJECT& project, const std::string& name, int kind) {
   const std::string title = "Editing Parms for '" + name + "'";
   std::snprintf(sheet.Def.Title, sizeof sheet.Def.Title, "%s", title.c_str());
   std::snprintf(sheet.Title, sizeof sheet.Title, "%s", title.c_str());
-  if (sheet.Open(RF_UPDATE)) {
+  // A new data file makes the sheet fresh, which lets the column parameters
+  // dialog change its structure.
+  sheet.OpenWindow(&sheet.Def, -1, 1);
+  if (sheet.OpenCount > 0) {
+    // The sheet's window stays usable beside the dialog; nothing else does.
+    Services().DisableAllWindows();
     // One sample row, so that the formats show on real numbers.
     for (int n = 1; n < sheet.Parms.Columns(); ++n) {
       char text[40];
@@ -87,7 +92,8 @@ int NewSheetFromMaster(PROJECT& project, const std::string& name, int kind) {
     }
     sheet.Recalculate();
     sheet.EditParameters(kind);
-    sheet.Close();
+    Services().EnableAllWindows();
+    sheet.EndEdit(0);
   }
   plat::DeleteFile(sheet.DataFileName);
   // The column parameters dialog chooses no value column for a structure.

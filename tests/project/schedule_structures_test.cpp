@@ -169,4 +169,42 @@ TEST_F(ScheduleStructuresTest, TheValueColumnIsChosenByItsTitle) {
   }
 }
 
+// Stands in for the window layer: notes the sheet window opened and what the
+// column parameters dialog finds when it runs.
+struct PARMSDIALOGWATCH : RECORDINGSERVICES {
+  WSWINDOW* CreateSheetWindow(WS&, int, const char* title, const char*) override {
+    events.push_back(std::string("window ") + title);
+    return nullptr;
+  }
+  void RunParameterDialog(WS& sheet, int choice) override {
+    char text[64];
+    std::string row;
+    for (int n = 1; n <= sheet.Parms.Columns(); ++n) row += std::string(sheet.GetCellText(text, 1, n)) + "|";
+    events.push_back("dialog " + std::to_string(choice) + " disabled " + std::to_string(Disabled) + " fresh " +
+                     std::to_string(sheet.Fresh) + " " + row);
+  }
+  std::vector<std::string> events;
+};
+
+TEST_F(ScheduleStructuresTest, ANewSheetOpensItsTitledWindowBeforeTheColumnsDialog) {
+  ASSERT_EQ(1, fixture::WriteParms(root + "Estimate.newsheet",
+                                   {fixture::TextColumn("MARK", 10), fixture::TextColumn("WIDTH", 10),
+                                    fixture::TextColumn("HEIGHT", 10)}));
+  PARMSDIALOGWATCH watch;
+  SetWsServices(&watch);
+  EXPECT_EQ(0, NewSheetFromMaster(*p, "WINDOWS", WSK_SCHEDULE));
+  // A structure file that exists already is edited as it is.
+  const std::string made = ReadBytes(Folder() + "Schedules/DEMO.WINDOWS");
+  ASSERT_FALSE(made.empty());
+  ASSERT_EQ(1, fixture::WriteParms(root + "Estimate.newsheet", {fixture::TextColumn("OTHER", 10)}));
+  EXPECT_EQ(0, NewSheetFromMaster(*p, "WINDOWS", WSK_SCHEDULE));
+  SetWsServices(&services);
+  EXPECT_EQ(made, ReadBytes(Folder() + "Schedules/DEMO.WINDOWS"));
+  const std::string open = "window Editing Parms for 'WINDOWS'";
+  const std::string dialog = "dialog 7 disabled 1 fresh 1 11.12345|22.12345||";
+  EXPECT_EQ((std::vector<std::string>{open, dialog, open, dialog}), watch.events);
+  EXPECT_EQ(0, watch.Disabled);
+  EXPECT_FALSE(plat::Exists(p->SchedulesFolder() + "DEMO.WINDOWS(data)"));
+}
+
 }  // namespace
