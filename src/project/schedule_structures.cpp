@@ -183,9 +183,44 @@ void CREATESCHEDULE::OnCommand(int id) {
   }
 }
 
+int AddScheduleToStandardTemplate(PROJECT& project, const std::string& name, const std::string& title,
+                                  int valueColumn) {
+  if (!ScheduleNameRefusal(name).empty()) return 0;
+  const std::string templates = std::string(project.DataFolder) + "Templates/";
+  if (!plat::IsFolder(templates + "Standard.Dir")) {
+    ShowErrorMessage("The template 'Standard' does not exist,The schedule is not added as a master");
+    return 0;
+  }
+  PROJECT standard("Standard", templates.c_str());
+  if (!plat::IsFolder(standard.SchedulesFolder())) plat::CreateFolder(standard.SchedulesFolder());
+  // A structure of this name that the template has already is its own and
+  // stays as it is; the register then uses its row.
+  const std::string from = project.JobCode() + "." + name, to = standard.JobCode() + "." + name;
+  if (!plat::Exists(standard.SchedulesFolder() + to) &&
+      (!CopyFile(from.c_str(), project.SchedulesFolder().c_str(), to.c_str(), standard.SchedulesFolder().c_str()) ||
+       !plat::Exists(standard.SchedulesFolder() + to))) {
+    ShowErrorMessage("Unable to Make Copy");
+    return 0;
+  }
+  return CreateSchedule(standard, name, title, valueColumn);
+}
+
 int AddScheduleAsMaster(PROJECT& project) {
   int key = 0;
-  CREATESCHEDULE dialog(project, key);
+  std::string name, title;
+  int valueColumn = 0;
+  {
+    CREATESCHEDULE dialog(project, key);
+    name = dialog.name;
+    title = dialog.title;
+    valueColumn = dialog.valueColumn;
+  }
+  // Offered only for a structure the dialog made, and never to the template
+  // itself.
+  const bool isStandard = Upper(project.JobCode()) == "STANDARD" &&
+                          std::string(project.DataFolder).find("Templates/") != std::string::npos;
+  if (key > 0 && !isStandard && AskYesNo("Add New Schedule as MASTER"))
+    AddScheduleToStandardTemplate(project, name, title, valueColumn);
   return 0;
 }
 

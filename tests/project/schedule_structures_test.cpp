@@ -207,4 +207,51 @@ TEST_F(ScheduleStructuresTest, ANewSheetOpensItsTitledWindowBeforeTheColumnsDial
   EXPECT_FALSE(plat::Exists(p->SchedulesFolder() + "DEMO.WINDOWS(data)"));
 }
 
+TEST_F(ScheduleStructuresTest, ANewStructureCanBeAddedToTheStandardTemplate) {
+  const std::string standard = root + "Templates/Standard.Dir/";
+  ASSERT_TRUE(plat::IsFolder(standard));
+  PROJECT templ("Standard", (root + "Templates/").c_str());
+  struct Case {
+    const char* name;
+    int answer;
+    bool added;
+  } cases[] = {{"WINDOWS", 2, false}, {"STAIRS", 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int asked = 0;
+    am::OnWindowOpen("ConfirmModal", [&](plat::Hwnd box) {
+      ++asked;
+      EXPECT_NE(std::string::npos, (Text(box, 2) + Text(box, 3)).find("Add New Schedule as MASTER"));
+      am::PressControl(box, c.answer);
+    });
+    ASSERT_TRUE(Drive("SelectScheduleModal", [&](plat::Hwnd d) {
+      am::SetControlText(d, 3, c.name);
+      am::SetControlText(d, 4, "New schedule");
+      am::SetControlText(d, 5, "1");
+      am::PressControl(d, 1);
+    }, [&] { EXPECT_EQ(0, AddScheduleAsMaster(*p)); }));
+    am::ClearWatchers();
+    EXPECT_EQ(1, asked);
+    EXPECT_GT(ListRow(c.name), 0);
+    const std::string file = std::string("Standard.") + c.name;
+    EXPECT_EQ(c.added, plat::Exists(standard + "Schedules/" + file));
+    SCHEDULELIST list(&templ);
+    const int row = list.Open(RF_READ) ? list.FindByStructure(c.name) : -1;
+    list.Close();
+    EXPECT_EQ(c.added, row > 0) << row;
+    if (c.added) {
+      EXPECT_EQ(ReadBytes(Folder() + "Schedules/DEMO." + c.name), ReadBytes(standard + "Schedules/" + file));
+    }
+  }
+  // A create that makes nothing offers nothing.
+  int asked = 0;
+  am::OnWindowOpen("ConfirmModal", [&](plat::Hwnd box) {
+    ++asked;
+    am::PressControl(box, 2);
+  });
+  ASSERT_TRUE(Drive("SelectScheduleModal", [&](plat::Hwnd d) { am::PressControl(d, 2); },
+                    [&] { AddScheduleAsMaster(*p); }));
+  EXPECT_EQ(0, asked);
+}
+
 }  // namespace
