@@ -82,8 +82,6 @@ int NewSheetFromMaster(PROJECT& project, const std::string& name, int kind) {
   // dialog change its structure.
   sheet.OpenWindow(&sheet.Def, -1, 1);
   if (sheet.OpenCount > 0) {
-    // The sheet's window stays usable beside the dialog; nothing else does.
-    Services().DisableAllWindows();
     // One sample row, so that the formats show on real numbers.
     for (int n = 1; n < sheet.Parms.Columns(); ++n) {
       char text[40];
@@ -91,8 +89,10 @@ int NewSheetFromMaster(PROJECT& project, const std::string& name, int kind) {
       sheet.SetCell(1, n, text);
     }
     sheet.Recalculate();
+    // The dialog leaves only the sheet's window usable beside it and every
+    // window usable again after; disabling here too would count the sheet's
+    // window down twice and leave it unusable.
     sheet.EditParameters(kind);
-    Services().EnableAllWindows();
     sheet.EndEdit(0);
   }
   plat::DeleteFile(sheet.DataFileName);

@@ -180,8 +180,7 @@ struct PARMSDIALOGWATCH : RECORDINGSERVICES {
     char text[64];
     std::string row;
     for (int n = 1; n <= sheet.Parms.Columns(); ++n) row += std::string(sheet.GetCellText(text, 1, n)) + "|";
-    events.push_back("dialog " + std::to_string(choice) + " disabled " + std::to_string(Disabled) + " fresh " +
-                     std::to_string(sheet.Fresh) + " " + row);
+    events.push_back("dialog " + std::to_string(choice) + " fresh " + std::to_string(sheet.Fresh) + " " + row);
   }
   std::vector<std::string> events;
 };
@@ -201,9 +200,8 @@ TEST_F(ScheduleStructuresTest, ANewSheetOpensItsTitledWindowBeforeTheColumnsDial
   SetWsServices(&services);
   EXPECT_EQ(made, ReadBytes(Folder() + "Schedules/DEMO.WINDOWS"));
   const std::string open = "window Editing Parms for 'WINDOWS'";
-  const std::string dialog = "dialog 7 disabled 1 fresh 1 11.12345|22.12345||";
+  const std::string dialog = "dialog 7 fresh 1 11.12345|22.12345||";
   EXPECT_EQ((std::vector<std::string>{open, dialog, open, dialog}), watch.events);
-  EXPECT_EQ(0, watch.Disabled);
   EXPECT_FALSE(plat::Exists(p->SchedulesFolder() + "DEMO.WINDOWS(data)"));
 }
 
