@@ -78,7 +78,10 @@ int NewSheetFromMaster(PROJECT& project, const std::string& name, int kind) {
   const std::string title = "Editing Parms for '" + name + "'";
   std::snprintf(sheet.Def.Title, sizeof sheet.Def.Title, "%s", title.c_str());
   std::snprintf(sheet.Title, sizeof sheet.Title, "%s", title.c_str());
-  if (sheet.Open(RF_UPDATE)) {
+  // A new data file makes the sheet fresh, which lets the column parameters
+  // dialog change its structure.
+  sheet.OpenWindow(&sheet.Def, -1, 1);
+  if (sheet.OpenCount > 0) {
     // One sample row, so that the formats show on real numbers.
     for (int n = 1; n < sheet.Parms.Columns(); ++n) {
       char text[40];
@@ -86,8 +89,11 @@ int NewSheetFromMaster(PROJECT& project, const std::string& name, int kind) {
       sheet.SetCell(1, n, text);
     }
     sheet.Recalculate();
+    // The dialog leaves only the sheet's window usable beside it and every
+    // window usable again after; disabling here too would count the sheet's
+    // window down twice and leave it unusable.
     sheet.EditParameters(kind);
-    sheet.Close();
+    sheet.EndEdit(0);
   }
   plat::DeleteFile(sheet.DataFileName);
   // The column parameters dialog chooses no value column for a structure.
@@ -177,9 +183,44 @@ void CREATESCHEDULE::OnCommand(int id) {
   }
 }
 
+int AddScheduleToStandardTemplate(PROJECT& project, const std::string& name, const std::string& title,
+                                  int valueColumn) {
+  if (!ScheduleNameRefusal(name).empty()) return 0;
+  const std::string templates = std::string(project.DataFolder) + "Templates/";
+  if (!plat::IsFolder(templates + "Standard.Dir")) {
+    ShowErrorMessage("The template 'Standard' does not exist,The schedule is not added as a master");
+    return 0;
+  }
+  PROJECT standard("Standard", templates.c_str());
+  if (!plat::IsFolder(standard.SchedulesFolder())) plat::CreateFolder(standard.SchedulesFolder());
+  // A structure of this name that the template has already is its own and
+  // stays as it is; the register then uses its row.
+  const std::string from = project.JobCode() + "." + name, to = standard.JobCode() + "." + name;
+  if (!plat::Exists(standard.SchedulesFolder() + to) &&
+      (!CopyFile(from.c_str(), project.SchedulesFolder().c_str(), to.c_str(), standard.SchedulesFolder().c_str()) ||
+       !plat::Exists(standard.SchedulesFolder() + to))) {
+    ShowErrorMessage("Unable to Make Copy");
+    return 0;
+  }
+  return CreateSchedule(standard, name, title, valueColumn);
+}
+
 int AddScheduleAsMaster(PROJECT& project) {
   int key = 0;
-  CREATESCHEDULE dialog(project, key);
+  std::string name, title;
+  int valueColumn = 0;
+  {
+    CREATESCHEDULE dialog(project, key);
+    name = dialog.name;
+    title = dialog.title;
+    valueColumn = dialog.valueColumn;
+  }
+  // Offered only for a structure the dialog made, and never to the template
+  // itself.
+  const bool isStandard = Upper(project.JobCode()) == "STANDARD" &&
+                          std::string(project.DataFolder).find("Templates/") != std::string::npos;
+  if (key > 0 && !isStandard && AskYesNo("Add New Schedule as MASTER"))
+    AddScheduleToStandardTemplate(project, name, title, valueColumn);
   return 0;
 }
 

@@ -42,7 +42,14 @@ class CREATESCHEDULE : public DLG {
   int key = 0;
   int running = 0;
 };
+// Runs "Select Schedule Type"; a structure it made may also be offered as a
+// master: copied into the "Standard" template and listed there, so that new
+// projects start with it.
 int AddScheduleAsMaster(PROJECT& project);
+// The template's copy of the project's structure <job>.<name> and its row in
+// the template's schedule list; the key there, 0 when nothing was added.
+int AddScheduleToStandardTemplate(PROJECT& project, const std::string& name, const std::string& title,
+                                  int valueColumn);
 
 // "Copy Schedule": a structure copied under a new name and title.
 class COPYSCHEDULE : public DLG {

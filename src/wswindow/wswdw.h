@@ -293,7 +293,7 @@ class WSWDW : public WDW, public WSWINDOW {
   std::string PendingField;
 
   // ---- undo (wswdw_undo.cpp) ----
-  void PushUndo(int kind);
+  int PushUndo(int kind);  // 1 when a new step was recorded
   void SaveBlockForUndo(int firstColumn, int lastColumn, int firstRow, int lastRow);
   void Undo();
   void SetUndoLines(int lines);

@@ -222,9 +222,19 @@ void WSWDW::OnDoubleClick() {
   if ((s.Kind == WSK_RATE || s.Kind == WSK_BQRATE) && s.CC && s.CurrentColumn == s.CC && cell == "+") {
     if (s.ReadOnly) return;
     int row = s.CurrentRow, before = s.Rows;
+    const std::string code = s.RC ? s.CellPtr(s.RC) : "";
     CursorOff();
-    s.PushQuantityToCalc();
+    // The step is taken before the lines go in: it keeps the whole file, so
+    // undo gives back the composite line exactly as it stood.
+    const int recorded = PushUndo(8);
+    const int changed = s.PushQuantityToCalc();
     int added = s.Rows - before;
+    if (recorded && !changed) {
+      DropNewestUndo();
+    } else if (recorded) {
+      undoRing[undoTop].Text = code.substr(0, 99);
+      SetUndoLines(added);
+    }
     s.GotoRow(row);
     s.CurrentColumn = s.CC;
     Paint();

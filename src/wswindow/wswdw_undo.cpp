@@ -113,9 +113,9 @@ std::string WSWDW::UndoMenuText() const {
   return text;
 }
 
-void WSWDW::PushUndo(int kind) {
-  if (!Sheet || !undoRing || undoCapacity == 0) return;
-  if (kind == 7 && TypingCoalesced) return;
+int WSWDW::PushUndo(int kind) {
+  if (!Sheet || !undoRing || undoCapacity == 0) return 0;
+  if (kind == 7 && TypingCoalesced) return 0;
   CommitPending();  // the step keeps the sheet as its file and totals have it
   WS& s = *Sheet;
   if (undoTop == undoCapacity - 1) {
@@ -138,7 +138,7 @@ void WSWDW::PushUndo(int kind) {
       e.Text = s.CurrentRow >= 1 ? s.CellPtr(s.CurrentColumn) : "";
       if (s.CurrentRow >= 1) e.Cells = RowFields(s);
       TypingCoalesced = 1;
-      return;
+      return 1;
     case 1:
     case 2:
     case 4:
@@ -157,9 +157,10 @@ void WSWDW::PushUndo(int kind) {
     if (!path.empty()) plat::DeleteFile(path);
     Services().Inform("Unable to save this change for undo,It cannot be undone");
     --undoTop;
-    return;
+    return 0;
   }
   std::snprintf(e.TempFile, sizeof e.TempFile, "%s", path.c_str());
+  return 1;
 }
 
 void WSWDW::SaveBlockForUndo(int firstColumn, int lastColumn, int firstRow, int lastRow) {

@@ -18,6 +18,8 @@
 #include "project/project_commands.h"
 #include "project/project.h"
 #include "project/project_services.h"
+#include "project/schedule_structures.h"
+#include "platform/window.h"
 #include "support/fixture_builder.h"
 #include "ui/mainwindow.h"
 #include "ui/menu.h"
@@ -107,6 +109,30 @@ TEST_F(ProjectStartup, SectionSheetOpensInAWindowAndItsEndFreesTheSlot) {
   EXPECT_EQ(p->FindCachedSection(2), nullptr);
   EXPECT_EQ(p->SectionRecord(2)->Open, 0);
   for (EWS* s : p->CachedSections) EXPECT_EQ(s, nullptr);
+}
+
+// A new schedule structure's columns are edited beside its own sheet
+// window, which stays usable beside the dialog; both are gone afterwards.
+TEST_F(ProjectStartup, ANewStructureIsEditedBesideItsOwnWindow) {
+  WriteBytes("Estimate.v6", "\"DEMO\"\r\n");
+  StartModule();
+  plat::automation::PumpPending();
+  PROJECT* p = CurrentProject;
+  ASSERT_NE(p, nullptr);
+  bool shown = false;
+  plat::automation::OnWindowOpen("EditParmsModal", [&](plat::Hwnd d) {
+    shown = true;
+    const plat::Hwnd sheet = plat::automation::FindByTitle("Editing Parms for 'WINDOWS'");
+    ASSERT_NE(sheet, plat::Hwnd{});
+    EXPECT_TRUE(plat::IsWindowEnabled(sheet));
+    plat::automation::PressControl(d, 2);
+  });
+  EXPECT_EQ(0, NewSheetFromMaster(*p, "WINDOWS", 7));
+  plat::automation::PumpPending();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(plat::automation::FindByTitle("Editing Parms for 'WINDOWS'"), plat::Hwnd{});
+  EXPECT_TRUE(Exists("data/DEMO.Dir/Schedules/DEMO.WINDOWS"));
+  EXPECT_FALSE(Exists("data/DEMO.Dir/Schedules/DEMO.WINDOWS(data)"));
 }
 
 // The sample folder as the program looks for it: the project's control file

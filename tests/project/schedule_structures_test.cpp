@@ -169,4 +169,87 @@ TEST_F(ScheduleStructuresTest, TheValueColumnIsChosenByItsTitle) {
   }
 }
 
+// Stands in for the window layer: notes the sheet window opened and what the
+// column parameters dialog finds when it runs.
+struct PARMSDIALOGWATCH : RECORDINGSERVICES {
+  WSWINDOW* CreateSheetWindow(WS&, int, const char* title, const char*) override {
+    events.push_back(std::string("window ") + title);
+    return nullptr;
+  }
+  void RunParameterDialog(WS& sheet, int choice) override {
+    char text[64];
+    std::string row;
+    for (int n = 1; n <= sheet.Parms.Columns(); ++n) row += std::string(sheet.GetCellText(text, 1, n)) + "|";
+    events.push_back("dialog " + std::to_string(choice) + " fresh " + std::to_string(sheet.Fresh) + " " + row);
+  }
+  std::vector<std::string> events;
+};
+
+TEST_F(ScheduleStructuresTest, ANewSheetOpensItsTitledWindowBeforeTheColumnsDialog) {
+  ASSERT_EQ(1, fixture::WriteParms(root + "Estimate.newsheet",
+                                   {fixture::TextColumn("MARK", 10), fixture::TextColumn("WIDTH", 10),
+                                    fixture::TextColumn("HEIGHT", 10)}));
+  PARMSDIALOGWATCH watch;
+  SetWsServices(&watch);
+  EXPECT_EQ(0, NewSheetFromMaster(*p, "WINDOWS", WSK_SCHEDULE));
+  // A structure file that exists already is edited as it is.
+  const std::string made = ReadBytes(Folder() + "Schedules/DEMO.WINDOWS");
+  ASSERT_FALSE(made.empty());
+  ASSERT_EQ(1, fixture::WriteParms(root + "Estimate.newsheet", {fixture::TextColumn("OTHER", 10)}));
+  EXPECT_EQ(0, NewSheetFromMaster(*p, "WINDOWS", WSK_SCHEDULE));
+  SetWsServices(&services);
+  EXPECT_EQ(made, ReadBytes(Folder() + "Schedules/DEMO.WINDOWS"));
+  const std::string open = "window Editing Parms for 'WINDOWS'";
+  const std::string dialog = "dialog 7 fresh 1 11.12345|22.12345||";
+  EXPECT_EQ((std::vector<std::string>{open, dialog, open, dialog}), watch.events);
+  EXPECT_FALSE(plat::Exists(p->SchedulesFolder() + "DEMO.WINDOWS(data)"));
+}
+
+TEST_F(ScheduleStructuresTest, ANewStructureCanBeAddedToTheStandardTemplate) {
+  const std::string standard = root + "Templates/Standard.Dir/";
+  ASSERT_TRUE(plat::IsFolder(standard));
+  PROJECT templ("Standard", (root + "Templates/").c_str());
+  struct Case {
+    const char* name;
+    int answer;
+    bool added;
+  } cases[] = {{"WINDOWS", 2, false}, {"STAIRS", 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int asked = 0;
+    am::OnWindowOpen("ConfirmModal", [&](plat::Hwnd box) {
+      ++asked;
+      EXPECT_NE(std::string::npos, (Text(box, 2) + Text(box, 3)).find("Add New Schedule as MASTER"));
+      am::PressControl(box, c.answer);
+    });
+    ASSERT_TRUE(Drive("SelectScheduleModal", [&](plat::Hwnd d) {
+      am::SetControlText(d, 3, c.name);
+      am::SetControlText(d, 4, "New schedule");
+      am::SetControlText(d, 5, "1");
+      am::PressControl(d, 1);
+    }, [&] { EXPECT_EQ(0, AddScheduleAsMaster(*p)); }));
+    am::ClearWatchers();
+    EXPECT_EQ(1, asked);
+    EXPECT_GT(ListRow(c.name), 0);
+    const std::string file = std::string("Standard.") + c.name;
+    EXPECT_EQ(c.added, plat::Exists(standard + "Schedules/" + file));
+    SCHEDULELIST list(&templ);
+    const int row = list.Open(RF_READ) ? list.FindByStructure(c.name) : -1;
+    list.Close();
+    EXPECT_EQ(c.added, row > 0) << row;
+    if (c.added) {
+      EXPECT_EQ(ReadBytes(Folder() + "Schedules/DEMO." + c.name), ReadBytes(standard + "Schedules/" + file));
+    }
+  }
+  // A create that makes nothing offers nothing.
+  int asked = 0;
+  am::OnWindowOpen("ConfirmModal", [&](plat::Hwnd box) {
+    ++asked;
+    am::PressControl(box, 2);
+  });
+  ASSERT_TRUE(Drive("SelectScheduleModal", [&](plat::Hwnd d) { am::PressControl(d, 2); },
+                    [&] { AddScheduleAsMaster(*p); }));
+  EXPECT_EQ(0, asked);
+}
+
 }  // namespace

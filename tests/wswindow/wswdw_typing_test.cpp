@@ -492,6 +492,64 @@ TEST_F(WsWdwTypingTest, RemoveLineIsUndoneLikeCtrlDelete) {
   }
 }
 
+// Expanding a composite line of a rate workup is one step: undo takes the
+// lines it added away and gives back the composite line, the file as it was.
+TEST_F(WsWdwTypingTest, ExpandingACompositeIsUndoneToTheFileAsItWas) {
+  ASSERT_TRUE(builder->WriteDemonstration());
+  project = builder->Projects.back().get();
+  struct Case {
+    const char* code;
+    bool expands;
+  } cases[] = {{"MORTAR", true}, {"NOSUCH", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    WSWDW* w = OpenSheet(fixture::RateColumns(), 3, [&](int r, int col) -> std::string {
+      if (r == 2 && col == 1) return c.code;
+      if (r == 2 && col == 2) return "+";
+      if (col == 3) return "Line " + std::to_string(r);
+      if (col == 4) return "m3";
+      if (col == 5) return "2";
+      return "";
+    }, WSK_RATE, 700, 400, std::string("X") + c.code);
+    ASSERT_NE(w, nullptr);
+    WS& s = *w->Sheet;
+    w->GoToCell(2, s.CC);
+    const std::string path = DataPath(w);
+    const std::string start = DataOf(Flushed(w), w);
+    const testsupport::DfHeader startHeader = HeaderOf(path);
+    w->OnDoubleClick();
+    am::PumpPending();
+    if (!c.expands) {
+      EXPECT_EQ(3, s.Rows);
+      EXPECT_EQ(0, w->UndoCount());
+      continue;
+    }
+    ASSERT_GT(s.Rows, 3);
+    const int added = s.Rows - 3;
+    ASSERT_EQ(1, w->UndoCount());
+    EXPECT_EQ("Undo Expand Composite(1)\tCtrl Z", w->UndoMenuText());
+    EXPECT_EQ(c.code, w->NewestUndo()->Text);
+    EXPECT_EQ(added, w->NewestUndo()->LineCount);
+    EXPECT_EQ("", Cell(w, 2, s.RC));
+    // The new lines are selected.
+    EXPECT_EQ(2, w->selection.minRow);
+    EXPECT_EQ(2 + added, w->selection.maxRow);
+    KeyWith('Z', {plat::kVkControl});
+    EXPECT_EQ(0, w->UndoCount());
+    EXPECT_EQ(3, s.Rows);
+    EXPECT_EQ(c.code, Cell(w, 2, s.RC));
+    EXPECT_EQ("+", Cell(w, 2, s.CC));
+    EXPECT_EQ(2, s.CurrentRow);
+    EXPECT_EQ(s.CC, s.CurrentColumn);
+    EXPECT_TRUE(start == DataOf(Flushed(w), w));
+    const testsupport::DfHeader h = HeaderOf(path);
+    EXPECT_EQ(startHeader.rows, h.rows);
+    EXPECT_EQ(startHeader.totals, h.totals);
+    EXPECT_EQ(startHeader.highest, h.highest);
+    ExpectSound(w, "after undo");
+  }
+}
+
 // The project's dialogs that worksheet commands run by number reach the
 // project; a command also enters typing held in the record buffer first.
 TEST_F(WsWdwTypingTest, CommandsByNumberReachTheProjectsDialogs) {
