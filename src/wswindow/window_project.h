@@ -97,6 +97,11 @@ class WINDOWPROJECT {
   // without a project.
   virtual void EditProjectVariables(WSPROJECT*) {}
   virtual void MaintainScheduleRegister(WSPROJECT*) {}
+  // The schedule links: the register key of the structure chosen for the
+  // sheet's current column (0: none, or the column takes no links), and the
+  // value column chosen for a structure.
+  virtual int ChooseScheduleForColumn(WSPROJECT*, WS&) { return 0; }
+  virtual int ChooseScheduleValueColumn(WSPROJECT*, int /*key*/) { return 0; }
 };
 
 // The default until the project layer installs its own: keeps what it is

@@ -85,6 +85,28 @@ void PrintSheet(WS& s, int preview) {
 
 namespace {
 
+// Links the empty current cell to a schedule chosen for its column and
+// opens it; the window writes the link with the row once the schedule opens,
+// so a cancelled choice or a schedule that cannot open leaves the cell empty.
+// With the value column the link also names which column it carries.
+void LinkCellToSchedule(WSWDW& w, int withValueColumn) {
+  WS* s = w.Sheet;
+  if (!s || s->ReadOnly || s->CurrentColumn < 1 || s->CurrentColumn > s->Parms.Columns()) return;
+  const char* cell = s->CellPtr(s->CurrentColumn);
+  if (cell && cell[0]) return;
+  const int key = WindowProject().ChooseScheduleForColumn(w.Project, *s);
+  if (key <= 0) return;
+  char link[16] = {};
+  if (withValueColumn) {
+    const int column = WindowProject().ChooseScheduleValueColumn(w.Project, key);
+    std::snprintf(link, sizeof link, "`s%c%.02d", static_cast<char>(column + 20), key % 100);
+  } else {
+    std::snprintf(link, sizeof link, "`s%.03d", key % 1000);
+  }
+  w.OpenScheduleFromCell(link);
+  if (WindowAlive(&w) && w.Sheet) w.Sheet->Flush();
+}
+
 // One Edit command, from the menu bar (158, after a timed backup where the
 // command changes the sheet) or from the second Edit group (153, without).
 void EditCommand(WSWDW& w, int ctrlHeld, int group, int item) {
@@ -201,6 +223,9 @@ void EditCommand(WSWDW& w, int ctrlHeld, int group, int item) {
       backup();
       w.RepeatFind();
       break;
+    case 19:
+      if (group == 153) LinkCellToSchedule(w, 0);
+      return;
     case 29:
       if (group == 153) return;
       WindowProject().EditProjectVariables(w.Project);
@@ -263,7 +288,8 @@ void WSMENU::DoCommand(int menu, int item) {
       return;
     }
     case 167:
-      if (item == 3) WindowProject().MaintainScheduleRegister(project);
+      if (item == 1) LinkCellToSchedule(w, 1);
+      else if (item == 3) WindowProject().MaintainScheduleRegister(project);
       return;
     case 166:
       if (!s) return;

@@ -2,6 +2,7 @@
 // greying, texts and checks read back from the bar, and commands chosen only
 // where the model allows them; the buttons by their codes.
 #include "platform/automation_dialogs.h"
+#include "worksheet/formula_services.h"
 #include "ui/system_settings.h"
 
 #include <cmath>
@@ -264,3 +265,71 @@ TEST_F(WsMenuTest, CtrlTurnsRecalculateIntoRecoverData) {
 }
 
 }  // namespace
+
+// Linking a cell to a schedule from the second Edit group (19) and the
+// schedule-link group (167, 1): only an empty cell of a sheet that can change,
+// only once a structure was chosen; the link names the register key, with
+// the value column (+ 20) in place of the key's hundreds when asked for.
+TEST_F(WsMenuTest, ScheduleLinksAreMadeOnlyInAnEmptyCellOnceAStructureIsChosen) {
+  class SCHEDULES : public RECORDINGWINDOWPROJECT {
+   public:
+    int ChooseScheduleForColumn(WSPROJECT*, WS&) override { return ++asked, key; }
+    int ChooseScheduleValueColumn(WSPROJECT*, int k) override { return ++valueAsked, k == key ? 3 : 0; }
+    int key = 0, asked = 0, valueAsked = 0;
+  } schedules;
+  class OPENING : public FORMULASERVICES {
+   public:
+    WS* NewSchedule(WS&, const std::string& link) override {
+      links.push_back(link);
+      return nullptr;  // the schedule cannot open
+    }
+    std::vector<std::string> links;
+  } opening;
+  struct {
+    int menu, item;
+    const char* cell;
+    int readOnly, key;
+    const char* linkStart;  // "" when nothing may open
+    int valueAsked;
+  } cases[] = {
+      {153, 19, "", 0, 7, "007", 0},
+      {167, 1, "", 0, 7, "\x17" "07", 1},
+      {153, 19, "", 0, 0, "", 0},   // nothing chosen
+      {167, 1, "", 0, 0, "", 0},
+      {153, 19, "d2", 0, 7, "", 0},  // the cell holds text
+      {153, 19, "", 1, 7, "", 0},    // locked sheet
+      {158, 19, "", 0, 7, "", 0},    // the menu bar's Edit 19 does nothing
+  };
+  WSWDW* w = Open(4);
+  ASSERT_NE(w, nullptr);
+  WS& s = *w->Sheet;
+  FORMULASERVICES& kept = FormulaServices();
+  SetWindowProject(&schedules);
+  SetFormulaServices(&opening);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.menu) + "/" + std::to_string(c.item) + " '" + c.cell + "' key " +
+                 std::to_string(c.key));
+    schedules.key = c.key;
+    schedules.asked = schedules.valueAsked = 0;
+    opening.links.clear();
+    s.ReadOnly = 0;
+    s.SetCell(2, 4, c.cell);
+    s.ReadOnly = c.readOnly;
+    w->GoToCell(2, 4);
+    w->Menu->DoCommand(c.menu, c.item);
+    EXPECT_EQ(schedules.valueAsked, c.valueAsked);
+    if (c.linkStart[0]) {
+      ASSERT_EQ(opening.links.size(), 1u);
+      // The link is completed with the schedule's own file name.
+      EXPECT_EQ(opening.links[0].substr(0, 3), c.linkStart);
+      EXPECT_EQ(opening.links[0].size(), 7u);
+    } else {
+      EXPECT_TRUE(opening.links.empty());
+    }
+    s.GotoRow(2);
+    EXPECT_STREQ(s.CellPtr(4), c.cell) << "a schedule that did not open leaves the cell as it was";
+  }
+  s.ReadOnly = 0;
+  SetFormulaServices(&kept);
+  SetWindowProject(nullptr);
+}
