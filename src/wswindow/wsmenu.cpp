@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "platform/input.h"
 #include "platform/window.h"
@@ -19,6 +20,7 @@
 #include "ui/message_boxes.h"
 #include "ui/wait.h"
 #include "ui/window_table.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/ws.h"
 #include "wswindow/window_project.h"
 #include "wswindow/ws_dialogs.h"
@@ -105,6 +107,59 @@ void LinkCellToSchedule(WSWDW& w, int withValueColumn) {
   }
   w.OpenScheduleFromCell(link);
   if (WindowAlive(&w) && w.Sheet) w.Sheet->Flush();
+}
+
+// The child sheet open on the sheet's cell, null when none.
+WS* ChildOnCell(WS& s, int row, int column) {
+  for (WS* child : s.Children)
+    if (child && child->ParentRow == row && child->ParentColumn == column) return child;
+  return nullptr;
+}
+
+// Points the current cell's link at another column of its schedule, asked
+// by the column's title; a title that is not the schedule's changes nothing.
+void ChangeLinkValueColumn(WSWDW& w) {
+  WS* s = w.Sheet;
+  if (!s || s->ReadOnly) return;
+  const int row = s->CurrentRow, column = s->CurrentColumn;
+  if (column < 1 || column > s->Parms.Columns()) return;
+  std::string link = s->CellPtr(column);
+  if (link.size() < 3 || (!cells::IsScheduleLink(link) && !cells::IsDataFileLink(link))) return;
+  // Data-file links are not opened from here; one already open serves.
+  if (cells::IsScheduleLink(link)) w.OpenScheduleFromCell(link.c_str());
+  if (!WindowAlive(&w) || w.Sheet != s) return;
+  WS* schedule = ChildOnCell(*s, row, column);
+  if (!schedule) return;
+  std::vector<std::string> titles;
+  for (int c = 1; c <= schedule->Parms.Columns() && schedule->Parms.name[c][0]; ++c)
+    titles.emplace_back(schedule->Parms.name[c]);
+  char answer[100] = {};
+  const int current = static_cast<unsigned char>(link[2]) - 20;
+  if (current >= 1 && current <= static_cast<int>(titles.size()))
+    std::snprintf(answer, sizeof answer, "%s", titles[static_cast<size_t>(current - 1)].c_str());
+  int proceeded = 0;
+  {
+    REQUEST box("Enter NAME of value column", answer);
+    if (!titles.empty()) {
+      std::string padded;
+      for (const std::string& title : titles) padded += (title + std::string(30, ' ')).substr(0, 30);
+      char* list = new char[padded.size() + 1];
+      std::memcpy(list, padded.c_str(), padded.size() + 1);
+      box.AttachList(list);
+      box.ShowItems(6, 6);
+    }
+    box.RunModal();
+    proceeded = box.Proceeded();
+  }
+  if (!proceeded || !WindowAlive(&w) || w.Sheet != s) return;
+  const auto found = std::find(titles.begin(), titles.end(), std::string(answer));
+  if (found == titles.end()) return;
+  link[2] = static_cast<char>(found - titles.begin() + 1 + 20);
+  s->GotoRow(row);
+  s->CurrentColumn = column;
+  s->EnterCellText(link.c_str());
+  s->Flush();
+  w.DrawCell(row, column, 0);
 }
 
 // One Edit command, from the menu bar (158, after a timed backup where the
@@ -289,6 +344,7 @@ void WSMENU::DoCommand(int menu, int item) {
     }
     case 167:
       if (item == 1) LinkCellToSchedule(w, 1);
+      else if (item == 2) ChangeLinkValueColumn(w);
       else if (item == 3) WindowProject().MaintainScheduleRegister(project);
       return;
     case 166:

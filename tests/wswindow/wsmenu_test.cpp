@@ -333,3 +333,50 @@ TEST_F(WsMenuTest, ScheduleLinksAreMadeOnlyInAnEmptyCellOnceAStructureIsChosen) 
   SetFormulaServices(&kept);
   SetWindowProject(nullptr);
 }
+
+// The schedule-link group's 2 points a link at another column of its open
+// schedule by title: only a title of that schedule, and only on OK.
+TEST_F(WsMenuTest, ALinksValueColumnChangesToTheColumnNamedOnOk) {
+  WSWDW* schedule = OpenSheet(FourColumns(), 3, Numbered, 1, 400, 300, "SCHED");
+  WSWDW* w = Open(4);
+  ASSERT_NE(schedule, nullptr);
+  ASSERT_NE(w, nullptr);
+  WS& s = *w->Sheet;
+  s.Children[0] = schedule->Sheet;
+  schedule->Sheet->ParentRow = 2;
+  schedule->Sheet->ParentColumn = 2;
+  // The fixture closes both sheets itself; the link between them goes first.
+  struct UNLINK {
+    WS& parent;
+    WS& child;
+    ~UNLINK() {
+      parent.Children[0] = nullptr;
+      child.ParentRow = child.ParentColumn = 0;
+    }
+  } unlink{s, *schedule->Sheet};
+  const std::string link = std::string("`s") + static_cast<char>(3 + 20) + "07AB01";
+  struct {
+    const char* answer;
+    int button;
+    int column;  // of the link afterwards
+  } cases[] = {{"B", 1, 2}, {"D", 1, 4}, {"B", 2, 3}, {"Z", 1, 3}, {"", 1, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.answer) + " button " + std::to_string(c.button));
+    s.SetCell(2, 2, link.c_str());
+    w->GoToCell(2, 2);
+    am::AnswerWhenOpensWithText("RequestModal", 5, c.answer, c.button);
+    w->Menu->DoCommand(167, 2);
+    am::PumpPending();
+    s.GotoRow(2);
+    const std::string after = s.CellPtr(2);
+    ASSERT_EQ(after.size(), link.size());
+    EXPECT_EQ(static_cast<unsigned char>(after[2]) - 20, c.column);
+    EXPECT_EQ(after.substr(3), link.substr(3));
+  }
+  // A cell that holds no link asks nothing and stays.
+  s.SetCell(2, 2, "d2");
+  w->GoToCell(2, 2);
+  w->Menu->DoCommand(167, 2);
+  s.GotoRow(2);
+  EXPECT_STREQ(s.CellPtr(2), "d2");
+}
