@@ -300,6 +300,7 @@ void WSMENU::DoCommand(int menu, int item) {
   w.CommitEdit();  // a command leaves the cell being edited
   switch (menu) {
     case 128: SystemServices().SystemMenu(item); return;
+    case 133: WindowHost().SelectFunctionKey(item); return;
     case 129: SystemServices().HelpMenu(item); return;
     case 132: SystemServices().RunModule(this, item); return;
     case 130:

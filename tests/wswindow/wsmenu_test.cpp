@@ -210,7 +210,10 @@ TEST_F(WsMenuTest, ProjectCommandsGoToTheHostAndSortFollowsTheDialog) {
   Choose(w, 15201);
   Choose(w, 15203);
   w->Menu->DoCommand(130, 5);
-  EXPECT_EQ((std::vector<std::string>{"open", "close project", "command 130 5"}), host.Steps);
+  w->Menu->DoCommand(133, 1);  // the macros saved
+  w->Menu->DoCommand(133, 4);  // recording macro 2
+  EXPECT_EQ((std::vector<std::string>{"open", "close project", "command 130 5", "function key 1", "function key 4"}),
+            host.Steps);
 
   // Column C holds 1..4: Cancel sorts nothing and leaves no undo step;
   // Arithmetic, Descending puts 4 first.
