@@ -97,13 +97,15 @@ void LinkCellToSchedule(WSWDW& w, int withValueColumn) {
   const char* cell = s->CellPtr(s->CurrentColumn);
   if (cell && cell[0]) return;
   const int key = WindowProject().ChooseScheduleForColumn(w.Project, *s);
-  if (key <= 0) return;
+  // The sheet key takes two digits of the link; a larger one would open
+  // another schedule than the one chosen.
+  if (key <= 0 || key > 99) return;
   char link[16] = {};
   if (withValueColumn) {
     const int column = WindowProject().ChooseScheduleValueColumn(w.Project, key);
-    std::snprintf(link, sizeof link, "`s%c%.02d", static_cast<char>(column + 20), key % 100);
+    std::snprintf(link, sizeof link, "`s%c%.02d", static_cast<char>(column + 20), key);
   } else {
-    std::snprintf(link, sizeof link, "`s%.03d", key % 1000);
+    std::snprintf(link, sizeof link, "`s%.03d", key);
   }
   w.OpenScheduleFromCell(link);
   if (WindowAlive(&w) && w.Sheet) w.Sheet->Flush();

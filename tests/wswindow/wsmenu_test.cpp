@@ -299,6 +299,7 @@ TEST_F(WsMenuTest, ScheduleLinksAreMadeOnlyInAnEmptyCellOnceAStructureIsChosen) 
       {167, 1, "", 0, 7, "\x17" "07", 1},
       {153, 19, "", 0, 0, "", 0},   // nothing chosen
       {167, 1, "", 0, 0, "", 0},
+      {153, 19, "", 0, 100, "", 0},  // a key the link cannot hold
       {153, 19, "d2", 0, 7, "", 0},  // the cell holds text
       {153, 19, "", 1, 7, "", 0},    // locked sheet
       {158, 19, "", 0, 7, "", 0},    // the menu bar's Edit 19 does nothing
