@@ -7,6 +7,7 @@
 #include "app/dialogs.h"
 #include "app/errorlog.h"
 #include "app/file_choosers.h"
+#include "app/function_keys.h"
 #include "app/startup.h"
 #include "app/system.h"
 #include "platform/clock.h"
@@ -14,6 +15,7 @@
 #include "platform/vkeys.h"
 #include "project/open_projects.h"
 #include "project/project.h"
+#include "project/project_backup.h"
 #include "project/project_commands.h"
 #include "project/project_open.h"
 #include "ui/frame.h"
@@ -120,6 +122,16 @@ class APPWINDOWHOST : public WINDOWHOST {
     if (!p) return;
     if (menu == kProjectCommandGroup) p->Command(item);
     else if (menu == kVettingCommandGroup) p->VettingCommand(item);
+  }
+  void SelectFunctionKey(int item) override { ::SelectFunctionKey(item); }
+  void EditCodeList(WSPROJECT* project) override {
+    if (auto* p = dynamic_cast<PROJECT*>(project)) p->EditCodeList();
+  }
+  void EditResourceCodes(WSPROJECT* project) override {
+    if (auto* p = dynamic_cast<PROJECT*>(project)) p->EditResourceCodes();
+  }
+  void CloseProject(WSPROJECT* project) override {
+    if (auto* p = dynamic_cast<PROJECT*>(project)) ::CloseProject(p, 1);
   }
   void RefreshAllProjectWindows() override { ::RefreshAllProjectWindows(); }
   void RefreshSectionWindows(WSPROJECT* project) override {

@@ -11,6 +11,7 @@
 #include "worksheet/ews.h"
 #include "project/project_host.h"
 #include "project/schedule_select.h"
+#include "project/schedule_structures.h"
 #include "project/variables_dialog.h"
 #include "ui/project_services.h"
 #include "worksheet/fmt.h"
@@ -128,6 +129,15 @@ void PROJECTWINDOWSERVICES::EditProjectVariables(WSPROJECT* project) {
 
 void PROJECTWINDOWSERVICES::MaintainScheduleRegister(WSPROJECT* project) {
   if (PROJECT* p = Of(project)) ::MaintainScheduleRegister(*p);
+}
+
+int PROJECTWINDOWSERVICES::ChooseScheduleForColumn(WSPROJECT* project, WS& sheet) {
+  return Of(project) ? ::ChooseScheduleForColumn(sheet) : 0;
+}
+
+int PROJECTWINDOWSERVICES::ChooseScheduleValueColumn(WSPROJECT* project, int key) {
+  PROJECT* p = Of(project);
+  return p ? ::ChooseScheduleValueColumn(*p, key) : 0;
 }
 
 void PROJECTWINDOWSERVICES::ChangeExternalLibrary(WSPROJECT* project, const std::string& jobCode) {

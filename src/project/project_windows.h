@@ -39,6 +39,8 @@ class PROJECTWINDOWSERVICES : public WINDOWPROJECT {
   int StructureInUse(WSPROJECT* project, const std::string& structure) override;
   void EditProjectVariables(WSPROJECT* project) override;
   void MaintainScheduleRegister(WSPROJECT* project) override;
+  int ChooseScheduleForColumn(WSPROJECT* project, WS& sheet) override;
+  int ChooseScheduleValueColumn(WSPROJECT* project, int key) override;
 };
 
 PROJECTWINDOWSERVICES& ProjectWindowServices();

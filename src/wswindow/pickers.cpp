@@ -197,8 +197,20 @@ void SELECTRCMENU::DoCommand(int menu, int item) {
 
 void SELECTFROMWSMENU::DoCommand(int menu, int item) {
   if (!Window) return;
-  if (menu == 163) WindowHost().ProjectCommand(Window->Project, menu, item);
-  else SELECTRCMENU::DoCommand(menu, item);
+  if (menu == 163) {
+    WindowHost().ProjectCommand(Window->Project, menu, item);
+  } else if (menu == 147) {
+    switch (item) {
+      case 2: WindowHost().EditCodeList(Window->Project); break;
+      case 3: WindowHost().EditResourceCodes(Window->Project); break;
+      case 6: WindowHost().CloseProject(Window->Project); break;  // this window goes with it
+      case 11: PrinterSetup(); break;
+      case 14: QuitRequested = 1; break;
+      default: break;
+    }
+  } else {
+    SELECTRCMENU::DoCommand(menu, item);
+  }
 }
 
 // ---- the job list picker --------------------------------------------------------

@@ -97,6 +97,11 @@ class WINDOWPROJECT {
   // without a project.
   virtual void EditProjectVariables(WSPROJECT*) {}
   virtual void MaintainScheduleRegister(WSPROJECT*) {}
+  // The schedule links: the register key of the structure chosen for the
+  // sheet's current column (0: none, or the column takes no links), and the
+  // value column chosen for a structure.
+  virtual int ChooseScheduleForColumn(WSPROJECT*, WS&) { return 0; }
+  virtual int ChooseScheduleValueColumn(WSPROJECT*, int /*key*/) { return 0; }
 };
 
 // The default until the project layer installs its own: keeps what it is
@@ -163,6 +168,14 @@ class WINDOWHOST {
   // The external library's job code picked from the data folder's project
   // folders, in a list beside a button; "" when none was chosen.
   virtual std::string PickLibraryFolder(WDW* /*window*/, const plat::Rect& /*button*/) { return ""; }
+  // The function-key macros (group 133): 1 saves them and stops
+  // recording, n >= 2 records macro n - 2.
+  virtual void SelectFunctionKey(int /*item*/) {}
+  // The row picker's project group (147): the code lists and closing the
+  // project (which ends the picker's window with its sheets).
+  virtual void EditCodeList(WSPROJECT*) {}
+  virtual void EditResourceCodes(WSPROJECT*) {}
+  virtual void CloseProject(WSPROJECT*) {}
 };
 
 class RECORDINGWINDOWHOST : public WINDOWHOST {
@@ -186,6 +199,10 @@ class RECORDINGWINDOWHOST : public WINDOWHOST {
     return 1;
   }
   int ChooseImportFile(std::string& path) override { return ChooseExportFile(path); }
+  void SelectFunctionKey(int item) override { Steps.push_back("function key " + std::to_string(item)); }
+  void EditCodeList(WSPROJECT*) override { Steps.push_back("code list"); }
+  void EditResourceCodes(WSPROJECT*) override { Steps.push_back("resource codes"); }
+  void CloseProject(WSPROJECT*) override { Steps.push_back("close"); }
   int Calculators = 0;
   std::string CalculatorAnswer;
   std::vector<std::string> Steps;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "platform/input.h"
 #include "platform/window.h"
@@ -19,6 +20,7 @@
 #include "ui/message_boxes.h"
 #include "ui/wait.h"
 #include "ui/window_table.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/ws.h"
 #include "wswindow/window_project.h"
 #include "wswindow/ws_dialogs.h"
@@ -84,6 +86,83 @@ void PrintSheet(WS& s, int preview) {
 }  // namespace
 
 namespace {
+
+// Links the empty current cell to a schedule chosen for its column and
+// opens it; the window writes the link with the row once the schedule opens,
+// so a cancelled choice or a schedule that cannot open leaves the cell empty.
+// With the value column the link also names which column it carries.
+void LinkCellToSchedule(WSWDW& w, int withValueColumn) {
+  WS* s = w.Sheet;
+  if (!s || s->ReadOnly || s->CurrentColumn < 1 || s->CurrentColumn > s->Parms.Columns()) return;
+  const char* cell = s->CellPtr(s->CurrentColumn);
+  if (cell && cell[0]) return;
+  const int key = WindowProject().ChooseScheduleForColumn(w.Project, *s);
+  // The sheet key takes two digits of the link; a larger one would open
+  // another schedule than the one chosen.
+  if (key <= 0 || key > 99) return;
+  char link[16] = {};
+  if (withValueColumn) {
+    const int column = WindowProject().ChooseScheduleValueColumn(w.Project, key);
+    std::snprintf(link, sizeof link, "`s%c%.02d", static_cast<char>(column + 20), key);
+  } else {
+    std::snprintf(link, sizeof link, "`s%.03d", key);
+  }
+  w.OpenScheduleFromCell(link);
+  if (WindowAlive(&w) && w.Sheet) w.Sheet->Flush();
+}
+
+// The child sheet open on the sheet's cell, null when none.
+WS* ChildOnCell(WS& s, int row, int column) {
+  for (WS* child : s.Children)
+    if (child && child->ParentRow == row && child->ParentColumn == column) return child;
+  return nullptr;
+}
+
+// Points the current cell's link at another column of its schedule, asked
+// by the column's title; a title that is not the schedule's changes nothing.
+void ChangeLinkValueColumn(WSWDW& w) {
+  WS* s = w.Sheet;
+  if (!s || s->ReadOnly) return;
+  const int row = s->CurrentRow, column = s->CurrentColumn;
+  if (column < 1 || column > s->Parms.Columns()) return;
+  std::string link = s->CellPtr(column);
+  if (link.size() < 3 || (!cells::IsScheduleLink(link) && !cells::IsDataFileLink(link))) return;
+  // Data-file links are not opened from here; one already open serves.
+  if (cells::IsScheduleLink(link)) w.OpenScheduleFromCell(link.c_str());
+  if (!WindowAlive(&w) || w.Sheet != s) return;
+  WS* schedule = ChildOnCell(*s, row, column);
+  if (!schedule) return;
+  std::vector<std::string> titles;
+  for (int c = 1; c <= schedule->Parms.Columns() && schedule->Parms.name[c][0]; ++c)
+    titles.emplace_back(schedule->Parms.name[c]);
+  char answer[100] = {};
+  const int current = static_cast<unsigned char>(link[2]) - 20;
+  if (current >= 1 && current <= static_cast<int>(titles.size()))
+    std::snprintf(answer, sizeof answer, "%s", titles[static_cast<size_t>(current - 1)].c_str());
+  int proceeded = 0;
+  {
+    REQUEST box("Enter NAME of value column", answer);
+    if (!titles.empty()) {
+      std::string padded;
+      for (const std::string& title : titles) padded += (title + std::string(30, ' ')).substr(0, 30);
+      char* list = new char[padded.size() + 1];
+      std::memcpy(list, padded.c_str(), padded.size() + 1);
+      box.AttachList(list);
+      box.ShowItems(6, 6);
+    }
+    box.RunModal();
+    proceeded = box.Proceeded();
+  }
+  if (!proceeded || !WindowAlive(&w) || w.Sheet != s) return;
+  const auto found = std::find(titles.begin(), titles.end(), std::string(answer));
+  if (found == titles.end()) return;
+  link[2] = static_cast<char>(found - titles.begin() + 1 + 20);
+  s->GotoRow(row);
+  s->CurrentColumn = column;
+  s->EnterCellText(link.c_str());
+  s->Flush();
+  w.DrawCell(row, column, 0);
+}
 
 // One Edit command, from the menu bar (158, after a timed backup where the
 // command changes the sheet) or from the second Edit group (153, without).
@@ -201,6 +280,9 @@ void EditCommand(WSWDW& w, int ctrlHeld, int group, int item) {
       backup();
       w.RepeatFind();
       break;
+    case 19:
+      if (group == 153) LinkCellToSchedule(w, 0);
+      return;
     case 29:
       if (group == 153) return;
       WindowProject().EditProjectVariables(w.Project);
@@ -220,6 +302,7 @@ void WSMENU::DoCommand(int menu, int item) {
   w.CommitEdit();  // a command leaves the cell being edited
   switch (menu) {
     case 128: SystemServices().SystemMenu(item); return;
+    case 133: WindowHost().SelectFunctionKey(item); return;
     case 129: SystemServices().HelpMenu(item); return;
     case 132: SystemServices().RunModule(this, item); return;
     case 130:
@@ -263,7 +346,9 @@ void WSMENU::DoCommand(int menu, int item) {
       return;
     }
     case 167:
-      if (item == 3) WindowProject().MaintainScheduleRegister(project);
+      if (item == 1) LinkCellToSchedule(w, 1);
+      else if (item == 2) ChangeLinkValueColumn(w);
+      else if (item == 3) WindowProject().MaintainScheduleRegister(project);
       return;
     case 166:
       if (!s) return;

@@ -379,3 +379,34 @@ TEST_F(ModalPickerTest, SchedulePickerResultsAndItsButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+using RowPickerMenuTest = ModalPickerTest;
+
+// The row picker's project group: the code lists and closing the project go
+// to the host, printer set-up and quit are the program's; other items and
+// the other groups' numbers do nothing here.
+TEST_F(RowPickerMenuTest, ProjectGroupItemsReachTheirCommands) {
+  WSWDW* w = OpenSheet(FourColumns(), 3, Numbered);
+  ASSERT_NE(w, nullptr);
+  SELECTFROMWSMENU menu("SelectFromWSMenu", w);
+  auto& host = DefaultWindowHost();
+  struct {
+    int item;
+    const char* step;  // "" for none
+  } cases[] = {{2, "code list"}, {3, "resource codes"}, {6, "close"}, {1, ""}, {5, ""}, {12, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    host.Steps.clear();
+    menu.DoCommand(147, c.item);
+    if (c.step[0]) EXPECT_EQ(host.Steps, std::vector<std::string>{c.step});
+    else EXPECT_TRUE(host.Steps.empty());
+  }
+  QuitRequested = 0;
+  menu.DoCommand(147, 14);
+  EXPECT_EQ(QuitRequested, 1);
+  QuitRequested = 0;
+}
+
+}  // namespace

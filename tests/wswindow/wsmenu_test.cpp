@@ -2,6 +2,7 @@
 // greying, texts and checks read back from the bar, and commands chosen only
 // where the model allows them; the buttons by their codes.
 #include "platform/automation_dialogs.h"
+#include "worksheet/formula_services.h"
 #include "ui/system_settings.h"
 
 #include <cmath>
@@ -209,7 +210,10 @@ TEST_F(WsMenuTest, ProjectCommandsGoToTheHostAndSortFollowsTheDialog) {
   Choose(w, 15201);
   Choose(w, 15203);
   w->Menu->DoCommand(130, 5);
-  EXPECT_EQ((std::vector<std::string>{"open", "close project", "command 130 5"}), host.Steps);
+  w->Menu->DoCommand(133, 1);  // the macros saved
+  w->Menu->DoCommand(133, 4);  // recording macro 2
+  EXPECT_EQ((std::vector<std::string>{"open", "close project", "command 130 5", "function key 1", "function key 4"}),
+            host.Steps);
 
   // Column C holds 1..4: Cancel sorts nothing and leaves no undo step;
   // Arithmetic, Descending puts 4 first.
@@ -264,3 +268,119 @@ TEST_F(WsMenuTest, CtrlTurnsRecalculateIntoRecoverData) {
 }
 
 }  // namespace
+
+// Linking a cell to a schedule from the second Edit group (19) and the
+// schedule-link group (167, 1): only an empty cell of a sheet that can change,
+// only once a structure was chosen; the link names the register key, with
+// the value column (+ 20) in place of the key's hundreds when asked for.
+TEST_F(WsMenuTest, ScheduleLinksAreMadeOnlyInAnEmptyCellOnceAStructureIsChosen) {
+  class SCHEDULES : public RECORDINGWINDOWPROJECT {
+   public:
+    int ChooseScheduleForColumn(WSPROJECT*, WS&) override { return ++asked, key; }
+    int ChooseScheduleValueColumn(WSPROJECT*, int k) override { return ++valueAsked, k == key ? 3 : 0; }
+    int key = 0, asked = 0, valueAsked = 0;
+  } schedules;
+  class OPENING : public FORMULASERVICES {
+   public:
+    WS* NewSchedule(WS&, const std::string& link) override {
+      links.push_back(link);
+      return nullptr;  // the schedule cannot open
+    }
+    std::vector<std::string> links;
+  } opening;
+  struct {
+    int menu, item;
+    const char* cell;
+    int readOnly, key;
+    const char* linkStart;  // "" when nothing may open
+    int valueAsked;
+  } cases[] = {
+      {153, 19, "", 0, 7, "007", 0},
+      {167, 1, "", 0, 7, "\x17" "07", 1},
+      {153, 19, "", 0, 0, "", 0},   // nothing chosen
+      {167, 1, "", 0, 0, "", 0},
+      {153, 19, "", 0, 100, "", 0},  // a key the link cannot hold
+      {153, 19, "d2", 0, 7, "", 0},  // the cell holds text
+      {153, 19, "", 1, 7, "", 0},    // locked sheet
+      {158, 19, "", 0, 7, "", 0},    // the menu bar's Edit 19 does nothing
+  };
+  WSWDW* w = Open(4);
+  ASSERT_NE(w, nullptr);
+  WS& s = *w->Sheet;
+  FORMULASERVICES& kept = FormulaServices();
+  SetWindowProject(&schedules);
+  SetFormulaServices(&opening);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.menu) + "/" + std::to_string(c.item) + " '" + c.cell + "' key " +
+                 std::to_string(c.key));
+    schedules.key = c.key;
+    schedules.asked = schedules.valueAsked = 0;
+    opening.links.clear();
+    s.ReadOnly = 0;
+    s.SetCell(2, 4, c.cell);
+    s.ReadOnly = c.readOnly;
+    w->GoToCell(2, 4);
+    w->Menu->DoCommand(c.menu, c.item);
+    EXPECT_EQ(schedules.valueAsked, c.valueAsked);
+    if (c.linkStart[0]) {
+      ASSERT_EQ(opening.links.size(), 1u);
+      // The link is completed with the schedule's own file name.
+      EXPECT_EQ(opening.links[0].substr(0, 3), c.linkStart);
+      EXPECT_EQ(opening.links[0].size(), 7u);
+    } else {
+      EXPECT_TRUE(opening.links.empty());
+    }
+    s.GotoRow(2);
+    EXPECT_STREQ(s.CellPtr(4), c.cell) << "a schedule that did not open leaves the cell as it was";
+  }
+  s.ReadOnly = 0;
+  SetFormulaServices(&kept);
+  SetWindowProject(nullptr);
+}
+
+// The schedule-link group's 2 points a link at another column of its open
+// schedule by title: only a title of that schedule, and only on OK.
+TEST_F(WsMenuTest, ALinksValueColumnChangesToTheColumnNamedOnOk) {
+  WSWDW* schedule = OpenSheet(FourColumns(), 3, Numbered, 1, 400, 300, "SCHED");
+  WSWDW* w = Open(4);
+  ASSERT_NE(schedule, nullptr);
+  ASSERT_NE(w, nullptr);
+  WS& s = *w->Sheet;
+  s.Children[0] = schedule->Sheet;
+  schedule->Sheet->ParentRow = 2;
+  schedule->Sheet->ParentColumn = 2;
+  // The fixture closes both sheets itself; the link between them goes first.
+  struct UNLINK {
+    WS& parent;
+    WS& child;
+    ~UNLINK() {
+      parent.Children[0] = nullptr;
+      child.ParentRow = child.ParentColumn = 0;
+    }
+  } unlink{s, *schedule->Sheet};
+  const std::string link = std::string("`s") + static_cast<char>(3 + 20) + "07AB01";
+  struct {
+    const char* answer;
+    int button;
+    int column;  // of the link afterwards
+  } cases[] = {{"B", 1, 2}, {"D", 1, 4}, {"B", 2, 3}, {"Z", 1, 3}, {"", 1, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.answer) + " button " + std::to_string(c.button));
+    s.SetCell(2, 2, link.c_str());
+    w->GoToCell(2, 2);
+    am::AnswerWhenOpensWithText("RequestModal", 5, c.answer, c.button);
+    w->Menu->DoCommand(167, 2);
+    am::PumpPending();
+    s.GotoRow(2);
+    const std::string after = s.CellPtr(2);
+    ASSERT_EQ(after.size(), link.size());
+    EXPECT_EQ(static_cast<unsigned char>(after[2]) - 20, c.column);
+    EXPECT_EQ(after.substr(3), link.substr(3));
+  }
+  // A cell that holds no link asks nothing and stays.
+  s.SetCell(2, 2, "d2");
+  w->GoToCell(2, 2);
+  w->Menu->DoCommand(167, 2);
+  s.GotoRow(2);
+  EXPECT_STREQ(s.CellPtr(2), "d2");
+}
