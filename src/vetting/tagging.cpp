@@ -273,9 +273,28 @@ void VETSHEET::ChooseAcceptedSubcontractor() {
   if (n < 1 || n > vetting::kMaxSubbies) return;
   const int amount = SubbyAmountColumn(n);
   if (amount == 0 || Rows < 1) return;
+  // Only the rows that hold an item are accepted: a blank line (the one a
+  // generated sheet ends with, or a gap) must not take the firm's mark.
+  auto isItem = [&](int r) {
+    for (int c : {BQREF, DESCRIPTION, QTY, COST})
+      if (c > 0 && !PeekCell(r, c).empty()) return true;
+    return false;
+  };
+  int last = Rows;
+  while (last >= 1 && !isItem(last)) --last;
+  if (last < 1) return;
   if (WSWDW* w = WindowOf(*this)) {
     w->StartSelection(amount, 1);
-    w->ExtendSelection(amount, Rows);
+    w->ExtendSelection(amount, last);
   }
-  TagRows(TAGOP::kAccepted, 0, amount, 1, Rows);
+  for (int first = 1; first <= last;) {
+    if (!isItem(first)) {
+      ++first;
+      continue;
+    }
+    int end = first;
+    while (end < last && isItem(end + 1)) ++end;
+    TagRows(TAGOP::kAccepted, 0, amount, first, end);
+    first = end + 1;
+  }
 }
