@@ -13,6 +13,7 @@
 #include "project/project.h"
 #include "vetting/select_accepted_dialog.h"
 #include "vetting/vetting_sheets.h"
+#include "worksheet/ws_services.h"
 #include "wswindow/wswdw.h"
 
 namespace vetting {
@@ -187,7 +188,14 @@ int TagRange(VETSHEET& s, int& column, int& firstRow, int& lastRow) {
 int RunTag(VETSHEET& s, VETSHEET::TAGOP op, int quoted = 0) {
   int column = 0, r1 = 0, r2 = 0;
   if (!TagRange(s, column, r1, r2)) return 0;
-  return s.TagRows(op, quoted, column, r1, r2);
+  // A firm's rate, amount and tag cells all stand for its amounts: a user
+  // who selects the rate or the tag means that firm's lines.
+  const int subby = s.SubbyOfColumn(column);
+  if (subby == 0) {
+    Services().StatusLine(1, "Select a subcontractor's rate, amount or tag cells to tag them");
+    return 0;
+  }
+  return s.TagRows(op, quoted, s.SubbyAmountColumn(subby), r1, r2);
 }
 
 }  // namespace

@@ -269,6 +269,46 @@ TEST_F(VettingWindow, TagButtonsAndMenuTagTheSelectedAmounts) {
   EXPECT_EQ(OpenCount(), 0);
 }
 
+TEST_F(VettingWindow, MouseSelectedRateOrTagCellsAreTaggedAndOtherCellsRefusedAloud) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  s.SetCell(1, s.SubbyAmountColumn(1), "900");
+  s.SetCell(2, s.SubbyAmountColumn(1), "2800");
+  // A drag across one cell selects that cell, as a user selects with the mouse.
+  auto dragOver = [&](int row, int column) {
+    w->GoToCell(row, column);
+    am::PumpPending();
+    const int v = w->VisibleIndexOfColumn(column);
+    ASSERT_GT(v, 0);
+    const int y = w->textTop + (row - s.TopRow) * w->lineHeight + w->lineHeight / 2;
+    const int x0 = static_cast<int>((w->CellLeft(v) + 1) * w->charWidth);
+    const int x1 = static_cast<int>((w->CellLeft(v) + 4) * w->charWidth);
+    am::AdvanceClock(2000);
+    am::Drag(plat::ClientToScreen(w->hwnd, {x0, y}), plat::ClientToScreen(w->hwnd, {x1, y}));
+    am::PumpPending();
+  };
+  struct CASE {
+    const char* what;
+    int row, column;
+  };
+  for (const CASE& c : {CASE{"rate", 1, s.SubbyRateColumn(1)}, CASE{"tag", 2, s.SubbyTagColumn(1)}}) {
+    dragOver(c.row, c.column);
+    ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301));
+    am::PumpPending();
+    EXPECT_EQ(s.PeekCell(c.row, s.SubbyTagColumn(1)), "#") << c.what;
+  }
+  EXPECT_DOUBLE_EQ(s.CellValue(2, s.AcceptedCostColumn()), 2800);
+  // Another column is refused, and the user is told why.
+  dragOver(1, s.UNIT);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.UNIT), "m2");
+  EXPECT_NE(std::string(MainWindow->StatusText(1)).find("Select a subcontractor"), std::string::npos);
+}
+
 TEST_F(VettingWindow, EraseClosesTheOpenSheetsAndTransferRecordsItself) {
   Start();
   ChooseSheet(0);
