@@ -15,6 +15,7 @@
 #include "base/recfile.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
+#include "platform/control.h"
 #include "platform/files.h"
 #include "platform/vkeys.h"
 #include "platform/window.h"
@@ -454,15 +455,23 @@ TEST_F(VettingWindow, ChoosingTheAcceptedSubcontractorAcceptsItsWholeColumn) {
   s.SetCell(2, s.SubbyAmountColumn(2), "3100");
   s.SetCell(2, s.SubbyTagColumn(1), "#");  // subby 1 accepted on line 2 already
 
+  {
+    SCLIST list(project);
+    ASSERT_TRUE(list.SetSubbyName("RF", 1, "Weatherseal & Co"));
+  }
+
   // Cancel, and Accept without a row chosen, change nothing.
-  std::string share;
+  std::string share, name;
   am::OnWindowOpen("SelectAcceptedSubcontractor", [&](plat::Hwnd d) {
     share = am::GetControl(d, 7 * 1 + 8).text;  // subby 2's share of the estimate
+    name = am::GetControl(d, 3).text;
     am::ClickControl(d, 2);
   });
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
   am::PumpPending();
   EXPECT_EQ(share, "97.50") << "3,900 of an estimate of 4,000";
+  EXPECT_EQ(name, "Weatherseal && Co");
+  EXPECT_EQ(plat::MnemonicOf(name), 0) << "the name's & is no access key";
   am::OnWindowOpen("SelectAcceptedSubcontractor", [](plat::Hwnd d) { am::ClickControl(d, 1); });
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
   am::PumpPending();
