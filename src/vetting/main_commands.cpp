@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "base/paths.h"
 #include "base/recfile.h"
@@ -140,25 +141,32 @@ int EditSubcontractorDetails(PROJECT* p) {
 
 void AcceptTaggedQuotes(PROJECT* p) {
   if (!p) return;
-  SCLIST list(p);
-  CloseProjectSheets(p);
-  WAITSTATE wait;
-  Services().StatusLine(1, "Accepting Tagged Items");
-  if (!list.ParmsFailed && list.DataFileExists() && list.Open(RF_READ)) {
-    for (int r = 1; r <= list.Rows; ++r) {
-      const std::string code = list.PeekCell(r, 1);
-      if (code.empty()) continue;
-      Services().StatusLine(4, list.PeekCell(r, 2).c_str());
-      VETSHEET sheet(p, code);
-      if (!sheet.ParmsFailed && sheet.DataFileExists() && sheet.Open(RF_UPDATE)) {
-        sheet.ReadOnly = 0;  // derived columns, written into a locked project too
-        sheet.RecalculateAccepted();
-        sheet.Close();
+  int done = 0;
+  {
+    SCLIST list(p);
+    CloseProjectSheets(p);
+    WAITSTATE wait;
+    Services().StatusLine(1, "Accepting Tagged Items");
+    if (!list.ParmsFailed && list.DataFileExists() && list.Open(RF_READ)) {
+      for (int r = 1; r <= list.Rows; ++r) {
+        const std::string code = list.PeekCell(r, 1);
+        if (code.empty()) continue;
+        Services().StatusLine(4, list.PeekCell(r, 2).c_str());
+        VETSHEET sheet(p, code);
+        if (!sheet.ParmsFailed && sheet.DataFileExists() && sheet.Open(RF_UPDATE)) {
+          sheet.ReadOnly = 0;  // derived columns, written into a locked project too
+          sheet.RecalculateAccepted();
+          sheet.Close();
+          ++done;
+        }
       }
+      list.Close();
     }
-    list.Close();
+    Services().StatusLine(4, "");
   }
-  Services().StatusLine(1, "Ready");
+  // The command changes nothing visible on its own: the user is told it ran,
+  // after the wait state's end has put "Ready" up.
+  Services().StatusLine(1, "Tagged Items Accepted (" + std::to_string(done) + (done == 1 ? " sheet)" : " sheets)"));
 }
 
 int EraseAllVettingSheets(PROJECT* p) {

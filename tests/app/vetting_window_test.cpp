@@ -310,6 +310,26 @@ TEST_F(VettingWindow, MouseSelectedRateOrTagCellsAreTaggedAndOtherCellsRefusedAl
   EXPECT_NE(std::string(MainWindow->StatusText(1)).find("Select a subcontractor"), std::string::npos);
 }
 
+TEST_F(VettingWindow, AcceptingTaggedQuotesSaysItIsDone) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  s.SetCell(1, s.SubbyAmountColumn(1), "900");
+  s.SetCell(1, s.SubbyTagColumn(1), "#");
+  MainWindow->ShowStatus("", 1);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16615));
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 900);
+  EXPECT_EQ(std::string(MainWindow->StatusText(1)), "Tagged Items Accepted");
+  // The main menu's command over every sheet: EL, RF and GR have one.
+  MainWindow->ShowStatus("", 1);
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15402));
+  am::PumpPending();
+  EXPECT_EQ(std::string(MainWindow->StatusText(1)), "Tagged Items Accepted (3 sheets)");
+}
+
 TEST_F(VettingWindow, EraseClosesTheOpenSheetsAndTransferRecordsItself) {
   Start();
   ChooseSheet(0);
