@@ -79,6 +79,8 @@ void SelectVettingSheet(PROJECT* p) {
     InitWindowDef(&def);
     def.menuName = "SelectMenu";
     std::snprintf(def.title, sizeof def.title, "Select Vetting Sheet to Edit");
+    // The list opens on its last row, often the blank one below the packages.
+    list.GotoRow(1);
     {
       // Modal: ends with a row chosen or the picker closed, on its current
       // row either way.
@@ -92,8 +94,12 @@ void SelectVettingSheet(PROJECT* p) {
     list.Close();
   }
   // A row without a code has no sheet to open (it would make a file named
-  // after the job alone).
-  if (!code.empty()) OpenVettingSheet(p, code, name);
+  // after the job alone); the user is told rather than left guessing.
+  if (code.empty()) {
+    Services().StatusLine(1, "No package on the chosen row: no vetting sheet opened");
+    return;
+  }
+  OpenVettingSheet(p, code, name);
 }
 
 int OpenVettingSheet(PROJECT* p, const std::string& code, const std::string& name) {

@@ -330,6 +330,36 @@ TEST_F(VettingWindow, AcceptingTaggedQuotesSaysItIsDone) {
   EXPECT_EQ(std::string(MainWindow->StatusText(1)), "Tagged Items Accepted (3 sheets)");
 }
 
+TEST_F(VettingWindow, SheetChooserStartsOnTheFirstPackageAndSaysWhenARowIsEmpty) {
+  Start();
+  WriteList({{"EL", "Electrical"}, {"PT", "Painting"}, {"RF", "Roofing"}, {"", ""}});
+  auto pick = [&](std::vector<unsigned> keys) {
+    bool picked = false;
+    am::SetIdleHook([&]() {
+      if (picked) return true;
+      for (const auto& e : WindowTable)
+        if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+          picked = true;
+          for (unsigned k : keys) am::PressKey(k);
+        }
+      return true;
+    });
+    ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+    am::PumpPending();
+    am::SetIdleHook(nullptr);
+  };
+  // Enter at once opens the first package.
+  pick({plat::kVkReturn});
+  EXPECT_NE(Window("EL"), nullptr);
+  ASSERT_TRUE(am::ChooseMenuItem(Window("EL")->hwnd, 15202));
+  am::PumpPending();
+  // The blank row below the packages opens nothing, and says so.
+  MainWindow->ShowStatus("", 1);
+  pick({plat::kVkEnd, plat::kVkDown, plat::kVkDown, plat::kVkDown, plat::kVkReturn});
+  EXPECT_EQ(OpenCount(), 0);
+  EXPECT_NE(std::string(MainWindow->StatusText(1)).find("No package"), std::string::npos);
+}
+
 TEST_F(VettingWindow, EraseClosesTheOpenSheetsAndTransferRecordsItself) {
   Start();
   ChooseSheet(0);
