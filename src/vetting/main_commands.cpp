@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "base/paths.h"
 #include "base/recfile.h"
@@ -78,6 +79,8 @@ void SelectVettingSheet(PROJECT* p) {
     InitWindowDef(&def);
     def.menuName = "SelectMenu";
     std::snprintf(def.title, sizeof def.title, "Select Vetting Sheet to Edit");
+    // The list opens on its last row, often the blank one below the packages.
+    list.GotoRow(1);
     {
       // Modal: ends with a row chosen or the picker closed, on its current
       // row either way.
@@ -91,8 +94,12 @@ void SelectVettingSheet(PROJECT* p) {
     list.Close();
   }
   // A row without a code has no sheet to open (it would make a file named
-  // after the job alone).
-  if (!code.empty()) OpenVettingSheet(p, code, name);
+  // after the job alone); the user is told rather than left guessing.
+  if (code.empty()) {
+    Services().StatusLine(1, "No package on the chosen row: no vetting sheet opened");
+    return;
+  }
+  OpenVettingSheet(p, code, name);
 }
 
 int OpenVettingSheet(PROJECT* p, const std::string& code, const std::string& name) {
@@ -140,25 +147,32 @@ int EditSubcontractorDetails(PROJECT* p) {
 
 void AcceptTaggedQuotes(PROJECT* p) {
   if (!p) return;
-  SCLIST list(p);
-  CloseProjectSheets(p);
-  WAITSTATE wait;
-  Services().StatusLine(1, "Accepting Tagged Items");
-  if (!list.ParmsFailed && list.DataFileExists() && list.Open(RF_READ)) {
-    for (int r = 1; r <= list.Rows; ++r) {
-      const std::string code = list.PeekCell(r, 1);
-      if (code.empty()) continue;
-      Services().StatusLine(4, list.PeekCell(r, 2).c_str());
-      VETSHEET sheet(p, code);
-      if (!sheet.ParmsFailed && sheet.DataFileExists() && sheet.Open(RF_UPDATE)) {
-        sheet.ReadOnly = 0;  // derived columns, written into a locked project too
-        sheet.RecalculateAccepted();
-        sheet.Close();
+  int done = 0;
+  {
+    SCLIST list(p);
+    CloseProjectSheets(p);
+    WAITSTATE wait;
+    Services().StatusLine(1, "Accepting Tagged Items");
+    if (!list.ParmsFailed && list.DataFileExists() && list.Open(RF_READ)) {
+      for (int r = 1; r <= list.Rows; ++r) {
+        const std::string code = list.PeekCell(r, 1);
+        if (code.empty()) continue;
+        Services().StatusLine(4, list.PeekCell(r, 2).c_str());
+        VETSHEET sheet(p, code);
+        if (!sheet.ParmsFailed && sheet.DataFileExists() && sheet.Open(RF_UPDATE)) {
+          sheet.ReadOnly = 0;  // derived columns, written into a locked project too
+          sheet.RecalculateAccepted();
+          sheet.Close();
+          ++done;
+        }
       }
+      list.Close();
     }
-    list.Close();
+    Services().StatusLine(4, "");
   }
-  Services().StatusLine(1, "Ready");
+  // The command changes nothing visible on its own: the user is told it ran,
+  // after the wait state's end has put "Ready" up.
+  Services().StatusLine(1, "Tagged Items Accepted (" + std::to_string(done) + (done == 1 ? " sheet)" : " sheets)"));
 }
 
 int EraseAllVettingSheets(PROJECT* p) {

@@ -10,9 +10,19 @@
 
 namespace vetting {
 
+std::string ControlText(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
 ACCEPTEDROW AcceptedRowTexts(const SUBBYDETAILS& d, double vetted, double estimated) {
   ACCEPTEDROW r;
-  r.name = d.Name;
+  r.name = ControlText(d.Name);
   r.quote = FormatNumber(d.Quotation);
   r.discount = FormatNumber(d.Discount);
   r.adjusted = FormatNumber(d.Discounted);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "ui/dlg.h"
 #include "vetting/vetting_model.h"
@@ -19,6 +20,9 @@ namespace vetting {
 struct ACCEPTEDROW {
   std::string name, quote, discount, adjusted, vetted, share;
 };
+// A name as a control's text: "&" doubled so that it shows as itself, not
+// as an access-key mark.
+std::string ControlText(std::string_view name);
 ACCEPTEDROW AcceptedRowTexts(const SUBBYDETAILS& details, double vettedTotal, double estimatedTotal);
 // The subcontractor a radio button chooses: (id - 2) / 7 for the row radios
 // 9, 16, ..., 72; 0 for any other control.

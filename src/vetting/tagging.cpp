@@ -13,6 +13,7 @@
 #include "project/project.h"
 #include "vetting/select_accepted_dialog.h"
 #include "vetting/vetting_sheets.h"
+#include "worksheet/ws_services.h"
 #include "wswindow/wswdw.h"
 
 namespace vetting {
@@ -187,7 +188,14 @@ int TagRange(VETSHEET& s, int& column, int& firstRow, int& lastRow) {
 int RunTag(VETSHEET& s, VETSHEET::TAGOP op, int quoted = 0) {
   int column = 0, r1 = 0, r2 = 0;
   if (!TagRange(s, column, r1, r2)) return 0;
-  return s.TagRows(op, quoted, column, r1, r2);
+  // A firm's rate, amount and tag cells all stand for its amounts: a user
+  // who selects the rate or the tag means that firm's lines.
+  const int subby = s.SubbyOfColumn(column);
+  if (subby == 0) {
+    Services().StatusLine(1, "Select a subcontractor's rate, amount or tag cells to tag them");
+    return 0;
+  }
+  return s.TagRows(op, quoted, s.SubbyAmountColumn(subby), r1, r2);
 }
 
 }  // namespace
@@ -273,9 +281,28 @@ void VETSHEET::ChooseAcceptedSubcontractor() {
   if (n < 1 || n > vetting::kMaxSubbies) return;
   const int amount = SubbyAmountColumn(n);
   if (amount == 0 || Rows < 1) return;
+  // Only the rows that hold an item are accepted: a blank line (the one a
+  // generated sheet ends with, or a gap) must not take the firm's mark.
+  auto isItem = [&](int r) {
+    for (int c : {BQREF, DESCRIPTION, QTY, COST})
+      if (c > 0 && !PeekCell(r, c).empty()) return true;
+    return false;
+  };
+  int last = Rows;
+  while (last >= 1 && !isItem(last)) --last;
+  if (last < 1) return;
   if (WSWDW* w = WindowOf(*this)) {
     w->StartSelection(amount, 1);
-    w->ExtendSelection(amount, Rows);
+    w->ExtendSelection(amount, last);
   }
-  TagRows(TAGOP::kAccepted, 0, amount, 1, Rows);
+  for (int first = 1; first <= last;) {
+    if (!isItem(first)) {
+      ++first;
+      continue;
+    }
+    int end = first;
+    while (end < last && isItem(end + 1)) ++end;
+    TagRows(TAGOP::kAccepted, 0, amount, first, end);
+    first = end + 1;
+  }
 }

@@ -201,6 +201,15 @@ int VETSHEET::SubbyOfAmountColumn(int column) {
   return 0;
 }
 
+int VETSHEET::SubbyOfColumn(int column) {
+  for (int n = 1; n <= vetting::kMaxSubbies; ++n) {
+    const int r = SubbyRateColumn(n);
+    if (r == 0 || r > Parms.Columns()) return 0;
+    if (column >= r && column <= r + 2) return n;
+  }
+  return 0;
+}
+
 int VETSHEET::AcceptedRateColumn() { return FindColumn(" RATE"); }
 int VETSHEET::AcceptedCostColumn() { return FindColumn(" COST"); }
 int VETSHEET::SubbyRateColumn(int n) {

@@ -68,6 +68,7 @@ class VETSHEET : public WS {
   int SubbyOfColumn(int column) const { return vetting::SubbyOfColumn(column, COST); }
   // The subcontractor (1..10) whose amount column this is, else 0.
   int SubbyOfAmountColumn(int column);
+  int SubbyOfColumn(int column);  // the firm whose rate, amount or tag column it is; 0 for none
 
   // Tagging and acceptance (tagging.cpp). The tag commands act on the
   // window's selection (the current cell without one), which must start in

@@ -20,6 +20,7 @@
 #include "vetting/vetting_sheets.h"
 #include "vetting/vswdw.h"
 #include "worksheet/clip_services.h"
+#include "worksheet/ws_services.h"
 
 VSACTION VsActionFor(int menu, int item) {
   using A = VSACTION;
@@ -285,7 +286,9 @@ void VSMENU::DoCommand(int menu, int item) {
       w.GoToCell(row, column);
       break;
     }
-    case A::kAcceptTagged: s.RecalculateAccepted(); break;
+    case A::kAcceptTagged:
+      Services().StatusLine(1, s.RecalculateAccepted() ? "Tagged Items Accepted" : "No accepted columns on this sheet");
+      break;
     case A::kChooseAccepted: s.ChooseAcceptedSubcontractor(); break;
     case A::kFilter: {
       char answer[80] = {};

@@ -210,3 +210,52 @@ TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
   p->UseVettedAmounts = 0;
   EXPECT_TRUE(found);
 }
+
+// The roofing sheet as a user meets it: generated, an amount typed for the
+// first firm's amount, then that firm chosen as the accepted subcontractor.
+TEST_F(VettingCycle, ChosenSubcontractorOnAGeneratedSheetTakesItsAmounts) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* w = RoofWindow();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int rows = s.Rows;
+  std::vector<std::string> below;
+  for (int r = 2; r <= rows; ++r) below.push_back(s.PeekCell(r, s.SubbyTagColumn(1)) + "|" + s.PeekCell(r, s.AcceptedCostColumn()));
+
+  ToColumn(w, s.SubbyAmountColumn(1));
+  am::TypeText("4340");
+  Keys(plat::kVkRight, 1);
+
+  am::OnWindowOpen("SelectAcceptedSubcontractor", [](plat::Hwnd d) {
+    am::ClickControl(d, 9);
+    am::ClickControl(d, 1);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), "#");
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 4340);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedRateColumn()), 31);
+  std::vector<std::string> after;
+  for (int r = 2; r <= rows; ++r) after.push_back(s.PeekCell(r, s.SubbyTagColumn(1)) + "|" + s.PeekCell(r, s.AcceptedCostColumn()));
+  EXPECT_EQ(after, below) << "rows without an item are left alone";
+  EXPECT_EQ(s.Rows, rows);
+}

@@ -15,6 +15,7 @@
 #include "base/recfile.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
+#include "platform/control.h"
 #include "platform/files.h"
 #include "platform/vkeys.h"
 #include "platform/window.h"
@@ -269,6 +270,96 @@ TEST_F(VettingWindow, TagButtonsAndMenuTagTheSelectedAmounts) {
   EXPECT_EQ(OpenCount(), 0);
 }
 
+TEST_F(VettingWindow, MouseSelectedRateOrTagCellsAreTaggedAndOtherCellsRefusedAloud) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  s.SetCell(1, s.SubbyAmountColumn(1), "900");
+  s.SetCell(2, s.SubbyAmountColumn(1), "2800");
+  // A drag across one cell selects that cell, as a user selects with the mouse.
+  auto dragOver = [&](int row, int column) {
+    w->GoToCell(row, column);
+    am::PumpPending();
+    const int v = w->VisibleIndexOfColumn(column);
+    ASSERT_GT(v, 0);
+    const int y = w->textTop + (row - s.TopRow) * w->lineHeight + w->lineHeight / 2;
+    const int x0 = static_cast<int>((w->CellLeft(v) + 1) * w->charWidth);
+    const int x1 = static_cast<int>((w->CellLeft(v) + 4) * w->charWidth);
+    am::AdvanceClock(2000);
+    am::Drag(plat::ClientToScreen(w->hwnd, {x0, y}), plat::ClientToScreen(w->hwnd, {x1, y}));
+    am::PumpPending();
+  };
+  struct CASE {
+    const char* what;
+    int row, column;
+  };
+  for (const CASE& c : {CASE{"rate", 1, s.SubbyRateColumn(1)}, CASE{"tag", 2, s.SubbyTagColumn(1)}}) {
+    dragOver(c.row, c.column);
+    ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301));
+    am::PumpPending();
+    EXPECT_EQ(s.PeekCell(c.row, s.SubbyTagColumn(1)), "#") << c.what;
+  }
+  EXPECT_DOUBLE_EQ(s.CellValue(2, s.AcceptedCostColumn()), 2800);
+  // Another column is refused, and the user is told why.
+  dragOver(1, s.UNIT);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.UNIT), "m2");
+  EXPECT_NE(std::string(MainWindow->StatusText(1)).find("Select a subcontractor"), std::string::npos);
+}
+
+TEST_F(VettingWindow, AcceptingTaggedQuotesSaysItIsDone) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  s.SetCell(1, s.SubbyAmountColumn(1), "900");
+  s.SetCell(1, s.SubbyTagColumn(1), "#");
+  MainWindow->ShowStatus("", 1);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16615));
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 900);
+  EXPECT_EQ(std::string(MainWindow->StatusText(1)), "Tagged Items Accepted");
+  // The main menu's command over every sheet: EL, RF and GR have one.
+  MainWindow->ShowStatus("", 1);
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15402));
+  am::PumpPending();
+  EXPECT_EQ(std::string(MainWindow->StatusText(1)), "Tagged Items Accepted (3 sheets)");
+}
+
+TEST_F(VettingWindow, SheetChooserStartsOnTheFirstPackageAndSaysWhenARowIsEmpty) {
+  Start();
+  WriteList({{"EL", "Electrical"}, {"PT", "Painting"}, {"RF", "Roofing"}, {"", ""}});
+  auto pick = [&](std::vector<unsigned> keys) {
+    bool picked = false;
+    am::SetIdleHook([&]() {
+      if (picked) return true;
+      for (const auto& e : WindowTable)
+        if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+          picked = true;
+          for (unsigned k : keys) am::PressKey(k);
+        }
+      return true;
+    });
+    ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+    am::PumpPending();
+    am::SetIdleHook(nullptr);
+  };
+  // Enter at once opens the first package.
+  pick({plat::kVkReturn});
+  EXPECT_NE(Window("EL"), nullptr);
+  ASSERT_TRUE(am::ChooseMenuItem(Window("EL")->hwnd, 15202));
+  am::PumpPending();
+  // The blank row below the packages opens nothing, and says so.
+  MainWindow->ShowStatus("", 1);
+  pick({plat::kVkEnd, plat::kVkDown, plat::kVkDown, plat::kVkDown, plat::kVkReturn});
+  EXPECT_EQ(OpenCount(), 0);
+  EXPECT_NE(std::string(MainWindow->StatusText(1)).find("No package"), std::string::npos);
+}
+
 TEST_F(VettingWindow, EraseClosesTheOpenSheetsAndTransferRecordsItself) {
   Start();
   ChooseSheet(0);
@@ -414,15 +505,23 @@ TEST_F(VettingWindow, ChoosingTheAcceptedSubcontractorAcceptsItsWholeColumn) {
   s.SetCell(2, s.SubbyAmountColumn(2), "3100");
   s.SetCell(2, s.SubbyTagColumn(1), "#");  // subby 1 accepted on line 2 already
 
+  {
+    SCLIST list(project);
+    ASSERT_TRUE(list.SetSubbyName("RF", 1, "Weatherseal & Co"));
+  }
+
   // Cancel, and Accept without a row chosen, change nothing.
-  std::string share;
+  std::string share, name;
   am::OnWindowOpen("SelectAcceptedSubcontractor", [&](plat::Hwnd d) {
     share = am::GetControl(d, 7 * 1 + 8).text;  // subby 2's share of the estimate
+    name = am::GetControl(d, 3).text;
     am::ClickControl(d, 2);
   });
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
   am::PumpPending();
   EXPECT_EQ(share, "97.50") << "3,900 of an estimate of 4,000";
+  EXPECT_EQ(name, "Weatherseal && Co");
+  EXPECT_EQ(plat::MnemonicOf(name), 0) << "the name's & is no access key";
   am::OnWindowOpen("SelectAcceptedSubcontractor", [](plat::Hwnd d) { am::ClickControl(d, 1); });
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
   am::PumpPending();

@@ -23,6 +23,17 @@ TEST(SelectAcceptedRows, RowTextsAndTheShareOfTheEstimate) {
   EXPECT_EQ(AcceptedRowTexts(d, 4750, 0).share, "");
 }
 
+TEST(SelectAcceptedRows, AmpersandsInNamesShowAsThemselves) {
+  struct Case {
+    const char* name;
+    const char* text;
+  } cases[] = {{"Weatherseal & Co", "Weatherseal && Co"}, {"A&B&&C", "A&&B&&&&C"}, {"&", "&&"}, {"Plain", "Plain"}};
+  for (const Case& c : cases) EXPECT_EQ(ControlText(c.name), c.text) << c.name;
+  SUBBYDETAILS d;
+  d.Name = "Weatherseal & Co";
+  EXPECT_EQ(AcceptedRowTexts(d, 0, 0).name, "Weatherseal && Co");
+}
+
 TEST(SelectAcceptedRows, OnlyTheRowRadiosChooseASubby) {
   struct Case {
     int id, subby;
