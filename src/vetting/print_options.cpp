@@ -115,8 +115,13 @@ std::string PRINTOPTIONS::NameOfRow(int row) const {
 void PRINTOPTIONS::ShowRange() {
   int was = handling;
   handling = 1;
-  SetItemText(kFromButton, NameOfRow(Project->VettingFirst).c_str());
-  SetItemText(kToButton, NameOfRow(Project->VettingLast).c_str());
+  // A button takes "&" as its access key: a name shows it doubled.
+  auto shown = [](std::string name) {
+    for (size_t at = 0; (at = name.find('&', at)) != std::string::npos; at += 2) name.insert(at, 1, '&');
+    return name;
+  };
+  SetItemText(kFromButton, shown(NameOfRow(Project->VettingFirst)).c_str());
+  SetItemText(kToButton, shown(NameOfRow(Project->VettingLast)).c_str());
   handling = was;
 }
 

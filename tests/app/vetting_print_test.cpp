@@ -68,7 +68,7 @@ class VettingPrint : public apptest::HeadlessProgramTest {
       ASSERT_TRUE(list.DeleteRow());
     }
     ASSERT_EQ(list.Rows, 1);
-    const char* rows[][2] = {{"EL", "Electrical"}, {"RF", "Roofing"}, {"PT", "Painting"}};
+    const char* rows[][2] = {{"EL", "Electrical"}, {"RF", "Roofing"}, {"PT", "Paint & Paper"}};
     for (int i = 0; i < 3; ++i) {
       if (i > 0 || list.Rows != 1) {
         list.ClearRecordBuffer();
@@ -145,7 +145,7 @@ TEST_F(VettingPrint, PreviewRunsThroughTheOptionsDialog) {
   EXPECT_NE(title.find("Print Options for 'DEMO'"), std::string::npos) << title;
   EXPECT_EQ(okText, "Preview");
   EXPECT_EQ(from, "Electrical");
-  EXPECT_EQ(to, "Painting");
+  EXPECT_EQ(to, "Paint && Paper");  // "&" shown as itself on a button
   EXPECT_EQ(rangeEnabledForList, 0);
   // The printer chosen in the print dialog, its paper, and all its pages.
   EXPECT_EQ(printerName, "Save as a PDF file");
