@@ -1,4 +1,5 @@
 // Closing a project and backing it up (folder copies and archives).
+#include "project/path_text.h"
 #include "project/project_backup.h"
 
 #include <cstdio>
@@ -35,40 +36,11 @@ namespace {
 BACKUPHOST gDefaultBackupHost;
 BACKUPHOST* gBackupHost = &gDefaultBackupHost;
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-// Program paths take either separator; compare them as one.
-std::string Comparable(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return Upper(path);
-}
-
-std::string WithSeparator(std::string folder) {
-  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '\\';
-  return folder;
-}
-
-std::string WithoutSeparator(std::string folder) {
-  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-  return folder;
-}
-
-// The last path component and what lies before it (with its separator).
-void SplitLast(const std::string& path, std::string& parent, std::string& name) {
-  const size_t cut = path.find_last_of("\\/");
-  if (cut == std::string::npos) {
-    parent.clear();
-    name = path;
-  } else {
-    parent = path.substr(0, cut + 1);
-    name = path.substr(cut + 1);
-  }
-}
+using pathtext::Comparable;
+using pathtext::SplitLast;
+using pathtext::Upper;
+using pathtext::WithoutSeparator;
+using pathtext::WithSeparator;
 
 // Whether path lies in folder, both taken as the files they name: relative
 // parts, "..", links and letter case do not hide it.

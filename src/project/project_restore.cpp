@@ -1,4 +1,5 @@
 // Restoring a project from a folder backup or an archive.
+#include "project/path_text.h"
 #include "project/project_restore.h"
 
 #include <cstdio>
@@ -34,38 +35,11 @@ constexpr int kMaxSection = 500;
 constexpr int kMaxBlockDepth = 32;
 constexpr int kReportedFailures = 10;
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-std::string Comparable(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return Upper(path);
-}
-
-std::string WithSeparator(std::string folder) {
-  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '\\';
-  return folder;
-}
-
-std::string WithoutSeparator(std::string folder) {
-  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-  return folder;
-}
-
-void SplitLast(const std::string& path, std::string& parent, std::string& name) {
-  const size_t cut = path.find_last_of("\\/");
-  if (cut == std::string::npos) {
-    parent.clear();
-    name = path;
-  } else {
-    parent = path.substr(0, cut + 1);
-    name = path.substr(cut + 1);
-  }
-}
+using pathtext::Comparable;
+using pathtext::SplitLast;
+using pathtext::Upper;
+using pathtext::WithoutSeparator;
+using pathtext::WithSeparator;
 
 }  // namespace
 

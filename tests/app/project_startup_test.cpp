@@ -9,6 +9,7 @@
 #include "app/sysfile.h"
 #include "app/system.h"
 #include "app_fixture.h"
+#include "sample_program.h"
 #include "app/passwords.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
@@ -40,20 +41,8 @@ class ProjectStartup : public apptest::HeadlessProgramTest {
  protected:
   void SetUp() override {
     HeadlessProgramTest::SetUp();
-    UseProjectServices(nullptr);
-    mkdir("data", 0755);
-    WriteBytes("WINDOWS.QMX", apptest::kConfiguredSystemFile);
-    PRINTERDEFAULTS p;
-    VIDEODEFAULTS v;
-    SYSFILE("Windows.def", &p, &v, 0);
-    WriteBytes("Tolvane.Preferences", apptest::kConfiguredPreferences);
-    {
-      char cwd[600];
-      ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-      fixture::FIXTUREBUILDER builder(std::string(cwd) + "/data/", std::string(cwd) + "/");
-      ASSERT_TRUE(builder.WriteDemonstration());
-    }
-    SetFormulaServices(nullptr);
+    apptest::WriteSampleProgramFolder();
+    if (HasFatalFailure()) return;
   }
   void TearDown() override {
     if (TheSystem) EndModule();

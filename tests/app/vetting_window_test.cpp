@@ -12,6 +12,7 @@
 #include "app/sysfile.h"
 #include "app/system.h"
 #include "app_fixture.h"
+#include "sample_program.h"
 #include "base/recfile.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
@@ -39,18 +40,8 @@ class VettingWindow : public apptest::HeadlessProgramTest {
  protected:
   void SetUp() override {
     HeadlessProgramTest::SetUp();
-    UseProjectServices(nullptr);
-    mkdir("data", 0755);
-    WriteBytes("WINDOWS.QMX", apptest::kConfiguredSystemFile);
-    PRINTERDEFAULTS p;
-    VIDEODEFAULTS v;
-    SYSFILE("Windows.def", &p, &v, 0);
-    WriteBytes("Tolvane.Preferences", apptest::kConfiguredPreferences);
-    char cwd[600];
-    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-    fixture::FIXTUREBUILDER builder(std::string(cwd) + "/data/", std::string(cwd) + "/");
-    ASSERT_TRUE(builder.WriteDemonstration());
-    SetFormulaServices(nullptr);
+    apptest::WriteSampleProgramFolder();
+    if (HasFatalFailure()) return;
     // Every information box is acknowledged, and remembered.
     am::OnWindowOpen(
         "InformationModal",
