@@ -2,6 +2,7 @@
 // and the estimated-against-accepted and quotations column reports.
 #include "vetting/vetting_reports.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -357,11 +358,17 @@ void RightJustifyAmounts(COLUMNREPORT& report, int from, int to, int decimals) {
 void PrintEstimatedAcceptedSummary(PROJECT& project) {
   COLUMNREPORT report(project, PrinterDefaults().generalFont);
   const char* title = "SUMMARY OF ESTIMATED/ACCEPTED SUBCONTRACTS";
-  if (!report.Begin(title, 5, "SC,SUBCONTRACT NAME,ESTIMATED AMT,ACCEPTED AMT,DIFFERENCE", "4,45,14,14,14",
+  std::vector<vetreports::PACKAGE> packages = PackagesInRange(project);
+  // The code column is four characters wide, or as wide as the longest code
+  // of the range: a longer code would print over the name.
+  size_t codeWidth = 4;
+  for (const auto& p : packages) codeWidth = std::max(codeWidth, p.Code.size() + 1);
+  codeWidth = std::min<size_t>(codeWidth, SCLIST::kCodeSize);
+  const std::string widths = std::to_string(codeWidth) + ",45,14,14,14";
+  if (!report.Begin(title, 5, "SC,SUBCONTRACT NAME,ESTIMATED AMT,ACCEPTED AMT,DIFFERENCE", widths.c_str(),
                     project.VettingFirst, project.VettingLast))
     return;
   RightJustifyAmounts(report, 3, 5, project.Decimals[0]);
-  std::vector<vetreports::PACKAGE> packages = PackagesInRange(project);
   if (PAGEPART* header = report.Page()->header) {
     SCLIST list(&project);
     char line[200];
