@@ -99,7 +99,10 @@ Lresult PrintProc(PrintState& st, Hwnd h, uint32_t msg, Wparam w, Lparam) {
     SetDlgItemText(h, kIdCopies, std::to_string(st.s.copies < 1 ? 1 : st.s.copies));
     st.updating = false;
     CheckRadioButton(h, kIdAll, kIdPages, st.s.pageRange ? kIdPages : kIdAll);
-    return 1;
+    // The first control is "Setup...": focused, Enter would run the set-up
+    // rather than print. OK takes the focus, so Enter prints.
+    SetFocus(GetDlgItem(h, kIdOk));
+    return 0;
   }
   if (msg != kWmCommand) return 0;
   unsigned id = LoWord(w), code = HiWord(w);

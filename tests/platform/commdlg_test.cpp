@@ -282,6 +282,21 @@ TEST_F(ToolkitCommonDialogs, PrintTakesARangeAndCopiesAndRefusesBadOnes) {
   ASSERT_TRUE(PrintDialog(0, &s));
   EXPECT_FALSE(s.pageRange);
   EXPECT_EQ(s.fromPage, 2);
+  // OK has the focus, so Enter prints rather than opening the set-up.
+  bool setupOpened = false;
+  int watcher = am::OnWindowOpen("PrintSetupDialog", [&](Hwnd h) {
+    setupOpened = true;
+    am::PressControl(h, 2);
+  });
+  bool okFocused = false;
+  am::OnWindowOpen("PrintDialog", [&](Hwnd h) {
+    okFocused = GetFocus() == GetDlgItem(h, 1);
+    am::PressKey(kVkReturn);
+  });
+  EXPECT_TRUE(PrintDialog(0, &s));
+  am::RemoveWatcher(watcher);
+  EXPECT_TRUE(okFocused);
+  EXPECT_FALSE(setupOpened);
 }
 
 // Callers give no owner as a rule; the program's other windows still take
