@@ -123,7 +123,8 @@ class PROJECT : public WSPROJECT,
   // ---- settings files ----
   void ReadParmsFiles();
   // Reads DEFAULTS (writing it from the defaults when it is missing), then
-  // the currencies and the variables. 1 when DEFAULTS was read or written.
+  // the currencies and the variables. 1 when DEFAULTS was read or written;
+  // -1 when it is there but cannot be read (it is left as it is).
   int ReadDefaults();
   // 1 written; 0 failed (reported by the caller), the old file kept.
   int WriteDefaults();

@@ -41,6 +41,10 @@ int PROJECT::ReadDefaults() {
     if (Defaults.CompositePasses == 0) Defaults.CompositePasses = 3;
     if (!Defaults.SectionWord[0]) std::snprintf(Defaults.SectionWord, sizeof Defaults.SectionWord, "%s", "SECTION");
     GrossFloorAreaValue = ReadArea();
+  } else if (plat::Exists(path)) {
+    // There but not readable now: never replaced by a new project's
+    // defaults (its title, password and percentages would be lost).
+    return -1;
   } else if (!Locked) {
     ok = projectfiles::WriteDefaults(path, Defaults);
   }
@@ -111,7 +115,13 @@ int PROJECT::LoadFiles(int askForLibrary) {
   if (!plat::Exists(backup)) plat::CreateFolder(backup);
   Locked = FlagFileExists("ProjectLocked");
   ReadParmsFiles();
-  ReadDefaults();
+  if (ReadDefaults() < 0) {
+    Services().ShowError("Cannot read '" + MakeProjectFilePath(projectfiles::kDefaultsName) +
+                         "',The project is not opened");
+    CloseFiles();
+    LoadFailure = 3;
+    return 0;
+  }
   SubCategories = std::make_unique<SUBCATEGORIES>(MakeProjectFilePath(projectfiles::kSubcategoriesName),
                                                   Defaults.CategoryCodes, Defaults.Percentages);
   NewResources.clear();

@@ -442,3 +442,32 @@ TEST_F(ProjectObjectTest, VettedAmountsReplaceTheCostColumnInTotals) {
 }
 
 }  // namespace
+
+namespace {
+
+bool FailDefaultsOpen(plat::FileOp op, std::string_view path) {
+  return op == plat::FileOp::kOpen && path.size() >= 8 && path.substr(path.size() - 8) == "DEFAULTS";
+}
+
+TEST_F(ProjectObjectTest, DefaultsThatCannotBeReadAreKeptAndTheProjectIsNotOpened) {
+  // A transient failure to open an existing DEFAULTS must not put a new
+  // project's defaults (title, password, percentages) in its place.
+  const std::string before = ReadBytes(Folder() + "DEMO.DEFAULTS");
+  ASSERT_FALSE(before.empty());
+  plat::SetFileFaultHook(&FailDefaultsOpen);
+  PROJECT* p = Load();
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(ReadBytes(Folder() + "DEMO.DEFAULTS"), before);
+  bool said = false;
+  for (const auto& c : services.Calls) said |= c.text.find("Cannot read") != std::string::npos;
+  EXPECT_TRUE(said);
+  // Readable again, it opens with its own title.
+  p = Load();
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(p->Defaults.Title, "Demonstration Office Building");
+  p->CloseFiles();
+  delete p;
+}
+
+}  // namespace
