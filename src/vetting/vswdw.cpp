@@ -122,31 +122,9 @@ void VSWDW::Attach(WINDOWDEF* def, VETSHEET* s) {
   def->vScroll = kScrollBar;
   def->hScroll = kScrollBar;
   reservedLines = 1;
-  const VIDEODEFAULTS& video = VideoDefaults();
-  OwnColours = s && s->Def.Colours ? *s->Def.Colours : video.colours[1];
-  OwnFont = s && s->Def.Font ? plat::DecodeFontRecord(static_cast<const uint8_t*>(s->Def.Font)) : video.fonts[1];
-  colours = &OwnColours;
-  font = &OwnFont;
-  Draw = ResolveDrawColours(OwnColours);
-
-  BusyFlag = 0;
-  ResourceSearchText[0] = 0;
-  FormulaBoxX = 0;
-
+  TakeSheetLook(s, 1);
   VsMenu = std::make_unique<VSMENU>(name, this);
   menuObject = VsMenu.get();
-
-  if (s) {
-    // A window stepped from takes its column layout along.
-    const PARMS* inherited = WindowProject().TakeInheritedLayout(Project);
-    if (inherited) {
-      SavedParms = *inherited;
-      s->Parms = *inherited;
-    } else {
-      SavedParms = s->Parms;
-    }
-    BuildColumnLayout(s->Parms, ViewHidden, Layout);
-  }
 
   WDW::Create(def);
   reservedLines = 1;

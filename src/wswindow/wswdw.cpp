@@ -79,19 +79,7 @@ int WSWDW::ColumnHidden(int column) const {
   return column < static_cast<int>(ViewHidden.size()) && ViewHidden[column];
 }
 
-void WSWDW::AttachWorksheet(WINDOWDEF* def, WS* ws) {
-  Sheet = ws;
-  sheet = ws;
-  Project = ws ? ws->Project : nullptr;
-
-  static const char kDefaultMenu[] = "WorksheetMenu";
-  const char* name = ws && ws->Def.Menu[0] ? ws->Def.Menu : kDefaultMenu;
-  def->menuName = name;
-  def->kind = 8;
-  def->vScroll = kScrollBar;
-  def->hScroll = kScrollBar;
-  reservedLines = 1;
-  int slot = ws ? DisplaySlotOf(*ws) : 0;
+void WSWDW::TakeSheetLook(WS* ws, int slot) {
   const VIDEODEFAULTS& video = VideoDefaults();
   OwnColours = ws && ws->Def.Colours ? *ws->Def.Colours : video.colours[slot];
   OwnFont = ws && ws->Def.Font ? plat::DecodeFontRecord(static_cast<const uint8_t*>(ws->Def.Font))
@@ -104,10 +92,8 @@ void WSWDW::AttachWorksheet(WINDOWDEF* def, WS* ws) {
   ResourceSearchText[0] = 0;
   FormulaBoxX = 0;
 
-  Menu = std::make_unique<WSMENU>(name, this);
-  menuObject = Menu.get();
-
   if (ws) {
+    // A window stepped from takes its column layout along.
     const PARMS* inherited = WindowProject().TakeInheritedLayout(Project);
     if (inherited) {
       SavedParms = *inherited;
@@ -117,6 +103,23 @@ void WSWDW::AttachWorksheet(WINDOWDEF* def, WS* ws) {
     }
     BuildColumnLayout(ws->Parms, ViewHidden, Layout);
   }
+}
+
+void WSWDW::AttachWorksheet(WINDOWDEF* def, WS* ws) {
+  Sheet = ws;
+  sheet = ws;
+  Project = ws ? ws->Project : nullptr;
+
+  static const char kDefaultMenu[] = "WorksheetMenu";
+  const char* name = ws && ws->Def.Menu[0] ? ws->Def.Menu : kDefaultMenu;
+  def->menuName = name;
+  def->kind = 8;
+  def->vScroll = kScrollBar;
+  def->hScroll = kScrollBar;
+  reservedLines = 1;
+  TakeSheetLook(ws, ws ? DisplaySlotOf(*ws) : 0);
+  Menu = std::make_unique<WSMENU>(name, this);
+  menuObject = Menu.get();
 
   WDW::Create(def);
   reservedLines = 1;

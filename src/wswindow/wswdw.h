@@ -398,6 +398,9 @@ class WSWDW : public WDW, public WSWINDOW {
   COLOURPAIR OwnColours;
   plat::FontRecord OwnFont;
   WSCOLOURS Draw;
+  // The sheet's colours and font (else the display defaults' of slot) and
+  // its column layout, for a window being attached to it.
+  void TakeSheetLook(WS* ws, int slot);
   int ListFirst = 1, ListLast = 0;  // the parent's rows in a bill-item workup's item list
   int MatchColumn = 0, MatchOffset = 0;  // the last search hit in this window
   int Painting = 0;  // inside PaintBody: cursor moves draw nothing of their own
