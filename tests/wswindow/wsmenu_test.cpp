@@ -3,6 +3,7 @@
 // where the model allows them; the buttons by their codes.
 #include "platform/automation_dialogs.h"
 #include "platform/menu.h"
+#include "platform/menu_bar.h"
 #include "ui/project_services.h"
 #include "worksheet/formula_services.h"
 #include "ui/system_settings.h"
@@ -99,6 +100,31 @@ TEST_F(WsMenuTest, ProjectLockingItemsShowTheSwitchOnlyWhileNoProjectIsOpen) {
   DefaultWindowHost().LockingEnabled = 1;
   // The items before them keep their own rules.
   EXPECT_FALSE(item(1)->grayed);
+}
+
+TEST_F(WsMenuTest, EscClosesTheOpenMenuAndLeavesTheWindowOpen) {
+  WSWDW* w = Open(5);
+  ASSERT_NE(w, nullptr);
+  plat::Rect bar = plat::MenuBarRect(w->hwnd);
+  ASSERT_FALSE(bar.Empty());
+  bool closedMenu = false;
+  am::SetIdleHook([&]() {
+    if (!plat::MenuTracking()) return false;
+    closedMenu = true;
+    am::PressKey(plat::kVkEscape);
+    return true;
+  });
+  am::Click({bar.left + 40, bar.top + bar.Height() / 2});
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  am::PumpPending();
+  EXPECT_TRUE(closedMenu);
+  EXPECT_FALSE(plat::MenuTracking());
+  EXPECT_TRUE(WindowAlive(w));
+  EXPECT_TRUE(plat::IsWindow(w->hwnd));
+  // Esc in the window itself still closes it.
+  Key(plat::kVkEscape);
+  EXPECT_FALSE(WindowAlive(w));
 }
 
 TEST_F(WsMenuTest, LockFollowsTheSheetAndLockedSheetsTakeNoLines) {
