@@ -230,6 +230,14 @@ void MAINWINDOW::ShowStatusNumber(int number) {
   DrawTextBox(text, kBlack, r.left, r.top, r.right, r.bottom, 2, 1);
 }
 
+void MAINWINDOW::ClearStatusNumber() {
+  statusNumber = 0;
+  if (!hwnd) return;
+  KeepTarget keep;
+  plat::Rect r = NumberRect();
+  DrawTextBox("", kBlack, r.left, r.top, r.right, r.bottom, 2, 1);
+}
+
 void MAINWINDOW::UpdateTabsAndMode(int mode) {
   ShowInsertMode(mode);
   DrawWindowTabs();

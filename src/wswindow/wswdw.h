@@ -322,6 +322,9 @@ class WSWDW : public WDW, public WSWINDOW {
   void ToggleFreezeColumns();
   void ShowColumnFormula();
   void UpdateStatusStrip() override;
+  // The window whose row the strip's number box shows; its end empties
+  // the box (another window shows its own when it is activated).
+  static WSWDW* StripOwner;
   void SelectRowAndSectionTotals(int select);
 
   // ---- menus (wsmenu.cpp) and the button bar (button_bar.cpp) ----

@@ -532,6 +532,22 @@ TEST_F(WsWdwTest, TheStripShowsTheRowAndTheEditMode) {
   Key(plat::kVkDown);
   EXPECT_EQ(main->statusNumber, 3);
   EXPECT_EQ(main->insertMode, 1);
+  Key(plat::kVkDown);
+  Key(plat::kVkDown);
+  Key(plat::kVkDown);
+  auto numberBox = [&] {
+    const plat::Rect r = main->NumberRect();
+    std::string shown;
+    for (const auto& t : am::DrawnTexts(main->hwnd))
+      if (t.x >= r.left && t.x < r.right && t.y >= r.top && t.y < r.bottom) shown += t.text;
+    return shown;
+  };
+  ASSERT_EQ(numberBox(), "6");
+  // With the window gone the box shows no row, not the closed sheet's.
+  Key(plat::kVkEscape);
+  ASSERT_FALSE(WindowAlive(w));
+  EXPECT_EQ(main->statusNumber, 0);
+  EXPECT_EQ(numberBox(), "");
 }
 
 }  // namespace
