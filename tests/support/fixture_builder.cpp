@@ -548,6 +548,9 @@ int FIXTUREBUILDER::WriteSubcontracts(FIXTUREPROJECT& project, const std::vector
         c += 3;
       }
     }
+    // Left on its first row, as a list nobody has looked at yet: the
+    // program opens a sheet where it was last left.
+    list.GotoRow(1);
     list.WriteHeader();
     list.Close();
   }
@@ -563,6 +566,7 @@ int FIXTUREBUILDER::WriteSubcontracts(FIXTUREPROJECT& project, const std::vector
       details.SetCell(r, 2, s.Address.c_str());
       details.SetCell(r, 4, s.Phone.c_str());
     }
+  details.GotoRow(1);
   details.WriteHeader();
   details.Close();
   return ok;
