@@ -40,6 +40,12 @@ class CELL {
   // Draws on dev; a numeric cell's text is rewritten in its printed form.
   void Draw(PRINTDEVICE& dev);
 
+  // Where a text too wide for its column may end: over the next columns
+  // while their cell of this line is empty.
+  int RunOnRight() const;
+  // Cuts the drawn copy of the text to the given width.
+  void FitToWidth(PRINTDEVICE& dev, char* shown, const FONTREC& font, int width);
+
   int left = 0, top = 0, right = 0, bottom = 0;
   int widthChars = 0;
   int numeric = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "print/page.h"
+#include "print/print_device.h"
 #include "print/printer.h"
 #include "print/printer_defaults.h"
 #include "print/printjob.h"
@@ -92,6 +94,7 @@ class COLUMNREPORT {
 
   int Begin(const char* title, int columns, const char* titles, const char* widths, int first, int last) {
     if (!job->StartDoc(0)) return 0;
+    FitFontToLine(widths);
     page = job->StartPage(nullptr);
     if (!page) {
       job->End();
@@ -123,6 +126,8 @@ class COLUMNREPORT {
     if (Services().AbortRequested()) stopped = 1;
     return stopped;
   }
+  // The report's type, made small enough for its columns when needed.
+  const FONTREC& Font() const { return *job->font; }
   PAGEPART* Head(int column) { return heads[static_cast<size_t>(column - 1)]; }
   PAGEPART* List(int column) { return lists[static_cast<size_t>(column - 1)]; }
   PRINTJOB& Job() { return *job; }
@@ -146,7 +151,37 @@ class COLUMNREPORT {
   }
 
  private:
+  // The layout divides the page's width among the characters of its widths;
+  // a report wider than the page holds at its font (the quotations summary's
+  // 209 characters on an upright page) would print every figure as
+  // overflow and every heading into the next. The type is then made smaller
+  // until a column of n characters holds n of them; a report that fits keeps
+  // its font.
+  void FitFontToLine(const char* widths) {
+    int sum = 0;
+    for (const char* p = widths; *p;) {
+      sum += std::atoi(p);
+      while (*p && *p != ',') ++p;
+      if (*p == ',') ++p;
+    }
+    PRINTDEVICE* dc = job->dc;
+    if (sum <= 0 || !dc || !job->font) return;
+    const double charWidth = static_cast<double>(job->printableWidth - job->leftMargin) / sum;
+    fitted = *job->font;
+    for (int guard = 0; guard < 64; ++guard) {
+      SelectFontRecord(*dc, fitted, 1.0);
+      const int ave = dc->Metrics().aveCharWidth;
+      const int height = std::abs(fitted.height);
+      if (ave + 1 <= charWidth || height <= 1) break;
+      const int smaller = std::clamp(static_cast<int>(height * charWidth / (ave + 1)), 1, height - 1);
+      fitted.height = fitted.height < 0 ? -smaller : smaller;
+    }
+    SelectFontRecord(*dc, *job->font, 1.0);
+    if (fitted.height != job->font->height) job->font = &fitted;
+  }
+
   PROJECT& project;
+  FONTREC fitted;
   std::unique_ptr<PRINTJOB> job;
   PAGE* page = nullptr;
   std::vector<PAGEPART*> heads, lists;
@@ -521,6 +556,8 @@ void PrintQuotationsSummary(PROJECT& project) {
         // A name, not a number: it must not be drawn as one.
         under->numeric = 0;
         under->SetFontSize(7);
+        // Never larger than the report's own type.
+        if (std::abs(under->font.height) > std::abs(report.Font().height)) under->font.height = report.Font().height;
         under->SetJustify(kJustifyLeft);
         PutText(*under, names.GetSubbyName(p.Code, subby));
       }

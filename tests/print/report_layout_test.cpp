@@ -192,6 +192,51 @@ TEST_F(ColumnReport, StyleBytesAndBothEdges) {
   EXPECT_TRUE(Has(*dev, "text 240 1250 i u u"));
 }
 
+// Columns 0 and 1 hold 14 characters of 40 units from x 240; column 1 ends
+// 31 characters after it.
+TEST_F(ColumnReport, TextWiderThanItsColumnIsNeverDrawnOverAnother) {
+  Lay("12,13,65", "A,B,C");
+  ASSERT_EQ(ok, 1);
+  const std::string wide = "ABCDEFGHIJKLMNOPQRST";
+  const std::string wider = wide + wide;
+  struct CASE {
+    std::string text, next, after;
+    std::string drawn;
+  } cases[] = {
+      {wide, "", "", wide},                       // runs on over an empty neighbour
+      {wide, "x", "", wide.substr(0, 14)},        // cut where the neighbour holds a text
+      {wider, "", "z", wider.substr(0, 31)},      // runs on only as far as the empty ones
+  };
+  int row = 1;
+  for (const CASE& c : cases) {
+    lists[0]->Cell(row).SetText(c.text.c_str());
+    lists[1]->Cell(row).SetText(c.next.c_str());
+    lists[2]->Cell(row).SetText(c.after.c_str());
+    ++row;
+  }
+  // A number cut short would read as another number.
+  CELL& number = lists[0]->Cell(row);
+  number.numeric = 1;
+  number.widthChars = 40;
+  number.SetText("12345678901");
+  lists[1]->Cell(row).SetText("y");
+  // A centred heading wider than its column.
+  heads[0]->Cell(2).SetText("A centred heading too wide");
+  heads[0]->Cell(2).SetJustify(kJustifyCentre);
+  job->EndPage();
+  row = 0;
+  for (const CASE& c : cases) {
+    EXPECT_TRUE(Has(*dev, "text 240 " + std::to_string(894 + 89 * row) + " " + c.drawn)) << c.drawn;
+    ++row;
+  }
+  EXPECT_TRUE(Has(*dev, "text 240 " + std::to_string(894 + 89 * row) + " OVF"));
+  bool heading = false;
+  for (const std::string& l : Lines(*dev, "text 240 ")) heading |= l.size() > 14 && l.substr(l.size() - 15) == " A centred head";
+  EXPECT_TRUE(heading);
+  // What fits is drawn where it always was.
+  EXPECT_TRUE(Has(*dev, "text 848 983 x"));
+}
+
 TEST_F(ColumnReport, HeaderAndFooterTexts) {
   Lay("12,13,65", "A,B,C", 1);
   ASSERT_EQ(ok, 1);

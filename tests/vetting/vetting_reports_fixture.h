@@ -184,6 +184,22 @@ class VettingReports : public projecttest::ProjectTest {
     project->VettingLast = 5;
     project->VettingRangePreset = 1;
   }
+  // The texts the printer was given, in drawing order, when a report was
+  // printed rather than previewed.
+  std::vector<std::string> DrawnTexts() {
+    std::vector<std::string> out;
+    auto* dev = dynamic_cast<RECORDINGDEVICE*>(PrinterSetupData().device.get());
+    if (!dev) return out;
+    for (const std::string& l : dev->log) {
+      if (l.rfind("text ", 0) != 0) continue;
+      // "text x y [b] [i] [u] text"
+      size_t at = l.find(' ', l.find(' ', 5) + 1) + 1;
+      for (const char* flag : {"b ", "i ", "u "})
+        if (l.compare(at, 2, flag) == 0) at += 2;
+      out.push_back(l.substr(at));
+    }
+    return out;
+  }
   const PAGESHOT& OnlyPage() {
     EXPECT_EQ(print.Pages.size(), 1u);
     static PAGESHOT none;

@@ -5,6 +5,7 @@
 // store cell by cell.
 #include "vetting/vetting_reports.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "vetting_reports_fixture.h"
@@ -180,6 +181,27 @@ TEST_F(VettingReports, QuotationsSummarySetsQuotesCheapestFirstWithNamesBelow) {
   const int last = Lines(p) - 1;
   EXPECT_EQ(p.At(4, last), "Quotations TOTALS");
   EXPECT_DOUBLE_EQ(std::stod(p.At(1, last)), 110520);
+}
+
+// The summary's 209 characters on an upright page: at the detailed font
+// its columns held four characters, so every figure printed as overflow and
+// the headings ran into each other.
+TEST_F(VettingReports, QuotationsSummaryPrintsEveryFigureOnAnUprightPage) {
+  WriteList({{"EL", "Electrical", "Sparks Ltd", "Volt & Co", "Amp", "Ohm"}});
+  WriteSheet("EL", {{"A1", "Cabling", "m", "1", "100000", "110000", {"0", "120000", "0", "95500"}}});
+  project->VettingFirst = project->VettingLast = 1;
+  project->PreviewChoice = 0;
+  PrintQuotationsSummary(*project);
+  const std::vector<std::string> drawn = DrawnTexts();
+  auto has = [&](const std::string& t) { return std::find(drawn.begin(), drawn.end(), t) != drawn.end(); };
+  for (const char* figure : {"110,000", "100,000", "10,000", "95,500", "120,000", "24,500"})
+    EXPECT_TRUE(has(figure)) << figure;
+  // The percentage, in its seven characters, beside the heading "10".
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "10"), 2);
+  for (const char* text : {"ACCEPTED", "VALUE IN", "ADJUSTMENT", "SUBCONTRACT NAME", "DIFF IN 2", "LOWEST", "ADJ'T",
+                           "BY %", "Electrical", "Ohm", "Volt & Co", "Quotations TOTALS"})
+    EXPECT_TRUE(has(text)) << text;
+  for (const std::string& t : drawn) EXPECT_EQ(t.find("OV"), std::string::npos) << t;
 }
 
 TEST_F(VettingReports, BillsPrintOnlyTheSixColumnsUnpricedAndChangeNoFile) {
