@@ -394,10 +394,11 @@ void PrintEstimatedAcceptedSummary(PROJECT& project) {
   COLUMNREPORT report(project, PrinterDefaults().generalFont);
   const char* title = "SUMMARY OF ESTIMATED/ACCEPTED SUBCONTRACTS";
   std::vector<vetreports::PACKAGE> packages = PackagesInRange(project);
-  // The code column is four characters wide, or as wide as the longest code
-  // of the range: a longer code would print over the name.
+  // The code column is four characters wide, or wide enough for the longest
+  // code of the range: codes are capitals, wider than the average character
+  // the widths count in, and a code too wide for its column is cut.
   size_t codeWidth = 4;
-  for (const auto& p : packages) codeWidth = std::max(codeWidth, p.Code.size() + 1);
+  for (const auto& p : packages) codeWidth = std::max(codeWidth, p.Code.size() + p.Code.size() / 4 + 2);
   codeWidth = std::min<size_t>(codeWidth, SCLIST::kCodeSize);
   const std::string widths = std::to_string(codeWidth) + ",45,14,14,14";
   if (!report.Begin(title, 5, "SC,SUBCONTRACT NAME,ESTIMATED AMT,ACCEPTED AMT,DIFFERENCE", widths.c_str(),
