@@ -140,9 +140,9 @@ void CELL::Draw(PRINTDEVICE& dev) {
   const int roomLeft = left + p.textInset;
   const int partLeft = p.rect.left + p.textInset, ownRight = p.rect.right - p.textInset;
   if (w > ownRight - roomLeft) {
-    // Wider than its place: it runs on over the next columns only where they
-    // are empty on this line, else moves left inside its own part, else is
-    // cut, so that no column is printed over another.
+    // Wider than its place: a heading runs on over the next columns only
+    // where they are empty on this line; otherwise the text moves left inside
+    // its own part, else is cut, so that no column is printed over another.
     const int runOn = RunOnRight();
     int at = x0;
     if (w > runOn - roomLeft) {
@@ -181,7 +181,9 @@ int CELL::RunOnRight() const {
   const PAGEPART& p = *part;
   int limit = p.rect.right - p.textInset;
   const PAGE* page = p.page;
-  if (!page) return limit;
+  // The list's texts and figures stay in their column: a neighbour's frame
+  // and shading would cross them. Headings may head the columns after them.
+  if (!page || std::find(page->listParts.begin(), page->listParts.end(), &p) != page->listParts.end()) return limit;
   const size_t index = static_cast<size_t>(this - p.cells.data());
   int slot = 0;
   while (slot < kMaxParts && page->Part(slot) != &p) ++slot;

@@ -40,8 +40,8 @@ class CELL {
   // Draws on dev; a numeric cell's text is rewritten in its printed form.
   void Draw(PRINTDEVICE& dev);
 
-  // Where a text too wide for its column may end: over the next columns
-  // while their cell of this line is empty.
+  // Where a text too wide for its column may end: a heading's over the next
+  // columns while their cell of this line is empty; a list cell's at its own.
   int RunOnRight() const;
   // Cuts the drawn copy of the text to the given width.
   void FitToWidth(PRINTDEVICE& dev, char* shown, const FONTREC& font, int width);

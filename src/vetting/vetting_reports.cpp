@@ -79,6 +79,71 @@ CELL* ListCell(PAGE* page, int column, int line) {
   return &part->Cell(line + 1);
 }
 
+int SumOfWidths(const char* widths) {
+  int sum = 0;
+  for (const char* p = widths; *p;) {
+    sum += std::atoi(p);
+    while (*p && *p != ',') ++p;
+    if (*p == ',') ++p;
+  }
+  return sum;
+}
+
+// A column report divides the page's width among the characters of its
+// widths; a report wider than the page holds at its font (the quotations
+// summary's 209 characters, a sheet's many printable columns, on an upright
+// page) would print every figure as overflow and cut every text. The type is
+// then made smaller until a column of n characters holds n of them; a report
+// that fits keeps its font. The job is started (its geometry is known).
+FONTREC FittedFont(PRINTJOB& job, const FONTREC& font, int sum) {
+  FONTREC fitted = font;
+  PRINTDEVICE* dc = job.dc;
+  if (sum <= 0 || !dc) return fitted;
+  const double charWidth = static_cast<double>(job.printableWidth - job.leftMargin) / sum;
+  for (int guard = 0; guard < 64; ++guard) {
+    SelectFontRecord(*dc, fitted, 1.0);
+    const int ave = dc->Metrics().aveCharWidth;
+    const int height = std::abs(fitted.height);
+    if (ave + 1 <= charWidth || height <= 1) break;
+    const int smaller = std::clamp(static_cast<int>(height * charWidth / (ave + 1)), 1, height - 1);
+    fitted.height = fitted.height < 0 ? -smaller : smaller;
+  }
+  SelectFontRecord(*dc, font, 1.0);
+  return fitted;
+}
+
+int PrintableWidths(WS& sheet) {
+  int sum = 0;
+  for (int c = 1; c <= sheet.Parms.Columns(); ++c)
+    if (sheet.Parms.printable[c]) sum += sheet.Parms.width[c];
+  return sum;
+}
+
+// WS::Print of an open sheet at a font its printable columns fit: in the
+// given job, or in a job of its own made as the worksheet print makes one.
+// The job keeps pointing at the font: fitted outlives it.
+void PrintSheet(PROJECT& project, WS& sheet, PRINTJOB* job, const FONTREC& font, FONTREC& fitted,
+                const char* title) {
+  const int sum = PrintableWidths(sheet);
+  if (job) {
+    fitted = FittedFont(*job, font, sum);
+    sheet.Print(job, &fitted, title, 1, sheet.Rows, 0, project.PreviewChoice);
+    return;
+  }
+  // Without printable columns the print says so itself.
+  if (sum <= 0) {
+    sheet.Print(nullptr, &font, title, 1, sheet.Rows, 0, project.PreviewChoice);
+    return;
+  }
+  PRINTJOB own(project.PrintProject(), sum, 0);
+  own.preview = project.PreviewChoice;
+  own.font = &font;
+  if (!own.StartDoc(0)) return;
+  fitted = FittedFont(own, font, sum);
+  sheet.Print(&own, &fitted, title, 1, sheet.Rows, 0, project.PreviewChoice);
+  own.End();
+}
+
 // The frame the three column reports share: the job, its first page laid
 // out with the estimate header, the wait state, and the end that prints or
 // previews what was laid out. A stopped run says so and keeps an earlier
@@ -151,33 +216,9 @@ class COLUMNREPORT {
   }
 
  private:
-  // The layout divides the page's width among the characters of its widths;
-  // a report wider than the page holds at its font (the quotations summary's
-  // 209 characters on an upright page) would print every figure as
-  // overflow and every heading into the next. The type is then made smaller
-  // until a column of n characters holds n of them; a report that fits keeps
-  // its font.
   void FitFontToLine(const char* widths) {
-    int sum = 0;
-    for (const char* p = widths; *p;) {
-      sum += std::atoi(p);
-      while (*p && *p != ',') ++p;
-      if (*p == ',') ++p;
-    }
-    PRINTDEVICE* dc = job->dc;
-    if (sum <= 0 || !dc || !job->font) return;
-    const double charWidth = static_cast<double>(job->printableWidth - job->leftMargin) / sum;
-    fitted = *job->font;
-    for (int guard = 0; guard < 64; ++guard) {
-      SelectFontRecord(*dc, fitted, 1.0);
-      const int ave = dc->Metrics().aveCharWidth;
-      const int height = std::abs(fitted.height);
-      if (ave + 1 <= charWidth || height <= 1) break;
-      const int smaller = std::clamp(static_cast<int>(height * charWidth / (ave + 1)), 1, height - 1);
-      fitted.height = fitted.height < 0 ? -smaller : smaller;
-    }
-    SelectFontRecord(*dc, *job->font, 1.0);
-    if (fitted.height != job->font->height) job->font = &fitted;
+    fitted = FittedFont(*job, *job->font, SumOfWidths(widths));
+    job->font = &fitted;
   }
 
   PROJECT& project;
@@ -297,7 +338,8 @@ void RunVettingReport(PROJECT& project, int report) {
 void PrintSubcontractList(PROJECT& project) {
   SCLIST list(&project);
   if (!list.Open(RF_READ)) return;
-  list.Print(nullptr, &PrinterDefaults().detailedFont, "List of Subcontracts", 1, list.Rows, 0, project.PreviewChoice);
+  FONTREC fitted;
+  vetreports::PrintSheet(project, list, nullptr, PrinterDefaults().detailedFont, fitted, "List of Subcontracts");
   list.Close();
 }
 
@@ -306,8 +348,9 @@ void PrintSubcontractorDetails(PROJECT& project) {
   if (!details.Open(RF_READ)) return;
   // Every column, in the open sheet only: its parameter file keeps its flags.
   for (int c = 1; c <= details.Parms.Columns(); ++c) details.Parms.printable[c] = 1;
-  details.Print(nullptr, &PrinterDefaults().generalFont, "All Subcontractor Details", 1, details.Rows, 0,
-                project.PreviewChoice);
+  FONTREC fitted;
+  vetreports::PrintSheet(project, details, nullptr, PrinterDefaults().generalFont, fitted,
+                         "All Subcontractor Details");
   details.Close();
 }
 
@@ -317,6 +360,7 @@ namespace {
 // font, started without the status box; print prints one open sheet.
 template <class PRINTSHEET>
 void PrintSheetsOfRange(PROJECT& project, const char* status, PRINTSHEET print) {
+  FONTREC fitted;
   PRINTJOB job(project.PrintProject(), 92, 0);
   job.font = &PrinterDefaults().generalFont;
   if (!job.StartDoc(0)) return;
@@ -326,7 +370,7 @@ void PrintSheetsOfRange(PROJECT& project, const char* status, PRINTSHEET print) 
     if (p.Code.empty()) continue;
     auto sheet = OpenSheet(project, p.Code);
     if (!sheet) continue;
-    print(job, *sheet, p.Name);
+    print(job, *sheet, p.Name, fitted);
     sheet->Close();
   }
   job.End();
@@ -337,7 +381,7 @@ void PrintSheetsOfRange(PROJECT& project, const char* status, PRINTSHEET print) 
 void PrintSubcontractBQs(PROJECT& project) {
   const int remembered = project.SuppressTotals;
   project.SuppressTotals = 1;
-  PrintSheetsOfRange(project, "Printing Subcontract BQ's", [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name) {
+  PrintSheetsOfRange(project, "Printing Subcontract BQ's", [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name, FONTREC& fitted) {
     // Not a vetting sheet for this print, so no ESTIMATED / ACCEPTED and
     // subcontractor headings; only the six bill columns.
     sheet.Kind = 19;
@@ -346,16 +390,16 @@ void PrintSubcontractBQs(PROJECT& project) {
       if (c > 0) sheet.Parms.printable[c] = 1;
     char title[200];
     std::snprintf(title, sizeof title, "Subcontract BQ - '%s'", name.c_str());
-    sheet.Print(&job, &PrinterDefaults().generalFont, title, 1, sheet.Rows, 0, project.PreviewChoice);
+    vetreports::PrintSheet(project, sheet, &job, PrinterDefaults().generalFont, fitted, title);
   });
   project.SuppressTotals = remembered;
 }
 
 void PrintVettingSheetDetails(PROJECT& project) {
-  PrintSheetsOfRange(project, nullptr, [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name) {
+  PrintSheetsOfRange(project, nullptr, [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name, FONTREC& fitted) {
     char title[200];
     std::snprintf(title, sizeof title, "VETTING SHEET DETAILS - %s", name.c_str());
-    sheet.Print(&job, &PrinterDefaults().detailedFont, title, 1, sheet.Rows, 0, project.PreviewChoice);
+    vetreports::PrintSheet(project, sheet, &job, PrinterDefaults().detailedFont, fitted, title);
   });
 }
 

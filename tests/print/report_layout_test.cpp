@@ -199,40 +199,33 @@ TEST_F(ColumnReport, TextWiderThanItsColumnIsNeverDrawnOverAnother) {
   ASSERT_EQ(ok, 1);
   const std::string wide = "ABCDEFGHIJKLMNOPQRST";
   const std::string wider = wide + wide;
-  struct CASE {
-    std::string text, next, after;
-    std::string drawn;
-  } cases[] = {
-      {wide, "", "", wide},                       // runs on over an empty neighbour
-      {wide, "x", "", wide.substr(0, 14)},        // cut where the neighbour holds a text
-      {wider, "", "z", wider.substr(0, 31)},      // runs on only as far as the empty ones
-  };
-  int row = 1;
-  for (const CASE& c : cases) {
-    lists[0]->Cell(row).SetText(c.text.c_str());
-    lists[1]->Cell(row).SetText(c.next.c_str());
-    lists[2]->Cell(row).SetText(c.after.c_str());
-    ++row;
-  }
+  // The list's texts stay in their column, beside an empty cell or not.
+  lists[0]->Cell(1).SetText(wide.c_str());
+  lists[0]->Cell(2).SetText(wide.c_str());
+  lists[1]->Cell(2).SetText("x");
   // A number cut short would read as another number.
-  CELL& number = lists[0]->Cell(row);
+  CELL& number = lists[0]->Cell(3);
   number.numeric = 1;
   number.widthChars = 40;
   number.SetText("12345678901");
-  lists[1]->Cell(row).SetText("y");
-  // A centred heading wider than its column.
+  // A heading above the titles runs on over the empty headings after it, as
+  // far as the first that holds a text.
+  heads[0]->Cell(1).SetText(wider.c_str());
+  heads[2]->Cell(1).SetText("z");
+  // A centred title wider than its column, beside another title.
   heads[0]->Cell(2).SetText("A centred heading too wide");
   heads[0]->Cell(2).SetJustify(kJustifyCentre);
   job->EndPage();
-  row = 0;
-  for (const CASE& c : cases) {
-    EXPECT_TRUE(Has(*dev, "text 240 " + std::to_string(894 + 89 * row) + " " + c.drawn)) << c.drawn;
-    ++row;
-  }
-  EXPECT_TRUE(Has(*dev, "text 240 " + std::to_string(894 + 89 * row) + " OVF"));
-  bool heading = false;
-  for (const std::string& l : Lines(*dev, "text 240 ")) heading |= l.size() > 14 && l.substr(l.size() - 15) == " A centred head";
-  EXPECT_TRUE(heading);
+  EXPECT_TRUE(Has(*dev, "text 240 894 " + wide.substr(0, 14)));
+  EXPECT_TRUE(Has(*dev, "text 240 983 " + wide.substr(0, 14)));
+  EXPECT_TRUE(Has(*dev, "text 240 1072 OVF"));
+  auto drawnAt240 = [&](const std::string& text) {
+    for (const std::string& l : Lines(*dev, "text 240 "))
+      if (l.size() > text.size() && l.compare(l.size() - text.size() - 1, std::string::npos, " " + text) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(drawnAt240(wider.substr(0, 31)));
+  EXPECT_TRUE(drawnAt240("A centred head"));
   // What fits is drawn where it always was.
   EXPECT_TRUE(Has(*dev, "text 848 983 x"));
 }

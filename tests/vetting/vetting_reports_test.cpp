@@ -204,6 +204,45 @@ TEST_F(VettingReports, QuotationsSummaryPrintsEveryFigureOnAnUprightPage) {
   for (const std::string& t : drawn) EXPECT_EQ(t.find("OV"), std::string::npos) << t;
 }
 
+// The worksheet reports on an upright page, printed: the sample's printable
+// columns at a type they fit, every text and figure whole, none over another.
+TEST_F(VettingReports, WideSheetsPrintEveryColumnReadableAndNoneOverAnother) {
+  WriteStandardPackages();
+  {
+    // Also the first subcontractor of the list's first package.
+    SUBBYLIST details(project);
+    vetting::SUBBYDETAILS d;
+    d.Name = "Northern Roofing Ltd";
+    d.Address = "12 Slate Row";
+    d.Postcode = "M1 1AA";
+    d.Phone = "0161 555 0101";
+    d.Fax = "0161 555 0199";
+    ASSERT_TRUE(details.WriteDetails("EL", 1, d));
+  }
+  struct CASE {
+    int report;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {vetreports::kSubcontractList, {"CODE", "SUBCONTRACT", "SUBBY1", "QUOTE1", "DISC1", "Electrical", "Northern Roofing Ltd"}},
+      {vetreports::kSubcontractorDetails,
+       {"NAME", "ADDRESS", "POSTCODE", "PHONE", "FAX", "STATUS", "COMMENT1", "COMMENT2", "Northern Roofing Ltd",
+        "0161 555 0101", "0161 555 0199"}},
+      {vetreports::kVettingSheetDetails,
+       {"BQREF", "DESCRIPTION", "UNIT", "QTY", "ESTIMATED", "ACCEPTED", "AMOUNT1", "TAG3", "Northern Roofing Ltd", "Volt & Co",
+        "Cabling", "1,000.00", "1,200.00", "1,100.00"}},
+  };
+  project->PreviewChoice = 0;
+  for (const CASE& c : cases) {
+    GivePrinter();
+    RunVettingReport(*project, c.report);
+    std::vector<std::string> drawn;
+    for (const auto& span : Printer().Spans) drawn.push_back(span.text);
+    for (const std::string& t : c.texts)
+      EXPECT_NE(std::find(drawn.begin(), drawn.end(), t), drawn.end()) << c.report << ": " << t;
+    EXPECT_EQ(Printer().Overlaps(), std::vector<std::string>{}) << c.report;
+  }
+}
+
 TEST_F(VettingReports, BillsPrintOnlyTheSixColumnsUnpricedAndChangeNoFile) {
   WriteStandardPackages();
   const std::string parms = ReadBytes(Folder() + "DEMO.VetSheetParms");
