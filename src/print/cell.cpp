@@ -109,6 +109,15 @@ void CELL::CopyTo(CELL& target) const {
   target.part = keep;
 }
 
+std::string CELL::PrintedText() const {
+  if (!numeric) return text;
+  // A cell placed to the part's edge (width -1) formats to the characters
+  // its rectangle holds, rather than to nothing.
+  int chars = widthChars;
+  if (chars <= 0 && job && job->charWidth > 0.0) chars = static_cast<int>((right - left) / job->charWidth);
+  return printnum::FormatNumberInPlace(text, decimals, chars - 1, true);
+}
+
 void CELL::Draw(PRINTDEVICE& dev) {
   const PAGEPART& p = *part;
   int x0 = job->leftMargin + left + p.textInset;
@@ -122,14 +131,7 @@ void CELL::Draw(PRINTDEVICE& dev) {
   SelectFontRecord(dev, f, 1.0);
   FONTMETRICS m = dev.Metrics();
   int yOffset = ((bottom - top) - m.height) / 2;
-  if (numeric) {
-    // A cell placed to the part's edge (width -1) formats to the characters
-    // its rectangle holds, rather than to nothing.
-    int chars = widthChars;
-    if (chars <= 0 && job->charWidth > 0.0) chars = static_cast<int>((right - left) / job->charWidth);
-    std::string shown = printnum::FormatNumberInPlace(text, decimals, chars - 1, true);
-    CopyBounded(text, sizeof text, shown.c_str());
-  }
+  if (numeric) CopyBounded(text, sizeof text, PrintedText().c_str());
   // The drawn text: the cell's own, or the part of it that fits its room.
   char shownText[kCellTextMax + 1];
   CopyBounded(shownText, sizeof shownText, text);

@@ -112,6 +112,14 @@ FONTREC FittedFont(PRINTJOB& job, const FONTREC& font, int sum) {
   return fitted;
 }
 
+// A report asked for a CSV copy writes it in the preview as well, and says
+// where it is: the file is the project's, not beside the program.
+void AskCsvCopy(PRINTJOB& job) { job.csvInPreview = 1; }
+void TellCsvCopy(const PRINTJOB& job) {
+  if (job.CsvWritten().empty()) return;
+  Services().Inform("CSV File Complete,File = '" + job.CsvWritten() + "'");
+}
+
 int PrintableWidths(WS& sheet) {
   int sum = 0;
   for (int c = 1; c <= sheet.Parms.Columns(); ++c)
@@ -138,10 +146,12 @@ void PrintSheet(PROJECT& project, WS& sheet, PRINTJOB* job, const FONTREC& font,
   PRINTJOB own(project.PrintProject(), sum, 0);
   own.preview = project.PreviewChoice;
   own.font = &font;
+  AskCsvCopy(own);
   if (!own.StartDoc(0)) return;
   fitted = FittedFont(own, font, sum);
   sheet.Print(&own, &fitted, title, 1, sheet.Rows, 0, project.PreviewChoice);
   own.End();
+  TellCsvCopy(own);
 }
 
 // The frame the three column reports share: the job, its first page laid
@@ -154,6 +164,7 @@ class COLUMNREPORT {
     Hooks().CloseSheets(project);
     job = std::make_unique<PRINTJOB>(project.PrintProject(), 92, 0);
     job->font = &font;
+    AskCsvCopy(*job);
   }
   ~COLUMNREPORT() { Finish(); }
 
@@ -211,6 +222,7 @@ class COLUMNREPORT {
       if (CSVPRINTFILE* csv = job->CsvFile()) csv->Close(0);
     }
     if (job->started || laidOut) job->End();
+    TellCsvCopy(*job);
     job.reset();
     if (stopped) Services().Inform("The report was stopped,It lists only the packages done before STOP");
   }
@@ -363,6 +375,7 @@ void PrintSheetsOfRange(PROJECT& project, const char* status, PRINTSHEET print) 
   FONTREC fitted;
   PRINTJOB job(project.PrintProject(), 92, 0);
   job.font = &PrinterDefaults().generalFont;
+  vetreports::AskCsvCopy(job);
   if (!job.StartDoc(0)) return;
   if (status) Services().StatusLine(1, status);
   for (const auto& p : PackagesInRange(project)) {
@@ -374,6 +387,7 @@ void PrintSheetsOfRange(PROJECT& project, const char* status, PRINTSHEET print) 
     sheet->Close();
   }
   job.End();
+  vetreports::TellCsvCopy(job);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "base/recfile.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
+#include "platform/files.h"
 #include "platform/vkeys.h"
 #include "project/project.h"
 #include "project/project_open.h"
@@ -279,6 +280,35 @@ TEST_F(VettingPrint, ChosenRangeIsPrintedAndShownAgainAsChosen) {
   EXPECT_EQ(toAgain, "Site set-up and hoarding");
   EXPECT_TRUE(focusOnChoice);
   EXPECT_EQ(previews, 1);
+}
+
+// The tester's run: List of Subcontracts previewed with "Generate CSV File"
+// ticked and the name "xqlist": the file is in the project's CSV folder and
+// the user is told so.
+TEST_F(VettingPrint, PreviewWithACsvNameWritesTheFileAndSaysWhere) {
+  StartModule();
+  am::PumpPending();
+  OpenDemo();
+  AnswerPrinter();
+  am::OnWindowOpen("PrintOptionsModal", [&](plat::Hwnd d) {
+    am::PressControl(d, 3);
+    am::PressControl(d, 20);
+    am::SetControlText(d, 21, "xqlist");
+    am::OnWindowOpen("PrintPreviewToolbarModal", [&](plat::Hwnd bar) { am::PressControl(bar, 11); });
+    am::PressControl(d, 1);
+  });
+  std::string said;
+  am::OnWindowOpen("InformationModal", [&](plat::Hwnd d) {
+    said = am::GetControl(d, 2).text + "|" + am::GetControl(d, 3).text;
+    am::PressControl(d, 1);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15206));
+  am::PumpPending();
+  const std::string file = std::string(CurrentProject->FolderText) + "CSVPrintFiles/xqlist.csv";
+  ASSERT_TRUE(std::filesystem::exists(plat::HostPath(file))) << file;
+  EXPECT_NE(apptest::ReadBytes(plat::HostPath(file)).find("\"Roof coverings\""), std::string::npos);
+  EXPECT_NE(said.find("CSV File Complete"), std::string::npos) << said;
+  EXPECT_NE(said.find("CSVPrintFiles/xqlist.csv"), std::string::npos) << said;
 }
 
 }  // namespace

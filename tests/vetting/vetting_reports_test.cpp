@@ -243,6 +243,44 @@ TEST_F(VettingReports, WideSheetsPrintEveryColumnReadableAndNoneOverAnother) {
   }
 }
 
+// The tester's run: the list previewed with "Generate CSV File" ticked and
+// the name "xqlist" left no file anywhere and said nothing.
+TEST_F(VettingReports, CsvCopyIsWrittenInThePreviewTooAndTheUserToldWhere) {
+  WriteStandardPackages();
+  project->GenerateCsv = 1;
+  project->SetCsvName("xqlist");
+  struct CASE {
+    int report;
+    const char* line;  // a line of the file
+  } cases[] = {
+      {vetreports::kSubcontractList, "\"RF\",\"Roofing\",\"Tiles R Us\","},
+      {vetreports::kEstimatedAcceptedSummary, "\"EL\",\"Electrical\",\"1,500.00\",\"1,600.00\",\"100.00\","},
+  };
+  const std::string csv = Folder() + "CSVPrintFiles/xqlist.csv";
+  for (const CASE& c : cases) {
+    std::filesystem::remove(csv);
+    stopping.Calls.clear();
+    GivePrinter();
+    RunVettingReport(*project, c.report);
+    EXPECT_FALSE(print.Pages.empty()) << c.report;  // previewed
+    ASSERT_TRUE(std::filesystem::exists(csv)) << c.report;
+    EXPECT_NE(ReadBytes(csv).find(c.line), std::string::npos) << c.report << ReadBytes(csv);
+    std::vector<std::string> told;
+    for (const auto& call : stopping.Calls)
+      if (call.text.find("CSV File Complete") != std::string::npos) told.push_back(call.text);
+    ASSERT_EQ(told.size(), 1u) << c.report;
+    EXPECT_NE(told[0].find("CSVPrintFiles/xqlist.csv'"), std::string::npos) << told[0];
+  }
+  // Unticked: no file, nothing said.
+  std::filesystem::remove(csv);
+  project->GenerateCsv = 0;
+  stopping.Calls.clear();
+  GivePrinter();
+  RunVettingReport(*project, vetreports::kSubcontractList);
+  EXPECT_FALSE(std::filesystem::exists(csv));
+  for (const auto& call : stopping.Calls) EXPECT_EQ(call.text.find("CSV File"), std::string::npos);
+}
+
 TEST_F(VettingReports, BillsPrintOnlyTheSixColumnsUnpricedAndChangeNoFile) {
   WriteStandardPackages();
   const std::string parms = ReadBytes(Folder() + "DEMO.VetSheetParms");
