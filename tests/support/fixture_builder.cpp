@@ -166,6 +166,11 @@ std::vector<COLUMN> VetSheetColumns() {
     c.push_back(Number(("AMOUNT" + i).c_str(), 14, 'c', 1, 0, "", 3));
     c.push_back(Text(("TAG" + i).c_str(), 6));
   }
+  // The printed sheet shows the bill, the estimate, the accepted figures and
+  // the first three subcontractors (as many as the sample's packages have):
+  // all forty-one columns on one page would not be readable.
+  for (size_t k : {1, 2, 3}) c[k].Printable = 0;
+  for (size_t k = 11 + 3 * 3; k < c.size(); ++k) c[k].Printable = 0;
   return c;
 }
 
