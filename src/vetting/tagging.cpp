@@ -163,6 +163,9 @@ int VETSHEET::TagRows(TAGOP op, int quoted, int amountColumn, int firstRow, int 
   };
 
   const int keepColumn = CurrentColumn;
+  // The amounts written here are entered as the amount column's own: an
+  // amount formula that follows a typed rate must keep them.
+  if (WSWDW* w = dynamic_cast<WSWDW*>(Window)) w->FormulaColumn = amountColumn;
   // GotoRow lands on the next row a filter leaves shown.
   if (!GotoRow(firstRow) || CurrentRow > lastRow) return 0;
   step();

@@ -129,6 +129,10 @@ void VSMENU::DoCommand(int menu, int item) {
   const int ctrl = plat::IsCtrlDown() ? 1 : 0;
   using A = VSACTION;
   const A action = VsActionFor(menu, item);
+  // A command is the user's next input after the last key: an amount that
+  // follows a typed rate ("?#" formulas) must not be worked out again from
+  // the rate when the command writes the amount or its row.
+  w.FormulaColumn = s.CurrentColumn;
   switch (action) {
     case A::kNone: return;
     case A::kOpen: ChooseAndOpenProject(); return;
@@ -178,6 +182,7 @@ void VSMENU::DoCommand(int menu, int item) {
         for (int c = c1; c <= c2; ++c) {
           if (!s.GotoRow(r) || s.CurrentRow != r) continue;
           s.CurrentColumn = c;
+          w.FormulaColumn = c;  // each cell is entered as if typed
           s.EnterCellText(answer);
           w.DrawCell(r, c, 0);
         }

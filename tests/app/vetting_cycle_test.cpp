@@ -88,6 +88,7 @@ class VettingCycle : public apptest::HeadlessProgramTest {
   void ToColumn(VSWDW* w, int column) {
     am::PressKeyWith(plat::kVkHome, {plat::kVkControl});
     am::PumpPending();
+    for (int guard = 0; guard < 20 && w->Sheet->CurrentRow > 1; ++guard) Keys(plat::kVkUp, 1);
     for (int guard = 0; guard < 80 && w->Sheet->CurrentColumn != column; ++guard)
       Keys(w->Sheet->CurrentColumn < column ? plat::kVkRight : plat::kVkLeft, 1);
     ASSERT_EQ(w->Sheet->CurrentColumn, column);
@@ -247,4 +248,90 @@ TEST_F(VettingCycle, ChosenSubcontractorOnAGeneratedSheetTakesItsAmounts) {
   for (int r = 2; r <= rows; ++r) after.push_back(s.PeekCell(r, s.SubbyTagColumn(1)) + "|" + s.PeekCell(r, s.AcceptedCostColumn()));
   EXPECT_EQ(after, below) << "rows without an item are left alone";
   EXPECT_EQ(s.Rows, rows);
+}
+
+// Rates typed on the generated roofing sheet: each firm's amount is its
+// rate times the quantity, key by key, with the column total; an amount
+// typed as a lump sum stays through a recalculation and through tagging, and
+// one firm's rate leaves the other firms' amounts alone.
+TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* w = RoofWindow();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  ASSERT_DOUBLE_EQ(s.CellValue(1, s.QTY), 140);
+  const int rate1 = s.SubbyRateColumn(1), amount1 = s.SubbyAmountColumn(1);
+  const int amount2 = s.SubbyAmountColumn(2), amount3 = s.SubbyAmountColumn(3);
+
+  ToColumn(w, rate1);
+  am::TypeText("3");
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 420) << "the amount follows the first key";
+  // Typed ahead in one burst: every key reaches the cell although each one
+  // recalculates the row.
+  am::TypeText("1.5");
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, rate1), "31.5");
+  Keys(plat::kVkReturn, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, rate1), 31.5);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
+  EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 4410);
+
+  // The second firm's rate fills its own amount only.
+  ToColumn(w, s.SubbyRateColumn(2));
+  am::TypeText("30");
+  Keys(plat::kVkReturn, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount2), 4200);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
+
+  // A lump sum typed for the third firm, kept by Worksheet > Recalculate.
+  ToColumn(w, amount3);
+  am::TypeText("4480");
+  Keys(plat::kVkRight, 1);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16603));
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount2), 4200);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount3), 4480);
+  EXPECT_DOUBLE_EQ(s.ColumnTotal(amount3), 4480);
+
+  // The first firm accepted with the tag button on its rate, then the
+  // third firm's estimate taken as its amount and taken back: the accepted
+  // columns follow the amounts, which a tag command never works out again.
+  ToColumn(w, rate1);
+  plat::Rect r{};
+  w->GetButtonRect(400, &r);
+  am::AdvanceClock(2000);
+  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), "#");
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 4410);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedRateColumn()), 31.5);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
+  ToColumn(w, s.SubbyRateColumn(3));
+  am::TypeText("20");
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount3), 2800);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20303));  // Tag Items As > Estimated Cost
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount3), s.CellValue(1, s.COST)) << "the estimate stays, not 140 x 20";
 }

@@ -163,7 +163,12 @@ std::vector<COLUMN> VetSheetColumns() {
   for (int n = 1; n <= 10; ++n) {
     std::string i = std::to_string(n);
     c.push_back(Number(("RATE" + i).c_str(), 12, 'r', 0, 0, "", 2));
-    c.push_back(Number(("AMOUNT" + i).c_str(), 14, 'c', 1, 0, "", 3));
+    // The amount is the rate times QTY (G) when the rate was the cell
+    // typed; otherwise it keeps what it holds: a typed lump sum, a spread.
+    const int rateColumn = 12 + 3 * (n - 1);
+    const char letter = static_cast<char>(rateColumn <= 26 ? 'A' + rateColumn - 1 : 'a' + rateColumn - 27);
+    const std::string formula = std::string("?#") + letter + ";Gx" + letter;
+    c.push_back(Number(("AMOUNT" + i).c_str(), 14, 'c', 1, 0, formula.c_str(), 3));
     c.push_back(Text(("TAG" + i).c_str(), 6));
   }
   return c;
