@@ -335,3 +335,84 @@ TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
   am::PumpPending();
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount3), s.CellValue(1, s.COST)) << "the estimate stays, not 140 x 20";
 }
+
+// A figure typed over a quote or an amount replaces it, as a user expects:
+// the first key of a number cell starts the figure afresh.
+TEST_F(VettingCycle, FiguresTypedOverQuotesAndAmountsReplaceThem) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+
+  // Edit > List of Subcontracts: the roofing's first quote, 4600, retyped.
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15301));
+  am::PumpPending();
+  WS* list = CurrentProject->SubcontractList;
+  ASSERT_NE(list, nullptr);
+  auto* lw = dynamic_cast<WSWDW*>(list->Window);
+  ASSERT_NE(lw, nullptr);
+  int roof = 0;
+  for (int r = 1; r <= list->Rows; ++r)
+    if (list->PeekCell(r, 1) == "ROOF") roof = r;
+  ASSERT_GT(roof, 0);
+  ASSERT_DOUBLE_EQ(list->CellValue(roof, 4), 4600);
+  for (int guard = 0; guard < 40 && list->CurrentRow != roof; ++guard)
+    Keys(list->CurrentRow < roof ? plat::kVkDown : plat::kVkUp, 1);
+  for (int guard = 0; guard < 40 && list->CurrentColumn != 4; ++guard)
+    Keys(list->CurrentColumn < 4 ? plat::kVkTab : plat::kVkLeft, 1);
+  ASSERT_EQ(list->CurrentRow, roof);
+  ASSERT_EQ(list->CurrentColumn, 4);
+  am::TypeText("4700");
+  Keys(plat::kVkReturn, 1);
+  EXPECT_DOUBLE_EQ(list->CellValue(roof, 4), 4700);
+  EXPECT_EQ(list->PeekCell(roof, 4).find("4600"), std::string::npos) << list->PeekCell(roof, 4);
+  // The discount, 2.5, retyped as 3.
+  for (int guard = 0; guard < 40 && (list->CurrentRow != roof || list->CurrentColumn != 5); ++guard)
+    Keys(list->CurrentRow != roof ? plat::kVkUp : plat::kVkTab, 1);
+  am::TypeText("3");
+  Keys(plat::kVkReturn, 1);
+  EXPECT_DOUBLE_EQ(list->CellValue(roof, 5), 3);
+  am::PressKey(plat::kVkEscape);
+  am::PumpPending();
+
+  // On the generated roofing sheet, an amount worked out from a rate is
+  // retyped as a lump sum.
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* w = RoofWindow();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int amount1 = s.SubbyAmountColumn(1);
+  ToColumn(w, s.SubbyRateColumn(1));
+  am::TypeText("31");
+  Keys(plat::kVkRight, 1);
+  ASSERT_DOUBLE_EQ(s.CellValue(1, amount1), 4340);
+  ToColumn(w, amount1);
+  am::TypeText("4300");
+  Keys(plat::kVkRight, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4300);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16603));
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4300) << "the lump sum is kept";
+  EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 4300);
+  // Retyping the rate works the amount out again.
+  ToColumn(w, s.SubbyRateColumn(1));
+  am::TypeText("30");
+  Keys(plat::kVkRight, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyRateColumn(1)), 30);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4200);
+}

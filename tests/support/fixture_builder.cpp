@@ -88,6 +88,13 @@ void FillWorkup(WS& parent, int row, int column, const std::vector<std::pair<std
   parent.RecalcRange(row, row, 1, parent.Parms.Columns());
 }
 
+// A figure typed over a quote, rate or amount replaces it: inserted in
+// front of the old figure, "4700" over "4600.00" would read 47004600.00.
+void ReplaceNumbersWhenTyped(std::vector<COLUMN>& columns) {
+  for (COLUMN& c : columns)
+    if (c.FormatAs != 0) c.EditMode = 2;
+}
+
 }  // namespace
 
 COLUMN TextColumn(const char* name, int width) { return COLUMN{name, width, 0, '0', 0, 0, "", 0, 0}; }
@@ -147,6 +154,7 @@ std::vector<COLUMN> SubcontractListColumns() {
   // The printed list shows each package with its first subcontractor: all
   // thirty-two columns on one page would not be readable.
   for (size_t k = 5; k < c.size(); ++k) c[k].Printable = 0;
+  ReplaceNumbersWhenTyped(c);
   return c;
 }
 std::vector<COLUMN> SubbyListColumns() {
@@ -171,6 +179,7 @@ std::vector<COLUMN> VetSheetColumns() {
     c.push_back(Number(("AMOUNT" + i).c_str(), 14, 'c', 1, 0, formula.c_str(), 3));
     c.push_back(Text(("TAG" + i).c_str(), 6));
   }
+  ReplaceNumbersWhenTyped(c);
   return c;
 }
 
@@ -192,6 +201,7 @@ int WriteParms(const std::string& path, const std::vector<COLUMN>& columns) {
     p.ohSpread[c] = col.OhSpread;
     p.allowSpaces[c] = 1;
     p.printable[c] = static_cast<int16_t>(col.Printable);
+    p.editMode[c] = static_cast<int16_t>(col.EditMode);
   }
   p.RecomputeStarts();
   p.recordLength = static_cast<int16_t>(p.start[n + 1] + 20);
