@@ -416,3 +416,61 @@ TEST_F(VettingCycle, FiguresTypedOverQuotesAndAmountsReplaceThem) {
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyRateColumn(1)), 30);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4200);
 }
+
+// The tester's path: a rate typed for the first firm on the generated
+// roofing sheet, then that firm chosen as the accepted subcontractor. The
+// dialog shows the firm's vetted cost, and the item takes the firm's rate and
+// amount; the discount stays out of the accepted rate, the blank row below the
+// item is not touched.
+TEST_F(VettingCycle, ChosenSubcontractorWithTypedRatesTakesRateAndAmount) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* w = RoofWindow();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  ASSERT_GE(s.Rows, 2);
+  const std::string blankRow = s.PeekCell(2, s.AcceptedRateColumn()) + "|" + s.PeekCell(2, s.AcceptedCostColumn()) +
+                               "|" + s.PeekCell(2, s.SubbyTagColumn(1)) + "|" + s.PeekCell(2, s.SubbyAmountColumn(1));
+
+  ToColumn(w, s.SubbyRateColumn(1));
+  am::TypeText("31");
+  Keys(plat::kVkReturn, 1);
+
+  std::string vetted, name;
+  am::OnWindowOpen("SelectAcceptedSubcontractor", [&](plat::Hwnd d) {
+    name = am::GetControl(d, 3).text;
+    vetted = am::GetControl(d, 7).text;
+    am::ClickControl(d, 9);
+    am::ClickControl(d, 1);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
+  am::PumpPending();
+  EXPECT_EQ(name, "Northern Roofing Ltd");
+  EXPECT_EQ(vetted, "4340.0");
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), "#");
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyAmountColumn(1)), 4340);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 4340);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedRateColumn()), 31);
+  EXPECT_DOUBLE_EQ(s.ColumnTotal(s.AcceptedCostColumn()), 4340);
+  EXPECT_EQ(s.PeekCell(2, s.AcceptedRateColumn()) + "|" + s.PeekCell(2, s.AcceptedCostColumn()) + "|" +
+                s.PeekCell(2, s.SubbyTagColumn(1)) + "|" + s.PeekCell(2, s.SubbyAmountColumn(1)),
+            blankRow);
+}
