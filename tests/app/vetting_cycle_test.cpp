@@ -474,3 +474,94 @@ TEST_F(VettingCycle, ChosenSubcontractorWithTypedRatesTakesRateAndAmount) {
                 s.PeekCell(2, s.SubbyTagColumn(1)) + "|" + s.PeekCell(2, s.SubbyAmountColumn(1)),
             blankRow);
 }
+
+// The subcontractor details of a firm, from its button on the roofing sheet,
+// as a user edits them with the keys: the quotation retyped (the keys stay in
+// the field and Tab goes on to the discount), the derived figures shown in one
+// form from the start, and Finished storing the new quotation.
+TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* w = RoofWindow();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+
+  std::string atOpen13, atOpen14, quotation, discounted, value;
+  int focused = 0;
+  am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd d) {
+    atOpen13 = am::GetControl(d, 13).text;
+    atOpen14 = am::GetControl(d, 14).text;
+    am::ClickControl(d, 11);
+    am::PressKey(plat::kVkEnd);
+    for (int i = 0; i < 6; ++i) am::PressKey(plat::kVkBack);
+    am::TypeText("5000");
+    am::PressKey(plat::kVkTab);
+    bool done = false;
+    am::SetIdleHook([&, d]() {
+      if (done) return true;
+      done = true;
+      quotation = am::GetControl(d, 11).text;
+      discounted = am::GetControl(d, 13).text;
+      value = am::GetControl(d, 14).text;
+      for (const auto& c : am::ListControls(d))
+        if (c.focused) focused = c.id;
+      am::ClickControl(d, 1);
+      return true;
+    });
+  });
+  w->SetFirstShownColumn(s.SubbyRateColumn(1));
+  w->InvalidateAll();
+  am::PumpPending();
+  plat::Rect r{};
+  w->GetButtonRect(200, &r);
+  ASSERT_GT(r.right, r.left);
+  am::AdvanceClock(2000);
+  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  // 4600 less 2.5 %.
+  EXPECT_EQ(atOpen13, "4,485.00");
+  EXPECT_EQ(atOpen14, "115.00");
+  EXPECT_EQ(quotation, "5000");
+  EXPECT_EQ(discounted, "4,875.00");
+  EXPECT_EQ(value, "125.00");
+  EXPECT_EQ(focused, 12) << "Tab goes on from the quotation to the discount";
+  SUBBYLIST details(CurrentProject);
+  vetting::SUBBYDETAILS d;
+  details.ReadDetails("ROOF", 1, d);
+  EXPECT_DOUBLE_EQ(d.Quotation, 5000);
+  EXPECT_DOUBLE_EQ(d.Discount, 2.5);
+
+  // A name with "&" shows whole on its button, and Finished keeps it.
+  std::string shown;
+  am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd dlg) {
+    shown = am::GetControl(dlg, 3).text;
+    am::PressControl(dlg, 1);
+  });
+  w->GetButtonRect(202, &r);
+  ASSERT_GT(r.right, r.left);
+  am::AdvanceClock(2000);
+  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  am::PumpPending();
+  EXPECT_EQ(shown, "Weatherseal && Co");
+  SCLIST list(CurrentProject);
+  EXPECT_EQ(list.GetSubbyName("ROOF", 3), "Weatherseal & Co");
+}
