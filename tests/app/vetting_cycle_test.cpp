@@ -565,3 +565,66 @@ TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
   SCLIST list(CurrentProject);
   EXPECT_EQ(list.GetSubbyName("ROOF", 3), "Weatherseal & Co");
 }
+
+// Edit > Insert Schedule on a vetting sheet: offered only on an empty cell
+// of a column whose link allows schedules; there the schedule chosen from the
+// register is linked into the cell and opened.
+TEST_F(VettingCycle, InsertScheduleLinksTheChosenScheduleIntoAnEmptyCell) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* w = RoofWindow();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  auto grayed = [&] {
+    w->PrepareMenu(w->menuObject);  // as the bar does before it drops down
+    for (const auto& m : am::MenuStates(w->hwnd, 158))
+      if (m.id == 15819) return m.grayed;
+    ADD_FAILURE() << "no Insert Schedule item";
+    return true;
+  };
+  const int c = s.SubbyRateColumn(1);
+  w->GoToCell(2, c);
+  EXPECT_TRUE(grayed()) << "the column allows no link";
+  EXPECT_FALSE(am::ChooseMenuItem(w->hwnd, 15819));
+
+  // The column's link allows schedules (rate or cost workups with schedules).
+  s.Parms.workup[c] = 6;
+  w->GoToCell(1, s.QTY);
+  w->GoToCell(1, c);
+  am::TypeText("5");
+  am::PumpPending();
+  EXPECT_TRUE(grayed()) << "a cell that holds something is not linked over";
+  w->GoToCell(2, c);
+  EXPECT_FALSE(grayed());
+
+  // The register's list starts with an empty row; the doors follow it.
+  am::OnWindowOpen("Select the Schedule's STRUCTURE (Local)", [](plat::Hwnd) {
+    am::PressKey(plat::kVkDown);
+    am::PressKey(plat::kVkReturn);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15819));
+  am::PumpPending();
+  const std::string link = s.PeekCell(2, c);
+  EXPECT_EQ(link.rfind("`s0", 0), 0u) << link;
+  bool open = false;
+  for (WS* child : s.Children) open = open || (child && child->ParentRow == 2 && child->ParentColumn == c);
+  EXPECT_TRUE(open) << "the linked schedule opens";
+}
