@@ -49,6 +49,13 @@ std::string CellText(WS& sheet, int row, int column) {
   return cells::Text(sheet, column);
 }
 
+bool PlainNumberText(std::string_view text) {
+  size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  for (; i < text.size(); ++i)
+    if (!((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) return false;
+  return true;
+}
+
 ROWKEEPER::ROWKEEPER(WS& sheet) : sheet_(sheet), row_(sheet.CurrentRow), column_(sheet.CurrentColumn) {}
 ROWKEEPER::~ROWKEEPER() {
   if (row_ >= 1 && row_ <= sheet_.Rows) sheet_.GotoRow(row_);
@@ -124,6 +131,24 @@ char* WS::CellPtr(int column) {
   return Buffer.data() + offset;
 }
 
+std::string_view WS::CurrentCellView(int column) {
+  if (column < 1 || column > Parms.Columns()) return std::string_view();
+  const char* p = CellPtr(column);
+  const int width = Parms.width[column];
+  return std::string_view(p, strnlen(p, width > 0 ? static_cast<size_t>(width - 1) : 0));
+}
+
+namespace formula {
+
+bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& value) {
+  if (gValueDepth != 0 || row == 0 || column < 1 || column > ws.Parms.Columns()) return false;
+  if (!PlainNumberText(text) || ws.FindOpenChild(row, column)) return false;
+  value = ws.ShownValue(ReadDecimalPrefix(text), column, row);
+  return true;
+}
+
+}  // namespace formula
+
 double WS::CellValue(int row, int column) {
   if (row == 0 || column == 0) return 0;
   if (column < 0 || column > Parms.Columns()) return 0;
@@ -137,6 +162,10 @@ double WS::CellValue(int row, int column) {
     int kind = Parms.workup[column];
     if ((kind == 1 || kind == 5) && child->QTY) v = child->ColumnTotal(child->QTY);
     else if ((kind == 2 || kind == 6) && child->COST) v = child->ColumnTotal(child->COST);
+  } else if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord &&
+             PlainNumberText(CurrentCellView(column))) {
+    // A plain number of the loaded row: what the evaluator would make of it.
+    v = ReadDecimalPrefix(CurrentCellView(column));
   } else {
     std::string text = PeekCell(row, column);
     if (cells::IsLink(text)) {
@@ -549,6 +578,149 @@ double WS::EvaluateColumnFormula(int column, int row) {
   if (!expr.empty() && expr[0] == '?') return ConditionalForm(*this, stored, expr, column, row);
   if (!expr.empty() && expr.back() == '!') expr.pop_back();
   return EvaluateExpression(expr, nullptr);
+}
+
+// ---- column formulas read once per pass ----
+// Each step below stands for a step of EvaluateColumnFormula and the
+// functions it calls, in the same order, on the same texts; only the forms
+// where those steps reduce to copying cells and numbers are taken.
+
+namespace {
+constexpr size_t kFormatRoom = 600;
+}  // namespace
+
+bool COMPILEDFORMULA::Compile(WS& ws, int column) {
+  usable_ = false;
+  pieces_.clear();
+  column_ = column;
+  if (column < 1 || column > ws.Parms.Columns()) return false;
+  const std::string stored(ws.Parms.formula[column], strnlen(ws.Parms.formula[column], PARMS::kFormulaSize - 1));
+  if (stored.empty()) return false;
+  // Text, conditional, other-text, target and function forms.
+  const char first = stored[0];
+  if (first == '[' || first == '?' || first == '<' || first == '>' || first == '@') return false;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const char ch = stored[i];
+    if (int c = ColumnLetter(ch)) {
+      PIECE piece;
+      piece.kind = KIND::kLetter;
+      piece.column = c;
+      pieces_.push_back(piece);
+      continue;
+    }
+    // Ranges, functions, quoted texts, escapes, substrings, directives.
+    if (ch == '~' || ch == '@' || ch == '\'' || ch == '\\' || ch == '[' || ch == '^') return false;
+    if (ch != '{') {
+      if (pieces_.empty() || pieces_.back().kind != KIND::kText) pieces_.emplace_back();
+      pieces_.back().text.push_back(ch);
+      continue;
+    }
+    // "{r,c}": passed over by the brace expansion (unless it names a
+    // variable, asked per row), then read by the scan.
+    const size_t close = stored.find('}', i + 1);
+    if (close == std::string::npos) return false;
+    const std::string name = stored.substr(i + 1, close - i - 1);
+    const char lead = name.empty() ? 0 : name[0];
+    if (lead == 'B' || lead == 'Q' || lead == 'G' || lead == 'C' || lead == 'T') return false;
+    if (name.find(':') != std::string::npos || name.find('{') != std::string::npos) return false;
+    const size_t comma = stored.find(',', i);
+    if (comma == std::string::npos || comma > close) return false;
+    const std::string r = stored.substr(i + 1, comma - i - 1);
+    const std::string c = stored.substr(comma + 1, close - comma - 1);
+    auto relative = [](const std::string& t) { return t == "." || (!t.empty() && (t[0] == '+' || t[0] == '-')); };
+    PIECE piece;
+    piece.text = name;
+    if (relative(c)) piece.column = column + (c == "." ? 0 : ReadInt(c));
+    else if (c.size() == 1 && ColumnLetter(c[0])) piece.column = ColumnLetter(c[0]);
+    else piece.column = ReadInt(c);
+    piece.relative = relative(r);
+    piece.offset = r == "." ? 0 : ReadInt(r);
+    piece.kind = !piece.relative && piece.offset == 0 ? KIND::kTotal : KIND::kCell;
+    pieces_.push_back(piece);
+    i = close;
+  }
+  raw_.assign(pieces_.size(), std::string());
+  usable_ = true;
+  return true;
+}
+
+bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
+  if (!usable_ || column_ < 1 || column_ > ws.Parms.Columns()) return false;
+  if (row != ws.CurrentRow || ws.LoadedRecord != ws.CurrentRecord || !ws.LoadedRecord) return false;
+  // The brace expansion asks for variables before anything is read.
+  FORMULASERVICES& services = FormulaServices();
+  std::string variable;
+  for (const PIECE& piece : pieces_)
+    if ((piece.kind == KIND::kCell || piece.kind == KIND::kTotal) && services.Variable(ws, piece.text, variable))
+      return false;
+  // The texts each reference gives, checked before anything is formatted
+  // (formatting may beep) for what would need the general path: a cell's
+  // own references or a link, an escape, or a first character that makes
+  // the expression a target or a condition.
+  for (size_t k = 0; k < pieces_.size(); ++k) {
+    const PIECE& piece = pieces_[k];
+    std::string& raw = raw_[k];
+    switch (piece.kind) {
+      case KIND::kText:
+        continue;
+      case KIND::kLetter: {
+        std::string_view cell = ws.CurrentCellView(piece.column);
+        if (cell.find('{') != std::string_view::npos || cells::IsLink(cell)) return false;
+        if (cell.empty()) cell = "0";
+        const size_t semi = cell.find(';');
+        if (semi != std::string_view::npos) cell = cell.substr(0, semi);
+        if (cell.find('\\') != std::string_view::npos || cell.size() + 64 > kFormatRoom) return false;
+        const int c = piece.column;
+        if (c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0 && ws.UNIT && c == ws.QTY) return false;
+        raw.assign(cell.data(), cell.size());
+        // Not a number, so no format changes it: it starts the expression.
+        if (k == 0 && !raw.empty() && (raw[0] == '>' || raw[0] == '?')) return false;
+        continue;
+      }
+      case KIND::kCell: {
+        const int target = piece.relative ? row + piece.offset : piece.offset;
+        raw = ws.PeekCell(target, piece.column);
+        const size_t bang = raw.find('!');
+        if (bang != std::string::npos) raw.erase(bang);
+        if (raw.empty()) raw = "0";
+        if (raw.find('\\') != std::string::npos) return false;
+        break;
+      }
+      case KIND::kTotal: {
+        const int c = piece.column;
+        raw = Fixed(c >= 1 && c <= ws.Parms.Columns() ? ws.Totals[c] : 0.0);
+        break;
+      }
+    }
+    if (k == 0 && (raw[0] == '>' || raw[0] == '?')) return false;
+  }
+  expr_.clear();
+  for (size_t k = 0; k < pieces_.size(); ++k) {
+    const PIECE& piece = pieces_[k];
+    if (piece.kind == KIND::kText) {
+      expr_ += piece.text;
+      continue;
+    }
+    const std::string& raw = raw_[k];
+    const int c = piece.column;
+    if (piece.kind != KIND::kLetter || c < 1 || c > ws.Parms.Columns() || ws.Parms.formatAs[c] == 0) {
+      // A letter's text cut to nothing at its ";" reads as 0.
+      if (raw.empty()) expr_ += '0';
+      else expr_ += raw;
+      continue;
+    }
+    // The column's number form, in the room FormatForColumn gives it.
+    char buf[kFormatRoom];
+    const size_t room = raw.size() + 64;
+    std::memset(buf, 0, room);
+    std::memcpy(buf, raw.data(), raw.size());
+    FormatNumberInPlace(buf, DecimalsFor(ws, c), ws.Parms.width[c], 0, room);
+    if (buf[0]) expr_ += buf;
+    else expr_ += '0';
+  }
+  if (!expr_.empty() && expr_.back() == '!') expr_.pop_back();
+  value = EvaluateExpression(expr_, nullptr);
+  return true;
 }
 
 std::string WS::FormatForColumn(const std::string& text, int column, int commas, int row) {
