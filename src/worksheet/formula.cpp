@@ -4,6 +4,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/strings.h"
@@ -181,7 +182,105 @@ double WS::CellValue(int row, int column) {
   return ShownValue(v, column, row);
 }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// Below this a scaled value and its halves are exact doubles.
+constexpr double kScaledLimit = 4e15;
+
+// The whole number that printing |x| with `decimals` decimals shows as its
+// digits: the exact binary value times the power of ten, rounded to nearest
+// and ties to even. The product in doubles is within 0.75 of it; fma, with
+// its single rounding, gives the sign of the exact product minus a half
+// step and so decides. False when the product is too large for this.
+bool PrintedDigits(double x, int decimals, uint64_t& digits) {
+  const double scale = kPowersOfTen[decimals];
+  const double ax = std::fabs(x);
+  if (!(ax * scale < kScaledLimit)) return false;
+  double y = std::nearbyint(ax * scale);
+  const double above = std::fma(ax, scale, -(y + 0.5));
+  const double below = std::fma(ax, scale, -(y - 0.5));
+  auto even = [](double a) { return std::fmod(a, 2.0) == 0 ? a : a + 1; };
+  if (above > 0) y += 1;
+  else if (above == 0) y = even(y);
+  else if (below < 0) y -= 1;
+  else if (below == 0) y = even(y - 1);
+  digits = static_cast<uint64_t>(y);
+  return true;
+}
+
+// The value of the printed text sign + digits with `decimals` decimals, as
+// the decimal reader gives it (a negative zero stays negative).
+double PrintedValue(bool negative, uint64_t digits, int decimals) {
+  const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+  return negative ? -value : value;
+}
+
+int DigitCount(uint64_t n) {
+  int count = 1;
+  while (n >= 10) n /= 10, ++count;
+  return count;
+}
+
+}  // namespace
+
+// ShownValue's steps on the numbers themselves, where the printed digits
+// fit an exact double: the same texts would be printed and read back.
+bool WS::QuickShownValue(double v, bool formatted, int column, double& shown) {
+  uint64_t digits = 0;
+  if (!PrintedDigits(v, 6, digits)) return false;
+  const double value = PrintedValue(std::signbit(v), digits, 6);
+  if (!formatted) {
+    shown = value;
+    return true;
+  }
+  const int decimals = DecimalsFor(*this, column);
+  if (decimals < 0 || decimals > 9) return false;
+  // A value past the limit beeps and shows nothing; checked last so that
+  // nothing beeps before the general path is chosen.
+  if (value <= 99999999999.0 && !(std::fabs(value) * kPowersOfTen[decimals] < kScaledLimit)) return false;
+  double x = value;
+  CheckNumberLimit(x);
+  if (HelperError == kHelperTooLarge) {
+    shown = 0;
+    return true;
+  }
+  if (!PrintedDigits(x, decimals, digits) || digits >= 1000000000000000ull) return false;
+  if (digits == 0) {
+    shown = 0;
+    return true;
+  }
+  // The text of the rounded value has these digits again; its width is cut
+  // to the column's, decimals first, and a whole part too wide is "OVF".
+  const bool negative = std::signbit(x);
+  const uint64_t whole = digits / static_cast<uint64_t>(kPowersOfTen[decimals]);
+  const int wholeLength = (negative ? 1 : 0) + DigitCount(whole);
+  const int length = wholeLength + (decimals > 0 ? decimals + 1 : 0);
+  const int fit = Parms.width[column] - 1;
+  if (length <= fit) {
+    shown = PrintedValue(negative, digits, decimals);
+    return true;
+  }
+  if (fit < 1 || wholeLength > fit) {
+    shown = 0;
+    return true;
+  }
+  const int kept = std::max(0, fit - wholeLength - 1);
+  const uint64_t cut = digits / static_cast<uint64_t>(kPowersOfTen[decimals - kept]);
+  shown = PrintedValue(negative, cut, kept);
+  return true;
+}
+
 double WS::ShownValue(double v, int column, int row) {
+  // The value as FormatForColumn(Fixed(v)) would print it and ReadNumber
+  // read it back.
+  {
+    const bool formatted = column >= 1 && column <= Parms.Columns() && Parms.formatAs[column] != 0;
+    double shown = 0;
+    if (std::isfinite(v) && !(formatted && UNIT && column == QTY) && QuickShownValue(v, formatted, column, shown))
+      return shown;
+  }
   // The value as FormatForColumn(Fixed(v)) would print it and ReadNumber
   // read it back, step for step, in stack buffers. The rare forms (a
   // quantity with its unit's rule, a value no buffer holds) take the text
@@ -587,6 +686,58 @@ double WS::EvaluateColumnFormula(int column, int row) {
 
 namespace {
 constexpr size_t kFormatRoom = 600;
+
+// FormatNumberInPlace's text for a plain number that needs no rounding (at
+// most `decimals` decimals, few enough digits that the double holds them
+// all): the digits again, padded, cut to the width. False for any other.
+bool FormatPlainNumber(std::string_view raw, int decimals, int width, std::string& out) {
+  if (decimals < 0 || decimals > 9) return false;
+  size_t i = 0;
+  const bool negative = !raw.empty() && raw[0] == '-';
+  if (!raw.empty() && (raw[0] == '-' || raw[0] == '+')) ++i;
+  std::string_view whole, fraction;
+  const size_t begin = i;
+  while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9') ++i;
+  whole = raw.substr(begin, i - begin);
+  if (i < raw.size() && raw[i] == '.') {
+    const size_t from = ++i;
+    while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9') ++i;
+    fraction = raw.substr(from, i - from);
+  }
+  if (i != raw.size() || (whole.empty() && fraction.empty())) return false;
+  while (!whole.empty() && whole[0] == '0') whole.remove_prefix(1);
+  if (static_cast<int>(fraction.size()) > decimals || static_cast<int>(whole.size()) + decimals > 15) return false;
+  double x = ReadDecimalPrefix(raw);
+  // The limit's beep and "OVF", as the rounding makes them.
+  CheckNumberLimit(x);
+  if (HelperError == kHelperTooLarge) {
+    out = "OVF";
+    return true;
+  }
+  if (x == 0.0) {
+    out.clear();
+    return true;
+  }
+  out.clear();
+  if (negative) out += '-';
+  if (whole.empty()) out += '0';
+  else out.append(whole.data(), whole.size());
+  if (decimals > 0) {
+    out += '.';
+    out.append(fraction.data(), fraction.size());
+    out.append(static_cast<size_t>(decimals) - fraction.size(), '0');
+  }
+  const int fit = width - 1;
+  if (static_cast<int>(out.size()) > fit) {
+    const size_t dot = out.find('.');
+    const size_t wholeLength = dot == std::string::npos ? out.size() : dot;
+    if (fit < 1 || static_cast<int>(wholeLength) > fit) out = "OVF";
+    else out.resize(static_cast<size_t>(fit));
+    if (!out.empty() && out.back() == '.') out.pop_back();
+  }
+  return true;
+}
+
 }  // namespace
 
 bool COMPILEDFORMULA::Compile(WS& ws, int column) {
@@ -707,6 +858,11 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
       // A letter's text cut to nothing at its ";" reads as 0.
       if (raw.empty()) expr_ += '0';
       else expr_ += raw;
+      continue;
+    }
+    if (FormatPlainNumber(raw, DecimalsFor(ws, c), ws.Parms.width[c], formatted_)) {
+      if (formatted_.empty()) expr_ += '0';
+      else expr_ += formatted_;
       continue;
     }
     // The column's number form, in the room FormatForColumn gives it.

@@ -70,6 +70,7 @@ class COMPILEDFORMULA {
   std::vector<PIECE> pieces_;
   std::vector<std::string> raw_;  // per piece, the texts a row gives
   std::string expr_;
+  std::string formatted_;
 };
 
 // A cell of a row, empty when the row or column does not exist; the sheet

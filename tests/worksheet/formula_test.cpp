@@ -353,6 +353,11 @@ TEST_F(FormulaLanguage, ShownValuesAreThoseOfThePrintedCell) {
   values.push_back(std::nextafter(0.125, 1.0));
   values.push_back(std::nextafter(0.125, 0.0));
   values.push_back(std::nextafter(2.5, 0.0));
+  // Exact ties at six decimals and at the column's, tiny negatives that
+  // print as "-0", and the edges of the sizes worked on the numbers.
+  for (double extra : {1.0 / 128, -1.0 / 128, 3.0 / 128, 0.0000005, 1e-9, -1e-9, -0.0000004, 4e9, 3.9999e9, -4.5e9,
+                       99999999999.0, 99999999999.01, -99999999999.5, 123456789.125, 0.5, 1.5, -0.5, 9.995, 0.045})
+    values.push_back(extra);
   uint64_t state = 0x9e3779b97f4a7c15ull;
   auto next = [&] {
     state ^= state << 13;
