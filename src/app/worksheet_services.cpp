@@ -44,7 +44,11 @@ class APPWSSERVICES : public WSSERVICES {
   void StatusLine(int line, const std::string& text) override {
     if (MainWindow) MainWindow->ShowStatus(text.c_str(), line);
   }
-  void Yield() override { YieldToUser(); }
+  // A typed entry's row is not a long operation: nothing is let through
+  // (the next typed key would be taken and dropped).
+  void Yield() override {
+    if (!WSWDW::TypedEntryDepth) YieldToUser();
+  }
   int AbortRequested() override { return MainWindow ? MainWindow->AbortRequested : 0; }
   int WaitActive() override { return BusyFlag; }
   void BeginWait() override {

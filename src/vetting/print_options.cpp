@@ -97,6 +97,8 @@ PRINTOPTIONS::PRINTOPTIONS(PROJECT* project) : Project(project) {
   ShowPrinterSettings();
   ShowRange();
   Enable();
+  // The keyboard starts on the report chosen, not on the first radio.
+  FocusItem(Report);
   Result = 2;
   RunModal();
   EnableAllWindows();

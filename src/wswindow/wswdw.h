@@ -283,6 +283,16 @@ class WSWDW : public WDW, public WSWINDOW {
   void ApplyAttribute(int attribute);
   void WordWrap();
   int ImmediateWrite = 1;      // every typed character is written through the sheet
+  // Above 0 while a typed entry's own row is recalculated. The program's
+  // yield lets no message through then: a recalculation's yield would take
+  // the next key the user has already typed and drop it.
+  static int TypedEntryDepth;
+  struct TYPEDENTRY {
+    TYPEDENTRY() { ++TypedEntryDepth; }
+    ~TYPEDENTRY() { --TypedEntryDepth; }
+    TYPEDENTRY(const TYPEDENTRY&) = delete;
+    TYPEDENTRY& operator=(const TYPEDENTRY&) = delete;
+  };
   // With ImmediateWrite off: typed text waits in the sheet's record buffer
   // until the cursor leaves the cell; the field as it was is kept so the
   // commit can enter the text as one change (totals, links, recalculation).
@@ -364,7 +374,8 @@ class WSWDW : public WDW, public WSWINDOW {
 
   // ---- the engine's side (WSWINDOW) ----
   int Selection(int& firstColumn, int& lastColumn, int& firstRow, int& lastRow) override;
-  void ClearRecalcMarker() override {}
+  void ClearRecalcMarker() override { FormulaColumn = 0; }
+  int LastKeyColumn() override { return FormulaColumn; }
   void DefaultRect(int& left, int& top, int& right, int& bottom) override;
   void GetScreenRect(int& left, int& top, int& right, int& bottom) override;
   void SetScreenRect(int left, int top, int right, int bottom) override;

@@ -632,3 +632,48 @@ TEST_F(VettingWindow, ReplaceCellsFillsTheSelectionUnlessCancelled) {
   EXPECT_DOUBLE_EQ(s.CellValue(1, r1), 7.5);
   EXPECT_DOUBLE_EQ(s.CellValue(2, r1), 7.5);
 }
+
+// Spread Lump Sum spreads over the lines the user selected; with nothing
+// selected it refuses and says what to select, rather than putting the
+// firm's whole quote on the line the cursor happens to be on.
+TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
+  Start();
+  {
+    SCLIST list(project);
+    ASSERT_TRUE(list.Open(RF_UPDATE));
+    list.ReadOnly = 0;
+    const int row = list.FindCode("RF");
+    ASSERT_GT(row, 0);
+    list.SetCell(row, 3, "Tiles R Us");
+    list.SetCell(row, 4, "8000");
+    list.Close();
+  }
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int a1 = s.SubbyAmountColumn(1);
+  w->GoToCell(2, a1);
+  w->ClearCellSelection();
+  MainWindow->ShowStatus("", 1);
+  for (int command : {20302, 0}) {
+    if (command) {
+      ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, command));
+      am::PumpPending();
+    } else {
+      ClickButton(w, 401);  // the T/SL button
+    }
+    EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(1)), "");
+    EXPECT_EQ(s.PeekCell(2, a1), "");
+    EXPECT_NE(std::string(MainWindow->StatusText(1)).find("Select the lines"), std::string::npos);
+    MainWindow->ShowStatus("", 1);
+  }
+  // Selected, both lines share the quote by their estimates (1,000 and 3,000).
+  w->StartSelection(a1, 1);
+  w->ExtendSelection(a1, 2);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20302));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), " SL");
+  EXPECT_NEAR(s.CellValue(1, a1), 2000, 0.01);
+  EXPECT_NEAR(s.CellValue(2, a1), 6000, 0.01);
+}
