@@ -62,7 +62,10 @@ TEST_F(Shell, SystemItemsWithoutAFunctionSaySoInFullWithAProjectOpen) {
   for (const char* item : {"Edit Project WorkSheet Parameters", "Edit Print Option Defaults"}) {
     SCOPED_TRACE(item);
     MainWindow->ShowStatus("", 1);
-    Choose(std::string(item) == "Edit Print Option Defaults" ? 12804 : 12803);
+    // By the handler: the recorded project is a handle only, which the
+    // bar's preparation would look into.
+    TheMainMenu->DoCommand(128, std::string(item) == "Edit Print Option Defaults" ? 4 : 3);
+    am::PumpPending();
     EXPECT_STREQ(MainWindow->StatusText(1), item);
     EXPECT_STREQ(MainWindow->StatusText(2), "is not available in this release");
     EXPECT_TRUE(am::HasText(MainWindow->hwnd, item));

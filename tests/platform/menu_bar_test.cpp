@@ -281,6 +281,9 @@ TEST_F(ToolkitMenuBar, PopupReturnsTheChoiceAndSkipsSeparatorsAndGreyedItems) {
   am::PressKey(kVkReturn);  // greyed: nothing happens
   am::PressKey(kVkEscape);
   EXPECT_EQ(TrackPopupMenu(edit, Point{300, 300}, main, true, true), 0);
+  // Neither the Enters that chose nor the Esc that closed reach the owner.
+  Pump();
+  EXPECT_TRUE(chars.empty());
   // A click outside closes it.
   am::Click(Point{900, 700});
   EXPECT_EQ(TrackPopupMenu(edit, Point{300, 300}, main), 0);

@@ -69,7 +69,8 @@ TEST_F(WsMenuTest, ProjectLockingItemsShowTheSwitchOnlyWhileNoProjectIsOpen) {
   // The program's own menus do not carry the locking items; a menu that
   // does is prepared as any other.
   std::string text = "menu \"Locking\"\npopup \"&System\"\n";
-  for (int item = 1; item <= 12; ++item) text += "  item " + std::to_string(12800 + item) + " \"S" + std::to_string(item) + "\"\n";
+  for (int item = 1; item <= 12; ++item)
+    text += "  item " + std::to_string(12800 + item) + " \"S" + std::to_string(item) + "\"\n";
   text += "end\n";
   std::string error;
   MENU locking;
