@@ -264,10 +264,12 @@ TEST_F(VettingPrint, ChosenRangeIsPrintedAndShownAgainAsChosen) {
   // Opened again: the range as chosen, the focus on the chosen report.
   std::string fromAgain, toAgain;
   bool focusOnChoice = false;
+  int allPagesAgain = -1;
   am::OnWindowOpen("PrintOptionsModal", [&](plat::Hwnd d) {
     fromAgain = am::GetControl(d, 12).text;
     toAgain = am::GetControl(d, 13).text;
     focusOnChoice = am::GetControl(d, 6).focused;
+    allPagesAgain = am::GetControl(d, 16).check;
     // Enter still starts the report.
     am::PressKey(plat::kVkReturn);
   });
@@ -281,6 +283,8 @@ TEST_F(VettingPrint, ChosenRangeIsPrintedAndShownAgainAsChosen) {
   EXPECT_EQ(fromAgain, "Groundworks");
   EXPECT_EQ(toAgain, "Site set-up and hoarding");
   EXPECT_TRUE(focusOnChoice);
+  // All pages the first time, all pages again (it showed 1 to 9999 unticked).
+  EXPECT_EQ(allPagesAgain, 1);
   EXPECT_EQ(previews, 1);
 }
 
