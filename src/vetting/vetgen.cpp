@@ -22,6 +22,7 @@
 #include "worksheet/cell_text.h"
 #include "worksheet/ews.h"
 #include "worksheet/rcf.h"
+#include "worksheet/resource_totals.h"
 #include "worksheet/ws_services.h"
 
 namespace {
@@ -309,6 +310,9 @@ int VETGEN::CollectSection(int s) {
   for (const auto& [code, position] : CodeIndex) codes.insert(code);
   bool stopped = false;
   BQITEM item(Project, &sheet);
+  // Generation reads no item's resource use: clearing it for every item
+  // would cost more than the rest of the read.
+  item.ResourceUse.reset();
   item.NextLine = 1;
   while (item.ReadNext()) {
     Services().Yield();
@@ -468,15 +472,31 @@ void VETGEN::FillSheet(const std::string& code) {
   const int columns = sheet.Parms.Columns();
   const int acceptedRate = sheet.FindColumn(" RATE"), acceptedCost = sheet.FindColumn(" COST");
   const int keptRow = sheet.CurrentRow, keptColumn = sheet.CurrentColumn;
-  auto putCell = [&](int c, const std::string& text) {
+  // Cells are filled into a row's buffer image: the sheet's own for a row
+  // in the file, a staged one for a row still to be appended.
+  std::vector<size_t> offset(static_cast<size_t>(columns) + 1, 0);
+  for (int c = 1; c <= columns; ++c) offset[static_cast<size_t>(c)] = static_cast<size_t>(sheet.CellPtr(c) - sheet.Buffer.data());
+  auto putCellInto = [&](char* row, int c, const std::string& text) {
     if (c < 1 || c > columns) return;
     std::string v = text;
     std::replace(v.begin(), v.end(), '"', '\'');
     const int w = sheet.Parms.width[c];
     if (static_cast<int>(v.size()) > w - 1) v.resize(w > 0 ? w - 1 : 0);
-    char* cell = sheet.CellPtr(c);
+    char* cell = row + offset[static_cast<size_t>(c)];
     std::memcpy(cell, v.data(), v.size());
     cell[v.size()] = 0;
+  };
+  auto putCell = [&](int c, const std::string& text) { putCellInto(sheet.Buffer.data(), c, text); };
+  // New rows wait here and go to the file together, in their order, before
+  // any row already in the file is written again.
+  const size_t rowBytes = static_cast<size_t>(sheet.Parms.recordLength);
+  std::vector<char> staged;
+  bool appendFailed = false;
+  auto appendStaged = [&] {
+    if (staged.empty() || appendFailed) return !appendFailed;
+    if (!sheet.AppendRows(staged)) appendFailed = true;
+    staged.clear();
+    return !appendFailed;
   };
   std::map<std::string, std::deque<int>> rowsOfKey;
   if (update) {
@@ -533,6 +553,7 @@ void VETGEN::FillSheet(const std::string& code) {
         }
       }
       if (row) {
+        if (!appendStaged()) break;
         sheet.GotoRow(row);
         // A changed quantity is marked for the surveyor.
         if (sheet.QTY && sheet.QTY <= vetting::kCollectionFields) {
@@ -550,18 +571,20 @@ void VETGEN::FillSheet(const std::string& code) {
         sheet.WriteRecord();
         continue;
       } else {
-        // A new row is written once, by the append, from the filled buffer.
-        sheet.GotoRow(sheet.Rows);
-        sheet.ClearRecordBuffer();
-        for (int k = 1; k <= vetting::kCollectionFields && k <= columns; ++k) putCell(k, value[k]);
-        PrefillAccepted(sheet, value, acceptedRate, acceptedCost, putCell);
-        if (!sheet.AddRecord()) break;
+        // A new row is written once, by the append.
+        staged.resize(staged.size() + rowBytes, 0);
+        char* image = staged.data() + staged.size() - rowBytes;
+        auto put = [&](int c, const std::string& text) { putCellInto(image, c, text); };
+        for (int k = 1; k <= vetting::kCollectionFields && k <= columns; ++k) put(k, value[k]);
+        PrefillAccepted(sheet, value, acceptedRate, acceptedCost, put);
+        if (staged.size() >= (4u << 20) && !appendStaged()) break;
         continue;
       }
       for (int k = 1; k <= vetting::kCollectionFields && k <= columns; ++k) putCell(k, value[k]);
       sheet.Modified = 1;
       sheet.WriteRecord();
     }
+    appendStaged();
   }
   for (int c = 1; c <= vetting::kCollectionFields && c <= columns; ++c)
     if (sheet.Parms.showTotals[c]) sheet.RecomputeColumnTotal(c);

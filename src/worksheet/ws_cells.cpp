@@ -278,10 +278,10 @@ void WS::Recalculate() {
     int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
     if (Window && Window->Selection(c1, c2, r1, r2)) {
       RecalcRange(r1, r2, 1, Parms.Columns());
-      for (int c = c1; c <= c2; c++) RecomputeColumnTotal(c);
+      RecomputeColumnTotals(c1, c2);
     } else {
       RecalcRange(1, Rows, 1, Parms.Columns());
-      for (int c = 1; c <= Parms.Columns(); c++) RecomputeColumnTotal(c);
+      RecomputeColumnTotals(1, Parms.Columns());
     }
   }
   GotoRow(row);

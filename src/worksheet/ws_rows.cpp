@@ -307,31 +307,43 @@ int WS::GotoRow(int row) {
 std::string WS::PeekCell(int row, int column) {
   if (column < 1 || column > Parms.Columns()) return std::string();
   if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord) return cells::Text(*this, column);
-  if (row < 1 || row > Rows) return std::string();
+  // Kept between calls: a peek per cell must not cost an allocation.
+  static thread_local std::vector<char> bytes;
+  if (PeekRow(row, bytes) != 1) return std::string();
+  return std::string(PeekedCell(bytes, column));
+}
+
+int WS::PeekRow(int row, std::vector<char>& bytes) {
+  if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord) return 2;
+  if (row < 1 || row > Rows) return 0;
   int record = row == 1 ? Head : row == Rows ? Tail : 0;
   if (!record) {
     const int found = FindRowRecord(row, record);
     if (found < 0) {
       // As GotoRow: record 0 is the failure that ends the program.
       CheckRecordReadable(0);
-      return std::string();
+      return 0;
     }
-    if (!found) return std::string();
+    if (!found) return 0;
   }
-  if (!CheckRecordReadable(record)) return std::string();
-  std::vector<char> bytes;
+  if (!CheckRecordReadable(record)) return 0;
   int previous = 0, next = 0;
-  if (!ReadRecordChecked(record, bytes, previous, next, nullptr)) return std::string();
+  if (!ReadRecordChecked(record, bytes, previous, next, nullptr)) return 0;
+  return 1;
+}
+
+std::string_view WS::PeekedCell(const std::vector<char>& bytes, int column) {
+  if (column < 1 || column > Parms.Columns()) return std::string_view();
   // The same bounds as CellPtr gives a loaded row's cell.
   const int width = Parms.width[column];
   const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
   assert(offset + static_cast<size_t>(std::max(width, 1)) <= Buffer.size());
-  if (offset + static_cast<size_t>(std::max(width, 1)) > Buffer.size()) return std::string();
+  if (offset + static_cast<size_t>(std::max(width, 1)) > Buffer.size()) return std::string_view();
   const size_t cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);
-  if (offset >= cells) return std::string();
+  if (offset >= cells || bytes.size() < 1 + cells) return std::string_view();
   const size_t room = std::min(static_cast<size_t>(width > 0 ? width - 1 : 0), cells - offset);
   const char* p = bytes.data() + 1 + offset;
-  return std::string(p, strnlen(p, room));
+  return std::string_view(p, strnlen(p, room));
 }
 
 int WS::ShowMaxRecords() {
