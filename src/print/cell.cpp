@@ -148,10 +148,14 @@ void CELL::Draw(PRINTDEVICE& dev) {
     const int runOn = RunOnRight();
     int at = x0;
     if (w > runOn - roomLeft) {
+      const int room = std::max(0, runOn - roomLeft);
       if (w <= ownRight - partLeft) {
         at = job->leftMargin + ownRight - w;
+      } else if (!InList() && ShrinkToWidth(dev, shownText, f, room)) {
+        // A heading set in a somewhat smaller type reads better than a cut one.
+        yOffset = ((bottom - top) - dev.Metrics().height) / 2;
       } else {
-        FitToWidth(dev, shownText, f, std::max(0, runOn - roomLeft));
+        FitToWidth(dev, shownText, f, room);
       }
     }
     DrawStyledText(dev, at, y0 + yOffset, shownText, f, colour, 0.0);
@@ -185,7 +189,7 @@ int CELL::RunOnRight() const {
   const PAGE* page = p.page;
   // The list's texts and figures stay in their column: a neighbour's frame
   // and shading would cross them. Headings may head the columns after them.
-  if (!page || std::find(page->listParts.begin(), page->listParts.end(), &p) != page->listParts.end()) return limit;
+  if (!page || InList()) return limit;
   const size_t index = static_cast<size_t>(this - p.cells.data());
   int slot = 0;
   while (slot < kMaxParts && page->Part(slot) != &p) ++slot;
@@ -201,6 +205,30 @@ int CELL::RunOnRight() const {
     at = q;
   }
   return limit;
+}
+
+int CELL::InList() const {
+  const PAGE* page = part ? part->page : nullptr;
+  return page && std::find(page->listParts.begin(), page->listParts.end(), part) != page->listParts.end();
+}
+
+int CELL::ShrinkToWidth(PRINTDEVICE& dev, const char* shown, FONTREC& f, int width) {
+  // Down to two thirds of the type; below that a cut heading is kinder.
+  const FONTREC original = f;
+  const int smallest = std::max(1, std::abs(original.height) * 2 / 3);
+  for (int guard = 0; guard < 16; ++guard) {
+    const int w = StyledTextWidth(dev, shown, f);
+    if (w <= width) return 1;
+    const int height = std::abs(f.height);
+    int next = static_cast<int>(height * static_cast<double>(width) / w);
+    next = std::min(next, height - 1);
+    if (next < smallest) break;
+    f.height = f.height < 0 ? -next : next;
+    SelectFontRecord(dev, f, 1.0);
+  }
+  f = original;
+  SelectFontRecord(dev, f, 1.0);
+  return 0;
 }
 
 void CELL::FitToWidth(PRINTDEVICE& dev, char* shown, const FONTREC& f, int width) {

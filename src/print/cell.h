@@ -49,6 +49,11 @@ class CELL {
   int RunOnRight() const;
   // Cuts the drawn copy of the text to the given width.
   void FitToWidth(PRINTDEVICE& dev, char* shown, const FONTREC& font, int width);
+  // Makes the font (selected on dev) small enough for the text to fit the
+  // width, down to two thirds of its size; 0 (font as it was) when it
+  // cannot.
+  int ShrinkToWidth(PRINTDEVICE& dev, const char* shown, FONTREC& font, int width);
+  int InList() const;
 
   int left = 0, top = 0, right = 0, bottom = 0;
   int widthChars = 0;

@@ -395,7 +395,8 @@ void PrintSheetsOfRange(PROJECT& project, const char* status, PRINTSHEET print) 
 void PrintSubcontractBQs(PROJECT& project) {
   const int remembered = project.SuppressTotals;
   project.SuppressTotals = 1;
-  PrintSheetsOfRange(project, "Printing Subcontract BQ's", [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name, FONTREC& fitted) {
+  PrintSheetsOfRange(project, "Printing Subcontract BQ's",
+                     [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name, FONTREC& fitted) {
     // Not a vetting sheet for this print, so no ESTIMATED / ACCEPTED and
     // subcontractor headings; only the six bill columns.
     sheet.Kind = 19;
@@ -410,7 +411,8 @@ void PrintSubcontractBQs(PROJECT& project) {
 }
 
 void PrintVettingSheetDetails(PROJECT& project) {
-  PrintSheetsOfRange(project, nullptr, [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name, FONTREC& fitted) {
+  PrintSheetsOfRange(project, nullptr,
+                     [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name, FONTREC& fitted) {
     char title[200];
     std::snprintf(title, sizeof title, "VETTING SHEET DETAILS - %s", name.c_str());
     vetreports::PrintSheet(project, sheet, &job, PrinterDefaults().detailedFont, fitted, title);
@@ -616,7 +618,8 @@ void PrintQuotationsSummary(PROJECT& project) {
         under->numeric = 0;
         under->SetFontSize(7);
         // Never larger than the report's own type.
-        if (std::abs(under->font.height) > std::abs(report.Font().height)) under->font.height = report.Font().height;
+        if (std::abs(under->font.height) > std::abs(report.Font().height))
+          under->font.height = report.Font().height;
         under->SetJustify(kJustifyLeft);
         PutText(*under, names.GetSubbyName(p.Code, subby));
       }

@@ -26,6 +26,8 @@
 #include "ui/project_services.h"
 #include "vetting/vetting_reports.h"
 #include "vetting/vetting_sheets.h"
+#include "vetting/vswdw.h"
+#include "wswindow/pickers.h"
 #include "worksheet/formula_services.h"
 
 namespace {
@@ -262,10 +264,12 @@ TEST_F(VettingPrint, ChosenRangeIsPrintedAndShownAgainAsChosen) {
   // Opened again: the range as chosen, the focus on the chosen report.
   std::string fromAgain, toAgain;
   bool focusOnChoice = false;
+  int allPagesAgain = -1;
   am::OnWindowOpen("PrintOptionsModal", [&](plat::Hwnd d) {
     fromAgain = am::GetControl(d, 12).text;
     toAgain = am::GetControl(d, 13).text;
     focusOnChoice = am::GetControl(d, 6).focused;
+    allPagesAgain = am::GetControl(d, 16).check;
     // Enter still starts the report.
     am::PressKey(plat::kVkReturn);
   });
@@ -279,6 +283,8 @@ TEST_F(VettingPrint, ChosenRangeIsPrintedAndShownAgainAsChosen) {
   EXPECT_EQ(fromAgain, "Groundworks");
   EXPECT_EQ(toAgain, "Site set-up and hoarding");
   EXPECT_TRUE(focusOnChoice);
+  // All pages the first time, all pages again (it showed 1 to 9999 unticked).
+  EXPECT_EQ(allPagesAgain, 1);
   EXPECT_EQ(previews, 1);
 }
 
@@ -309,6 +315,50 @@ TEST_F(VettingPrint, PreviewWithACsvNameWritesTheFileAndSaysWhere) {
   EXPECT_NE(apptest::ReadBytes(plat::HostPath(file)).find("\"Roof coverings\""), std::string::npos);
   EXPECT_NE(said.find("CSV File Complete"), std::string::npos) << said;
   EXPECT_NE(said.find("CSVPrintFiles/xqlist.csv"), std::string::npos) << said;
+}
+
+// Print Preview of the vetting sheet window is the vetting reports', not a
+// print of the sheet: the options dialog opens on the window's project.
+TEST_F(VettingPrint, VettingWindowPreviewOpensTheReportOptions) {
+  StartModule();
+  am::PumpPending();
+  OpenDemo();
+  {
+    VETSHEET sheet(CurrentProject, "ROOF");
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    ASSERT_TRUE(sheet.GotoRow(1));
+    sheet.SetCell(1, sheet.DESCRIPTION, "Roof covering");
+    sheet.WriteRecord();
+    sheet.Close();
+  }
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* window = nullptr;
+  for (WS* open : CurrentProject->OpenVettingSheets)
+    if (auto* v = dynamic_cast<VETSHEET*>(open); v && v->Code == "ROOF") window = dynamic_cast<VSWDW*>(v->Window);
+  ASSERT_NE(window, nullptr);
+  AnswerPrinter();
+  std::string title;
+  am::OnWindowOpen("PrintOptionsModal", [&](plat::Hwnd d) {
+    title = am::GetControl(d, 11).text;
+    am::PressControl(d, 2);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(window->hwnd, 15206));
+  am::PumpPending();
+  EXPECT_NE(title.find("Print Options for 'DEMO'"), std::string::npos) << title;
+  EXPECT_EQ(CurrentProject->PreviewChoice, 1);
 }
 
 }  // namespace

@@ -209,10 +209,10 @@ TEST_F(ColumnReport, TextWiderThanItsColumnIsNeverDrawnOverAnother) {
   number.widthChars = 40;
   number.SetText("12345678901");
   // A heading above the titles runs on over the empty headings after it, as
-  // far as the first that holds a text.
+  // far as the first that holds a text, in a smaller type when it must.
   heads[0]->Cell(1).SetText(wider.c_str());
   heads[2]->Cell(1).SetText("z");
-  // A centred title wider than its column, beside another title.
+  // A centred title far wider than its column, beside another title: cut.
   heads[0]->Cell(2).SetText("A centred heading too wide");
   heads[0]->Cell(2).SetJustify(kJustifyCentre);
   job->EndPage();
@@ -224,7 +224,7 @@ TEST_F(ColumnReport, TextWiderThanItsColumnIsNeverDrawnOverAnother) {
       if (l.size() > text.size() && l.compare(l.size() - text.size() - 1, std::string::npos, " " + text) == 0) return true;
     return false;
   };
-  EXPECT_TRUE(drawnAt240(wider.substr(0, 31)));
+  EXPECT_TRUE(drawnAt240(wider));
   EXPECT_TRUE(drawnAt240("A centred head"));
   // What fits is drawn where it always was.
   EXPECT_TRUE(Has(*dev, "text 848 983 x"));
