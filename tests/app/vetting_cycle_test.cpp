@@ -163,7 +163,8 @@ TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
   // Worksheet > Export to CITE.
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16622));
   am::PumpPending();
-  EXPECT_TRUE(Informed("Export to CITE Complete"));
+  EXPECT_TRUE(Informed("Export to CITE Complete|File = 'data/DEMO.Dir/Vetting/ROOF.xml'"))
+      << "the path as the host names it";
   const std::string xml = "data/DEMO.Dir/Vetting/ROOF.xml";
   ASSERT_TRUE(Exists(xml));
   if (testsupport::XmlLintAvailable()) {
