@@ -303,6 +303,17 @@ TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
   Keys(plat::kVkReturn, 1);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount2), 4200);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
+  // Undone from its amount's cell, the rate takes its amount with it; typed
+  // again, it brings it back.
+  ToColumn(w, amount2);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15801));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyRateColumn(2)), "");
+  EXPECT_EQ(s.PeekCell(1, amount2), "");
+  ToColumn(w, s.SubbyRateColumn(2));
+  am::TypeText("30");
+  Keys(plat::kVkReturn, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount2), 4200);
 
   // A lump sum typed for the third firm, kept by Worksheet > Recalculate.
   ToColumn(w, amount3);
