@@ -518,6 +518,7 @@ TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
 
   std::string atOpen13, atOpen14, quotation, discounted, value;
   int focused = 0;
+  bool done = false;  // outlives the watcher: the idle hook reads it later
   am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd d) {
     atOpen13 = am::GetControl(d, 13).text;
     atOpen14 = am::GetControl(d, 14).text;
@@ -526,7 +527,6 @@ TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
     for (int i = 0; i < 6; ++i) am::PressKey(plat::kVkBack);
     am::TypeText("5000");
     am::PressKey(plat::kVkTab);
-    bool done = false;
     am::SetIdleHook([&, d]() {
       if (done) return true;
       done = true;
