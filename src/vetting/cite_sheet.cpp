@@ -94,6 +94,8 @@ int VETSHEET::ExportToCite() {
     if (keepRow >= 1) GotoRow(keepRow);
     CurrentColumn = keepColumn;
   }
+  // The path as the host names it: the project folder may be held with the
+  // program's own separators ("data\DEMO.Dir/...").
   if (written) Services().Inform("Export to CITE Complete,File = '" + plat::HostPath(path) + "'");
   else Services().ShowError(CiteFailureMessage(writer));
   Services().StatusLine(1, "Ready");

@@ -32,10 +32,10 @@ bool IsResourceCodeColumn(const char* formula) {
   return formula && UpperText(std::string_view(formula).substr(0, 3)) == "@RC";
 }
 
-// Every change is written through the sheet, so the cell holds the text
-// being edited: the edit starts from it, whatever the buffer was left with.
 int WSWDW::TypedEntryDepth = 0;
 
+// Every change is written through the sheet, so the cell holds the text
+// being edited: the edit starts from it, whatever the buffer was left with.
 void WSWDW::SyncEditBuffer() {
   if (!Sheet || Sheet->CurrentRow < 1) return;
   std::snprintf(editBuffer, sizeof editBuffer, "%s", Sheet->CellPtr(Sheet->CurrentColumn));

@@ -163,7 +163,8 @@ TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
   // Worksheet > Export to CITE.
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16622));
   am::PumpPending();
-  EXPECT_TRUE(Informed("Export to CITE Complete"));
+  EXPECT_TRUE(Informed("Export to CITE Complete|File = 'data/DEMO.Dir/Vetting/ROOF.xml'"))
+      << "the path as the host names it";
   const std::string xml = "data/DEMO.Dir/Vetting/ROOF.xml";
   // Named as the system names it, with one kind of separator.
   EXPECT_TRUE(Informed("File = '" + xml + "'"));
@@ -314,6 +315,17 @@ TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
   Keys(plat::kVkReturn, 1);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount2), 4200);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
+  // Undone from its amount's cell, the rate takes its amount with it; typed
+  // again, it brings it back.
+  ToColumn(w, amount2);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15801));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyRateColumn(2)), "");
+  EXPECT_EQ(s.PeekCell(1, amount2), "");
+  ToColumn(w, s.SubbyRateColumn(2));
+  am::TypeText("30");
+  Keys(plat::kVkReturn, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount2), 4200);
 
   // A lump sum typed for the third firm, kept by Worksheet > Recalculate.
   ToColumn(w, amount3);
@@ -518,6 +530,7 @@ TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
 
   std::string atOpen13, atOpen14, quotation, discounted, value;
   int focused = 0;
+  bool done = false;  // outlives the watcher: the idle hook reads it later
   am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd d) {
     atOpen13 = am::GetControl(d, 13).text;
     atOpen14 = am::GetControl(d, 14).text;
@@ -526,7 +539,6 @@ TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
     for (int i = 0; i < 6; ++i) am::PressKey(plat::kVkBack);
     am::TypeText("5000");
     am::PressKey(plat::kVkTab);
-    bool done = false;
     am::SetIdleHook([&, d]() {
       if (done) return true;
       done = true;
