@@ -32,21 +32,29 @@ void ResetNearMaxWarning() { gNearMaxShown = 0; }
 
 void WS::ResetCache() {
   if (RowCache.size() <= static_cast<size_t>(Rows) + 1) RowCache.assign(Rows + kCacheSpare, 0);
-  std::fill(RowCache.begin(), RowCache.end(), 0);
+  std::fill(RowCache.begin(), RowCache.begin() + static_cast<long>(std::min(CacheEnd, RowCache.size())), 0);
+  CacheEnd = 0;
 }
 
 // Rows before `row` keep their records through an insertion or deletion at
-// `row`, so only the entries from there on are forgotten.
+// `row`, so only the entries from there on are forgotten. Entries from
+// CacheEnd on are zero already: an append does not clear the spare.
 void WS::ClearCacheFrom(int row) {
   if (RowCache.size() <= static_cast<size_t>(Rows) + 1) {
     ResetCache();
     return;
   }
-  std::fill(RowCache.begin() + std::max(row, 0), RowCache.end(), 0);
+  const size_t from = static_cast<size_t>(std::max(row, 0));
+  const size_t end = std::min(CacheEnd, RowCache.size());
+  if (from < end) std::fill(RowCache.begin() + static_cast<long>(from), RowCache.begin() + static_cast<long>(end), 0);
+  CacheEnd = std::min(CacheEnd, from);
 }
 
 void WS::CacheRow(int row, int record) {
-  if (row >= 0 && static_cast<size_t>(row) < RowCache.size()) RowCache[row] = record;
+  if (row >= 0 && static_cast<size_t>(row) < RowCache.size()) {
+    RowCache[row] = record;
+    if (record && static_cast<size_t>(row) + 1 > CacheEnd) CacheEnd = static_cast<size_t>(row) + 1;
+  }
 }
 
 int WS::ReadLinksOf(int record, int& previous, int& next) {
