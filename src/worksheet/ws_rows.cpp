@@ -151,9 +151,22 @@ int WS::ReadRecord() {
   const size_t cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);
   std::fill(Buffer.begin() + static_cast<long>(std::min(cells, Buffer.size())), Buffer.end(), 0);
   LoadedRecord = CurrentRecord;
-  std::vector<char>& bytes = ReadScratch;
   int previous = 0, next = 0;
-  if (!ReadRecordChecked(CurrentRecord, bytes, previous, next, Buffer.data())) return 0;
+  // A record the mapping holds is read in place: its cells copied once,
+  // its links parsed where they are.
+  plat::MappedFile* map = File && File->IsOpen() ? Mapping() : nullptr;
+  const int slot = SlotLength();
+  const char* held = map ? map->View(static_cast<size_t>(CurrentRecord - 1) * slot, static_cast<size_t>(slot)) : nullptr;
+  if (held) {
+    std::memcpy(Buffer.data(), held + 1, cells);
+    if (!datafile::ParseLinks(held, slot, RecordLength(), previous, next)) {
+      Services().ShowError(kCorruptionText);
+      FatalExit();
+      return 0;
+    }
+  } else if (!ReadRecordChecked(CurrentRecord, ReadScratch, previous, next, Buffer.data())) {
+    return 0;
+  }
   PrevLink = previous;
   NextLink = next;
   if (CurrentRow != 0 && NextLink == 0 && CurrentRow < Rows) {
