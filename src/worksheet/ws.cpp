@@ -88,6 +88,7 @@ int WS::Init() {
   ScheduleOwner = nullptr;
   Def.Slot = 1;
   RowCache.clear();
+  CacheEnd = 0;
 
   Parms.Clear();
   ClearFilter();

@@ -442,6 +442,7 @@ class WS {
   // from the rows when read, written back as "OVF" until an edit changes them.
   char StoredOverflow[PARMS::kSlots] = {};
   std::vector<int> RowCache;
+  size_t CacheEnd = 0;  // RowCache entries from here on are all zero
 
  protected:
   // Record slot length of the file (the master's record length) and the

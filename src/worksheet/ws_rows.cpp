@@ -32,21 +32,29 @@ void ResetNearMaxWarning() { gNearMaxShown = 0; }
 
 void WS::ResetCache() {
   if (RowCache.size() <= static_cast<size_t>(Rows) + 1) RowCache.assign(Rows + kCacheSpare, 0);
-  std::fill(RowCache.begin(), RowCache.end(), 0);
+  std::fill(RowCache.begin(), RowCache.begin() + static_cast<long>(std::min(CacheEnd, RowCache.size())), 0);
+  CacheEnd = 0;
 }
 
 // Rows before `row` keep their records through an insertion or deletion at
-// `row`, so only the entries from there on are forgotten.
+// `row`, so only the entries from there on are forgotten. Entries from
+// CacheEnd on are zero already: an append does not clear the spare.
 void WS::ClearCacheFrom(int row) {
   if (RowCache.size() <= static_cast<size_t>(Rows) + 1) {
     ResetCache();
     return;
   }
-  std::fill(RowCache.begin() + std::max(row, 0), RowCache.end(), 0);
+  const size_t from = static_cast<size_t>(std::max(row, 0));
+  const size_t end = std::min(CacheEnd, RowCache.size());
+  if (from < end) std::fill(RowCache.begin() + static_cast<long>(from), RowCache.begin() + static_cast<long>(end), 0);
+  CacheEnd = std::min(CacheEnd, from);
 }
 
 void WS::CacheRow(int row, int record) {
-  if (row >= 0 && static_cast<size_t>(row) < RowCache.size()) RowCache[row] = record;
+  if (row >= 0 && static_cast<size_t>(row) < RowCache.size()) {
+    RowCache[row] = record;
+    if (record && static_cast<size_t>(row) + 1 > CacheEnd) CacheEnd = static_cast<size_t>(row) + 1;
+  }
 }
 
 int WS::ReadLinksOf(int record, int& previous, int& next) {
@@ -143,9 +151,22 @@ int WS::ReadRecord() {
   const size_t cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);
   std::fill(Buffer.begin() + static_cast<long>(std::min(cells, Buffer.size())), Buffer.end(), 0);
   LoadedRecord = CurrentRecord;
-  std::vector<char>& bytes = ReadScratch;
   int previous = 0, next = 0;
-  if (!ReadRecordChecked(CurrentRecord, bytes, previous, next, Buffer.data())) return 0;
+  // A record the mapping holds is read in place: its cells copied once,
+  // its links parsed where they are.
+  plat::MappedFile* map = File && File->IsOpen() ? Mapping() : nullptr;
+  const int slot = SlotLength();
+  const char* held = map ? map->View(static_cast<size_t>(CurrentRecord - 1) * slot, static_cast<size_t>(slot)) : nullptr;
+  if (held) {
+    std::memcpy(Buffer.data(), held + 1, cells);
+    if (!datafile::ParseLinks(held, slot, RecordLength(), previous, next)) {
+      Services().ShowError(kCorruptionText);
+      FatalExit();
+      return 0;
+    }
+  } else if (!ReadRecordChecked(CurrentRecord, ReadScratch, previous, next, Buffer.data())) {
+    return 0;
+  }
   PrevLink = previous;
   NextLink = next;
   if (CurrentRow != 0 && NextLink == 0 && CurrentRow < Rows) {
