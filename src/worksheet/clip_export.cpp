@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -53,14 +54,15 @@ class CHILDREN {
   std::map<PLACE, std::unique_ptr<WS>> Kept;
 };
 
-std::string CleanCellText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
+// A cell's text as the row line holds it: without double quotes, line
+// breaks made blanks.
+void AppendCleanCell(std::string& line, std::string_view text) {
+  line += '"';
   for (char c : text) {
     if (c == '"') continue;
-    out.push_back(c == '\r' || c == '\n' ? ' ' : c);
+    line.push_back(c == '\r' || c == '\n' ? ' ' : c);
   }
-  return out;
+  line += "\",";
 }
 
 // WS::WriteRows, step for step, with the children taken from kept.
@@ -84,8 +86,16 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, RECFILE& file, int all
     for (int c = c1; c <= c2; c++) {
       if (ws.Parms.hide[c] && !allColumns) continue;
       ws.GotoRow(r);
-      std::string text = cells::Text(ws, c);
-      if (cells::IsLink(text) && !cells::IsScheduleLink(text) && !cells::IsDataFileLink(text)) {
+      // The cell as cells::Text gives it, read in place.
+      const int width = ws.Parms.width[c];
+      const char* cell = ws.CellPtr(c);
+      const std::string_view shown(cell, strnlen(cell, width > 0 ? static_cast<size_t>(width - 1) : 0));
+      if (!cells::IsLink(shown)) {
+        AppendCleanCell(line, shown);
+        continue;
+      }
+      std::string text(shown);
+      if (!cells::IsScheduleLink(text) && !cells::IsDataFileLink(text)) {
         bool followed = false;
         if (cells::IsChainLink(text) && ws.Project && ws.Project->FollowLinksOnExport() &&
             depth < WS::kLinkDepthLimit && clipimpl::IsWorkupKind(ws.Parms.workup[c])) {
@@ -101,9 +111,7 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, RECFILE& file, int all
         }
         if (!followed) text = FormatNumber(ws.CellValue(r, c));
       }
-      line += '"';
-      line += CleanCellText(text);
-      line += "\",";
+      AppendCleanCell(line, text);
     }
     line += "\r\n";
     ok = file.WriteBytes(line.data(), line.size());
