@@ -23,6 +23,7 @@
 #include "worksheet/ews.h"
 #include "worksheet/rcf.h"
 #include "worksheet/resource_totals.h"
+#include "worksheet/workup.h"
 #include "worksheet/ws_services.h"
 
 namespace {
@@ -438,6 +439,8 @@ int VETGEN::CollectSection(int s) {
     Item1.Item = nullptr;
   }
   Item1.Active = Item2.Active = 0;
+  // The workup sheets kept for this section go before it does.
+  WorkupSheets.clear();
   GrandTotal += Distributed;
   if (stopped) {
     sheet.Close();
