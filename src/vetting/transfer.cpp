@@ -21,6 +21,7 @@
 #include "vetting/vetting_host.h"
 #include "vetting/vetting_sheets.h"
 #include "worksheet/ews.h"
+#include "worksheet/resource_totals.h"
 #include "worksheet/ws_services.h"
 
 namespace vetting {
@@ -165,6 +166,9 @@ int TransferAcceptedQuotes(PROJECT* p) {
       std::vector<std::pair<int, std::string>> writes;
       {
         BQITEM item(p, &sheet);
+        // The transfer reads no item's resource use: clearing it for every
+        // item would cost more than the rest of the read.
+        item.ResourceUse.reset();
         while (item.ReadNext()) {
           // VETAMT is read back at the amount line; an item without one has
           // nowhere to hold an amount.

@@ -20,6 +20,7 @@
 //                      writing records, insert/append/delete, section
 //                      renumbering, the filter, the swap, record limits
 //   ws_append.cpp      many rows appended as one operation
+//   clip_export.cpp    the block export of a whole sheet for long runs
 //   ws_cells.cpp       standard columns, reading and writing cells with their
 //                      totals, typed entries, finding texts, list builders,
 //                      Recalculate
@@ -356,6 +357,10 @@ class WS {
   // file; Paste refuses a folder.
   int ExportBlock(int c1, int c2, int r1, int r2, const char* name);
   int ExportBlockTo(int c1, int c2, int r1, int r2, RECFILE& file);
+  // The bytes of ExportBlockTo, for exports of many rows and chains (the
+  // archive backup): each workup sheet a followed link needs is set up once
+  // and reopened on every chain of its place. Defined in clip_export.cpp.
+  int ExportRowsTo(int c1, int c2, int r1, int r2, RECFILE& file);
   int ExportToFile(int c1, int c2, int r1, int r2, const char* name);
   int CopyToClipboard();
   int PasteFromClipboard();

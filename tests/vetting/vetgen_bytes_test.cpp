@@ -15,6 +15,7 @@
 #include <map>
 
 #include "vetgen_fixture.h"
+#include "vetting/tagging.h"
 
 namespace {
 
@@ -129,5 +130,41 @@ TEST_F(GeneratedBytes, OverwriteUpdateAndOverwriteAgainWriteTheKeptBytes) {
   ASSERT_EQ(Run(), 1) << ReportText();
   ExpectFolder("overwrite-again");
 }
+
+// Generation writes the accepted columns of new lines itself and leaves out
+// the recalculation where it would change nothing; where the column's
+// rounding makes it differ, the recalculation runs. Either way a
+// recalculation afterwards finds nothing to change.
+TEST_F(GeneratedBytes, EveryGeneratedSheetAlreadyHoldsItsRecalculatedAcceptedColumns) {
+  ASSERT_TRUE(Make({SECTION{"A", "Roof",
+                            {Item("A1", 10, 15, "ROOF"), Item("A2", 3, 7.255, "ROOF"), Item("A3", 2.35, 0, ""),
+                             Item("A4", 0, 4, "GROUND")}}}));
+  // A3's workup line costs 2.59 a unit: 6.0865 for the item, which the
+  // sheet's cost column shows as 6.09.
+  WLINE line;
+  line.Cells = {{"DESCRIPTION", "Fixing"}, {"UNIT", "hr"}, {"QTY", "1"}, {"RATE", "2.59"}, {"SCDE", "ROOF"}};
+  Chain(1, RowOf(1, "A3"), "RATE", {line});
+  ASSERT_EQ(Run(), 1) << ReportText();
+  bool rounded = false;
+  for (const char* code : {"ROOF", "GROUND", "BRICK"}) {
+    SCOPED_TRACE(code);
+    const std::string before = SheetBytes(code);
+    VETSHEET sheet(project, code);
+    sheet.ReadOnly = 0;
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    const int cost = sheet.AcceptedCostColumn();
+    for (int r = 1; r <= sheet.Rows; ++r) {
+      const std::string estimate = sheet.PeekCell(r, sheet.COST);
+      if (!estimate.empty() && sheet.PeekCell(r, cost) != FormatNumber(vetting::LeadingNumber(estimate)))
+        rounded = true;
+    }
+    sheet.RecalculateAccepted();
+    sheet.WriteHeader();
+    sheet.Close();
+    EXPECT_TRUE(SheetBytes(code) == before);
+  }
+  EXPECT_TRUE(rounded);
+}
+
 
 }  // namespace
