@@ -698,3 +698,25 @@ TEST_F(VettingWindow, ItemsWithoutWorkOnAVettingSheetAreGreyed) {
   }
   for (int id : {15801, 16601, 16615, 16622}) EXPECT_FALSE(grayed[id]) << id;
 }
+
+// After the file box of Import/Export Clipfile closes, chosen or cancelled,
+// the sheet's window has the keyboard again: Ctrl+Z right after an import
+// must reach it, not wait for a click.
+TEST_F(VettingWindow, TheSheetHasTheKeysAgainAfterTheClipFileBox) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  const int a1 = w->VetSheet->SubbyAmountColumn(1);
+  for (int id : {15817, 15816}) {
+    w->GoToCell(1, a1);
+    w->StartSelection(a1, 1);
+    w->ExtendSelection(a1, 1);  // export wants a selection
+    ASSERT_EQ(plat::GetActiveWindow(), w->hwnd);
+    am::AnswerWhenOpens("FileDialog", 2);
+    ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, id)) << id;
+    am::PumpPending();
+    EXPECT_EQ(plat::GetActiveWindow(), w->hwnd) << id;
+    EXPECT_EQ(plat::GetFocus(), w->hwnd) << id;
+  }
+}
