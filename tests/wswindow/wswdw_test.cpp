@@ -584,6 +584,12 @@ TEST_F(WsWdwTest, TheStripShowsTheRowAndTheEditMode) {
   auto numberBox = [&] { return boxText(main->NumberRect()); };
   ASSERT_EQ(numberBox(), "6");
   EXPECT_EQ(boxText(main->EditModeRect()), "OVR");
+  // A repaint of the main window (uncovered, moved) draws the strip afresh;
+  // the sheet's mode and row come back although neither changed.
+  plat::InvalidateRect(main->hwnd, nullptr, true);
+  am::PumpPending();
+  EXPECT_EQ(boxText(main->EditModeRect()), "OVR");
+  EXPECT_EQ(numberBox(), "6");
   // With the window gone the boxes show neither its row nor its edit mode.
   Key(plat::kVkEscape);
   ASSERT_FALSE(WindowAlive(w));
