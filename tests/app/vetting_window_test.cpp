@@ -3,6 +3,7 @@
 // old one with Ctrl held), tagging through the tag buttons, the menu's
 // questions honouring Cancel, the CITE export, erasing with the windows
 // open, and the transfer recording itself.
+#include <map>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -676,4 +677,46 @@ TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
   EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), " SL");
   EXPECT_NEAR(s.CellValue(1, a1), 2000, 0.01);
   EXPECT_NEAR(s.CellValue(2, a1), 6000, 0.01);
+}
+
+// The items that have no work on a vetting sheet (Delete, Sort to Column,
+// AutoNumber Bill Items, Update from CITE) are greyed, so that choosing them
+// does not look like a command that failed without a word.
+TEST_F(VettingWindow, ItemsWithoutWorkOnAVettingSheetAreGreyed) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  w->PrepareMenu(w->menuObject);  // as the bar does before a menu drops down
+  std::map<int, bool> grayed;
+  for (int menu : {158, 166})
+    for (const auto& m : am::MenuStates(w->hwnd, menu)) grayed[m.id] = m.grayed;
+  for (int id : {15807, 16604, 16617, 16623}) {
+    ASSERT_TRUE(grayed.count(id)) << id;
+    EXPECT_TRUE(grayed[id]) << id;
+    EXPECT_FALSE(am::ChooseMenuItem(w->hwnd, id)) << id;
+  }
+  for (int id : {15801, 16601, 16615, 16622}) EXPECT_FALSE(grayed[id]) << id;
+}
+
+// After the file box of Import/Export Clipfile closes, chosen or cancelled,
+// the sheet's window has the keyboard again: Ctrl+Z right after an import
+// must reach it, not wait for a click.
+TEST_F(VettingWindow, TheSheetHasTheKeysAgainAfterTheClipFileBox) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  const int a1 = w->VetSheet->SubbyAmountColumn(1);
+  for (int id : {15817, 15816}) {
+    w->GoToCell(1, a1);
+    w->StartSelection(a1, 1);
+    w->ExtendSelection(a1, 1);  // export wants a selection
+    ASSERT_EQ(plat::GetActiveWindow(), w->hwnd);
+    am::AnswerWhenOpens("FileDialog", 2);
+    ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, id)) << id;
+    am::PumpPending();
+    EXPECT_EQ(plat::GetActiveWindow(), w->hwnd) << id;
+    EXPECT_EQ(plat::GetFocus(), w->hwnd) << id;
+  }
 }
