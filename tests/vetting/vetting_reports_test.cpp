@@ -230,18 +230,19 @@ TEST_F(VettingReports, WideSheetsPrintEveryColumnReadableAndNoneOverAnother) {
         "0161 555 0101", "0161 555 0199"}},
       {vetreports::kVettingSheetDetails,
        {"BQREF", "DESCRIPTION", "UNIT", "QTY", "ESTIMATED", "ACCEPTED", "AMOUNT1", "TAG3", "Northern Roofing Ltd", "Volt & Co",
-        "Cabling", "1,000.00", "1,200.00", "1,100.00"}},
+        "Cabling", "1,000.00", "1,200.00", "1,100.00", /* totals */ "1,500.00", "1,600.00", "1,550.00"}},
   };
   project->PreviewChoice = 0;
-  for (const CASE& c : cases) {
-    GivePrinter();
-    RunVettingReport(*project, c.report);
-    std::vector<std::string> drawn;
-    for (const auto& span : Printer().Spans) drawn.push_back(span.text);
-    for (const std::string& t : c.texts)
-      EXPECT_NE(std::find(drawn.begin(), drawn.end(), t), drawn.end()) << c.report << ": " << t;
-    EXPECT_EQ(Printer().Overlaps(), std::vector<std::string>{}) << c.report;
-  }
+  for (const bool landscape : {false, true})
+    for (const CASE& c : cases) {
+      GivePrinter(landscape);
+      RunVettingReport(*project, c.report);
+      std::vector<std::string> drawn;
+      for (const auto& span : Printer().Spans) drawn.push_back(span.text);
+      for (const std::string& t : c.texts)
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), t), drawn.end()) << c.report << " " << landscape << ": " << t;
+      EXPECT_EQ(Printer().Overlaps(), std::vector<std::string>{}) << c.report << " " << landscape;
+    }
 }
 
 // The tester's run: the list previewed with "Generate CSV File" ticked and
