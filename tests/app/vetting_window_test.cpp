@@ -634,3 +634,38 @@ TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
   EXPECT_NEAR(s.CellValue(1, a1), 2000, 0.01);
   EXPECT_NEAR(s.CellValue(2, a1), 6000, 0.01);
 }
+
+// A drag straight down a firm's amount column selects whole rows (as in
+// every worksheet window); the tag commands then take the lines for the firm
+// whose column the cursor stands in.
+TEST_F(VettingWindow, WholeRowsSelectedFromAFirmsColumnAreTaggedForThatFirm) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int a2 = s.SubbyAmountColumn(2);
+  s.SetCell(1, a2, "900");
+  s.SetCell(2, a2, "2800");
+  w->GoToCell(1, a2);
+  // What the drag leaves: anchor column 1, end at the last column.
+  w->StartSelection(1, 1);
+  w->ExtendSelection(w->LastColumn(), 2);
+  ASSERT_EQ(s.CurrentColumn, a2);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "#");
+  EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(2)), "#");
+  EXPECT_EQ(s.PeekCell(1, 2), "B") << "the line-kind column keeps its text";
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 900);
+  EXPECT_DOUBLE_EQ(s.CellValue(2, s.AcceptedCostColumn()), 2800);
+  // Whole rows from a column of no firm are refused, with the reason.
+  w->GoToCell(1, s.UNIT);
+  w->StartSelection(1, 1);
+  w->ExtendSelection(w->LastColumn(), 2);
+  MainWindow->ShowStatus("", 1);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20306));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "#");
+  EXPECT_NE(std::string(MainWindow->StatusText(1)).find("Select a subcontractor"), std::string::npos);
+}
