@@ -142,6 +142,7 @@ class APPWINDOWHOST : public WINDOWHOST {
     if (auto* p = dynamic_cast<PROJECT*>(project)) p->RefreshSectionWindows();
   }
   void RefreshOpenProjectsMenu(MENU* menu) override { ::RefreshOpenProjectsMenu(menu); }
+  int ProjectLockingEnabled() override { return ::ProjectLockingEnabled; }
   // The folders the last export and import went to, for the next one.
   int ChooseExportFile(std::string& path) override {
     char chosen[256];

@@ -314,6 +314,9 @@ class WSWDW : public WDW, public WSWINDOW {
 
   // ---- mouse (wswdw_mouse.cpp) ----
   void MouseToGridCell(int* column, int* line);
+  // The same for a point of the client area; `character` gets the text
+  // column (1 at the left edge) the point is over.
+  void PointToGridCell(plat::Point client, int* column, int* line, int* character = nullptr);
   int PreviewClick() override;
   void OnMouseDown(const plat::Msg& msg, int x, int y) override;
   void OnDoubleClick() override;
@@ -332,6 +335,9 @@ class WSWDW : public WDW, public WSWINDOW {
   void ToggleFreezeColumns();
   void ShowColumnFormula();
   void UpdateStatusStrip() override;
+  // The window whose row the strip's number box shows; its end empties
+  // the box (another window shows its own when it is activated).
+  static WSWDW* StripOwner;
   void SelectRowAndSectionTotals(int select);
 
   // ---- menus (wsmenu.cpp) and the button bar (button_bar.cpp) ----

@@ -166,6 +166,8 @@ TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
   EXPECT_TRUE(Informed("Export to CITE Complete|File = 'data/DEMO.Dir/Vetting/ROOF.xml'"))
       << "the path as the host names it";
   const std::string xml = "data/DEMO.Dir/Vetting/ROOF.xml";
+  // Named as the system names it, with one kind of separator.
+  EXPECT_TRUE(Informed("File = '" + xml + "'"));
   ASSERT_TRUE(Exists(xml));
   if (testsupport::XmlLintAvailable()) {
     char cwd[600];
@@ -181,6 +183,16 @@ TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
   bool complete = false;
   for (const auto& t : informed) complete = complete || t.find("Transfer Complete (") != std::string::npos;
   EXPECT_TRUE(complete);
+  // The strip shows the transfer finished, not the package and section it
+  // walked last.
+  EXPECT_STREQ(MainWindow->StatusText(1), "Ready");
+  EXPECT_STREQ(MainWindow->StatusText(2), "");
+  EXPECT_STREQ(MainWindow->StatusText(3), "");
+  {
+    const int h = MainWindow->clientHeight;
+    for (const auto& t : am::DrawnTexts(MainWindow->hwnd))
+      EXPECT_FALSE(t.y >= h - 18 && t.y < h - 2 && t.x >= 95 && t.x < MainWindow->statusWidth) << t.text;
+  }
 
   // The roofing item of the estimate now carries the accepted amount.
   PROJECT* p = CurrentProject;

@@ -351,6 +351,49 @@ TEST_F(VettingWindow, SheetChooserStartsOnTheFirstPackageAndSaysWhenARowIsEmpty)
   EXPECT_NE(std::string(MainWindow->StatusText(1)).find("No package"), std::string::npos);
 }
 
+// The demonstration's lists open at their first row, and the strip's
+// number box shows no row once the list's window has closed.
+TEST_F(VettingWindow, TheListsOpenAtTheirFirstRow) {
+  StartModule();
+  am::PumpPending();
+  am::OnWindowOpen("Select JOB Code TO OPEN", [](plat::Hwnd) { am::PressKey(plat::kVkReturn); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15201));
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  auto sheetWindow = [](int kind) -> WSWDW* {
+    for (const auto& e : WindowTable)
+      if (auto* w = dynamic_cast<WSWDW*>(e.wdw); w && w->Sheet && w->Sheet->Kind == kind) return w;
+    return nullptr;
+  };
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15301));
+  am::PumpPending();
+  WSWDW* list = sheetWindow(WSK_SUBCONTRACTS);
+  ASSERT_NE(list, nullptr);
+  EXPECT_GT(list->Sheet->Rows, 1);
+  EXPECT_EQ(list->Sheet->CurrentRow, 1);
+  EXPECT_EQ(list->Sheet->TopRow, 1);
+  EXPECT_EQ(MainWindow->statusNumber, 1);
+  ASSERT_TRUE(am::ChooseMenuItem(list->hwnd, 15202));
+  am::PumpPending();
+  EXPECT_EQ(sheetWindow(WSK_SUBCONTRACTS), nullptr);
+  EXPECT_EQ(MainWindow->statusNumber, 0);
+
+  int row = 0, top = 0, rows = 0;
+  am::SetIdleHook([&]() {
+    if (WSWDW* w = sheetWindow(WSK_GENERIC); w && !rows) {
+      row = w->Sheet->CurrentRow, top = w->Sheet->TopRow, rows = w->Sheet->Rows;
+      am::PressKey(plat::kVkEscape);
+    }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15303));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  EXPECT_GT(rows, 1);
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(top, 1);
+}
+
 TEST_F(VettingWindow, EraseClosesTheOpenSheetsAndTransferRecordsItself) {
   Start();
   ChooseSheet(0);

@@ -179,6 +179,11 @@ std::vector<COLUMN> VetSheetColumns() {
     c.push_back(Number(("AMOUNT" + i).c_str(), 14, 'c', 1, 0, formula.c_str(), 3));
     c.push_back(Text(("TAG" + i).c_str(), 6));
   }
+  // The printed sheet shows the bill, the estimate, the accepted figures and
+  // the first three subcontractors (as many as the sample's packages have):
+  // all forty-one columns on one page would not be readable.
+  for (size_t k : {1, 2, 3}) c[k].Printable = 0;
+  for (size_t k = 11 + 3 * 3; k < c.size(); ++k) c[k].Printable = 0;
   ReplaceNumbersWhenTyped(c);
   return c;
 }
@@ -563,6 +568,9 @@ int FIXTUREBUILDER::WriteSubcontracts(FIXTUREPROJECT& project, const std::vector
         c += 3;
       }
     }
+    // Left on its first row, as a list nobody has looked at yet: the
+    // program opens a sheet where it was last left.
+    list.GotoRow(1);
     list.WriteHeader();
     list.Close();
   }
@@ -578,6 +586,7 @@ int FIXTUREBUILDER::WriteSubcontracts(FIXTUREPROJECT& project, const std::vector
       details.SetCell(r, 2, s.Address.c_str());
       details.SetCell(r, 4, s.Phone.c_str());
     }
+  details.GotoRow(1);
   details.WriteHeader();
   details.Close();
   return ok;
