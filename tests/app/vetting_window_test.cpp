@@ -676,6 +676,18 @@ TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
   EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), " SL");
   EXPECT_NEAR(s.CellValue(1, a1), 2000, 0.01);
   EXPECT_NEAR(s.CellValue(2, a1), 6000, 0.01);
+  // The spread amounts stay through Worksheet > Recalculate and through a
+  // rate typed on their line, though each amount column works out rate x QTY.
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16603));
+  am::PumpPending();
+  w->GoToCell(1, s.SubbyRateColumn(2));
+  w->ClearCellSelection();  // typed over a selection, the key would replace it
+  am::TypeText("12");
+  am::PressKey(plat::kVkReturn);
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyAmountColumn(2)), 120);
+  EXPECT_NEAR(s.CellValue(1, a1), 2000, 0.01);
+  EXPECT_NEAR(s.CellValue(2, a1), 6000, 0.01);
 }
 
 // A drag straight down a firm's amount column selects whole rows (as in
