@@ -358,6 +358,14 @@ TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20303));  // Tag Items As > Estimated Cost
   am::PumpPending();
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount3), s.CellValue(1, s.COST)) << "the estimate stays, not 140 x 20";
+  // The accepted firm's rate retyped: its amount and the accepted columns
+  // follow at once.
+  ToColumn(w, rate1);
+  am::TypeText("32");
+  Keys(plat::kVkReturn, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4480);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 4480);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedRateColumn()), 32);
 }
 
 // A figure typed over a quote or an amount replaces it, as a user expects:
