@@ -197,8 +197,10 @@ int RunTag(VETSHEET& s, VETSHEET::TAGOP op, int quoted = 0) {
   // A lump sum spread over the cursor's line alone would put the firm's
   // whole quote on whatever line the cursor happens to stand on.
   int c1 = 0, c2 = 0;
+  // The refusals are boxes: the sheet's window covers the main window's
+  // status lines, so a note there would go unseen.
   if (op == VETSHEET::TAGOP::kSpreadLumpSum && !(s.Window && s.Window->Selection(c1, c2, r1, r2))) {
-    Services().StatusLine(1, "Select the lines of a subcontractor's column to spread its lump sum over");
+    Services().Inform("Nothing was spread,Select the lines of a subcontractor's column first");
     return 0;
   }
   // A firm's rate, amount and tag cells all stand for its amounts: a user
@@ -206,7 +208,7 @@ int RunTag(VETSHEET& s, VETSHEET::TAGOP op, int quoted = 0) {
   int subby = 0;
   if (!TagRange(s, subby, r1, r2)) return 0;
   if (subby == 0) {
-    Services().StatusLine(1, "Select a subcontractor's rate, amount or tag cells to tag them");
+    Services().Inform("Nothing was tagged,Select cells of a subcontractor's columns first");
     return 0;
   }
   return s.TagRows(op, quoted, s.SubbyAmountColumn(subby), r1, r2);

@@ -298,7 +298,7 @@ TEST_F(VettingWindow, MouseSelectedRateOrTagCellsAreTaggedAndOtherCellsRefusedAl
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301));
   am::PumpPending();
   EXPECT_EQ(s.PeekCell(1, s.UNIT), "m2");
-  EXPECT_NE(std::string(MainWindow->StatusText(1)).find("Select a subcontractor"), std::string::npos);
+  EXPECT_TRUE(Informed("Nothing was tagged|Select cells of a subcontractor's columns first"));
 }
 
 TEST_F(VettingWindow, AcceptingTaggedQuotesSaysItIsDone) {
@@ -655,7 +655,7 @@ TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
   const int a1 = s.SubbyAmountColumn(1);
   w->GoToCell(2, a1);
   w->ClearCellSelection();
-  MainWindow->ShowStatus("", 1);
+  informed.clear();
   for (int command : {20302, 0}) {
     if (command) {
       ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, command));
@@ -665,8 +665,8 @@ TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
     }
     EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(1)), "");
     EXPECT_EQ(s.PeekCell(2, a1), "");
-    EXPECT_NE(std::string(MainWindow->StatusText(1)).find("Select the lines"), std::string::npos);
-    MainWindow->ShowStatus("", 1);
+    EXPECT_TRUE(Informed("Nothing was spread|Select the lines of a subcontractor's column first"));
+    informed.clear();
   }
   // Selected, both lines share the quote by their estimates (1,000 and 3,000).
   w->StartSelection(a1, 1);
@@ -718,9 +718,9 @@ TEST_F(VettingWindow, WholeRowsSelectedFromAFirmsColumnAreTaggedForThatFirm) {
   w->GoToCell(1, s.UNIT);
   w->StartSelection(1, 1);
   w->ExtendSelection(w->LastColumn(), 2);
-  MainWindow->ShowStatus("", 1);
+  informed.clear();
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20306));
   am::PumpPending();
   EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "#");
-  EXPECT_NE(std::string(MainWindow->StatusText(1)).find("Select a subcontractor"), std::string::npos);
+  EXPECT_TRUE(Informed("Nothing was tagged|Select cells of a subcontractor's columns first"));
 }
