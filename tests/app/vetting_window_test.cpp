@@ -299,7 +299,7 @@ TEST_F(VettingWindow, MouseSelectedRateOrTagCellsAreTaggedAndOtherCellsRefusedAl
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301));
   am::PumpPending();
   EXPECT_EQ(s.PeekCell(1, s.UNIT), "m2");
-  EXPECT_NE(std::string(MainWindow->StatusText(1)).find("Select a subcontractor"), std::string::npos);
+  EXPECT_TRUE(Informed("Nothing was tagged|Select cells of a subcontractor's columns first"));
 }
 
 TEST_F(VettingWindow, AcceptingTaggedQuotesSaysItIsDone) {
@@ -656,7 +656,7 @@ TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
   const int a1 = s.SubbyAmountColumn(1);
   w->GoToCell(2, a1);
   w->ClearCellSelection();
-  MainWindow->ShowStatus("", 1);
+  informed.clear();
   for (int command : {20302, 0}) {
     if (command) {
       ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, command));
@@ -666,8 +666,8 @@ TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
     }
     EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(1)), "");
     EXPECT_EQ(s.PeekCell(2, a1), "");
-    EXPECT_NE(std::string(MainWindow->StatusText(1)).find("Select the lines"), std::string::npos);
-    MainWindow->ShowStatus("", 1);
+    EXPECT_TRUE(Informed("Nothing was spread|Select the lines of a subcontractor's column first"));
+    informed.clear();
   }
   // Selected, both lines share the quote by their estimates (1,000 and 3,000).
   w->StartSelection(a1, 1);
@@ -677,6 +677,53 @@ TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
   EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), " SL");
   EXPECT_NEAR(s.CellValue(1, a1), 2000, 0.01);
   EXPECT_NEAR(s.CellValue(2, a1), 6000, 0.01);
+  // The spread amounts stay through Worksheet > Recalculate and through a
+  // rate typed on their line, though each amount column works out rate x QTY.
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16603));
+  am::PumpPending();
+  w->GoToCell(1, s.SubbyRateColumn(2));
+  w->ClearCellSelection();  // typed over a selection, the key would replace it
+  am::TypeText("12");
+  am::PressKey(plat::kVkReturn);
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyAmountColumn(2)), 120);
+  EXPECT_NEAR(s.CellValue(1, a1), 2000, 0.01);
+  EXPECT_NEAR(s.CellValue(2, a1), 6000, 0.01);
+}
+
+// A drag straight down a firm's amount column selects whole rows (as in
+// every worksheet window); the tag commands then take the lines for the firm
+// whose column the cursor stands in.
+TEST_F(VettingWindow, WholeRowsSelectedFromAFirmsColumnAreTaggedForThatFirm) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int a2 = s.SubbyAmountColumn(2);
+  s.SetCell(1, a2, "900");
+  s.SetCell(2, a2, "2800");
+  w->GoToCell(1, a2);
+  // What the drag leaves: anchor column 1, end at the last column.
+  w->StartSelection(1, 1);
+  w->ExtendSelection(w->LastColumn(), 2);
+  ASSERT_EQ(s.CurrentColumn, a2);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "#");
+  EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(2)), "#");
+  EXPECT_EQ(s.PeekCell(1, 2), "B") << "the line-kind column keeps its text";
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 900);
+  EXPECT_DOUBLE_EQ(s.CellValue(2, s.AcceptedCostColumn()), 2800);
+  // Whole rows from a column of no firm are refused, with the reason.
+  w->GoToCell(1, s.UNIT);
+  w->StartSelection(1, 1);
+  w->ExtendSelection(w->LastColumn(), 2);
+  informed.clear();
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20306));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "#");
+  EXPECT_TRUE(Informed("Nothing was tagged|Select cells of a subcontractor's columns first"));
 }
 
 // The items that have no work on a vetting sheet (Delete, Sort to Column,
