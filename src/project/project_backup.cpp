@@ -138,7 +138,7 @@ class ARCHIVEWRITER {
     // copy of the data file follows at the end.
     const int keep = sheet->ClipAllColumns;
     sheet->ClipAllColumns = 0;
-    Ok = Ok && sheet->ExportBlockTo(1, sheet->Parms.Columns(), 1, 0, File);
+    Ok = Ok && sheet->ExportRowsTo(1, sheet->Parms.Columns(), 1, 0, File);
     sheet->ClipAllColumns = keep;
   }
   void Write() {

@@ -15,11 +15,13 @@
 #include "platform/files.h"
 #include "project/bqitem.h"
 #include "project/project.h"
+#include "ui/draw.h"
 #include "vetting/main_commands.h"
 #include "vetting/tagging.h"
 #include "vetting/vetting_host.h"
 #include "vetting/vetting_sheets.h"
 #include "worksheet/ews.h"
+#include "worksheet/resource_totals.h"
 #include "worksheet/ws_services.h"
 
 namespace vetting {
@@ -123,7 +125,7 @@ int TransferAcceptedQuotes(PROJECT* p) {
           Services().ShowError("Max Number of BQREF's exceeded");
           sheet.Close();
           list.Close();
-          Services().StatusLine(1, "Ready");
+          ShowReady();
           return 0;
         }
         table.amount[static_cast<size_t>(at)] += amount;
@@ -164,6 +166,9 @@ int TransferAcceptedQuotes(PROJECT* p) {
       std::vector<std::pair<int, std::string>> writes;
       {
         BQITEM item(p, &sheet);
+        // The transfer reads no item's resource use: clearing it for every
+        // item would cost more than the rest of the read.
+        item.ResourceUse.reset();
         while (item.ReadNext()) {
           // VETAMT is read back at the amount line; an item without one has
           // nowhere to hold an amount.
@@ -214,7 +219,9 @@ int TransferAcceptedQuotes(PROJECT* p) {
                   table.amount[i]);
     errors.Report("", 0, text);
   }
-  Services().StatusLine(1, "Ready");
+  // The whole strip, not line 1 alone: the package and section last
+  // walked would stay on it after the work.
+  ShowReady();
 
   if (errors.Count) {
     Services().Inform("Errors have been encountered.,and will be printed");

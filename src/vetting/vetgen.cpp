@@ -22,6 +22,8 @@
 #include "worksheet/cell_text.h"
 #include "worksheet/ews.h"
 #include "worksheet/rcf.h"
+#include "worksheet/resource_totals.h"
+#include "worksheet/workup.h"
 #include "worksheet/ws_services.h"
 
 namespace {
@@ -54,6 +56,69 @@ void PrefillAccepted(WS& sheet, const std::string* value, int acceptedRate, int 
     const double qty = sheet.QTY && sheet.QTY <= vetting::kCollectionFields ? vetting::LeadingNumber(value[sheet.QTY]) : 0;
     put(acceptedRate, vetting::AcceptedRateCell(cost, qty, sheet.Parms.width[acceptedRate]));
   }
+}
+
+// A cell's number as the acceptance reads it: the leading number of a
+// quantity or amount marked as changed, else the value its column shows
+// (shown, when the caller has it already).
+double MarkedValue(WS& sheet, int row, int column, const double* shown = nullptr) {
+  const std::string text = sheet.PeekCell(row, column);
+  const std::string bare = vetting::WithoutChangeMarker(text);
+  if (bare != text) return vetting::LeadingNumber(bare);
+  return shown ? *shown : sheet.CellValue(row, column);
+}
+
+// The column totals FillSheet keeps (columns 1 to the collection's last
+// that show one) from one walk over the rows, each row read once while it
+// is current, and whether VETSHEET::RecalculateAccepted would change any
+// row: the same reads and rules, without its reading every tag of every
+// row from the file. 0 when the walk could not be made.
+int TotalsAndAcceptedInOneWalk(VETSHEET& sheet, std::vector<double>& totals, bool& acceptedChanges) {
+  const int columns = sheet.Parms.Columns();
+  const int last = std::min(columns, vetting::kCollectionFields);
+  totals.assign(static_cast<size_t>(last) + 1, 0.0);
+  acceptedChanges = false;
+  const int tag1 = sheet.FindColumn("TAG1");
+  const int cost = sheet.AcceptedCostColumn();
+  const int rate = sheet.AcceptedRateColumn();
+  const bool accepting = tag1 > 0 && cost > 0;
+  std::vector<std::string> tags(vetting::kMaxSubbies);
+  std::vector<double> amounts(vetting::kMaxSubbies);
+  const int filter = sheet.FilterActive;
+  sheet.FilterActive = 0;
+  int walked = 1;
+  for (int r = 1; r <= sheet.Rows && walked; ++r) {
+    if (!(r == 1 ? sheet.GotoRow(1) : sheet.NextRow()) || sheet.CurrentRow != r) {
+      walked = 0;
+      break;
+    }
+    double costShown = 0;
+    for (int c = 1; c <= last; ++c) {
+      if (!sheet.Parms.showTotals[c]) continue;
+      const double v = sheet.CellValue(r, c);
+      totals[static_cast<size_t>(c)] += v;
+      if (c == sheet.COST) costShown = v;
+    }
+    if (!accepting || acceptedChanges) continue;
+    for (int n = 0; n < vetting::kMaxSubbies; ++n) {
+      const int t = tag1 + 3 * n;
+      tags[static_cast<size_t>(n)] = t <= columns ? cells::Text(sheet, t) : std::string();
+      amounts[static_cast<size_t>(n)] =
+          t <= columns && vetting::TagIsAccepted(tags[static_cast<size_t>(n)]) ? MarkedValue(sheet, r, t - 1) : 0;
+    }
+    const bool costTotalled = sheet.COST && sheet.COST <= last && sheet.Parms.showTotals[sheet.COST];
+    const double estimate = sheet.COST ? MarkedValue(sheet, r, sheet.COST, costTotalled ? &costShown : nullptr) : 0;
+    const double value = vetting::AcceptedCost(tags, amounts, estimate);
+    if (cells::Text(sheet, cost) != FormatNumber(value)) acceptedChanges = true;
+    if (rate > 0) {
+      const double quantity = sheet.QTY ? MarkedValue(sheet, r, sheet.QTY) : 0;
+      if (cells::Text(sheet, rate) != vetting::AcceptedRateCell(value, quantity, sheet.Parms.width[rate]))
+        acceptedChanges = true;
+    }
+  }
+  sheet.FilterActive = filter;
+  if (!walked) acceptedChanges = true;
+  return walked;
 }
 
 }  // namespace
@@ -309,6 +374,9 @@ int VETGEN::CollectSection(int s) {
   for (const auto& [code, position] : CodeIndex) codes.insert(code);
   bool stopped = false;
   BQITEM item(Project, &sheet);
+  // Generation reads no item's resource use: clearing it for every item
+  // would cost more than the rest of the read.
+  item.ResourceUse.reset();
   item.NextLine = 1;
   while (item.ReadNext()) {
     Services().Yield();
@@ -371,6 +439,8 @@ int VETGEN::CollectSection(int s) {
     Item1.Item = nullptr;
   }
   Item1.Active = Item2.Active = 0;
+  // The workup sheets kept for this section go before it does.
+  WorkupSheets.clear();
   GrandTotal += Distributed;
   if (stopped) {
     sheet.Close();
@@ -468,15 +538,31 @@ void VETGEN::FillSheet(const std::string& code) {
   const int columns = sheet.Parms.Columns();
   const int acceptedRate = sheet.FindColumn(" RATE"), acceptedCost = sheet.FindColumn(" COST");
   const int keptRow = sheet.CurrentRow, keptColumn = sheet.CurrentColumn;
-  auto putCell = [&](int c, const std::string& text) {
+  // Cells are filled into a row's buffer image: the sheet's own for a row
+  // in the file, a staged one for a row still to be appended.
+  std::vector<size_t> offset(static_cast<size_t>(columns) + 1, 0);
+  for (int c = 1; c <= columns; ++c) offset[static_cast<size_t>(c)] = static_cast<size_t>(sheet.CellPtr(c) - sheet.Buffer.data());
+  auto putCellInto = [&](char* row, int c, const std::string& text) {
     if (c < 1 || c > columns) return;
     std::string v = text;
     std::replace(v.begin(), v.end(), '"', '\'');
     const int w = sheet.Parms.width[c];
     if (static_cast<int>(v.size()) > w - 1) v.resize(w > 0 ? w - 1 : 0);
-    char* cell = sheet.CellPtr(c);
+    char* cell = row + offset[static_cast<size_t>(c)];
     std::memcpy(cell, v.data(), v.size());
     cell[v.size()] = 0;
+  };
+  auto putCell = [&](int c, const std::string& text) { putCellInto(sheet.Buffer.data(), c, text); };
+  // New rows wait here and go to the file together, in their order, before
+  // any row already in the file is written again.
+  const size_t rowBytes = static_cast<size_t>(sheet.Parms.recordLength);
+  std::vector<char> staged;
+  bool appendFailed = false;
+  auto appendStaged = [&] {
+    if (staged.empty() || appendFailed) return !appendFailed;
+    if (!sheet.AppendRows(staged)) appendFailed = true;
+    staged.clear();
+    return !appendFailed;
   };
   std::map<std::string, std::deque<int>> rowsOfKey;
   if (update) {
@@ -533,6 +619,7 @@ void VETGEN::FillSheet(const std::string& code) {
         }
       }
       if (row) {
+        if (!appendStaged()) break;
         sheet.GotoRow(row);
         // A changed quantity is marked for the surveyor.
         if (sheet.QTY && sheet.QTY <= vetting::kCollectionFields) {
@@ -550,22 +637,33 @@ void VETGEN::FillSheet(const std::string& code) {
         sheet.WriteRecord();
         continue;
       } else {
-        // A new row is written once, by the append, from the filled buffer.
-        sheet.GotoRow(sheet.Rows);
-        sheet.ClearRecordBuffer();
-        for (int k = 1; k <= vetting::kCollectionFields && k <= columns; ++k) putCell(k, value[k]);
-        PrefillAccepted(sheet, value, acceptedRate, acceptedCost, putCell);
-        if (!sheet.AddRecord()) break;
+        // A new row is written once, by the append.
+        staged.resize(staged.size() + rowBytes, 0);
+        char* image = staged.data() + staged.size() - rowBytes;
+        auto put = [&](int c, const std::string& text) { putCellInto(image, c, text); };
+        for (int k = 1; k <= vetting::kCollectionFields && k <= columns; ++k) put(k, value[k]);
+        PrefillAccepted(sheet, value, acceptedRate, acceptedCost, put);
+        if (staged.size() >= (4u << 20) && !appendStaged()) break;
         continue;
       }
       for (int k = 1; k <= vetting::kCollectionFields && k <= columns; ++k) putCell(k, value[k]);
       sheet.Modified = 1;
       sheet.WriteRecord();
     }
+    appendStaged();
   }
-  for (int c = 1; c <= vetting::kCollectionFields && c <= columns; ++c)
-    if (sheet.Parms.showTotals[c]) sheet.RecomputeColumnTotal(c);
-  sheet.RecalculateAccepted();
+  std::vector<double> totals;
+  bool acceptedChanges = true;
+  if (TotalsAndAcceptedInOneWalk(sheet, totals, acceptedChanges)) {
+    for (size_t c = 1; c < totals.size(); ++c)
+      if (sheet.Parms.showTotals[c]) sheet.SetColumnTotal(static_cast<int>(c), totals[c]);
+  } else {
+    for (int c = 1; c <= vetting::kCollectionFields && c <= columns; ++c)
+      if (sheet.Parms.showTotals[c]) sheet.RecomputeColumnTotal(c);
+  }
+  // New lines were written as the recalculation would write them; it runs
+  // where they (or kept lines of an Update) differ.
+  if (acceptedChanges) sheet.RecalculateAccepted();
   sheet.GotoRow(std::max(1, std::min(keptRow, sheet.Rows)));
   sheet.CurrentColumn = keptColumn;
   sheet.WriteHeader();

@@ -31,6 +31,7 @@
 class BQITEM;
 class PROJECT;
 class RCF;
+class RWUS;
 class WS;
 class VETGEN;
 
@@ -193,6 +194,10 @@ class VETGEN {
   std::map<int, std::vector<std::pair<int, double>>> UnitBreakdowns;
   std::map<std::string, std::string> Pending;  // code -> lines not yet appended
   std::vector<CHAINLINK> Chain;
+  // The workup sheet of a section (or of a workup above) set up once and
+  // attached to each chain followed from it; cleared with each section.
+  RWUS& WorkupSheetUnder(WS& parent, const std::string& link);
+  std::map<WS*, std::unique_ptr<RWUS>> WorkupSheets;
   std::string ChainName;  // name of the line whose link is followed next
   std::set<std::string> RefsSeen;
   RCF* Library = nullptr;

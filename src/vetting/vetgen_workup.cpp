@@ -86,7 +86,7 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
     return;
   }
   if (!s.Open(RF_READ)) return;
-  RWUS w(&s, link.c_str() + 1, 0, 0);
+  RWUS& w = WorkupSheetUnder(s, link);
   if (w.ParmsFailed || !w.Open(RF_READ)) {
     s.Close();
     return;
@@ -172,6 +172,18 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
   Chain.pop_back();
   w.Close();
   s.Close();
+}
+
+RWUS& VETGEN::WorkupSheetUnder(WS& parent, const std::string& link) {
+  std::unique_ptr<RWUS>& kept = WorkupSheets[&parent];
+  // Set up as for the first chain; a sheet that met damage is not used
+  // again.
+  if (!kept || kept->Dead() || kept->OpenCount > 0) {
+    kept = std::make_unique<RWUS>(&parent, link.c_str() + 1, 0, 0);
+  } else {
+    kept->AttachToParent(&parent, cells::ChainRecord(link), parent.CurrentRow, parent.CurrentColumn);
+  }
+  return *kept;
 }
 
 const VETGEN::COMPONENT& VETGEN::Component(int entry) {

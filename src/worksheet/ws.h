@@ -19,6 +19,8 @@
 //   ws_rows.cpp        row walking and the row cache, PeekCell, reading and
 //                      writing records, insert/append/delete, section
 //                      renumbering, the filter, the swap, record limits
+//   ws_append.cpp      many rows appended as one operation
+//   clip_export.cpp    the block export of a whole sheet for long runs
 //   ws_cells.cpp       standard columns, reading and writing cells with their
 //                      totals, typed entries, finding texts, list builders,
 //                      Recalculate
@@ -217,6 +219,12 @@ class WS {
   static uint64_t WritesTo(const plat::FileId& file);
   int InsertRow();
   int AddRecord();
+  // Appends rows after the last as one operation, with the bytes, messages
+  // and refusals of as many AddRecord calls on a buffer holding each row in
+  // turn: rows holds whole record buffers of Parms.recordLength bytes each.
+  // The current row's edits are written first; afterwards the last new row
+  // is current and loaded. Defined in ws_append.cpp.
+  int AppendRows(const std::vector<char>& rows);
   int DeleteRow();
   int RenameSectionsForInsert();
   int RenameSectionsForDelete();
@@ -349,6 +357,10 @@ class WS {
   // file; Paste refuses a folder.
   int ExportBlock(int c1, int c2, int r1, int r2, const char* name);
   int ExportBlockTo(int c1, int c2, int r1, int r2, RECFILE& file);
+  // The bytes of ExportBlockTo, for exports of many rows and chains (the
+  // archive backup): each workup sheet a followed link needs is set up once
+  // and reopened on every chain of its place. Defined in clip_export.cpp.
+  int ExportRowsTo(int c1, int c2, int r1, int r2, RECFILE& file);
   int ExportToFile(int c1, int c2, int r1, int r2, const char* name);
   int CopyToClipboard();
   int PasteFromClipboard();

@@ -1,0 +1,146 @@
+// The block export of a whole sheet with its workup chains for long runs
+// (the archive backup): the bytes ExportBlockTo writes, with the workup
+// sheets that followed links need set up once for each place they take
+// (the sheet above, the kind, and which of a row's links) and reopened on
+// every chain met there, instead of a new sheet object built for every link.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "base/recfile.h"
+#include "base/strings.h"
+#include "platform/files.h"
+#include "worksheet/cell_text.h"
+#include "worksheet/clip_internal.h"
+#include "worksheet/formula_services.h"
+#include "worksheet/ws.h"
+
+namespace {
+
+// The sheet a chain is opened under, its kind, and which of the row's
+// followed links it is (a row's chains are open together).
+using PLACE = std::tuple<WS*, int, int>;
+
+class CHILDREN {
+ public:
+  ~CHILDREN() {
+    // Chains before the sheets above them, as they were opened.
+    for (auto it = Kept.rbegin(); it != Kept.rend(); ++it)
+      if (it->second)
+        while (it->second->OpenCount > 0) it->second->Close();
+  }
+  // A closed workup sheet of the kind under parent, attached to the chain
+  // at record; null where no such sheet can be made.
+  WS* At(const PLACE& place, int kind, WS& parent, const std::string& linkText, int record) {
+    std::unique_ptr<WS>& kept = Kept[place];
+    // A sheet that met damage is not used again: a new one starts sound.
+    if (kept && (kept->Dead() || kept->OpenCount > 0)) kept.reset();
+    if (!kept) {
+      kept.reset(FormulaServices().NewWorkup(kind, parent, linkText, 0, 0));
+      if (!kept) return nullptr;
+    } else {
+      kept->AttachToParent(&parent, record, parent.CurrentRow, parent.CurrentColumn);
+    }
+    kept->HeaderRecord = record;
+    return kept.get();
+  }
+
+ private:
+  std::map<PLACE, std::unique_ptr<WS>> Kept;
+};
+
+// A cell's text as the row line holds it: without double quotes, line
+// breaks made blanks.
+void AppendCleanCell(std::string& line, std::string_view text) {
+  line += '"';
+  for (char c : text) {
+    if (c == '"') continue;
+    line.push_back(c == '\r' || c == '\n' ? ' ' : c);
+  }
+  line += "\",";
+}
+
+// WS::WriteRows, step for step, with the children taken from kept.
+int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, RECFILE& file, int allColumns, int depth,
+                  CHILDREN& kept) {
+  int ok = 1;
+  const int columns = ws.Parms.Columns();
+  c1 = std::max(c1, 1);
+  c2 = std::min(c2, columns);
+  std::string line;
+  for (int r = r1; r <= r2 && ok; r++) {
+    Services().Yield();
+    if (!ws.GotoRow(r) || ws.CurrentRow != r) break;
+    if (ws.ImportProgress) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%d", r);
+      Services().StatusLine(3, text);
+    }
+    std::vector<WS*> children;
+    line.clear();
+    for (int c = c1; c <= c2; c++) {
+      if (ws.Parms.hide[c] && !allColumns) continue;
+      ws.GotoRow(r);
+      // The cell as cells::Text gives it, read in place.
+      const int width = ws.Parms.width[c];
+      const char* cell = ws.CellPtr(c);
+      const std::string_view shown(cell, strnlen(cell, width > 0 ? static_cast<size_t>(width - 1) : 0));
+      if (!cells::IsLink(shown)) {
+        AppendCleanCell(line, shown);
+        continue;
+      }
+      std::string text(shown);
+      if (!cells::IsScheduleLink(text) && !cells::IsDataFileLink(text)) {
+        bool followed = false;
+        if (cells::IsChainLink(text) && ws.Project && ws.Project->FollowLinksOnExport() &&
+            depth < WS::kLinkDepthLimit && clipimpl::IsWorkupKind(ws.Parms.workup[c])) {
+          const int kind = clipimpl::IsQuantityKind(ws.Parms.workup[c]) ? WSK_QUANTITY : WSK_RATE;
+          ws.CurrentColumn = c;
+          const int record = cells::ChainRecord(text);
+          WS* child = kept.At({&ws, kind, static_cast<int>(children.size())}, kind, ws, text.substr(1), record);
+          if (child && record >= 3 && child->Open(RF_READ)) {
+            followed = true;
+            children.push_back(child);
+          }
+          ws.GotoRow(r);
+        }
+        if (!followed) text = FormatNumber(ws.CellValue(r, c));
+      }
+      AppendCleanCell(line, text);
+    }
+    line += "\r\n";
+    ok = file.WriteBytes(line.data(), line.size());
+    for (WS* child : children) {
+      if (ok) {
+        char header[80];
+        plat::FormatC(header, sizeof header, "%d,%f\r\n", child->Rows, child->Factor);
+        ok = file.WriteBytes(header, std::strlen(header));
+        if (ok) ok = WriteRowsKept(*child, 1, child->Parms.Columns(), 1, child->Rows, file, allColumns, depth + 1, kept);
+      }
+      while (child->OpenCount > 0) child->Close();
+    }
+    ws.GotoRow(r);
+  }
+  return ok && file.WriteOk();
+}
+
+}  // namespace
+
+int WS::ExportRowsTo(int c1, int c2, int r1, int r2, RECFILE& file) {
+  if (!Open(RF_READ)) return 0;
+  if (r2 == 0 || r2 > Rows) r2 = Rows;
+  char header[80];
+  plat::FormatC(header, sizeof header, "%d,%f\r\n", Rows, Factor);
+  int ok = file.WriteBytes(header, std::strlen(header));
+  if (ok && c2 >= c1) {
+    CHILDREN kept;
+    ok = WriteRowsKept(*this, c1, c2, r1, r2, file, ClipAllColumns, 0, kept);
+  }
+  Close();
+  return ok;
+}

@@ -1,0 +1,170 @@
+// Every byte generation leaves in the Vetting folder, held against files
+// kept in tests/fixtures/vetting/generated/: an Overwrite of an estimate with
+// direct items, description lines, nested workups and a composite, then a
+// surveyor's quote, a changed estimate and an Update, then an Overwrite
+// again. The writer may change how it writes; what it writes stays.
+// BRONDEL_UPDATE_GOLDEN=1 writes the files afresh (after a deliberate
+// change of format only).
+#include "vetting/vetgen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "vetgen_fixture.h"
+#include "vetting/tagging.h"
+
+namespace {
+
+using namespace vetgentest;
+using fixture::SECTION;
+
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.is_regular_file()) files[e.path().filename().string()] = projecttest::ReadBytes(e.path().string());
+  return files;
+}
+
+std::string GoldenFolder(const std::string& step) {
+  const char* fixtures = std::getenv("BRONDEL_FIXTURES");
+  return fixtures ? std::string(fixtures) + "/vetting/generated/" + step + "/" : std::string();
+}
+
+class GeneratedBytes : public VetGenTest {
+ protected:
+  void MakeEstimate() {
+    fixture::ITEM a1 = Item("A1", 10, 15, "ROOF");
+    a1.Lines = {"Slate roofing, \"Welsh\" blue & grey", "fixed with copper nails"};
+    fixture::ITEM a3 = Item("A3", 2.5, 0, "");
+    fixture::ITEM b1 = Item("B1", 4, 0, "");
+    ASSERT_TRUE(Make({SECTION{"A", "Roof", {a1, Item("A2", 4, 2.5, "GROUND"), a3}},
+                      SECTION{"B", "Walls", {b1, Item("B2", 3, 7.25, "BRICK")}}}));
+    // A3: a gang nested in its rate workup, and a composite in the gang.
+    WLINE gang;
+    gang.Cells = {{"DESCRIPTION", "Gang"}, {"UNIT", "hr"}, {"QTY", "3"}, {"BQREF", "G1"}};
+    WLINE labour;
+    labour.Cells = {{"DESCRIPTION", "Labour"}, {"UNIT", "hr"}, {"QTY", "2"}, {"RATE", "5"}, {"SCDE", "ROOF"}};
+    WLINE wall;
+    wall.Cells = {{"RC", "C1"}, {"QTY", "1.5"}, {"SCDE", "BRICK"}};
+    gang.Rate = {labour, wall};
+    WLINE plant;
+    plant.Cells = {{"DESCRIPTION", "Plant"}, {"UNIT", "hr"}, {"QTY", "1"}, {"RATE", "12.5"}, {"SCDE", "GROUND"}};
+    Chain(1, RowOf(1, "A3"), "RATE", {gang, plant});
+    // B1: its cost built up, with a library resource of its own package.
+    WLINE r1;
+    r1.Cells = {{"RC", "R1"}, {"QTY", "6"}};
+    Chain(2, RowOf(2, "B1"), "COST", {r1, labour});
+  }
+  int RowOf(int section, const char* ref) {
+    EWS sheet(project, -1, section);
+    if (!sheet.Open(RF_READ)) return 0;
+    int row = 0;
+    for (int r = 1; r <= sheet.Rows && !row; ++r)
+      if (sheet.PeekCell(r, sheet.BQREF) == ref) row = r;
+    sheet.Close();
+    return row;
+  }
+  // The folder as the golden files of the step hold it.
+  void ExpectFolder(const std::string& step) {
+    const std::string golden = GoldenFolder(step);
+    ASSERT_FALSE(golden.empty()) << "BRONDEL_FIXTURES is not set";
+    const std::map<std::string, std::string> now = FolderFiles(Vetting());
+    if (std::getenv("BRONDEL_UPDATE_GOLDEN")) {
+      std::filesystem::remove_all(golden);
+      std::filesystem::create_directories(golden);
+      for (const auto& [name, bytes] : now) std::ofstream(golden + name, std::ios::binary) << bytes;
+    }
+    const std::map<std::string, std::string> want = FolderFiles(golden);
+    ASSERT_FALSE(want.empty());
+    std::vector<std::string> names, wanted;
+    for (const auto& [name, bytes] : now) names.push_back(name);
+    for (const auto& [name, bytes] : want) wanted.push_back(name);
+    EXPECT_EQ(names, wanted);
+    for (const auto& [name, bytes] : want) {
+      auto it = now.find(name);
+      if (it == now.end()) continue;
+      // The first differing byte says which record went wrong.
+      size_t at = 0;
+      while (at < bytes.size() && at < it->second.size() && bytes[at] == it->second[at]) ++at;
+      EXPECT_TRUE(it->second == bytes) << step << "/" << name << " differs from byte " << at << " (sizes "
+                                       << it->second.size() << " and " << bytes.size() << ")";
+    }
+  }
+  void Enter(const std::string& code, int row, const CELLS& cells) {
+    VETSHEET sheet(project, code);
+    sheet.ReadOnly = 0;
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    for (const auto& [name, text] : cells) sheet.SetCell(row, sheet.FindColumn(name), text.c_str());
+    sheet.RecalculateAccepted();
+    sheet.WriteHeader();
+    sheet.Close();
+  }
+};
+
+TEST_F(GeneratedBytes, OverwriteUpdateAndOverwriteAgainWriteTheKeptBytes) {
+  MakeEstimate();
+  ui.SetChosen = true;
+  ui.Chosen.AllDescriptionLines = 1;
+  ASSERT_EQ(Run(), 1) << ReportText();
+  ExpectFolder("overwrite");
+
+  // A quote entered and accepted, and the estimate's quantity of A2
+  // changed.
+  Enter("ROOF", 1, {{"AMOUNT1", "140"}, {"TAG1", "#"}, {"AMOUNT2", "155.5"}});
+  project->Locked = 0;
+  SetCells(1, RowOf(1, "A2"), {{"QTY", "5"}}, 1);
+  ui.Action = 2;
+  ui.SetChosen = false;
+  stopping.Clear();
+  ASSERT_EQ(Run(), 1) << ReportText();
+  ExpectFolder("update");
+
+  ui.Action = 1;
+  ui.SetChosen = true;
+  ui.Chosen.AllDescriptionLines = 0;
+  stopping.Clear();
+  ASSERT_EQ(Run(), 1) << ReportText();
+  ExpectFolder("overwrite-again");
+}
+
+// Generation writes the accepted columns of new lines itself and leaves out
+// the recalculation where it would change nothing; where the column's
+// rounding makes it differ, the recalculation runs. Either way a
+// recalculation afterwards finds nothing to change.
+TEST_F(GeneratedBytes, EveryGeneratedSheetAlreadyHoldsItsRecalculatedAcceptedColumns) {
+  ASSERT_TRUE(Make({SECTION{"A", "Roof",
+                            {Item("A1", 10, 15, "ROOF"), Item("A2", 3, 7.255, "ROOF"), Item("A3", 2.35, 0, ""),
+                             Item("A4", 0, 4, "GROUND")}}}));
+  // A3's workup line costs 2.59 a unit: 6.0865 for the item, which the
+  // sheet's cost column shows as 6.09.
+  WLINE line;
+  line.Cells = {{"DESCRIPTION", "Fixing"}, {"UNIT", "hr"}, {"QTY", "1"}, {"RATE", "2.59"}, {"SCDE", "ROOF"}};
+  Chain(1, RowOf(1, "A3"), "RATE", {line});
+  ASSERT_EQ(Run(), 1) << ReportText();
+  bool rounded = false;
+  for (const char* code : {"ROOF", "GROUND", "BRICK"}) {
+    SCOPED_TRACE(code);
+    const std::string before = SheetBytes(code);
+    VETSHEET sheet(project, code);
+    sheet.ReadOnly = 0;
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    const int cost = sheet.AcceptedCostColumn();
+    for (int r = 1; r <= sheet.Rows; ++r) {
+      const std::string estimate = sheet.PeekCell(r, sheet.COST);
+      if (!estimate.empty() && sheet.PeekCell(r, cost) != FormatNumber(vetting::LeadingNumber(estimate)))
+        rounded = true;
+    }
+    sheet.RecalculateAccepted();
+    sheet.WriteHeader();
+    sheet.Close();
+    EXPECT_TRUE(SheetBytes(code) == before);
+  }
+  EXPECT_TRUE(rounded);
+}
+
+
+}  // namespace
