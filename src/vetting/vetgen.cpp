@@ -541,7 +541,8 @@ void VETGEN::FillSheet(const std::string& code) {
   // Cells are filled into a row's buffer image: the sheet's own for a row
   // in the file, a staged one for a row still to be appended.
   std::vector<size_t> offset(static_cast<size_t>(columns) + 1, 0);
-  for (int c = 1; c <= columns; ++c) offset[static_cast<size_t>(c)] = static_cast<size_t>(sheet.CellPtr(c) - sheet.Buffer.data());
+  for (int c = 1; c <= columns; ++c)
+    offset[static_cast<size_t>(c)] = static_cast<size_t>(sheet.CellPtr(c) - sheet.Buffer.data());
   auto putCellInto = [&](char* row, int c, const std::string& text) {
     if (c < 1 || c > columns) return;
     std::string v = text;

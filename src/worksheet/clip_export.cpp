@@ -120,7 +120,8 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, RECFILE& file, int all
         char header[80];
         plat::FormatC(header, sizeof header, "%d,%f\r\n", child->Rows, child->Factor);
         ok = file.WriteBytes(header, std::strlen(header));
-        if (ok) ok = WriteRowsKept(*child, 1, child->Parms.Columns(), 1, child->Rows, file, allColumns, depth + 1, kept);
+        if (ok)
+          ok = WriteRowsKept(*child, 1, child->Parms.Columns(), 1, child->Rows, file, allColumns, depth + 1, kept);
       }
       while (child->OpenCount > 0) child->Close();
     }
