@@ -30,6 +30,7 @@ struct REPORTPROJECT {
   std::string root;
   std::unique_ptr<PROJECT> project;
   int ok = 0;
+  int row1000 = 0;
 
   REPORTPROJECT() {
     root = bench::ScratchFolder("brondel-vetreports");
@@ -45,6 +46,8 @@ struct REPORTPROJECT {
     list.WriteRecord();
     list.ClearRecordBuffer();
     list.AddRecord();
+    // Added after the demonstration's own packages: its row is read back.
+    row1000 = list.CurrentRow;
     list.SetCell(list.CurrentRow, 1, "P1000");
     list.SetCell(list.CurrentRow, 2, "About a thousand pages");
     list.WriteRecord();
@@ -128,7 +131,7 @@ void BM_VettingDetails1000Pages(benchmark::State& state) {
   double total = 0;
   int runs = 0;
   for (auto _ : state) {
-    total += PrintPackage(2, &pages);
+    total += PrintPackage(Fixture().row1000, &pages);
     ++runs;
   }
   state.counters["pages"] = pages;

@@ -137,26 +137,18 @@ cairo_surface_t* Background() {
   return s;
 }
 
-// 102: the program icon, a sheet of paper with a tick, on the face colour
-// (dialogs copy it as it is).
+// 102: the program icon, the logo at half size (dialogs copy it as it is).
+// A mark of its own, not a tick: boxes that carry it report failures too.
 cairo_surface_t* Icon() {
-  cairo_surface_t* s = Flat(32, 32);
+  cairo_surface_t* logo = Logo();
+  cairo_surface_t* s = Surface(32, 32);
   cairo_t* cr = cairo_create(s);
-  cairo_rectangle(cr, 6.5, 2.5, 19, 27);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_fill_preserve(cr);
-  cairo_set_line_width(cr, 1);
-  cairo_set_source_rgb(cr, 0.2, 0.2, 0.3);
-  cairo_stroke(cr);
-  for (int y = 7; y <= 15; y += 4) Fill(cr, 0.55, 0.60, 0.75, 10, y, 12, 1);
-  cairo_set_line_width(cr, 3);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_move_to(cr, 11, 22);
-  cairo_line_to(cr, 15, 26);
-  cairo_line_to(cr, 23, 17);
-  cairo_set_source_rgb(cr, 0.10, 0.55, 0.15);
-  cairo_stroke(cr);
+  cairo_scale(cr, 0.5, 0.5);
+  cairo_set_source_surface(cr, logo, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
   cairo_destroy(cr);
+  cairo_surface_destroy(logo);
   return s;
 }
 

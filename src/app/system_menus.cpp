@@ -69,10 +69,11 @@ constexpr int kSystemMenu = 128;
 
 // Commands of the main menu whose work is not in the program yet say so on
 // the status strip rather than doing nothing without a word.
+// The command's name and the reason take a line each: together they are
+// wider than a status line and would be cut in the middle.
 void ReportUnavailable(const char* what) {
-  char text[120];
-  std::snprintf(text, sizeof text, "%s: not available in this release", what);
-  ShowStatus(text, 1);
+  ShowStatus(what, 1);
+  ShowStatus("is not available in this release", 2);
 }
 
 const char* NeedsProject() { return CurrentProject ? nullptr : "No project is open"; }

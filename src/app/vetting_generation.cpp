@@ -5,7 +5,9 @@
 #include "app/errorlog.h"
 #include "print/printjob.h"
 #include "project/project.h"
+#include "ui/mainwindow.h"
 #include "vetting/vetgen_ui.h"
+#include "wswindow/wswdw.h"
 
 namespace {
 
@@ -13,6 +15,15 @@ class APPVETGENUI : public WINDOWVETGENUI {
  public:
   int PrintErrors(PROJECT& project, const char* reportPath) override {
     return PrintVettingErrors(project.PrintProject(), reportPath);
+  }
+  // The walk's item rows are progress: a box comes when the walk is over
+  // (or stopped), so the number box no longer stands for anything.
+  void InformSep(const char* text, char separator) override {
+    ClearItemRow();
+    WINDOWVETGENUI::InformSep(text, separator);
+  }
+  static void ClearItemRow() {
+    if (MainWindow && !WSWDW::StripOwner) MainWindow->ClearStatusNumber();
   }
 };
 
@@ -32,6 +43,7 @@ int RunVettingGeneration(PROJECT* project) {
   VETGENUI* before = &VetGenUi();
   SetVetGenUi(&ui);
   const int result = GenerateVettingSheets(project);
+  APPVETGENUI::ClearItemRow();
   SetVetGenUi(before == &ui ? nullptr : before);
   return result;
 }

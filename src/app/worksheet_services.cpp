@@ -44,7 +44,11 @@ class APPWSSERVICES : public WSSERVICES {
   void StatusLine(int line, const std::string& text) override {
     if (MainWindow) MainWindow->ShowStatus(text.c_str(), line);
   }
-  void Yield() override { YieldToUser(); }
+  // A typed entry's row is not a long operation: nothing is let through
+  // (the next typed key would be taken and dropped).
+  void Yield() override {
+    if (!WSWDW::TypedEntryDepth) YieldToUser();
+  }
   int AbortRequested() override { return MainWindow ? MainWindow->AbortRequested : 0; }
   int WaitActive() override { return BusyFlag; }
   void BeginWait() override {
@@ -138,6 +142,7 @@ class APPWINDOWHOST : public WINDOWHOST {
     if (auto* p = dynamic_cast<PROJECT*>(project)) p->RefreshSectionWindows();
   }
   void RefreshOpenProjectsMenu(MENU* menu) override { ::RefreshOpenProjectsMenu(menu); }
+  int ProjectLockingEnabled() override { return ::ProjectLockingEnabled; }
   // The folders the last export and import went to, for the next one.
   int ChooseExportFile(std::string& path) override {
     char chosen[256];

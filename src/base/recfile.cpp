@@ -265,6 +265,28 @@ char* RECFILE::ReadQuotedLine(char* dest, size_t size) {
   return dest;
 }
 
+int RECFILE::ReadUntil(std::string& out, size_t limit, char end, bool& any) {
+  any = false;
+  if (!Stream) {
+    FailedFlag = 1;
+    return 0;
+  }
+  PrepareRead();
+  int c;
+  while ((c = std::getc(Stream)) != EOF) {
+    any = true;
+    if (c == static_cast<unsigned char>(end)) {
+      EndMet = 0;
+      FailedFlag = 0;
+      return 1;
+    }
+    if (out.size() < limit) out.push_back(static_cast<char>(c));
+  }
+  EndMet = 1;
+  FailedFlag = 1;
+  return 0;
+}
+
 int RECFILE::ReadChar() {
   if (!Stream) {
     FailedFlag = 1;

@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <cstdio>
 
 #include "base/colour.h"
@@ -92,6 +93,11 @@ class RECFILE {
   char* ReadQuotedLine(char* dest, size_t size);
   // The byte 0..255, or -1 at the end of the file (failed flag set).
   int ReadChar();
+  // ReadChar over a run of bytes, appending to out (at most limit kept)
+  // until `end`, which is consumed, not stored: 1 when it was met, 0 at the
+  // end of the file; any tells whether a byte was read; the flags are as
+  // ReadChar leaves them after its last byte.
+  int ReadUntil(std::string& out, size_t limit, char end, bool& any);
   int SkipLine();
   char* ReadBytes(char* dest, size_t n);
   void ReadFixed60(void* record60);  // 60 raw bytes

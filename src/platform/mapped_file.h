@@ -40,6 +40,12 @@ class MappedFile {
   // there. Past the known size the size is taken again first (another
   // party may have grown the file).
   size_t Read(size_t offset, void* out, size_t n);
+  // The n bytes at offset in place, when the known size holds them all;
+  // nullptr otherwise (Read then looks at the size again). Valid until the
+  // mapping is dropped.
+  const char* View(size_t offset, size_t n) const {
+    return base_ && offset <= size_ && n <= size_ - offset ? base_ + offset : nullptr;
+  }
   // The bytes in place when the known size holds them (no system call),
   // else through pwrite, which grows the file. False when not all were
   // written (the file then holds those that were, as a write would leave).

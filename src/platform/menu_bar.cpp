@@ -431,7 +431,11 @@ int RunTracker(Tracker& t) {
       break;
     }
     if (m.message >= kWmKeyFirst && m.message <= kWmKeyLast) {
-      if (m.message == kWmKeyDown || m.message == kWmSysKeyDown) TranslateMessage(m);
+      // Esc and Enter act on their press here; the character they would
+      // give stays queued past the menu and reaches the window under it
+      // (where Esc closes the window).
+      if ((m.message == kWmKeyDown || m.message == kWmSysKeyDown) && m.wParam != kVkEscape && m.wParam != kVkReturn)
+        TranslateMessage(m);
       OnKey(t, m);
       continue;
     }

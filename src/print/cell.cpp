@@ -1,6 +1,7 @@
 // Text cells of printed pages: placing, numbers and totals, drawing.
 #include "print/cell.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -108,6 +109,15 @@ void CELL::CopyTo(CELL& target) const {
   target.part = keep;
 }
 
+std::string CELL::PrintedText() const {
+  if (!numeric) return text;
+  // A cell placed to the part's edge (width -1) formats to the characters
+  // its rectangle holds, rather than to nothing.
+  int chars = widthChars;
+  if (chars <= 0 && job && job->charWidth > 0.0) chars = static_cast<int>((right - left) / job->charWidth);
+  return printnum::FormatNumberInPlace(text, decimals, chars - 1, true);
+}
+
 void CELL::Draw(PRINTDEVICE& dev) {
   const PAGEPART& p = *part;
   int x0 = job->leftMargin + left + p.textInset;
@@ -121,18 +131,36 @@ void CELL::Draw(PRINTDEVICE& dev) {
   SelectFontRecord(dev, f, 1.0);
   FONTMETRICS m = dev.Metrics();
   int yOffset = ((bottom - top) - m.height) / 2;
-  if (numeric) {
-    // A cell placed to the part's edge (width -1) formats to the characters
-    // its rectangle holds, rather than to nothing.
-    int chars = widthChars;
-    if (chars <= 0 && job->charWidth > 0.0) chars = static_cast<int>((right - left) / job->charWidth);
-    std::string shown = printnum::FormatNumberInPlace(text, decimals, chars - 1, true);
-    CopyBounded(text, sizeof text, shown.c_str());
-  }
-  int w = StyledTextWidth(dev, text, f);
+  if (numeric) CopyBounded(text, sizeof text, PrintedText().c_str());
+  // The drawn text: the cell's own, or the part of it that fits its room.
+  char shownText[kCellTextMax + 1];
+  CopyBounded(shownText, sizeof shownText, text);
+  int w = StyledTextWidth(dev, shownText, f);
   double x = x0;
   double extra = 0.0;
   int inner = (right - p.textInset) - (left + p.textInset);
+  const int roomLeft = left + p.textInset;
+  const int partLeft = p.rect.left + p.textInset, ownRight = p.rect.right - p.textInset;
+  if (w > ownRight - roomLeft) {
+    // Wider than its place: a heading runs on over the next columns only
+    // where they are empty on this line; otherwise the text moves left inside
+    // its own part, else is cut, so that no column is printed over another.
+    const int runOn = RunOnRight();
+    int at = x0;
+    if (w > runOn - roomLeft) {
+      const int room = std::max(0, runOn - roomLeft);
+      if (w <= ownRight - partLeft) {
+        at = job->leftMargin + ownRight - w;
+      } else if (!InList() && ShrinkToWidth(dev, shownText, f, room)) {
+        // A heading set in a somewhat smaller type reads better than a cut one.
+        yOffset = ((bottom - top) - dev.Metrics().height) / 2;
+      } else {
+        FitToWidth(dev, shownText, f, room);
+      }
+    }
+    DrawStyledText(dev, at, y0 + yOffset, shownText, f, colour, 0.0);
+    return;
+  }
   switch (justification) {
     case kJustifyRight: x = (job->leftMargin + right - p.textInset) - w; break;
     case kJustifyCentre: x = x0 + (inner - w) / 2.0; break;
@@ -148,5 +176,76 @@ void CELL::Draw(PRINTDEVICE& dev) {
     }
     default: break;
   }
-  DrawStyledText(dev, static_cast<int>(x), y0 + yOffset, text, f, colour, extra);
+  // Centred or right-justified in a cell wider than its part: kept inside
+  // the part.
+  x = std::min<double>(x, job->leftMargin + ownRight - w);
+  x = std::max<double>(x, job->leftMargin + partLeft);
+  DrawStyledText(dev, static_cast<int>(x), y0 + yOffset, shownText, f, colour, extra);
+}
+
+int CELL::RunOnRight() const {
+  const PAGEPART& p = *part;
+  int limit = p.rect.right - p.textInset;
+  const PAGE* page = p.page;
+  // The list's texts and figures stay in their column: a neighbour's frame
+  // and shading would cross them. Headings may head the columns after them.
+  if (!page || InList()) return limit;
+  const size_t index = static_cast<size_t>(this - p.cells.data());
+  int slot = 0;
+  while (slot < kMaxParts && page->Part(slot) != &p) ++slot;
+  // The columns of a report are parts added one after another, side by side
+  // with the same rows.
+  const PAGEPART* at = &p;
+  for (int next = slot + 1; next < kMaxParts; ++next) {
+    const PAGEPART* q = page->Part(next);
+    if (!q || q->rect.left != at->rect.right || q->rect.top != at->rect.top ||
+        q->cells.size() != p.cells.size() || q->cells[index].text[0])
+      break;
+    limit = q->rect.right - q->textInset;
+    at = q;
+  }
+  return limit;
+}
+
+int CELL::InList() const {
+  const PAGE* page = part ? part->page : nullptr;
+  return page && std::find(page->listParts.begin(), page->listParts.end(), part) != page->listParts.end();
+}
+
+int CELL::ShrinkToWidth(PRINTDEVICE& dev, const char* shown, FONTREC& f, int width) {
+  // Down to two thirds of the type; below that a cut heading is kinder.
+  const FONTREC original = f;
+  const int smallest = std::max(1, std::abs(original.height) * 2 / 3);
+  for (int guard = 0; guard < 16; ++guard) {
+    const int w = StyledTextWidth(dev, shown, f);
+    if (w <= width) return 1;
+    const int height = std::abs(f.height);
+    int next = static_cast<int>(height * static_cast<double>(width) / w);
+    next = std::min(next, height - 1);
+    if (next < smallest) break;
+    f.height = f.height < 0 ? -next : next;
+    SelectFontRecord(dev, f, 1.0);
+  }
+  f = original;
+  SelectFontRecord(dev, f, 1.0);
+  return 0;
+}
+
+void CELL::FitToWidth(PRINTDEVICE& dev, char* shown, const FONTREC& f, int width) {
+  // The longest start of the text that fits: a number cut short would read
+  // as another number, so a number that does not fit shows the overflow mark.
+  size_t lo = 0, hi = std::strlen(shown);
+  std::string probe;
+  while (lo < hi) {
+    size_t mid = (lo + hi + 1) / 2;
+    probe.assign(shown, mid);
+    if (StyledTextWidth(dev, probe.c_str(), f) <= width) lo = mid;
+    else hi = mid - 1;
+  }
+  if (numeric && printnum::ReadNumber(shown) != 0.0 && lo < std::strlen(shown)) {
+    std::string mark = std::string("OVF").substr(0, lo);
+    CopyBounded(shown, kCellTextMax + 1, mark.c_str());
+    return;
+  }
+  shown[lo] = 0;
 }

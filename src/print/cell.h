@@ -3,6 +3,8 @@
 // it is drawn.
 #pragma once
 
+#include <string>
+
 #include "print/print_font.h"
 
 class PAGEPART;
@@ -39,6 +41,19 @@ class CELL {
   void CopyTo(CELL& target) const;
   // Draws on dev; a numeric cell's text is rewritten in its printed form.
   void Draw(PRINTDEVICE& dev);
+  // The text as drawing shows it: a number in its printed form.
+  std::string PrintedText() const;
+
+  // Where a text too wide for its column may end: a heading's over the next
+  // columns while their cell of this line is empty; a list cell's at its own.
+  int RunOnRight() const;
+  // Cuts the drawn copy of the text to the given width.
+  void FitToWidth(PRINTDEVICE& dev, char* shown, const FONTREC& font, int width);
+  // Makes the font (selected on dev) small enough for the text to fit the
+  // width, down to two thirds of its size; 0 (font as it was) when it
+  // cannot.
+  int ShrinkToWidth(PRINTDEVICE& dev, const char* shown, FONTREC& font, int width);
+  int InList() const;
 
   int left = 0, top = 0, right = 0, bottom = 0;
   int widthChars = 0;

@@ -9,8 +9,8 @@ CSVPRINTFILE::CSVPRINTFILE(std::string p) : path(std::move(p)) {}
 
 CSVPRINTFILE::~CSVPRINTFILE() { Close(1); }
 
-void CSVPRINTFILE::Close(int keep) {
-  if (!file) return;
+int CSVPRINTFILE::Close(int keep) {
+  if (!file) return 0;
   if (keep && !pending.empty()) std::fwrite(pending.data(), 1, pending.size(), file);
   pending.clear();
   bool written = std::ferror(file) == 0;
@@ -18,7 +18,11 @@ void CSVPRINTFILE::Close(int keep) {
   file = nullptr;
   failed = 1;  // nothing more goes to this file
   // A file that could not be written whole does not replace an earlier one.
-  if (!keep || !written || !plat::RenameFile(tempPath, path)) plat::DeleteFile(tempPath);
+  if (!keep || !written || !plat::RenameFile(tempPath, path)) {
+    plat::DeleteFile(tempPath);
+    return 0;
+  }
+  return 1;
 }
 
 int CSVPRINTFILE::Ensure() {

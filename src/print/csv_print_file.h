@@ -25,8 +25,9 @@ class CSVPRINTFILE {
   // opened drops them.
   void Hold(int on) { holding = on; }
   // Ends the file: keep gives it its name (replacing an earlier file), else
-  // what was written is removed. Nothing more is written afterwards.
-  void Close(int keep);
+  // what was written is removed. Nothing more is written afterwards. 1 when
+  // the file now stands under its name.
+  int Close(int keep);
   int IsOpen() const { return file != nullptr; }
   int Failed() const { return failed; }
 

@@ -127,12 +127,16 @@ void PAGE::Output(PRINTDEVICE& dev, double xs, double ys, int writeCsv) {
   }
   for (int i = 0; i < kMaxParts && parts[i]; ++i) parts[i]->Draw(dev, 1, parts[i]->CellCount(), 1);
 
-  if (!writeCsv) return;
+  if (writeCsv) WriteCsvLines(0);
+}
+
+void PAGE::WriteCsvLines(int printedNumbers) {
   CSVPRINTFILE* csv = job->CsvFile();
   if (!csv) return;
+  auto text = [&](const CELL& cell) { return printedNumbers ? cell.PrintedText() : std::string(cell.GetText()); };
   if (header) {
     for (int c = 1; c <= header->CellCount(); ++c) {
-      csv->Field(header->Cell(c).GetText(), "");
+      csv->Field(text(header->Cell(c)).c_str(), "");
       csv->EndLine();
     }
     csv->EndLine();
@@ -141,14 +145,14 @@ void PAGE::Output(PRINTDEVICE& dev, double xs, double ys, int writeCsv) {
     for (int i = 0; i < kMaxParts && parts[i]; ++i) {
       PAGEPART& p = *parts[i];
       if (!p.csv || r >= p.CellCount()) continue;
-      csv->Field(p.Cell(r + 1).GetText(), ",");
+      csv->Field(text(p.Cell(r + 1)).c_str(), ",");
     }
     csv->EndLine();
   }
   if (footer) {
     csv->EndLine();
     for (int c = 1; c <= footer->CellCount(); ++c) {
-      csv->Field(footer->Cell(c).GetText(), "");
+      csv->Field(text(footer->Cell(c)).c_str(), "");
       csv->EndLine();
     }
   }

@@ -45,6 +45,9 @@ class PAGE {
   PAGE* Clone() const;
   // Draws the page; with writeCsv, also its CSV lines.
   void Output(PRINTDEVICE& dev, double xScale, double yScale, int writeCsv);
+  // The page's lines into the job's CSV print file; printedNumbers writes
+  // numbers as drawing shows them (a page not drawn still holds their text).
+  void WriteCsvLines(int printedNumbers);
   void SetSheetNumber(int n);
 
   // Column report layout. Returns 1, or 0 when the layout cannot be made

@@ -44,7 +44,7 @@ PRINTJOB::PRINTJOB(PRINTPROJECT* proj, int cpl, int showWhile)
 PRINTJOB::~PRINTJOB() = default;
 
 CSVPRINTFILE* PRINTJOB::CsvFile() {
-  if (csvPath.empty() || preview) return nullptr;
+  if (csvPath.empty() || (preview && !csvInPreview)) return nullptr;
   if (!csv) csv = std::make_unique<CSVPRINTFILE>(csvPath);
   return csv->Failed() ? nullptr : csv.get();
 }
@@ -177,6 +177,7 @@ void PRINTJOB::EndPage() {
     }
     delete PreviewPages[CountedPages];
     PreviewPages[CountedPages] = copy;
+    if (csvInPreview) currentPage->WriteCsvLines(1);
   }
   if (showWhilePrinting && CountedPages < kPreviewSlots && PreviewPages[CountedPages])
     PrintServices().PreviewShowPage(*this, CountedPages);
@@ -237,7 +238,7 @@ int PRINTJOB::End() {
   }
   ClosePreviewStore();
   // The file takes its name only for a report that ran to its end.
-  if (csv) csv->Close(abandoned ? 0 : 1);
+  if (csv && csv->Close(abandoned ? 0 : 1)) csvWritten = csvPath;
   csv.reset();
   csvPath.clear();
   if (docStarted) {

@@ -49,15 +49,21 @@ class PRINTJOB {
   int Abandoned() const { return abandoned; }
   void Abandon(const char* message);
 
-  // The CSV print file when this run writes one (printing runs only).
+  // The CSV print file when this run writes one (printing runs, and preview
+  // runs that ask for it).
   CSVPRINTFILE* CsvFile();
   const std::string& CsvPath() const { return csvPath; }
+  // After End: the CSV print file the run left in place, or empty.
+  const std::string& CsvWritten() const { return csvWritten; }
 
   const char* DateText() const { return dateText; }
   const char* TimeText() const { return timeText; }
 
   int started = 0;
   int showWhilePrinting = 0;
+  // A preview run writes its pages' lines into the CSV print file as a
+  // printing run does (by default a preview writes none).
+  int csvInPreview = 0;
   int previewLimitShown = 0;
   int column = 0, line = 0;
   int leftMargin = 0, topMargin = 0;
@@ -89,5 +95,6 @@ class PRINTJOB {
   int abandoned = 0;
   int docStarted = 0;
   std::string csvPath;
+  std::string csvWritten;
   std::unique_ptr<CSVPRINTFILE> csv;
 };

@@ -105,7 +105,7 @@ int PAGE::LayoutColumnReport(const char* title, int first, int last, PAGEPART** 
     PAGEPART* hp = headingTable[c];
     if (hp && hp->CellCount() >= 2) hp->Cell(2).Set(1, 2, -1, t.c_str(), nullptr, nullptr, 0, kJustifyLeft);
   }
-  if (!job->preview) WriteCsvRows(headingTable, h + 2, n);
+  WriteCsvRows(headingTable, h + 2, n);  // none for a preview that writes no CSV
 
   int cpl = job->charsPerLine;
   PRINTRECT bar{0, static_cast<int>((T + 2 + h) * lh - 2.0), static_cast<int>(cpl * cw),

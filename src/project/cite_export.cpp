@@ -92,7 +92,7 @@ int PROJECT::ExportCITE() {
   if (!writer.Finish()) {
     Services().ShowError(CiteFailureMessage(writer));
   } else {
-    Services().Inform("Export to CITE Complete,File = '" + path + "'");
+    Services().Inform("Export to CITE Complete,File = '" + plat::HostPath(path) + "'");
   }
   Services().StatusLine(1, "");
   ShowReady();

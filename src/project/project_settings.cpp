@@ -105,6 +105,12 @@ int PROJECT::LoadFiles(int askForLibrary) {
     return 0;
   }
   Release_ = projectfiles::ReadRelease(ControlFileName);
+  if (Release_ < 0) {
+    // An unreadable release would count as the oldest one and offer a re-rate.
+    Services().ShowError("Cannot read '" + std::string(ControlFileName) + "',The project is not opened");
+    LoadFailure = 3;
+    return 0;
+  }
   if (!Lock(CONTROLLOCK::kShared)) {
     LoadFailure = 1;
     return 0;

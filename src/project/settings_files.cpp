@@ -196,8 +196,8 @@ double ReleaseNumber(const std::string& line) {
 
 double ReadRelease(const std::string& path) {
   std::vector<std::string> lines;
-  if (!ReadLines(path, lines, 1) || lines.empty()) return 0;
-  return ReleaseNumber(lines[0]);
+  if (!ReadLines(path, lines, 1)) return -1;
+  return lines.empty() ? 0 : ReleaseNumber(lines[0]);
 }
 
 int TouchFile(const std::string& path) { return ReplaceFile(path, ""); }

@@ -121,7 +121,7 @@ int WriteVariables(const std::string& path, const std::vector<VARIABLE>& variabl
 int ReadLibraryCode(const std::string& path, std::string& code);
 int WriteLibraryCode(const std::string& path, const std::string& code);
 
-// The release number of a control file (0 when it is empty or missing).
+// The release number of a control file: 0 when it is empty, -1 when it cannot be read.
 double ReadRelease(const std::string& path);
 // The number after the first 17 characters of a release line.
 double ReleaseNumber(const std::string& line);

@@ -177,7 +177,13 @@ void MAINWINDOW::ShowStatus(const char* text, int line) {
     DrawTextBox(buffer, kBlue, r.left, r.top, r.right, r.bottom, 2, 0);
   } else {
     int h = clientHeight;
-    DrawTextBox(text ? text : "", kBlack, 95, h - 18, statusWidth, h - 2, 2, 1);
+    if (text && text[0]) {
+      DrawTextBox(text, kBlack, 95, h - 18, statusWidth, h - 2, 2, 1);
+    } else {
+      // Emptied, the line is as a repaint leaves it: no box, which would
+      // read as a progress bar left behind by the finished work.
+      DrawBitmapOn(dc, kBitmapStrip, plat::Rect{95, h - 18, statusWidth, h - 2});
+    }
   }
 }
 
@@ -228,6 +234,14 @@ void MAINWINDOW::ShowStatusNumber(int number) {
   KeepTarget keep;
   plat::Rect r = NumberRect();
   DrawTextBox(text, kBlack, r.left, r.top, r.right, r.bottom, 2, 1);
+}
+
+void MAINWINDOW::ClearStatusNumber() {
+  statusNumber = 0;
+  if (!hwnd) return;
+  KeepTarget keep;
+  plat::Rect r = NumberRect();
+  DrawTextBox("", kBlack, r.left, r.top, r.right, r.bottom, 2, 1);
 }
 
 void MAINWINDOW::UpdateTabsAndMode(int mode) {

@@ -21,6 +21,8 @@ class MAINWINDOW : public WDW {
   void SetStopGo(int state);
   void ShowInsertMode(int mode);
   void ShowStatusNumber(int number);
+  // An empty number box: no worksheet shows its position.
+  void ClearStatusNumber();
   void UpdateTabsAndMode(int mode);
   void DrawWindowTabs();
   const char* StatusText(int line) const;  // lines 1 to 3

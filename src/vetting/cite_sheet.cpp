@@ -2,6 +2,7 @@
 #include "vetting/cite_sheet.h"
 
 #include "base/recfile.h"
+#include "platform/files.h"
 #include "project/cite_xml.h"
 #include "project/project.h"
 #include "project/settings_files.h"
@@ -93,7 +94,9 @@ int VETSHEET::ExportToCite() {
     if (keepRow >= 1) GotoRow(keepRow);
     CurrentColumn = keepColumn;
   }
-  if (written) Services().Inform("Export to CITE Complete,File = '" + path + "'");
+  // The path as the host names it: the project folder may be held with the
+  // program's own separators ("data\DEMO.Dir/...").
+  if (written) Services().Inform("Export to CITE Complete,File = '" + plat::HostPath(path) + "'");
   else Services().ShowError(CiteFailureMessage(writer));
   Services().StatusLine(1, "Ready");
   return written;

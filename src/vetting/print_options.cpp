@@ -86,8 +86,10 @@ PRINTOPTIONS::PRINTOPTIONS(PROJECT* project) : Project(project) {
   std::snprintf(t, sizeof t, "%d", PrinterSetupData().toPage);
   SetItemText(kToPage, t);
   // The print dialog's "All" leaves no last page (0); shown as a range of
-  // 1 to 0 it would read as no pages at all.
-  if (PrinterSetupData().toPage == 0) CheckItem(kAllPages, 1);
+  // 1 to 0 it would read as no pages at all. A range of every page (1 to
+  // 9999, as an earlier run's ALL Pages left it) shows as ALL Pages again.
+  const PRINTDIALOGDATA& pages = PrinterSetupData();
+  if (pages.toPage == 0 || (pages.fromPage <= 1 && pages.toPage >= 9999)) CheckItem(kAllPages, 1);
   handling = 0;
   Report = Project->VettingReport;
   if (Report == 0) {
@@ -97,6 +99,8 @@ PRINTOPTIONS::PRINTOPTIONS(PROJECT* project) : Project(project) {
   ShowPrinterSettings();
   ShowRange();
   Enable();
+  // The keyboard starts on the report chosen, not on the first radio.
+  FocusItem(Report);
   Result = 2;
   RunModal();
   EnableAllWindows();

@@ -10,6 +10,7 @@
 #include "ui/frame.h"
 #include "ui/window_table.h"
 #include "project/project.h"
+#include "vetting/select_accepted_dialog.h"
 #include "vetting/vetting_sheets.h"
 
 namespace vetting {
@@ -79,8 +80,10 @@ EDITSUBBYDETAILS::~EDITSUBBYDETAILS() {
 void EDITSUBBYDETAILS::LoadFields() {
   if (!SubbyList) return;
   SubbyList->ReadDetails(PackageCode, Subby, Details);
-  Disable();
-  SetItemText(3, Details.Name.empty() ? "Contractor Name" : Details.Name.c_str());
+  Filling = 1;
+  // A button's "&" would mark an access key: "Weatherseal & Co" is shown
+  // with it doubled.
+  SetItemText(3, Details.Name.empty() ? "Contractor Name" : vetting::ControlText(Details.Name).c_str());
   SetItemText(4, Details.Address.c_str());
   SetItemText(5, Details.Postcode.c_str());
   SetItemText(6, Details.Phone.c_str());
@@ -90,8 +93,12 @@ void EDITSUBBYDETAILS::LoadFields() {
   SetItemText(10, Details.Comment2.c_str());
   SetItemText(11, FormatNumber(Details.Quotation));
   SetItemText(12, FormatNumber(Details.Discount));
-  SetItemText(13, FormatNumber(Details.Discounted));
-  Enable();
+  // The derived figures in the form they keep while the figures are typed.
+  vetting::DISCOUNTTEXTS t =
+      vetting::FromQuotationAndDiscount(FormatNumber(Details.Quotation), FormatNumber(Details.Discount));
+  SetItemText(13, t.discounted.c_str());
+  SetItemText(14, t.value.c_str());
+  Filling = 0;
 }
 
 void EDITSUBBYDETAILS::Save() {
@@ -104,8 +111,8 @@ void EDITSUBBYDETAILS::Save() {
       if (c == '"') c = '\'';
     return s;
   };
-  // The name button shows its own label until a subcontractor is chosen.
-  if (!Details.Name.empty()) Details.Name = vetting::CutText(field(3), vetting::SUBBYDETAILS::kNameSize);
+  // The name is what the button was loaded with (its text has any "&"
+  // doubled, and its own label until a subcontractor is chosen).
   Details.Address = field(4);
   Details.Postcode = field(5);
   Details.Phone = field(6);
@@ -150,7 +157,7 @@ void EDITSUBBYDETAILS::PickContractor() {
 }
 
 void EDITSUBBYDETAILS::OnCommand(int id) {
-  if (IsDisabled()) return;
+  if (IsDisabled() || Filling) return;
   Result = id;
   switch (id) {
     case 1:
@@ -168,10 +175,10 @@ void EDITSUBBYDETAILS::OnCommand(int id) {
       GetItemText(11, q);
       GetItemText(12, d);
       vetting::DISCOUNTTEXTS t = vetting::FromQuotationAndDiscount(q, d);
-      Disable();
+      Filling = 1;
       SetItemText(13, t.discounted.c_str());
       SetItemText(14, t.value.c_str());
-      Enable();
+      Filling = 0;
       return;
     }
     case 14: {
@@ -179,10 +186,10 @@ void EDITSUBBYDETAILS::OnCommand(int id) {
       GetItemText(11, q);
       GetItemText(14, v);
       vetting::VALUETEXTS t = vetting::FromValueOfDiscount(q, v);
-      Disable();
+      Filling = 1;
       if (t.discount) SetItemText(12, t.discount->c_str());
       SetItemText(13, t.discounted.c_str());
-      Enable();
+      Filling = 0;
       return;
     }
     default:

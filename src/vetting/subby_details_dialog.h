@@ -55,4 +55,8 @@ class EDITSUBBYDETAILS : public DLG {
   std::string PackageCode;
   int Subby = 0;
   int Result = 0;
+  // Set while the dialog writes its own fields, so that the texts it sets
+  // start no further commands. Disabling the dialog for that would take the
+  // keyboard focus out of the field being typed into.
+  int Filling = 0;
 };

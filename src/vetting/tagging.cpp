@@ -163,6 +163,9 @@ int VETSHEET::TagRows(TAGOP op, int quoted, int amountColumn, int firstRow, int 
   };
 
   const int keepColumn = CurrentColumn;
+  // The amounts written here are entered as the amount column's own: an
+  // amount formula that follows a typed rate must keep them.
+  if (WSWDW* w = dynamic_cast<WSWDW*>(Window)) w->FormulaColumn = amountColumn;
   // GotoRow lands on the next row a filter leaves shown.
   if (!GotoRow(firstRow) || CurrentRow > lastRow) return 0;
   step();
@@ -187,6 +190,13 @@ int TagRange(VETSHEET& s, int& column, int& firstRow, int& lastRow) {
 
 int RunTag(VETSHEET& s, VETSHEET::TAGOP op, int quoted = 0) {
   int column = 0, r1 = 0, r2 = 0;
+  // A lump sum spread over the cursor's line alone would put the firm's
+  // whole quote on whatever line the cursor happens to stand on.
+  int c2 = 0, q1 = 0, q2 = 0;
+  if (op == VETSHEET::TAGOP::kSpreadLumpSum && !(s.Window && s.Window->Selection(column, c2, q1, q2))) {
+    Services().StatusLine(1, "Select the lines of a subcontractor's column to spread its lump sum over");
+    return 0;
+  }
   if (!TagRange(s, column, r1, r2)) return 0;
   // A firm's rate, amount and tag cells all stand for its amounts: a user
   // who selects the rate or the tag means that firm's lines.

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "project/bqitem.h"
 #include "project/project.h"
+#include "ui/draw.h"
 #include "vetting/main_commands.h"
 #include "vetting/tagging.h"
 #include "vetting/vetting_host.h"
@@ -124,7 +125,7 @@ int TransferAcceptedQuotes(PROJECT* p) {
           Services().ShowError("Max Number of BQREF's exceeded");
           sheet.Close();
           list.Close();
-          Services().StatusLine(1, "Ready");
+          ShowReady();
           return 0;
         }
         table.amount[static_cast<size_t>(at)] += amount;
@@ -218,7 +219,9 @@ int TransferAcceptedQuotes(PROJECT* p) {
                   table.amount[i]);
     errors.Report("", 0, text);
   }
-  Services().StatusLine(1, "Ready");
+  // The whole strip, not line 1 alone: the package and section last
+  // walked would stay on it after the work.
+  ShowReady();
 
   if (errors.Count) {
     Services().Inform("Errors have been encountered.,and will be printed");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "print/page.h"
+#include "print/print_device.h"
 #include "print/printer.h"
 #include "print/printer_defaults.h"
 #include "print/printjob.h"
@@ -77,6 +79,81 @@ CELL* ListCell(PAGE* page, int column, int line) {
   return &part->Cell(line + 1);
 }
 
+int SumOfWidths(const char* widths) {
+  int sum = 0;
+  for (const char* p = widths; *p;) {
+    sum += std::atoi(p);
+    while (*p && *p != ',') ++p;
+    if (*p == ',') ++p;
+  }
+  return sum;
+}
+
+// A column report divides the page's width among the characters of its
+// widths; a report wider than the page holds at its font (the quotations
+// summary's 209 characters, a sheet's many printable columns, on an upright
+// page) would print every figure as overflow and cut every text. The type is
+// then made smaller until a column of n characters holds n of them; a report
+// that fits keeps its font. The job is started (its geometry is known).
+FONTREC FittedFont(PRINTJOB& job, const FONTREC& font, int sum) {
+  FONTREC fitted = font;
+  PRINTDEVICE* dc = job.dc;
+  if (sum <= 0 || !dc) return fitted;
+  const double charWidth = static_cast<double>(job.printableWidth - job.leftMargin) / sum;
+  for (int guard = 0; guard < 64; ++guard) {
+    SelectFontRecord(*dc, fitted, 1.0);
+    const int ave = dc->Metrics().aveCharWidth;
+    const int height = std::abs(fitted.height);
+    if (ave + 1 <= charWidth || height <= 1) break;
+    const int smaller = std::clamp(static_cast<int>(height * charWidth / (ave + 1)), 1, height - 1);
+    fitted.height = fitted.height < 0 ? -smaller : smaller;
+  }
+  SelectFontRecord(*dc, font, 1.0);
+  return fitted;
+}
+
+// A report asked for a CSV copy writes it in the preview as well, and says
+// where it is: the file is the project's, not beside the program.
+void AskCsvCopy(PRINTJOB& job) { job.csvInPreview = 1; }
+void TellCsvCopy(const PRINTJOB& job) {
+  if (job.CsvWritten().empty()) return;
+  Services().Inform("CSV File Complete,File = '" + job.CsvWritten() + "'");
+}
+
+int PrintableWidths(WS& sheet) {
+  int sum = 0;
+  for (int c = 1; c <= sheet.Parms.Columns(); ++c)
+    if (sheet.Parms.printable[c]) sum += sheet.Parms.width[c];
+  return sum;
+}
+
+// WS::Print of an open sheet at a font its printable columns fit: in the
+// given job, or in a job of its own made as the worksheet print makes one.
+// The job keeps pointing at the font: fitted outlives it.
+void PrintSheet(PROJECT& project, WS& sheet, PRINTJOB* job, const FONTREC& font, FONTREC& fitted,
+                const char* title) {
+  const int sum = PrintableWidths(sheet);
+  if (job) {
+    fitted = FittedFont(*job, font, sum);
+    sheet.Print(job, &fitted, title, 1, sheet.Rows, 0, project.PreviewChoice);
+    return;
+  }
+  // Without printable columns the print says so itself.
+  if (sum <= 0) {
+    sheet.Print(nullptr, &font, title, 1, sheet.Rows, 0, project.PreviewChoice);
+    return;
+  }
+  PRINTJOB own(project.PrintProject(), sum, 0);
+  own.preview = project.PreviewChoice;
+  own.font = &font;
+  AskCsvCopy(own);
+  if (!own.StartDoc(0)) return;
+  fitted = FittedFont(own, font, sum);
+  sheet.Print(&own, &fitted, title, 1, sheet.Rows, 0, project.PreviewChoice);
+  own.End();
+  TellCsvCopy(own);
+}
+
 // The frame the three column reports share: the job, its first page laid
 // out with the estimate header, the wait state, and the end that prints or
 // previews what was laid out. A stopped run says so and keeps an earlier
@@ -87,11 +164,13 @@ class COLUMNREPORT {
     Hooks().CloseSheets(project);
     job = std::make_unique<PRINTJOB>(project.PrintProject(), 92, 0);
     job->font = &font;
+    AskCsvCopy(*job);
   }
   ~COLUMNREPORT() { Finish(); }
 
   int Begin(const char* title, int columns, const char* titles, const char* widths, int first, int last) {
     if (!job->StartDoc(0)) return 0;
+    FitFontToLine(widths);
     page = job->StartPage(nullptr);
     if (!page) {
       job->End();
@@ -123,6 +202,8 @@ class COLUMNREPORT {
     if (Services().AbortRequested()) stopped = 1;
     return stopped;
   }
+  // The report's type, made small enough for its columns when needed.
+  const FONTREC& Font() const { return *job->font; }
   PAGEPART* Head(int column) { return heads[static_cast<size_t>(column - 1)]; }
   PAGEPART* List(int column) { return lists[static_cast<size_t>(column - 1)]; }
   PRINTJOB& Job() { return *job; }
@@ -141,12 +222,19 @@ class COLUMNREPORT {
       if (CSVPRINTFILE* csv = job->CsvFile()) csv->Close(0);
     }
     if (job->started || laidOut) job->End();
+    TellCsvCopy(*job);
     job.reset();
     if (stopped) Services().Inform("The report was stopped,It lists only the packages done before STOP");
   }
 
  private:
+  void FitFontToLine(const char* widths) {
+    fitted = FittedFont(*job, *job->font, SumOfWidths(widths));
+    job->font = &fitted;
+  }
+
   PROJECT& project;
+  FONTREC fitted;
   std::unique_ptr<PRINTJOB> job;
   PAGE* page = nullptr;
   std::vector<PAGEPART*> heads, lists;
@@ -262,7 +350,8 @@ void RunVettingReport(PROJECT& project, int report) {
 void PrintSubcontractList(PROJECT& project) {
   SCLIST list(&project);
   if (!list.Open(RF_READ)) return;
-  list.Print(nullptr, &PrinterDefaults().detailedFont, "List of Subcontracts", 1, list.Rows, 0, project.PreviewChoice);
+  FONTREC fitted;
+  vetreports::PrintSheet(project, list, nullptr, PrinterDefaults().detailedFont, fitted, "List of Subcontracts");
   list.Close();
 }
 
@@ -271,8 +360,9 @@ void PrintSubcontractorDetails(PROJECT& project) {
   if (!details.Open(RF_READ)) return;
   // Every column, in the open sheet only: its parameter file keeps its flags.
   for (int c = 1; c <= details.Parms.Columns(); ++c) details.Parms.printable[c] = 1;
-  details.Print(nullptr, &PrinterDefaults().generalFont, "All Subcontractor Details", 1, details.Rows, 0,
-                project.PreviewChoice);
+  FONTREC fitted;
+  vetreports::PrintSheet(project, details, nullptr, PrinterDefaults().generalFont, fitted,
+                         "All Subcontractor Details");
   details.Close();
 }
 
@@ -282,8 +372,10 @@ namespace {
 // font, started without the status box; print prints one open sheet.
 template <class PRINTSHEET>
 void PrintSheetsOfRange(PROJECT& project, const char* status, PRINTSHEET print) {
+  FONTREC fitted;
   PRINTJOB job(project.PrintProject(), 92, 0);
   job.font = &PrinterDefaults().generalFont;
+  vetreports::AskCsvCopy(job);
   if (!job.StartDoc(0)) return;
   if (status) Services().StatusLine(1, status);
   for (const auto& p : PackagesInRange(project)) {
@@ -291,10 +383,11 @@ void PrintSheetsOfRange(PROJECT& project, const char* status, PRINTSHEET print) 
     if (p.Code.empty()) continue;
     auto sheet = OpenSheet(project, p.Code);
     if (!sheet) continue;
-    print(job, *sheet, p.Name);
+    print(job, *sheet, p.Name, fitted);
     sheet->Close();
   }
   job.End();
+  vetreports::TellCsvCopy(job);
 }
 
 }  // namespace
@@ -302,7 +395,8 @@ void PrintSheetsOfRange(PROJECT& project, const char* status, PRINTSHEET print) 
 void PrintSubcontractBQs(PROJECT& project) {
   const int remembered = project.SuppressTotals;
   project.SuppressTotals = 1;
-  PrintSheetsOfRange(project, "Printing Subcontract BQ's", [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name) {
+  PrintSheetsOfRange(project, "Printing Subcontract BQ's",
+                     [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name, FONTREC& fitted) {
     // Not a vetting sheet for this print, so no ESTIMATED / ACCEPTED and
     // subcontractor headings; only the six bill columns.
     sheet.Kind = 19;
@@ -311,16 +405,17 @@ void PrintSubcontractBQs(PROJECT& project) {
       if (c > 0) sheet.Parms.printable[c] = 1;
     char title[200];
     std::snprintf(title, sizeof title, "Subcontract BQ - '%s'", name.c_str());
-    sheet.Print(&job, &PrinterDefaults().generalFont, title, 1, sheet.Rows, 0, project.PreviewChoice);
+    vetreports::PrintSheet(project, sheet, &job, PrinterDefaults().generalFont, fitted, title);
   });
   project.SuppressTotals = remembered;
 }
 
 void PrintVettingSheetDetails(PROJECT& project) {
-  PrintSheetsOfRange(project, nullptr, [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name) {
+  PrintSheetsOfRange(project, nullptr,
+                     [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name, FONTREC& fitted) {
     char title[200];
     std::snprintf(title, sizeof title, "VETTING SHEET DETAILS - %s", name.c_str());
-    sheet.Print(&job, &PrinterDefaults().detailedFont, title, 1, sheet.Rows, 0, project.PreviewChoice);
+    vetreports::PrintSheet(project, sheet, &job, PrinterDefaults().detailedFont, fitted, title);
   });
 }
 
@@ -359,10 +454,11 @@ void PrintEstimatedAcceptedSummary(PROJECT& project) {
   COLUMNREPORT report(project, PrinterDefaults().generalFont);
   const char* title = "SUMMARY OF ESTIMATED/ACCEPTED SUBCONTRACTS";
   std::vector<vetreports::PACKAGE> packages = PackagesInRange(project);
-  // The code column is four characters wide, or as wide as the longest code
-  // of the range: a longer code would print over the name.
+  // The code column is four characters wide, or wide enough for the longest
+  // code of the range: codes are capitals, wider than the average character
+  // the widths count in, and a code too wide for its column is cut.
   size_t codeWidth = 4;
-  for (const auto& p : packages) codeWidth = std::max(codeWidth, p.Code.size() + 1);
+  for (const auto& p : packages) codeWidth = std::max(codeWidth, p.Code.size() + p.Code.size() / 4 + 2);
   codeWidth = std::min<size_t>(codeWidth, SCLIST::kCodeSize);
   const std::string widths = std::to_string(codeWidth) + ",45,14,14,14";
   if (!report.Begin(title, 5, "SC,SUBCONTRACT NAME,ESTIMATED AMT,ACCEPTED AMT,DIFFERENCE", widths.c_str(),
@@ -521,6 +617,9 @@ void PrintQuotationsSummary(PROJECT& project) {
         // A name, not a number: it must not be drawn as one.
         under->numeric = 0;
         under->SetFontSize(7);
+        // Never larger than the report's own type.
+        if (std::abs(under->font.height) > std::abs(report.Font().height))
+          under->font.height = report.Font().height;
         under->SetJustify(kJustifyLeft);
         PutText(*under, names.GetSubbyName(p.Code, subby));
       }

@@ -21,6 +21,7 @@
 #include "vetting/vswdw.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/ws_services.h"
+#include "wswindow/window_project.h"
 
 VSACTION VsActionFor(int menu, int item) {
   using A = VSACTION;
@@ -101,11 +102,20 @@ VSACTION VsActionFor(int menu, int item) {
   }
 }
 
-int VsActionBuilt(VSACTION action) {
-  // Schedules are chosen through the project's schedule register, which
-  // offers no chooser to this window yet.
-  return action != VSACTION::kInsertSchedule && action != VSACTION::kNone;
+int VsActionBuilt(VSACTION action) { return action != VSACTION::kNone; }
+
+namespace vetting {
+
+int InsertScheduleApplies(WS& s) {
+  const int c = s.CurrentColumn;
+  if (s.ReadOnly || s.CurrentRow < 1 || c < 1 || c > s.Parms.Columns()) return 0;
+  // A column whose link allows schedules (workup code above 3), on an
+  // empty cell: a link never goes over what the cell holds.
+  if (s.Parms.workup[c] <= 3) return 0;
+  return s.PeekCell(s.CurrentRow, c).empty() ? 1 : 0;
 }
+
+}  // namespace vetting
 
 VSMENU::VSMENU(const char* name, VSWDW* window) : Window(window) { Load(name); }
 
@@ -129,6 +139,10 @@ void VSMENU::DoCommand(int menu, int item) {
   const int ctrl = plat::IsCtrlDown() ? 1 : 0;
   using A = VSACTION;
   const A action = VsActionFor(menu, item);
+  // A command is the user's next input after the last key: an amount that
+  // follows a typed rate ("?#" formulas) must not be worked out again from
+  // the rate when the command writes the amount or its row.
+  w.FormulaColumn = s.CurrentColumn;
   switch (action) {
     case A::kNone: return;
     case A::kOpen: ChooseAndOpenProject(); return;
@@ -178,6 +192,7 @@ void VSMENU::DoCommand(int menu, int item) {
         for (int c = c1; c <= c2; ++c) {
           if (!s.GotoRow(r) || s.CurrentRow != r) continue;
           s.CurrentColumn = c;
+          w.FormulaColumn = c;  // each cell is entered as if typed
           s.EnterCellText(answer);
           w.DrawCell(r, c, 0);
         }
@@ -214,7 +229,20 @@ void VSMENU::DoCommand(int menu, int item) {
       Waiting([&] { s.Paste(path.c_str(), 1, 1); });
       break;
     }
-    case A::kInsertSchedule: return;
+    case A::kInsertSchedule: {
+      if (!vetting::InsertScheduleApplies(s)) return;
+      const int n = WindowProject().ChooseScheduleForColumn(w.Project, s);
+      // The link carries the register entry in its last two digits; a
+      // larger entry would open another schedule than the one chosen.
+      if (n <= 0 || n > 99) return;
+      char link[16] = {};
+      std::snprintf(link, sizeof link, "`s%.03d", n);
+      w.OpenScheduleFromCell(link);
+      // The window writes the link once the schedule opened; the row goes
+      // to the file with it.
+      if (WindowAlive(&w) && w.Sheet == &s) s.WriteRecord();
+      return;
+    }
     case A::kUnderline: w.RunEditKey(EDITKEY::Underline, 0); break;
     case A::kBold: w.RunEditKey(EDITKEY::Bold, 0); break;
     case A::kItalic: w.RunEditKey(EDITKEY::Italic, 0); break;
@@ -347,6 +375,8 @@ void VSWDW::PrepareMenu(MENU* menu) {
   }
   if (Sheet && Sheet->LockAllowed) menu->EnableItems(166, 6, 6);
   else menu->GrayItems(166, 6, 6);
+  if (Sheet && vetting::InsertScheduleApplies(*Sheet)) menu->EnableItems(158, 19, 19);
+  else menu->GrayItems(158, 19, 19);
   static const int kGroups[] = {152, 158, 138, 166, 203};
   for (int group : kGroups)
     for (int item = 1; item <= 30; ++item) {

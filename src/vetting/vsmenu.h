@@ -8,6 +8,7 @@
 #include "ui/menu.h"
 
 class VSWDW;
+class WS;
 
 enum class VSACTION {
   kNone,
@@ -33,6 +34,12 @@ enum class VSACTION {
 VSACTION VsActionFor(int menu, int item);
 // Whether this build carries the action out; the menu greys the rest.
 int VsActionBuilt(VSACTION action);
+
+namespace vetting {
+// Whether Insert Schedule can link the sheet's current cell: the sheet can
+// change, the cell is empty and its column's link allows schedules.
+int InsertScheduleApplies(WS& sheet);
+}  // namespace vetting
 
 class VSMENU : public MENU {
  public:

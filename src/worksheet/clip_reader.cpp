@@ -110,15 +110,9 @@ int CLIPREADER::ReadLine(std::string& out) {
   out.clear();
   if (!Source || !Source->IsOpen()) return 0;
   bool any = false;
-  for (;;) {
-    int c = Source->ReadChar();
-    if (c < 0) break;
-    any = true;
-    if (c == '\n') {
-      if (!out.empty() && out.back() == '\r') out.pop_back();
-      return 1;
-    }
-    if (out.size() < kLineLimit) out.push_back(static_cast<char>(c));
+  if (Source->ReadUntil(out, kLineLimit, '\n', any)) {
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return 1;
   }
   if (!out.empty() && out.back() == '\r') out.pop_back();
   // An empty remainder after the last line end is no record.
@@ -428,10 +422,14 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
           plat::FormatC(sum, sizeof sum, "%f", ws.CellValue(row, c) + plat::ParseDoubleC(value.c_str()));
           value = sum;
         }
+        // The row is written once, below, not once per field.
+        ws.HoldRowWrite = c != ws.F ? 1 : 0;
         ws.SetCellText(value.c_str(), row, c);
+        ws.HoldRowWrite = 0;
       }
       continuation += ",";
     }
+    ws.WriteRecord();
     if (first) {
       first = false;
       // Fields beyond the mapped ones may still carry links whose blocks
@@ -470,7 +468,8 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
     FieldCursor = 1;
     Line = continuation;
   }
-  ws.WriteHeader();
+  // Within an import the header is written once, at its end.
+  ws.HeaderChanged();
   if (ws.File) ws.File->Flush();
   ws.AutoRecalc = keptAuto;
   ws.CurrentColumn = keptColumn;

@@ -92,22 +92,23 @@ namespace {
 
 // A comma-ended whole number at text[pos]; advances pos past the comma.
 bool IntField(const char* bytes, int length, int& pos, int& value) {
-  int i = pos;
+  // Locals, so the scan of every record's links keeps them in registers.
+  const char* p = bytes + pos;
+  const char* const end = bytes + length;
   bool negative = false;
-  if (i < length && bytes[i] == '-') {
+  if (p < end && *p == '-') {
     negative = true;
-    i++;
+    ++p;
   }
-  int digits = 0;
+  const char* const first = p;
   long v = 0;
-  while (i < length && bytes[i] >= '0' && bytes[i] <= '9') {
-    if (v < 100000000L) v = v * 10 + (bytes[i] - '0');
-    i++;
-    digits++;
+  while (p < end && static_cast<unsigned char>(*p - '0') <= 9) {
+    if (v < 100000000L) v = v * 10 + (*p - '0');
+    ++p;
   }
-  if (!digits || i >= length || bytes[i] != ',') return false;
+  if (p == first || p >= end || *p != ',') return false;
   value = static_cast<int>(negative ? -v : v);
-  pos = i + 1;
+  pos = static_cast<int>(p - bytes) + 1;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "worksheet/evaluate.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
@@ -231,6 +232,26 @@ double ReadDecimalPrefix(std::string_view text, size_t* used) {
     }
   }
   if (used) *used = end;
+  // Up to 15 digits and no exponent: the digits as a whole number and the
+  // power of ten are both exact doubles, so their quotient is the correctly
+  // rounded value, which is what from_chars gives.
+  if (end == i && digits <= 15) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t whole = 0;
+    int decimals = 0;
+    bool point = false;
+    for (size_t k = mantStart; k < end; ++k) {
+      if (text[k] == '.') {
+        point = true;
+        continue;
+      }
+      whole = whole * 10 + static_cast<uint64_t>(text[k] - '0');
+      if (point) ++decimals;
+    }
+    const double value = static_cast<double>(whole) / kTens[decimals];
+    return negative ? -value : value;
+  }
   // from_chars takes no leading "+"; the sign was taken above.
   std::string_view body = text.substr(mantStart, end - mantStart);
   double value = 0;

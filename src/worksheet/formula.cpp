@@ -4,6 +4,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/strings.h"
@@ -47,6 +48,13 @@ std::string CellText(WS& sheet, int row, int column) {
   if (column < 1 || column > sheet.Parms.Columns()) return std::string();
   if (!sheet.GotoRow(row)) return std::string();
   return cells::Text(sheet, column);
+}
+
+bool PlainNumberText(std::string_view text) {
+  size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  for (; i < text.size(); ++i)
+    if (!((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) return false;
+  return true;
 }
 
 ROWKEEPER::ROWKEEPER(WS& sheet) : sheet_(sheet), row_(sheet.CurrentRow), column_(sheet.CurrentColumn) {}
@@ -124,6 +132,24 @@ char* WS::CellPtr(int column) {
   return Buffer.data() + offset;
 }
 
+std::string_view WS::CurrentCellView(int column) {
+  if (column < 1 || column > Parms.Columns()) return std::string_view();
+  const char* p = CellPtr(column);
+  const int width = Parms.width[column];
+  return std::string_view(p, strnlen(p, width > 0 ? static_cast<size_t>(width - 1) : 0));
+}
+
+namespace formula {
+
+bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& value) {
+  if (gValueDepth != 0 || row == 0 || column < 1 || column > ws.Parms.Columns()) return false;
+  if (!PlainNumberText(text) || ws.FindOpenChild(row, column)) return false;
+  value = ws.ShownValue(ReadDecimalPrefix(text), column, row);
+  return true;
+}
+
+}  // namespace formula
+
 double WS::CellValue(int row, int column) {
   if (row == 0 || column == 0) return 0;
   if (column < 0 || column > Parms.Columns()) return 0;
@@ -137,6 +163,10 @@ double WS::CellValue(int row, int column) {
     int kind = Parms.workup[column];
     if ((kind == 1 || kind == 5) && child->QTY) v = child->ColumnTotal(child->QTY);
     else if ((kind == 2 || kind == 6) && child->COST) v = child->ColumnTotal(child->COST);
+  } else if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord &&
+             PlainNumberText(CurrentCellView(column))) {
+    // A plain number of the loaded row: what the evaluator would make of it.
+    v = ReadDecimalPrefix(CurrentCellView(column));
   } else {
     std::string text = PeekCell(row, column);
     if (cells::IsLink(text)) {
@@ -152,7 +182,105 @@ double WS::CellValue(int row, int column) {
   return ShownValue(v, column, row);
 }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// Below this a scaled value and its halves are exact doubles.
+constexpr double kScaledLimit = 4e15;
+
+// The whole number that printing |x| with `decimals` decimals shows as its
+// digits: the exact binary value times the power of ten, rounded to nearest
+// and ties to even. The product in doubles is within 0.75 of it; fma, with
+// its single rounding, gives the sign of the exact product minus a half
+// step and so decides. False when the product is too large for this.
+bool PrintedDigits(double x, int decimals, uint64_t& digits) {
+  const double scale = kPowersOfTen[decimals];
+  const double ax = std::fabs(x);
+  if (!(ax * scale < kScaledLimit)) return false;
+  double y = std::nearbyint(ax * scale);
+  const double above = std::fma(ax, scale, -(y + 0.5));
+  const double below = std::fma(ax, scale, -(y - 0.5));
+  auto even = [](double a) { return std::fmod(a, 2.0) == 0 ? a : a + 1; };
+  if (above > 0) y += 1;
+  else if (above == 0) y = even(y);
+  else if (below < 0) y -= 1;
+  else if (below == 0) y = even(y - 1);
+  digits = static_cast<uint64_t>(y);
+  return true;
+}
+
+// The value of the printed text sign + digits with `decimals` decimals, as
+// the decimal reader gives it (a negative zero stays negative).
+double PrintedValue(bool negative, uint64_t digits, int decimals) {
+  const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+  return negative ? -value : value;
+}
+
+int DigitCount(uint64_t n) {
+  int count = 1;
+  while (n >= 10) n /= 10, ++count;
+  return count;
+}
+
+}  // namespace
+
+// ShownValue's steps on the numbers themselves, where the printed digits
+// fit an exact double: the same texts would be printed and read back.
+bool WS::QuickShownValue(double v, bool formatted, int column, double& shown) {
+  uint64_t digits = 0;
+  if (!PrintedDigits(v, 6, digits)) return false;
+  const double value = PrintedValue(std::signbit(v), digits, 6);
+  if (!formatted) {
+    shown = value;
+    return true;
+  }
+  const int decimals = DecimalsFor(*this, column);
+  if (decimals < 0 || decimals > 9) return false;
+  // A value past the limit beeps and shows nothing; checked last so that
+  // nothing beeps before the general path is chosen.
+  if (value <= 99999999999.0 && !(std::fabs(value) * kPowersOfTen[decimals] < kScaledLimit)) return false;
+  double x = value;
+  CheckNumberLimit(x);
+  if (HelperError == kHelperTooLarge) {
+    shown = 0;
+    return true;
+  }
+  if (!PrintedDigits(x, decimals, digits) || digits >= 1000000000000000ull) return false;
+  if (digits == 0) {
+    shown = 0;
+    return true;
+  }
+  // The text of the rounded value has these digits again; its width is cut
+  // to the column's, decimals first, and a whole part too wide is "OVF".
+  const bool negative = std::signbit(x);
+  const uint64_t whole = digits / static_cast<uint64_t>(kPowersOfTen[decimals]);
+  const int wholeLength = (negative ? 1 : 0) + DigitCount(whole);
+  const int length = wholeLength + (decimals > 0 ? decimals + 1 : 0);
+  const int fit = Parms.width[column] - 1;
+  if (length <= fit) {
+    shown = PrintedValue(negative, digits, decimals);
+    return true;
+  }
+  if (fit < 1 || wholeLength > fit) {
+    shown = 0;
+    return true;
+  }
+  const int kept = std::max(0, fit - wholeLength - 1);
+  const uint64_t cut = digits / static_cast<uint64_t>(kPowersOfTen[decimals - kept]);
+  shown = PrintedValue(negative, cut, kept);
+  return true;
+}
+
 double WS::ShownValue(double v, int column, int row) {
+  // The value as FormatForColumn(Fixed(v)) would print it and ReadNumber
+  // read it back.
+  {
+    const bool formatted = column >= 1 && column <= Parms.Columns() && Parms.formatAs[column] != 0;
+    double shown = 0;
+    if (std::isfinite(v) && !(formatted && UNIT && column == QTY) && QuickShownValue(v, formatted, column, shown))
+      return shown;
+  }
   // The value as FormatForColumn(Fixed(v)) would print it and ReadNumber
   // read it back, step for step, in stack buffers. The rare forms (a
   // quantity with its unit's rule, a value no buffer holds) take the text
@@ -549,6 +677,206 @@ double WS::EvaluateColumnFormula(int column, int row) {
   if (!expr.empty() && expr[0] == '?') return ConditionalForm(*this, stored, expr, column, row);
   if (!expr.empty() && expr.back() == '!') expr.pop_back();
   return EvaluateExpression(expr, nullptr);
+}
+
+// ---- column formulas read once per pass ----
+// Each step below stands for a step of EvaluateColumnFormula and the
+// functions it calls, in the same order, on the same texts; only the forms
+// where those steps reduce to copying cells and numbers are taken.
+
+namespace {
+constexpr size_t kFormatRoom = 600;
+
+// FormatNumberInPlace's text for a plain number that needs no rounding (at
+// most `decimals` decimals, few enough digits that the double holds them
+// all): the digits again, padded, cut to the width. False for any other.
+bool FormatPlainNumber(std::string_view raw, int decimals, int width, std::string& out) {
+  if (decimals < 0 || decimals > 9) return false;
+  size_t i = 0;
+  const bool negative = !raw.empty() && raw[0] == '-';
+  if (!raw.empty() && (raw[0] == '-' || raw[0] == '+')) ++i;
+  std::string_view whole, fraction;
+  const size_t begin = i;
+  while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9') ++i;
+  whole = raw.substr(begin, i - begin);
+  if (i < raw.size() && raw[i] == '.') {
+    const size_t from = ++i;
+    while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9') ++i;
+    fraction = raw.substr(from, i - from);
+  }
+  if (i != raw.size() || (whole.empty() && fraction.empty())) return false;
+  while (!whole.empty() && whole[0] == '0') whole.remove_prefix(1);
+  if (static_cast<int>(fraction.size()) > decimals || static_cast<int>(whole.size()) + decimals > 15) return false;
+  double x = ReadDecimalPrefix(raw);
+  // The limit's beep and "OVF", as the rounding makes them.
+  CheckNumberLimit(x);
+  if (HelperError == kHelperTooLarge) {
+    out = "OVF";
+    return true;
+  }
+  if (x == 0.0) {
+    out.clear();
+    return true;
+  }
+  out.clear();
+  if (negative) out += '-';
+  if (whole.empty()) out += '0';
+  else out.append(whole.data(), whole.size());
+  if (decimals > 0) {
+    out += '.';
+    out.append(fraction.data(), fraction.size());
+    out.append(static_cast<size_t>(decimals) - fraction.size(), '0');
+  }
+  const int fit = width - 1;
+  if (static_cast<int>(out.size()) > fit) {
+    const size_t dot = out.find('.');
+    const size_t wholeLength = dot == std::string::npos ? out.size() : dot;
+    if (fit < 1 || static_cast<int>(wholeLength) > fit) out = "OVF";
+    else out.resize(static_cast<size_t>(fit));
+    if (!out.empty() && out.back() == '.') out.pop_back();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool COMPILEDFORMULA::Compile(WS& ws, int column) {
+  usable_ = false;
+  pieces_.clear();
+  column_ = column;
+  if (column < 1 || column > ws.Parms.Columns()) return false;
+  const std::string stored(ws.Parms.formula[column], strnlen(ws.Parms.formula[column], PARMS::kFormulaSize - 1));
+  if (stored.empty()) return false;
+  // Text, conditional, other-text, target and function forms.
+  const char first = stored[0];
+  if (first == '[' || first == '?' || first == '<' || first == '>' || first == '@') return false;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const char ch = stored[i];
+    if (int c = ColumnLetter(ch)) {
+      PIECE piece;
+      piece.kind = KIND::kLetter;
+      piece.column = c;
+      pieces_.push_back(piece);
+      continue;
+    }
+    // Ranges, functions, quoted texts, escapes, substrings, directives.
+    if (ch == '~' || ch == '@' || ch == '\'' || ch == '\\' || ch == '[' || ch == '^') return false;
+    if (ch != '{') {
+      if (pieces_.empty() || pieces_.back().kind != KIND::kText) pieces_.emplace_back();
+      pieces_.back().text.push_back(ch);
+      continue;
+    }
+    // "{r,c}": passed over by the brace expansion (unless it names a
+    // variable, asked per row), then read by the scan.
+    const size_t close = stored.find('}', i + 1);
+    if (close == std::string::npos) return false;
+    const std::string name = stored.substr(i + 1, close - i - 1);
+    const char lead = name.empty() ? 0 : name[0];
+    if (lead == 'B' || lead == 'Q' || lead == 'G' || lead == 'C' || lead == 'T') return false;
+    if (name.find(':') != std::string::npos || name.find('{') != std::string::npos) return false;
+    const size_t comma = stored.find(',', i);
+    if (comma == std::string::npos || comma > close) return false;
+    const std::string r = stored.substr(i + 1, comma - i - 1);
+    const std::string c = stored.substr(comma + 1, close - comma - 1);
+    auto relative = [](const std::string& t) { return t == "." || (!t.empty() && (t[0] == '+' || t[0] == '-')); };
+    PIECE piece;
+    piece.text = name;
+    if (relative(c)) piece.column = column + (c == "." ? 0 : ReadInt(c));
+    else if (c.size() == 1 && ColumnLetter(c[0])) piece.column = ColumnLetter(c[0]);
+    else piece.column = ReadInt(c);
+    piece.relative = relative(r);
+    piece.offset = r == "." ? 0 : ReadInt(r);
+    piece.kind = !piece.relative && piece.offset == 0 ? KIND::kTotal : KIND::kCell;
+    pieces_.push_back(piece);
+    i = close;
+  }
+  raw_.assign(pieces_.size(), std::string());
+  usable_ = true;
+  return true;
+}
+
+bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
+  if (!usable_ || column_ < 1 || column_ > ws.Parms.Columns()) return false;
+  if (row != ws.CurrentRow || ws.LoadedRecord != ws.CurrentRecord || !ws.LoadedRecord) return false;
+  // The brace expansion asks for variables before anything is read.
+  FORMULASERVICES& services = FormulaServices();
+  std::string variable;
+  for (const PIECE& piece : pieces_)
+    if ((piece.kind == KIND::kCell || piece.kind == KIND::kTotal) && services.Variable(ws, piece.text, variable))
+      return false;
+  // The texts each reference gives, checked before anything is formatted
+  // (formatting may beep) for what would need the general path: a cell's
+  // own references or a link, an escape, or a first character that makes
+  // the expression a target or a condition.
+  for (size_t k = 0; k < pieces_.size(); ++k) {
+    const PIECE& piece = pieces_[k];
+    std::string& raw = raw_[k];
+    switch (piece.kind) {
+      case KIND::kText:
+        continue;
+      case KIND::kLetter: {
+        std::string_view cell = ws.CurrentCellView(piece.column);
+        if (cell.find('{') != std::string_view::npos || cells::IsLink(cell)) return false;
+        if (cell.empty()) cell = "0";
+        const size_t semi = cell.find(';');
+        if (semi != std::string_view::npos) cell = cell.substr(0, semi);
+        if (cell.find('\\') != std::string_view::npos || cell.size() + 64 > kFormatRoom) return false;
+        const int c = piece.column;
+        if (c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0 && ws.UNIT && c == ws.QTY) return false;
+        raw.assign(cell.data(), cell.size());
+        // Not a number, so no format changes it: it starts the expression.
+        if (k == 0 && !raw.empty() && (raw[0] == '>' || raw[0] == '?')) return false;
+        continue;
+      }
+      case KIND::kCell: {
+        const int target = piece.relative ? row + piece.offset : piece.offset;
+        raw = ws.PeekCell(target, piece.column);
+        const size_t bang = raw.find('!');
+        if (bang != std::string::npos) raw.erase(bang);
+        if (raw.empty()) raw = "0";
+        if (raw.find('\\') != std::string::npos) return false;
+        break;
+      }
+      case KIND::kTotal: {
+        const int c = piece.column;
+        raw = Fixed(c >= 1 && c <= ws.Parms.Columns() ? ws.Totals[c] : 0.0);
+        break;
+      }
+    }
+    if (k == 0 && (raw[0] == '>' || raw[0] == '?')) return false;
+  }
+  expr_.clear();
+  for (size_t k = 0; k < pieces_.size(); ++k) {
+    const PIECE& piece = pieces_[k];
+    if (piece.kind == KIND::kText) {
+      expr_ += piece.text;
+      continue;
+    }
+    const std::string& raw = raw_[k];
+    const int c = piece.column;
+    if (piece.kind != KIND::kLetter || c < 1 || c > ws.Parms.Columns() || ws.Parms.formatAs[c] == 0) {
+      // A letter's text cut to nothing at its ";" reads as 0.
+      if (raw.empty()) expr_ += '0';
+      else expr_ += raw;
+      continue;
+    }
+    if (FormatPlainNumber(raw, DecimalsFor(ws, c), ws.Parms.width[c], formatted_)) {
+      if (formatted_.empty()) expr_ += '0';
+      else expr_ += formatted_;
+      continue;
+    }
+    // The column's number form, in the room FormatForColumn gives it.
+    char buf[kFormatRoom];
+    const size_t room = raw.size() + 64;
+    std::memset(buf, 0, room);
+    std::memcpy(buf, raw.data(), raw.size());
+    FormatNumberInPlace(buf, DecimalsFor(ws, c), ws.Parms.width[c], 0, room);
+    if (buf[0]) expr_ += buf;
+    else expr_ += '0';
+  }
+  if (!expr_.empty() && expr_.back() == '!') expr_.pop_back();
+  value = EvaluateExpression(expr_, nullptr);
+  return true;
 }
 
 std::string WS::FormatForColumn(const std::string& text, int column, int commas, int row) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class WS;
 
@@ -30,6 +31,47 @@ int ReadInt(std::string_view text);
 // projects supply, so it must stay inside the schedules folder: no "..",
 // no leading separator, no drive. False for a name that would leave it.
 bool LinkFileNameConfined(std::string_view afterLetter);
+
+// A text the evaluator reads as one number and nothing more: an optional
+// sign, then digits and points only. Its value is ReadDecimalPrefix's, with
+// no reference to expand.
+bool PlainNumberText(std::string_view text);
+
+// WS::CellValue of a cell whose text is a plain number, when nothing else
+// (an open workup, a nested value) decides it; false otherwise.
+bool PlainCellValue(WS& sheet, int row, int column, std::string_view text, double& value);
+
+// A column formula read once for a pass over many rows. The forms that only
+// combine the row's cells, numbers, operators and "{r,c}" cells build, row
+// by row, the very expression text the general path builds and evaluate it
+// the same way, without expanding, scanning or allocating per row. Anything
+// else (functions, variables, texts, targets, conditions, a cell that is a
+// link or holds references) goes the general way.
+class COMPILEDFORMULA {
+ public:
+  // Reads the column's formula; false when it never takes the quick path.
+  bool Compile(WS& sheet, int column);
+  // The formula's value for the current row, as WS::EvaluateColumnFormula
+  // gives it; false when this row must take the general path (nothing has
+  // been changed or beeped then).
+  bool Evaluate(WS& sheet, int row, double& value);
+
+ private:
+  enum class KIND { kText, kLetter, kCell, kTotal };
+  struct PIECE {
+    KIND kind = KIND::kText;
+    std::string text;      // the characters of kText; the brace's name otherwise
+    int column = 0;        // the cell's column (kLetter, kCell, kTotal)
+    bool relative = false;  // kCell: the row is this row plus offset
+    int offset = 0;        // kCell: the row offset, or the row itself
+  };
+  bool usable_ = false;
+  int column_ = 0;
+  std::vector<PIECE> pieces_;
+  std::vector<std::string> raw_;  // per piece, the texts a row gives
+  std::string expr_;
+  std::string formatted_;
+};
 
 // A cell of a row, empty when the row or column does not exist; the sheet
 // moves to the row (WS::PeekCell reads without moving).

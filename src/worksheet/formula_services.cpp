@@ -32,7 +32,7 @@ int FORMULASERVICES::CostCategoryIndex(WS&, const std::string& code) {
 }
 double FORMULASERVICES::CostCategoryPercentage(WS&, int) { return 0; }
 int FORMULASERVICES::SubCategoryAdjustment(WS&, const std::string&, double&) { return 0; }
-int FORMULASERVICES::LastTypedColumn(WS&) { return 0; }
+int FORMULASERVICES::LastTypedColumn(WS& sheet) { return sheet.Window ? sheet.Window->LastKeyColumn() : 0; }
 
 WS* FORMULASERVICES::NewWorkup(int kind, WS& parent, const std::string& linkText, int slot, int isNew) {
   auto sheet = new WS;

@@ -1,6 +1,8 @@
 // Recalculation of a block of rows and columns, and the column totals that
 // follow cell changes up through the parent sheets.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/strings.h"
 #include "worksheet/cell_text.h"
@@ -50,6 +52,9 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
   const int columns = Parms.Columns();
   if (c1 < 1) c1 = 1;
   if (c2 > columns) c2 = columns;
+  // Each column's formula is read once for the whole block.
+  std::vector<COMPILEDFORMULA> compiled(c2 >= c1 ? static_cast<size_t>(c2 - c1 + 1) : 0);
+  std::vector<char> compiledYet(compiled.size(), 0);
   for (int r = r1; r <= r2; ++r) {
     if (!GotoRow(r)) break;
     Services().Yield();
@@ -66,7 +71,7 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
     for (int c = c1; c <= c2; ++c) {
       if (!GotoRow(r)) break;
       CurrentColumn = c;
-      if (!cells::IsLink(cells::Text(*this, c))) continue;
+      if (!cells::IsLink(CurrentCellView(c))) continue;
       RefreshLinkedCell(r, c);
       if (c == COST && RATE) {
         double quantity = CellValue(r, QTY);
@@ -115,7 +120,13 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
       const bool textFormula = formulaText[0] == '[';
       const bool conditional = formulaText[0] == '?';
       const bool otherText = formulaText[0] == '<' && !Parms.showTotals[c];
-      double v = EvaluateColumnFormula(c, r);
+      double v = 0;
+      COMPILEDFORMULA& quick = compiled[static_cast<size_t>(c - c1)];
+      if (!compiledYet[static_cast<size_t>(c - c1)]) {
+        compiledYet[static_cast<size_t>(c - c1)] = 1;
+        quick.Compile(*this, c);
+      }
+      if (!quick.Evaluate(*this, r, v)) v = EvaluateColumnFormula(c, r);
       // A text formula has written its text; the number form of that text
       // would only overwrite it.
       if (textFormula) continue;
@@ -150,6 +161,40 @@ void WS::RecomputeColumnTotal(int column) {
   Totals[column] = total;
   StoredOverflow[column] = 0;
   if (Window) Window->DrawColumnTotal(column);
+}
+
+void WS::RecomputeColumnTotals(int c1, int c2) {
+  c1 = std::max(c1, 1);
+  c2 = std::min(c2, Parms.Columns());
+  std::vector<int> columns;
+  for (int c = c1; c <= c2; ++c)
+    if (Parms.showTotals[c]) columns.push_back(c);
+  if (columns.empty()) return;
+  ROWKEEPER keep(*this);
+  // The sums are made row by row in the same order as one column at a time,
+  // so each total is the same number.
+  std::vector<double> sums(columns.size(), 0.0);
+  std::vector<char>& bytes = PeekScratch;
+  for (int r = 1; r <= Rows; ++r) {
+    int peeked = PeekRow(r, bytes);
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const int c = columns[k];
+      const std::string_view text = peeked == 2 ? CurrentCellView(c) : peeked == 1 ? PeekedCell(bytes, c)
+                                                                                   : std::string_view();
+      double v = 0;
+      if (!PlainCellValue(*this, r, c, text, v)) {
+        v = CellValue(r, c);
+        // A linked value may have moved the sheet: read the row again.
+        peeked = PeekRow(r, bytes);
+      }
+      sums[k] += v;
+    }
+  }
+  for (size_t k = 0; k < columns.size(); ++k) {
+    Totals[columns[k]] = sums[k];
+    StoredOverflow[columns[k]] = 0;
+    if (Window) Window->DrawColumnTotal(columns[k]);
+  }
 }
 
 void WS::AddToColumnTotal(int column, double delta) {

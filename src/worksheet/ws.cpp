@@ -88,6 +88,7 @@ int WS::Init() {
   ScheduleOwner = nullptr;
   Def.Slot = 1;
   RowCache.clear();
+  CacheEnd = 0;
 
   Parms.Clear();
   ClearFilter();
@@ -397,8 +398,27 @@ int DigitsOf(long v) {
 int WS::HeaderLengthWith(int rows, int highest, const double* totals) {
   const double* t = totals ? totals : Totals;
   int header = 4 * (DigitsOf(highest) + 1) + 2 * (DigitsOf(rows) + 1);
-  for (int c = 1; c <= Parms.Columns(); c++)
-    header += (StoredOverflow[c] ? 3 : static_cast<int>(std::strlen(FormatNumber(t[c])))) + 1;
+  for (int c = 1; c <= Parms.Columns(); c++) {
+    if (StoredOverflow[c]) {
+      header += 3 + 1;
+      continue;
+    }
+    // Compared bit for bit; only a printed number is kept, so a total too
+    // large still beeps and sets the error each time, as printing does.
+    if (TotalPrintedLength[c] && std::memcmp(&TotalPrinted[c], &t[c], sizeof(double)) == 0) {
+      HelperError = kHelperOk;
+    } else {
+      const int length = static_cast<int>(std::strlen(FormatNumber(t[c])));
+      const bool printed = HelperError == kHelperOk;
+      TotalPrinted[c] = t[c];
+      TotalPrintedLength[c] = printed ? length : 0;
+      if (!printed) {
+        header += length + 1;
+        continue;
+      }
+    }
+    header += TotalPrintedLength[c] + 1;
+  }
   if (FactorLength < 0 || FactorOf != Factor || std::isnan(Factor)) {
     FactorOf = Factor;
     FactorLength = static_cast<int>(plat::FormatCString("%f", Factor).size());

@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/colour.h"
@@ -179,6 +180,11 @@ class WS {
   // row cache finds the record; the current row's unwritten edits are seen).
   // Unlike GotoRow it reads the row asked for even when a filter hides it.
   std::string PeekCell(int row, int column);
+  // PeekCell's read of a whole row into bytes: 2 when the row is the loaded
+  // current row (its cells are the buffer's), 1 when bytes hold its record,
+  // 0 when every cell of it reads empty. PeekedCell bounds a cell of bytes.
+  int PeekRow(int row, std::vector<char>& bytes);
+  std::string_view PeekedCell(const std::vector<char>& bytes, int column);
   int LoadRow(int record, int row);
   int ReadRecord();
   int WriteRecord();
@@ -255,15 +261,22 @@ class WS {
 
   // ---- formula engine: declared by the formula files ----
   char* CellPtr(int column);
+  // The loaded row's text of a column as cells::Text gives it, without a
+  // copy; valid until the buffer changes.
+  std::string_view CurrentCellView(int column);
   // The value of a cell as its column shows it (links read their sheet).
   // Reads the row without moving the sheet to it.
   double CellValue(int row, int column);
   // A number as its column shows it (its rounding, width and "OVF"), as
   // CellValue gives a cell's; row as FormatForColumn's.
   double ShownValue(double value, int column, int row = 0);
+  // ShownValue on the numbers, where they are exact; false for the text way.
+  bool QuickShownValue(double value, bool formatted, int column, double& shown);
   // Column formulas and links of a block; formula writes never re-enter it.
   void RecalcRange(int r1, int r2, int c1, int c2);
   void RecomputeColumnTotal(int column);
+  // RecomputeColumnTotal for each of the columns, reading each row once.
+  void RecomputeColumnTotals(int c1, int c2);
   void AddToColumnTotal(int column, double delta);  // climbs the parents
   // text needs room for max(strlen(text), 31) + 1 bytes.
   char* FormatForColumn(char* text, int column, int commas);
@@ -434,6 +447,7 @@ class WS {
   // from the rows when read, written back as "OVF" until an edit changes them.
   char StoredOverflow[PARMS::kSlots] = {};
   std::vector<int> RowCache;
+  size_t CacheEnd = 0;  // RowCache entries from here on are all zero
 
  protected:
   // Record slot length of the file (the master's record length) and the
@@ -494,6 +508,7 @@ class WS {
   // in the kernel's hands as soon as it is made.
   plat::MappedFile Map;
   uint64_t* WriteCounter = nullptr;  // the master's, WritesTo's count of its file
+  std::vector<char> PeekScratch;     // rows read by the totals pass
   std::vector<char> ReadScratch;     // a record read, kept to spare an allocation per row
   std::string WriteScratch;          // a record being written, likewise
   // Held by a master while its file is open for update: a second process
@@ -511,6 +526,10 @@ class WS {
   // The printed length of Factor, kept for the header room checks.
   double FactorOf = 0;
   int FactorLength = -1;
+  // The printed length of each column's total in the header, for the value
+  // it was printed from: a cell write asks for it for every column.
+  double TotalPrinted[PARMS::kSlots] = {};
+  int TotalPrintedLength[PARMS::kSlots] = {};
 };
 
 // The sheets open now, in the order of their first open.

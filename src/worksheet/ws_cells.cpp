@@ -51,8 +51,16 @@ void WS::FindStandardColumns() {
 
 int WS::FindColumn(const char* name) {
   std::string wanted = UpperCase(name ? name : "");
-  for (int c = 1; c <= Parms.Columns(); c++)
-    if (wanted == UpperCase(Parms.name[c])) return c;
+  // Case-blind over the first 299 characters, as UpperCase bounds them; a
+  // typed entry asks for a column by name, so no copy per column.
+  for (int c = 1; c <= Parms.Columns(); c++) {
+    const char* column = Parms.name[c];
+    const size_t length = std::min<size_t>(std::strlen(column), 299);
+    if (length != wanted.size()) continue;
+    size_t k = 0;
+    while (k < length && UpperChar(column[k]) == wanted[k]) ++k;
+    if (k == length) return c;
+  }
   if (name && std::strcmp(name, "THIS") == 0) return CurrentColumn;
   return 0;
 }
@@ -278,10 +286,10 @@ void WS::Recalculate() {
     int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
     if (Window && Window->Selection(c1, c2, r1, r2)) {
       RecalcRange(r1, r2, 1, Parms.Columns());
-      for (int c = c1; c <= c2; c++) RecomputeColumnTotal(c);
+      RecomputeColumnTotals(c1, c2);
     } else {
       RecalcRange(1, Rows, 1, Parms.Columns());
-      for (int c = 1; c <= Parms.Columns(); c++) RecomputeColumnTotal(c);
+      RecomputeColumnTotals(1, Parms.Columns());
     }
   }
   GotoRow(row);

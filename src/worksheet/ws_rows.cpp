@@ -32,21 +32,29 @@ void ResetNearMaxWarning() { gNearMaxShown = 0; }
 
 void WS::ResetCache() {
   if (RowCache.size() <= static_cast<size_t>(Rows) + 1) RowCache.assign(Rows + kCacheSpare, 0);
-  std::fill(RowCache.begin(), RowCache.end(), 0);
+  std::fill(RowCache.begin(), RowCache.begin() + static_cast<long>(std::min(CacheEnd, RowCache.size())), 0);
+  CacheEnd = 0;
 }
 
 // Rows before `row` keep their records through an insertion or deletion at
-// `row`, so only the entries from there on are forgotten.
+// `row`, so only the entries from there on are forgotten. Entries from
+// CacheEnd on are zero already: an append does not clear the spare.
 void WS::ClearCacheFrom(int row) {
   if (RowCache.size() <= static_cast<size_t>(Rows) + 1) {
     ResetCache();
     return;
   }
-  std::fill(RowCache.begin() + std::max(row, 0), RowCache.end(), 0);
+  const size_t from = static_cast<size_t>(std::max(row, 0));
+  const size_t end = std::min(CacheEnd, RowCache.size());
+  if (from < end) std::fill(RowCache.begin() + static_cast<long>(from), RowCache.begin() + static_cast<long>(end), 0);
+  CacheEnd = std::min(CacheEnd, from);
 }
 
 void WS::CacheRow(int row, int record) {
-  if (row >= 0 && static_cast<size_t>(row) < RowCache.size()) RowCache[row] = record;
+  if (row >= 0 && static_cast<size_t>(row) < RowCache.size()) {
+    RowCache[row] = record;
+    if (record && static_cast<size_t>(row) + 1 > CacheEnd) CacheEnd = static_cast<size_t>(row) + 1;
+  }
 }
 
 int WS::ReadLinksOf(int record, int& previous, int& next) {
@@ -143,9 +151,22 @@ int WS::ReadRecord() {
   const size_t cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);
   std::fill(Buffer.begin() + static_cast<long>(std::min(cells, Buffer.size())), Buffer.end(), 0);
   LoadedRecord = CurrentRecord;
-  std::vector<char>& bytes = ReadScratch;
   int previous = 0, next = 0;
-  if (!ReadRecordChecked(CurrentRecord, bytes, previous, next, Buffer.data())) return 0;
+  // A record the mapping holds is read in place: its cells copied once,
+  // its links parsed where they are.
+  plat::MappedFile* map = File && File->IsOpen() ? Mapping() : nullptr;
+  const int slot = SlotLength();
+  const char* held = map ? map->View(static_cast<size_t>(CurrentRecord - 1) * slot, static_cast<size_t>(slot)) : nullptr;
+  if (held) {
+    std::memcpy(Buffer.data(), held + 1, cells);
+    if (!datafile::ParseLinks(held, slot, RecordLength(), previous, next)) {
+      Services().ShowError(kCorruptionText);
+      FatalExit();
+      return 0;
+    }
+  } else if (!ReadRecordChecked(CurrentRecord, ReadScratch, previous, next, Buffer.data())) {
+    return 0;
+  }
   PrevLink = previous;
   NextLink = next;
   if (CurrentRow != 0 && NextLink == 0 && CurrentRow < Rows) {
@@ -307,31 +328,43 @@ int WS::GotoRow(int row) {
 std::string WS::PeekCell(int row, int column) {
   if (column < 1 || column > Parms.Columns()) return std::string();
   if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord) return cells::Text(*this, column);
-  if (row < 1 || row > Rows) return std::string();
+  // Kept between calls: a peek per cell must not cost an allocation.
+  static thread_local std::vector<char> bytes;
+  if (PeekRow(row, bytes) != 1) return std::string();
+  return std::string(PeekedCell(bytes, column));
+}
+
+int WS::PeekRow(int row, std::vector<char>& bytes) {
+  if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord) return 2;
+  if (row < 1 || row > Rows) return 0;
   int record = row == 1 ? Head : row == Rows ? Tail : 0;
   if (!record) {
     const int found = FindRowRecord(row, record);
     if (found < 0) {
       // As GotoRow: record 0 is the failure that ends the program.
       CheckRecordReadable(0);
-      return std::string();
+      return 0;
     }
-    if (!found) return std::string();
+    if (!found) return 0;
   }
-  if (!CheckRecordReadable(record)) return std::string();
-  std::vector<char> bytes;
+  if (!CheckRecordReadable(record)) return 0;
   int previous = 0, next = 0;
-  if (!ReadRecordChecked(record, bytes, previous, next, nullptr)) return std::string();
+  if (!ReadRecordChecked(record, bytes, previous, next, nullptr)) return 0;
+  return 1;
+}
+
+std::string_view WS::PeekedCell(const std::vector<char>& bytes, int column) {
+  if (column < 1 || column > Parms.Columns()) return std::string_view();
   // The same bounds as CellPtr gives a loaded row's cell.
   const int width = Parms.width[column];
   const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
   assert(offset + static_cast<size_t>(std::max(width, 1)) <= Buffer.size());
-  if (offset + static_cast<size_t>(std::max(width, 1)) > Buffer.size()) return std::string();
+  if (offset + static_cast<size_t>(std::max(width, 1)) > Buffer.size()) return std::string_view();
   const size_t cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);
-  if (offset >= cells) return std::string();
+  if (offset >= cells || bytes.size() < 1 + cells) return std::string_view();
   const size_t room = std::min(static_cast<size_t>(width > 0 ? width - 1 : 0), cells - offset);
   const char* p = bytes.data() + 1 + offset;
-  return std::string(p, strnlen(p, room));
+  return std::string_view(p, strnlen(p, room));
 }
 
 int WS::ShowMaxRecords() {

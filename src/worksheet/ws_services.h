@@ -108,6 +108,9 @@ class WSWINDOW {
   // Selection: 1 when one exists, with its rows and columns.
   virtual int Selection(int& firstColumn, int& lastColumn, int& firstRow, int& lastRow) = 0;
   virtual void ClearRecalcMarker() = 0;  // the last-key column of formulas
+  // The column that was current when the window's last key arrived (what
+  // "?#X" formulas test), 0 for none.
+  virtual int LastKeyColumn() { return 0; }
   // The default placement from the sheet's geometry, in screen coordinates.
   virtual void DefaultRect(int& left, int& top, int& right, int& bottom) = 0;
   // The window's rectangle in screen coordinates, and placing it there.

@@ -176,6 +176,10 @@ class WINDOWHOST {
   virtual void EditCodeList(WSPROJECT*) {}
   virtual void EditResourceCodes(WSPROJECT*) {}
   virtual void CloseProject(WSPROJECT*) {}
+  // The program-wide switch that lets a project take its lock (the
+  // System menu's locking items show it); on unless the project layer
+  // says otherwise.
+  virtual int ProjectLockingEnabled() { return 1; }
 };
 
 class RECORDINGWINDOWHOST : public WINDOWHOST {
@@ -203,7 +207,9 @@ class RECORDINGWINDOWHOST : public WINDOWHOST {
   void EditCodeList(WSPROJECT*) override { Steps.push_back("code list"); }
   void EditResourceCodes(WSPROJECT*) override { Steps.push_back("resource codes"); }
   void CloseProject(WSPROJECT*) override { Steps.push_back("close"); }
+  int ProjectLockingEnabled() override { return LockingEnabled; }
   int Calculators = 0;
+  int LockingEnabled = 1;
   std::string CalculatorAnswer;
   std::vector<std::string> Steps;
   std::string FileAnswer;

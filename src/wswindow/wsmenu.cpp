@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <cctype>
 #include <string>
 #include <vector>
 
+#include "base/recfile.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "print/printer.h"
@@ -18,9 +20,11 @@
 #include "ui/mainwindow.h"
 #include "ui/menu.h"
 #include "ui/message_boxes.h"
+#include "ui/project_services.h"
 #include "ui/wait.h"
 #include "ui/window_table.h"
 #include "worksheet/cell_text.h"
+#include "worksheet/formula_services.h"
 #include "worksheet/ws.h"
 #include "wswindow/window_project.h"
 #include "wswindow/ws_dialogs.h"
@@ -127,14 +131,22 @@ void ChangeLinkValueColumn(WSWDW& w) {
   if (column < 1 || column > s->Parms.Columns()) return;
   std::string link = s->CellPtr(column);
   if (link.size() < 3 || (!cells::IsScheduleLink(link) && !cells::IsDataFileLink(link))) return;
-  // Data-file links are not opened from here; one already open serves.
   if (cells::IsScheduleLink(link)) w.OpenScheduleFromCell(link.c_str());
   if (!WindowAlive(&w) || w.Sheet != s) return;
-  WS* schedule = ChildOnCell(*s, row, column);
-  if (!schedule) return;
   std::vector<std::string> titles;
-  for (int c = 1; c <= schedule->Parms.Columns() && schedule->Parms.name[c][0]; ++c)
-    titles.emplace_back(schedule->Parms.name[c]);
+  if (WS* schedule = ChildOnCell(*s, row, column)) {
+    for (int c = 1; c <= schedule->Parms.Columns() && schedule->Parms.name[c][0]; ++c)
+      titles.emplace_back(schedule->Parms.name[c]);
+  } else if (cells::IsDataFileLink(link)) {
+    // A data file is read without a window of its own: opened for its
+    // column titles and closed again before the question.
+    std::unique_ptr<WS> file(FormulaServices().NewSchedule(*s, link.substr(2)));
+    if (!file || file->ParmsFailed || !file->Open(RF_READ)) return;
+    for (int c = 1; c <= file->Parms.Columns() && file->Parms.name[c][0]; ++c) titles.emplace_back(file->Parms.name[c]);
+    file->Close();
+  } else {
+    return;
+  }
   char answer[100] = {};
   const int current = static_cast<unsigned char>(link[2]) - 20;
   if (current >= 1 && current <= static_cast<int>(titles.size()))
@@ -521,6 +533,17 @@ void WSWDW::PrepareMenu(MENU* menu) {
   menu->ctrlHeld = plat::IsCtrlDown() ? 1 : 0;
   menu->GrayItems(167, 1, 2);
   menu->GrayItems(166, 21, 21);
+
+  // Locking is switched while no project is open, so that no open project
+  // holds a lock taken under the other setting.
+  if (CurrentProject) {
+    menu->GrayItems(128, 9, 12);
+  } else {
+    menu->EnableItems(128, 9, 12);
+    const int locking = WindowHost().ProjectLockingEnabled() ? 1 : 0;
+    menu->CheckItem(128, 9, locking);
+    menu->CheckItem(128, 10, !locking);
+  }
 
   menu->EnableItems(166, 1, 19);
   menu->CheckItem(166, 18, Sheet && Sheet->DisplayFlag ? 1 : 0);

@@ -64,8 +64,14 @@ WSMENU::WSMENU(const char* name, WSWDW* window) : Window(window) { Load(name); }
 
 WSWDW::WSWDW() { NoteWindowLife(this, 1); }
 
+WSWDW* WSWDW::StripOwner = nullptr;
+
 WSWDW::~WSWDW() {
   NoteWindowLife(this, 0);
+  if (StripOwner == this) {
+    StripOwner = nullptr;
+    if (MainWindow) MainWindow->ClearStatusNumber();
+  }
   if (created) WDW::Destroy();
   menuObject = nullptr;
   Menu.reset();

@@ -283,6 +283,16 @@ class WSWDW : public WDW, public WSWINDOW {
   void ApplyAttribute(int attribute);
   void WordWrap();
   int ImmediateWrite = 1;      // every typed character is written through the sheet
+  // Above 0 while a typed entry's own row is recalculated. The program's
+  // yield lets no message through then: a recalculation's yield would take
+  // the next key the user has already typed and drop it.
+  static int TypedEntryDepth;
+  struct TYPEDENTRY {
+    TYPEDENTRY() { ++TypedEntryDepth; }
+    ~TYPEDENTRY() { --TypedEntryDepth; }
+    TYPEDENTRY(const TYPEDENTRY&) = delete;
+    TYPEDENTRY& operator=(const TYPEDENTRY&) = delete;
+  };
   // With ImmediateWrite off: typed text waits in the sheet's record buffer
   // until the cursor leaves the cell; the field as it was is kept so the
   // commit can enter the text as one change (totals, links, recalculation).
@@ -304,6 +314,9 @@ class WSWDW : public WDW, public WSWINDOW {
 
   // ---- mouse (wswdw_mouse.cpp) ----
   void MouseToGridCell(int* column, int* line);
+  // The same for a point of the client area; `character` gets the text
+  // column (1 at the left edge) the point is over.
+  void PointToGridCell(plat::Point client, int* column, int* line, int* character = nullptr);
   int PreviewClick() override;
   void OnMouseDown(const plat::Msg& msg, int x, int y) override;
   void OnDoubleClick() override;
@@ -322,6 +335,9 @@ class WSWDW : public WDW, public WSWINDOW {
   void ToggleFreezeColumns();
   void ShowColumnFormula();
   void UpdateStatusStrip() override;
+  // The window whose row the strip's number box shows; its end empties
+  // the box (another window shows its own when it is activated).
+  static WSWDW* StripOwner;
   void SelectRowAndSectionTotals(int select);
 
   // ---- menus (wsmenu.cpp) and the button bar (button_bar.cpp) ----
@@ -358,7 +374,8 @@ class WSWDW : public WDW, public WSWINDOW {
 
   // ---- the engine's side (WSWINDOW) ----
   int Selection(int& firstColumn, int& lastColumn, int& firstRow, int& lastRow) override;
-  void ClearRecalcMarker() override {}
+  void ClearRecalcMarker() override { FormulaColumn = 0; }
+  int LastKeyColumn() override { return FormulaColumn; }
   void DefaultRect(int& left, int& top, int& right, int& bottom) override;
   void GetScreenRect(int& left, int& top, int& right, int& bottom) override;
   void SetScreenRect(int left, int top, int right, int bottom) override;

@@ -54,6 +54,7 @@ void WSWDW::UpdateStatusStrip() {
   // change is drawn: a keystroke must not redraw the tabs and title.
   if (MainWindow->insertMode != mode) MainWindow->UpdateTabsAndMode(mode);
   if (MainWindow->statusNumber != GetCurrentRow()) MainWindow->ShowStatusNumber(GetCurrentRow());
+  StripOwner = this;
 }
 
 void WSWDW::SelectRowAndSectionTotals(int select) {

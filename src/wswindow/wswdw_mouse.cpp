@@ -27,8 +27,14 @@ const char kAllChildSlotsInUse[] =
     "This worksheet has 10 linked sheets open,Close one of them to open this schedule";
 
 void WSWDW::MouseToGridCell(int* column, int* line) {
-  int t = 0, l = 0;
-  MouseToCell(&t, &l);
+  PointToGridCell(plat::ScreenToClient(hwnd, plat::GetCursorPos()), column, line);
+}
+
+void WSWDW::PointToGridCell(plat::Point p, int* column, int* line, int* character) {
+  const int t = static_cast<int>(p.x / charWidth + 1.0);
+  const double q = lineHeight > 0 ? static_cast<double>(p.y - textTop) / lineHeight : 0.0;
+  const int l = static_cast<int>(q) + (q > 0 ? 1 : 0);
+  if (character) *character = t;
   *line = l;
   int first = VisibleIndexOfColumn(Sheet ? Sheet->FirstColumn : 1);
   int last = VisibleIndexOfColumn(LastShownColumn);
@@ -86,13 +92,38 @@ int WSWDW::PreviewClick() {
   return 0;
 }
 
-void WSWDW::OnMouseDown(const plat::Msg&, int x, int) {
+namespace {
+
+// Follows a drag that began with the press being handled: `at` is called
+// with each new mouse position (client coordinates) while the button is
+// held. When the release already waits in the queue (the whole drag
+// arrived before the press was handled, as a quick hand or a remote
+// display delivers it), the drag ends once, where the button went up,
+// provided that is not where it went down.
+template <class F>
+void FollowDrag(plat::Hwnd hwnd, plat::Point pressed, F&& at) {
+  if (!plat::IsLeftButtonDown()) {
+    plat::Msg up;
+    if (!plat::PeekMessage(&up, hwnd, plat::kWmLButtonUp, plat::kWmLButtonUp, plat::kPmNoRemove)) return;
+    const plat::Point end = plat::ScreenToClient(hwnd, up.pt);
+    if (end.x != pressed.x || end.y != pressed.y) at(end);
+    return;
+  }
+  while (plat::IsLeftButtonDown()) at(plat::ScreenToClient(hwnd, plat::GetCursorPos()));
+}
+
+}  // namespace
+
+void WSWDW::OnMouseDown(const plat::Msg&, int x, int y) {
   if (!Sheet || BusyFlag) return;
   WS& s = *Sheet;
   CommitEdit();
   if (PreviewClick()) return;
+  // The cell is the one under the press, not under the mouse now: by the
+  // time the press is handled the mouse may be far on.
+  const plat::Point pressed{x, y};
   int c = 0, l = 0;
-  MouseToGridCell(&c, &l);
+  PointToGridCell(pressed, &c, &l);
   l = std::min(l, rows);
   int v = VisibleIndexOfColumn(c);
   bool outside = l < 1 || !v || v < VisibleIndexOfColumn(s.FirstColumn) || v > VisibleIndexOfColumn(LastShownColumn);
@@ -102,14 +133,14 @@ void WSWDW::OnMouseDown(const plat::Msg&, int x, int) {
       StartSelection(c, 1);
       ExtendSelection(c, s.Rows);
       int shown = c;
-      while (plat::IsLeftButtonDown()) {
+      FollowDrag(hwnd, pressed, [&](plat::Point p) {
         int cc = 0, ll = 0;
-        MouseToGridCell(&cc, &ll);
+        PointToGridCell(p, &cc, &ll);
         if (cc != shown && VisibleIndexOfColumn(cc)) {
           shown = cc;
           ExtendSelection(cc, s.Rows);
         }
-      }
+      });
     }
     return;
   }
@@ -137,25 +168,22 @@ void WSWDW::OnMouseDown(const plat::Msg&, int x, int) {
   UpdateScrollBars(s.CurrentRow, s.CurrentColumn);
 
   // Dragging: a run straight down selects whole rows, otherwise cells.
-  int c0 = 0, l0 = 0;
-  MouseToGridCell(&c0, &l0);
+  int c0 = 0, l0 = 0, t0 = 0;
+  PointToGridCell(pressed, &c0, &l0, &t0);
   if (l0 <= rows && l0 >= 1) {
     StartSelection(c0, s.TopRow + l0 - 1);
-    int t0 = 0, dummy = 0;
-    MouseToCell(&t0, &dummy);
     bool wholeRows = false;
     int lastCol = -1, lastLine = -1;
-    while (plat::IsLeftButtonDown()) {
-      int t = 0, tl = 0, cc = 0, ll = 0;
-      MouseToCell(&t, &tl);
-      MouseToGridCell(&cc, &ll);
+    FollowDrag(hwnd, pressed, [&](plat::Point p) {
+      int t = 0, cc = 0, ll = 0;
+      PointToGridCell(p, &cc, &ll, &t);
       int vc = VisibleIndexOfColumn(cc);
       if (!vc || vc > VisibleIndexOfColumn(LastShownColumn)) ScrollRightOneColumn();
       else if (t < 1) ScrollLeftOneColumn();
       if (ll > rows) ViewLineDown();
       else if (ll < 1) ViewLineUp();
       ll = std::clamp(ll, 1, rows);
-      if (cc == lastCol && ll == lastLine) continue;
+      if (cc == lastCol && ll == lastLine) return;
       lastCol = cc;
       lastLine = ll;
       int dx = t - t0;
@@ -167,7 +195,7 @@ void WSWDW::OnMouseDown(const plat::Msg&, int x, int) {
       } else if (VisibleIndexOfColumn(cc)) {
         ExtendSelection(cc, std::clamp(s.TopRow + ll - 1, 1, std::max(1, s.Rows)));
       }
-    }
+    });
   }
   if (!Sheet) return;
   if (plat::IsCtrlDown() && !cells::IsLink(s.CellPtr(s.CurrentColumn))) {

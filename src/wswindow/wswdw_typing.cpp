@@ -32,6 +32,8 @@ bool IsResourceCodeColumn(const char* formula) {
   return formula && UpperText(std::string_view(formula).substr(0, 3)) == "@RC";
 }
 
+int WSWDW::TypedEntryDepth = 0;
+
 // Every change is written through the sheet, so the cell holds the text
 // being edited: the edit starts from it, whatever the buffer was left with.
 void WSWDW::SyncEditBuffer() {
@@ -109,6 +111,7 @@ void WSWDW::CommitPending() {
   PendingField.clear();
   s.CurrentColumn = column;
   if (typed != cell) {
+    TYPEDENTRY entry;
     s.EnterWindowText(typed.c_str());
   } else {
     s.WriteRecord();
@@ -182,6 +185,7 @@ void WSWDW::TypeChar(int ch) {
   TypingColumn = column;
   if (static_cast<int>(next.size()) <= room) {
     if (ImmediateWrite) {
+      TYPEDENTRY entry;
       s.SetCellText(editBuffer, row, column);
     } else {
       HoldInRecordBuffer(row, column);
@@ -344,6 +348,7 @@ void WSWDW::DeleteKey() {
     text.erase(static_cast<size_t>(Caret - 1), 1);
     std::snprintf(editBuffer, sizeof editBuffer, "%s", text.c_str());
     const int row = s.CurrentRow, column = s.CurrentColumn;
+    TYPEDENTRY entry;
     s.SetCellText(editBuffer, row, column);
     s.GotoRow(row);
     s.CurrentColumn = column;
@@ -357,6 +362,7 @@ void WSWDW::DeleteKey() {
 void WSWDW::Backspace() {
   WS& s = *Sheet;
   const int row = s.CurrentRow, column = s.CurrentColumn;
+  TYPEDENTRY entry;
   SyncEditBuffer();
   if (Caret > 1) {
     std::string text = editBuffer;

@@ -208,6 +208,9 @@ void WSWDW::Undo() {
     if (e.Row >= 1 && e.Row <= s.Rows && s.GotoRow(e.Row)) {
       s.CurrentColumn = e.Column;
       std::snprintf(editBuffer, sizeof editBuffer, "%s", e.Text.c_str());
+      // The old text is entered as if typed into its cell again, so that
+      // what follows the cell ("?#" formulas) follows it back.
+      FormulaColumn = e.Column;
       s.EnterCellText(e.Text.c_str());
       PutBackFieldTails(s, e.Row, e.Cells);
       e.Loaded = 0;

@@ -126,11 +126,20 @@ TEST_F(Shell, PrinterDefaultsDialogWritesWindowsDefByteForByte) {
   // Esc keeps the record as it was, and the settings file is not rewritten.
   const std::string stored = ReadBytes("Windows.def");
   WriteBytes("Windows.def", "untouched");
-  am::OnWindowOpen("PrinterDefaultsModal", [](plat::Hwnd d) {
+  bool firstFieldFocused = false;
+  am::OnWindowOpen("PrinterDefaultsModal", [&](plat::Hwnd d) {
+    // The field that has the focus is the first one, at the top.
+    const am::ControlInfo left = am::GetControl(d, 3);
+    firstFieldFocused = left.focused;
+    for (const am::ControlInfo& c : am::ListControls(d)) {
+      if (c.kind != plat::ControlKind::Edit || c.id == 3) continue;
+      EXPECT_LT(left.rect.top, c.rect.top) << c.id;
+    }
     am::SetControlText(d, 3, "77");
     am::PressKey(plat::kVkEscape);
   });
   Choose(12801);
+  EXPECT_TRUE(firstFieldFocused);
   EXPECT_EQ(ReadBytes("Windows.def"), "untouched");
   EXPECT_EQ(System()->printerDefaults.leftMargin, expected.leftMargin);
   WriteBytes("Windows.def", stored);

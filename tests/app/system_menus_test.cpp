@@ -52,6 +52,28 @@ TEST_F(Shell, SystemMenuItemsWithoutAFunctionDoNothing) {
   EXPECT_EQ(MacroRecordKey, -1);
 }
 
+// Said on two lines of the strip, each whole: one line would cut the
+// item's name in the middle.
+TEST_F(Shell, SystemItemsWithoutAFunctionSaySoInFullWithAProjectOpen) {
+  WriteSettings();
+  MakeProject("JOB");
+  Start();
+  ASSERT_TRUE(projects.OpenProject("JOB", 1));
+  for (const char* item : {"Edit Project WorkSheet Parameters", "Edit Print Option Defaults"}) {
+    SCOPED_TRACE(item);
+    MainWindow->ShowStatus("", 1);
+    // By the handler: the recorded project is a handle only, which the
+    // bar's preparation would look into.
+    TheMainMenu->DoCommand(128, std::string(item) == "Edit Print Option Defaults" ? 4 : 3);
+    am::PumpPending();
+    EXPECT_STREQ(MainWindow->StatusText(1), item);
+    EXPECT_STREQ(MainWindow->StatusText(2), "is not available in this release");
+    EXPECT_TRUE(am::HasText(MainWindow->hwnd, item));
+    EXPECT_TRUE(am::HasText(MainWindow->hwnd, "is not available in this release"));
+    EXPECT_FALSE(am::HasText(MainWindow->hwnd, "..."));
+  }
+}
+
 TEST_F(Shell, ModulesMenuListsTheInstalledModulesAndStartsThemByPath) {
   WriteSettings();
   for (const char* name : {"Lumbrel", "Tolvane", "evil.exe", "Brondel.exe"}) {

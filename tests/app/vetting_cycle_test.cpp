@@ -88,6 +88,7 @@ class VettingCycle : public apptest::HeadlessProgramTest {
   void ToColumn(VSWDW* w, int column) {
     am::PressKeyWith(plat::kVkHome, {plat::kVkControl});
     am::PumpPending();
+    for (int guard = 0; guard < 20 && w->Sheet->CurrentRow > 1; ++guard) Keys(plat::kVkUp, 1);
     for (int guard = 0; guard < 80 && w->Sheet->CurrentColumn != column; ++guard)
       Keys(w->Sheet->CurrentColumn < column ? plat::kVkRight : plat::kVkLeft, 1);
     ASSERT_EQ(w->Sheet->CurrentColumn, column);
@@ -162,8 +163,11 @@ TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
   // Worksheet > Export to CITE.
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16622));
   am::PumpPending();
-  EXPECT_TRUE(Informed("Export to CITE Complete"));
+  EXPECT_TRUE(Informed("Export to CITE Complete|File = 'data/DEMO.Dir/Vetting/ROOF.xml'"))
+      << "the path as the host names it";
   const std::string xml = "data/DEMO.Dir/Vetting/ROOF.xml";
+  // Named as the system names it, with one kind of separator.
+  EXPECT_TRUE(Informed("File = '" + xml + "'"));
   ASSERT_TRUE(Exists(xml));
   if (testsupport::XmlLintAvailable()) {
     char cwd[600];
@@ -179,6 +183,16 @@ TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
   bool complete = false;
   for (const auto& t : informed) complete = complete || t.find("Transfer Complete (") != std::string::npos;
   EXPECT_TRUE(complete);
+  // The strip shows the transfer finished, not the package and section it
+  // walked last.
+  EXPECT_STREQ(MainWindow->StatusText(1), "Ready");
+  EXPECT_STREQ(MainWindow->StatusText(2), "");
+  EXPECT_STREQ(MainWindow->StatusText(3), "");
+  {
+    const int h = MainWindow->clientHeight;
+    for (const auto& t : am::DrawnTexts(MainWindow->hwnd))
+      EXPECT_FALSE(t.y >= h - 18 && t.y < h - 2 && t.x >= 95 && t.x < MainWindow->statusWidth) << t.text;
+  }
 
   // The roofing item of the estimate now carries the accepted amount.
   PROJECT* p = CurrentProject;
@@ -247,4 +261,394 @@ TEST_F(VettingCycle, ChosenSubcontractorOnAGeneratedSheetTakesItsAmounts) {
   for (int r = 2; r <= rows; ++r) after.push_back(s.PeekCell(r, s.SubbyTagColumn(1)) + "|" + s.PeekCell(r, s.AcceptedCostColumn()));
   EXPECT_EQ(after, below) << "rows without an item are left alone";
   EXPECT_EQ(s.Rows, rows);
+}
+
+// Rates typed on the generated roofing sheet: each firm's amount is its
+// rate times the quantity, key by key, with the column total; an amount
+// typed as a lump sum stays through a recalculation and through tagging, and
+// one firm's rate leaves the other firms' amounts alone.
+TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* w = RoofWindow();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  ASSERT_DOUBLE_EQ(s.CellValue(1, s.QTY), 140);
+  const int rate1 = s.SubbyRateColumn(1), amount1 = s.SubbyAmountColumn(1);
+  const int amount2 = s.SubbyAmountColumn(2), amount3 = s.SubbyAmountColumn(3);
+
+  ToColumn(w, rate1);
+  am::TypeText("3");
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 420) << "the amount follows the first key";
+  // Typed ahead in one burst: every key reaches the cell although each one
+  // recalculates the row.
+  am::TypeText("1.5");
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, rate1), "31.5");
+  Keys(plat::kVkReturn, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, rate1), 31.5);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
+  EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 4410);
+
+  // The second firm's rate fills its own amount only.
+  ToColumn(w, s.SubbyRateColumn(2));
+  am::TypeText("30");
+  Keys(plat::kVkReturn, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount2), 4200);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
+  // Undone from its amount's cell, the rate takes its amount with it; typed
+  // again, it brings it back.
+  ToColumn(w, amount2);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15801));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyRateColumn(2)), "");
+  EXPECT_EQ(s.PeekCell(1, amount2), "");
+  ToColumn(w, s.SubbyRateColumn(2));
+  am::TypeText("30");
+  Keys(plat::kVkReturn, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount2), 4200);
+
+  // A lump sum typed for the third firm, kept by Worksheet > Recalculate.
+  ToColumn(w, amount3);
+  am::TypeText("4480");
+  Keys(plat::kVkRight, 1);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16603));
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount2), 4200);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount3), 4480);
+  EXPECT_DOUBLE_EQ(s.ColumnTotal(amount3), 4480);
+
+  // The first firm accepted with the tag button on its rate, then the
+  // third firm's estimate taken as its amount and taken back: the accepted
+  // columns follow the amounts, which a tag command never works out again.
+  ToColumn(w, rate1);
+  plat::Rect r{};
+  w->GetButtonRect(400, &r);
+  am::AdvanceClock(2000);
+  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), "#");
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 4410);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedRateColumn()), 31.5);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
+  ToColumn(w, s.SubbyRateColumn(3));
+  am::TypeText("20");
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount3), 2800);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20303));  // Tag Items As > Estimated Cost
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount3), s.CellValue(1, s.COST)) << "the estimate stays, not 140 x 20";
+}
+
+// A figure typed over a quote or an amount replaces it, as a user expects:
+// the first key of a number cell starts the figure afresh.
+TEST_F(VettingCycle, FiguresTypedOverQuotesAndAmountsReplaceThem) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+
+  // Edit > List of Subcontracts: the roofing's first quote, 4600, retyped.
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15301));
+  am::PumpPending();
+  WS* list = CurrentProject->SubcontractList;
+  ASSERT_NE(list, nullptr);
+  auto* lw = dynamic_cast<WSWDW*>(list->Window);
+  ASSERT_NE(lw, nullptr);
+  int roof = 0;
+  for (int r = 1; r <= list->Rows; ++r)
+    if (list->PeekCell(r, 1) == "ROOF") roof = r;
+  ASSERT_GT(roof, 0);
+  ASSERT_DOUBLE_EQ(list->CellValue(roof, 4), 4600);
+  for (int guard = 0; guard < 40 && list->CurrentRow != roof; ++guard)
+    Keys(list->CurrentRow < roof ? plat::kVkDown : plat::kVkUp, 1);
+  for (int guard = 0; guard < 40 && list->CurrentColumn != 4; ++guard)
+    Keys(list->CurrentColumn < 4 ? plat::kVkTab : plat::kVkLeft, 1);
+  ASSERT_EQ(list->CurrentRow, roof);
+  ASSERT_EQ(list->CurrentColumn, 4);
+  am::TypeText("4700");
+  Keys(plat::kVkReturn, 1);
+  EXPECT_DOUBLE_EQ(list->CellValue(roof, 4), 4700);
+  EXPECT_EQ(list->PeekCell(roof, 4).find("4600"), std::string::npos) << list->PeekCell(roof, 4);
+  // The discount, 2.5, retyped as 3.
+  for (int guard = 0; guard < 40 && (list->CurrentRow != roof || list->CurrentColumn != 5); ++guard)
+    Keys(list->CurrentRow != roof ? plat::kVkUp : plat::kVkTab, 1);
+  am::TypeText("3");
+  Keys(plat::kVkReturn, 1);
+  EXPECT_DOUBLE_EQ(list->CellValue(roof, 5), 3);
+  am::PressKey(plat::kVkEscape);
+  am::PumpPending();
+
+  // On the generated roofing sheet, an amount worked out from a rate is
+  // retyped as a lump sum.
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* w = RoofWindow();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int amount1 = s.SubbyAmountColumn(1);
+  ToColumn(w, s.SubbyRateColumn(1));
+  am::TypeText("31");
+  Keys(plat::kVkRight, 1);
+  ASSERT_DOUBLE_EQ(s.CellValue(1, amount1), 4340);
+  ToColumn(w, amount1);
+  am::TypeText("4300");
+  Keys(plat::kVkRight, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4300);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16603));
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4300) << "the lump sum is kept";
+  EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 4300);
+  // Retyping the rate works the amount out again.
+  ToColumn(w, s.SubbyRateColumn(1));
+  am::TypeText("30");
+  Keys(plat::kVkRight, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyRateColumn(1)), 30);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4200);
+}
+
+// The tester's path: a rate typed for the first firm on the generated
+// roofing sheet, then that firm chosen as the accepted subcontractor. The
+// dialog shows the firm's vetted cost, and the item takes the firm's rate and
+// amount; the discount stays out of the accepted rate, the blank row below the
+// item is not touched.
+TEST_F(VettingCycle, ChosenSubcontractorWithTypedRatesTakesRateAndAmount) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* w = RoofWindow();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  ASSERT_GE(s.Rows, 2);
+  const std::string blankRow = s.PeekCell(2, s.AcceptedRateColumn()) + "|" + s.PeekCell(2, s.AcceptedCostColumn()) +
+                               "|" + s.PeekCell(2, s.SubbyTagColumn(1)) + "|" + s.PeekCell(2, s.SubbyAmountColumn(1));
+
+  ToColumn(w, s.SubbyRateColumn(1));
+  am::TypeText("31");
+  Keys(plat::kVkReturn, 1);
+
+  std::string vetted, name;
+  am::OnWindowOpen("SelectAcceptedSubcontractor", [&](plat::Hwnd d) {
+    name = am::GetControl(d, 3).text;
+    vetted = am::GetControl(d, 7).text;
+    am::ClickControl(d, 9);
+    am::ClickControl(d, 1);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
+  am::PumpPending();
+  EXPECT_EQ(name, "Northern Roofing Ltd");
+  EXPECT_EQ(vetted, "4340.0");
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), "#");
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyAmountColumn(1)), 4340);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 4340);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedRateColumn()), 31);
+  EXPECT_DOUBLE_EQ(s.ColumnTotal(s.AcceptedCostColumn()), 4340);
+  EXPECT_EQ(s.PeekCell(2, s.AcceptedRateColumn()) + "|" + s.PeekCell(2, s.AcceptedCostColumn()) + "|" +
+                s.PeekCell(2, s.SubbyTagColumn(1)) + "|" + s.PeekCell(2, s.SubbyAmountColumn(1)),
+            blankRow);
+}
+
+// The subcontractor details of a firm, from its button on the roofing sheet,
+// as a user edits them with the keys: the quotation retyped (the keys stay in
+// the field and Tab goes on to the discount), the derived figures shown in one
+// form from the start, and Finished storing the new quotation.
+TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* w = RoofWindow();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+
+  std::string atOpen13, atOpen14, quotation, discounted, value;
+  int focused = 0;
+  bool done = false;  // outlives the watcher: the idle hook reads it later
+  am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd d) {
+    atOpen13 = am::GetControl(d, 13).text;
+    atOpen14 = am::GetControl(d, 14).text;
+    am::ClickControl(d, 11);
+    am::PressKey(plat::kVkEnd);
+    for (int i = 0; i < 6; ++i) am::PressKey(plat::kVkBack);
+    am::TypeText("5000");
+    am::PressKey(plat::kVkTab);
+    am::SetIdleHook([&, d]() {
+      if (done) return true;
+      done = true;
+      quotation = am::GetControl(d, 11).text;
+      discounted = am::GetControl(d, 13).text;
+      value = am::GetControl(d, 14).text;
+      for (const auto& c : am::ListControls(d))
+        if (c.focused) focused = c.id;
+      am::ClickControl(d, 1);
+      return true;
+    });
+  });
+  w->SetFirstShownColumn(s.SubbyRateColumn(1));
+  w->InvalidateAll();
+  am::PumpPending();
+  plat::Rect r{};
+  w->GetButtonRect(200, &r);
+  ASSERT_GT(r.right, r.left);
+  am::AdvanceClock(2000);
+  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  // 4600 less 2.5 %.
+  EXPECT_EQ(atOpen13, "4,485.00");
+  EXPECT_EQ(atOpen14, "115.00");
+  EXPECT_EQ(quotation, "5000");
+  EXPECT_EQ(discounted, "4,875.00");
+  EXPECT_EQ(value, "125.00");
+  EXPECT_EQ(focused, 12) << "Tab goes on from the quotation to the discount";
+  SUBBYLIST details(CurrentProject);
+  vetting::SUBBYDETAILS d;
+  details.ReadDetails("ROOF", 1, d);
+  EXPECT_DOUBLE_EQ(d.Quotation, 5000);
+  EXPECT_DOUBLE_EQ(d.Discount, 2.5);
+
+  // A name with "&" shows whole on its button, and Finished keeps it.
+  std::string shown;
+  am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd dlg) {
+    shown = am::GetControl(dlg, 3).text;
+    am::PressControl(dlg, 1);
+  });
+  w->GetButtonRect(202, &r);
+  ASSERT_GT(r.right, r.left);
+  am::AdvanceClock(2000);
+  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  am::PumpPending();
+  EXPECT_EQ(shown, "Weatherseal && Co");
+  SCLIST list(CurrentProject);
+  EXPECT_EQ(list.GetSubbyName("ROOF", 3), "Weatherseal & Co");
+}
+
+// Edit > Insert Schedule on a vetting sheet: offered only on an empty cell
+// of a column whose link allows schedules; there the schedule chosen from the
+// register is linked into the cell and opened.
+TEST_F(VettingCycle, InsertScheduleLinksTheChosenScheduleIntoAnEmptyCell) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* w = RoofWindow();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  auto grayed = [&] {
+    w->PrepareMenu(w->menuObject);  // as the bar does before it drops down
+    for (const auto& m : am::MenuStates(w->hwnd, 158))
+      if (m.id == 15819) return m.grayed;
+    ADD_FAILURE() << "no Insert Schedule item";
+    return true;
+  };
+  const int c = s.SubbyRateColumn(1);
+  w->GoToCell(2, c);
+  EXPECT_TRUE(grayed()) << "the column allows no link";
+  EXPECT_FALSE(am::ChooseMenuItem(w->hwnd, 15819));
+
+  // The column's link allows schedules (rate or cost workups with schedules).
+  s.Parms.workup[c] = 6;
+  w->GoToCell(1, s.QTY);
+  w->GoToCell(1, c);
+  am::TypeText("5");
+  am::PumpPending();
+  EXPECT_TRUE(grayed()) << "a cell that holds something is not linked over";
+  w->GoToCell(2, c);
+  EXPECT_FALSE(grayed());
+
+  // The register's list starts with an empty row; the doors follow it.
+  am::OnWindowOpen("Select the Schedule's STRUCTURE (Local)", [](plat::Hwnd) {
+    am::PressKey(plat::kVkDown);
+    am::PressKey(plat::kVkReturn);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15819));
+  am::PumpPending();
+  const std::string link = s.PeekCell(2, c);
+  EXPECT_EQ(link.rfind("`s0", 0), 0u) << link;
+  bool open = false;
+  for (WS* child : s.Children) open = open || (child && child->ParentRow == 2 && child->ParentColumn == c);
+  EXPECT_TRUE(open) << "the linked schedule opens";
 }

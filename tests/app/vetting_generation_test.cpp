@@ -52,15 +52,21 @@ TEST_F(VettingGeneration, TheMenuCommandGeneratesTheDemonstrationsSheets) {
     am::ClickControl(d, 1);
   });
   std::vector<std::string> informed;
+  std::vector<int> numberShown;  // the strip's number box as each box opened
   am::OnWindowOpen(
       "InformationModal",
       [&](plat::Hwnd d) {
         informed.push_back(am::GetControl(d, 2).text + "|" + am::GetControl(d, 3).text);
+        numberShown.push_back(MainWindow->statusNumber);
         am::ClickControl(d, 1);
       },
       false);
+  MainWindow->ShowStatusNumber(0);
   ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
   am::PumpPending();
+  // The walk showed its item rows there; its boxes and its end show none.
+  EXPECT_EQ(numberShown, (std::vector<int>{0, 0}));
+  EXPECT_EQ(MainWindow->statusNumber, 0);
   EXPECT_EQ(boxes[0], 1);
   EXPECT_EQ(boxes[1], 0);
   EXPECT_EQ(boxes[2], 0);

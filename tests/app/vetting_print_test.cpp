@@ -15,6 +15,7 @@
 #include "base/recfile.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
+#include "platform/files.h"
 #include "platform/vkeys.h"
 #include "project/project.h"
 #include "project/project_open.h"
@@ -25,6 +26,8 @@
 #include "ui/project_services.h"
 #include "vetting/vetting_reports.h"
 #include "vetting/vetting_sheets.h"
+#include "vetting/vswdw.h"
+#include "wswindow/pickers.h"
 #include "worksheet/formula_services.h"
 
 namespace {
@@ -182,6 +185,180 @@ TEST_F(VettingPrint, PreviewRunsThroughTheOptionsDialog) {
   EXPECT_EQ(CurrentProject->VettingFirst, 2);
   EXPECT_EQ(CurrentProject->VettingLast, 2);
   EXPECT_TRUE(previewShown);
+}
+
+// The tester's run: FROM "Groundworks", TO "Site set-up and hoarding" of the
+// demonstration's five packages, the summary previewed. The range was read
+// the other way round and gave an empty report, and was shown so the next
+// time.
+TEST_F(VettingPrint, ChosenRangeIsPrintedAndShownAgainAsChosen) {
+  StartModule();
+  am::PumpPending();
+  OpenDemo();
+  for (const auto& [code, amount] : {std::pair{"GROUND", "206.40"}, std::pair{"PRELIM", "4720"}}) {
+    VETSHEET sheet(CurrentProject, code);
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    ASSERT_TRUE(sheet.GotoRow(1));
+    sheet.SetCell(1, sheet.DESCRIPTION, "Work");
+    sheet.SetCellText(amount, 1, sheet.COST);
+    sheet.SetCellText(amount, 1, sheet.AcceptedCostColumn());
+    sheet.WriteRecord();
+    sheet.Close();
+  }
+  AnswerPrinter();
+  // Picks the row `downs` below the one the list opens on; notes where it opened.
+  auto pick = [](plat::Hwnd d, int button, int downs, int* openedOn, int* items) {
+    bool done = false;
+    am::SetIdleHook([&]() {
+      if (done) return true;
+      for (const auto& e : WindowTable)
+        if (auto* list = dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
+          done = true;
+          *openedOn = list->current;
+          *items = list->count;
+          for (int i = 0; i < downs; ++i) am::PressKey(plat::kVkDown);
+          am::PressKey(plat::kVkReturn);
+        }
+      return true;
+    });
+    am::PressControl(d, button);
+    am::SetIdleHook(nullptr);
+  };
+  int fromOpenedOn = 0, toOpenedOn = 0, fromItems = 0, toItems = 0;
+  std::string from, to, header;
+  bool both = false, empty = true;
+  am::OnWindowOpen("PrintOptionsModal", [&](plat::Hwnd d) {
+    am::PressControl(d, 6);
+    pick(d, 12, 2, &fromOpenedOn, &fromItems);   // ROOF + 2 = Groundworks
+    pick(d, 13, 1, &toOpenedOn, &toItems);       // Groundworks + 1 = Site set-up
+    from = am::GetControl(d, 12).text;
+    to = am::GetControl(d, 13).text;
+    am::OnWindowOpen("PrintPreviewToolbarModal", [&](plat::Hwnd bar) {
+      plat::Hwnd preview = am::FindDialog("PrintPreviewModal");
+      header = am::HasText(preview, "INCLUDES   From : Groundworks") &&
+                       am::HasText(preview, "SECTIONS   To   : Site set-up and hoarding")
+                   ? "in order"
+                   : "not in order";
+      both = am::HasText(preview, "GROUND") && am::HasText(preview, "PRELIM");
+      empty = !am::HasText(preview, "4,926.40");
+      am::PressControl(bar, 11);
+    });
+    am::PressControl(d, 1);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15206));
+  am::PumpPending();
+  EXPECT_EQ(fromOpenedOn, 1);
+  EXPECT_EQ(fromItems, 5);
+  // TO opens on the FROM package with every package listed, so Enter alone
+  // makes a one-package range.
+  EXPECT_EQ(toOpenedOn, 3);
+  EXPECT_EQ(toItems, 5);
+  EXPECT_EQ(from, "Groundworks");
+  EXPECT_EQ(to, "Site set-up and hoarding");
+  EXPECT_EQ(CurrentProject->VettingFirst, 3);
+  EXPECT_EQ(CurrentProject->VettingLast, 4);
+  EXPECT_EQ(header, "in order");
+  EXPECT_TRUE(both);
+  EXPECT_FALSE(empty);  // the total of both packages
+
+  // Opened again: the range as chosen, the focus on the chosen report.
+  std::string fromAgain, toAgain;
+  bool focusOnChoice = false;
+  int allPagesAgain = -1;
+  am::OnWindowOpen("PrintOptionsModal", [&](plat::Hwnd d) {
+    fromAgain = am::GetControl(d, 12).text;
+    toAgain = am::GetControl(d, 13).text;
+    focusOnChoice = am::GetControl(d, 6).focused;
+    allPagesAgain = am::GetControl(d, 16).check;
+    // Enter still starts the report.
+    am::PressKey(plat::kVkReturn);
+  });
+  int previews = 0;
+  am::OnWindowOpen("PrintPreviewToolbarModal", [&](plat::Hwnd bar) {
+    ++previews;
+    am::PressControl(bar, 11);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15206));
+  am::PumpPending();
+  EXPECT_EQ(fromAgain, "Groundworks");
+  EXPECT_EQ(toAgain, "Site set-up and hoarding");
+  EXPECT_TRUE(focusOnChoice);
+  // All pages the first time, all pages again (it showed 1 to 9999 unticked).
+  EXPECT_EQ(allPagesAgain, 1);
+  EXPECT_EQ(previews, 1);
+}
+
+// The tester's run: List of Subcontracts previewed with "Generate CSV File"
+// ticked and the name "xqlist": the file is in the project's CSV folder and
+// the user is told so.
+TEST_F(VettingPrint, PreviewWithACsvNameWritesTheFileAndSaysWhere) {
+  StartModule();
+  am::PumpPending();
+  OpenDemo();
+  AnswerPrinter();
+  am::OnWindowOpen("PrintOptionsModal", [&](plat::Hwnd d) {
+    am::PressControl(d, 3);
+    am::PressControl(d, 20);
+    am::SetControlText(d, 21, "xqlist");
+    am::OnWindowOpen("PrintPreviewToolbarModal", [&](plat::Hwnd bar) { am::PressControl(bar, 11); });
+    am::PressControl(d, 1);
+  });
+  std::string said;
+  am::OnWindowOpen("InformationModal", [&](plat::Hwnd d) {
+    said = am::GetControl(d, 2).text + "|" + am::GetControl(d, 3).text;
+    am::PressControl(d, 1);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15206));
+  am::PumpPending();
+  const std::string file = std::string(CurrentProject->FolderText) + "CSVPrintFiles/xqlist.csv";
+  ASSERT_TRUE(std::filesystem::exists(plat::HostPath(file))) << file;
+  EXPECT_NE(apptest::ReadBytes(plat::HostPath(file)).find("\"Roof coverings\""), std::string::npos);
+  EXPECT_NE(said.find("CSV File Complete"), std::string::npos) << said;
+  EXPECT_NE(said.find("CSVPrintFiles/xqlist.csv"), std::string::npos) << said;
+}
+
+// Print Preview of the vetting sheet window is the vetting reports', not a
+// print of the sheet: the options dialog opens on the window's project.
+TEST_F(VettingPrint, VettingWindowPreviewOpensTheReportOptions) {
+  StartModule();
+  am::PumpPending();
+  OpenDemo();
+  {
+    VETSHEET sheet(CurrentProject, "ROOF");
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    ASSERT_TRUE(sheet.GotoRow(1));
+    sheet.SetCell(1, sheet.DESCRIPTION, "Roof covering");
+    sheet.WriteRecord();
+    sheet.Close();
+  }
+  bool picked = false;
+  am::SetIdleHook([&]() {
+    if (picked) return true;
+    for (const auto& e : WindowTable)
+      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+        picked = true;
+        am::PressKey(plat::kVkHome);
+        am::PressKey(plat::kVkReturn);
+      }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  VSWDW* window = nullptr;
+  for (WS* open : CurrentProject->OpenVettingSheets)
+    if (auto* v = dynamic_cast<VETSHEET*>(open); v && v->Code == "ROOF") window = dynamic_cast<VSWDW*>(v->Window);
+  ASSERT_NE(window, nullptr);
+  AnswerPrinter();
+  std::string title;
+  am::OnWindowOpen("PrintOptionsModal", [&](plat::Hwnd d) {
+    title = am::GetControl(d, 11).text;
+    am::PressControl(d, 2);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(window->hwnd, 15206));
+  am::PumpPending();
+  EXPECT_NE(title.find("Print Options for 'DEMO'"), std::string::npos) << title;
+  EXPECT_EQ(CurrentProject->PreviewChoice, 1);
 }
 
 }  // namespace

@@ -351,6 +351,49 @@ TEST_F(VettingWindow, SheetChooserStartsOnTheFirstPackageAndSaysWhenARowIsEmpty)
   EXPECT_NE(std::string(MainWindow->StatusText(1)).find("No package"), std::string::npos);
 }
 
+// The demonstration's lists open at their first row, and the strip's
+// number box shows no row once the list's window has closed.
+TEST_F(VettingWindow, TheListsOpenAtTheirFirstRow) {
+  StartModule();
+  am::PumpPending();
+  am::OnWindowOpen("Select JOB Code TO OPEN", [](plat::Hwnd) { am::PressKey(plat::kVkReturn); });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15201));
+  am::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  auto sheetWindow = [](int kind) -> WSWDW* {
+    for (const auto& e : WindowTable)
+      if (auto* w = dynamic_cast<WSWDW*>(e.wdw); w && w->Sheet && w->Sheet->Kind == kind) return w;
+    return nullptr;
+  };
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15301));
+  am::PumpPending();
+  WSWDW* list = sheetWindow(WSK_SUBCONTRACTS);
+  ASSERT_NE(list, nullptr);
+  EXPECT_GT(list->Sheet->Rows, 1);
+  EXPECT_EQ(list->Sheet->CurrentRow, 1);
+  EXPECT_EQ(list->Sheet->TopRow, 1);
+  EXPECT_EQ(MainWindow->statusNumber, 1);
+  ASSERT_TRUE(am::ChooseMenuItem(list->hwnd, 15202));
+  am::PumpPending();
+  EXPECT_EQ(sheetWindow(WSK_SUBCONTRACTS), nullptr);
+  EXPECT_EQ(MainWindow->statusNumber, 0);
+
+  int row = 0, top = 0, rows = 0;
+  am::SetIdleHook([&]() {
+    if (WSWDW* w = sheetWindow(WSK_GENERIC); w && !rows) {
+      row = w->Sheet->CurrentRow, top = w->Sheet->TopRow, rows = w->Sheet->Rows;
+      am::PressKey(plat::kVkEscape);
+    }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15303));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  EXPECT_GT(rows, 1);
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(top, 1);
+}
+
 TEST_F(VettingWindow, EraseClosesTheOpenSheetsAndTransferRecordsItself) {
   Start();
   ChooseSheet(0);
@@ -588,4 +631,49 @@ TEST_F(VettingWindow, ReplaceCellsFillsTheSelectionUnlessCancelled) {
   am::PumpPending();
   EXPECT_DOUBLE_EQ(s.CellValue(1, r1), 7.5);
   EXPECT_DOUBLE_EQ(s.CellValue(2, r1), 7.5);
+}
+
+// Spread Lump Sum spreads over the lines the user selected; with nothing
+// selected it refuses and says what to select, rather than putting the
+// firm's whole quote on the line the cursor happens to be on.
+TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
+  Start();
+  {
+    SCLIST list(project);
+    ASSERT_TRUE(list.Open(RF_UPDATE));
+    list.ReadOnly = 0;
+    const int row = list.FindCode("RF");
+    ASSERT_GT(row, 0);
+    list.SetCell(row, 3, "Tiles R Us");
+    list.SetCell(row, 4, "8000");
+    list.Close();
+  }
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int a1 = s.SubbyAmountColumn(1);
+  w->GoToCell(2, a1);
+  w->ClearCellSelection();
+  MainWindow->ShowStatus("", 1);
+  for (int command : {20302, 0}) {
+    if (command) {
+      ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, command));
+      am::PumpPending();
+    } else {
+      ClickButton(w, 401);  // the T/SL button
+    }
+    EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(1)), "");
+    EXPECT_EQ(s.PeekCell(2, a1), "");
+    EXPECT_NE(std::string(MainWindow->StatusText(1)).find("Select the lines"), std::string::npos);
+    MainWindow->ShowStatus("", 1);
+  }
+  // Selected, both lines share the quote by their estimates (1,000 and 3,000).
+  w->StartSelection(a1, 1);
+  w->ExtendSelection(a1, 2);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20302));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), " SL");
+  EXPECT_NEAR(s.CellValue(1, a1), 2000, 0.01);
+  EXPECT_NEAR(s.CellValue(2, a1), 6000, 0.01);
 }

@@ -135,14 +135,14 @@ TEST_F(ToolkitDialog, TabVisitsTheControlsInTemplateOrder) {
   ASSERT_NE(dlg, 0u);
   Pump(dlg);
   auto focusedId = [&] { return GetDlgCtrlId(GetFocus()); };
-  EXPECT_EQ(focusedId(), 9);
+  EXPECT_EQ(focusedId(), 3);
   std::vector<int> order;
   for (int i = 0; i < 9; ++i) {
     am::PressKey(kVkTab);
     Pump(dlg);
     order.push_back(focusedId());
   }
-  EXPECT_EQ(order, (std::vector<int>{3, 4, 11, 5, 10, 6, 7, 1, 9}));
+  EXPECT_EQ(order, (std::vector<int>{9, 4, 11, 5, 10, 6, 7, 1, 3}));
   am::PressKeyWith(kVkTab, {kVkShift});
   Pump(dlg);
   EXPECT_EQ(focusedId(), 1);
@@ -153,12 +153,12 @@ TEST_F(ToolkitDialog, TabVisitsTheControlsInTemplateOrder) {
   Pump(dlg);
   EXPECT_EQ(focusedId(), 10);
   // Tab into an edit selects its whole text.
-  SetDlgItemText(dlg, 9, "12");
+  SetDlgItemText(dlg, 3, "12");
   am::PressKey(kVkTab);
   am::PressKey(kVkTab);
   Pump(dlg);
-  EXPECT_EQ(focusedId(), 9);
-  EXPECT_EQ(am::GetControl(dlg, 9).selEnd, 2);
+  EXPECT_EQ(focusedId(), 3);
+  EXPECT_EQ(am::GetControl(dlg, 3).selEnd, 2);
   DestroyWindow(dlg);
 }
 

@@ -38,6 +38,7 @@ class ToolkitMenuBar : public ::testing::Test {
         if (greyOnPrepare) drop->GrayItem(greyOnPrepare, true);
       }
       if (m == kWmCommand) log.push_back({m, static_cast<int>(LoWord(w))});
+      if (m == kWmChar || m == kWmSysChar) chars.push_back(static_cast<int>(w));
       return DefWindowProc(h, m, w, l);
     };
     main = CreateWindow(p);
@@ -77,6 +78,7 @@ class ToolkitMenuBar : public ::testing::Test {
   std::unique_ptr<Menu> bar;
   int greyOnPrepare = 0;
   std::vector<std::pair<uint32_t, int>> log;
+  std::vector<int> chars;  // characters the window received
 };
 
 TEST_F(ToolkitMenuBar, ChoosingPreparesFirstAndPostsTheId) {
@@ -156,6 +158,46 @@ TEST_F(ToolkitMenuBar, AltAloneOpensTheFirstDropDownAndArrowsMove) {
   Pump();
   EXPECT_TRUE(Commands().empty());
   EXPECT_TRUE(NoMenuWindowsLeft());
+}
+
+// The key that closes the menu or chooses in it is the menu's: the window
+// under it gets no character from it (an Esc would close it too).
+TEST_F(ToolkitMenuBar, EscAndEnterInAMenuReachNoWindow) {
+  Attach("MainMenu");
+  Rect r = MenuBarRect(main);
+  const Point onBar{r.left + 12, r.top + r.Height() / 2};
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    unsigned key;
+    std::vector<int> commands;
+  };
+  const std::vector<Case> cases = {
+      {"Esc after Alt", [] { am::PressKey(kVkMenu); }, kVkEscape, {}},
+      {"Esc in a drop-down opened by click", [&] { am::Click(onBar); }, kVkEscape, {}},
+      {"Esc after Alt+P", [] { am::PressKeyWith('P', {kVkMenu}); }, kVkEscape, {}},
+      {"Enter chooses", [] { am::PressKey(kVkMenu); }, kVkReturn, {15201}},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    chars.clear();
+    bool pressed = false;
+    am::SetIdleHook([&]() {
+      if (!MenuTracking() || pressed) return false;
+      pressed = true;
+      am::PressKey(c.key);
+      return true;
+    });
+    am::AdvanceClock(1000);
+    c.open();
+    Pump();
+    am::SetIdleHook(nullptr);
+    Pump();
+    EXPECT_TRUE(pressed) << c.what;
+    EXPECT_EQ(Commands(), c.commands) << c.what;
+    EXPECT_TRUE(chars.empty()) << c.what << ": " << (chars.empty() ? 0 : chars.front());
+    EXPECT_TRUE(NoMenuWindowsLeft()) << c.what;
+  }
 }
 
 // Alt+letter opens the bar's menu with that letter and chooses nothing in
@@ -239,6 +281,9 @@ TEST_F(ToolkitMenuBar, PopupReturnsTheChoiceAndSkipsSeparatorsAndGreyedItems) {
   am::PressKey(kVkReturn);  // greyed: nothing happens
   am::PressKey(kVkEscape);
   EXPECT_EQ(TrackPopupMenu(edit, Point{300, 300}, main, true, true), 0);
+  // Neither the Enters that chose nor the Esc that closed reach the owner.
+  Pump();
+  EXPECT_TRUE(chars.empty());
   // A click outside closes it.
   am::Click(Point{900, 700});
   EXPECT_EQ(TrackPopupMenu(edit, Point{300, 300}, main), 0);

@@ -3,6 +3,7 @@
 // names inside the project's CSV folder are written.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -68,6 +69,31 @@ TEST_F(CsvPrint, PreviewLeavesAnEarlierFileAlone) {
   RunReport(job, 3);
   EXPECT_EQ(services.previewsRun, 1);
   EXPECT_EQ(ReadFile(dir.string() + "/CSVPrintFiles/report.csv"), "earlier run\r\n");
+}
+
+// A report that asks for it writes its preview into the file just as the
+// printed run above, the figures as printed, and names the file it left.
+TEST_F(CsvPrint, PreviewThatAsksForItWritesWhatAPrintedRunWrites) {
+  GivePrinter(4800, 1400);
+  defaults->topMargin = 0;
+  PRINTJOB printed(&project, 80, 0);
+  RunReport(printed, 6, "Say \"hi\"");
+  const std::string path = dir.string() + "/CSVPrintFiles/report.csv";
+  const std::string whole = ReadFile(path);
+  EXPECT_EQ(printed.CsvWritten(), path);
+  std::filesystem::remove(path);
+
+  GivePrinter(4800, 1400);
+  project.preview = 1;
+  PRINTJOB previewed(&project, 80, 0);
+  previewed.csvInPreview = 1;
+  // The same date and time as the printed run, so the two can be compared.
+  std::snprintf(previewed.dateText, sizeof previewed.dateText, "%s", printed.DateText());
+  std::snprintf(previewed.timeText, sizeof previewed.timeText, "%s", printed.TimeText());
+  RunReport(previewed, 6, "Say \"hi\"");
+  EXPECT_EQ(services.previewsRun, 1);
+  EXPECT_EQ(ReadFile(path), whole);
+  EXPECT_EQ(previewed.CsvWritten(), path);
 }
 
 TEST_F(CsvPrint, RunThatPrintsNoPageLeavesAnEarlierFileAlone) {

@@ -192,6 +192,44 @@ TEST_F(ColumnReport, StyleBytesAndBothEdges) {
   EXPECT_TRUE(Has(*dev, "text 240 1250 i u u"));
 }
 
+// Columns 0 and 1 hold 14 characters of 40 units from x 240; column 1 ends
+// 31 characters after it.
+TEST_F(ColumnReport, TextWiderThanItsColumnIsNeverDrawnOverAnother) {
+  Lay("12,13,65", "A,B,C");
+  ASSERT_EQ(ok, 1);
+  const std::string wide = "ABCDEFGHIJKLMNOPQRST";
+  const std::string wider = wide + wide;
+  // The list's texts stay in their column, beside an empty cell or not.
+  lists[0]->Cell(1).SetText(wide.c_str());
+  lists[0]->Cell(2).SetText(wide.c_str());
+  lists[1]->Cell(2).SetText("x");
+  // A number cut short would read as another number.
+  CELL& number = lists[0]->Cell(3);
+  number.numeric = 1;
+  number.widthChars = 40;
+  number.SetText("12345678901");
+  // A heading above the titles runs on over the empty headings after it, as
+  // far as the first that holds a text, in a smaller type when it must.
+  heads[0]->Cell(1).SetText(wider.c_str());
+  heads[2]->Cell(1).SetText("z");
+  // A centred title far wider than its column, beside another title: cut.
+  heads[0]->Cell(2).SetText("A centred heading too wide");
+  heads[0]->Cell(2).SetJustify(kJustifyCentre);
+  job->EndPage();
+  EXPECT_TRUE(Has(*dev, "text 240 894 " + wide.substr(0, 14)));
+  EXPECT_TRUE(Has(*dev, "text 240 983 " + wide.substr(0, 14)));
+  EXPECT_TRUE(Has(*dev, "text 240 1072 OVF"));
+  auto drawnAt240 = [&](const std::string& text) {
+    for (const std::string& l : Lines(*dev, "text 240 "))
+      if (l.size() > text.size() && l.compare(l.size() - text.size() - 1, std::string::npos, " " + text) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(drawnAt240(wider));
+  EXPECT_TRUE(drawnAt240("A centred head"));
+  // What fits is drawn where it always was.
+  EXPECT_TRUE(Has(*dev, "text 848 983 x"));
+}
+
 TEST_F(ColumnReport, HeaderAndFooterTexts) {
   Lay("12,13,65", "A,B,C", 1);
   ASSERT_EQ(ok, 1);

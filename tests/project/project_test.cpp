@@ -2,6 +2,7 @@
 // the slots and the current project, flag files and the lock toggle,
 // sections and their totals, decimals and categories, the schedule
 // register, and the engine reaching its project.
+#include <cctype>
 #include "project/project.h"
 
 #include <gtest/gtest.h>
@@ -466,6 +467,32 @@ TEST_F(ProjectObjectTest, DefaultsThatCannotBeReadAreKeptAndTheProjectIsNotOpene
   p = Load();
   ASSERT_NE(p, nullptr);
   EXPECT_STREQ(p->Defaults.Title, "Demonstration Office Building");
+  p->CloseFiles();
+  delete p;
+}
+
+bool FailControlOpenForReading(plat::FileOp op, std::string_view path) {
+  if (op != plat::FileOp::kOpen || path.size() < 7) return false;
+  std::string tail(path.substr(path.size() - 7));
+  for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return tail == "CONTROL";
+}
+
+TEST_F(ProjectObjectTest, ControlFileThatCannotBeReadStopsTheLoadInsteadOfOfferingARerate) {
+  services.Calls.clear();
+  plat::SetFileFaultHook(&FailControlOpenForReading);
+  PROJECT* p = Load();
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(p, nullptr);
+  bool said = false, rerate = false;
+  for (const auto& c : services.Calls) {
+    said |= c.text.find("Cannot read") != std::string::npos && c.text.find("CONTROL") != std::string::npos;
+    rerate |= c.text.find("ate") != std::string::npos && c.text.find("Release") != std::string::npos;
+  }
+  EXPECT_TRUE(said);
+  EXPECT_FALSE(rerate);
+  p = Load();
+  ASSERT_NE(p, nullptr);
   p->CloseFiles();
   delete p;
 }

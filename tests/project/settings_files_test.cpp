@@ -138,6 +138,7 @@ TEST_F(SettingsFilesTest, LibraryCodeReleaseAndFlagFiles) {
   EXPECT_DOUBLE_EQ(ReadRelease(Path("O.CONTROL")), 2.09);
   WriteBytes(Path("E.CONTROL"), "");
   EXPECT_DOUBLE_EQ(ReadRelease(Path("E.CONTROL")), 0);
+  EXPECT_DOUBLE_EQ(ReadRelease(Path("MISSING.CONTROL")), -1);
   EXPECT_DOUBLE_EQ(ReleaseNumber("Short"), 0);
   ASSERT_TRUE(WriteFlagFile(Path("NoDistributions"), 0, 0));
   EXPECT_EQ(ReadBytes(Path("NoDistributions")), "0\r\n0\r\n");

@@ -88,6 +88,13 @@ void FillWorkup(WS& parent, int row, int column, const std::vector<std::pair<std
   parent.RecalcRange(row, row, 1, parent.Parms.Columns());
 }
 
+// A figure typed over a quote, rate or amount replaces it: inserted in
+// front of the old figure, "4700" over "4600.00" would read 47004600.00.
+void ReplaceNumbersWhenTyped(std::vector<COLUMN>& columns) {
+  for (COLUMN& c : columns)
+    if (c.FormatAs != 0) c.EditMode = 2;
+}
+
 }  // namespace
 
 COLUMN TextColumn(const char* name, int width) { return COLUMN{name, width, 0, '0', 0, 0, "", 0, 0}; }
@@ -147,6 +154,7 @@ std::vector<COLUMN> SubcontractListColumns() {
   // The printed list shows each package with its first subcontractor: all
   // thirty-two columns on one page would not be readable.
   for (size_t k = 5; k < c.size(); ++k) c[k].Printable = 0;
+  ReplaceNumbersWhenTyped(c);
   return c;
 }
 std::vector<COLUMN> SubbyListColumns() {
@@ -163,9 +171,20 @@ std::vector<COLUMN> VetSheetColumns() {
   for (int n = 1; n <= 10; ++n) {
     std::string i = std::to_string(n);
     c.push_back(Number(("RATE" + i).c_str(), 12, 'r', 0, 0, "", 2));
-    c.push_back(Number(("AMOUNT" + i).c_str(), 14, 'c', 1, 0, "", 3));
+    // The amount is the rate times QTY (G) when the rate was the cell
+    // typed; otherwise it keeps what it holds: a typed lump sum, a spread.
+    const int rateColumn = 12 + 3 * (n - 1);
+    const char letter = static_cast<char>(rateColumn <= 26 ? 'A' + rateColumn - 1 : 'a' + rateColumn - 27);
+    const std::string formula = std::string("?#") + letter + ";Gx" + letter;
+    c.push_back(Number(("AMOUNT" + i).c_str(), 14, 'c', 1, 0, formula.c_str(), 3));
     c.push_back(Text(("TAG" + i).c_str(), 6));
   }
+  // The printed sheet shows the bill, the estimate, the accepted figures and
+  // the first three subcontractors (as many as the sample's packages have):
+  // all forty-one columns on one page would not be readable.
+  for (size_t k : {1, 2, 3}) c[k].Printable = 0;
+  for (size_t k = 11 + 3 * 3; k < c.size(); ++k) c[k].Printable = 0;
+  ReplaceNumbersWhenTyped(c);
   return c;
 }
 
@@ -187,6 +206,7 @@ int WriteParms(const std::string& path, const std::vector<COLUMN>& columns) {
     p.ohSpread[c] = col.OhSpread;
     p.allowSpaces[c] = 1;
     p.printable[c] = static_cast<int16_t>(col.Printable);
+    p.editMode[c] = static_cast<int16_t>(col.EditMode);
   }
   p.RecomputeStarts();
   p.recordLength = static_cast<int16_t>(p.start[n + 1] + 20);
@@ -548,6 +568,9 @@ int FIXTUREBUILDER::WriteSubcontracts(FIXTUREPROJECT& project, const std::vector
         c += 3;
       }
     }
+    // Left on its first row, as a list nobody has looked at yet: the
+    // program opens a sheet where it was last left.
+    list.GotoRow(1);
     list.WriteHeader();
     list.Close();
   }
@@ -563,6 +586,7 @@ int FIXTUREBUILDER::WriteSubcontracts(FIXTUREPROJECT& project, const std::vector
       details.SetCell(r, 2, s.Address.c_str());
       details.SetCell(r, 4, s.Phone.c_str());
     }
+  details.GotoRow(1);
   details.WriteHeader();
   details.Close();
   return ok;

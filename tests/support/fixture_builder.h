@@ -36,6 +36,7 @@ struct COLUMN {
   int Hide = 0;
   int OhSpread = 0;  // "Receives O/H Spread"
   int Printable = 1;
+  int EditMode = 0;  // 0 insert, 1 overtype, 2 replace (the first key replaces the cell)
 };
 
 COLUMN TextColumn(const char* name, int width);

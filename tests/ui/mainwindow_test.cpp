@@ -72,6 +72,34 @@ TEST_F(MainWindowTest, StatusLinesKeepSeventyNineCharactersAndLineFourIsNotKept)
 }
 
 // The long-operation protocol, with a click on STOP during the yields.
+// Line 4 shows a box only while it has a text: emptied (by the end of an
+// operation), its place looks as the first paint left it.
+TEST_F(MainWindowTest, AnEmptiedFourthLineLeavesNoBoxBehind) {
+  const plat::Rect r{95, main->clientHeight - 18, main->statusWidth, main->clientHeight - 2};
+  auto area = [&] {
+    auto image = am::WindowImage(main->hwnd);
+    const plat::Point at = plat::ClientToScreen(main->hwnd, {r.left, r.top});
+    const plat::Rect window = plat::GetWindowRect(main->hwnd);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < r.Height(); ++y)
+      for (int x = 0; x < r.Width(); ++x) pixels.push_back(image->Pixel(at.x - window.left + x, at.y - window.top + y));
+    return pixels;
+  };
+  const auto painted = area();
+  main->ShowStatus("Superstructure", 4);
+  EXPECT_TRUE(Drawn("Superstructure"));
+  EXPECT_NE(area(), painted);
+  for (auto empty : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
+    main->ShowStatus("Superstructure", 4);
+    main->ShowStatus(empty, 4);
+    EXPECT_FALSE(Drawn("Superstructure"));
+    EXPECT_EQ(area(), painted);
+  }
+  main->ShowStatus("Superstructure", 4);
+  main->ShowReady();
+  EXPECT_EQ(area(), painted);
+}
+
 TEST_F(MainWindowTest, StopDuringALongOperationAborts) {
   system->BeginWait();
   EXPECT_EQ(BusyFlag, 1);

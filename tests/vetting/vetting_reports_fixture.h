@@ -74,6 +74,37 @@ class STOPPINGSERVICES : public RECORDINGSERVICES {
   int StopAfter = -1, Yields = 0;
 };
 
+// A recording printer that keeps where each text was drawn and how wide.
+class SPANDEVICE : public RECORDINGDEVICE {
+ public:
+  struct SPAN {
+    int page, x, y, w;
+    std::string text;
+  };
+  int StartPage() override {
+    ++Page;
+    return RECORDINGDEVICE::StartPage();
+  }
+  int TextOut(int x, int y, const char* text, int length, COLOUR colour, double extra) override {
+    const int w = RECORDINGDEVICE::TextOut(x, y, text, length, colour, extra);
+    Spans.push_back(SPAN{Page, x, y, w, std::string(text, static_cast<size_t>(length))});
+    return w;
+  }
+  // The pairs of texts drawn over each other on one line.
+  std::vector<std::string> Overlaps() const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < Spans.size(); ++i)
+      for (size_t j = 0; j < Spans.size(); ++j) {
+        const SPAN &a = Spans[i], &b = Spans[j];
+        if (i != j && a.page == b.page && a.y == b.y && a.x <= b.x && a.x + a.w > b.x)
+          out.push_back(a.text + " over " + b.text);
+      }
+    return out;
+  }
+  std::vector<SPAN> Spans;
+  int Page = 0;
+};
+
 class ANSWERINGHOOKS : public vetreports::REPORTHOOKS {
  public:
   int RunOptionsDialog(PROJECT&) override {
@@ -117,9 +148,10 @@ class VettingReports : public projecttest::ProjectTest {
     ProjectTest::TearDown();
   }
   void GivePrinter() {
-    print.nextDevice = std::make_unique<RECORDINGDEVICE>();
+    print.nextDevice = std::make_unique<SPANDEVICE>();
     ASSERT_TRUE(PrinterDialog());
   }
+  SPANDEVICE& Printer() { return *dynamic_cast<SPANDEVICE*>(PrinterSetupData().device.get()); }
   // Rows of the subcontract list: code, name, then subcontractor names.
   void WriteList(const std::vector<std::vector<std::string>>& rows) {
     // The test's own packages only, not the demonstration's.
@@ -183,6 +215,22 @@ class VettingReports : public projecttest::ProjectTest {
     project->VettingFirst = 2;
     project->VettingLast = 5;
     project->VettingRangePreset = 1;
+  }
+  // The texts the printer was given, in drawing order, when a report was
+  // printed rather than previewed.
+  std::vector<std::string> DrawnTexts() {
+    std::vector<std::string> out;
+    auto* dev = dynamic_cast<RECORDINGDEVICE*>(PrinterSetupData().device.get());
+    if (!dev) return out;
+    for (const std::string& l : dev->log) {
+      if (l.rfind("text ", 0) != 0) continue;
+      // "text x y [b] [i] [u] text"
+      size_t at = l.find(' ', l.find(' ', 5) + 1) + 1;
+      for (const char* flag : {"b ", "i ", "u "})
+        if (l.compare(at, 2, flag) == 0) at += 2;
+      out.push_back(l.substr(at));
+    }
+    return out;
   }
   const PAGESHOT& OnlyPage() {
     EXPECT_EQ(print.Pages.size(), 1u);

@@ -5,6 +5,7 @@
 // store cell by cell.
 #include "vetting/vetting_reports.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "vetting_reports_fixture.h"
@@ -180,6 +181,104 @@ TEST_F(VettingReports, QuotationsSummarySetsQuotesCheapestFirstWithNamesBelow) {
   const int last = Lines(p) - 1;
   EXPECT_EQ(p.At(4, last), "Quotations TOTALS");
   EXPECT_DOUBLE_EQ(std::stod(p.At(1, last)), 110520);
+}
+
+// The summary's 209 characters on an upright page: at the detailed font
+// its columns held four characters, so every figure printed as overflow and
+// the headings ran into each other.
+TEST_F(VettingReports, QuotationsSummaryPrintsEveryFigureOnAnUprightPage) {
+  WriteList({{"EL", "Electrical", "Sparks Ltd", "Volt & Co", "Amp", "Ohm"}});
+  WriteSheet("EL", {{"A1", "Cabling", "m", "1", "100000", "110000", {"0", "120000", "0", "95500"}}});
+  project->VettingFirst = project->VettingLast = 1;
+  project->PreviewChoice = 0;
+  PrintQuotationsSummary(*project);
+  const std::vector<std::string> drawn = DrawnTexts();
+  auto has = [&](const std::string& t) { return std::find(drawn.begin(), drawn.end(), t) != drawn.end(); };
+  for (const char* figure : {"110,000", "100,000", "10,000", "95,500", "120,000", "24,500"})
+    EXPECT_TRUE(has(figure)) << figure;
+  // The percentage, in its seven characters, beside the heading "10".
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "10"), 2);
+  for (const char* text : {"ACCEPTED", "VALUE IN", "ADJUSTMENT", "SUBCONTRACT NAME", "DIFF IN 2", "LOWEST", "ADJ'T",
+                           "BY %", "Electrical", "Ohm", "Volt & Co", "Quotations TOTALS"})
+    EXPECT_TRUE(has(text)) << text;
+  for (const std::string& t : drawn) EXPECT_EQ(t.find("OV"), std::string::npos) << t;
+}
+
+// The worksheet reports on an upright page, printed: the sample's printable
+// columns at a type they fit, every text and figure whole, none over another.
+TEST_F(VettingReports, WideSheetsPrintEveryColumnReadableAndNoneOverAnother) {
+  WriteStandardPackages();
+  {
+    // Also the first subcontractor of the list's first package.
+    SUBBYLIST details(project);
+    vetting::SUBBYDETAILS d;
+    d.Name = "Northern Roofing Ltd";
+    d.Address = "12 Slate Row";
+    d.Postcode = "M1 1AA";
+    d.Phone = "0161 555 0101";
+    d.Fax = "0161 555 0199";
+    ASSERT_TRUE(details.WriteDetails("EL", 1, d));
+  }
+  struct CASE {
+    int report;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {vetreports::kSubcontractList, {"CODE", "SUBCONTRACT", "SUBBY1", "QUOTE1", "DISC1", "Electrical", "Northern Roofing Ltd"}},
+      {vetreports::kSubcontractorDetails,
+       {"NAME", "ADDRESS", "POSTCODE", "PHONE", "FAX", "STATUS", "COMMENT1", "COMMENT2", "Northern Roofing Ltd",
+        "0161 555 0101", "0161 555 0199"}},
+      {vetreports::kVettingSheetDetails,
+       {"BQREF", "DESCRIPTION", "UNIT", "QTY", "ESTIMATED", "ACCEPTED", "AMOUNT1", "TAG3", "Northern Roofing Ltd", "Volt & Co",
+        "Cabling", "1,000.00", "1,200.00", "1,100.00"}},
+  };
+  project->PreviewChoice = 0;
+  for (const CASE& c : cases) {
+    GivePrinter();
+    RunVettingReport(*project, c.report);
+    std::vector<std::string> drawn;
+    for (const auto& span : Printer().Spans) drawn.push_back(span.text);
+    for (const std::string& t : c.texts)
+      EXPECT_NE(std::find(drawn.begin(), drawn.end(), t), drawn.end()) << c.report << ": " << t;
+    EXPECT_EQ(Printer().Overlaps(), std::vector<std::string>{}) << c.report;
+  }
+}
+
+// The tester's run: the list previewed with "Generate CSV File" ticked and
+// the name "xqlist" left no file anywhere and said nothing.
+TEST_F(VettingReports, CsvCopyIsWrittenInThePreviewTooAndTheUserToldWhere) {
+  WriteStandardPackages();
+  project->GenerateCsv = 1;
+  project->SetCsvName("xqlist");
+  struct CASE {
+    int report;
+    const char* line;  // a line of the file
+  } cases[] = {
+      {vetreports::kSubcontractList, "\"RF\",\"Roofing\",\"Tiles R Us\","},
+      {vetreports::kEstimatedAcceptedSummary, "\"EL\",\"Electrical\",\"1,500.00\",\"1,600.00\",\"100.00\","},
+  };
+  const std::string csv = Folder() + "CSVPrintFiles/xqlist.csv";
+  for (const CASE& c : cases) {
+    std::filesystem::remove(csv);
+    stopping.Calls.clear();
+    GivePrinter();
+    RunVettingReport(*project, c.report);
+    EXPECT_FALSE(print.Pages.empty()) << c.report;  // previewed
+    ASSERT_TRUE(std::filesystem::exists(csv)) << c.report;
+    EXPECT_NE(ReadBytes(csv).find(c.line), std::string::npos) << c.report << ReadBytes(csv);
+    std::vector<std::string> told;
+    for (const auto& call : stopping.Calls)
+      if (call.text.find("CSV File Complete") != std::string::npos) told.push_back(call.text);
+    ASSERT_EQ(told.size(), 1u) << c.report;
+    EXPECT_NE(told[0].find("CSVPrintFiles/xqlist.csv'"), std::string::npos) << told[0];
+  }
+  // Unticked: no file, nothing said.
+  std::filesystem::remove(csv);
+  project->GenerateCsv = 0;
+  stopping.Calls.clear();
+  GivePrinter();
+  RunVettingReport(*project, vetreports::kSubcontractList);
+  EXPECT_FALSE(std::filesystem::exists(csv));
+  for (const auto& call : stopping.Calls) EXPECT_EQ(call.text.find("CSV File"), std::string::npos);
 }
 
 TEST_F(VettingReports, BillsPrintOnlyTheSixColumnsUnpricedAndChangeNoFile) {

@@ -45,12 +45,12 @@ TEST(VsMenuRouting, TheItemsThatDoNothingRouteNowhere) {
   for (int id : ids) EXPECT_EQ(VsActionFor(id / 100, id % 100), VSACTION::kNone) << id;
 }
 
-TEST(VsMenuRouting, OnlyTheScheduleChoiceIsNotBuilt) {
+TEST(VsMenuRouting, EveryRoutedCommandIsBuilt) {
   std::set<int> unbuilt;
   for (int menu : {152, 158, 138, 166, 203})
     for (int item = 1; item <= 30; ++item) {
       VSACTION a = VsActionFor(menu, item);
       if (a != VSACTION::kNone && !VsActionBuilt(a)) unbuilt.insert(menu * 100 + item);
     }
-  EXPECT_EQ(unbuilt, (std::set<int>{15819}));
+  EXPECT_EQ(unbuilt, (std::set<int>{}));
 }

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +114,39 @@ TEST(ReadDecimalPrefix, Forms) {
   EXPECT_EQ(0u, used);
   EXPECT_EQ(5.0, ReadDecimalPrefix("5.", &used));
   EXPECT_EQ(2u, used);
+}
+
+
+// Short decimal texts are read without from_chars; every value must be the
+// one it gives, sign of zero included.
+TEST(ReadDecimalPrefix, ShortDecimalsAreFromCharsValues) {
+  std::vector<std::string> texts = {"0", "-0", "0.1", "0.3", "-.5", "123456789012345", "1234567890123456",
+                                    "0.000000000000001", "9007199254740993", "4.35", "1.005", "99999999999.99",
+                                    "000000000000012.5", "7.", "2.675", "0.1e1"};
+  uint64_t state = 0x243f6a8885a308d3ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 50000; ++i) {
+    std::string digits = std::to_string(next() % 1000000000000000ull);
+    digits.resize(1 + next() % digits.size());
+    const size_t point = next() % (digits.size() + 1);
+    std::string t = digits.substr(0, point) + "." + digits.substr(point);
+    if (next() % 4 == 0) t = "-" + t;
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    const double got = ReadDecimalPrefix(t);
+    const bool negative = t[0] == '-';
+    double want = 0;
+    std::string body = t.substr(negative ? 1 : 0);
+    std::from_chars(body.data(), body.data() + body.size(), want, std::chars_format::general);
+    if (negative) want = -want;
+    EXPECT_EQ(0, std::memcmp(&got, &want, sizeof got)) << t << ": " << got << " against " << want;
+  }
 }
 
 }  // namespace

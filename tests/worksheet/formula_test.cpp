@@ -3,6 +3,7 @@
 // made by formulas, and the guards against formulas that never end.
 #include <cmath>
 
+#include "base/frame_hooks.h"
 #include "formula_fixture.h"
 #include "worksheet/formula.h"
 #include "worksheet/formula_call.h"
@@ -352,6 +353,11 @@ TEST_F(FormulaLanguage, ShownValuesAreThoseOfThePrintedCell) {
   values.push_back(std::nextafter(0.125, 1.0));
   values.push_back(std::nextafter(0.125, 0.0));
   values.push_back(std::nextafter(2.5, 0.0));
+  // Exact ties at six decimals and at the column's, tiny negatives that
+  // print as "-0", and the edges of the sizes worked on the numbers.
+  for (double extra : {1.0 / 128, -1.0 / 128, 3.0 / 128, 0.0000005, 1e-9, -1e-9, -0.0000004, 4e9, 3.9999e9, -4.5e9,
+                       99999999999.0, 99999999999.01, -99999999999.5, 123456789.125, 0.5, 1.5, -0.5, 9.995, 0.045})
+    values.push_back(extra);
   uint64_t state = 0x9e3779b97f4a7c15ull;
   auto next = [&] {
     state ^= state << 13;
@@ -375,6 +381,111 @@ TEST_F(FormulaLanguage, ShownValuesAreThoseOfThePrintedCell) {
                       << direct;
     }
   EXPECT_EQ(0, wrong);
+}
+
+
+// A formula read once for a pass must give, row by row, the value of the
+// general path, bit for bit and with the same beeps, or leave the row to it.
+TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
+  // 28 columns, so the letters past Z are there; mixed forms and widths.
+  std::vector<COL> cols;
+  for (int c = 1; c <= 28; ++c) {
+    const std::string name = "K" + std::to_string(c);
+    if (c % 5 == 0) cols.push_back(COL(name, 12, 0));                      // text as it stands
+    else if (c % 5 == 1) cols.push_back(COL(name, 10, 1, 1, 0, "", '2'));  // two decimals, totalled
+    else if (c % 5 == 2) cols.push_back(COL(name, 6, 1, 0, 0, "", '3'));   // narrow: cut decimals, OVF
+    else if (c % 5 == 3) cols.push_back(COL(name, 14, 1, 0, 0, "", '0'));  // whole numbers
+    else cols.push_back(COL(name, 20, 1, 0, 0, "", '6'));
+  }
+  const std::vector<std::string> texts = {"",       "0",       "1",      "-2.5",   "12.345", "OVF",   "007.50",
+                                          "3;note", "x!",      "2+3",    "-",      ".",      "1.2.3", "99999999999999",
+                                          "1e3",    "0.005",   "-0",     ">5",     "?x",     "a\\b",  " 4",
+                                          "5 6",    "1.25!",   "123456", "-.5",    "+7",     "(2)",   "9999999.999", ";x"};
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < 14; ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < 27; ++c) row.push_back(texts[(r * 7 + c * 3) % texts.size()]);
+    rows.push_back(row);
+  }
+  WS& ws = Sheet("QUICK", cols, rows);
+  const int result = 28;
+  const std::vector<std::string> formulas = {
+      "A+B",       "AxB",           "A*B-C",        "A/B",         "(A+B)/(C-D)",  "A-B*C+D/E",   "-A",
+      "A B",       "1.5*A+2",       "A<B",          "A=B",         "A!B",          "A|B&C",       "A+B!",
+      "a+A",       "bxZ",           "{-1,E}+A",     "{.,A}*2",     "{+1,B}",       "{0,C}+1",     "{2,C}",
+      "{-1,.}+1",  "{x,A}",         "{1,ZZ}+A",     "{.,a}-b",     "A;B",          "((A+B)*(C+D))/(E-A)",
+      "A/0",       "0/A",           "A+{-13,B}",    "E+J+O+T+Y",   "G*H*I",        "{.,+1}+{.,-1}"};
+  int quick = 0, general = 0;
+  for (const std::string& f : formulas) {
+    SetFormula(ws, result, f);
+    formula::COMPILEDFORMULA compiled;
+    compiled.Compile(ws, result);
+    for (int r = 1; r <= ws.Rows; ++r) {
+      ws.GotoRow(r);
+      ws.CurrentColumn = result;
+      DefaultFrameHooks().Clear();
+      double fast = 0;
+      const bool taken = compiled.Evaluate(ws, r, fast);
+      const int fastBeeps = DefaultFrameHooks().BeepCount;
+      DefaultFrameHooks().Clear();
+      const double slow = ws.EvaluateColumnFormula(result, r);
+      const int slowBeeps = DefaultFrameHooks().BeepCount;
+      if (!taken) {
+        EXPECT_EQ(0, fastBeeps) << f << " row " << r;
+        ++general;
+        continue;
+      }
+      ++quick;
+      EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << f << " row " << r << ": " << fast << " against " << slow;
+      EXPECT_EQ(slowBeeps, fastBeeps) << f << " row " << r;
+    }
+  }
+  // Most rows of these forms take the quick path; links, escapes and the
+  // like leave some to the general one.
+  EXPECT_GT(quick, general * 3);
+  EXPECT_GT(general, 0);
+
+  // Forms that are never read once: each row goes the general way.
+  for (const char* f : {"@ROUND(A)", "[A]", "?A;1;2", ">3,A", "<A", "A~C", "'x;", "\\A", "[A:1:2]", "A^2", "{B}",
+                        "{1:2:3}", "{1}"}) {
+    SetFormula(ws, result, f);
+    formula::COMPILEDFORMULA compiled;
+    EXPECT_FALSE(compiled.Compile(ws, result)) << f;
+    ws.GotoRow(1);
+    double v = 0;
+    EXPECT_FALSE(compiled.Evaluate(ws, 1, v)) << f;
+  }
+  // A brace that names a variable is the variable's, row by row.
+  services.variables["-1,A"] = "40";
+  SetFormula(ws, result, "{-1,A}+1");
+  formula::COMPILEDFORMULA compiled;
+  EXPECT_TRUE(compiled.Compile(ws, result));
+  ws.GotoRow(2);
+  double v = 0;
+  EXPECT_FALSE(compiled.Evaluate(ws, 2, v));
+  EXPECT_EQ(41.0, ws.EvaluateColumnFormula(result, 2));
+}
+
+// The plain-number value of a cell is CellValue's.
+TEST_F(FormulaLanguage, PlainCellValuesAreCellValues) {
+  WS& ws = Sheet("PLAINV", {{"TWO", 10, 1, 1, 0, "", '2'}, {"PLAIN", 12, 0}, {"NARROW", 5, 1, 0, 0, "", '3'}},
+                 {{"1.005", "-0", "123.4567"}, {"", "+.5", "99999"}, {"-12.345", "7.", "1.2.3"},
+                  {"2+3", "x", "-"}, {"99999999999999", "0.0000001", "5"}});
+  int plain = 0;
+  for (int r = 1; r <= ws.Rows; ++r)
+    for (int c = 1; c <= 3; ++c) {
+      ws.GotoRow(r);
+      double fast = 0;
+      DefaultFrameHooks().Clear();
+      if (!formula::PlainCellValue(ws, r, c, ws.CurrentCellView(c), fast)) continue;
+      const int fastBeeps = DefaultFrameHooks().BeepCount;
+      ++plain;
+      DefaultFrameHooks().Clear();
+      const double slow = ws.CellValue(r, c);
+      EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << r << "," << c << ": " << fast << " against " << slow;
+      EXPECT_EQ(DefaultFrameHooks().BeepCount, fastBeeps);
+    }
+  EXPECT_EQ(13, plain);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // greying, texts and checks read back from the bar, and commands chosen only
 // where the model allows them; the buttons by their codes.
 #include "platform/automation_dialogs.h"
+#include "platform/menu.h"
+#include "platform/menu_bar.h"
+#include "ui/project_services.h"
 #include "worksheet/formula_services.h"
 #include "ui/system_settings.h"
 
@@ -58,6 +61,71 @@ TEST_F(WsMenuTest, PreparationGreysWhatTheStateForbidsAndRenamesTheWorksheetItem
   EXPECT_TRUE(State(w, 158, 15812).grayed);
   EXPECT_TRUE(State(w, 158, 15813).grayed);
   EXPECT_FALSE(Choose(w, 15812)) << "greyed item must not run";
+}
+
+TEST_F(WsMenuTest, ProjectLockingItemsShowTheSwitchOnlyWhileNoProjectIsOpen) {
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  // The program's own menus do not carry the locking items; a menu that
+  // does is prepared as any other.
+  std::string text = "menu \"Locking\"\npopup \"&System\"\n";
+  for (int item = 1; item <= 12; ++item)
+    text += "  item " + std::to_string(12800 + item) + " \"S" + std::to_string(item) + "\"\n";
+  text += "end\n";
+  std::string error;
+  MENU locking;
+  locking.handle = plat::ParseMenu(text, error);
+  ASSERT_TRUE(locking.handle) << error;
+  auto item = [&](int n) { return locking.handle->FindById(12800 + n); };
+  struct {
+    bool projectOpen;
+    int switchOn;
+    bool grayed, nineChecked, tenChecked;
+  } cases[] = {{false, 1, false, true, false}, {false, 0, false, false, true}, {true, 1, true, false, false}};
+  int fakeProject = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.projectOpen ? "open" : "none") + " switch " + std::to_string(c.switchOn));
+    for (int n = 9; n <= 12; ++n) locking.handle->GrayItem(12800 + n, !c.grayed);
+    locking.handle->CheckItem(12809, false);
+    locking.handle->CheckItem(12810, false);
+    DefaultWindowHost().LockingEnabled = c.switchOn;
+    CurrentProject = c.projectOpen ? reinterpret_cast<PROJECT*>(&fakeProject) : nullptr;
+    w->PrepareMenu(&locking);
+    CurrentProject = nullptr;
+    for (int n = 9; n <= 12; ++n) EXPECT_EQ(item(n)->grayed, c.grayed) << n;
+    if (!c.projectOpen) {
+      EXPECT_EQ(item(9)->checked, c.nineChecked);
+      EXPECT_EQ(item(10)->checked, c.tenChecked);
+    }
+  }
+  DefaultWindowHost().LockingEnabled = 1;
+  // The items before them keep their own rules.
+  EXPECT_FALSE(item(1)->grayed);
+}
+
+TEST_F(WsMenuTest, EscClosesTheOpenMenuAndLeavesTheWindowOpen) {
+  WSWDW* w = Open(5);
+  ASSERT_NE(w, nullptr);
+  plat::Rect bar = plat::MenuBarRect(w->hwnd);
+  ASSERT_FALSE(bar.Empty());
+  bool closedMenu = false;
+  am::SetIdleHook([&]() {
+    if (!plat::MenuTracking()) return false;
+    closedMenu = true;
+    am::PressKey(plat::kVkEscape);
+    return true;
+  });
+  am::Click({bar.left + 40, bar.top + bar.Height() / 2});
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  am::PumpPending();
+  EXPECT_TRUE(closedMenu);
+  EXPECT_FALSE(plat::MenuTracking());
+  EXPECT_TRUE(WindowAlive(w));
+  EXPECT_TRUE(plat::IsWindow(w->hwnd));
+  // Esc in the window itself still closes it.
+  Key(plat::kVkEscape);
+  EXPECT_FALSE(WindowAlive(w));
 }
 
 TEST_F(WsMenuTest, LockFollowsTheSheetAndLockedSheetsTakeNoLines) {

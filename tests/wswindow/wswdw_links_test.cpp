@@ -142,6 +142,46 @@ TEST_F(WsWdwLinksTest, ScheduleLinksOpenOnceAndAreWrittenOnlyWhenASlotIsFree) {
       if (slot == f.get()) slot = nullptr;
 }
 
+TEST_F(WsWdwLinksTest, ADataFileLinksValueColumnChangesWithTheFileClosed) {
+  fixture::FIXTUREPROJECT& p = Demo();
+  EWS* e = OpenSection(p, 1);
+  WSWDW* w = WindowOf(e);
+  ASSERT_NE(w, nullptr);
+  const int row = RowWith(*e, e->QTY, "`s");
+  ASSERT_GT(row, 0);
+  char text[40];
+  e->GetCellText(text, row, e->QTY);
+  std::string link = text;
+  link[1] = 'l';  // the same file, named as a data file
+  // The door schedule's columns: MARK, DESCRIPTION, NO, AREA.
+  struct {
+    const char* answer;
+    int button;
+    int column;  // named by the link afterwards (0: unchanged)
+  } cases[] = {{"AREA", 1, 4}, {"NO", 1, 3}, {"MARK", 2, 0}, {"WIDTH", 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.answer) + " button " + std::to_string(c.button));
+    e->SetCell(row, e->QTY, link.c_str());
+    w->GoToCell(row, e->QTY);
+    bool asked = false;
+    am::OnWindowOpen("RequestModal", [&](plat::Hwnd box) {
+      asked = true;
+      am::SetControlText(box, 5, c.answer);
+      am::PressControl(box, c.button);
+    });
+    w->Menu->DoCommand(167, 2);
+    am::PumpPending();
+    EXPECT_TRUE(asked);
+    e->GetCellText(text, row, e->QTY);
+    const std::string after = text;
+    ASSERT_EQ(after.size(), link.size());
+    EXPECT_EQ(static_cast<unsigned char>(after[2]), c.column ? c.column + 20 : static_cast<unsigned char>(link[2]));
+    EXPECT_EQ(after.substr(3), link.substr(3));
+    // The file was read and closed again: no schedule is left open.
+    for (WS* child : e->Children) EXPECT_EQ(child, nullptr);
+  }
+}
+
 TEST_F(WsWdwLinksTest, AFrozenEstimateComesBackFrozenInTheSameProject) {
   fixture::FIXTUREPROJECT& p = Demo();
   EWS* e = OpenSection(p, 1);

@@ -372,6 +372,46 @@ TEST_F(WsWdwTest, DragsSelectRowsRectanglesAndColumns) {
   CheckPicture(w, "column");
 }
 
+// A drag handed over whole (press, moves and release all waiting before
+// the press is handled, as a quick hand or a remote display gives them)
+// selects as a held one does, from the cell under the press.
+TEST_F(WsWdwTest, DragsThatArriveWholeSelectFromThePressedCell) {
+  WSWDW* w = OpenSheet(FourColumns(), 20, Numbered);
+  struct {
+    const char* what;
+    int fromRow, fromColumn, toRow, toColumn;
+    int minColumn, maxColumn, minRow, maxRow;
+  } cases[] = {
+      {"straight down: whole rows to the row above the mouse", 2, 3, 8, 3, 1, 4, 2, 7},
+      {"down and sideways: a rectangle", 3, 1, 6, 3, 1, 3, 3, 6},
+      {"along one row", 5, 2, 5, 4, 2, 4, 5, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->ClearCellSelection();
+    w->GoToCell(1, 1);
+    const plat::Point from = CellPoint(w, c.fromRow, c.fromColumn), to = CellPoint(w, c.toRow, c.toColumn);
+    am::AdvanceClock(2000);
+    am::Drag(At(w, from.x, from.y), At(w, to.x, to.y));
+    am::PumpPending();
+    EXPECT_TRUE(w->IsSelecting());
+    EXPECT_EQ(w->selection.minColumn, c.minColumn);
+    EXPECT_EQ(w->selection.maxColumn, c.maxColumn);
+    EXPECT_EQ(w->selection.minRow, c.minRow);
+    EXPECT_EQ(w->selection.maxRow, c.maxRow);
+    EXPECT_EQ(w->Sheet->CurrentRow, c.fromRow);
+    EXPECT_EQ(w->Sheet->CurrentColumn, c.fromColumn);
+  }
+  // A click, pressed and released together, moves the cursor and selects
+  // nothing.
+  w->ClearCellSelection();
+  am::AdvanceClock(2000);
+  Click(w, CellPoint(w, 9, 2));
+  EXPECT_FALSE(w->IsSelecting());
+  EXPECT_EQ(w->Sheet->CurrentRow, 9);
+  EXPECT_EQ(w->Sheet->CurrentColumn, 2);
+}
+
 TEST_F(WsWdwTest, FreezingHidesColumnsInTheViewOnly) {
   std::vector<fixture::COLUMN> columns;
   for (int c = 0; c < 10; ++c) columns.push_back(fixture::TextColumn(("F" + std::to_string(c + 1)).c_str(), 12));
@@ -532,6 +572,22 @@ TEST_F(WsWdwTest, TheStripShowsTheRowAndTheEditMode) {
   Key(plat::kVkDown);
   EXPECT_EQ(main->statusNumber, 3);
   EXPECT_EQ(main->insertMode, 1);
+  Key(plat::kVkDown);
+  Key(plat::kVkDown);
+  Key(plat::kVkDown);
+  auto numberBox = [&] {
+    const plat::Rect r = main->NumberRect();
+    std::string shown;
+    for (const auto& t : am::DrawnTexts(main->hwnd))
+      if (t.x >= r.left && t.x < r.right && t.y >= r.top && t.y < r.bottom) shown += t.text;
+    return shown;
+  };
+  ASSERT_EQ(numberBox(), "6");
+  // With the window gone the box shows no row, not the closed sheet's.
+  Key(plat::kVkEscape);
+  ASSERT_FALSE(WindowAlive(w));
+  EXPECT_EQ(main->statusNumber, 0);
+  EXPECT_EQ(numberBox(), "");
 }
 
 }  // namespace
