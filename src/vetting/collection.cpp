@@ -194,11 +194,58 @@ void CONSOLIDATION::AddLine(const COLLECTIONLINE& line) {
   Entries.push_back(std::move(in));
 }
 
-void CONSOLIDATION::Write(std::string& out) const {
-  for (const ENTRY& e : Entries) {
-    out += ConsolidatedLine(e).Text();
-    out += "\r\n";
+namespace {
+
+// ConsolidatedLine(e).Text() and its line end, without the line between.
+void AppendConsolidated(std::string& out, const CONSOLIDATION::ENTRY& e) {
+  AppendCsvField(out, e.Ref, e.QuotedRef);
+  out.push_back(',');
+  AppendCsvField(out, e.Kind, e.QuotedKind);
+  out.push_back(',');
+  AppendCsvField(out, e.Code, e.QuotedCode);
+  out.push_back(',');
+  AppendCsvField(out, e.Type, e.QuotedType);
+  out.push_back(',');
+  AppendCsvField(out, e.Description, true);
+  out.push_back(',');
+  AppendCsvField(out, e.Unit, e.QuotedUnit);
+  out.push_back(',');
+  AppendCsvField(out, e.Qty, e.QuotedQty);
+  for (int twice = 0; twice < 2; ++twice) {
+    out.push_back(',');
+    AppendCsvField(out, e.Rate, e.QuotedRate);
+    out.push_back(',');
+    AppendCsvField(out, e.Amount, e.QuotedAmount);
   }
+  out += "\r\n";
+}
+
+// The same for a line that goes out as its own entry: its fields as
+// EntryOf takes them, without the copy.
+void AppendConsolidated(std::string& out, const COLLECTIONLINE& l) {
+  const auto& f = l.Field;
+  for (int i : {0, 1, 2, 3}) {
+    AppendCsvField(out, f[i].Text, f[i].Quoted);
+    out.push_back(',');
+  }
+  AppendCsvField(out, f[4].Text, true);
+  out.push_back(',');
+  AppendCsvField(out, f[5].Text, f[5].Quoted);
+  out.push_back(',');
+  AppendCsvField(out, f[6].Text, f[6].Quoted);
+  for (int twice = 0; twice < 2; ++twice) {
+    out.push_back(',');
+    AppendCsvField(out, f[9].Text, f[9].Quoted);
+    out.push_back(',');
+    AppendCsvField(out, f[10].Text, f[10].Quoted);
+  }
+  out += "\r\n";
+}
+
+}  // namespace
+
+void CONSOLIDATION::Write(std::string& out) const {
+  for (const ENTRY& e : Entries) AppendConsolidated(out, e);
 }
 
 std::string ConsolidateText(std::string_view input, bool inputExists) {
@@ -222,8 +269,7 @@ std::string ConsolidateText(std::string_view input, bool inputExists) {
     if (l.Field[1].Text == "B" || table.Count() > CONSOLIDATION::kFlushAbove) {
       table.Write(out);
       table.Reset();
-      out += ConsolidatedLine(EntryOf(l)).Text();
-      out += "\r\n";
+      AppendConsolidated(out, l);
     } else {
       table.AddLine(l);
     }
