@@ -58,9 +58,13 @@ class CHILDREN {
 // breaks made blanks.
 void AppendCleanCell(std::string& line, std::string_view text) {
   line += '"';
-  for (char c : text) {
-    if (c == '"') continue;
-    line.push_back(c == '\r' || c == '\n' ? ' ' : c);
+  if (text.find_first_of("\"\r\n") == std::string_view::npos) {
+    line.append(text);
+  } else {
+    for (char c : text) {
+      if (c == '"') continue;
+      line.push_back(c == '\r' || c == '\n' ? ' ' : c);
+    }
   }
   line += "\",";
 }
