@@ -65,6 +65,8 @@ int WS::ReadLinksOf(int record, int& previous, int& next) {
   const long at = static_cast<long>(record - 1) * slot + length - datafile::kLinkOffset;
   int want = std::min<int>(sizeof bytes, slot - (length - datafile::kLinkOffset));
   if (plat::MappedFile* map = Mapping()) {
+    if (const char* held = map->View(static_cast<size_t>(at), static_cast<size_t>(want)))
+      return datafile::ParseLinkFields(held, want, previous, next);
     map->Read(static_cast<size_t>(at), bytes, want);
     return datafile::ParseLinkFields(bytes, want, previous, next);
   }
