@@ -757,7 +757,7 @@ bool FormatPlainNumber(std::string_view raw, int decimals, int width, std::strin
 
 bool COMPILEDFORMULA::Compile(WS& ws, int column) {
   usable_ = false;
-  pieces_.clear();
+  terms_.clear();
   column_ = column;
   if (column < 1 || column > ws.Parms.Columns()) return false;
   const std::string stored(ws.Parms.formula[column], strnlen(ws.Parms.formula[column], PARMS::kFormulaSize - 1));
@@ -768,17 +768,17 @@ bool COMPILEDFORMULA::Compile(WS& ws, int column) {
   for (size_t i = 0; i < stored.size(); ++i) {
     const char ch = stored[i];
     if (int c = ColumnLetter(ch)) {
-      PIECE piece;
-      piece.kind = KIND::kLetter;
-      piece.column = c;
-      pieces_.push_back(piece);
+      TERM term;
+      term.kind = KIND::kLetter;
+      term.column = c;
+      terms_.push_back(term);
       continue;
     }
     // Ranges, functions, quoted texts, escapes, substrings, directives.
     if (ch == '~' || ch == '@' || ch == '\'' || ch == '\\' || ch == '[' || ch == '^') return false;
     if (ch != '{') {
-      if (pieces_.empty() || pieces_.back().kind != KIND::kText) pieces_.emplace_back();
-      pieces_.back().text.push_back(ch);
+      if (terms_.empty() || terms_.back().kind != KIND::kText) terms_.emplace_back();
+      terms_.back().text.push_back(ch);
       continue;
     }
     // "{r,c}": passed over by the brace expansion (unless it names a
@@ -794,18 +794,18 @@ bool COMPILEDFORMULA::Compile(WS& ws, int column) {
     const std::string r = stored.substr(i + 1, comma - i - 1);
     const std::string c = stored.substr(comma + 1, close - comma - 1);
     auto relative = [](const std::string& t) { return t == "." || (!t.empty() && (t[0] == '+' || t[0] == '-')); };
-    PIECE piece;
-    piece.text = name;
-    if (relative(c)) piece.column = column + (c == "." ? 0 : ReadInt(c));
-    else if (c.size() == 1 && ColumnLetter(c[0])) piece.column = ColumnLetter(c[0]);
-    else piece.column = ReadInt(c);
-    piece.relative = relative(r);
-    piece.offset = r == "." ? 0 : ReadInt(r);
-    piece.kind = !piece.relative && piece.offset == 0 ? KIND::kTotal : KIND::kCell;
-    pieces_.push_back(piece);
+    TERM term;
+    term.text = name;
+    if (relative(c)) term.column = column + (c == "." ? 0 : ReadInt(c));
+    else if (c.size() == 1 && ColumnLetter(c[0])) term.column = ColumnLetter(c[0]);
+    else term.column = ReadInt(c);
+    term.relative = relative(r);
+    term.offset = r == "." ? 0 : ReadInt(r);
+    term.kind = !term.relative && term.offset == 0 ? KIND::kTotal : KIND::kCell;
+    terms_.push_back(term);
     i = close;
   }
-  raw_.assign(pieces_.size(), std::string());
+  raw_.assign(terms_.size(), std::string());
   usable_ = true;
   return true;
 }
@@ -816,27 +816,27 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
   // The brace expansion asks for variables before anything is read.
   FORMULASERVICES& services = FormulaServices();
   std::string variable;
-  for (const PIECE& piece : pieces_)
-    if ((piece.kind == KIND::kCell || piece.kind == KIND::kTotal) && services.Variable(ws, piece.text, variable))
+  for (const TERM& term : terms_)
+    if ((term.kind == KIND::kCell || term.kind == KIND::kTotal) && services.Variable(ws, term.text, variable))
       return false;
   // The texts each reference gives, checked before anything is formatted
   // (formatting may beep) for what would need the general path: a cell's
   // own references or a link, an escape, or a first character that makes
   // the expression a target or a condition.
-  for (size_t k = 0; k < pieces_.size(); ++k) {
-    const PIECE& piece = pieces_[k];
+  for (size_t k = 0; k < terms_.size(); ++k) {
+    const TERM& term = terms_[k];
     std::string& raw = raw_[k];
-    switch (piece.kind) {
+    switch (term.kind) {
       case KIND::kText:
         continue;
       case KIND::kLetter: {
-        std::string_view cell = ws.CurrentCellView(piece.column);
+        std::string_view cell = ws.CurrentCellView(term.column);
         if (cell.find('{') != std::string_view::npos || cells::IsLink(cell)) return false;
         if (cell.empty()) cell = "0";
         const size_t semi = cell.find(';');
         if (semi != std::string_view::npos) cell = cell.substr(0, semi);
         if (cell.find('\\') != std::string_view::npos || cell.size() + 64 > kFormatRoom) return false;
-        const int c = piece.column;
+        const int c = term.column;
         if (c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0 && ws.UNIT && c == ws.QTY) return false;
         raw.assign(cell.data(), cell.size());
         // Not a number, so no format changes it: it starts the expression.
@@ -844,8 +844,8 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
         continue;
       }
       case KIND::kCell: {
-        const int target = piece.relative ? row + piece.offset : piece.offset;
-        raw = ws.PeekCell(target, piece.column);
+        const int target = term.relative ? row + term.offset : term.offset;
+        raw = ws.PeekCell(target, term.column);
         const size_t bang = raw.find('!');
         if (bang != std::string::npos) raw.erase(bang);
         if (raw.empty()) raw = "0";
@@ -853,7 +853,7 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
         break;
       }
       case KIND::kTotal: {
-        const int c = piece.column;
+        const int c = term.column;
         raw = Fixed(c >= 1 && c <= ws.Parms.Columns() ? ws.Totals[c] : 0.0);
         break;
       }
@@ -861,15 +861,15 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
     if (k == 0 && (raw[0] == '>' || raw[0] == '?')) return false;
   }
   expr_.clear();
-  for (size_t k = 0; k < pieces_.size(); ++k) {
-    const PIECE& piece = pieces_[k];
-    if (piece.kind == KIND::kText) {
-      expr_ += piece.text;
+  for (size_t k = 0; k < terms_.size(); ++k) {
+    const TERM& term = terms_[k];
+    if (term.kind == KIND::kText) {
+      expr_ += term.text;
       continue;
     }
     const std::string& raw = raw_[k];
-    const int c = piece.column;
-    if (piece.kind != KIND::kLetter || c < 1 || c > ws.Parms.Columns() || ws.Parms.formatAs[c] == 0) {
+    const int c = term.column;
+    if (term.kind != KIND::kLetter || c < 1 || c > ws.Parms.Columns() || ws.Parms.formatAs[c] == 0) {
       // A letter's text cut to nothing at its ";" reads as 0.
       if (raw.empty()) expr_ += '0';
       else expr_ += raw;

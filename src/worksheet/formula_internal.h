@@ -58,7 +58,7 @@ class COMPILEDFORMULA {
 
  private:
   enum class KIND { kText, kLetter, kCell, kTotal };
-  struct PIECE {
+  struct TERM {
     KIND kind = KIND::kText;
     std::string text;      // the characters of kText; the brace's name otherwise
     int column = 0;        // the cell's column (kLetter, kCell, kTotal)
@@ -67,8 +67,8 @@ class COMPILEDFORMULA {
   };
   bool usable_ = false;
   int column_ = 0;
-  std::vector<PIECE> pieces_;
-  std::vector<std::string> raw_;  // per piece, the texts a row gives
+  std::vector<TERM> terms_;
+  std::vector<std::string> raw_;  // per term, the texts a row gives
   std::string expr_;
   std::string formatted_;
 };

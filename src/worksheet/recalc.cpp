@@ -176,16 +176,17 @@ void WS::RecomputeColumnTotals(int c1, int c2) {
   std::vector<double> sums(columns.size(), 0.0);
   std::vector<char>& bytes = PeekScratch;
   for (int r = 1; r <= Rows; ++r) {
-    int peeked = PeekRow(r, bytes);
+    const char* record = nullptr;
+    int peeked = PeekRow(r, bytes, record);
     for (size_t k = 0; k < columns.size(); ++k) {
       const int c = columns[k];
-      const std::string_view text = peeked == 2 ? CurrentCellView(c) : peeked == 1 ? PeekedCell(bytes, c)
+      const std::string_view text = peeked == 2 ? CurrentCellView(c) : peeked == 1 ? PeekedCell(record, c)
                                                                                    : std::string_view();
       double v = 0;
       if (!PlainCellValue(*this, r, c, text, v)) {
         v = CellValue(r, c);
         // A linked value may have moved the sheet: read the row again.
-        peeked = PeekRow(r, bytes);
+        peeked = PeekRow(r, bytes, record);
       }
       sums[k] += v;
     }

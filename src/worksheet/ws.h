@@ -180,11 +180,12 @@ class WS {
   // row cache finds the record; the current row's unwritten edits are seen).
   // Unlike GotoRow it reads the row asked for even when a filter hides it.
   std::string PeekCell(int row, int column);
-  // PeekCell's read of a whole row into bytes: 2 when the row is the loaded
-  // current row (its cells are the buffer's), 1 when bytes hold its record,
-  // 0 when every cell of it reads empty. PeekedCell bounds a cell of bytes.
-  int PeekRow(int row, std::vector<char>& bytes);
-  std::string_view PeekedCell(const std::vector<char>& bytes, int column);
+  // PeekCell's read of a whole row: 2 when the row is the loaded current row
+  // (its cells are the buffer's), 1 when record points at its record (in
+  // the mapping, or read into bytes), 0 when every cell of it reads empty.
+  // PeekedCell bounds a cell of such a record.
+  int PeekRow(int row, std::vector<char>& bytes, const char*& record);
+  std::string_view PeekedCell(const char* record, int column);
   int LoadRow(int record, int row);
   int ReadRecord();
   int WriteRecord();

@@ -65,6 +65,8 @@ int WS::ReadLinksOf(int record, int& previous, int& next) {
   const long at = static_cast<long>(record - 1) * slot + length - datafile::kLinkOffset;
   int want = std::min<int>(sizeof bytes, slot - (length - datafile::kLinkOffset));
   if (plat::MappedFile* map = Mapping()) {
+    if (const char* held = map->View(static_cast<size_t>(at), static_cast<size_t>(want)))
+      return datafile::ParseLinkFields(held, want, previous, next);
     map->Read(static_cast<size_t>(at), bytes, want);
     return datafile::ParseLinkFields(bytes, want, previous, next);
   }
@@ -330,11 +332,13 @@ std::string WS::PeekCell(int row, int column) {
   if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord) return cells::Text(*this, column);
   // Kept between calls: a peek per cell must not cost an allocation.
   static thread_local std::vector<char> bytes;
-  if (PeekRow(row, bytes) != 1) return std::string();
-  return std::string(PeekedCell(bytes, column));
+  const char* record = nullptr;
+  if (PeekRow(row, bytes, record) != 1) return std::string();
+  return std::string(PeekedCell(record, column));
 }
 
-int WS::PeekRow(int row, std::vector<char>& bytes) {
+int WS::PeekRow(int row, std::vector<char>& bytes, const char*& held) {
+  held = nullptr;
   if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord) return 2;
   if (row < 1 || row > Rows) return 0;
   int record = row == 1 ? Head : row == Rows ? Tail : 0;
@@ -349,21 +353,35 @@ int WS::PeekRow(int row, std::vector<char>& bytes) {
   }
   if (!CheckRecordReadable(record)) return 0;
   int previous = 0, next = 0;
+  // A record the mapping holds is read where it lies, with the same check
+  // of its links.
+  const int slot = SlotLength();
+  plat::MappedFile* map = File && File->IsOpen() ? Mapping() : nullptr;
+  if (const char* view = map ? map->View(static_cast<size_t>(record - 1) * slot, static_cast<size_t>(slot)) : nullptr) {
+    if (!datafile::ParseLinks(view, slot, RecordLength(), previous, next)) {
+      Services().ShowError(kCorruptionText);
+      FatalExit();
+      return 0;
+    }
+    held = view;
+    return 1;
+  }
   if (!ReadRecordChecked(record, bytes, previous, next, nullptr)) return 0;
+  held = bytes.data();
   return 1;
 }
 
-std::string_view WS::PeekedCell(const std::vector<char>& bytes, int column) {
-  if (column < 1 || column > Parms.Columns()) return std::string_view();
+std::string_view WS::PeekedCell(const char* record, int column) {
+  if (!record || column < 1 || column > Parms.Columns()) return std::string_view();
   // The same bounds as CellPtr gives a loaded row's cell.
   const int width = Parms.width[column];
   const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
   assert(offset + static_cast<size_t>(std::max(width, 1)) <= Buffer.size());
   if (offset + static_cast<size_t>(std::max(width, 1)) > Buffer.size()) return std::string_view();
   const size_t cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);
-  if (offset >= cells || bytes.size() < 1 + cells) return std::string_view();
+  if (offset >= cells) return std::string_view();
   const size_t room = std::min(static_cast<size_t>(width > 0 ? width - 1 : 0), cells - offset);
-  const char* p = bytes.data() + 1 + offset;
+  const char* p = record + 1 + offset;
   return std::string_view(p, strnlen(p, room));
 }
 
