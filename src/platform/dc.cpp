@@ -304,6 +304,28 @@ void Dc::DrawText(double sx, double sy, std::string_view text, const Font& font,
   int width = font.TextWidth(text);
   int x0 = static_cast<int>(std::lround(sx));
   int top = static_cast<int>(std::lround(sy));
+  auto record = [&] {
+    if (!recorder_ || text.empty()) return;
+    DrawnText t;
+    t.x = x0 - origin_.x;
+    t.y = top - origin_.y;
+    t.width = width;
+    t.height = m.height;
+    t.text = std::string(text);
+    recorder_->OnText(t);
+  };
+  // A text wholly outside the area being painted would be laid out for
+  // nothing; a margin of its height covers overhangs and the lines under
+  // and through it. It is noted as drawn all the same.
+  Rect visible = EffectiveClip();
+  if (clipSurf) visible = IntersectRects(visible, *clipSurf);
+  const int margin = m.height + 2;
+  const Rect box{x0 - margin, top - margin, x0 + width + margin, top + m.height + margin};
+  if (IntersectRects(visible, box).Empty()) {
+    ++gDrawGeneration;
+    record();
+    return;
+  }
   cairo_t* cr = Begin();
   if (clipSurf) {
     cairo_rectangle(cr, clipSurf->left, clipSurf->top, clipSurf->Width(), clipSurf->Height());
@@ -351,15 +373,7 @@ void Dc::DrawText(double sx, double sy, std::string_view text, const Font& font,
     cairo_fill(cr);
   }
   End(cr);
-  if (recorder_ && !text.empty()) {
-    DrawnText t;
-    t.x = x0 - origin_.x;
-    t.y = top - origin_.y;
-    t.width = width;
-    t.height = m.height;
-    t.text = std::string(text);
-    recorder_->OnText(t);
-  }
+  record();
 }
 
 bool Dc::TextOut(int x, int y, std::string_view text) {

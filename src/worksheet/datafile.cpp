@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "platform/files.h"
+#include "worksheet/evaluate.h"
 
 namespace datafile {
 
@@ -121,6 +122,21 @@ bool TextField(const char* bytes, int length, int& pos, std::string& out) {
   return true;
 }
 
+// A header total as ParseDoubleC reads it. The usual form (a sign, at most
+// 15 digits and a point) goes to the exact short reader: every sheet that
+// opens parses its header's totals.
+double TotalValue(const std::string& text) {
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  int digits = 0, points = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') ++digits;
+    else if (text[i] == '.' && !points) ++points;
+    else break;
+  }
+  if (i == text.size() && digits >= 1 && digits <= 15) return ReadDecimalPrefix(text);
+  return plat::ParseDoubleC(text.c_str());
+}
+
 }  // namespace
 
 int ParseHeader(const char* bytes, int length, int columns, HEADER& out) {
@@ -139,7 +155,7 @@ int ParseHeader(const char* bytes, int length, int columns, HEADER& out) {
       h.Overflowed.resize(columns, 0);
       break;
     }
-    h.Totals.push_back(plat::ParseDoubleC(text.c_str()));
+    h.Totals.push_back(TotalValue(text));
     h.Overflowed.resize(h.Totals.size(), 0);
     h.Overflowed.back() = text == "OVF" ? 1 : 0;
   }

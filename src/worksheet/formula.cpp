@@ -227,16 +227,32 @@ int DigitCount(uint64_t n) {
 
 // ShownValue's steps on the numbers themselves, where the printed digits
 // fit an exact double: the same texts would be printed and read back.
-bool WS::QuickShownValue(double v, bool formatted, int column, double& shown) {
+bool WS::QuickShownValue(double v, bool formatted, int column, int row, double& shown) {
   uint64_t digits = 0;
   if (!PrintedDigits(v, 6, digits)) return false;
-  const double value = PrintedValue(std::signbit(v), digits, 6);
+  double value = PrintedValue(std::signbit(v), digits, 6);
   if (!formatted) {
     shown = value;
     return true;
   }
-  const int decimals = DecimalsFor(*this, column);
+  int decimals = DecimalsFor(*this, column);
   if (decimals < 0 || decimals > 9) return false;
+  if (UNIT && column == QTY) {
+    // FormatForColumn's quantity rule: a unit of "T" shows at least two
+    // decimals, and an estimate's quantity is first rounded half up and
+    // printed again with six.
+    const std::string unit = row ? PeekCell(row, UNIT) : cells::Text(*this, UNIT);
+    if (UpperText(unit) == "T") decimals = std::max(decimals, 2);
+    if (Kind == WSK_ESTIMATE) {
+      double y = value + 0.49 / std::pow(10.0, decimals);
+      if (!(y <= 99999999999.0) || !(std::fabs(y) * kPowersOfTen[decimals] < kScaledLimit)) return false;
+      CheckNumberLimit(y);  // within the limit: no beep
+      if (!PrintedDigits(y, decimals, digits)) return false;
+      const double rounded = PrintedValue(std::signbit(y), digits, decimals);
+      if (!PrintedDigits(rounded, 6, digits)) return false;
+      value = PrintedValue(std::signbit(rounded), digits, 6);
+    }
+  }
   // A value past the limit beeps and shows nothing; checked last so that
   // nothing beeps before the general path is chosen.
   if (value <= 99999999999.0 && !(std::fabs(value) * kPowersOfTen[decimals] < kScaledLimit)) return false;
@@ -278,8 +294,7 @@ double WS::ShownValue(double v, int column, int row) {
   {
     const bool formatted = column >= 1 && column <= Parms.Columns() && Parms.formatAs[column] != 0;
     double shown = 0;
-    if (std::isfinite(v) && !(formatted && UNIT && column == QTY) && QuickShownValue(v, formatted, column, shown))
-      return shown;
+    if (std::isfinite(v) && QuickShownValue(v, formatted, column, row, shown)) return shown;
   }
   // The value as FormatForColumn(Fixed(v)) would print it and ReadNumber
   // read it back, step for step, in stack buffers. The rare forms (a

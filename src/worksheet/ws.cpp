@@ -116,7 +116,9 @@ int WS::Init() {
     }
   }
 
-  InitColumnWorkBlocks();
+  // The directive blocks are made fresh when a directive first needs them:
+  // most sheets (every workup read for a bill item) never do.
+  WorkBlocks.clear();
   if (Project) Project->OnParmsLoaded(Parms);
   HeaderRecord = 1;
   SlotIndex = -1;

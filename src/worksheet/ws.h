@@ -271,7 +271,7 @@ class WS {
   // CellValue gives a cell's; row as FormatForColumn's.
   double ShownValue(double value, int column, int row = 0);
   // ShownValue on the numbers, where they are exact; false for the text way.
-  bool QuickShownValue(double value, bool formatted, int column, double& shown);
+  bool QuickShownValue(double value, bool formatted, int column, int row, double& shown);
   // Column formulas and links of a block; formula writes never re-enter it.
   void RecalcRange(int r1, int r2, int c1, int c2);
   void RecomputeColumnTotal(int column);

@@ -169,6 +169,20 @@ TEST_F(Drawing, LinesLeaveOutTheEndPixelAndRectanglesUsePenAndBrush) {
   EXPECT_EQ(dc->GetPixel(4, 35), Rgb(9, 9, 9));
   dc->SelectClipNone();
   EXPECT_EQ(dc->GetPixel(5, 35), Rgb(255, 255, 255));
+  // Text outside a clip leaves its pixels alone; text across its edge still
+  // draws the part inside.
+  Bitmap wide(200, 40);
+  auto tdc = MemoryDc(wide);
+  tdc->SetClipRect({0, 0, 6, 40});
+  tdc->TextOut(100, 2, "WWWW");
+  tdc->TextOut(2, 20, "WWWW");
+  tdc->SelectClipNone();
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (wide.Pixel(x, y) != Rgb(255, 255, 255)) ++(x < 6 ? inside : outside);
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(0, outside);
 }
 
 TEST_F(Drawing, BitmapsStretchIntoARectangle) {

@@ -7,10 +7,13 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "store_fixture.h"
 #include "support/decimal_comma_locale.h"
 #include "base/strings.h"
+#include "platform/files.h"
 #include "worksheet/datafile.h"
 
 using namespace storetest;
@@ -616,6 +619,27 @@ TEST(ViewTextTest, IsThePrintfForm) {
                     v.Extra12, v.Field13, v.Factor);
       EXPECT_EQ(expected, datafile::ViewText(v)) << factor << " " << n;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Header totals read by the short reader are the numbers ParseDoubleC reads,
+// whatever their form.
+TEST(HeaderTotals, AreTheNumbersTheTextsHold) {
+  const std::vector<std::string> texts = {"0",     "-0",    "12.5",  "-12.25", "0.1",   "123456789012345",
+                                          "1234567890123456",   "99999999999.99",  "1e5", "+3",    " 4",
+                                          "OVF",   "",      ".",     "-.5",    "7.",    "1.2.3", "12x",
+                                          "0.000000000000001",  "4.35", "-99999999999.5"};
+  for (const std::string& t : texts) {
+    std::string line = "1,1,1,1,1,1," + t + ",";
+    datafile::HEADER h;
+    ASSERT_EQ(1, datafile::ParseHeader(line.data(), static_cast<int>(line.size()), 1, h)) << t;
+    ASSERT_EQ(1u, h.Totals.size());
+    const double want = plat::ParseDoubleC(t.c_str());
+    EXPECT_EQ(0, std::memcmp(&want, &h.Totals[0], sizeof want)) << t << ": " << h.Totals[0] << " against " << want;
+  }
 }
 
 }  // namespace

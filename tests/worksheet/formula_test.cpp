@@ -384,6 +384,45 @@ TEST_F(FormulaLanguage, ShownValuesAreThoseOfThePrintedCell) {
 }
 
 
+// A quantity with a unit column follows its unit's rule (and on an estimate
+// sheet the half-up rounding) on the numbers as in the printed text.
+TEST_F(FormulaLanguage, QuantityShownValuesAreThoseOfThePrintedCell) {
+  const std::vector<COL> cols = {{"QTY", 12, 1, 0, 0, "", '0'}, {"UNIT", 6, 0}, {"NARROW", 5, 1, 0, 0, "", '3'}};
+  const std::vector<std::vector<std::string>> rows = {{"", "m"}, {"", "T"}, {"", "t"}, {"", ""}};
+  WS& plain = Sheet("QPLAIN", cols, rows);
+  WS& est = Sheet("QEST", cols, rows, WSK_ESTIMATE);
+  std::vector<double> values = {0, -0.0, 0.5, 1.5, 2.5, -2.5, 1.005, 0.495, 0.51, 0.0049, 12.345, 99999.5,
+                                99999999.25, 1e10, 99999999999.0, -1e10, 1.0 / 3, 7.0 / 128, -7.0 / 128};
+  uint64_t state = 0x13198a2e03707344ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    double v = static_cast<double>(next() % 100000000000ull) / std::pow(10.0, static_cast<int>(next() % 9));
+    if (next() % 3 == 0) v = -v;
+    values.push_back(v);
+  }
+  int wrong = 0;
+  for (WS* ws : {&plain, &est})
+    for (char code : {'0', '2', '3'}) {
+      ws->Parms.formatCode[1] = static_cast<unsigned char>(code);
+      for (int row = 0; row <= 4; ++row) {
+        ws->GotoRow(row == 0 ? 2 : row);  // row 0: the loaded row's unit
+        for (double v : values) {
+          const double byText = formula::ReadNumber(ws->FormatForColumn(formula::Fixed(v), 1, 0, row));
+          const double direct = ws->ShownValue(v, 1, row);
+          if (std::memcmp(&byText, &direct, sizeof direct) != 0 && ++wrong <= 10)
+            ADD_FAILURE() << (ws == &est ? "estimate" : "plain") << " code " << code << " row " << row << " value "
+                          << formula::Fixed(v, 12) << ": printed " << byText << ", direct " << direct;
+        }
+      }
+    }
+  EXPECT_EQ(0, wrong);
+}
+
 // A formula read once for a pass must give, row by row, the value of the
 // general path, bit for bit and with the same beeps, or leave the row to it.
 TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {

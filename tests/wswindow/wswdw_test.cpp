@@ -575,19 +575,35 @@ TEST_F(WsWdwTest, TheStripShowsTheRowAndTheEditMode) {
   Key(plat::kVkDown);
   Key(plat::kVkDown);
   Key(plat::kVkDown);
-  auto numberBox = [&] {
-    const plat::Rect r = main->NumberRect();
+  auto boxText = [&](const plat::Rect& r) {
     std::string shown;
     for (const auto& t : am::DrawnTexts(main->hwnd))
       if (t.x >= r.left && t.x < r.right && t.y >= r.top && t.y < r.bottom) shown += t.text;
     return shown;
   };
+  auto numberBox = [&] { return boxText(main->NumberRect()); };
   ASSERT_EQ(numberBox(), "6");
-  // With the window gone the box shows no row, not the closed sheet's.
+  EXPECT_EQ(boxText(main->EditModeRect()), "OVR");
+  // A repaint of the main window (uncovered, moved) draws the strip afresh;
+  // the sheet's mode and row come back although neither changed.
+  plat::InvalidateRect(main->hwnd, nullptr, true);
+  am::PumpPending();
+  EXPECT_EQ(boxText(main->EditModeRect()), "OVR");
+  EXPECT_EQ(numberBox(), "6");
+  // With the window gone the boxes show neither its row nor its edit mode.
   Key(plat::kVkEscape);
   ASSERT_FALSE(WindowAlive(w));
   EXPECT_EQ(main->statusNumber, 0);
   EXPECT_EQ(numberBox(), "");
+  EXPECT_EQ(boxText(main->EditModeRect()), "");
+  // The next sheet's mode is drawn again, although it is insert, the
+  // strip's starting value.
+  WSWDW* next = OpenSheet(FourColumns(), 3, Numbered, 1, 700, 400, "NEXT");
+  Key(plat::kVkDown);
+  EXPECT_EQ(main->insertMode, 0);
+  EXPECT_EQ(boxText(main->EditModeRect()), "INS");
+  Key(plat::kVkEscape);
+  EXPECT_FALSE(WindowAlive(next));
 }
 
 }  // namespace
