@@ -100,15 +100,24 @@ int TotalsAndAcceptedInOneWalk(VETSHEET& sheet, std::vector<double>& totals, boo
       if (c == sheet.COST) costShown = v;
     }
     if (!accepting || acceptedChanges) continue;
-    for (int n = 0; n < vetting::kMaxSubbies; ++n) {
+    // Without an accepted tag the line's accepted cost is its estimate,
+    // whatever its tags say: they are only gathered when one is accepted.
+    bool anyAccepted = false;
+    for (int n = 0; n < vetting::kMaxSubbies && !anyAccepted; ++n) {
       const int t = tag1 + 3 * n;
-      tags[static_cast<size_t>(n)] = t <= columns ? cells::Text(sheet, t) : std::string();
-      amounts[static_cast<size_t>(n)] =
-          t <= columns && vetting::TagIsAccepted(tags[static_cast<size_t>(n)]) ? MarkedValue(sheet, r, t - 1) : 0;
+      anyAccepted = t <= columns && sheet.CellPtr(t)[0] == '#' && vetting::TagIsAccepted(cells::Text(sheet, t));
+    }
+    if (anyAccepted) {
+      for (int n = 0; n < vetting::kMaxSubbies; ++n) {
+        const int t = tag1 + 3 * n;
+        tags[static_cast<size_t>(n)] = t <= columns ? cells::Text(sheet, t) : std::string();
+        amounts[static_cast<size_t>(n)] =
+            t <= columns && vetting::TagIsAccepted(tags[static_cast<size_t>(n)]) ? MarkedValue(sheet, r, t - 1) : 0;
+      }
     }
     const bool costTotalled = sheet.COST && sheet.COST <= last && sheet.Parms.showTotals[sheet.COST];
     const double estimate = sheet.COST ? MarkedValue(sheet, r, sheet.COST, costTotalled ? &costShown : nullptr) : 0;
-    const double value = vetting::AcceptedCost(tags, amounts, estimate);
+    const double value = anyAccepted ? vetting::AcceptedCost(tags, amounts, estimate) : estimate;
     if (cells::Text(sheet, cost) != FormatNumber(value)) acceptedChanges = true;
     if (rate > 0) {
       const double quantity = sheet.QTY ? MarkedValue(sheet, r, sheet.QTY) : 0;
