@@ -296,6 +296,10 @@ void WSWDW::LoadEditBuffer() {
   }
   std::snprintf(editBuffer, sizeof editBuffer, "%s", Sheet->CellPtr(Sheet->CurrentColumn));
   if (undoTop >= 0) undoRing[undoTop].Loaded = 1;
+  // A caret left where the last cell's typing ended would splice the next
+  // figure into this cell's text.
+  Caret = 1;
+  Underline = Bold = Italic = 0;
 }
 
 void WSWDW::CommitEdit() {

@@ -165,6 +165,7 @@ void WSWDW::OnMouseDown(const plat::Msg&, int x, int y) {
     GoToColumn(c);
   }
   LoadEditBuffer();
+  if (!s.Parms.protect[c]) Caret = caret;  // the character clicked on
   UpdateScrollBars(s.CurrentRow, s.CurrentColumn);
 
   // Dragging: a run straight down selects whole rows, otherwise cells.

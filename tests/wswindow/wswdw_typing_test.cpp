@@ -223,6 +223,39 @@ TEST_F(WsWdwTypingTest, TypedCharactersGoIntoTheCellByItsEditMode) {
   ExpectSound(w, "typing");
 }
 
+TEST_F(WsWdwTypingTest, EveryCellReachedByAMoveStartsWithTheCaretAtItsFirstCharacter) {
+  // A caret carried over from the last cell's typing put the next figure in
+  // the middle of this cell's text ("4600" over "4620.0" gave "464600").
+  WSWDW* w = Open();
+  ASSERT_NE(w, nullptr);
+  WS& s = *w->Sheet;
+  s.Parms.editMode[2] = 2;
+  struct MOVE { const char* name; int key; int back; };
+  for (const MOVE& m : {MOVE{"Tab", plat::kVkTab, 0}, MOVE{"Right", plat::kVkRight, 0},
+                        MOVE{"Down then Up", plat::kVkDown, plat::kVkUp}}) {
+    SCOPED_TRACE(m.name);
+    ASSERT_TRUE(w->Sheet->GotoRow(1));
+    w->GoToCell(1, 1);
+    w->LoadEditBuffer();
+    Key(plat::kVkEnd);
+    Type("x");
+    if (m.back) {
+      w->GoToCell(1, 2);
+      w->LoadEditBuffer();
+      Key(plat::kVkEnd);
+      Key(m.key);
+      Key(m.back);
+    } else {
+      Key(m.key);
+    }
+    EXPECT_EQ(2, s.CurrentColumn);
+    EXPECT_EQ(1, w->Caret);
+    Type("Z");
+    EXPECT_EQ("Z", Cell(w, 1, 2));
+    EXPECT_EQ(0, w->Underline + w->Bold + w->Italic);
+  }
+}
+
 TEST_F(WsWdwTypingTest, ACellNeverTakesMoreThanItsWidth) {
   WSWDW* w = Open();
   ASSERT_NE(w, nullptr);
