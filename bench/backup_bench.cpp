@@ -1,6 +1,7 @@
 // Archive backup and restore of the large synthetic estimate's project
-// (200 sections, 20,000 bill items, 5,000 resources), each against a
-// "cp -r" of the project folder timed in the same run. The counter "ratio"
+// (200 sections, 20,000 bill items, 5,000 resources), and the backup of one
+// of half its size, each against a "cp -r" of the project folder timed in
+// the same run (best of three each). The counter "ratio"
 // is the operation's time divided by the copy's (goal: at most 3 for both).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -18,6 +19,7 @@
 #include "project/project_restore.h"
 #include "project/project_services.h"
 #include "ui/project_services.h"
+#include "worksheet/formula_services.h"
 #include "worksheet/ws_services.h"
 // Defined in kinds_bench.cpp, which builds the fixture builder into the
 // benchmarks.
@@ -32,14 +34,35 @@ const std::string kBackups = "/tmp/brondel-backup-bench/";
 const std::string kRestoreData = "/tmp/brondel-restore-bench/";
 const std::string kCopyTarget = "/tmp/brondel-copy-bench";
 
-std::string ProjectFolder() { return kFolder + fixture::kLargeJob + ".Dir"; }
+const std::string kHalfFolder = "/tmp/brondel-half-estimate/";
+constexpr const char* kHalfJob = "HALF";
+
+std::string ProjectFolder(const std::string& data = kFolder, const char* job = fixture::kLargeJob) {
+  return data + job + ".Dir";
+}
+
+// The estimate of half the large one's size (100 sections, 10,000 items),
+// built once.
+bool EnsureHalfEstimate() {
+  const std::string marker = kHalfFolder + "complete";
+  if (std::filesystem::exists(marker)) return true;
+  std::filesystem::remove_all(kHalfFolder);
+  std::filesystem::create_directories(kHalfFolder);
+  fixture::FIXTUREBUILDER builder(kHalfFolder);
+  FORMULASERVICES& before = FormulaServices();
+  SetFormulaServices(&builder.Services);
+  const int ok = builder.WriteLarge(kHalfJob, 100, 10000, fixture::kLargeResources);
+  SetFormulaServices(&before == &builder.Services ? nullptr : &before);
+  if (ok) std::filesystem::create_directories(marker);
+  return ok != 0;
+}
 
 // "cp -r" of the project folder, started without a shell.
-double CopySeconds() {
+double CopySeconds(const std::string& data = kFolder, const char* job = fixture::kLargeJob) {
   double best = 1e9;
   for (int i = 0; i < 3; ++i) {
     std::filesystem::remove_all(kCopyTarget);
-    std::string source = ProjectFolder();
+    std::string source = ProjectFolder(data, job);
     char cp[] = "cp", r[] = "-r";
     char* argv[] = {cp, r, source.data(), const_cast<char*>(kCopyTarget.c_str()), nullptr};
     auto start = std::chrono::steady_clock::now();
@@ -82,13 +105,14 @@ struct SETUP {
   RECORDINGPROJECTHOST host;
 };
 
-std::string ArchivePath(const SETUP& s) { return kBackups + fixture::kLargeJob + " " + s.backup.Date + ".backup"; }
+std::string ArchivePath(const SETUP& s, const char* job = fixture::kLargeJob) {
+  return kBackups + job + " " + s.backup.Date + ".backup";
+}
 
-void BM_ArchiveBackupOfTheLargeEstimate(benchmark::State& state) {
-  fixture::EnsureLargeEstimate(kFolder);
+void Backup(benchmark::State& state, const std::string& data, const char* job) {
   SETUP setup;
-  const double copy = CopySeconds();
-  PROJECT p(fixture::kLargeJob, kFolder.c_str());
+  const double copy = CopySeconds(data, job);
+  PROJECT p(job, data.c_str());
   if (!p.LoadFiles()) {
     state.SkipWithError("the project did not load");
     return;
@@ -107,8 +131,21 @@ void BM_ArchiveBackupOfTheLargeEstimate(benchmark::State& state) {
   state.counters["copy_ms"] = copy * 1000;
   state.counters["backup_ms"] = best * 1000;
   state.counters["ratio"] = copy > 0 ? best / copy : 0;
-  state.counters["archive_MB"] = static_cast<double>(std::filesystem::file_size(ArchivePath(setup))) / 1e6;
+  state.counters["archive_MB"] = static_cast<double>(std::filesystem::file_size(ArchivePath(setup, job))) / 1e6;
 }
+
+void BM_ArchiveBackupOfTheLargeEstimate(benchmark::State& state) {
+  fixture::EnsureLargeEstimate(kFolder);
+  Backup(state, kFolder, fixture::kLargeJob);
+}
+void BM_ArchiveBackupOfTheHalfEstimate(benchmark::State& state) {
+  if (!EnsureHalfEstimate()) {
+    state.SkipWithError("the estimate could not be built");
+    return;
+  }
+  Backup(state, kHalfFolder, kHalfJob);
+}
+BENCHMARK(BM_ArchiveBackupOfTheHalfEstimate)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ArchiveBackupOfTheLargeEstimate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ArchiveRestoreOfTheLargeEstimate(benchmark::State& state) {

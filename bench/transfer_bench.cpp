@@ -1,10 +1,11 @@
 // The transfer of accepted amounts on the large synthetic estimate (200
-// sections, 20,000 bill items): a project of its own with one vetting sheet
-// per section holding every item's reference, against copying the project
-// folder with "cp -r". The counters "wall_ratio" and "cpu_ratio" are the
-// time of a transfer that writes every VETAMT cell divided by the copy's
-// (the target is at most 5); "again_wall_ratio" is that of a second
-// transfer, which finds nothing to change.
+// sections, 20,000 bill items) and on one of half its size: a project of
+// its own with one vetting sheet per section holding every item's
+// reference, against copying the project folder with "cp -r". The counters
+// "wall_ratio" and "cpu_ratio" are the best of three transfers that write
+// every VETAMT cell divided by the copy's best of three (the target is at
+// most 5); "again_wall_ratio" is that of a second transfer, which finds
+// nothing to change.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "vetting/transfer.h"
 #include "vetting/vetting_sheets.h"
 #include "worksheet/ews.h"
+#include "worksheet/formula_services.h"
 // Defined in kinds_bench.cpp, which builds the fixture builder into the
 // benchmarks.
 #include "../tests/support/fixture_builder.h"
@@ -31,8 +33,6 @@
 namespace {
 
 const std::string kFolder = "/tmp/brondel-transfer-bench/";
-
-std::string ProjectFolder(const std::string& data) { return data + fixture::kLargeJob + ".Dir"; }
 
 // The vetting data of the copy: a package per section whose sheet carries
 // every bill item of the section with an accepted cost of its estimate.
@@ -97,14 +97,35 @@ int ClearVettedAmounts(PROJECT& p) {
   return 1;
 }
 
-int PrepareCopy() {
-  const std::string marker = kFolder + "vetting.complete";
+// The estimate of the size given, in its own folder, with its vetting
+// sheets, built once.
+struct ESTIMATE {
+  const char* Job;
+  int Sections, Items;
+  std::string Data() const { return kFolder + Job + "/"; }
+  std::string ProjectFolder() const { return Data() + Job + ".Dir"; }
+};
+
+int PrepareCopy(const ESTIMATE& e) {
+  const std::string data = e.Data();
+  const std::string marker = data + "vetting.complete";
   if (plat::Exists(marker)) return 1;
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data);
   // A project of its own, in the current file formats (the shared large
   // estimate may have been written by an earlier fixture builder), which
   // the transfer may write into.
-  if (!fixture::EnsureLargeEstimate(kFolder)) return 0;
-  PROJECT p(fixture::kLargeJob, kFolder.c_str());
+  if (e.Items == fixture::kLargeItems) {
+    if (!fixture::EnsureLargeEstimate(data)) return 0;
+  } else {
+    fixture::FIXTUREBUILDER builder(data);
+    FORMULASERVICES& before = FormulaServices();
+    SetFormulaServices(&builder.Services);
+    const int built = builder.WriteLarge(e.Job, e.Sections, e.Items, fixture::kLargeResources);
+    SetFormulaServices(&before == &builder.Services ? nullptr : &before);
+    if (!built) return 0;
+  }
+  PROJECT p(e.Job, data.c_str());
   if (!p.LoadFiles()) return 0;
   const int ok = WriteVetting(p);
   p.CloseFiles();
@@ -126,12 +147,12 @@ double CpuSeconds(int who) {
 
 // The best of three copies of the project folder: wall time and the copy's
 // own processor time.
-TIMES CopyTimes() {
+TIMES CopyTimes(const ESTIMATE& e) {
   const std::string to = "/tmp/brondel-transfer-bench-copy";
   TIMES best{1e9, 1e9};
   for (int i = 0; i < 3; ++i) {
     std::filesystem::remove_all(to);
-    const std::string command = "cp -r '" + ProjectFolder(kFolder) + "' '" + to + "'";
+    const std::string command = "cp -r '" + e.ProjectFolder() + "' '" + to + "'";
     const double cpu = CpuSeconds(RUSAGE_CHILDREN);
     auto start = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) return {};
@@ -142,49 +163,57 @@ TIMES CopyTimes() {
   return best;
 }
 
-// One transfer over the whole estimate, timed once (the target is for one
-// run); the ratios compare it with the copy in wall time and in processor
-// time (the latter is steadier on a loaded machine).
-void BM_TransferLargeEstimate(benchmark::State& state) {
-  if (!PrepareCopy()) {
-    state.SkipWithError("the large estimate could not be prepared");
+// The best of three rounds, each a transfer that writes every VETAMT cell
+// (emptied first, untimed) and a second one that finds nothing to change;
+// the ratios compare them with the copy in wall time and in processor time
+// (the latter is steadier on a loaded machine).
+void Transfer(benchmark::State& state, const ESTIMATE& e) {
+  if (!PrepareCopy(e)) {
+    state.SkipWithError("the estimate could not be prepared");
     return;
   }
-  const TIMES copy = CopyTimes();
-  PROJECT p(fixture::kLargeJob, kFolder.c_str());
+  const TIMES copy = CopyTimes(e);
+  PROJECT p(e.Job, e.Data().c_str());
   if (!p.LoadFiles()) {
     state.SkipWithError("the project did not load");
     return;
   }
-  // The estimate's VETAMT cells emptied first (not timed), so that the
-  // transfer timed writes every one of them; a second transfer, which
-  // changes nothing, is timed too.
-  if (!ClearVettedAmounts(p)) {
-    state.SkipWithError("the VETAMT cells could not be emptied");
-    return;
-  }
   int stored = 0;
-  TIMES transfer, again;
-  auto timed = [&](TIMES& t) {
+  TIMES transfer{1e9, 1e9}, again{1e9, 1e9};
+  auto timed = [&](TIMES& best) {
     const double cpu = CpuSeconds(RUSAGE_SELF);
     auto start = std::chrono::steady_clock::now();
     stored = TransferAcceptedQuotes(&p);
-    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    t.cpu = CpuSeconds(RUSAGE_SELF) - cpu;
+    best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best.cpu = std::min(best.cpu, CpuSeconds(RUSAGE_SELF) - cpu);
   };
   for (auto _ : state) {
-    timed(transfer);
-    timed(again);
+    for (int round = 0; round < 3; ++round) {
+      if (!ClearVettedAmounts(p)) {
+        state.SkipWithError("the VETAMT cells could not be emptied");
+        return;
+      }
+      timed(transfer);
+      timed(again);
+    }
   }
   p.CloseFiles();
+  state.counters["items"] = e.Items;
   state.counters["stored"] = stored;
   state.counters["copy_ms"] = copy.wall * 1000;
   state.counters["transfer_ms"] = transfer.wall * 1000;
+  state.counters["transfer_cpu_ms"] = transfer.cpu * 1000;
   state.counters["wall_ratio"] = copy.wall > 0 ? transfer.wall / copy.wall : 0;
   state.counters["cpu_ratio"] = copy.cpu > 0 ? transfer.cpu / copy.cpu : 0;
   state.counters["again_ms"] = again.wall * 1000;
   state.counters["again_wall_ratio"] = copy.wall > 0 ? again.wall / copy.wall : 0;
 }
+
+void BM_TransferLargeEstimate(benchmark::State& state) {
+  Transfer(state, {fixture::kLargeJob, fixture::kLargeSections, fixture::kLargeItems});
+}
+void BM_TransferHalfEstimate(benchmark::State& state) { Transfer(state, {"HALF", 100, 10000}); }
+BENCHMARK(BM_TransferHalfEstimate)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TransferLargeEstimate)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

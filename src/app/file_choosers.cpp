@@ -29,6 +29,26 @@ bool ToProgramPath(const std::string& in, char* out, size_t size) {
   return true;
 }
 
+// The window that was active when a file box opened gets activation and the
+// keyboard back when it closes: the box has no owner to hand them back, and
+// without this the keys went nowhere until the user clicked the window.
+class KEEPACTIVE {
+ public:
+  KEEPACTIVE() : before(plat::GetActiveWindow()) {}
+  ~KEEPACTIVE() {
+    if (!before || !plat::IsWindow(before)) return;
+    if (plat::GetActiveWindow() != before) plat::SetActiveWindow(before);
+    plat::Hwnd focus = plat::GetFocus();
+    while (focus && focus != before) focus = plat::GetParent(focus);
+    if (!focus) plat::SetFocus(before);
+  }
+  KEEPACTIVE(const KEEPACTIVE&) = delete;
+  KEEPACTIVE& operator=(const KEEPACTIVE&) = delete;
+
+ private:
+  plat::Hwnd before;
+};
+
 }  // namespace
 
 char* AskOpenFileName(const char* pattern, const char* folder) {
@@ -44,6 +64,7 @@ char* AskOpenFileName(const char* pattern, const char* folder) {
   r.mustExist = true;
   r.showHelp = true;
   std::string chosen;
+  KEEPACTIVE keep;
   DisableAllWindows();
   bool ok = plat::AskOpenFile(r, &chosen);
   EnableAllWindows();
@@ -65,6 +86,7 @@ int AskSaveFileName(const char* title, char* path, const char* folder) {
   r.overwritePrompt = true;
   r.showHelp = true;
   std::string chosen;
+  KEEPACTIVE keep;
   bool ok = plat::AskSaveFile(r, &chosen);
   if (ok) ok = ToProgramPath(chosen, path, 256);
   if (!ok) std::snprintf(path, 256, "%s", name);

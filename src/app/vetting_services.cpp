@@ -27,10 +27,13 @@ namespace {
 // The folder the clip-file commands start in: where the last one went.
 std::string gClipFolder;
 
+// Until one is used, the clip-file folder start-up made (not the data folder
+// with its job files).
 std::string StartFolder() {
   if (!gClipFolder.empty()) return gClipFolder;
   SYSTEM* s = System();
-  return s ? s->dataFolder : "";
+  if (!s) return "";
+  return s->clipFolder[0] ? s->clipFolder : s->dataFolder;
 }
 
 void Remember(const std::string& path) {

@@ -164,9 +164,12 @@ class APPWINDOWHOST : public WINDOWHOST {
     const char* chosen = PickFile(window, button, "*.Dir", data, ".Dir", 0);
     return chosen ? std::string(chosen) : std::string();
   }
+  // Until the user picks one, the clip-file folder start-up made: the data
+  // folder holds the job files, which are no clip files.
   static std::string StartIn(const std::string& folder) {
     if (!folder.empty()) return folder;
-    return System() ? std::string(System()->dataFolder) : std::string();
+    if (!System()) return std::string();
+    return System()->clipFolder[0] ? std::string(System()->clipFolder) : std::string(System()->dataFolder);
   }
   static std::string FolderOf(const std::string& path) {
     size_t cut = path.find_last_of("/\\");

@@ -141,6 +141,13 @@ void CELL::Draw(PRINTDEVICE& dev) {
   int inner = (right - p.textInset) - (left + p.textInset);
   const int roomLeft = left + p.textInset;
   const int partLeft = p.rect.left + p.textInset, ownRight = p.rect.right - p.textInset;
+  const int ownEdge = right - p.textInset;
+  if (w > ownRight - roomLeft && justification == kJustifyRight && w <= ownEdge - partLeft) {
+    // A right-justified text grows to the left and keeps the edge the texts
+    // above and below it end at (the header's date under the company).
+    DrawStyledText(dev, job->leftMargin + ownEdge - w, y0 + yOffset, shownText, f, colour, 0.0);
+    return;
+  }
   if (w > ownRight - roomLeft) {
     // Wider than its place: a heading runs on over the next columns only
     // where they are empty on this line; otherwise the text moves left inside

@@ -22,8 +22,11 @@
 #include "ui/window_table.h"
 #include "worksheet/ws_services.h"
 
+// The name and the reason take a status line each: on one line they are wider
+// than the strip and the middle would be cut.
 void ReportNotAvailable(const char* what) {
-  Services().StatusLine(1, std::string(what) + ": not available in this release");
+  Services().StatusLine(1, what);
+  Services().StatusLine(2, "is not available in this release");
 }
 
 // ---- group 130 ----

@@ -10,7 +10,9 @@ VETTINGCOMMANDS* gCommands = nullptr;
 
 void RECORDINGVETTINGCOMMANDS::Unavailable(const char* what, PROJECT& project, const char* label, int item) {
   Calls.push_back({what, &project, item});
-  Services().StatusLine(1, std::string(label) + ": not available in this release");
+  // A line each for the name and the reason: together they overrun the strip.
+  Services().StatusLine(1, label);
+  Services().StatusLine(2, "is not available in this release");
 }
 
 void RECORDINGVETTINGCOMMANDS::EditSubcontractList(PROJECT& p) { Unavailable("edit list", p, "List of Subcontracts"); }

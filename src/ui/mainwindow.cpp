@@ -159,6 +159,10 @@ void MAINWINDOW::Paint() {
   SetStopGo(stopGoState);
   DrawWindowTabs();
 
+  // The strip was drawn over: its mode and number boxes show nothing now,
+  // and a sheet that only redraws what changed must draw them again.
+  insertMode = -1;
+  statusNumber = 0;
   int e = FindWindowEntry(plat::GetForegroundWindow());
   if (e && WindowTable[e].kind == KindWindow && WindowTable[e].wdw != this &&
       WindowTable[e].wdw->sheet)

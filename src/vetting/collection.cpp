@@ -12,40 +12,62 @@ void AppendCsvField(std::string& out, std::string_view text, bool quoted) {
     return;
   }
   out.push_back('"');
-  for (char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
+  // Runs between quotes go in whole; each quote is doubled.
+  for (size_t at = 0;;) {
+    const size_t quote = text.find('"', at);
+    if (quote == std::string_view::npos) {
+      out.append(text.substr(at));
+      break;
+    }
+    out.append(text.substr(at, quote + 1 - at));
+    out.push_back('"');
+    at = quote + 1;
   }
   out.push_back('"');
 }
 
 std::vector<CSVFIELD> SplitCsvLine(std::string_view line) {
   std::vector<CSVFIELD> fields;
+  fields.reserve(kCollectionFields);
   size_t i = 0;
+  const size_t n = line.size();
+  // The index of the next comma at or after i, or the end.
+  auto comma = [&](size_t from) {
+    const size_t c = line.find(',', from);
+    return c == std::string_view::npos ? n : c;
+  };
   for (;;) {
     CSVFIELD f;
-    if (i < line.size() && line[i] == '"') {
+    if (i < n && line[i] == '"') {
       f.Quoted = true;
       ++i;
-      while (i < line.size()) {
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            f.Text.push_back('"');
-            i += 2;
-            continue;
-          }
-          ++i;
+      while (i < n) {
+        const size_t quote = line.find('"', i);
+        if (quote == std::string_view::npos) {
+          f.Text.append(line.substr(i));
+          i = n;
           break;
         }
-        f.Text.push_back(line[i++]);
+        f.Text.append(line.substr(i, quote - i));
+        if (quote + 1 < n && line[quote + 1] == '"') {
+          f.Text.push_back('"');
+          i = quote + 2;
+          continue;
+        }
+        i = quote + 1;
+        break;
       }
       // Anything between a closing quote and the comma belongs to the field.
-      while (i < line.size() && line[i] != ',') f.Text.push_back(line[i++]);
+      const size_t end = comma(i);
+      f.Text.append(line.substr(i, end - i));
+      i = end;
     } else {
-      while (i < line.size() && line[i] != ',') f.Text.push_back(line[i++]);
+      const size_t end = comma(i);
+      f.Text.assign(line.substr(i, end - i));
+      i = end;
     }
     fields.push_back(std::move(f));
-    if (i >= line.size()) break;
+    if (i >= n) break;
     ++i;  // the comma
   }
   return fields;
@@ -172,11 +194,58 @@ void CONSOLIDATION::AddLine(const COLLECTIONLINE& line) {
   Entries.push_back(std::move(in));
 }
 
-void CONSOLIDATION::Write(std::string& out) const {
-  for (const ENTRY& e : Entries) {
-    out += ConsolidatedLine(e).Text();
-    out += "\r\n";
+namespace {
+
+// ConsolidatedLine(e).Text() and its line end, without the line between.
+void AppendConsolidated(std::string& out, const CONSOLIDATION::ENTRY& e) {
+  AppendCsvField(out, e.Ref, e.QuotedRef);
+  out.push_back(',');
+  AppendCsvField(out, e.Kind, e.QuotedKind);
+  out.push_back(',');
+  AppendCsvField(out, e.Code, e.QuotedCode);
+  out.push_back(',');
+  AppendCsvField(out, e.Type, e.QuotedType);
+  out.push_back(',');
+  AppendCsvField(out, e.Description, true);
+  out.push_back(',');
+  AppendCsvField(out, e.Unit, e.QuotedUnit);
+  out.push_back(',');
+  AppendCsvField(out, e.Qty, e.QuotedQty);
+  for (int twice = 0; twice < 2; ++twice) {
+    out.push_back(',');
+    AppendCsvField(out, e.Rate, e.QuotedRate);
+    out.push_back(',');
+    AppendCsvField(out, e.Amount, e.QuotedAmount);
   }
+  out += "\r\n";
+}
+
+// The same for a line that goes out as its own entry: its fields as
+// EntryOf takes them, without the copy.
+void AppendConsolidated(std::string& out, const COLLECTIONLINE& l) {
+  const auto& f = l.Field;
+  for (int i : {0, 1, 2, 3}) {
+    AppendCsvField(out, f[i].Text, f[i].Quoted);
+    out.push_back(',');
+  }
+  AppendCsvField(out, f[4].Text, true);
+  out.push_back(',');
+  AppendCsvField(out, f[5].Text, f[5].Quoted);
+  out.push_back(',');
+  AppendCsvField(out, f[6].Text, f[6].Quoted);
+  for (int twice = 0; twice < 2; ++twice) {
+    out.push_back(',');
+    AppendCsvField(out, f[9].Text, f[9].Quoted);
+    out.push_back(',');
+    AppendCsvField(out, f[10].Text, f[10].Quoted);
+  }
+  out += "\r\n";
+}
+
+}  // namespace
+
+void CONSOLIDATION::Write(std::string& out) const {
+  for (const ENTRY& e : Entries) AppendConsolidated(out, e);
 }
 
 std::string ConsolidateText(std::string_view input, bool inputExists) {
@@ -200,8 +269,7 @@ std::string ConsolidateText(std::string_view input, bool inputExists) {
     if (l.Field[1].Text == "B" || table.Count() > CONSOLIDATION::kFlushAbove) {
       table.Write(out);
       table.Reset();
-      out += ConsolidatedLine(EntryOf(l)).Text();
-      out += "\r\n";
+      AppendConsolidated(out, l);
     } else {
       table.AddLine(l);
     }

@@ -179,30 +179,36 @@ int VETSHEET::TagRows(TAGOP op, int quoted, int amountColumn, int firstRow, int 
 
 namespace {
 
-// The range a tag command acts on: the selection, or the current cell.
-int TagRange(VETSHEET& s, int& column, int& firstRow, int& lastRow) {
-  int c2 = 0;
-  if (s.Window && s.Window->Selection(column, c2, firstRow, lastRow)) return 1;
-  column = s.CurrentColumn;
+// The range a tag command acts on: the selection, or the current cell;
+// the firm is the one the selection stands for.
+int TagRange(VETSHEET& s, int& subby, int& firstRow, int& lastRow) {
+  int c1 = 0, c2 = 0;
+  if (s.Window && s.Window->Selection(c1, c2, firstRow, lastRow)) {
+    subby = s.SubbyOfSelection(c1, c2);
+    return 1;
+  }
+  subby = s.SubbyOfColumn(static_cast<int>(s.CurrentColumn));
   firstRow = lastRow = s.CurrentRow;
   return s.CurrentRow >= 1;
 }
 
 int RunTag(VETSHEET& s, VETSHEET::TAGOP op, int quoted = 0) {
-  int column = 0, r1 = 0, r2 = 0;
+  int r1 = 0, r2 = 0;
   // A lump sum spread over the cursor's line alone would put the firm's
   // whole quote on whatever line the cursor happens to stand on.
-  int c2 = 0, q1 = 0, q2 = 0;
-  if (op == VETSHEET::TAGOP::kSpreadLumpSum && !(s.Window && s.Window->Selection(column, c2, q1, q2))) {
-    Services().StatusLine(1, "Select the lines of a subcontractor's column to spread its lump sum over");
+  int c1 = 0, c2 = 0;
+  // The refusals are boxes: the sheet's window covers the main window's
+  // status lines, so a note there would go unseen.
+  if (op == VETSHEET::TAGOP::kSpreadLumpSum && !(s.Window && s.Window->Selection(c1, c2, r1, r2))) {
+    Services().Inform("Nothing was spread,Select the lines of a subcontractor's column first");
     return 0;
   }
-  if (!TagRange(s, column, r1, r2)) return 0;
   // A firm's rate, amount and tag cells all stand for its amounts: a user
   // who selects the rate or the tag means that firm's lines.
-  const int subby = s.SubbyOfColumn(column);
+  int subby = 0;
+  if (!TagRange(s, subby, r1, r2)) return 0;
   if (subby == 0) {
-    Services().StatusLine(1, "Select a subcontractor's rate, amount or tag cells to tag them");
+    Services().Inform("Nothing was tagged,Select cells of a subcontractor's columns first");
     return 0;
   }
   return s.TagRows(op, quoted, s.SubbyAmountColumn(subby), r1, r2);

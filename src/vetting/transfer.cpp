@@ -203,7 +203,13 @@ int TransferAcceptedQuotes(PROJECT* p) {
       // The row the sheet was on is where it is left: the file then depends
       // on what was written, not on where the writing stopped.
       const int keptRow = sheet.CurrentRow;
-      for (const auto& [row, text] : writes) sheet.SetCellText(text.c_str(), row, V);
+      {
+        // The section's amounts are one store, as a recalculation is one:
+        // its header (the column totals they change) is written once,
+        // after the last of them, not once a cell.
+        WS::HEADERHOLD hold(sheet);
+        for (const auto& [row, text] : writes) sheet.SetCellText(text.c_str(), row, V);
+      }
       if (keptRow >= 1) sheet.GotoRow(keptRow);
       sheet.Close();
     }

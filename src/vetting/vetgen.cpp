@@ -100,15 +100,24 @@ int TotalsAndAcceptedInOneWalk(VETSHEET& sheet, std::vector<double>& totals, boo
       if (c == sheet.COST) costShown = v;
     }
     if (!accepting || acceptedChanges) continue;
-    for (int n = 0; n < vetting::kMaxSubbies; ++n) {
+    // Without an accepted tag the line's accepted cost is its estimate,
+    // whatever its tags say: they are only gathered when one is accepted.
+    bool anyAccepted = false;
+    for (int n = 0; n < vetting::kMaxSubbies && !anyAccepted; ++n) {
       const int t = tag1 + 3 * n;
-      tags[static_cast<size_t>(n)] = t <= columns ? cells::Text(sheet, t) : std::string();
-      amounts[static_cast<size_t>(n)] =
-          t <= columns && vetting::TagIsAccepted(tags[static_cast<size_t>(n)]) ? MarkedValue(sheet, r, t - 1) : 0;
+      anyAccepted = t <= columns && sheet.CellPtr(t)[0] == '#' && vetting::TagIsAccepted(cells::Text(sheet, t));
+    }
+    if (anyAccepted) {
+      for (int n = 0; n < vetting::kMaxSubbies; ++n) {
+        const int t = tag1 + 3 * n;
+        tags[static_cast<size_t>(n)] = t <= columns ? cells::Text(sheet, t) : std::string();
+        amounts[static_cast<size_t>(n)] =
+            t <= columns && vetting::TagIsAccepted(tags[static_cast<size_t>(n)]) ? MarkedValue(sheet, r, t - 1) : 0;
+      }
     }
     const bool costTotalled = sheet.COST && sheet.COST <= last && sheet.Parms.showTotals[sheet.COST];
     const double estimate = sheet.COST ? MarkedValue(sheet, r, sheet.COST, costTotalled ? &costShown : nullptr) : 0;
-    const double value = vetting::AcceptedCost(tags, amounts, estimate);
+    const double value = anyAccepted ? vetting::AcceptedCost(tags, amounts, estimate) : estimate;
     if (cells::Text(sheet, cost) != FormatNumber(value)) acceptedChanges = true;
     if (rate > 0) {
       const double quantity = sheet.QTY ? MarkedValue(sheet, r, sheet.QTY) : 0;
@@ -541,16 +550,17 @@ void VETGEN::FillSheet(const std::string& code) {
   // Cells are filled into a row's buffer image: the sheet's own for a row
   // in the file, a staged one for a row still to be appended.
   std::vector<size_t> offset(static_cast<size_t>(columns) + 1, 0);
-  for (int c = 1; c <= columns; ++c) offset[static_cast<size_t>(c)] = static_cast<size_t>(sheet.CellPtr(c) - sheet.Buffer.data());
+  for (int c = 1; c <= columns; ++c)
+    offset[static_cast<size_t>(c)] = static_cast<size_t>(sheet.CellPtr(c) - sheet.Buffer.data());
   auto putCellInto = [&](char* row, int c, const std::string& text) {
     if (c < 1 || c > columns) return;
-    std::string v = text;
-    std::replace(v.begin(), v.end(), '"', '\'');
+    // Cut to the width, with no double quote (the file holds none).
     const int w = sheet.Parms.width[c];
-    if (static_cast<int>(v.size()) > w - 1) v.resize(w > 0 ? w - 1 : 0);
+    const size_t n = std::min(text.size(), static_cast<size_t>(w > 0 ? w - 1 : 0));
     char* cell = row + offset[static_cast<size_t>(c)];
-    std::memcpy(cell, v.data(), v.size());
-    cell[v.size()] = 0;
+    std::memcpy(cell, text.data(), n);
+    std::replace(cell, cell + n, '"', '\'');
+    cell[n] = 0;
   };
   auto putCell = [&](int c, const std::string& text) { putCellInto(sheet.Buffer.data(), c, text); };
   // New rows wait here and go to the file together, in their order, before
@@ -582,7 +592,8 @@ void VETGEN::FillSheet(const std::string& code) {
   // A value as the sheet's column stores it.
   auto stored = [&](int c, std::string v) {
     if (c < 1 || c > columns) return v;
-    if (sheet.Parms.upperCase[c] == 1) v = UpperText(v);
+    if (sheet.Parms.upperCase[c] == 1)
+      for (char& ch : v) ch = UpperChar(ch);
     if (sheet.Parms.allowSpaces[c] == 0) v.erase(std::remove(v.begin(), v.end(), ' '), v.end());
     const int as = sheet.Parms.formatAs[c];
     if (as == 1 || as == 2 || as == 3 || as > 4) v.erase(std::remove(v.begin(), v.end(), ','), v.end());
@@ -607,9 +618,9 @@ void VETGEN::FillSheet(const std::string& code) {
       std::string_view raw(text.data() + at, end - at);
       at = end + 1;
       if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-      const vetting::COLLECTIONLINE line = vetting::COLLECTIONLINE::Parse(raw);
+      vetting::COLLECTIONLINE line = vetting::COLLECTIONLINE::Parse(raw);
       std::string value[vetting::kCollectionFields + 1];
-      for (int k = 1; k <= vetting::kCollectionFields; ++k) value[k] = stored(k, line.Field[k - 1].Text);
+      for (int k = 1; k <= vetting::kCollectionFields; ++k) value[k] = stored(k, std::move(line.Field[k - 1].Text));
       int row = 0;
       if (update) {
         auto it = rowsOfKey.find(LineKey(value[1], value[2], value[5]));

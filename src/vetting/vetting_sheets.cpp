@@ -210,6 +210,11 @@ int VETSHEET::SubbyOfColumn(int column) {
   return 0;
 }
 
+int VETSHEET::SubbyOfSelection(int firstColumn, int lastColumn) {
+  if (firstColumn <= 1 && lastColumn >= Parms.Columns()) return SubbyOfColumn(static_cast<int>(CurrentColumn));
+  return SubbyOfColumn(firstColumn);
+}
+
 int VETSHEET::AcceptedRateColumn() { return FindColumn(" RATE"); }
 int VETSHEET::AcceptedCostColumn() { return FindColumn(" COST"); }
 int VETSHEET::SubbyRateColumn(int n) {

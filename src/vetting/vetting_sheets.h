@@ -69,6 +69,10 @@ class VETSHEET : public WS {
   // The subcontractor (1..10) whose amount column this is, else 0.
   int SubbyOfAmountColumn(int column);
   int SubbyOfColumn(int column);  // the firm whose rate, amount or tag column it is; 0 for none
+  // The firm a selection from firstColumn to lastColumn stands for: that of
+  // its first column; for whole rows (a drag straight down selects them)
+  // that of the cursor's column. 0 for none.
+  int SubbyOfSelection(int firstColumn, int lastColumn);
 
   // Tagging and acceptance (tagging.cpp). The tag commands act on the
   // window's selection (the current cell without one), which must start in

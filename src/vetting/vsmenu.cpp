@@ -383,4 +383,11 @@ void VSWDW::PrepareMenu(MENU* menu) {
       VSACTION a = VsActionFor(group, item);
       if (a != VSACTION::kNone && !VsActionBuilt(a)) menu->GrayItems(group, item, item);
     }
+  // Delete, Sort to Column, AutoNumber Bill Items and Update from CITE have no
+  // work on a vetting sheet (and no key does it instead, unlike Find): greyed,
+  // they do not pass for commands that failed without a word.
+  menu->GrayItems(158, 7, 7);
+  menu->GrayItems(166, 4, 4);
+  menu->GrayItems(166, 17, 17);
+  menu->GrayItems(166, 23, 23);
 }

@@ -191,8 +191,9 @@ void VSWDW::CreateTagButtons() {
     if (c >= 1 && c <= VetSheet->Parms.Columns()) {
       const char* n = VetSheet->Parms.name[c];
       if (std::strlen(n) > 4 && std::strncmp(n, "COST", 4) == 0) shade = 25;
-      // A firm's columns can be tagged whatever they are named.
-      if (VetSheet->SubbyOfColumn(c)) shade = 25;
+      // A firm's columns can be tagged whatever they are named, and so can
+      // whole rows selected from one of them.
+      if (VetSheet->SubbyOfSelection(c, selection.maxColumn)) shade = 25;
     }
   }
   const uint8_t grey = static_cast<uint8_t>((25 - shade) * 255 / 25);

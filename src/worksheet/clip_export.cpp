@@ -58,9 +58,13 @@ class CHILDREN {
 // breaks made blanks.
 void AppendCleanCell(std::string& line, std::string_view text) {
   line += '"';
-  for (char c : text) {
-    if (c == '"') continue;
-    line.push_back(c == '\r' || c == '\n' ? ' ' : c);
+  if (text.find_first_of("\"\r\n") == std::string_view::npos) {
+    line.append(text);
+  } else {
+    for (char c : text) {
+      if (c == '"') continue;
+      line.push_back(c == '\r' || c == '\n' ? ' ' : c);
+    }
   }
   line += "\",";
 }
@@ -120,7 +124,8 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, RECFILE& file, int all
         char header[80];
         plat::FormatC(header, sizeof header, "%d,%f\r\n", child->Rows, child->Factor);
         ok = file.WriteBytes(header, std::strlen(header));
-        if (ok) ok = WriteRowsKept(*child, 1, child->Parms.Columns(), 1, child->Rows, file, allColumns, depth + 1, kept);
+        if (ok)
+          ok = WriteRowsKept(*child, 1, child->Parms.Columns(), 1, child->Rows, file, allColumns, depth + 1, kept);
       }
       while (child->OpenCount > 0) child->Close();
     }

@@ -56,6 +56,7 @@ int WS::AppendRows(const std::vector<char>& rows) {
   LoadedRecord = 0;
   // The first new record's number, with the check of the file's true end
   // that every append makes.
+  const int highestBefore = Highest;
   const int first = RaiseHighest();
   const int slot = SlotLength();
   const int oldTail = Tail;
@@ -67,7 +68,11 @@ int WS::AppendRows(const std::vector<char>& rows) {
     const int next = i + 1 < count ? first + i + 1 : 0;
     datafile::DataSlotInto(one, rows.data() + static_cast<size_t>(i) * static_cast<size_t>(length), length, slot,
                            previous, next);
-    if (one.empty()) return 0;
+    if (one.empty()) {
+      // Nothing was written: the sheet still counts what the file holds.
+      Highest = highestBefore;
+      return 0;
+    }
     bytes += one;
   }
   const int last = first + count - 1;

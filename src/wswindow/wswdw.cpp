@@ -70,7 +70,12 @@ WSWDW::~WSWDW() {
   NoteWindowLife(this, 0);
   if (StripOwner == this) {
     StripOwner = nullptr;
-    if (MainWindow) MainWindow->ClearStatusNumber();
+    // Neither the row nor the edit mode of a closed sheet stays on the
+    // strip: a mode box reading "OVR" would promise overtype to the next one.
+    if (MainWindow) {
+      MainWindow->ClearStatusNumber();
+      MainWindow->ShowInsertMode(-1);
+    }
   }
   if (created) WDW::Destroy();
   menuObject = nullptr;

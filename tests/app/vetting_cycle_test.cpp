@@ -3,7 +3,9 @@
 // generated, two subcontractors' amounts typed into the roofing sheet, one
 // accepted with the tag button, the tagged quotes accepted, the sheet
 // exported as a CITE bill and the accepted amounts transferred to the
-// estimate; then the files are read back.
+// estimate; then the files are read back. Then what a user meets on the
+// generated sheets: rates that work out their amounts, figures typed over
+// others, the accepted subcontractor, the details dialog, Insert Schedule.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +95,39 @@ class VettingCycle : public apptest::HeadlessProgramTest {
       Keys(w->Sheet->CurrentColumn < column ? plat::kVkRight : plat::kVkLeft, 1);
     ASSERT_EQ(w->Sheet->CurrentColumn, column);
     ASSERT_EQ(w->Sheet->CurrentRow, 1);
+  }
+
+  // Starts the program on the demonstration, generates its vetting sheets
+  // with the options as offered and opens the roofing sheet from the
+  // chooser, as a user does.
+  VSWDW* GenerateAndOpenRoof() {
+    StartModule();
+    am::PumpPending();
+    EXPECT_NE(CurrentProject, nullptr);
+    if (!CurrentProject) return nullptr;
+    return GenerateThenOpenRoof();
+  }
+  VSWDW* GenerateThenOpenRoof() {
+    am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
+    EXPECT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+    am::PumpPending();
+    bool picked = false;
+    am::SetIdleHook([&]() {
+      if (picked) return true;
+      for (const auto& e : WindowTable)
+        if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
+          picked = true;
+          am::PressKey(plat::kVkHome);
+          am::PressKey(plat::kVkReturn);
+        }
+      return true;
+    });
+    EXPECT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
+    am::PumpPending();
+    am::SetIdleHook(nullptr);
+    VSWDW* w = RoofWindow();
+    EXPECT_NE(w, nullptr);
+    return w;
   }
 
   std::vector<std::string> informed;
@@ -268,27 +303,7 @@ TEST_F(VettingCycle, ChosenSubcontractorOnAGeneratedSheetTakesItsAmounts) {
 // typed as a lump sum stays through a recalculation and through tagging, and
 // one firm's rate leaves the other firms' amounts alone.
 TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
-  StartModule();
-  am::PumpPending();
-  ASSERT_NE(CurrentProject, nullptr);
-  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
-  am::PumpPending();
-  bool picked = false;
-  am::SetIdleHook([&]() {
-    if (picked) return true;
-    for (const auto& e : WindowTable)
-      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-        picked = true;
-        am::PressKey(plat::kVkHome);
-        am::PressKey(plat::kVkReturn);
-      }
-    return true;
-  });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-  am::PumpPending();
-  am::SetIdleHook(nullptr);
-  VSWDW* w = RoofWindow();
+  VSWDW* w = GenerateAndOpenRoof();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   ASSERT_DOUBLE_EQ(s.CellValue(1, s.QTY), 140);
@@ -358,6 +373,14 @@ TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20303));  // Tag Items As > Estimated Cost
   am::PumpPending();
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount3), s.CellValue(1, s.COST)) << "the estimate stays, not 140 x 20";
+  // The accepted firm's rate retyped: its amount and the accepted columns
+  // follow at once.
+  ToColumn(w, rate1);
+  am::TypeText("32");
+  Keys(plat::kVkReturn, 1);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4480);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 4480);
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedRateColumn()), 32);
 }
 
 // A figure typed over a quote or an amount replaces it, as a user expects:
@@ -400,24 +423,7 @@ TEST_F(VettingCycle, FiguresTypedOverQuotesAndAmountsReplaceThem) {
 
   // On the generated roofing sheet, an amount worked out from a rate is
   // retyped as a lump sum.
-  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
-  am::PumpPending();
-  bool picked = false;
-  am::SetIdleHook([&]() {
-    if (picked) return true;
-    for (const auto& e : WindowTable)
-      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-        picked = true;
-        am::PressKey(plat::kVkHome);
-        am::PressKey(plat::kVkReturn);
-      }
-    return true;
-  });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-  am::PumpPending();
-  am::SetIdleHook(nullptr);
-  VSWDW* w = RoofWindow();
+  VSWDW* w = GenerateThenOpenRoof();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   const int amount1 = s.SubbyAmountColumn(1);
@@ -447,27 +453,7 @@ TEST_F(VettingCycle, FiguresTypedOverQuotesAndAmountsReplaceThem) {
 // amount; the discount stays out of the accepted rate, the blank row below the
 // item is not touched.
 TEST_F(VettingCycle, ChosenSubcontractorWithTypedRatesTakesRateAndAmount) {
-  StartModule();
-  am::PumpPending();
-  ASSERT_NE(CurrentProject, nullptr);
-  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
-  am::PumpPending();
-  bool picked = false;
-  am::SetIdleHook([&]() {
-    if (picked) return true;
-    for (const auto& e : WindowTable)
-      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-        picked = true;
-        am::PressKey(plat::kVkHome);
-        am::PressKey(plat::kVkReturn);
-      }
-    return true;
-  });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-  am::PumpPending();
-  am::SetIdleHook(nullptr);
-  VSWDW* w = RoofWindow();
+  VSWDW* w = GenerateAndOpenRoof();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   ASSERT_GE(s.Rows, 2);
@@ -504,27 +490,7 @@ TEST_F(VettingCycle, ChosenSubcontractorWithTypedRatesTakesRateAndAmount) {
 // the field and Tab goes on to the discount), the derived figures shown in one
 // form from the start, and Finished storing the new quotation.
 TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
-  StartModule();
-  am::PumpPending();
-  ASSERT_NE(CurrentProject, nullptr);
-  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
-  am::PumpPending();
-  bool picked = false;
-  am::SetIdleHook([&]() {
-    if (picked) return true;
-    for (const auto& e : WindowTable)
-      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-        picked = true;
-        am::PressKey(plat::kVkHome);
-        am::PressKey(plat::kVkReturn);
-      }
-    return true;
-  });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-  am::PumpPending();
-  am::SetIdleHook(nullptr);
-  VSWDW* w = RoofWindow();
+  VSWDW* w = GenerateAndOpenRoof();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
 
@@ -594,27 +560,7 @@ TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
 // of a column whose link allows schedules; there the schedule chosen from the
 // register is linked into the cell and opened.
 TEST_F(VettingCycle, InsertScheduleLinksTheChosenScheduleIntoAnEmptyCell) {
-  StartModule();
-  am::PumpPending();
-  ASSERT_NE(CurrentProject, nullptr);
-  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
-  am::PumpPending();
-  bool picked = false;
-  am::SetIdleHook([&]() {
-    if (picked) return true;
-    for (const auto& e : WindowTable)
-      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-        picked = true;
-        am::PressKey(plat::kVkHome);
-        am::PressKey(plat::kVkReturn);
-      }
-    return true;
-  });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-  am::PumpPending();
-  am::SetIdleHook(nullptr);
-  VSWDW* w = RoofWindow();
+  VSWDW* w = GenerateAndOpenRoof();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   auto grayed = [&] {

@@ -3,6 +3,7 @@
 // old one with Ctrl held), tagging through the tag buttons, the menu's
 // questions honouring Cancel, the CITE export, erasing with the windows
 // open, and the transfer recording itself.
+#include <map>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -298,7 +299,7 @@ TEST_F(VettingWindow, MouseSelectedRateOrTagCellsAreTaggedAndOtherCellsRefusedAl
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301));
   am::PumpPending();
   EXPECT_EQ(s.PeekCell(1, s.UNIT), "m2");
-  EXPECT_NE(std::string(MainWindow->StatusText(1)).find("Select a subcontractor"), std::string::npos);
+  EXPECT_TRUE(Informed("Nothing was tagged|Select cells of a subcontractor's columns first"));
 }
 
 TEST_F(VettingWindow, AcceptingTaggedQuotesSaysItIsDone) {
@@ -655,7 +656,7 @@ TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
   const int a1 = s.SubbyAmountColumn(1);
   w->GoToCell(2, a1);
   w->ClearCellSelection();
-  MainWindow->ShowStatus("", 1);
+  informed.clear();
   for (int command : {20302, 0}) {
     if (command) {
       ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, command));
@@ -665,8 +666,8 @@ TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
     }
     EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(1)), "");
     EXPECT_EQ(s.PeekCell(2, a1), "");
-    EXPECT_NE(std::string(MainWindow->StatusText(1)).find("Select the lines"), std::string::npos);
-    MainWindow->ShowStatus("", 1);
+    EXPECT_TRUE(Informed("Nothing was spread|Select the lines of a subcontractor's column first"));
+    informed.clear();
   }
   // Selected, both lines share the quote by their estimates (1,000 and 3,000).
   w->StartSelection(a1, 1);
@@ -676,4 +677,93 @@ TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
   EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), " SL");
   EXPECT_NEAR(s.CellValue(1, a1), 2000, 0.01);
   EXPECT_NEAR(s.CellValue(2, a1), 6000, 0.01);
+  // The spread amounts stay through Worksheet > Recalculate and through a
+  // rate typed on their line, though each amount column works out rate x QTY.
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16603));
+  am::PumpPending();
+  w->GoToCell(1, s.SubbyRateColumn(2));
+  w->ClearCellSelection();  // typed over a selection, the key would replace it
+  am::TypeText("12");
+  am::PressKey(plat::kVkReturn);
+  am::PumpPending();
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyAmountColumn(2)), 120);
+  EXPECT_NEAR(s.CellValue(1, a1), 2000, 0.01);
+  EXPECT_NEAR(s.CellValue(2, a1), 6000, 0.01);
+}
+
+// A drag straight down a firm's amount column selects whole rows (as in
+// every worksheet window); the tag commands then take the lines for the firm
+// whose column the cursor stands in.
+TEST_F(VettingWindow, WholeRowsSelectedFromAFirmsColumnAreTaggedForThatFirm) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int a2 = s.SubbyAmountColumn(2);
+  s.SetCell(1, a2, "900");
+  s.SetCell(2, a2, "2800");
+  w->GoToCell(1, a2);
+  // What the drag leaves: anchor column 1, end at the last column.
+  w->StartSelection(1, 1);
+  w->ExtendSelection(w->LastColumn(), 2);
+  ASSERT_EQ(s.CurrentColumn, a2);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "#");
+  EXPECT_EQ(s.PeekCell(2, s.SubbyTagColumn(2)), "#");
+  EXPECT_EQ(s.PeekCell(1, 2), "B") << "the line-kind column keeps its text";
+  EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 900);
+  EXPECT_DOUBLE_EQ(s.CellValue(2, s.AcceptedCostColumn()), 2800);
+  // Whole rows from a column of no firm are refused, with the reason.
+  w->GoToCell(1, s.UNIT);
+  w->StartSelection(1, 1);
+  w->ExtendSelection(w->LastColumn(), 2);
+  informed.clear();
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20306));
+  am::PumpPending();
+  EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "#");
+  EXPECT_TRUE(Informed("Nothing was tagged|Select cells of a subcontractor's columns first"));
+}
+
+// The items that have no work on a vetting sheet (Delete, Sort to Column,
+// AutoNumber Bill Items, Update from CITE) are greyed, so that choosing them
+// does not look like a command that failed without a word.
+TEST_F(VettingWindow, ItemsWithoutWorkOnAVettingSheetAreGreyed) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  w->PrepareMenu(w->menuObject);  // as the bar does before a menu drops down
+  std::map<int, bool> grayed;
+  for (int menu : {158, 166})
+    for (const auto& m : am::MenuStates(w->hwnd, menu)) grayed[m.id] = m.grayed;
+  for (int id : {15807, 16604, 16617, 16623}) {
+    ASSERT_TRUE(grayed.count(id)) << id;
+    EXPECT_TRUE(grayed[id]) << id;
+    EXPECT_FALSE(am::ChooseMenuItem(w->hwnd, id)) << id;
+  }
+  for (int id : {15801, 16601, 16615, 16622}) EXPECT_FALSE(grayed[id]) << id;
+}
+
+// After the file box of Import/Export Clipfile closes, chosen or cancelled,
+// the sheet's window has the keyboard again: Ctrl+Z right after an import
+// must reach it, not wait for a click.
+TEST_F(VettingWindow, TheSheetHasTheKeysAgainAfterTheClipFileBox) {
+  Start();
+  ChooseSheet(2);
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  const int a1 = w->VetSheet->SubbyAmountColumn(1);
+  for (int id : {15817, 15816}) {
+    w->GoToCell(1, a1);
+    w->StartSelection(a1, 1);
+    w->ExtendSelection(a1, 1);  // export wants a selection
+    ASSERT_EQ(plat::GetActiveWindow(), w->hwnd);
+    am::AnswerWhenOpens("FileDialog", 2);
+    ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, id)) << id;
+    am::PumpPending();
+    EXPECT_EQ(plat::GetActiveWindow(), w->hwnd) << id;
+    EXPECT_EQ(plat::GetFocus(), w->hwnd) << id;
+  }
 }

@@ -3,8 +3,10 @@
 // put its services in.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "app/startup.h"
 #include "app/sysfile.h"
@@ -26,6 +28,7 @@
 #include "worksheet/clip_reader.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/ws_services.h"
+#include "vetting/vetting_host.h"
 #include "wswindow/window_project.h"
 
 namespace {
@@ -137,6 +140,39 @@ TEST_F(WorksheetServices, WorksheetWindowsRunTheCalculatorModally) {
   EXPECT_EQ(WindowHost().RunCalculator(result), 1);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(result, "0");  // the display as the calculator closed
+}
+
+}  // namespace
+
+namespace {
+
+// Import from and Export to Clipfile start in the clip-file folder the
+// start-up made (the data folder's "Clipfiles"), not among the job files of
+// the data folder; afterwards in the folder last used.
+TEST_F(WorksheetServices, ClipFileChoosersStartInTheClipFileFolder) {
+  ASSERT_NE(System(), nullptr);
+  const std::string clip = System()->clipFolder;
+  ASSERT_NE(clip.find("Clipfiles"), std::string::npos) << clip;
+  struct Chooser {
+    const char* what;
+    std::function<int(std::string&)> run;
+  };
+  const std::vector<Chooser> choosers = {
+      {"worksheet import", [](std::string& p) { return WindowHost().ChooseImportFile(p); }},
+      {"worksheet export", [](std::string& p) { return WindowHost().ChooseExportFile(p); }},
+      {"vetting import", [](std::string& p) { return VettingHost().ChooseImportFile(p); }},
+      {"vetting export", [](std::string& p) { return VettingHost().ChooseExportFile(p); }},
+  };
+  for (const Chooser& c : choosers) {
+    std::string seen;
+    am::OnWindowOpen("FileDialog", [&](plat::Hwnd d) {
+      for (const auto& control : am::ListControls(d)) seen += control.text + "|";
+      am::PressControl(d, 2);
+    });
+    std::string path = "Untitled";
+    EXPECT_EQ(c.run(path), 0) << c.what;
+    EXPECT_NE(seen.find("Clipfiles"), std::string::npos) << c.what << ": " << seen;
+  }
 }
 
 }  // namespace

@@ -249,6 +249,44 @@ TEST_F(ToolkitMenuBar, AltLetterOpensItsMenuOnlyAndLettersChooseInside) {
   EXPECT_EQ(Commands(), std::vector<int>{12902});
 }
 
+// Two titles of one bar may take the same letter (the vetting window's
+// "&Worksheet" and "&Window"): the letter again, typed with Alt still held or
+// alone, moves on to the next title that has it when no item of the open
+// drop-down takes it, so the second title stays reachable from the keys.
+// (Pressing Alt again leaves the menu, as Alt does in any menu.)
+TEST_F(ToolkitMenuBar, ALetterTwoTitlesShareMovesBetweenThem) {
+  Attach("VSMenu");
+  for (bool altHeld : {true, false}) {
+    std::vector<int> seen;
+    int idle = 0;
+    am::SetIdleHook([&]() {
+      auto open = OpenMenus();
+      if (open.empty()) return false;
+      const int first = open.back().menu->ItemId(0);
+      if (++idle > 20) {
+        am::PressKey(kVkEscape);  // the letter moved nowhere: end, the check below fails
+        return true;
+      }
+      if (!seen.empty() && seen.back() == first) return false;
+      seen.push_back(first);
+      if (seen.size() == 2) am::PressKey(kVkEscape);
+      else if (altHeld) am::PressKey('W');
+      else am::TypeChar('w');
+      return true;
+    });
+    am::KeyDown(kVkMenu);
+    am::PressKey('W');
+    if (!altHeld) am::KeyUp(kVkMenu);
+    Pump();
+    if (altHeld) am::KeyUp(kVkMenu);
+    Pump();
+    am::SetIdleHook(nullptr);
+    EXPECT_EQ(seen, (std::vector<int>{16601, 13101})) << (altHeld ? "Alt held" : "w alone");
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(NoMenuWindowsLeft());
+  }
+}
+
 TEST_F(ToolkitMenuBar, MnemonicsReachTheTagSubMenu) {
   Attach("WorksheetMenu");
   am::KeyDown(kVkMenu);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,33 @@ TEST_F(ColumnReport, TextWiderThanItsColumnIsNeverDrawnOverAnother) {
   EXPECT_TRUE(drawnAt240("A centred head"));
   // What fits is drawn where it always was.
   EXPECT_TRUE(Has(*dev, "text 848 983 x"));
+}
+
+// The header's right-hand texts end at one edge; the date, longer than its
+// cell, grows to the left as a right-justified text does, not up to the frame.
+TEST_F(ColumnReport, RightJustifiedTextLongerThanItsCellKeepsItsRightEdge) {
+  Lay("12,13,65", "A,B,C");
+  ASSERT_EQ(ok, 1);
+  CELL& company = page->header->Cell(4);
+  CELL& date = page->header->Cell(5);
+  company.SetText("COMPANY : Co");
+  date.SetText("DATE : Sat 19 Dec 2026 11:25AM");
+  job->EndPage();
+  auto rightEdge = [&](const char* text) {
+    for (const std::string& l : Lines(*dev, "text ")) {
+      const std::string tail = std::string(" ") + text;
+      if (l.size() < tail.size() || l.compare(l.size() - tail.size(), std::string::npos, tail) != 0) continue;
+      const int x = std::atoi(l.c_str() + 5);
+      return x + dev->TextWidth(text, static_cast<int>(std::strlen(text)));
+    }
+    return -1;
+  };
+  const int edge = job->leftMargin + date.right - page->header->textInset;
+  // The date is wider than the room from its cell to the frame.
+  ASSERT_GT(dev->TextWidth(date.GetText(), static_cast<int>(std::strlen(date.GetText()))),
+            page->header->rect.right - date.left);
+  EXPECT_EQ(rightEdge(date.GetText()), edge);
+  EXPECT_EQ(rightEdge(company.GetText()), job->leftMargin + company.right - page->header->textInset);
 }
 
 TEST_F(ColumnReport, HeaderAndFooterTexts) {

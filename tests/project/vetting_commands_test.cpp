@@ -33,9 +33,13 @@ TEST(VettingCommands, TheDefaultSaysWhatIsMissingAndErasesNothing) {
   EXPECT_EQ(calls[5].what, "print");
   EXPECT_EQ(calls[5].item, 16);
   const auto lines = services.Texts("status");
-  ASSERT_EQ(lines.size(), 6u);
-  EXPECT_NE(lines[1].find("Generate Vetting Sheets"), std::string::npos);
-  for (const std::string& line : lines) EXPECT_NE(line.find("not available"), std::string::npos) << line;
+  // The name and the reason on two lines, so neither is cut on the strip.
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[2], "1:Generate Vetting Sheets");
+  for (size_t i = 0; i < lines.size(); i += 2) {
+    EXPECT_EQ(lines[i].rfind("1:", 0), 0u) << lines[i];
+    EXPECT_EQ(lines[i + 1], "2:is not available in this release");
+  }
 
   struct OTHER : RECORDINGVETTINGCOMMANDS {
   } other;

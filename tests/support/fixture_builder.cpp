@@ -151,9 +151,10 @@ std::vector<COLUMN> SubcontractListColumns() {
     c.push_back(Number(("QUOTE" + i).c_str(), 14, '2'));
     c.push_back(Number(("DISC" + i).c_str(), 8, '2'));
   }
-  // The printed list shows each package with its first subcontractor: all
-  // thirty-two columns on one page would not be readable.
-  for (size_t k = 5; k < c.size(); ++k) c[k].Printable = 0;
+  // The printed list shows each package with its first three subcontractors
+  // (as many as the sample's packages have): all thirty-two columns on one
+  // page would not be readable.
+  for (size_t k = 2 + 3 * 3; k < c.size(); ++k) c[k].Printable = 0;
   ReplaceNumbersWhenTyped(c);
   return c;
 }

@@ -90,6 +90,35 @@ TEST(Consolidation, WholeFileGoldenBytes) {
   EXPECT_EQ(ConsolidateText("", false), "") << "no collection file: an empty consolidated file";
 }
 
+// Each line goes out as ConsolidatedLine writes its entry (fields 1-7, then
+// the accepted rate and cost twice), whatever its fields need in quoting.
+TEST(Consolidation, EveryLineIsWrittenAsItsConsolidatedLine) {
+  const std::vector<COLLECTIONLINE> lines = {
+      BillItemLine("A,1", "Desc, with \"quotes\"", "m\"2", "1.5", "", "7"),
+      ResourceLine("A,1", "G\"1", "R,1", "L", "\"Lab\"", "", "2", "3", "6"),
+      DescriptionLine("A,1", "more, \"text\""),
+      ResourceLine("A,1", "", "", "", "", "hr", "1", "1", "1"),
+      SeparatorLine()};
+  std::string in, want;
+  for (const COLLECTIONLINE& l : lines) {
+    in += l.Text() + "\n";
+    const COLLECTIONLINE read = COLLECTIONLINE::Parse(l.Text());
+    CONSOLIDATION::ENTRY e;
+    e.Ref = read.Field[0].Text, e.QuotedRef = read.Field[0].Quoted;
+    e.Kind = read.Field[1].Text, e.QuotedKind = read.Field[1].Quoted;
+    e.Code = read.Field[2].Text, e.QuotedCode = read.Field[2].Quoted;
+    e.Type = read.Field[3].Text, e.QuotedType = read.Field[3].Quoted;
+    e.Description = read.Field[4].Text;
+    e.Unit = read.Field[5].Text, e.QuotedUnit = read.Field[5].Quoted;
+    e.Qty = read.Field[6].Text, e.QuotedQty = read.Field[6].Quoted;
+    e.Rate = read.Field[9].Text, e.QuotedRate = read.Field[9].Quoted;
+    e.Amount = read.Field[10].Text, e.QuotedAmount = read.Field[10].Quoted;
+    want += ConsolidatedLine(e).Text() + "\r\n";
+  }
+  want += ",,,,\"\",,,,,,\r\n";
+  EXPECT_EQ(ConsolidateText(in), want);
+}
+
 TEST(Consolidation, FullTableFlushesAndPassesTheNextLineThrough) {
   std::string in;
   for (int i = 0; i < 96; ++i) in += ResourceLine("A1", "", "R" + std::to_string(i), "", "d", "", "1", "1", "1").Text() + "\n";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "base/recfile.h"
@@ -211,4 +212,40 @@ TEST_F(Transfer, ASheetThatCannotBeReadIsListedAndTheRunNotCalledComplete) {
   ASSERT_FALSE(informed.empty());
   EXPECT_EQ(informed.back().rfind("Transfer INCOMPLETE (4549 <=> 3500)", 0), 0u) << informed.back();
   for (const auto& m : informed) EXPECT_EQ(m.find("Transfer Complete"), std::string::npos);
+}
+
+// The amounts of a section go in under one header hold; the files are those
+// the cell-by-cell store writes, header totals included.
+TEST_F(Transfer, TheSectionsHoldWhatStoringCellByCellWrites) {
+  const auto before = ProjectFiles();
+  ASSERT_EQ(TransferAcceptedQuotes(project), 1);
+  const auto transferred = ProjectFiles();
+  std::vector<std::vector<std::string>> texts;
+  for (int s = 1; s <= project->SectionCount(); ++s) {
+    EWS sheet(project, -1, s);
+    ASSERT_TRUE(sheet.Open(RF_READ));
+    texts.emplace_back();
+    for (int r = 1; r <= sheet.Rows; ++r) texts.back().push_back(sheet.PeekCell(r, project->VetAmountColumn));
+    sheet.Close();
+  }
+  for (const auto& [name, bytes] : before) std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+  for (int s = 1; s <= project->SectionCount(); ++s) {
+    EWS sheet(project, -1, s);
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    sheet.ReadOnly = 0;
+    const int keptRow = sheet.CurrentRow;
+    for (int r = 1; r <= sheet.Rows; ++r) {
+      const std::string& text = texts[static_cast<size_t>(s - 1)][static_cast<size_t>(r - 1)];
+      if (sheet.PeekCell(r, project->VetAmountColumn) != text)
+        sheet.SetCellText(text.c_str(), r, project->VetAmountColumn);
+    }
+    if (keptRow >= 1) sheet.GotoRow(keptRow);
+    sheet.Close();
+  }
+  const auto stored = ProjectFiles();
+  for (const auto& [name, bytes] : transferred) {
+    auto it = stored.find(name);
+    ASSERT_NE(it, stored.end()) << name;
+    EXPECT_TRUE(it->second == bytes) << name << " differs";
+  }
 }

@@ -77,6 +77,7 @@ class STOPPINGSERVICES : public RECORDINGSERVICES {
 // A recording printer that keeps where each text was drawn and how wide.
 class SPANDEVICE : public RECORDINGDEVICE {
  public:
+  explicit SPANDEVICE(int horzRes = 4800, int vertRes = 6600) : RECORDINGDEVICE(horzRes, vertRes) {}
   struct SPAN {
     int page, x, y, w;
     std::string text;
@@ -147,8 +148,8 @@ class VettingReports : public projecttest::ProjectTest {
     SetPrinterDefaults(nullptr);
     ProjectTest::TearDown();
   }
-  void GivePrinter() {
-    print.nextDevice = std::make_unique<SPANDEVICE>();
+  void GivePrinter(bool landscape = false) {
+    print.nextDevice = landscape ? std::make_unique<SPANDEVICE>(6600, 4800) : std::make_unique<SPANDEVICE>();
     ASSERT_TRUE(PrinterDialog());
   }
   SPANDEVICE& Printer() { return *dynamic_cast<SPANDEVICE*>(PrinterSetupData().device.get()); }

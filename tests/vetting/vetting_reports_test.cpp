@@ -6,6 +6,7 @@
 #include "vetting/vetting_reports.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "vetting_reports_fixture.h"
@@ -229,18 +230,19 @@ TEST_F(VettingReports, WideSheetsPrintEveryColumnReadableAndNoneOverAnother) {
         "0161 555 0101", "0161 555 0199"}},
       {vetreports::kVettingSheetDetails,
        {"BQREF", "DESCRIPTION", "UNIT", "QTY", "ESTIMATED", "ACCEPTED", "AMOUNT1", "TAG3", "Northern Roofing Ltd", "Volt & Co",
-        "Cabling", "1,000.00", "1,200.00", "1,100.00"}},
+        "Cabling", "1,000.00", "1,200.00", "1,100.00", /* totals */ "1,500.00", "1,600.00", "1,550.00"}},
   };
   project->PreviewChoice = 0;
-  for (const CASE& c : cases) {
-    GivePrinter();
-    RunVettingReport(*project, c.report);
-    std::vector<std::string> drawn;
-    for (const auto& span : Printer().Spans) drawn.push_back(span.text);
-    for (const std::string& t : c.texts)
-      EXPECT_NE(std::find(drawn.begin(), drawn.end(), t), drawn.end()) << c.report << ": " << t;
-    EXPECT_EQ(Printer().Overlaps(), std::vector<std::string>{}) << c.report;
-  }
+  for (const bool landscape : {false, true})
+    for (const CASE& c : cases) {
+      GivePrinter(landscape);
+      RunVettingReport(*project, c.report);
+      std::vector<std::string> drawn;
+      for (const auto& span : Printer().Spans) drawn.push_back(span.text);
+      for (const std::string& t : c.texts)
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), t), drawn.end()) << c.report << " " << landscape << ": " << t;
+      EXPECT_EQ(Printer().Overlaps(), std::vector<std::string>{}) << c.report << " " << landscape;
+    }
 }
 
 // The tester's run: the list previewed with "Generate CSV File" ticked and
@@ -366,14 +368,34 @@ TEST_F(VettingReports, StopKeepsWhatWasDoneSaysSoAndLeavesAnEarlierCsvFile) {
 namespace {
 
 TEST_F(VettingReports, SubcontractListPrintsTheListsPrintableColumns) {
-  // The demonstration's list marks the package and its first subcontractor
-  // printable, so the printed list stays readable.
+  // The demonstration's list marks the package and its first three
+  // subcontractors printable: every firm of the sample with its quotation
+  // and discount, on a page that stays readable.
   PrintSubcontractList(*project);
   ASSERT_FALSE(print.Pages.empty());
   const PAGESHOT& p = print.Pages[0];
   EXPECT_EQ(p.Header[0], "List of Subcontracts");
-  EXPECT_EQ(p.Headings, (std::vector<std::string>{"CODE", "SUBCONTRACT", "SUBBY1", "QUOTE1", "DISC1"}));
+  EXPECT_EQ(p.Headings, (std::vector<std::string>{"CODE", "SUBCONTRACT", "SUBBY1", "QUOTE1", "DISC1", "SUBBY2", "QUOTE2",
+                                                  "DISC2", "SUBBY3", "QUOTE3", "DISC3"}));
   EXPECT_FALSE(p.At(1, 0).empty());
+
+  // Printed: each firm's name and figures drawn whole, none over another.
+  project->PreviewChoice = 0;
+  GivePrinter();
+  PrintSubcontractList(*project);
+  std::vector<std::string> drawn;
+  for (const auto& span : Printer().Spans) drawn.push_back(span.text);
+  for (const auto& package : fixture::FIXTUREBUILDER::DemoPackages())
+    for (const auto& firm : package.Subbies) {
+      char quote[40];
+      std::snprintf(quote, sizeof quote, "%.2f", firm.Quote);
+      std::string shown = quote;
+      if (firm.Quote >= 1000) shown.insert(shown.size() - 6, ",");
+      EXPECT_NE(std::find(drawn.begin(), drawn.end(), firm.Name), drawn.end()) << firm.Name;
+      EXPECT_NE(std::find(drawn.begin(), drawn.end(), shown), drawn.end()) << firm.Name << " " << shown;
+    }
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "5.00"), drawn.end());  // the third firm's discount
+  EXPECT_EQ(Printer().Overlaps(), std::vector<std::string>{});
 }
 
 }  // namespace

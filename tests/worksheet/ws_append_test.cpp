@@ -123,7 +123,8 @@ TEST_F(AppendRowsTest, TheFileAndTheSheetAreThoseOfSingleAppends) {
   // here: the tail's own link is checked, as a single append checks it.
   Compare("near the record limit: the warning, then the refusal at the limit", five, Named("n", 20), 70);
   // Records of 45 bytes: the view record outgrows its slot at 100 rows.
-  Compare("a header that would outgrow its record", {{}}, Named("n", 120), WS::kMaxRecords, {{"REF", 12}, {"DESC", 12}});
+  Compare("a header that would outgrow its record", {{}}, Named("n", 120), WS::kMaxRecords,
+          {{"REF", 12}, {"DESC", 12}});
 }
 
 TEST_F(AppendRowsTest, AChainAppendsAsItsSingleAppendsWouldAndTheMasterCountsIt) {

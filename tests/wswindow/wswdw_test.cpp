@@ -565,6 +565,66 @@ TEST_F(WsWdwTest, CloseKeyEndsTheEdit) {
   EXPECT_EQ(s->Window, nullptr);
 }
 
+// Undo puts the cursor, and the drawn caret with it, on the cell it gives
+// back, also when the typing had scrolled the window; a later Shift+Tab
+// passes over a protected column, as every column move does.
+TEST_F(WsWdwTest, UndoDrawsTheCaretOnTheCellItGivesBack) {
+  const std::vector<fixture::COLUMN> columns = {
+      fixture::TextColumn("CODE", 8),           fixture::TextColumn("SUBCONTRACT", 30),
+      fixture::TextColumn("SUBBY1", 30),        fixture::NumberColumn("QUOTE1", 14, '2', 1),
+      fixture::NumberColumn("DISC1", 8, '2'),   fixture::TextColumn("SUBBY2", 30)};
+  WSWDW* w = OpenSheet(columns, 6, [](int r, int c) { return c == 4 ? std::to_string(100 * r) : Numbered(r, c); }, 1,
+                       700, 360);
+  WS& s = *w->Sheet;
+  // The caret is in a cell when erasing the cursor changes that cell's pixels.
+  auto caretAt = [&](int column) {
+    const int v = w->VisibleIndexOfColumn(column);
+    if (!v) return false;
+    const int left = static_cast<int>(w->CellLeft(v) * w->charWidth);
+    const int right = static_cast<int>((w->CellLeft(v) + w->Layout.visible.width[v]) * w->charWidth);
+    const int top = w->textTop + (s.CurrentRow - s.TopRow) * w->lineHeight;
+    auto with = Image(w);
+    w->EraseCursor();
+    auto without = Image(w);
+    w->DrawCursor();
+    const plat::Point origin = plat::ClientToScreen(w->hwnd, plat::Point{0, 0});
+    const plat::Rect r = plat::GetWindowRect(w->hwnd);
+    int n = 0;
+    for (int y = top; y < top + w->lineHeight; ++y)
+      for (int x = left; x < right; ++x) {
+        const int ix = origin.x - r.left + x, iy = origin.y - r.top + y;
+        n += with->Pixel(ix, iy) != without->Pixel(ix, iy);
+      }
+    return n > 10;
+  };
+  Click(w, CellPoint(w, 3, 3));
+  am::TypeText("x");
+  am::PumpPending();
+  Key(plat::kVkTab);
+  Key(plat::kVkTab);
+  am::TypeText("5");
+  am::PumpPending();
+  Key(plat::kVkTab);  // on to SUBBY2, which scrolls the window right
+  ASSERT_EQ(s.CurrentColumn, 6);
+  ASSERT_GT(s.FirstColumn, 1);
+  for (int undone : {5, 3}) {
+    KeyWith('Z', {plat::kVkControl});
+    EXPECT_EQ(s.CurrentColumn, undone);
+    EXPECT_EQ(s.CurrentRow, 3);
+    w->Caret = 1;
+    w->DrawCursor();
+    EXPECT_TRUE(caretAt(undone)) << undone;
+    EXPECT_FALSE(caretAt(4)) << undone;  // nowhere else
+    CheckPicture(w, "undo " + std::to_string(undone));
+  }
+  EXPECT_EQ(s.PeekCell(3, 3), "3");
+  EXPECT_EQ(s.PeekCell(3, 5), "e3");
+  s.Parms.protect[4] = 1;
+  w->GoToCell(3, 5);
+  KeyWith(plat::kVkTab, {plat::kVkShift});
+  EXPECT_EQ(s.CurrentColumn, 3);
+}
+
 TEST_F(WsWdwTest, TheStripShowsTheRowAndTheEditMode) {
   WSWDW* w = OpenSheet(FourColumns(), 30, Numbered);
   w->Sheet->Parms.editMode[1] = 1;
@@ -575,19 +635,35 @@ TEST_F(WsWdwTest, TheStripShowsTheRowAndTheEditMode) {
   Key(plat::kVkDown);
   Key(plat::kVkDown);
   Key(plat::kVkDown);
-  auto numberBox = [&] {
-    const plat::Rect r = main->NumberRect();
+  auto boxText = [&](const plat::Rect& r) {
     std::string shown;
     for (const auto& t : am::DrawnTexts(main->hwnd))
       if (t.x >= r.left && t.x < r.right && t.y >= r.top && t.y < r.bottom) shown += t.text;
     return shown;
   };
+  auto numberBox = [&] { return boxText(main->NumberRect()); };
   ASSERT_EQ(numberBox(), "6");
-  // With the window gone the box shows no row, not the closed sheet's.
+  EXPECT_EQ(boxText(main->EditModeRect()), "OVR");
+  // A repaint of the main window (uncovered, moved) draws the strip afresh;
+  // the sheet's mode and row come back although neither changed.
+  plat::InvalidateRect(main->hwnd, nullptr, true);
+  am::PumpPending();
+  EXPECT_EQ(boxText(main->EditModeRect()), "OVR");
+  EXPECT_EQ(numberBox(), "6");
+  // With the window gone the boxes show neither its row nor its edit mode.
   Key(plat::kVkEscape);
   ASSERT_FALSE(WindowAlive(w));
   EXPECT_EQ(main->statusNumber, 0);
   EXPECT_EQ(numberBox(), "");
+  EXPECT_EQ(boxText(main->EditModeRect()), "");
+  // The next sheet's mode is drawn again, although it is insert, the
+  // strip's starting value.
+  WSWDW* next = OpenSheet(FourColumns(), 3, Numbered, 1, 700, 400, "NEXT");
+  Key(plat::kVkDown);
+  EXPECT_EQ(main->insertMode, 0);
+  EXPECT_EQ(boxText(main->EditModeRect()), "INS");
+  Key(plat::kVkEscape);
+  EXPECT_FALSE(WindowAlive(next));
 }
 
 }  // namespace
