@@ -92,7 +92,8 @@ void DataSlotInto(std::string& out, const char* cells, int recordLength, int slo
 namespace {
 
 // A comma-ended whole number at text[pos]; advances pos past the comma.
-bool IntField(const char* bytes, int length, int& pos, int& value) {
+// Inlined: every row read parses two of these.
+[[gnu::always_inline]] inline bool IntField(const char* bytes, int length, int& pos, int& value) {
   // Locals, so the scan of every record's links keeps them in registers.
   const char* p = bytes + pos;
   const char* const end = bytes + length;

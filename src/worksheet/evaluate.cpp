@@ -51,7 +51,8 @@ struct Entry {
 
 class Machine {
  public:
-  explicit Machine(std::string_view text) {
+  explicit Machine(std::string_view text, const double* slots = nullptr, size_t slotCount = 0)
+      : slots_(slots), slotCount_(slotCount) {
     buf_.reserve(text.size());
     for (char c : text) {
       if (c == ' ') continue;
@@ -60,6 +61,9 @@ class Machine {
   }
 
   double Run();
+  // A slot was met where the text it stands for would not have been one
+  // whole number token.
+  bool Failed() const { return failed_; }
 
  private:
   bool AtEnd() const { return pos_ >= buf_.size(); }
@@ -74,12 +78,31 @@ class Machine {
 
   // Reads a number token at pos_ (pos_ not at the end, not at "(").
   double ReadToken() {
+    if (slots_ && Cur() == kSlotMark) {
+      ++pos_;
+      // The number's text ends its token only when an operator, ";" or the
+      // end follows; anything else would have joined it.
+      if (usedSlots_ >= slotCount_ || (!AtEnd() && !InTable(Cur()) && Cur() != ';')) return Fail();
+      return slots_[usedSlots_++];
+    }
     size_t start = pos_++;
-    while (!AtEnd() && !InTable(Cur()) && Cur() != ';') ++pos_;
+    while (!AtEnd() && !InTable(Cur()) && Cur() != ';') {
+      if (slots_ && Cur() == kSlotMark) return Fail();
+      ++pos_;
+    }
     return ReadDecimalPrefix(std::string_view(buf_).substr(start, pos_ - start));
+  }
+  double Fail() {
+    failed_ = true;
+    pos_ = buf_.size();
+    return 0;
   }
 
   std::string buf_;
+  const double* slots_;
+  size_t slotCount_;
+  size_t usedSlots_ = 0;
+  bool failed_ = false;
   size_t pos_ = 0;
   double acc_ = 0;
   char op_ = '+';
@@ -141,6 +164,7 @@ double Machine::Run() {
         }
         next = Cur();
         ++pos_;
+        if (slots_ && next == kSlotMark) return Fail();
         if (next == ')') step = kClose;
         else if (next == '(') return 0;
         else step = kCompare;
@@ -261,6 +285,12 @@ double ReadDecimalPrefix(std::string_view text, size_t* used) {
   if (ec == std::errc::result_out_of_range) value = negExp ? 0.0 : HUGE_VAL;
   else if (ec != std::errc()) value = 0;
   return negative ? -value : value;
+}
+
+bool EvaluateWithSlots(std::string_view text, const double* slots, size_t count, double& value) {
+  Machine machine(text, slots, count);
+  value = machine.Run();
+  return !machine.Failed();
 }
 
 double EvaluateExpression(std::string_view text, double* result) {

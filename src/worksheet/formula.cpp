@@ -806,6 +806,16 @@ bool COMPILEDFORMULA::Compile(WS& ws, int column) {
     i = close;
   }
   raw_.assign(terms_.size(), std::string());
+  pieces_.assign(terms_.size(), std::string());
+  // The expression with a mark where each reference's number goes; the
+  // general path drops a last "!", and only text can end in one here.
+  template_.clear();
+  numbers_ = stored.find(kSlotMark) == std::string::npos;
+  for (const TERM& term : terms_) {
+    if (term.kind == KIND::kText) template_ += term.text;
+    else template_ += kSlotMark;
+  }
+  if (!template_.empty() && template_.back() == '!') template_.pop_back();
   usable_ = true;
   return true;
 }
@@ -860,35 +870,44 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
     }
     if (k == 0 && (raw[0] == '>' || raw[0] == '?')) return false;
   }
-  expr_.clear();
+  // Each reference's text, as the expression would hold it. When every one
+  // is a plain number the evaluator takes their values in place of the
+  // texts; otherwise the expression is built and read as a whole.
+  bool numbers = numbers_;
+  slots_.clear();
   for (size_t k = 0; k < terms_.size(); ++k) {
     const TERM& term = terms_[k];
-    if (term.kind == KIND::kText) {
-      expr_ += term.text;
-      continue;
-    }
+    if (term.kind == KIND::kText) continue;
     const std::string& raw = raw_[k];
+    std::string& piece = pieces_[k];
     const int c = term.column;
     if (term.kind != KIND::kLetter || c < 1 || c > ws.Parms.Columns() || ws.Parms.formatAs[c] == 0) {
       // A letter's text cut to nothing at its ";" reads as 0.
-      if (raw.empty()) expr_ += '0';
-      else expr_ += raw;
-      continue;
+      if (raw.empty()) piece.assign(1, '0');
+      else piece = raw;
+    } else if (FormatPlainNumber(raw, DecimalsFor(ws, c), ws.Parms.width[c], formatted_)) {
+      if (formatted_.empty()) piece.assign(1, '0');
+      else piece = formatted_;
+    } else {
+      // The column's number form, in the room FormatForColumn gives it.
+      char buf[kFormatRoom];
+      const size_t room = raw.size() + 64;
+      std::memset(buf, 0, room);
+      std::memcpy(buf, raw.data(), raw.size());
+      FormatNumberInPlace(buf, DecimalsFor(ws, c), ws.Parms.width[c], 0, room);
+      if (buf[0]) piece.assign(buf);
+      else piece.assign(1, '0');
     }
-    if (FormatPlainNumber(raw, DecimalsFor(ws, c), ws.Parms.width[c], formatted_)) {
-      if (formatted_.empty()) expr_ += '0';
-      else expr_ += formatted_;
-      continue;
-    }
-    // The column's number form, in the room FormatForColumn gives it.
-    char buf[kFormatRoom];
-    const size_t room = raw.size() + 64;
-    std::memset(buf, 0, room);
-    std::memcpy(buf, raw.data(), raw.size());
-    FormatNumberInPlace(buf, DecimalsFor(ws, c), ws.Parms.width[c], 0, room);
-    if (buf[0]) expr_ += buf;
-    else expr_ += '0';
+    if (numbers && PlainNumberText(piece)) slots_.push_back(ReadDecimalPrefix(piece));
+    else numbers = false;
   }
+  if (numbers && EvaluateWithSlots(template_, slots_.data(), slots_.size(), value)) {
+    ++numberRows_;
+    return true;
+  }
+  expr_.clear();
+  for (size_t k = 0; k < terms_.size(); ++k)
+    expr_ += terms_[k].kind == KIND::kText ? terms_[k].text : pieces_[k];
   if (!expr_.empty() && expr_.back() == '!') expr_.pop_back();
   value = EvaluateExpression(expr_, nullptr);
   return true;

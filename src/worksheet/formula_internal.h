@@ -55,6 +55,9 @@ class COMPILEDFORMULA {
   // gives it; false when this row must take the general path (nothing has
   // been changed or beeped then).
   bool Evaluate(WS& sheet, int row, double& value);
+  // Rows whose value was found from the references' numbers, without the
+  // expression text.
+  long NumberRows() const { return numberRows_; }
 
  private:
   enum class KIND { kText, kLetter, kCell, kTotal };
@@ -69,6 +72,11 @@ class COMPILEDFORMULA {
   int column_ = 0;
   std::vector<TERM> terms_;
   std::vector<std::string> raw_;  // per term, the texts a row gives
+  std::vector<std::string> pieces_;  // per term, those texts as the expression holds them
+  std::vector<double> slots_;
+  std::string template_;
+  bool numbers_ = false;
+  long numberRows_ = 0;
   std::string expr_;
   std::string formatted_;
 };

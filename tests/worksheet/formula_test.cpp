@@ -453,12 +453,15 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
       "A B",       "1.5*A+2",       "A<B",          "A=B",         "A!B",          "A|B&C",       "A+B!",
       "a+A",       "bxZ",           "{-1,E}+A",     "{.,A}*2",     "{+1,B}",       "{0,C}+1",     "{2,C}",
       "{-1,.}+1",  "{x,A}",         "{1,ZZ}+A",     "{.,a}-b",     "A;B",          "((A+B)*(C+D))/(E-A)",
-      "A/0",       "0/A",           "A+{-13,B}",    "E+J+O+T+Y",   "G*H*I",        "{.,+1}+{.,-1}"};
+      "A/0",       "0/A",           "A+{-13,B}",    "E+J+O+T+Y",   "G*H*I",        "{.,+1}+{.,-1}",
+      "(A)B",      "2A",            "A--B",         "(A+1)-B"};
   int quick = 0, general = 0;
+  long numbers = 0;
   for (const std::string& f : formulas) {
     SetFormula(ws, result, f);
     formula::COMPILEDFORMULA compiled;
     compiled.Compile(ws, result);
+    const auto countNumbers = [&] { numbers += compiled.NumberRows(); };
     for (int r = 1; r <= ws.Rows; ++r) {
       ws.GotoRow(r);
       ws.CurrentColumn = result;
@@ -478,11 +481,16 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
       EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << f << " row " << r << ": " << fast << " against " << slow;
       EXPECT_EQ(slowBeeps, fastBeeps) << f << " row " << r;
     }
+    countNumbers();
   }
   // Most rows of these forms take the quick path; links, escapes and the
-  // like leave some to the general one.
+  // like leave some to the general one. Of the quick rows most are worked
+  // on the cells' numbers; texts like "OVF", "x!" or "5 6" and tokens run
+  // together ("A B") build the expression.
   EXPECT_GT(quick, general * 3);
   EXPECT_GT(general, 0);
+  EXPECT_GT(numbers, quick / 2);
+  EXPECT_LT(numbers, quick);
 
   // Forms that are never read once: each row goes the general way.
   for (const char* f : {"@ROUND(A)", "[A]", "?A;1;2", ">3,A", "<A", "A~C", "'x;", "\\A", "[A:1:2]", "A^2", "{B}",
