@@ -58,6 +58,18 @@ TEST(WsWdwTypingRules, WordWrapCutsAtTheLastBlankOnly) {
   }
 }
 
+TEST(WsWdwTypingRules, ThousandsCommasAreLeftOutOfFiguresOnly) {
+  struct Case {
+    int formatAs;
+    const char* text;
+    bool drops;
+  } cases[] = {
+      {1, "1", true},   {2, "12.5", true},  {3, "-1", true},     {5, "", true},
+      {0, "1", false},  {4, "12", false},  {3, "=SUM(A", false}, {3, "abc", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.drops, DropsTypedComma(c.formatAs, c.text)) << c.formatAs << c.text;
+}
+
 TEST(WsWdwTypingRules, EditModesUndoNamesCapacityAndRates) {
   EXPECT_EQ(1, NextEditMode(0, 0, 0));
   EXPECT_EQ(0, NextEditMode(1, 1, 0));
