@@ -313,6 +313,9 @@ class WSWDW : public WDW, public WSWINDOW {
   void Undo();
   void SetUndoLines(int lines);
   void DropNewestUndo();  // a step whose change did not happen
+  // A typed key about to wrap changes other rows too: the typing step keeps
+  // the file as it stands, so that its undo gives all of them back.
+  void KeepFileForTypingUndo();
   int UndoCount() const { return undoTop + 1; }
   const UNDOENTRY* NewestUndo() const { return undoTop >= 0 ? &undoRing[undoTop] : nullptr; }
   std::string UndoMenuText() const;

@@ -204,7 +204,13 @@ void WSWDW::TypeChar(int ch) {
   s.CurrentColumn = column;
   TypingColumn = 0;
   TraceLine(std::string(1, c), 0);
-  if (wraps && static_cast<int>(std::strlen(editBuffer)) >= width - 1) WordWrap();
+  if (wraps && static_cast<int>(std::strlen(editBuffer)) >= width - 1) {
+    KeepFileForTypingUndo();
+    WordWrap();
+    // The next key starts a step of its own: this one's file copy is the
+    // sheet from before the wrap.
+    TypingCoalesced = 0;
+  }
   DrawCell(s.CurrentRow, s.CurrentColumn, Caret);
 }
 
