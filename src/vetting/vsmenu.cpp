@@ -324,7 +324,11 @@ void VSMENU::DoCommand(int menu, int item) {
       int c1 = s.CurrentColumn, c2 = s.CurrentColumn, r1 = 0, r2 = 0;
       w.Selection(c1, c2, r1, r2);
       s.SetFilter(answer, c1, c2);
+      // The cursor's row stays loaded through the filter; were it hidden,
+      // typing would go into a line no longer on screen.
+      if (s.CurrentRow >= 1 && s.RowFailsFilter() && !s.NextRow()) s.FirstRow();
       w.InvalidateAll();
+      if (s.CurrentRow >= 1) w.GoToRow(s.CurrentRow);
       return;
     }
     case A::kClearFilter:

@@ -140,6 +140,11 @@ bool SplitForWordWrapText(std::string& text, std::string& rest, int width);
 // The next edit mode of the Ins key: 0 -> 1, anything else -> 0; a
 // reference sheet's differing mode is taken instead.
 int NextEditMode(int mode, int referenceMode, int hasReference);
+// Whether a comma typed into a column of this formatAs is a thousands
+// separator to leave out: number, rate and cost columns (1, 2, 3 and above
+// 4) while the cell holds only a figure being typed. The sheet reads a
+// figure up to its first comma, so "1,250.50" would count as 1.
+bool DropsTypedComma(int formatAs, const std::string& text);
 // The menu name of an undo step's kind.
 const char* UndoKindName(int kind);
 // The undo ring's capacity from the undo-levels setting (1 to 15, 10 when
@@ -308,6 +313,9 @@ class WSWDW : public WDW, public WSWINDOW {
   void Undo();
   void SetUndoLines(int lines);
   void DropNewestUndo();  // a step whose change did not happen
+  // A typed key about to wrap changes other rows too: the typing step keeps
+  // the file as it stands, so that its undo gives all of them back.
+  void KeepFileForTypingUndo();
   int UndoCount() const { return undoTop + 1; }
   const UNDOENTRY* NewestUndo() const { return undoTop >= 0 ? &undoRing[undoTop] : nullptr; }
   std::string UndoMenuText() const;

@@ -48,10 +48,16 @@ int WSWDW::CellTextWidth(const std::string& text) {
 }
 
 void WSWDW::DrawLine(int row) {
-  if (!Sheet || !Sheet->GotoRow(row)) return;
+  if (!Sheet || row < 1 || row > Sheet->Rows) return;
   int first = VisibleIndexOfColumn(Sheet->FirstColumn);
   int last = VisibleIndexOfColumn(LastShownColumn);
   if (!first || !last) return;
+  // A row hidden by the column filter lands the walk on a later row; its
+  // line stays empty rather than showing that row's cells a second time.
+  if (!Sheet->GotoRow(row) || Sheet->CurrentRow != row) {
+    for (int k = first; k <= last; ++k) DrawCellText("", row, Layout.map[k]);
+    return;
+  }
   for (int k = first; k <= last; ++k) DrawCell(row, Layout.map[k], 0);
 }
 
@@ -60,7 +66,7 @@ void WSWDW::DrawCell(int row, int column, int caret) {
   WS& s = *Sheet;
   int v = VisibleIndexOfColumn(column);
   if (v == 0 || v > Layout.count || row < s.TopRow || row > s.LastShownRow) return;
-  if (!s.GotoRow(row)) return;
+  if (!s.GotoRow(row) || s.CurrentRow != row) return;
   std::string text = s.CellPtr(column);
   SetDrawTarget(hwnd);
   if (CellLeft(v) >= columns) return;

@@ -65,6 +65,11 @@ bool SplitForWordWrapText(std::string& text, std::string& rest, int width) {
   return true;
 }
 
+bool DropsTypedComma(int formatAs, const std::string& text) {
+  if (formatAs != 1 && formatAs != 2 && formatAs != 3 && formatAs <= 4) return false;
+  return text.find_first_not_of("0123456789.,+- ") == std::string::npos;
+}
+
 int NextEditMode(int mode, int referenceMode, int hasReference) {
   if (hasReference && referenceMode != mode) return referenceMode;
   return mode == 0 ? 1 : 0;
@@ -168,6 +173,10 @@ void WSWDW::TypeChar(int ch) {
     return;
   }
   SyncEditBuffer();
+  if (c == ',' && column >= 1 && column <= s.Parms.Columns() && DropsTypedComma(s.Parms.formatAs[column], editBuffer)) {
+    TraceLine(std::string(1, c), 0);
+    return;
+  }
   std::string text = editBuffer;
   const int width = s.Parms.width[column];
   const int wraps = s.Parms.wrap[column] != 0;
@@ -195,7 +204,13 @@ void WSWDW::TypeChar(int ch) {
   s.CurrentColumn = column;
   TypingColumn = 0;
   TraceLine(std::string(1, c), 0);
-  if (wraps && static_cast<int>(std::strlen(editBuffer)) >= width - 1) WordWrap();
+  if (wraps && static_cast<int>(std::strlen(editBuffer)) >= width - 1) {
+    KeepFileForTypingUndo();
+    WordWrap();
+    // The next key starts a step of its own: this one's file copy is the
+    // sheet from before the wrap.
+    TypingCoalesced = 0;
+  }
   DrawCell(s.CurrentRow, s.CurrentColumn, Caret);
 }
 

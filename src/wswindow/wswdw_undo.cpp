@@ -178,6 +178,19 @@ void WSWDW::SetUndoLines(int lines) {
   if (undoTop >= 0) undoRing[undoTop].LineCount = lines;
 }
 
+void WSWDW::KeepFileForTypingUndo() {
+  if (!Sheet || undoTop < 0) return;
+  UNDOENTRY& e = undoRing[undoTop];
+  if (e.Kind != 7 || e.TempFile[0]) return;
+  CommitPending();
+  std::string path = NewUndoFile();
+  if (path.empty() || !Sheet->Backup(path.c_str())) {
+    if (!path.empty()) plat::DeleteFile(path);
+    return;
+  }
+  std::snprintf(e.TempFile, sizeof e.TempFile, "%s", path.c_str());
+}
+
 void WSWDW::DropNewestUndo() {
   if (undoTop < 0) return;
   DeleteStepFile(undoRing[undoTop]);
@@ -205,7 +218,9 @@ void WSWDW::Undo() {
   ClipWholeRows = e.WholeRows;
   int ok = 1;
   if (e.Kind == 7) {
-    if (e.Row >= 1 && e.Row <= s.Rows && s.GotoRow(e.Row)) {
+    // A wrapped keystroke's step also holds the file from before the wrap.
+    if (e.TempFile[0]) ok = s.Restore(e.TempFile);
+    if (ok && e.Row >= 1 && e.Row <= s.Rows && s.GotoRow(e.Row)) {
       s.CurrentColumn = e.Column;
       std::snprintf(editBuffer, sizeof editBuffer, "%s", e.Text.c_str());
       // The old text is entered as if typed into its cell again, so that

@@ -447,6 +447,22 @@ TEST_F(VettingCycle, FiguresTypedOverQuotesAndAmountsReplaceThem) {
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4200);
 }
 
+// Figures are shown with thousands commas, so users type them: the commas
+// are left out, or the figure would be read as its digits before the first
+// comma.
+TEST_F(VettingCycle, FiguresTypedWithThousandsCommasKeepTheirValue) {
+  VSWDW* w = GenerateAndOpenRoof();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int amount1 = s.SubbyAmountColumn(1);
+  ToColumn(w, amount1);
+  am::TypeText("1,250.50");
+  Keys(plat::kVkRight, 1);
+  EXPECT_EQ(s.PeekCell(1, amount1), "1250.50");
+  EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 1250.5);
+  EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 1250.5);
+}
+
 // The tester's path: a rate typed for the first firm on the generated
 // roofing sheet, then that firm chosen as the accepted subcontractor. The
 // dialog shows the firm's vetted cost, and the item takes the firm's rate and

@@ -767,3 +767,30 @@ TEST_F(VettingWindow, TheSheetHasTheKeysAgainAfterTheClipFileBox) {
     EXPECT_EQ(plat::GetFocus(), w->hwnd) << id;
   }
 }
+
+// Worksheet > Select hides the lines that do not match; each line still on
+// screen shows its own cells, and Select All brings the others back.
+TEST_F(VettingWindow, SelectShowsOnlyTheMatchingLinesEachWithItsOwnCells) {
+  Start();
+  ChooseSheet(2);  // Roofing
+  VSWDW* w = Window("RF");
+  ASSERT_NE(w, nullptr);
+  auto shown = [&](const std::string& text) {
+    am::PumpPending();
+    int n = 0;
+    for (const auto& t : am::DrawnTexts(w->hwnd)) n += t.text == text;
+    return n;
+  };
+  ASSERT_EQ(shown("Item R1"), 1);
+  w->GoToCell(1, 1);
+  am::AnswerWhenOpensWithText("RequestModal", 5, "R2", 1);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16619));
+  am::PumpPending();
+  EXPECT_EQ(shown("Item R2"), 1);
+  EXPECT_EQ(shown("Item R1"), 0);
+  EXPECT_EQ(w->Sheet->CurrentRow, 2) << "the cursor leaves the hidden line";
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16620));
+  am::PumpPending();
+  EXPECT_EQ(shown("Item R1"), 1);
+  EXPECT_EQ(shown("Item R2"), 1);
+}

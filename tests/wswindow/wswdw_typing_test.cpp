@@ -58,6 +58,18 @@ TEST(WsWdwTypingRules, WordWrapCutsAtTheLastBlankOnly) {
   }
 }
 
+TEST(WsWdwTypingRules, ThousandsCommasAreLeftOutOfFiguresOnly) {
+  struct Case {
+    int formatAs;
+    const char* text;
+    bool drops;
+  } cases[] = {
+      {1, "1", true},   {2, "12.5", true},  {3, "-1", true},     {5, "", true},
+      {0, "1", false},  {4, "12", false},  {3, "=SUM(A", false}, {3, "abc", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.drops, DropsTypedComma(c.formatAs, c.text)) << c.formatAs << c.text;
+}
+
 TEST(WsWdwTypingRules, EditModesUndoNamesCapacityAndRates) {
   EXPECT_EQ(1, NextEditMode(0, 0, 0));
   EXPECT_EQ(0, NextEditMode(1, 1, 0));
@@ -396,6 +408,30 @@ TEST_F(WsWdwTypingTest, UndoOfAGrownCellLeavesNoTailInTheFile) {
 // Both ways of the immediate-write switch give the same sheet once the cell
 // is left: at once (on) or on leaving (off), with the column total, the undo
 // and the file as they should be.
+// A key that wraps changes the rows below (mode 1 carries the words into the
+// next row's text, mode 2 opens a line): one undo gives all of them back.
+TEST_F(WsWdwTypingTest, UndoOfAWrappingKeyGivesBackEveryRowItChanged) {
+  for (int mode : {1, 2}) {
+    WSWDW* w = Open(6, "WRAP" + std::to_string(mode));
+    ASSERT_NE(w, nullptr);
+    WS& s = *w->Sheet;
+    s.Parms.wrap[1] = static_cast<int16_t>(mode);
+    const std::string start = Flushed(w);
+    const int rows = s.Rows;
+    Key(plat::kVkEnd);
+    Type(" word m");  // the m fills the 9 characters the cell holds: it wraps
+    ASSERT_EQ("a1 word", Cell(w, 1, 1)) << mode;
+    ASSERT_EQ(mode == 1 ? "m a2" : "m", Cell(w, 2, 1)) << mode;
+    ASSERT_EQ(mode == 1 ? rows : rows + 1, s.Rows) << mode;
+    KeyWith('Z', {plat::kVkControl});
+    EXPECT_EQ("a1", Cell(w, 1, 1)) << mode;
+    EXPECT_EQ("a2", Cell(w, 2, 1)) << mode;
+    EXPECT_EQ(rows, s.Rows) << mode;
+    EXPECT_TRUE(DataOf(start, w) == DataOf(Flushed(w), w)) << mode;
+    ExpectSound(w, "wrap undone");
+  }
+}
+
 TEST_F(WsWdwTypingTest, TypedTextIsWrittenAtOnceOrWhenTheCellIsLeft) {
   for (int immediate : {1, 0}) {
     SCOPED_TRACE(immediate);
