@@ -94,22 +94,32 @@ int WSWDW::PreviewClick() {
 
 namespace {
 
+// Where the button went up, when its release waits in the queue.
+bool ReleasePoint(plat::Hwnd hwnd, plat::Point* end) {
+  plat::Msg up;
+  if (!plat::PeekMessage(&up, hwnd, plat::kWmLButtonUp, plat::kWmLButtonUp, plat::kPmNoRemove)) return false;
+  *end = plat::ScreenToClient(hwnd, up.pt);
+  return true;
+}
+
 // Follows a drag that began with the press being handled: `at` is called
 // with each new mouse position (client coordinates) while the button is
 // held. When the release already waits in the queue (the whole drag
 // arrived before the press was handled, as a quick hand or a remote
 // display delivers it), the drag ends once, where the button went up,
-// provided that is not where it went down.
+// provided that is not where it went down. A held drag ends at the release
+// too: the last move often arrives in the same read as the release, after
+// the loop's last look at the mouse, and the line under the release is the
+// one the user aimed at.
 template <class F>
 void FollowDrag(plat::Hwnd hwnd, plat::Point pressed, F&& at) {
+  plat::Point end{};
   if (!plat::IsLeftButtonDown()) {
-    plat::Msg up;
-    if (!plat::PeekMessage(&up, hwnd, plat::kWmLButtonUp, plat::kWmLButtonUp, plat::kPmNoRemove)) return;
-    const plat::Point end = plat::ScreenToClient(hwnd, up.pt);
-    if (end.x != pressed.x || end.y != pressed.y) at(end);
+    if (ReleasePoint(hwnd, &end) && (end.x != pressed.x || end.y != pressed.y)) at(end);
     return;
   }
   while (plat::IsLeftButtonDown()) at(plat::ScreenToClient(hwnd, plat::GetCursorPos()));
+  if (ReleasePoint(hwnd, &end)) at(end);
 }
 
 }  // namespace
@@ -188,10 +198,12 @@ void WSWDW::OnMouseDown(const plat::Msg&, int x, int y) {
       lastCol = cc;
       lastLine = ll;
       int dx = t - t0;
-      if ((dx * dx < 3 || wholeRows) && ll != l0) {
+      if (wholeRows || (dx * dx < 3 && ll != l0)) {
+        // Whole rows up to and including the line under the mouse: a lump
+        // sum spread over the lit lines must reach the line released on.
         selection.anchorColumn = 1;
         wholeRows = true;
-        int endRow = std::clamp(s.TopRow + ll - 2, 1, std::max(1, s.Rows));
+        int endRow = std::clamp(s.TopRow + ll - 1, 1, std::max(1, s.Rows));
         ExtendSelection(LastColumn(), endRow);
       } else if (VisibleIndexOfColumn(cc)) {
         ExtendSelection(cc, std::clamp(s.TopRow + ll - 1, 1, std::max(1, s.Rows)));

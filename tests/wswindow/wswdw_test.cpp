@@ -339,12 +339,12 @@ TEST_F(WsWdwTest, DragsSelectRowsRectanglesAndColumns) {
   am::PumpPending();
   am::ButtonUp(At(w, down.x, down.y));
   am::PumpPending();
-  // Straight down: whole rows, to the row above the mouse.
+  // Straight down: whole rows, to the row under the mouse.
   EXPECT_TRUE(w->IsSelecting());
   EXPECT_EQ(w->selection.minColumn, 1);
   EXPECT_EQ(w->selection.maxColumn, 4);
   EXPECT_EQ(w->selection.minRow, 2);
-  EXPECT_EQ(w->selection.maxRow, 5);
+  EXPECT_EQ(w->selection.maxRow, 6);
   CheckPicture(w, "rows");
   // Sideways first: a rectangle of cells.
   plat::Point start = CellPoint(w, 3, 1);
@@ -382,7 +382,7 @@ TEST_F(WsWdwTest, DragsThatArriveWholeSelectFromThePressedCell) {
     int fromRow, fromColumn, toRow, toColumn;
     int minColumn, maxColumn, minRow, maxRow;
   } cases[] = {
-      {"straight down: whole rows to the row above the mouse", 2, 3, 8, 3, 1, 4, 2, 7},
+      {"straight down: whole rows to the row under the mouse", 2, 3, 8, 3, 1, 4, 2, 8},
       {"down and sideways: a rectangle", 3, 1, 6, 3, 1, 3, 3, 6},
       {"along one row", 5, 2, 5, 4, 2, 4, 5, 5},
   };
@@ -410,6 +410,55 @@ TEST_F(WsWdwTest, DragsThatArriveWholeSelectFromThePressedCell) {
   EXPECT_FALSE(w->IsSelecting());
   EXPECT_EQ(w->Sheet->CurrentRow, 9);
   EXPECT_EQ(w->Sheet->CurrentColumn, 2);
+}
+
+// A drag down one column to spread a figure over lines 1 to 8 must take
+// line 8, the line the button went up on, however the drag is delivered:
+// held and polled, with the last move and the release read together, or
+// handed over whole. Upwards likewise.
+TEST_F(WsWdwTest, DragsOverLinesEndOnTheLineOfTheRelease) {
+  WSWDW* w = OpenSheet(FourColumns(), 20, Numbered);
+  enum Delivery { kHeld, kLastMoveWithRelease, kWhole };
+  struct {
+    const char* what;
+    Delivery how;
+    int fromRow, toRow, minRow, maxRow;
+  } cases[] = {
+      {"held, down", kHeld, 1, 8, 1, 8},
+      {"held, last move and release together, down", kLastMoveWithRelease, 1, 8, 1, 8},
+      {"whole, down", kWhole, 1, 8, 1, 8},
+      {"held, up", kHeld, 8, 3, 3, 8},
+      {"held, last move and release together, up", kLastMoveWithRelease, 8, 3, 3, 8},
+      {"whole, up", kWhole, 8, 3, 3, 8},
+      {"held, down by one line", kHeld, 4, 5, 4, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->ClearCellSelection();
+    w->GoToCell(1, 1);
+    am::AdvanceClock(2000);
+    const plat::Point from = CellPoint(w, c.fromRow, 3), to = CellPoint(w, c.toRow, 3);
+    const plat::Point between = CellPoint(w, (c.fromRow + c.toRow) / 2, 3);
+    if (c.how == kWhole) {
+      am::Drag(At(w, from.x, from.y), At(w, to.x, to.y));
+    } else {
+      if (c.how == kHeld)
+        am::ScriptPolls({{20, true, At(w, between.x, between.y), -1}, {20, true, At(w, to.x, to.y), -1}, {20, false, {}, 0}});
+      else
+        am::ScriptPolls({{20, true, At(w, between.x, between.y), -1}, {20, true, At(w, to.x, to.y), 0}});
+      am::ButtonDown(At(w, from.x, from.y));
+      am::PumpPending();
+      am::ButtonUp(At(w, to.x, to.y));
+    }
+    am::PumpPending();
+    EXPECT_TRUE(w->IsSelecting());
+    EXPECT_EQ(w->selection.minColumn, 1);
+    EXPECT_EQ(w->selection.maxColumn, 4);
+    EXPECT_EQ(w->selection.minRow, c.minRow);
+    EXPECT_EQ(w->selection.maxRow, c.maxRow);
+    EXPECT_EQ(w->Sheet->CurrentRow, c.fromRow);
+    CheckPicture(w, c.what);
+  }
 }
 
 TEST_F(WsWdwTest, FreezingHidesColumnsInTheViewOnly) {
