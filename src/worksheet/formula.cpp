@@ -705,7 +705,10 @@ constexpr size_t kFormatRoom = 600;
 // FormatNumberInPlace's text for a plain number that needs no rounding (at
 // most `decimals` decimals, few enough digits that the double holds them
 // all): the digits again, padded, cut to the width. False for any other.
-bool FormatPlainNumber(std::string_view raw, int decimals, int width, std::string& out) {
+// When nothing was cut off, known is set and shown is the value of out: the
+// same digits padded with zeros, at most 15 of them, read as the same double.
+bool FormatPlainNumber(std::string_view raw, int decimals, int width, std::string& out, double& shown, bool& known) {
+  known = false;
   if (decimals < 0 || decimals > 9) return false;
   size_t i = 0;
   const bool negative = !raw.empty() && raw[0] == '-';
@@ -731,6 +734,9 @@ bool FormatPlainNumber(std::string_view raw, int decimals, int width, std::strin
   }
   if (x == 0.0) {
     out.clear();
+    // An empty text enters the expression as "0".
+    shown = 0.0;
+    known = true;
     return true;
   }
   out.clear();
@@ -749,7 +755,10 @@ bool FormatPlainNumber(std::string_view raw, int decimals, int width, std::strin
     if (fit < 1 || static_cast<int>(wholeLength) > fit) out = "OVF";
     else out.resize(static_cast<size_t>(fit));
     if (!out.empty() && out.back() == '.') out.pop_back();
+    return true;
   }
+  shown = x;
+  known = true;
   return true;
 }
 
@@ -816,6 +825,7 @@ bool COMPILEDFORMULA::Compile(WS& ws, int column) {
     else template_ += kSlotMark;
   }
   if (!template_.empty() && template_.back() == '!') template_.pop_back();
+  template_ = SlotTemplate(template_);
   usable_ = true;
   return true;
 }
@@ -881,13 +891,14 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
     const std::string& raw = raw_[k];
     std::string& piece = pieces_[k];
     const int c = term.column;
+    bool known = false;
+    double shown = 0;
     if (term.kind != KIND::kLetter || c < 1 || c > ws.Parms.Columns() || ws.Parms.formatAs[c] == 0) {
       // A letter's text cut to nothing at its ";" reads as 0.
       if (raw.empty()) piece.assign(1, '0');
       else piece = raw;
-    } else if (FormatPlainNumber(raw, DecimalsFor(ws, c), ws.Parms.width[c], formatted_)) {
-      if (formatted_.empty()) piece.assign(1, '0');
-      else piece = formatted_;
+    } else if (FormatPlainNumber(raw, DecimalsFor(ws, c), ws.Parms.width[c], piece, shown, known)) {
+      if (piece.empty()) piece.assign(1, '0');
     } else {
       // The column's number form, in the room FormatForColumn gives it.
       char buf[kFormatRoom];
@@ -898,7 +909,9 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
       if (buf[0]) piece.assign(buf);
       else piece.assign(1, '0');
     }
-    if (numbers && PlainNumberText(piece)) slots_.push_back(ReadDecimalPrefix(piece));
+    if (!numbers) continue;
+    if (known) slots_.push_back(shown);
+    else if (PlainNumberText(piece)) slots_.push_back(ReadDecimalPrefix(piece));
     else numbers = false;
   }
   if (numbers && EvaluateWithSlots(template_, slots_.data(), slots_.size(), value)) {

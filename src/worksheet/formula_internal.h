@@ -78,7 +78,6 @@ class COMPILEDFORMULA {
   bool numbers_ = false;
   long numberRows_ = 0;
   std::string expr_;
-  std::string formatted_;
 };
 
 // A cell of a row, empty when the row or column does not exist; the sheet
