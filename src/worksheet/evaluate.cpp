@@ -53,11 +53,17 @@ class Machine {
  public:
   explicit Machine(std::string_view text, const double* slots = nullptr, size_t slotCount = 0)
       : slots_(slots), slotCount_(slotCount) {
-    buf_.reserve(text.size());
+    // A text with slots comes without blanks and with "x" for "*" already.
+    if (slots) {
+      buf_ = text;
+      return;
+    }
+    own_.reserve(text.size());
     for (char c : text) {
       if (c == ' ') continue;
-      buf_.push_back(c == '*' ? 'x' : c);
+      own_.push_back(c == '*' ? 'x' : c);
     }
+    buf_ = own_;
   }
 
   double Run();
@@ -90,7 +96,7 @@ class Machine {
       if (slots_ && Cur() == kSlotMark) return Fail();
       ++pos_;
     }
-    return ReadDecimalPrefix(std::string_view(buf_).substr(start, pos_ - start));
+    return ReadDecimalPrefix(buf_.substr(start, pos_ - start));
   }
   double Fail() {
     failed_ = true;
@@ -98,7 +104,8 @@ class Machine {
     return 0;
   }
 
-  std::string buf_;
+  std::string own_;
+  std::string_view buf_;
   const double* slots_;
   size_t slotCount_;
   size_t usedSlots_ = 0;
@@ -285,6 +292,15 @@ double ReadDecimalPrefix(std::string_view text, size_t* used) {
   if (ec == std::errc::result_out_of_range) value = negExp ? 0.0 : HUGE_VAL;
   else if (ec != std::errc()) value = 0;
   return negative ? -value : value;
+}
+
+std::string SlotTemplate(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ') continue;
+    out.push_back(c == '*' ? 'x' : c);
+  }
+  return out;
 }
 
 bool EvaluateWithSlots(std::string_view text, const double* slots, size_t count, double& value) {

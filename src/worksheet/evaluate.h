@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Operators, loosest first: | & < > ! = (1), - + (2), / x (3), ^ (4).
@@ -17,7 +18,9 @@ double EvaluateExpression(std::string_view text, double* result);
 // the numbers are not printed and read again. False when a mark sits where
 // its text would not have been read as one whole number token (joined to a
 // neighbour, or read as an operator); the caller then builds the text.
+// The text is given as SlotTemplate made it, once for many evaluations.
 constexpr char kSlotMark = '\x01';
+std::string SlotTemplate(std::string_view text);
 bool EvaluateWithSlots(std::string_view text, const double* slots, size_t count, double& value);
 
 // Reads a decimal number from the start of text: an optional sign, digits

@@ -73,12 +73,12 @@ class COMPILEDFORMULA {
   std::vector<TERM> terms_;
   std::vector<std::string> raw_;  // per term, the texts a row gives
   std::vector<std::string> pieces_;  // per term, those texts as the expression holds them
+  std::vector<char> deferred_;  // per term, its text is not built yet
   std::vector<double> slots_;
   std::string template_;
   bool numbers_ = false;
   long numberRows_ = 0;
   std::string expr_;
-  std::string formatted_;
 };
 
 // A cell of a row, empty when the row or column does not exist; the sheet

@@ -135,11 +135,18 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
       if (text == "0") text.clear();
       if (text.empty() && WorkBlocks.size() > static_cast<size_t>(c) && WorkBlocks[static_cast<size_t>(c)].Keep == 0)
         text = old;
-      // The row is written once, when its last cell is done (below, or when
-      // anything moves to another row first).
-      HoldRowWrite = 1;
-      SetCell(r, c, text.c_str());
-      HoldRowWrite = 0;
+      // A cell of the loaded row that already holds its value is left as it
+      // is, as SetCell would leave it, without the copies SetCell makes to
+      // find that out.
+      const bool same = CurrentRow == r && LoadedRecord && LoadedRecord == CurrentRecord &&
+                        text.find('"') == std::string::npos && CurrentCellView(c) == std::string_view(text);
+      if (!same) {
+        // The row is written once, when its last cell is done (below, or
+        // when anything moves to another row first).
+        HoldRowWrite = 1;
+        SetCell(r, c, text.c_str());
+        HoldRowWrite = 0;
+      }
       if (shown) {
         Window->DrawCell(r, c, 0);
         Window->DrawColumnTotal(c);

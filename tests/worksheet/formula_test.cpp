@@ -492,6 +492,22 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
   EXPECT_GT(numbers, quick / 2);
   EXPECT_LT(numbers, quick);
 
+  // Padded to the column's decimals, then cut to its width: the number
+  // worked on is the one the cut text reads as.
+  SetFormula(ws, result, "B+D/2");
+  for (const char* text : {"12.34", "-1.12", "1.5", "-.5", "+3.1", "0.001", "-0"}) {
+    ws.GotoRow(1);
+    std::snprintf(ws.CellPtr(2), 6, "%s", text);
+    std::snprintf(ws.CellPtr(4), 20, "%s", text);
+    formula::COMPILEDFORMULA compiled;
+    ASSERT_TRUE(compiled.Compile(ws, result));
+    double fast = 0;
+    ASSERT_TRUE(compiled.Evaluate(ws, 1, fast)) << text;
+    EXPECT_EQ(1, compiled.NumberRows()) << text;
+    const double slow = ws.EvaluateColumnFormula(result, 1);
+    EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << text << ": " << fast << " against " << slow;
+  }
+
   // Forms that are never read once: each row goes the general way.
   for (const char* f : {"@ROUND(A)", "[A]", "?A;1;2", ">3,A", "<A", "A~C", "'x;", "\\A", "[A:1:2]", "A^2", "{B}",
                         "{1:2:3}", "{1}"}) {
