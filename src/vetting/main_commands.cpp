@@ -107,7 +107,11 @@ int OpenVettingSheet(PROJECT* p, const std::string& code, const std::string& nam
   for (WS* s : p->OpenVettingSheets) {
     auto* v = dynamic_cast<VETSHEET*>(s);
     if (v && v->Code == code) {
-      if (auto* w = dynamic_cast<WSWDW*>(v->Window)) w->Activate();
+      if (auto* w = dynamic_cast<WSWDW*>(v->Window)) {
+        // A minimised sheet would take the keys while staying out of sight.
+        if (w->hwnd && plat::IsIconic(w->hwnd)) plat::ShowWindow(w->hwnd, plat::kSwRestore);
+        w->Activate();
+      }
       return v->Window ? 1 : 0;
     }
   }

@@ -575,7 +575,14 @@ void VETGEN::FillSheet(const std::string& code) {
     return !appendFailed;
   };
   std::map<std::string, std::deque<int>> rowsOfKey;
-  if (update) {
+  // A sheet that is one empty row (opened after its file had gone) has
+  // nothing to keep: its row takes the first line, as a fresh sheet's does.
+  bool emptySheet = false;
+  if (update && sheet.Rows <= 1 && sheet.GotoRow(1)) {
+    emptySheet = true;
+    for (int c = 1; c <= columns && emptySheet; ++c) emptySheet = cells::Text(sheet, c).empty();
+  }
+  if (update && !emptySheet) {
     for (int r = 1; r <= sheet.Rows; ++r) {
       if (!(r == 1 ? sheet.GotoRow(1) : sheet.NextRow()) || sheet.CurrentRow != r) break;
       for (int c : {static_cast<int>(sheet.RATE), static_cast<int>(sheet.COST), acceptedRate, acceptedCost})
@@ -610,7 +617,7 @@ void VETGEN::FillSheet(const std::string& code) {
     while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
     std::fclose(f);
     // A fresh sheet's one empty row takes the first line.
-    bool freshRow = !update && sheet.Rows <= 1;
+    bool freshRow = (!update && sheet.Rows <= 1) || emptySheet;
     size_t at = 0;
     while (at < text.size()) {
       size_t end = text.find('\n', at);

@@ -145,6 +145,10 @@ int NextEditMode(int mode, int referenceMode, int hasReference);
 // 4) while the cell holds only a figure being typed. The sheet reads a
 // figure up to its first comma, so "1,250.50" would count as 1.
 bool DropsTypedComma(int formatAs, const std::string& text);
+// Whether a figure typed into a column of this formatAs passes the largest
+// number the sheets count with (99999999999): totals and every sum of the
+// program cannot take it, so the key that makes it is refused.
+bool TypedFigureTooLarge(int formatAs, const std::string& text);
 // The menu name of an undo step's kind.
 const char* UndoKindName(int kind);
 // The undo ring's capacity from the undo-levels setting (1 to 15, 10 when

@@ -6,7 +6,9 @@
 // the sheet at once, so the file always holds what the
 // window shows; the key handler records the undo step first.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -68,6 +70,11 @@ bool SplitForWordWrapText(std::string& text, std::string& rest, int width) {
 bool DropsTypedComma(int formatAs, const std::string& text) {
   if (formatAs != 1 && formatAs != 2 && formatAs != 3 && formatAs <= 4) return false;
   return text.find_first_not_of("0123456789.,+- ") == std::string::npos;
+}
+
+bool TypedFigureTooLarge(int formatAs, const std::string& text) {
+  if (!DropsTypedComma(formatAs, text) || text.empty()) return false;
+  return std::fabs(std::strtod(text.c_str(), nullptr)) > 99999999999.0;
 }
 
 int NextEditMode(int mode, int referenceMode, int hasReference) {
@@ -185,7 +192,8 @@ void WSWDW::TypeChar(int ch) {
   // A cell holds width - 1 characters; a wrapping column carries the rest
   // on, any other refuses what would not fit.
   const int room = std::min(width - 1, static_cast<int>(sizeof editBuffer) - 1);
-  if (static_cast<int>(next.size()) > room && (!wraps || next.find(' ') == std::string::npos)) {
+  if ((static_cast<int>(next.size()) > room && (!wraps || next.find(' ') == std::string::npos)) ||
+      (column <= s.Parms.Columns() && TypedFigureTooLarge(s.Parms.formatAs[column], next))) {
     plat::MessageBeep(0);
     return;
   }

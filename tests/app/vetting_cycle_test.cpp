@@ -450,7 +450,7 @@ TEST_F(VettingCycle, FiguresTypedOverQuotesAndAmountsReplaceThem) {
 // Figures are shown with thousands commas, so users type them: the commas
 // are left out, or the figure would be read as its digits before the first
 // comma.
-TEST_F(VettingCycle, FiguresTypedWithThousandsCommasKeepTheirValue) {
+TEST_F(VettingCycle, TypedFiguresCountAsTheyAreShown) {
   VSWDW* w = GenerateAndOpenRoof();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
@@ -461,6 +461,14 @@ TEST_F(VettingCycle, FiguresTypedWithThousandsCommasKeepTheirValue) {
   EXPECT_EQ(s.PeekCell(1, amount1), "1250.50");
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 1250.5);
   EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 1250.5);
+
+  // A figure past the largest the sheets count with is refused at the key
+  // that passes it, so the total always holds what the cells show.
+  ToColumn(w, amount1);
+  am::TypeText("123456789012345678");
+  Keys(plat::kVkRight, 1);
+  EXPECT_EQ(s.PeekCell(1, amount1), "12345678901");
+  EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 12345678901.0);
 }
 
 // The tester's path: a rate typed for the first firm on the generated

@@ -185,6 +185,13 @@ TEST_F(VettingWindow, SheetsAreChosenSteppedThroughAndKeptWithCtrl) {
       << "opening a sheet for editing makes the last transfer stale";
   ChooseSheet(2);
   EXPECT_EQ(OpenCount(), 1) << "the open sheet is brought forward, not opened twice";
+  // A minimised sheet chosen again comes back into view.
+  plat::ShowWindow(Window("RF")->hwnd, plat::kSwMinimize);
+  am::PumpPending();
+  ASSERT_TRUE(plat::IsIconic(Window("RF")->hwnd));
+  ChooseSheet(2);
+  EXPECT_FALSE(plat::IsIconic(Window("RF")->hwnd));
+  EXPECT_EQ(OpenCount(), 1);
 
   // ">>" from Roofing opens Groundworks and closes Roofing.
   ClickButton(Window("RF"), 198);

@@ -110,6 +110,25 @@ TEST_F(UpdateTest, UpdateKeepsTheQuotesAndMatchesOverwriteInTheEstimatesColumns)
   EXPECT_EQ(fresh[0][10], "180.0");
 }
 
+// After Erase ALL, opening a package's sheet leaves an empty sheet behind
+// (one empty row): an Update fills that row rather than adding below it.
+TEST_F(UpdateTest, AnEmptySheetLeftByOpeningItIsFilledFromItsFirstRow) {
+  MakeEstimate();
+  ASSERT_EQ(Run(), 1) << ReportText();
+  const ROWS generated = Sheet("ROOF", 14);
+  {
+    VETSHEET sheet(project, "ROOF");
+    ASSERT_TRUE(plat::DeleteFile(sheet.DataFileName));
+    sheet.ReadOnly = 0;
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    sheet.Close();
+  }
+  ASSERT_EQ(Sheet("ROOF", 14).size(), 1u);
+  ui.Action = 2;
+  ASSERT_EQ(Run(), 1) << ReportText();
+  EXPECT_EQ(Sheet("ROOF", 14), generated);
+}
+
 TEST_F(UpdateTest, LinesThatLeftTheEstimateStayWithoutCostsAndNewOnesAreAdded) {
   MakeEstimate();
   ASSERT_EQ(Run(), 1);

@@ -70,6 +70,18 @@ TEST(WsWdwTypingRules, ThousandsCommasAreLeftOutOfFiguresOnly) {
   for (const auto& c : cases) EXPECT_EQ(c.drops, DropsTypedComma(c.formatAs, c.text)) << c.formatAs << c.text;
 }
 
+TEST(WsWdwTypingRules, FiguresPastTheLimitAreRefused) {
+  struct Case {
+    int formatAs;
+    const char* text;
+    bool refused;
+  } cases[] = {
+      {3, "99999999999", false}, {3, "100000000000", true}, {1, "-100000000000", true},
+      {2, "99999999999.9", true}, {0, "100000000000", false}, {3, "=100000000000", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.refused, TypedFigureTooLarge(c.formatAs, c.text)) << c.text;
+}
+
 TEST(WsWdwTypingRules, EditModesUndoNamesCapacityAndRates) {
   EXPECT_EQ(1, NextEditMode(0, 0, 0));
   EXPECT_EQ(0, NextEditMode(1, 1, 0));
