@@ -8,6 +8,8 @@
 
 #include "base/recfile.h"
 #include "base/strings.h"
+#include "platform/dialog.h"
+#include "platform/window.h"
 #include "print/printer.h"
 #include "project/project.h"
 #include "ui/frame.h"
@@ -29,6 +31,15 @@ int ReadInt(DLG& d, int id, int fallback) {
   if (v < 0) v = 0;
   if (v > 32767) v = 32767;  // the print record keeps 16-bit page numbers
   return static_cast<int>(v);
+}
+
+// A push button's new text shows only once the button is painted again; the
+// range buttons were left reading the earlier choice.
+void ShowButtonText(DLG& d, int id, const char* text) {
+  if (!d.hwnd) return;
+  if (plat::GetDlgItemText(d.hwnd, id) == text) return;
+  d.SetItemText(id, text);
+  if (plat::Hwnd button = plat::GetDlgItem(d.hwnd, id)) plat::InvalidateRect(button, nullptr, true);
 }
 
 // The printer as the print dialog names it.
@@ -124,8 +135,8 @@ void PRINTOPTIONS::ShowRange() {
     for (size_t at = 0; (at = name.find('&', at)) != std::string::npos; at += 2) name.insert(at, 1, '&');
     return name;
   };
-  SetItemText(kFromButton, shown(NameOfRow(Project->VettingFirst)).c_str());
-  SetItemText(kToButton, shown(NameOfRow(Project->VettingLast)).c_str());
+  ShowButtonText(*this, kFromButton, shown(NameOfRow(Project->VettingFirst)).c_str());
+  ShowButtonText(*this, kToButton, shown(NameOfRow(Project->VettingLast)).c_str());
   handling = was;
 }
 
@@ -157,8 +168,16 @@ void PRINTOPTIONS::OnCommand(int id) {
       PickFromList(id, Names.data(), kNameWidth, &selection);
       handling = 0;
       if (selection > 0 && selection <= RowCount()) {
-        if (id == kFromButton) Project->VettingFirst = Project->VettingLast = selection;
-        else Project->VettingLast = selection;
+        if (id == kFromButton) {
+          Project->VettingFirst = Project->VettingLast = selection;
+        } else if (selection >= Project->VettingFirst) {
+          Project->VettingLast = selection;
+        } else {
+          // A TO above FROM would print no package at all under a header
+          // naming both: the range runs from the upper to the lower one.
+          Project->VettingLast = Project->VettingFirst;
+          Project->VettingFirst = selection;
+        }
       }
       ShowRange();
       Show();
@@ -188,7 +207,7 @@ void PRINTOPTIONS::ShowPrinterSettings() {
   for (int r = kFirstReport; r <= kLastReport; ++r) CheckItem(r, r == Report ? 1 : 0);
   const int whole = Report == 3 || Report == 4;
   EnableItems(kFromButton, kToButton, whole ? 0 : 1);
-  SetItemText(kOrientation, PRINTER::IsLandscape() ? "Landscape" : "Portrait");
+  ShowButtonText(*this, kOrientation, PRINTER::IsLandscape() ? "Landscape" : "Portrait");
   if (IsChecked(kAllPages)) {
     EnableItems(kFromPage, kToPage, 0);
     SetItemText(kFromPage, "1");

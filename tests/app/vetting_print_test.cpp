@@ -4,8 +4,11 @@
 // grey the range, and OK shows the chosen report in the page preview.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "app/sysfile.h"
@@ -17,6 +20,7 @@
 #include "platform/automation_dialogs.h"
 #include "platform/files.h"
 #include "platform/vkeys.h"
+#include "platform/window.h"
 #include "project/project.h"
 #include "project/project_open.h"
 #include "support/fixture_builder.h"
@@ -51,6 +55,20 @@ class VettingPrint : public apptest::HeadlessProgramTest {
     ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15201));
     am::PumpPending();
     ASSERT_NE(CurrentProject, nullptr);
+  }
+  // Sheets for two of the demonstration's packages, so that a range
+  // covering them prints their rows (206.40 + 4,720.00 = 4,926.40).
+  void GiveGroundAndPrelimAmounts() {
+    for (const auto& [code, amount] : {std::pair{"GROUND", "206.40"}, std::pair{"PRELIM", "4720"}}) {
+      VETSHEET sheet(CurrentProject, code);
+      ASSERT_TRUE(sheet.Open(RF_UPDATE));
+      ASSERT_TRUE(sheet.GotoRow(1));
+      sheet.SetCell(1, sheet.DESCRIPTION, "Work");
+      sheet.SetCellText(amount, 1, sheet.COST);
+      sheet.SetCellText(amount, 1, sheet.AcceptedCostColumn());
+      sheet.WriteRecord();
+      sheet.Close();
+    }
   }
   void WritePackages() {
     // The test's own three packages in place of the demonstration's.
@@ -195,16 +213,7 @@ TEST_F(VettingPrint, ChosenRangeIsPrintedAndShownAgainAsChosen) {
   StartModule();
   am::PumpPending();
   OpenDemo();
-  for (const auto& [code, amount] : {std::pair{"GROUND", "206.40"}, std::pair{"PRELIM", "4720"}}) {
-    VETSHEET sheet(CurrentProject, code);
-    ASSERT_TRUE(sheet.Open(RF_UPDATE));
-    ASSERT_TRUE(sheet.GotoRow(1));
-    sheet.SetCell(1, sheet.DESCRIPTION, "Work");
-    sheet.SetCellText(amount, 1, sheet.COST);
-    sheet.SetCellText(amount, 1, sheet.AcceptedCostColumn());
-    sheet.WriteRecord();
-    sheet.Close();
-  }
+  GiveGroundAndPrelimAmounts();
   AnswerPrinter();
   // Picks the row `downs` below the one the list opens on; notes where it opened.
   auto pick = [](plat::Hwnd d, int button, int downs, int* openedOn, int* items) {
@@ -286,6 +295,115 @@ TEST_F(VettingPrint, ChosenRangeIsPrintedAndShownAgainAsChosen) {
   // All pages the first time, all pages again (it showed 1 to 9999 unticked).
   EXPECT_EQ(allPagesAgain, 1);
   EXPECT_EQ(previews, 1);
+}
+
+// The third tester's run, by keys and clicks: FROM Groundworks by Down, Down,
+// Enter; TO opened (on Groundworks, the rows above it scrolled off) and Up,
+// Enter. The buttons kept reading the earlier choice, so the range printed
+// was not the one on screen; and a TO above FROM printed no package under a
+// header naming both. A double click chooses, a single click only moves the
+// highlight.
+TEST_F(VettingPrint, RangeButtonsShowTheChoiceAndTheRangeRunsDownTheList) {
+  StartModule();
+  am::PumpPending();
+  OpenDemo();
+  GiveGroundAndPrelimAmounts();
+  AnswerPrinter();
+  // Runs `input` on the list once it is open; notes the row it opened on.
+  auto pick = [](plat::Hwnd d, int button, std::function<void(SELECTFROMLISTWDW*)> input, int* openedOn) {
+    bool done = false;
+    am::SetIdleHook([&]() {
+      if (done) return true;
+      for (const auto& e : WindowTable)
+        if (auto* list = dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
+          done = true;
+          if (openedOn) *openedOn = list->current;
+          input(list);
+        }
+      return true;
+    });
+    am::PressControl(d, button);
+    am::SetIdleHook(nullptr);
+    am::PumpPending();
+  };
+  auto keys = [](std::initializer_list<unsigned> vks) {
+    return [vks](SELECTFROMLISTWDW*) {
+      for (unsigned vk : vks) am::PressKey(vk);
+    };
+  };
+  // The middle of the list's row `row` (1 = its top row) on the screen.
+  auto rowPoint = [](SELECTFROMLISTWDW* list, int row) {
+    int h = std::max(1, list->lineHeight);
+    return plat::ClientToScreen(list->hwnd, plat::Point{20, (row - 1) * h + h / 2});
+  };
+  // What the button shows on the screen, not only the text it holds.
+  auto painted = [](plat::Hwnd d, int id, const char* name) { return am::HasText(plat::GetDlgItem(d, id), name); };
+
+  struct Seen {
+    std::string step;
+    int first, last;
+    bool fromShown, toShown;
+  };
+  std::vector<Seen> seen;
+  int toOpenedOn = 0, stillOpenAfterClick = -1, highlightAfterClick = 0;
+  std::string header;
+  am::OnWindowOpen("PrintOptionsModal", [&](plat::Hwnd d) {
+    am::PressControl(d, 6);
+    am::PumpPending();
+    auto note = [&](const char* step, const char* from, const char* to) {
+      seen.push_back(Seen{step, CurrentProject->VettingFirst, CurrentProject->VettingLast, painted(d, 12, from),
+                      painted(d, 13, to)});
+    };
+    pick(d, 12, keys({plat::kVkDown, plat::kVkDown, plat::kVkReturn}), nullptr);
+    note("FROM by keys", "Groundworks", "Groundworks");
+    pick(d, 13, keys({plat::kVkUp, plat::kVkReturn}), &toOpenedOn);
+    note("TO above FROM", "Brickwork", "Groundworks");
+    // FROM now opens on Brickwork: its second row is Groundworks.
+    pick(d, 12,
+         [&](SELECTFROMLISTWDW* list) {
+           am::DoubleClick(rowPoint(list, 2));
+         },
+         nullptr);
+    note("FROM by double click", "Groundworks", "Groundworks");
+    pick(d, 13,
+         [&](SELECTFROMLISTWDW* list) {
+           am::Click(rowPoint(list, 3));  // Doors and ironmongery
+           am::PumpPending();
+           stillOpenAfterClick = plat::IsWindow(list->hwnd) ? 1 : 0;
+           highlightAfterClick = list->current;
+           am::PressKey(plat::kVkReturn);
+         },
+         nullptr);
+    note("TO by click and Enter", "Groundworks", "Doors and ironmongery");
+    am::OnWindowOpen("PrintPreviewToolbarModal", [&](plat::Hwnd bar) {
+      plat::Hwnd preview = am::FindDialog("PrintPreviewModal");
+      if (am::HasText(preview, "From : Groundworks") && am::HasText(preview, "To   : Doors and ironmongery") &&
+          am::HasText(preview, "GROUND") && am::HasText(preview, "PRELIM") && am::HasText(preview, "4,926.40"))
+        header = "as chosen";
+      am::PressControl(bar, 11);
+    });
+    am::PressControl(d, 1);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15206));
+  am::PumpPending();
+
+  const Seen want[] = {{"FROM by keys", 3, 3, true, true},
+                       {"TO above FROM", 2, 3, true, true},
+                       {"FROM by double click", 3, 3, true, true},
+                       {"TO by click and Enter", 3, 5, true, true}};
+  ASSERT_EQ(seen.size(), std::size(want));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(want[i].step);
+    EXPECT_EQ(seen[i].step, want[i].step);
+    EXPECT_EQ(seen[i].first, want[i].first);
+    EXPECT_EQ(seen[i].last, want[i].last);
+    EXPECT_TRUE(seen[i].fromShown);
+    EXPECT_TRUE(seen[i].toShown);
+  }
+  EXPECT_EQ(toOpenedOn, 3);
+  EXPECT_EQ(stillOpenAfterClick, 1);
+  EXPECT_EQ(highlightAfterClick, 5);
+  EXPECT_EQ(header, "as chosen");
 }
 
 // The tester's run: List of Subcontracts previewed with "Generate CSV File"
