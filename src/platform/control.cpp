@@ -265,6 +265,12 @@ Lresult ButtonProc(Hwnd hwnd, uint32_t msg, Wparam w, Lparam l, ControlState& s)
       return PaintControl(hwnd, s, PaintButton);
     case kWmEraseBkgnd:
       return 1;
+    case kWmSetText: {
+      // A caption changed on screen must show at once, as a static's does.
+      Lresult r = DefWindowProc(hwnd, msg, w, l);
+      Repaint(hwnd);
+      return r;
+    }
   }
   return DefWindowProc(hwnd, msg, w, l);
 }

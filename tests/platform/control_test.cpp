@@ -105,6 +105,18 @@ TEST_F(ToolkitControls, MouseClicksPressEnabledButtonsOnly) {
   EXPECT_EQ(Clicked().size(), 3u);
 }
 
+TEST_F(ToolkitControls, ACaptionSetOnScreenIsDrawnAtOnce) {
+  // A button kept its old caption until something else repainted it, so a
+  // choice shown on a button looked like the one before.
+  Pump();
+  const Hwnd go = GetDlgItem(dlg, 18);
+  ASSERT_TRUE(am::HasText(go, "Go"));
+  SetDlgItemText(dlg, 18, "Stop");
+  Pump();
+  EXPECT_TRUE(am::HasText(go, "Stop"));
+  EXPECT_FALSE(am::HasText(go, "Go"));
+}
+
 TEST_F(ToolkitControls, LabelMnemonicFocusesTheNextControl) {
   SetDlgItemText(dlg, 11, "abc");
   am::FocusControl(dlg, 13);
