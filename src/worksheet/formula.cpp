@@ -707,12 +707,8 @@ constexpr size_t kFormatRoom = 600;
 // all): the digits again, padded, cut to the width. False for any other.
 // When nothing was cut off, known is set and shown is the value of out: the
 // same digits padded with zeros, at most 15 of them, read as the same double.
-// With defer, such a text is not built (deferred is set); it is built later
-// by a call with check off, which leaves the limit's beep and error alone.
-bool FormatPlainNumber(std::string_view raw, int decimals, int width, std::string& out, double& shown, bool& known,
-                       bool defer, bool& deferred, bool check = true) {
+bool FormatPlainNumber(std::string_view raw, int decimals, int width, std::string& out, double& shown, bool& known) {
   known = false;
-  deferred = false;
   if (decimals < 0 || decimals > 9) return false;
   size_t i = 0;
   const bool negative = !raw.empty() && raw[0] == '-';
@@ -731,26 +727,16 @@ bool FormatPlainNumber(std::string_view raw, int decimals, int width, std::strin
   if (static_cast<int>(fraction.size()) > decimals || static_cast<int>(whole.size()) + decimals > 15) return false;
   double x = ReadDecimalPrefix(raw);
   // The limit's beep and "OVF", as the rounding makes them.
-  if (check) {
-    CheckNumberLimit(x);
-    if (HelperError == kHelperTooLarge) {
-      out = "OVF";
-      return true;
-    }
+  CheckNumberLimit(x);
+  if (HelperError == kHelperTooLarge) {
+    out = "OVF";
+    return true;
   }
   if (x == 0.0) {
     out.clear();
     // An empty text enters the expression as "0".
     shown = 0.0;
     known = true;
-    return true;
-  }
-  const int fit = width - 1;
-  const size_t length = (negative ? 1 : 0) + (whole.empty() ? 1 : whole.size()) +
-                        (decimals > 0 ? 1 + static_cast<size_t>(decimals) : 0);
-  if (defer && static_cast<int>(length) <= fit) {
-    shown = x;
-    known = deferred = true;
     return true;
   }
   out.clear();
@@ -762,6 +748,7 @@ bool FormatPlainNumber(std::string_view raw, int decimals, int width, std::strin
     out.append(fraction.data(), fraction.size());
     out.append(static_cast<size_t>(decimals) - fraction.size(), '0');
   }
+  const int fit = width - 1;
   if (static_cast<int>(out.size()) > fit) {
     const size_t dot = out.find('.');
     const size_t wholeLength = dot == std::string::npos ? out.size() : dot;
@@ -829,7 +816,6 @@ bool COMPILEDFORMULA::Compile(WS& ws, int column) {
   }
   raw_.assign(terms_.size(), std::string());
   pieces_.assign(terms_.size(), std::string());
-  deferred_.assign(terms_.size(), false);
   // The expression with a mark where each reference's number goes; the
   // general path drops a last "!", and only text can end in one here.
   template_.clear();
@@ -905,17 +891,14 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
     const std::string& raw = raw_[k];
     std::string& piece = pieces_[k];
     const int c = term.column;
-    deferred_[k] = 0;
     bool known = false;
-    bool deferred = false;
     double shown = 0;
     if (term.kind != KIND::kLetter || c < 1 || c > ws.Parms.Columns() || ws.Parms.formatAs[c] == 0) {
       // A letter's text cut to nothing at its ";" reads as 0.
       if (raw.empty()) piece.assign(1, '0');
       else piece = raw;
-    } else if (FormatPlainNumber(raw, DecimalsFor(ws, c), ws.Parms.width[c], piece, shown, known, true, deferred)) {
-      if (piece.empty() && !deferred) piece.assign(1, '0');
-      deferred_[k] = deferred;
+    } else if (FormatPlainNumber(raw, DecimalsFor(ws, c), ws.Parms.width[c], piece, shown, known)) {
+      if (piece.empty()) piece.assign(1, '0');
     } else {
       // The column's number form, in the room FormatForColumn gives it.
       char buf[kFormatRoom];
@@ -936,17 +919,8 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
     return true;
   }
   expr_.clear();
-  for (size_t k = 0; k < terms_.size(); ++k) {
-    if (deferred_[k]) {
-      const int c = terms_[k].column;
-      double shown = 0;
-      bool known = false, deferred = false;
-      FormatPlainNumber(raw_[k], DecimalsFor(ws, c), ws.Parms.width[c], pieces_[k], shown, known, false, deferred,
-                        false);
-      if (pieces_[k].empty()) pieces_[k].assign(1, '0');
-    }
+  for (size_t k = 0; k < terms_.size(); ++k)
     expr_ += terms_[k].kind == KIND::kText ? terms_[k].text : pieces_[k];
-  }
   if (!expr_.empty() && expr_.back() == '!') expr_.pop_back();
   value = EvaluateExpression(expr_, nullptr);
   return true;

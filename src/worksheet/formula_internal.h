@@ -73,7 +73,6 @@ class COMPILEDFORMULA {
   std::vector<TERM> terms_;
   std::vector<std::string> raw_;  // per term, the texts a row gives
   std::vector<std::string> pieces_;  // per term, those texts as the expression holds them
-  std::vector<char> deferred_;  // per term, its text is not built yet
   std::vector<double> slots_;
   std::string template_;
   bool numbers_ = false;
