@@ -16,6 +16,7 @@
 #include "app/system.h"
 #include "app_fixture.h"
 #include "sample_program.h"
+#include "vetting_driver.h"
 #include "base/recfile.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
@@ -77,11 +78,7 @@ class VettingCycle : public apptest::HeadlessProgramTest {
       if (t.find(text) != std::string::npos) return true;
     return false;
   }
-  VSWDW* RoofWindow() {
-    for (WS* s : CurrentProject->OpenVettingSheets)
-      if (auto* v = dynamic_cast<VETSHEET*>(s); v && v->Code == "ROOF") return dynamic_cast<VSWDW*>(v->Window);
-    return nullptr;
-  }
+  VSWDW* RoofWindow() { return apptest::VettingWindowOf("ROOF"); }
   void Keys(unsigned vk, int times) {
     for (int i = 0; i < times; ++i) am::PressKey(vk);
     am::PumpPending();
@@ -108,23 +105,8 @@ class VettingCycle : public apptest::HeadlessProgramTest {
     return GenerateThenOpenRoof();
   }
   VSWDW* GenerateThenOpenRoof() {
-    am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
-    EXPECT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
-    am::PumpPending();
-    bool picked = false;
-    am::SetIdleHook([&]() {
-      if (picked) return true;
-      for (const auto& e : WindowTable)
-        if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-          picked = true;
-          am::PressKey(plat::kVkHome);
-          am::PressKey(plat::kVkReturn);
-        }
-      return true;
-    });
-    EXPECT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-    am::PumpPending();
-    am::SetIdleHook(nullptr);
+    EXPECT_TRUE(apptest::GenerateVettingSheets());
+    EXPECT_TRUE(apptest::ChooseVettingSheet());
     VSWDW* w = RoofWindow();
     EXPECT_NE(w, nullptr);
     return w;
@@ -142,28 +124,13 @@ TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
   ASSERT_NE(CurrentProject, nullptr);
 
   // Generate, with the options as offered.
-  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
-  am::PumpPending();
+  ASSERT_TRUE(apptest::GenerateVettingSheets());
   ASSERT_TRUE(Informed("Generation of Vetting Sheets Complete"));
   ASSERT_NE(CurrentProject, nullptr);
   ASSERT_EQ(CurrentProject->Locked, 1);
 
   // Edit > Vetting Sheets: the first package of the list, the roofing.
-  bool picked = false;
-  am::SetIdleHook([&]() {
-    if (picked) return true;
-    for (const auto& e : WindowTable)
-      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-        picked = true;
-        am::PressKey(plat::kVkHome);
-        am::PressKey(plat::kVkReturn);
-      }
-    return true;
-  });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-  am::PumpPending();
-  am::SetIdleHook(nullptr);
+  ASSERT_TRUE(apptest::ChooseVettingSheet());
   VSWDW* w = RoofWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(am::HasText(w->hwnd, "Northern Roofing Ltd"));
@@ -184,11 +151,7 @@ TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
 
   // Subby 2's amount accepted with the tag button, on the cursor's cell.
   ToColumn(w, s.SubbyAmountColumn(2));
-  plat::Rect r{};
-  w->GetButtonRect(400, &r);
-  am::AdvanceClock(2000);
-  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
-  am::PumpPending();
+  apptest::ClickSheetButton(w, 400);
   EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "#");
   // Worksheet > ACCEPT Tagged Items.
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16615));
@@ -255,23 +218,8 @@ TEST_F(VettingCycle, ChosenSubcontractorOnAGeneratedSheetTakesItsAmounts) {
   StartModule();
   am::PumpPending();
   ASSERT_NE(CurrentProject, nullptr);
-  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
-  am::PumpPending();
-  bool picked = false;
-  am::SetIdleHook([&]() {
-    if (picked) return true;
-    for (const auto& e : WindowTable)
-      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-        picked = true;
-        am::PressKey(plat::kVkHome);
-        am::PressKey(plat::kVkReturn);
-      }
-    return true;
-  });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-  am::PumpPending();
-  am::SetIdleHook(nullptr);
+  ASSERT_TRUE(apptest::GenerateVettingSheets());
+  ASSERT_TRUE(apptest::ChooseVettingSheet());
   VSWDW* w = RoofWindow();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
@@ -357,11 +305,7 @@ TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
   // third firm's estimate taken as its amount and taken back: the accepted
   // columns follow the amounts, which a tag command never works out again.
   ToColumn(w, rate1);
-  plat::Rect r{};
-  w->GetButtonRect(400, &r);
-  am::AdvanceClock(2000);
-  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
-  am::PumpPending();
+  apptest::ClickSheetButton(w, 400);
   EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), "#");
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 4410);
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedRateColumn()), 31.5);
@@ -544,12 +488,8 @@ TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
   w->SetFirstShownColumn(s.SubbyRateColumn(1));
   w->InvalidateAll();
   am::PumpPending();
-  plat::Rect r{};
-  w->GetButtonRect(200, &r);
-  ASSERT_GT(r.right, r.left);
-  am::AdvanceClock(2000);
-  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
-  am::PumpPending();
+  ASSERT_TRUE(apptest::ButtonShown(w, 200));
+  apptest::ClickSheetButton(w, 200);
   am::SetIdleHook(nullptr);
   // 4600 less 2.5 %.
   EXPECT_EQ(atOpen13, "4,485.00");
@@ -570,11 +510,8 @@ TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
     shown = am::GetControl(dlg, 3).text;
     am::PressControl(dlg, 1);
   });
-  w->GetButtonRect(202, &r);
-  ASSERT_GT(r.right, r.left);
-  am::AdvanceClock(2000);
-  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
-  am::PumpPending();
+  ASSERT_TRUE(apptest::ButtonShown(w, 202));
+  apptest::ClickSheetButton(w, 202);
   EXPECT_EQ(shown, "Weatherseal && Co");
   SCLIST list(CurrentProject);
   EXPECT_EQ(list.GetSubbyName("ROOF", 3), "Weatherseal & Co");
