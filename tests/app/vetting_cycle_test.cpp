@@ -93,6 +93,12 @@ class VettingCycle : public apptest::HeadlessProgramTest {
     ASSERT_EQ(w->Sheet->CurrentColumn, column);
     ASSERT_EQ(w->Sheet->CurrentRow, 1);
   }
+  // Types `text` into a column of row 1 and leaves the cell with `then`.
+  void TypeAt(VSWDW* w, int column, const char* text, unsigned then = plat::kVkRight) {
+    ToColumn(w, column);
+    am::TypeText(text);
+    Keys(then, 1);
+  }
 
   // Starts the program on the demonstration, generates its vetting sheets
   // with the options as offered and opens the roofing sheet from the
@@ -140,12 +146,8 @@ TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
   ASSERT_GT(estimate, 0);
 
   // Two quotations typed into the amount cells of subbies 1 and 2.
-  ToColumn(w, s.SubbyAmountColumn(1));
-  am::TypeText("4480");
-  Keys(plat::kVkRight, 1);
-  ToColumn(w, s.SubbyAmountColumn(2));
-  am::TypeText("4420");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, s.SubbyAmountColumn(1), "4480");
+  TypeAt(w, s.SubbyAmountColumn(2), "4420");
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyAmountColumn(1)), 4480);
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyAmountColumn(2)), 4420);
 
@@ -227,9 +229,7 @@ TEST_F(VettingCycle, ChosenSubcontractorOnAGeneratedSheetTakesItsAmounts) {
   std::vector<std::string> below;
   for (int r = 2; r <= rows; ++r) below.push_back(s.PeekCell(r, s.SubbyTagColumn(1)) + "|" + s.PeekCell(r, s.AcceptedCostColumn()));
 
-  ToColumn(w, s.SubbyAmountColumn(1));
-  am::TypeText("4340");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, s.SubbyAmountColumn(1), "4340");
 
   am::OnWindowOpen("SelectAcceptedSubcontractor", [](plat::Hwnd d) {
     am::ClickControl(d, 9);
@@ -273,9 +273,7 @@ TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
   EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 4410);
 
   // The second firm's rate fills its own amount only.
-  ToColumn(w, s.SubbyRateColumn(2));
-  am::TypeText("30");
-  Keys(plat::kVkReturn, 1);
+  TypeAt(w, s.SubbyRateColumn(2), "30", plat::kVkReturn);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount2), 4200);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
   // Undone from its amount's cell, the rate takes its amount with it; typed
@@ -285,15 +283,11 @@ TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
   am::PumpPending();
   EXPECT_EQ(s.PeekCell(1, s.SubbyRateColumn(2)), "");
   EXPECT_EQ(s.PeekCell(1, amount2), "");
-  ToColumn(w, s.SubbyRateColumn(2));
-  am::TypeText("30");
-  Keys(plat::kVkReturn, 1);
+  TypeAt(w, s.SubbyRateColumn(2), "30", plat::kVkReturn);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount2), 4200);
 
   // A lump sum typed for the third firm, kept by Worksheet > Recalculate.
-  ToColumn(w, amount3);
-  am::TypeText("4480");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, amount3, "4480");
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16603));
   am::PumpPending();
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
@@ -319,9 +313,7 @@ TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount3), s.CellValue(1, s.COST)) << "the estimate stays, not 140 x 20";
   // The accepted firm's rate retyped: its amount and the accepted columns
   // follow at once.
-  ToColumn(w, rate1);
-  am::TypeText("32");
-  Keys(plat::kVkReturn, 1);
+  TypeAt(w, rate1, "32", plat::kVkReturn);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4480);
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 4480);
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedRateColumn()), 32);
@@ -371,22 +363,16 @@ TEST_F(VettingCycle, FiguresTypedOverQuotesAndAmountsReplaceThem) {
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   const int amount1 = s.SubbyAmountColumn(1);
-  ToColumn(w, s.SubbyRateColumn(1));
-  am::TypeText("31");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, s.SubbyRateColumn(1), "31");
   ASSERT_DOUBLE_EQ(s.CellValue(1, amount1), 4340);
-  ToColumn(w, amount1);
-  am::TypeText("4300");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, amount1, "4300");
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4300);
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16603));
   am::PumpPending();
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4300) << "the lump sum is kept";
   EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 4300);
   // Retyping the rate works the amount out again.
-  ToColumn(w, s.SubbyRateColumn(1));
-  am::TypeText("30");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, s.SubbyRateColumn(1), "30");
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyRateColumn(1)), 30);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4200);
 }
@@ -399,18 +385,14 @@ TEST_F(VettingCycle, TypedFiguresCountAsTheyAreShown) {
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   const int amount1 = s.SubbyAmountColumn(1);
-  ToColumn(w, amount1);
-  am::TypeText("1,250.50");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, amount1, "1,250.50");
   EXPECT_EQ(s.PeekCell(1, amount1), "1250.50");
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 1250.5);
   EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 1250.5);
 
   // A figure past the largest the sheets count with is refused at the key
   // that passes it, so the total always holds what the cells show.
-  ToColumn(w, amount1);
-  am::TypeText("123456789012345678");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, amount1, "123456789012345678");
   EXPECT_EQ(s.PeekCell(1, amount1), "12345678901");
   EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 12345678901.0);
 }
@@ -428,9 +410,7 @@ TEST_F(VettingCycle, ChosenSubcontractorWithTypedRatesTakesRateAndAmount) {
   const std::string blankRow = s.PeekCell(2, s.AcceptedRateColumn()) + "|" + s.PeekCell(2, s.AcceptedCostColumn()) +
                                "|" + s.PeekCell(2, s.SubbyTagColumn(1)) + "|" + s.PeekCell(2, s.SubbyAmountColumn(1));
 
-  ToColumn(w, s.SubbyRateColumn(1));
-  am::TypeText("31");
-  Keys(plat::kVkReturn, 1);
+  TypeAt(w, s.SubbyRateColumn(1), "31", plat::kVkReturn);
 
   std::string vetted, name;
   am::OnWindowOpen("SelectAcceptedSubcontractor", [&](plat::Hwnd d) {
