@@ -16,6 +16,7 @@
 #include "app/system.h"
 #include "app_fixture.h"
 #include "sample_program.h"
+#include "vetting_driver.h"
 #include "base/recfile.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
@@ -77,11 +78,7 @@ class VettingCycle : public apptest::HeadlessProgramTest {
       if (t.find(text) != std::string::npos) return true;
     return false;
   }
-  VSWDW* RoofWindow() {
-    for (WS* s : CurrentProject->OpenVettingSheets)
-      if (auto* v = dynamic_cast<VETSHEET*>(s); v && v->Code == "ROOF") return dynamic_cast<VSWDW*>(v->Window);
-    return nullptr;
-  }
+  VSWDW* RoofWindow() { return apptest::VettingWindowOf("ROOF"); }
   void Keys(unsigned vk, int times) {
     for (int i = 0; i < times; ++i) am::PressKey(vk);
     am::PumpPending();
@@ -96,6 +93,12 @@ class VettingCycle : public apptest::HeadlessProgramTest {
     ASSERT_EQ(w->Sheet->CurrentColumn, column);
     ASSERT_EQ(w->Sheet->CurrentRow, 1);
   }
+  // Types `text` into a column of row 1 and leaves the cell with `then`.
+  void TypeAt(VSWDW* w, int column, const char* text, unsigned then = plat::kVkRight) {
+    ToColumn(w, column);
+    am::TypeText(text);
+    Keys(then, 1);
+  }
 
   // Starts the program on the demonstration, generates its vetting sheets
   // with the options as offered and opens the roofing sheet from the
@@ -108,23 +111,8 @@ class VettingCycle : public apptest::HeadlessProgramTest {
     return GenerateThenOpenRoof();
   }
   VSWDW* GenerateThenOpenRoof() {
-    am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
-    EXPECT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
-    am::PumpPending();
-    bool picked = false;
-    am::SetIdleHook([&]() {
-      if (picked) return true;
-      for (const auto& e : WindowTable)
-        if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-          picked = true;
-          am::PressKey(plat::kVkHome);
-          am::PressKey(plat::kVkReturn);
-        }
-      return true;
-    });
-    EXPECT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-    am::PumpPending();
-    am::SetIdleHook(nullptr);
+    EXPECT_TRUE(apptest::GenerateVettingSheets());
+    EXPECT_TRUE(apptest::ChooseVettingSheet());
     VSWDW* w = RoofWindow();
     EXPECT_NE(w, nullptr);
     return w;
@@ -142,28 +130,13 @@ TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
   ASSERT_NE(CurrentProject, nullptr);
 
   // Generate, with the options as offered.
-  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
-  am::PumpPending();
+  ASSERT_TRUE(apptest::GenerateVettingSheets());
   ASSERT_TRUE(Informed("Generation of Vetting Sheets Complete"));
   ASSERT_NE(CurrentProject, nullptr);
   ASSERT_EQ(CurrentProject->Locked, 1);
 
   // Edit > Vetting Sheets: the first package of the list, the roofing.
-  bool picked = false;
-  am::SetIdleHook([&]() {
-    if (picked) return true;
-    for (const auto& e : WindowTable)
-      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-        picked = true;
-        am::PressKey(plat::kVkHome);
-        am::PressKey(plat::kVkReturn);
-      }
-    return true;
-  });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-  am::PumpPending();
-  am::SetIdleHook(nullptr);
+  ASSERT_TRUE(apptest::ChooseVettingSheet());
   VSWDW* w = RoofWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(am::HasText(w->hwnd, "Northern Roofing Ltd"));
@@ -173,22 +146,14 @@ TEST_F(VettingCycle, GenerateQuoteTagAcceptExportAndTransfer) {
   ASSERT_GT(estimate, 0);
 
   // Two quotations typed into the amount cells of subbies 1 and 2.
-  ToColumn(w, s.SubbyAmountColumn(1));
-  am::TypeText("4480");
-  Keys(plat::kVkRight, 1);
-  ToColumn(w, s.SubbyAmountColumn(2));
-  am::TypeText("4420");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, s.SubbyAmountColumn(1), "4480");
+  TypeAt(w, s.SubbyAmountColumn(2), "4420");
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyAmountColumn(1)), 4480);
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyAmountColumn(2)), 4420);
 
   // Subby 2's amount accepted with the tag button, on the cursor's cell.
   ToColumn(w, s.SubbyAmountColumn(2));
-  plat::Rect r{};
-  w->GetButtonRect(400, &r);
-  am::AdvanceClock(2000);
-  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
-  am::PumpPending();
+  apptest::ClickSheetButton(w, 400);
   EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "#");
   // Worksheet > ACCEPT Tagged Items.
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16615));
@@ -255,23 +220,8 @@ TEST_F(VettingCycle, ChosenSubcontractorOnAGeneratedSheetTakesItsAmounts) {
   StartModule();
   am::PumpPending();
   ASSERT_NE(CurrentProject, nullptr);
-  am::OnWindowOpen("VettingOptionsModal", [](plat::Hwnd d) { am::ClickControl(d, 1); });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
-  am::PumpPending();
-  bool picked = false;
-  am::SetIdleHook([&]() {
-    if (picked) return true;
-    for (const auto& e : WindowTable)
-      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-        picked = true;
-        am::PressKey(plat::kVkHome);
-        am::PressKey(plat::kVkReturn);
-      }
-    return true;
-  });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-  am::PumpPending();
-  am::SetIdleHook(nullptr);
+  ASSERT_TRUE(apptest::GenerateVettingSheets());
+  ASSERT_TRUE(apptest::ChooseVettingSheet());
   VSWDW* w = RoofWindow();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
@@ -279,9 +229,7 @@ TEST_F(VettingCycle, ChosenSubcontractorOnAGeneratedSheetTakesItsAmounts) {
   std::vector<std::string> below;
   for (int r = 2; r <= rows; ++r) below.push_back(s.PeekCell(r, s.SubbyTagColumn(1)) + "|" + s.PeekCell(r, s.AcceptedCostColumn()));
 
-  ToColumn(w, s.SubbyAmountColumn(1));
-  am::TypeText("4340");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, s.SubbyAmountColumn(1), "4340");
 
   am::OnWindowOpen("SelectAcceptedSubcontractor", [](plat::Hwnd d) {
     am::ClickControl(d, 9);
@@ -325,9 +273,7 @@ TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
   EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 4410);
 
   // The second firm's rate fills its own amount only.
-  ToColumn(w, s.SubbyRateColumn(2));
-  am::TypeText("30");
-  Keys(plat::kVkReturn, 1);
+  TypeAt(w, s.SubbyRateColumn(2), "30", plat::kVkReturn);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount2), 4200);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
   // Undone from its amount's cell, the rate takes its amount with it; typed
@@ -337,15 +283,11 @@ TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
   am::PumpPending();
   EXPECT_EQ(s.PeekCell(1, s.SubbyRateColumn(2)), "");
   EXPECT_EQ(s.PeekCell(1, amount2), "");
-  ToColumn(w, s.SubbyRateColumn(2));
-  am::TypeText("30");
-  Keys(plat::kVkReturn, 1);
+  TypeAt(w, s.SubbyRateColumn(2), "30", plat::kVkReturn);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount2), 4200);
 
   // A lump sum typed for the third firm, kept by Worksheet > Recalculate.
-  ToColumn(w, amount3);
-  am::TypeText("4480");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, amount3, "4480");
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16603));
   am::PumpPending();
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4410);
@@ -357,11 +299,7 @@ TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
   // third firm's estimate taken as its amount and taken back: the accepted
   // columns follow the amounts, which a tag command never works out again.
   ToColumn(w, rate1);
-  plat::Rect r{};
-  w->GetButtonRect(400, &r);
-  am::AdvanceClock(2000);
-  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
-  am::PumpPending();
+  apptest::ClickSheetButton(w, 400);
   EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(1)), "#");
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 4410);
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedRateColumn()), 31.5);
@@ -375,9 +313,7 @@ TEST_F(VettingCycle, TypedRatesFillTheirAmountsAndTypedAmountsStay) {
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount3), s.CellValue(1, s.COST)) << "the estimate stays, not 140 x 20";
   // The accepted firm's rate retyped: its amount and the accepted columns
   // follow at once.
-  ToColumn(w, rate1);
-  am::TypeText("32");
-  Keys(plat::kVkReturn, 1);
+  TypeAt(w, rate1, "32", plat::kVkReturn);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4480);
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 4480);
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedRateColumn()), 32);
@@ -427,22 +363,16 @@ TEST_F(VettingCycle, FiguresTypedOverQuotesAndAmountsReplaceThem) {
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   const int amount1 = s.SubbyAmountColumn(1);
-  ToColumn(w, s.SubbyRateColumn(1));
-  am::TypeText("31");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, s.SubbyRateColumn(1), "31");
   ASSERT_DOUBLE_EQ(s.CellValue(1, amount1), 4340);
-  ToColumn(w, amount1);
-  am::TypeText("4300");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, amount1, "4300");
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4300);
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16603));
   am::PumpPending();
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4300) << "the lump sum is kept";
   EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 4300);
   // Retyping the rate works the amount out again.
-  ToColumn(w, s.SubbyRateColumn(1));
-  am::TypeText("30");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, s.SubbyRateColumn(1), "30");
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.SubbyRateColumn(1)), 30);
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 4200);
 }
@@ -455,18 +385,14 @@ TEST_F(VettingCycle, TypedFiguresCountAsTheyAreShown) {
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   const int amount1 = s.SubbyAmountColumn(1);
-  ToColumn(w, amount1);
-  am::TypeText("1,250.50");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, amount1, "1,250.50");
   EXPECT_EQ(s.PeekCell(1, amount1), "1250.50");
   EXPECT_DOUBLE_EQ(s.CellValue(1, amount1), 1250.5);
   EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 1250.5);
 
   // A figure past the largest the sheets count with is refused at the key
   // that passes it, so the total always holds what the cells show.
-  ToColumn(w, amount1);
-  am::TypeText("123456789012345678");
-  Keys(plat::kVkRight, 1);
+  TypeAt(w, amount1, "123456789012345678");
   EXPECT_EQ(s.PeekCell(1, amount1), "12345678901");
   EXPECT_DOUBLE_EQ(s.ColumnTotal(amount1), 12345678901.0);
 }
@@ -484,9 +410,7 @@ TEST_F(VettingCycle, ChosenSubcontractorWithTypedRatesTakesRateAndAmount) {
   const std::string blankRow = s.PeekCell(2, s.AcceptedRateColumn()) + "|" + s.PeekCell(2, s.AcceptedCostColumn()) +
                                "|" + s.PeekCell(2, s.SubbyTagColumn(1)) + "|" + s.PeekCell(2, s.SubbyAmountColumn(1));
 
-  ToColumn(w, s.SubbyRateColumn(1));
-  am::TypeText("31");
-  Keys(plat::kVkReturn, 1);
+  TypeAt(w, s.SubbyRateColumn(1), "31", plat::kVkReturn);
 
   std::string vetted, name;
   am::OnWindowOpen("SelectAcceptedSubcontractor", [&](plat::Hwnd d) {
@@ -544,12 +468,8 @@ TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
   w->SetFirstShownColumn(s.SubbyRateColumn(1));
   w->InvalidateAll();
   am::PumpPending();
-  plat::Rect r{};
-  w->GetButtonRect(200, &r);
-  ASSERT_GT(r.right, r.left);
-  am::AdvanceClock(2000);
-  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
-  am::PumpPending();
+  ASSERT_TRUE(apptest::ButtonShown(w, 200));
+  apptest::ClickSheetButton(w, 200);
   am::SetIdleHook(nullptr);
   // 4600 less 2.5 %.
   EXPECT_EQ(atOpen13, "4,485.00");
@@ -570,11 +490,8 @@ TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
     shown = am::GetControl(dlg, 3).text;
     am::PressControl(dlg, 1);
   });
-  w->GetButtonRect(202, &r);
-  ASSERT_GT(r.right, r.left);
-  am::AdvanceClock(2000);
-  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
-  am::PumpPending();
+  ASSERT_TRUE(apptest::ButtonShown(w, 202));
+  apptest::ClickSheetButton(w, 202);
   EXPECT_EQ(shown, "Weatherseal && Co");
   SCLIST list(CurrentProject);
   EXPECT_EQ(list.GetSubbyName("ROOF", 3), "Weatherseal & Co");

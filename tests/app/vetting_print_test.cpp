@@ -15,6 +15,7 @@
 #include "app/system.h"
 #include "app_fixture.h"
 #include "sample_program.h"
+#include "vetting_driver.h"
 #include "base/recfile.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
@@ -51,9 +52,7 @@ class VettingPrint : public apptest::HeadlessProgramTest {
     HeadlessProgramTest::TearDown();
   }
   void OpenDemo() {
-    am::OnWindowOpen("Select JOB Code TO OPEN", [](plat::Hwnd) { am::PressKey(plat::kVkReturn); });
-    ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15201));
-    am::PumpPending();
+    ASSERT_TRUE(apptest::OpenFirstJob());
     ASSERT_NE(CurrentProject, nullptr);
   }
   // Sheets for two of the demonstration's packages, so that a range
@@ -175,19 +174,8 @@ TEST_F(VettingPrint, PreviewRunsThroughTheOptionsDialog) {
   bool previewShown = false;
   am::OnWindowOpen("PrintOptionsModal", [&](plat::Hwnd d) {
     checked = am::GetControl(d, 6).check;
-    bool picked = false;
-    am::SetIdleHook([&]() {
-      if (picked) return true;
-      for (const auto& e : WindowTable)
-        if (dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
-          picked = true;
-          am::PressKey(plat::kVkDown);
-          am::PressKey(plat::kVkReturn);
-        }
-      return true;
-    });
-    am::PressControl(d, 12);
-    am::SetIdleHook(nullptr);
+    apptest::WithPicker<SELECTFROMLISTWDW>(apptest::PressKeys<SELECTFROMLISTWDW>({plat::kVkDown, plat::kVkReturn}),
+                                           [&] { am::PressControl(d, 12); });
     toAfter = am::GetControl(d, 13).text;
     am::OnWindowOpen("PrintPreviewToolbarModal", [&](plat::Hwnd bar) {
       previewShown = am::HasText(am::FindDialog("PrintPreviewModal"), "Roofing") &&
@@ -217,21 +205,14 @@ TEST_F(VettingPrint, ChosenRangeIsPrintedAndShownAgainAsChosen) {
   AnswerPrinter();
   // Picks the row `downs` below the one the list opens on; notes where it opened.
   auto pick = [](plat::Hwnd d, int button, int downs, int* openedOn, int* items) {
-    bool done = false;
-    am::SetIdleHook([&]() {
-      if (done) return true;
-      for (const auto& e : WindowTable)
-        if (auto* list = dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
-          done = true;
+    apptest::WithPicker<SELECTFROMLISTWDW>(
+        [&](SELECTFROMLISTWDW* list) {
           *openedOn = list->current;
           *items = list->count;
           for (int i = 0; i < downs; ++i) am::PressKey(plat::kVkDown);
           am::PressKey(plat::kVkReturn);
-        }
-      return true;
-    });
-    am::PressControl(d, button);
-    am::SetIdleHook(nullptr);
+        },
+        [&] { am::PressControl(d, button); });
   };
   int fromOpenedOn = 0, toOpenedOn = 0, fromItems = 0, toItems = 0;
   std::string from, to, header;
@@ -311,19 +292,12 @@ TEST_F(VettingPrint, RangeButtonsShowTheChoiceAndTheRangeRunsDownTheList) {
   AnswerPrinter();
   // Runs `input` on the list once it is open; notes the row it opened on.
   auto pick = [](plat::Hwnd d, int button, std::function<void(SELECTFROMLISTWDW*)> input, int* openedOn) {
-    bool done = false;
-    am::SetIdleHook([&]() {
-      if (done) return true;
-      for (const auto& e : WindowTable)
-        if (auto* list = dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
-          done = true;
+    apptest::WithPicker<SELECTFROMLISTWDW>(
+        [&](SELECTFROMLISTWDW* list) {
           if (openedOn) *openedOn = list->current;
           input(list);
-        }
-      return true;
-    });
-    am::PressControl(d, button);
-    am::SetIdleHook(nullptr);
+        },
+        [&] { am::PressControl(d, button); });
     am::PumpPending();
   };
   auto keys = [](std::initializer_list<unsigned> vks) {
@@ -449,23 +423,8 @@ TEST_F(VettingPrint, VettingWindowPreviewOpensTheReportOptions) {
     sheet.WriteRecord();
     sheet.Close();
   }
-  bool picked = false;
-  am::SetIdleHook([&]() {
-    if (picked) return true;
-    for (const auto& e : WindowTable)
-      if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-        picked = true;
-        am::PressKey(plat::kVkHome);
-        am::PressKey(plat::kVkReturn);
-      }
-    return true;
-  });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-  am::PumpPending();
-  am::SetIdleHook(nullptr);
-  VSWDW* window = nullptr;
-  for (WS* open : CurrentProject->OpenVettingSheets)
-    if (auto* v = dynamic_cast<VETSHEET*>(open); v && v->Code == "ROOF") window = dynamic_cast<VSWDW*>(v->Window);
+  ASSERT_TRUE(apptest::ChooseVettingSheet());
+  VSWDW* window = apptest::VettingWindowOf("ROOF");
   ASSERT_NE(window, nullptr);
   AnswerPrinter();
   std::string title;

@@ -14,6 +14,7 @@
 #include "app/system.h"
 #include "app_fixture.h"
 #include "sample_program.h"
+#include "vetting_driver.h"
 #include "base/recfile.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
@@ -61,9 +62,7 @@ class VettingWindow : public apptest::HeadlessProgramTest {
   void Start() {
     StartModule();
     am::PumpPending();
-    am::OnWindowOpen("Select JOB Code TO OPEN", [](plat::Hwnd) { am::PressKey(plat::kVkReturn); });
-    ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15201));
-    am::PumpPending();
+    ASSERT_TRUE(apptest::OpenFirstJob());
     ASSERT_NE(CurrentProject, nullptr);
     project = CurrentProject;
     plat::CreateFolder(project->VettingFolder);
@@ -116,44 +115,27 @@ class VettingWindow : public apptest::HeadlessProgramTest {
     sheet.Close();
   }
   // The open vetting sheet of a package, or null.
-  VETSHEET* Open(const std::string& code) {
-    for (WS* s : CurrentProject->OpenVettingSheets)
-      if (auto* v = dynamic_cast<VETSHEET*>(s); v && v->Code == code) return v;
-    return nullptr;
-  }
+  VETSHEET* Open(const std::string& code) { return apptest::OpenVettingSheet(code); }
   int OpenCount() {
     int n = 0;
     for (WS* s : CurrentProject->OpenVettingSheets) n += s != nullptr;
     return n;
   }
-  VSWDW* Window(const std::string& code) {
-    VETSHEET* s = Open(code);
-    return s ? dynamic_cast<VSWDW*>(s->Window) : nullptr;
-  }
+  VSWDW* Window(const std::string& code) { return apptest::VettingWindowOf(code); }
   // Chooses row `down + 1` of the pick list of the vetting sheets.
-  void ChooseSheet(int down) {
-    bool picked = false;
-    am::SetIdleHook([&]() {
-      if (picked) return true;
-      for (const auto& e : WindowTable)
-        if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-          picked = true;
-          // The picker opens on the list's current row; Home goes to the first.
-          am::PressKey(plat::kVkHome);
-          for (int i = 0; i < down; ++i) am::PressKey(plat::kVkDown);
-          am::PressKey(plat::kVkReturn);
-        }
-      return true;
-    });
-    ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-    am::PumpPending();
-    am::SetIdleHook(nullptr);
+  void ChooseSheet(int down) { ASSERT_TRUE(apptest::ChooseVettingSheet(down)); }
+  // The demonstration opened and its roofing sheet chosen, the third of the
+  // list; null when either fails.
+  VSWDW* StartOnRoofing() {
+    Start();
+    if (HasFatalFailure()) return nullptr;
+    ChooseSheet(2);
+    if (HasFatalFailure()) return nullptr;
+    return Window("RF");
   }
   void ClickButton(VSWDW* w, int id, bool ctrl = false) {
-    plat::Rect r{};
-    w->GetButtonRect(id, &r);
-    ASSERT_GT(r.right, r.left) << id;
-    plat::Point p = plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    ASSERT_TRUE(apptest::ButtonShown(w, id)) << id;
+    plat::Point p = apptest::ButtonCentre(w, id);
     // Far enough apart that two clicks on one button are not a double click.
     am::AdvanceClock(2000);
     if (ctrl) am::KeyDown(plat::kVkControl);
@@ -215,9 +197,7 @@ TEST_F(VettingWindow, SheetsAreChosenSteppedThroughAndKeptWithCtrl) {
 }
 
 TEST_F(VettingWindow, TagButtonsAndMenuTagTheSelectedAmounts) {
-  Start();
-  ChooseSheet(2);
-  VSWDW* w = Window("RF");
+  VSWDW* w = StartOnRoofing();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   const int a1 = s.SubbyAmountColumn(1), a2 = s.SubbyAmountColumn(2);
@@ -270,9 +250,7 @@ TEST_F(VettingWindow, TagButtonsAndMenuTagTheSelectedAmounts) {
 }
 
 TEST_F(VettingWindow, MouseSelectedRateOrTagCellsAreTaggedAndOtherCellsRefusedAloud) {
-  Start();
-  ChooseSheet(2);
-  VSWDW* w = Window("RF");
+  VSWDW* w = StartOnRoofing();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   s.SetCell(1, s.SubbyAmountColumn(1), "900");
@@ -310,9 +288,7 @@ TEST_F(VettingWindow, MouseSelectedRateOrTagCellsAreTaggedAndOtherCellsRefusedAl
 }
 
 TEST_F(VettingWindow, AcceptingTaggedQuotesSaysItIsDone) {
-  Start();
-  ChooseSheet(2);
-  VSWDW* w = Window("RF");
+  VSWDW* w = StartOnRoofing();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   s.SetCell(1, s.SubbyAmountColumn(1), "900");
@@ -332,21 +308,7 @@ TEST_F(VettingWindow, AcceptingTaggedQuotesSaysItIsDone) {
 TEST_F(VettingWindow, SheetChooserStartsOnTheFirstPackageAndSaysWhenARowIsEmpty) {
   Start();
   WriteList({{"EL", "Electrical"}, {"PT", "Painting"}, {"RF", "Roofing"}, {"", ""}});
-  auto pick = [&](std::vector<unsigned> keys) {
-    bool picked = false;
-    am::SetIdleHook([&]() {
-      if (picked) return true;
-      for (const auto& e : WindowTable)
-        if (dynamic_cast<SELECTFROMWSWDW*>(e.wdw)) {
-          picked = true;
-          for (unsigned k : keys) am::PressKey(k);
-        }
-      return true;
-    });
-    ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15302));
-    am::PumpPending();
-    am::SetIdleHook(nullptr);
-  };
+  auto pick = [&](std::vector<unsigned> keys) { ASSERT_TRUE(apptest::ChooseVettingSheetWith(std::move(keys))); };
   // Enter at once opens the first package.
   pick({plat::kVkReturn});
   EXPECT_NE(Window("EL"), nullptr);
@@ -364,9 +326,7 @@ TEST_F(VettingWindow, SheetChooserStartsOnTheFirstPackageAndSaysWhenARowIsEmpty)
 TEST_F(VettingWindow, TheListsOpenAtTheirFirstRow) {
   StartModule();
   am::PumpPending();
-  am::OnWindowOpen("Select JOB Code TO OPEN", [](plat::Hwnd) { am::PressKey(plat::kVkReturn); });
-  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15201));
-  am::PumpPending();
+  ASSERT_TRUE(apptest::OpenFirstJob());
   ASSERT_NE(CurrentProject, nullptr);
   auto sheetWindow = [](int kind) -> WSWDW* {
     for (const auto& e : WindowTable)
@@ -439,9 +399,7 @@ TEST_F(VettingWindow, EraseClosesTheOpenSheetsAndTransferRecordsItself) {
 }
 
 TEST_F(VettingWindow, SubbyButtonAddsASubcontractorAndSpreadsItsQuote) {
-  Start();
-  ChooseSheet(2);
-  VSWDW* w = Window("RF");
+  VSWDW* w = StartOnRoofing();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   // Both lines are lump-sum lines of subby 1.
@@ -455,20 +413,9 @@ TEST_F(VettingWindow, SubbyButtonAddsASubcontractorAndSpreadsItsQuote) {
   // figures are typed and "Finished" saves.
   std::string discounted, value;
   am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd d) {
-    bool picked = false;
-    am::SetIdleHook([&]() {
-      if (picked) return true;
-      for (const auto& e : WindowTable)
-        if (dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
-          picked = true;
-          am::PressKey(plat::kVkEnd);
-          am::PressKey(plat::kVkReturn);
-        }
-      return true;
-    });
     am::AnswerWhenOpensWithText("RequestModal", 5, "Tiles R Us", 1);
-    am::PressControl(d, 3);
-    am::SetIdleHook(nullptr);
+    apptest::WithPicker<SELECTFROMLISTWDW>(apptest::PressKeys<SELECTFROMLISTWDW>({plat::kVkEnd, plat::kVkReturn}),
+                                           [&] { am::PressControl(d, 3); });
     am::SetControlText(d, 4, "1 Slate Row");
     am::SetControlText(d, 11, "10,000");
     am::SetControlText(d, 12, "5");
@@ -510,20 +457,9 @@ TEST_F(VettingWindow, SubbyButtonAddsASubcontractorAndSpreadsItsQuote) {
   // ADD A NEW SUBBY with its name request cancelled adds nobody, and
   // "Finished" then keeps the subcontractor the slot had.
   am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd dlg) {
-    bool chosen = false;
-    am::SetIdleHook([&]() {
-      if (chosen) return true;
-      for (const auto& e : WindowTable)
-        if (dynamic_cast<SELECTFROMLISTWDW*>(e.wdw)) {
-          chosen = true;
-          am::PressKey(plat::kVkEnd);
-          am::PressKey(plat::kVkReturn);
-        }
-      return true;
-    });
     am::AnswerWhenOpensWithText("RequestModal", 5, "Someone Else", 2);
-    am::PressControl(dlg, 3);
-    am::SetIdleHook(nullptr);
+    apptest::WithPicker<SELECTFROMLISTWDW>(apptest::PressKeys<SELECTFROMLISTWDW>({plat::kVkEnd, plat::kVkReturn}),
+                                           [&] { am::PressControl(dlg, 3); });
     am::PressControl(dlg, 1);
   });
   ClickButton(w, 200);
@@ -536,9 +472,7 @@ TEST_F(VettingWindow, SubbyButtonAddsASubcontractorAndSpreadsItsQuote) {
 }
 
 TEST_F(VettingWindow, ChoosingTheAcceptedSubcontractorAcceptsItsWholeColumn) {
-  Start();
-  ChooseSheet(2);
-  VSWDW* w = Window("RF");
+  VSWDW* w = StartOnRoofing();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   s.SetCell(1, s.SubbyAmountColumn(1), "900");
@@ -621,9 +555,7 @@ TEST_F(VettingWindow, SubcontractorDetailsAreEditedModallyInAWorksheetWindow) {
 }
 
 TEST_F(VettingWindow, ReplaceCellsFillsTheSelectionUnlessCancelled) {
-  Start();
-  ChooseSheet(2);
-  VSWDW* w = Window("RF");
+  VSWDW* w = StartOnRoofing();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   const int r1 = s.SubbyRateColumn(1);
@@ -702,9 +634,7 @@ TEST_F(VettingWindow, SpreadLumpSumWithoutASelectionSaysWhatToSelect) {
 // every worksheet window); the tag commands then take the lines for the firm
 // whose column the cursor stands in.
 TEST_F(VettingWindow, WholeRowsSelectedFromAFirmsColumnAreTaggedForThatFirm) {
-  Start();
-  ChooseSheet(2);
-  VSWDW* w = Window("RF");
+  VSWDW* w = StartOnRoofing();
   ASSERT_NE(w, nullptr);
   VETSHEET& s = *w->VetSheet;
   const int a2 = s.SubbyAmountColumn(2);
@@ -737,9 +667,7 @@ TEST_F(VettingWindow, WholeRowsSelectedFromAFirmsColumnAreTaggedForThatFirm) {
 // AutoNumber Bill Items, Update from CITE) are greyed, so that choosing them
 // does not look like a command that failed without a word.
 TEST_F(VettingWindow, ItemsWithoutWorkOnAVettingSheetAreGreyed) {
-  Start();
-  ChooseSheet(2);
-  VSWDW* w = Window("RF");
+  VSWDW* w = StartOnRoofing();
   ASSERT_NE(w, nullptr);
   w->PrepareMenu(w->menuObject);  // as the bar does before a menu drops down
   std::map<int, bool> grayed;
@@ -757,9 +685,7 @@ TEST_F(VettingWindow, ItemsWithoutWorkOnAVettingSheetAreGreyed) {
 // the sheet's window has the keyboard again: Ctrl+Z right after an import
 // must reach it, not wait for a click.
 TEST_F(VettingWindow, TheSheetHasTheKeysAgainAfterTheClipFileBox) {
-  Start();
-  ChooseSheet(2);
-  VSWDW* w = Window("RF");
+  VSWDW* w = StartOnRoofing();
   ASSERT_NE(w, nullptr);
   const int a1 = w->VetSheet->SubbyAmountColumn(1);
   for (int id : {15817, 15816}) {
