@@ -460,20 +460,28 @@ int RECFILE::WriteBackupFileRecord(const char* name, const char* folder) {
   if (kind == plat::PathKind::kFolder) return 0;
   FILE* in = plat::OpenFile(path, "rb");
   if (!in) return 0;
-  std::vector<char> bytes;
-  char block[kBackupCopyBlock];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, in)) > 0) bytes.insert(bytes.end(), block, block + got);
+  // Read whole into the kept buffer, doubled as needed, so that a file
+  // is one read and one write rather than block by block.
+  if (CopyBuffer.size() < static_cast<size_t>(kBackupCopyBlock)) CopyBuffer.resize(kBackupCopyBlock);
+  size_t used = 0;
+  for (;;) {
+    if (used == CopyBuffer.size()) CopyBuffer.resize(CopyBuffer.size() * 2);
+    const size_t got = std::fread(CopyBuffer.data() + used, 1, CopyBuffer.size() - used, in);
+    used += got;
+    if (used < CopyBuffer.size()) break;  // a short read: the end or an error
+  }
   bool readOk = !std::ferror(in);
   std::fclose(in);
   if (!readOk) return 0;
+  const char* bytes = CopyBuffer.data();
   int lines = 1;
-  for (char c : bytes)
-    if (c == '\n') ++lines;
+  const char* end = bytes + used;
+  for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
+    ++lines;
   int ok = WriteIntField(kBackupPlainFileKind);
   ok &= WriteIntField(lines);
   ok &= WriteLine(name);
-  ok &= WriteBytes(bytes.data(), bytes.size());
+  ok &= WriteBytes(bytes, used);
   ok &= WriteChar('\n');
   return ok;
 }

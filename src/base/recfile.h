@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <string>
 #include <cstdio>
+#include <vector>
 
 #include "base/colour.h"
 
@@ -157,6 +158,8 @@ class RECFILE {
   FILE* Stream = nullptr;
   int LastOp = 0;  // 1 read, 2 write: the stream needs a seek between them
   int EndMet = 0;
+  // Kept between plain-file records: a backup copies hundreds of files.
+  std::vector<char> CopyBuffer;
 };
 
 // Open-file tracking: a table of 50 upper-case names with use counts,
