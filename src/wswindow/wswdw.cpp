@@ -277,10 +277,6 @@ void WSWDW::PaintBody() {
   UpdateScrollBars(s.CurrentRow, s.CurrentColumn);
   Caret = keepCaret;
   Painting = 0;
-  if (SettleAfterPaint) {
-    SettleAfterPaint = 0;
-    LeaveUntakeableColumn();
-  }
 }
 
 void WSWDW::PaintButtonBar() {
@@ -383,9 +379,6 @@ void WSWDW::Show() {
   plat::ShowWindow(hwnd, plat::kSwShowNormal);
   hidden = 0;
   minimised = 0;
-  // The stored column may be one the cursor cannot stand in: the first key
-  // would go into it.
-  SettleAfterPaint = 1;
   InvalidateAll();
 }
 

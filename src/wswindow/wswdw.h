@@ -263,10 +263,6 @@ class WSWDW : public WDW, public WSWINDOW {
   void OnShiftDown() override;
   void OnShiftUp() override {}
   void GoToColumn(int column);
-  // The cursor leaves a column that cannot take it (protected or hidden) for
-  // the next one that can, as a move onto it would.
-  void LeaveUntakeableColumn();
-  int CurrentColumnProtected() const;
   void GoToRow(int row);
   void GoToCell(int row, int column);
   void ScrollToRow(int row) override;
@@ -437,7 +433,6 @@ class WSWDW : public WDW, public WSWINDOW {
   int ListFirst = 1, ListLast = 0;  // the parent's rows in a bill-item workup's item list
   int MatchColumn = 0, MatchOffset = 0;  // the last search hit in this window
   int Painting = 0;  // inside PaintBody: cursor moves draw nothing of their own
-  int SettleAfterPaint = 0;  // a window just shown moves its cursor once it is laid out
   int FormulaColumn = 0;  // the sheet's current column when the last key came
   int EngineUndoHeld = 0;  // the window records the step itself
   int OwnHit = 0;  // the search settings' hit is this window's last successful find

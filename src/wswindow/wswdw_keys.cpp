@@ -289,14 +289,14 @@ int WSWDW::RunEditKey(EDITKEY key, int code) {
       break;
     }
     case E::Backspace:
-      if (partner || CurrentCellIsLink() || s.ReadOnly || CurrentColumnProtected()) break;
+      if (partner || CurrentCellIsLink() || s.ReadOnly) break;
       s.TimedBackup();
       PushUndo(7);
       ClearCellSelection();
       Backspace();
       break;
     case E::Delete:
-      if (!selecting && (CurrentCellIsLink() || partner || CurrentColumnProtected())) break;
+      if (!selecting && (CurrentCellIsLink() || partner)) break;
       if (s.ReadOnly) break;
       s.TimedBackup();
       PushUndo(7);
@@ -345,7 +345,7 @@ int WSWDW::RunEditKey(EDITKEY key, int code) {
       Find("");
       break;
     case E::CutAfterCaret:
-      if (partner || CurrentCellIsLink() || s.ReadOnly || CurrentColumnProtected()) break;
+      if (partner || CurrentCellIsLink() || s.ReadOnly) break;
       s.TimedBackup();
       {
         WAITSTATE wait;
@@ -374,7 +374,7 @@ int WSWDW::RunEditKey(EDITKEY key, int code) {
       break;
     }
     case E::DeleteCell:
-      if (blockRefused || s.ReadOnly || CurrentColumnProtected()) break;
+      if (blockRefused || s.ReadOnly) break;
       StartSelection(s.CurrentColumn, s.CurrentRow);
       ExtendSelection(s.CurrentColumn, s.CurrentRow);
       s.TimedBackup();
@@ -423,8 +423,7 @@ void WSWDW::TypeKey(int ch) {
   // Typed characters are the printable ones and the letters above 127
   // ("£", accented letters); control bytes and program codes never are.
   if (b < 32 || b == 127) return;
-  // A protected column's cells are the sheet's own: no key edits them.
-  if (s.ReadOnly || (!selection.selecting && CurrentColumnProtected())) return;
+  if (s.ReadOnly) return;
   s.TimedBackup();
   if (!selection.selecting) {
     PushUndo(7);

@@ -476,22 +476,6 @@ void WSWDW::GoToColumn(int column) {
   LoadEditBuffer();
 }
 
-void WSWDW::LeaveUntakeableColumn() {
-  if (!Sheet || Sheet->CurrentRow < 1) return;
-  const int c = Sheet->CurrentColumn;
-  if (!CurrentColumnProtected() && !ColumnHidden(c)) return;
-  GoToColumn(c);
-  // A move that scrolled repainted without loading the new cell, and the
-  // next commit would write the old column's text into it.
-  LoadEditBuffer();
-}
-
-int WSWDW::CurrentColumnProtected() const {
-  if (!Sheet) return 0;
-  const int c = Sheet->CurrentColumn;
-  return c >= 1 && c <= Sheet->Parms.Columns() && Sheet->Parms.protect[c] ? 1 : 0;
-}
-
 void WSWDW::GoToRow(int row) {
   if (!Sheet) return;
   WS& s = *Sheet;

@@ -652,9 +652,7 @@ TEST_F(VettingWindow, WholeRowsSelectedFromAFirmsColumnAreTaggedForThatFirm) {
   EXPECT_EQ(s.PeekCell(1, 2), "B") << "the line-kind column keeps its text";
   EXPECT_DOUBLE_EQ(s.CellValue(1, s.AcceptedCostColumn()), 900);
   EXPECT_DOUBLE_EQ(s.CellValue(2, s.AcceptedCostColumn()), 2800);
-  // Whole rows from a column of no firm are refused, with the reason. (The
-  // sample's UNIT column is protected, so the cursor could not stand in it.)
-  s.Parms.protect[s.UNIT] = 0;
+  // Whole rows from a column of no firm are refused, with the reason.
   w->GoToCell(1, s.UNIT);
   w->StartSelection(1, 1);
   w->ExtendSelection(w->LastColumn(), 2);
@@ -663,59 +661,6 @@ TEST_F(VettingWindow, WholeRowsSelectedFromAFirmsColumnAreTaggedForThatFirm) {
   am::PumpPending();
   EXPECT_EQ(s.PeekCell(1, s.SubbyTagColumn(2)), "#");
   EXPECT_TRUE(Informed("Nothing was tagged|Select cells of a subcontractor's columns first"));
-}
-
-// The bill's, the estimate's and the accepted columns are protected: the
-// window opens with the cursor past them, Home, Ctrl+Home and a click on
-// DESCRIPTION leave it out of them, and the keys typed change none of them.
-TEST_F(VettingWindow, TheEstimatesColumnsTakeNoKeys) {
-  VSWDW* w = StartOnRoofing();
-  ASSERT_NE(w, nullptr);
-  VETSHEET& s = *w->VetSheet;
-  ASSERT_EQ(s.FindColumn("RATE1"), 12);
-  auto estimate = [&] {
-    std::vector<std::string> cells;
-    for (int r = 1; r <= s.Rows; ++r)
-      for (int c = 1; c <= 11; ++c) cells.push_back(s.PeekCell(r, c));
-    return cells;
-  };
-  const std::vector<std::string> before = estimate();
-  ASSERT_EQ(before[s.DESCRIPTION - 1], "Item R1");
-  auto type = [&](const char* what) {
-    am::TypeText("7");
-    am::PressKey(plat::kVkBack);
-    am::PressKey(plat::kVkDelete);
-    am::TypeText("9");
-    am::PumpPending();
-    EXPECT_EQ(estimate(), before) << what;
-  };
-  EXPECT_EQ(s.CurrentColumn, 12) << "the window opens past the estimate";
-  type("at once");
-  am::PressKey(plat::kVkHome);
-  type("after Home");
-  am::PressKeyWith(plat::kVkHome, {plat::kVkControl});
-  am::PumpPending();
-  EXPECT_EQ(s.CurrentColumn, 12);
-  type("after Ctrl+Home");
-  // Scrolled back to the bill, the cursor is drawn in the last column shown,
-  // a protected one: keys still change nothing.
-  w->SetFirstShownColumn(1);
-  am::PumpPending();
-  ASSERT_LE(s.CurrentColumn, 11);
-  type("in a protected column");
-  ASSERT_LT(s.DESCRIPTION, w->LastShownColumn) << "DESCRIPTION is shown";
-  const int v = w->VisibleIndexOfColumn(s.DESCRIPTION);
-  am::AdvanceClock(2000);
-  am::Click(plat::ClientToScreen(w->hwnd, plat::Point{static_cast<int>((w->CellLeft(v) + 1) * w->charWidth),
-                                                      w->textTop + (2 - s.TopRow) * w->lineHeight + w->lineHeight / 2}));
-  am::PumpPending();
-  EXPECT_EQ(s.CurrentRow, 2);
-  EXPECT_EQ(s.CurrentColumn, 12) << "a click on DESCRIPTION moves on";
-  type("after a click on DESCRIPTION");
-  w->GoToCell(1, s.QTY);
-  EXPECT_EQ(s.CurrentColumn, 12);
-  type("after going to QTY");
-  EXPECT_EQ(s.PeekCell(1, 12), "9") << "the keys went into the first firm's rate (the first key replaces it)";
 }
 
 // The items that have no work on a vetting sheet (Delete, Sort to Column,
@@ -769,9 +714,8 @@ TEST_F(VettingWindow, SelectShowsOnlyTheMatchingLinesEachWithItsOwnCells) {
     for (const auto& t : am::DrawnTexts(w->hwnd)) n += t.text == text;
     return n;
   };
-  w->Sheet->Parms.protect[1] = 0;  // the sample protects BQREF
-  w->GoToCell(1, 1);
   ASSERT_EQ(shown("Item R1"), 1);
+  w->GoToCell(1, 1);
   am::AnswerWhenOpensWithText("RequestModal", 5, "R2", 1);
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16619));
   am::PumpPending();

@@ -185,9 +185,6 @@ std::vector<COLUMN> VetSheetColumns() {
   // all forty-one columns on one page would not be readable.
   for (size_t k : {1, 2, 3}) c[k].Printable = 0;
   for (size_t k = 11 + 3 * 3; k < c.size(); ++k) c[k].Printable = 0;
-  // The bill, the estimate and the accepted figures are written by the
-  // generation, Update and acceptance, never typed over in the window.
-  for (size_t k = 0; k < 11; ++k) c[k].Protect = 1;
   ReplaceNumbersWhenTyped(c);
   return c;
 }
@@ -211,7 +208,6 @@ int WriteParms(const std::string& path, const std::vector<COLUMN>& columns) {
     p.allowSpaces[c] = 1;
     p.printable[c] = static_cast<int16_t>(col.Printable);
     p.editMode[c] = static_cast<int16_t>(col.EditMode);
-    p.protect[c] = static_cast<int16_t>(col.Protect);
   }
   p.RecomputeStarts();
   p.recordLength = static_cast<int16_t>(p.start[n + 1] + 20);

@@ -37,7 +37,6 @@ struct COLUMN {
   int OhSpread = 0;  // "Receives O/H Spread"
   int Printable = 1;
   int EditMode = 0;  // 0 insert, 1 overtype, 2 replace (the first key replaces the cell)
-  int Protect = 0;   // the window's keys do not edit the column
 };
 
 COLUMN TextColumn(const char* name, int width);
