@@ -292,6 +292,12 @@ int WS::ReadRecordBytes(int record, std::vector<char>& out) {
 }
 
 int WS::CheckChainHeader(int h) {
+  datafile::HEADER header;
+  datafile::VIEW view;
+  return CheckChainHeaderInto(h, header, view);
+}
+
+int WS::CheckChainHeaderInto(int h, datafile::HEADER& header, datafile::VIEW& view) {
   WS* master = Master();
   if (!master->File || !master->File->IsOpen()) return 0;
   const int slot = master->Parms.recordLength;
@@ -299,10 +305,8 @@ int WS::CheckChainHeader(int h) {
   if (h < 3 || h + 2 > records) return 0;
   std::vector<char> bytes;
   if (!ReadRecordBytes(h, bytes)) return 0;
-  datafile::HEADER header;
   if (!datafile::ParseHeader(bytes.data(), slot, Parms.Columns(), header)) return 0;
   if (!ReadRecordBytes(h + 1, bytes)) return 0;
-  datafile::VIEW view;
   if (!datafile::ParseView(bytes.data(), slot, view)) return 0;
   for (int record : {header.Head, header.Tail}) {
     if (record < 3 || record > records) return 0;
@@ -311,6 +315,17 @@ int WS::CheckChainHeader(int h) {
   return header.Rows >= 1 ? 1 : 0;
 }
 
+namespace {
+
+// Counts that point outside the file are damage, never sizes to use.
+bool HeaderFits(const datafile::HEADER& header, long records) {
+  auto inFile = [records](int record) { return record >= 3 && record <= records; };
+  return inFile(header.Head) && inFile(header.Tail) && header.Rows >= 1 && header.Rows <= records - 2 &&
+         header.Highest >= 0 && header.Highest <= records + 1;
+}
+
+}  // namespace
+
 int WS::ReadHeaderRecords() {
   const int slot = SlotLength();
   std::vector<char> bytes;
@@ -318,12 +333,14 @@ int WS::ReadHeaderRecords() {
   if (!ReadRecordBytes(HeaderRecord, bytes) ||
       !datafile::ParseHeader(bytes.data(), slot, Parms.Columns(), header))
     return 0;
-  // Counts that point outside the file are damage, never sizes to use.
-  const long records = RecordsInFile();
-  auto inFile = [records](int record) { return record >= 3 && record <= records; };
-  if (!inFile(header.Head) || !inFile(header.Tail) || header.Rows < 1 || header.Rows > records - 2 ||
-      header.Highest < 0 || header.Highest > records + 1)
-    return -1;
+  if (!HeaderFits(header, RecordsInFile())) return -1;
+  datafile::VIEW view;
+  const bool viewRead = ReadRecordBytes(HeaderRecord + 1, bytes) && datafile::ParseView(bytes.data(), slot, view);
+  return ApplyHeaderRecords(header, viewRead ? &view : nullptr);
+}
+
+int WS::ApplyHeaderRecords(const datafile::HEADER& header, const datafile::VIEW* viewRead) {
+  if (!HeaderFits(header, RecordsInFile())) return -1;
   Head = header.Head;
   Highest = header.Highest;
   Tail = header.Tail;
@@ -336,8 +353,8 @@ int WS::ReadHeaderRecords() {
     StoredOverflow[c + 1] = header.Overflowed[c];
   }
 
-  datafile::VIEW view;
-  if (ReadRecordBytes(HeaderRecord + 1, bytes) && datafile::ParseView(bytes.data(), slot, view)) {
+  if (viewRead) {
+    const datafile::VIEW& view = *viewRead;
     TopRow = view.TopRow;
     FirstColumn = view.FirstColumn;
     CurrentColumn = view.CurrentColumn;
@@ -609,6 +626,9 @@ int WS::Open(uint8_t mode) {
   Modified = 0;
   LoadedRecord = 0;
   Fresh = 0;
+  datafile::HEADER checkedHeader;
+  datafile::VIEW checkedView;
+  bool checked = false;
 
   if (IsMaster()) {
     // Each first open takes the length from the file anew: the file may
@@ -691,11 +711,13 @@ int WS::Open(uint8_t mode) {
         sheet->WriteHeader();
       }
       Fresh = 1;
-    } else if (!CheckChainHeader(HeaderRecord)) {
+    } else if (!CheckChainHeaderInto(HeaderRecord, checkedHeader, checkedView)) {
       std::snprintf(text, sizeof text, "The link to record %d is not a workup sheet,in '%s',It cannot be opened",
                     HeaderRecord, ShortName(master->DataFileName));
       Services().ShowError(text);
       return 0;
+    } else {
+      checked = true;
     }
   }
 
@@ -703,7 +725,9 @@ int WS::Open(uint8_t mode) {
   OpenedOnce = 1;
   AfterOpenHook();
   if (HeaderRecord < 1) HeaderRecord = 1;
-  int header = ReadHeaderRecords();
+  // An existing chain's header and view were parsed by the check just
+  // made, and nothing has written since: they are not read a second time.
+  int header = checked ? ApplyHeaderRecords(checkedHeader, &checkedView) : ReadHeaderRecords();
   if (header < 0 && !ReadOnly) {
     // The check repairs the counts from the links; then they are read again.
     CHAINCHECK check(this);

@@ -52,6 +52,10 @@
 #include "worksheet/ws_services.h"
 
 class RECFILE;
+namespace datafile {
+struct HEADER;
+struct VIEW;
+}  // namespace datafile
 
 // Worksheet kinds.
 enum WSKIND : int16_t {
@@ -115,6 +119,7 @@ class WS {
   static constexpr int kChildSlots = 10;
   static constexpr int kFilterSize = 51;  // 50 characters and NUL
   static constexpr int kCacheSpare = 2000;
+  static constexpr int kCacheMinSpare = 64;
   static constexpr int kLinkDepthLimit = 32;  // link-following gives up deeper
 
   WS();
@@ -457,6 +462,11 @@ class WS {
   int RecordLength() const { return Parms.recordLength; }
   // 1 read; 0 unreadable; -1 read but its counts do not fit the file.
   int ReadHeaderRecords();
+  // ReadHeaderRecords from a header and view already parsed (the view null
+  // when it could not be).
+  int ApplyHeaderRecords(const datafile::HEADER& header, const datafile::VIEW* view);
+  // CheckChainHeader keeping what it parsed, for the open to use.
+  int CheckChainHeaderInto(int h, datafile::HEADER& header, datafile::VIEW& view);
   int ReadRecordBytes(int record, std::vector<char>& out);
   // The master's mapping of its file, or null (the stream is used then).
   plat::MappedFile* Mapping();

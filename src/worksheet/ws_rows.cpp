@@ -30,9 +30,15 @@ constexpr char kCorruptionText[] =
 
 void ResetNearMaxWarning() { gNearMaxShown = 0; }
 
+// A backup opens thousands of small workup chains: their spare grows with
+// the sheet (doubling) instead of every open clearing the full spare.
 void WS::ResetCache() {
-  if (RowCache.size() <= static_cast<size_t>(Rows) + 1) RowCache.assign(Rows + kCacheSpare, 0);
-  std::fill(RowCache.begin(), RowCache.begin() + static_cast<long>(std::min(CacheEnd, RowCache.size())), 0);
+  if (RowCache.size() <= static_cast<size_t>(Rows) + 1) {
+    const int spare = std::clamp(Rows, kCacheMinSpare, static_cast<int>(kCacheSpare));
+    RowCache.assign(static_cast<size_t>(Rows) + static_cast<size_t>(spare), 0);
+  } else {
+    std::fill(RowCache.begin(), RowCache.begin() + static_cast<long>(std::min(CacheEnd, RowCache.size())), 0);
+  }
   CacheEnd = 0;
 }
 
