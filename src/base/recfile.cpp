@@ -455,11 +455,10 @@ int RECFILE::PadRecord() {
 int RECFILE::WriteBackupFileRecord(const char* name, const char* folder) {
   if (!SafeRelativeName(name)) return 0;
   std::string path = std::string(folder) + name;
-  plat::PathKind kind = plat::GetPathKind(path);
-  if (kind == plat::PathKind::kNone) return 1;
-  if (kind == plat::PathKind::kFolder) return 0;
+  // Opened first and asked about only when that fails: one lookup a file.
+  // A folder opens but its read fails, which refuses it as before.
   FILE* in = plat::OpenFile(path, "rb");
-  if (!in) return 0;
+  if (!in) return plat::GetPathKind(path) == plat::PathKind::kNone ? 1 : 0;
   // Read whole into the kept buffer, doubled as needed, so that a file
   // is one read and one write rather than block by block.
   if (CopyBuffer.size() < static_cast<size_t>(kBackupCopyBlock)) CopyBuffer.resize(kBackupCopyBlock);

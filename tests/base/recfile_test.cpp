@@ -310,13 +310,18 @@ TEST_F(RecfileTest, BackupRecordByteForByte) {
   std::string bytes = Written([&](RECFILE& f) {
     EXPECT_EQ(f.WriteBackupFileRecord("notes.txt", (root_ + "/").c_str()), 1);
     EXPECT_EQ(f.WriteBackupFileRecord("absent.txt", (root_ + "/").c_str()), 1);
+    fs::create_directory(Path("sub"));
+    EXPECT_EQ(f.WriteBackupFileRecord("sub", (root_ + "/").c_str()), 0);  // a folder adds nothing
   });
   EXPECT_EQ(bytes, "0,3,notes.txt\r\na\r\nb\r\n\n");
 }
 
 TEST_F(RecfileTest, BackupThenRestoreGivesBackTheExactBytes) {
+  std::string large;  // several times the first copy buffer
+  for (int i = 0; i < 6000; ++i) large += "line " + std::to_string(i) + "\r\n";
+  // The short file after the large one shows nothing of the kept buffer leaks.
   const std::vector<std::string> contents = {
-      "", "a", "a\r\nb\r\n", "no final line end", "\n\n", std::string("\xFF\0\r\n\x1A", 5)};
+      "", "a", "a\r\nb\r\n", "no final line end", "\n\n", std::string("\xFF\0\r\n\x1A", 5), large, "b"};
   fs::create_directory(Path("src"));
   fs::create_directory(Path("dst"));
   for (size_t i = 0; i < contents.size(); ++i)
