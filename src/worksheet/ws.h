@@ -482,6 +482,9 @@ class WS {
   int ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, int& next, char* cells);
   int FindRowRecord(int row, int& target);  // 1 found, 0 corrupt, -1 record 0
   int ReadLinksOf(int record, int& previous, int& next);
+  // 1 when the tail ends the chain (its previous link given back); else the
+  // refusal is shown.
+  int TailTakesAppend(int& previous);
   int WriteLinksOf(int record, int previous, int next);
   int WriteDataRecord(int record, const char* cells, int previous, int next);
   // The header and view records with the slots given after them, one write.

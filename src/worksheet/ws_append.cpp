@@ -44,14 +44,8 @@ int WS::AppendRows(const std::vector<char>& rows) {
   const int after = HeaderLengthWith(Rows + count, highest, nullptr);
   if (after > room && after > HeaderLengthWith(Rows, Highest, nullptr)) return oneByOne();
 
-  int tailPrevious = 0, tailNext = 0;
-  if (Tail && !ReadLinksOf(Tail, tailPrevious, tailNext)) tailNext = 1;
-  if (tailNext != 0) {
-    // Linking here would cut off the rows after the tail.
-    Services().ShowError("Attempt to ADD record,to an EXISTING Record,Call 'QMXI'");
-    GotoRow(CurrentRow);
-    return 0;
-  }
+  int tailPrevious = 0;
+  if (!TailTakesAppend(tailPrevious)) return 0;
   Modified = 0;
   LoadedRecord = 0;
   // The first new record's number, with the check of the file's true end

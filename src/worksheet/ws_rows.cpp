@@ -488,6 +488,17 @@ int WS::InsertRow() {
   return ok;
 }
 
+int WS::TailTakesAppend(int& previous) {
+  int next = 0;
+  previous = 0;
+  if (Tail && !ReadLinksOf(Tail, previous, next)) next = 1;
+  if (next == 0) return 1;
+  // Linking here would cut off the rows after the tail.
+  Services().ShowError("Attempt to ADD record,to an EXISTING Record,Call 'QMXI'");
+  GotoRow(CurrentRow);
+  return 0;
+}
+
 int WS::AddRecord() {
   if (!CheckRecordLimits()) return 0;
   if (ReadOnly || StreamMode == RF_READ || !FilesWritable()) return 0;
@@ -497,14 +508,8 @@ int WS::AddRecord() {
   std::vector<char> cells(Buffer.begin(), Buffer.begin() + RecordLength());
   Modified = 0;
   LoadedRecord = 0;
-  int tailPrevious = 0, tailNext = 0;
-  if (Tail && !ReadLinksOf(Tail, tailPrevious, tailNext)) tailNext = 1;
-  if (tailNext != 0) {
-    // Linking here would cut off the rows after the tail.
-    Services().ShowError("Attempt to ADD record,to an EXISTING Record,Call 'QMXI'");
-    GotoRow(CurrentRow);
-    return 0;
-  }
+  int tailPrevious = 0;
+  if (!TailTakesAppend(tailPrevious)) return 0;
   int added = RaiseHighest();
   int ok = 1;
   int oldTail = Tail;
