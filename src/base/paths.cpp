@@ -103,11 +103,15 @@ void SplitSearch(const std::string& joined, std::string* folder, std::string* pa
 
 }  // namespace
 
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+  const size_t cut = path.find_last_of("\\/");
+  folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  name = cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 void SplitPath(const char* path, char* folder, char* name) {
-  std::string p(path);
-  size_t cut = p.find_last_of("\\/");
-  std::string f = cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
-  std::string n = cut == std::string::npos ? p : p.substr(cut + 1);
+  std::string f, n;
+  SplitPath(std::string(path), f, n);
   CopyOut(folder, f);
   CopyOut(name, n);
 }

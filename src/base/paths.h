@@ -6,6 +6,7 @@
 // their case and either separator is accepted.
 #pragma once
 
+#include <string>
 #include <cstddef>
 
 constexpr int kPathSize = 256;  // paths of at most 255 characters
@@ -14,6 +15,8 @@ constexpr int kCopyBlockSize = 10240;
 // Splits at the last backslash: the folder keeps it, the name is the rest.
 // folder and name need room for the path; folder may be the path itself.
 void SplitPath(const char* path, char* folder, char* name);
+// The same split into strings, for paths of any length.
+void SplitPath(const std::string& path, std::string& folder, std::string& name);
 char* SplitPathGetFolder(const char* path, char* folder, char* name);
 // The name after the last separator, "\\" or "/"; points into path.
 const char* ShortName(const char* path);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/paths.h"
+
 namespace pathtext {
 
 inline std::string Upper(std::string text) {
@@ -31,14 +33,7 @@ inline std::string WithoutSeparator(std::string folder) {
 
 // The last path component and what lies before it (with its separator).
 inline void SplitLast(const std::string& path, std::string& parent, std::string& name) {
-  const size_t cut = path.find_last_of("\\/");
-  if (cut == std::string::npos) {
-    parent.clear();
-    name = path;
-  } else {
-    parent = path.substr(0, cut + 1);
-    name = path.substr(cut + 1);
-  }
+  SplitPath(path, parent, name);
 }
 
 }  // namespace pathtext

@@ -20,17 +20,7 @@
 namespace {
 
 // Folder (with its separator) and name of a path, either separator.
-void Split(const char* path, std::string& folder, std::string& name) {
-  std::string p = path ? path : "";
-  size_t at = p.find_last_of("/\\");
-  if (at == std::string::npos) {
-    folder.clear();
-    name = p;
-  } else {
-    folder = p.substr(0, at + 1);
-    name = p.substr(at + 1);
-  }
-}
+void Split(const char* path, std::string& folder, std::string& name) { SplitPath(path ? path : "", folder, name); }
 
 std::string BackupFolder(WS& ws) {
   std::string folder, name;
