@@ -301,13 +301,15 @@ bool WriteWhole(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath) {
+bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath, std::string* consolidated) {
   std::string input;
   bool exists = ReadWhole(path, &input);
-  if (!WriteWhole(tempPath, ConsolidateText(input, exists))) return false;
-  std::string check;
-  if (!ReadWhole(tempPath, &check)) return false;
-  return WriteWhole(path, check);
+  std::string text = ConsolidateText(input, exists);
+  // The working copy is whole before the file is rewritten; both are
+  // written from the one text, which the working copy holds as written.
+  if (!WriteWhole(tempPath, text) || !WriteWhole(path, text)) return false;
+  if (consolidated) *consolidated = std::move(text);
+  return true;
 }
 
 }  // namespace vetting

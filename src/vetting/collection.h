@@ -88,8 +88,10 @@ COLLECTIONLINE ConsolidatedLine(const CONSOLIDATION::ENTRY& e);
 
 // Consolidates the collection file at path through the working copy
 // tempPath, which then replaces it. A missing input gives an empty file.
-// False when the working copy cannot be written or copied back.
-bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath);
+// False when the working copy cannot be written or copied back; else the
+// text now in the file goes to *consolidated when asked for.
+bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath,
+                               std::string* consolidated = nullptr);
 
 // The consolidated form of a whole file's text, for tests and for the
 // headless engine.

@@ -17,6 +17,7 @@
 #include "vetting/collection.h"
 #include "vetting/tagging.h"
 #include "vetting/vetgen_rules.h"
+#include "vetting/vetgen_text.h"
 #include "vetting/vetting_model.h"
 #include "vetting/vetting_sheets.h"
 #include "worksheet/cell_text.h"
@@ -49,12 +50,13 @@ template <typename PUT>
 void PrefillAccepted(WS& sheet, const std::string* value, int acceptedRate, int acceptedCost, PUT& put) {
   if (acceptedCost < 1) return;
   const double cost = sheet.COST && sheet.COST <= vetting::kCollectionFields
-                          ? vetting::LeadingNumber(value[sheet.COST])
+                          ? vetting::QuickLeadingNumber(value[sheet.COST])
                           : 0.0;
   put(acceptedCost, FormatNumber(cost));
   if (acceptedRate > 0) {
-    const double qty = sheet.QTY && sheet.QTY <= vetting::kCollectionFields ? vetting::LeadingNumber(value[sheet.QTY]) : 0;
-    put(acceptedRate, vetting::AcceptedRateCell(cost, qty, sheet.Parms.width[acceptedRate]));
+    const double qty =
+        sheet.QTY && sheet.QTY <= vetting::kCollectionFields ? vetting::QuickLeadingNumber(value[sheet.QTY]) : 0;
+    put(acceptedRate, vetting::QuickAcceptedRateCell(cost, qty, sheet.Parms.width[acceptedRate]));
   }
 }
 
@@ -62,6 +64,11 @@ void PrefillAccepted(WS& sheet, const std::string* value, int acceptedRate, int 
 // quantity or amount marked as changed, else the value its column shows
 // (shown, when the caller has it already).
 double MarkedValue(WS& sheet, int row, int column, const double* shown = nullptr) {
+  // The marker is a '#' after the number: a cell of the loaded row without
+  // one is its shown value, with no copy of it made.
+  if (row == sheet.CurrentRow && sheet.LoadedRecord == sheet.CurrentRecord && sheet.LoadedRecord &&
+      sheet.CurrentCellView(column).find('#') == std::string_view::npos)
+    return shown ? *shown : sheet.CellValue(row, column);
   const std::string text = sheet.PeekCell(row, column);
   const std::string bare = vetting::WithoutChangeMarker(text);
   if (bare != text) return vetting::LeadingNumber(bare);
@@ -118,10 +125,10 @@ int TotalsAndAcceptedInOneWalk(VETSHEET& sheet, std::vector<double>& totals, boo
     const bool costTotalled = sheet.COST && sheet.COST <= last && sheet.Parms.showTotals[sheet.COST];
     const double estimate = sheet.COST ? MarkedValue(sheet, r, sheet.COST, costTotalled ? &costShown : nullptr) : 0;
     const double value = anyAccepted ? vetting::AcceptedCost(tags, amounts, estimate) : estimate;
-    if (cells::Text(sheet, cost) != FormatNumber(value)) acceptedChanges = true;
+    if (sheet.CurrentCellView(cost) != std::string_view(FormatNumber(value))) acceptedChanges = true;
     if (rate > 0) {
       const double quantity = sheet.QTY ? MarkedValue(sheet, r, sheet.QTY) : 0;
-      if (cells::Text(sheet, rate) != vetting::AcceptedRateCell(value, quantity, sheet.Parms.width[rate]))
+      if (sheet.CurrentCellView(rate) != vetting::QuickAcceptedRateCell(value, quantity, sheet.Parms.width[rate]))
         acceptedChanges = true;
     }
   }
@@ -297,6 +304,7 @@ int VETGEN::Generate() {
   if (Library) Library->RebuildCodeTable(0);
   Components.clear();
   UnitBreakdowns.clear();
+  Consolidated.clear();
   // Held open through the collection: composites are broken down item by item.
   const int libraryOpen = Library && Library->Open(RF_READ);
   Services().BeginWait();
@@ -473,7 +481,14 @@ void VETGEN::ConsolidateAll() {
   std::set<std::string> done;
   for (const std::string& code : CodeList) {
     if (code.empty() || !done.insert(code).second) continue;
-    vetting::ConsolidateCollectionFile(CollectionPrefix + code, temp);
+    const std::string path = CollectionPrefix + code;
+    std::string text;
+    const bool consolidated = vetting::ConsolidateCollectionFile(path, temp, &text);
+    // Codes that differ only in case share one file: the last text wins, as
+    // it does in the file.
+    const std::string host = plat::HostPath(path);
+    if (consolidated) Consolidated[host] = std::move(text);
+    else Consolidated.erase(host);
   }
 }
 
@@ -610,12 +625,24 @@ void VETGEN::FillSheet(const std::string& code) {
     return v;
   };
   const std::string path = CollectionPrefix + code;
+  const std::string host = plat::HostPath(path);
   std::string text;
-  if (FILE* f = std::fopen(plat::HostPath(path).c_str(), "rb")) {
+  bool haveText = false;
+  if (auto held = Consolidated.find(host); held != Consolidated.end()) {
+    text = std::move(held->second);
+    Consolidated.erase(held);
+    haveText = true;
+  } else if (FILE* f = std::fopen(host.c_str(), "rb")) {
     char block[65536];
     size_t n;
     while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
     std::fclose(f);
+    haveText = true;
+  }
+  if (haveText) {
+    // Room for the rows to come, so that staging them never moves the rest.
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    staged.reserve(std::min(lines * rowBytes, (4u << 20) + rowBytes));
     // A fresh sheet's one empty row takes the first line.
     bool freshRow = (!update && sheet.Rows <= 1) || emptySheet;
     size_t at = 0;

@@ -193,6 +193,9 @@ class VETGEN {
   // Breakdowns scale with the quantity posted, so each is worked out once.
   std::map<int, std::vector<std::pair<int, double>>> UnitBreakdowns;
   std::map<std::string, std::string> Pending;  // code -> lines not yet appended
+  // Host path of a consolidated collection file -> the text it was given,
+  // so that the sheets are filled without reading the files back.
+  std::map<std::string, std::string> Consolidated;
   std::vector<CHAINLINK> Chain;
   // The workup sheet of a section (or of a workup above) set up once and
   // attached to each chain followed from it; cleared with each section.
