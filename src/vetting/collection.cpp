@@ -26,48 +26,56 @@ void AppendCsvField(std::string& out, std::string_view text, bool quoted) {
   out.push_back('"');
 }
 
-std::vector<CSVFIELD> SplitCsvLine(std::string_view line) {
-  std::vector<CSVFIELD> fields;
-  fields.reserve(kCollectionFields);
-  size_t i = 0;
+namespace {
+
+// Reads the field that starts at i into f (whose text is empty) and returns
+// where it ends: at its comma or at the end of the line.
+size_t ReadCsvField(std::string_view line, size_t i, CSVFIELD& f) {
   const size_t n = line.size();
   // The index of the next comma at or after i, or the end.
   auto comma = [&](size_t from) {
     const size_t c = line.find(',', from);
     return c == std::string_view::npos ? n : c;
   };
-  for (;;) {
-    CSVFIELD f;
-    if (i < n && line[i] == '"') {
-      f.Quoted = true;
-      ++i;
-      while (i < n) {
-        const size_t quote = line.find('"', i);
-        if (quote == std::string_view::npos) {
-          f.Text.append(line.substr(i));
-          i = n;
-          break;
-        }
-        f.Text.append(line.substr(i, quote - i));
-        if (quote + 1 < n && line[quote + 1] == '"') {
-          f.Text.push_back('"');
-          i = quote + 2;
-          continue;
-        }
-        i = quote + 1;
+  if (i < n && line[i] == '"') {
+    f.Quoted = true;
+    ++i;
+    while (i < n) {
+      const size_t quote = line.find('"', i);
+      if (quote == std::string_view::npos) {
+        f.Text.append(line.substr(i));
+        i = n;
         break;
       }
-      // Anything between a closing quote and the comma belongs to the field.
-      const size_t end = comma(i);
-      f.Text.append(line.substr(i, end - i));
-      i = end;
-    } else {
-      const size_t end = comma(i);
-      f.Text.assign(line.substr(i, end - i));
-      i = end;
+      f.Text.append(line.substr(i, quote - i));
+      if (quote + 1 < n && line[quote + 1] == '"') {
+        f.Text.push_back('"');
+        i = quote + 2;
+        continue;
+      }
+      i = quote + 1;
+      break;
     }
+    // Anything between a closing quote and the comma belongs to the field.
+    const size_t end = comma(i);
+    f.Text.append(line.substr(i, end - i));
+    return end;
+  }
+  const size_t end = comma(i);
+  f.Text.assign(line.substr(i, end - i));
+  return end;
+}
+
+}  // namespace
+
+std::vector<CSVFIELD> SplitCsvLine(std::string_view line) {
+  std::vector<CSVFIELD> fields;
+  fields.reserve(kCollectionFields);
+  for (size_t i = 0;;) {
+    CSVFIELD f;
+    i = ReadCsvField(line, i, f);
     fields.push_back(std::move(f));
-    if (i >= n) break;
+    if (i >= line.size()) break;
     ++i;  // the comma
   }
   return fields;
@@ -84,8 +92,12 @@ std::string COLLECTIONLINE::Text() const {
 
 COLLECTIONLINE COLLECTIONLINE::Parse(std::string_view line) {
   COLLECTIONLINE l;
-  std::vector<CSVFIELD> f = SplitCsvLine(line);
-  for (size_t i = 0; i < f.size() && i < static_cast<size_t>(kCollectionFields); ++i) l.Field[i] = std::move(f[i]);
+  // Straight into the eleven fields; any after them are not read.
+  for (size_t i = 0, k = 0; k < l.Field.size(); ++k) {
+    i = ReadCsvField(line, i, l.Field[k]);
+    if (i >= line.size()) break;
+    ++i;  // the comma
+  }
   return l;
 }
 
@@ -134,6 +146,31 @@ COLLECTIONLINE ResourceLine(std::string_view ref, std::string_view kind, std::st
   l.Field = {Plain(ref), Plain(kind), Plain(code), Plain(type), Quoted(description), Plain(unit),
              Plain(qty), Plain(rate), Plain(amount), Plain(rate), Plain(amount)};
   return l;
+}
+
+void AppendBillItemText(std::string& out, std::string_view ref, std::string_view description, std::string_view unit,
+                        std::string_view qty, std::string_view rate, std::string_view cost) {
+  AppendCsvField(out, ref, false);
+  out += ",B,\"\",\"\",";
+  AppendCsvField(out, description, true);
+  for (std::string_view field : {unit, qty, rate, cost, rate, cost}) {
+    out.push_back(',');
+    AppendCsvField(out, field, false);
+  }
+}
+
+void AppendResourceText(std::string& out, std::string_view ref, std::string_view kind, std::string_view code,
+                        std::string_view type, std::string_view description, std::string_view unit,
+                        std::string_view qty, std::string_view rate, std::string_view amount) {
+  for (std::string_view field : {ref, kind, code, type}) {
+    AppendCsvField(out, field, false);
+    out.push_back(',');
+  }
+  AppendCsvField(out, description, true);
+  for (std::string_view field : {unit, qty, rate, amount, rate, amount}) {
+    out.push_back(',');
+    AppendCsvField(out, field, false);
+  }
 }
 
 bool AppendCollectionLine(const std::string& path, const COLLECTIONLINE& line) {

@@ -189,6 +189,10 @@ int VETGEN::CodePosition(const std::string& code) const {
 void VETGEN::AppendLine(const std::string& code, const std::string& line) {
   std::string& pending = Pending[code];
   pending += line;
+  EndLine(code, pending);
+}
+
+void VETGEN::EndLine(const std::string& code, std::string& pending) {
   pending += '\n';
   // Large sections are written out as they go, not held whole.
   if (pending.size() > (1u << 20)) {
@@ -433,9 +437,10 @@ int VETGEN::CollectSection(int s) {
         break;
       case vetting::ITEMACTION::kDirect: {
         const std::string code = Item1.SCDE;
-        AppendLine(code, vetting::BillItemLine(item.Reference, first, item.Unit, Number(item.Quantity),
-                                               Number(item.Rate), Number(item.Amount))
-                             .Text());
+        const std::string quantity = Number(item.Quantity), rate = Number(item.Rate), cost = Number(item.Amount);
+        AppendLineWith(code, [&](std::string& out) {
+          vetting::AppendBillItemText(out, item.Reference, first, item.Unit, quantity, rate, cost);
+        });
         if (Options.AllDescriptionLines) {
           for (int l = 1; l < item.LineCount; ++l)
             AppendLine(code, vetting::DescriptionLine(item.Reference, item.Lines[l]).Text());

@@ -134,6 +134,14 @@ class VETGEN {
   // collection ends or the package's lines pass 1 MB, then appended to its
   // file).
   void AppendLine(const std::string& code, const std::string& line);
+  // AppendLine with the line written in place by put(text).
+  template <typename PUT>
+  void AppendLineWith(const std::string& code, PUT put) {
+    std::string& pending = Pending[code];
+    put(pending);
+    EndLine(code, pending);
+  }
+  void EndLine(const std::string& code, std::string& pending);
   // Position (from 1) of a code in the code list, 0 when it is not a
   // member.
   int CodePosition(const std::string& code) const;

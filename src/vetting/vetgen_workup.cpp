@@ -164,9 +164,10 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
       RoundNumber(rate, Project ? Project->Decimals[2] : 2);
     }
     WriteItemHeaderFor(package);
-    AppendLine(package, vetting::ResourceLine(ref, kind, l.Rc, l.Cc, description, unit, Number(quantity),
-                                              Number(rate), Number(amount))
-                            .Text());
+    const std::string qt = Number(quantity), rt = Number(rate), at = Number(amount);
+    AppendLineWith(package, [&](std::string& out) {
+      vetting::AppendResourceText(out, ref, kind, l.Rc, l.Cc, description, unit, qt, rt, at);
+    });
     Distributed += amount;
   }
   Chain.pop_back();
@@ -229,9 +230,11 @@ void VETGEN::ExplodeComposite(WS& /*w*/, int row, const std::string& rcCode, dou
       continue;
     }
     WriteItemHeaderFor(package);
-    AppendLine(package, vetting::ResourceLine(ref, kind, record.Code, record.Type, record.Description, record.Unit,
-                                              Number(q), Number(rate), Number(amount))
-                            .Text());
+    const std::string qt = Number(q), rt = Number(rate), at = Number(amount);
+    AppendLineWith(package, [&](std::string& out) {
+      vetting::AppendResourceText(out, ref, kind, record.Code, record.Type, record.Description, record.Unit, qt, rt,
+                                  at);
+    });
     Distributed += amount;
   }
   library.Close();

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "support/temp_folder.h"
 
 using namespace vetting;
@@ -47,6 +51,50 @@ TEST(CollectionLine, ParseAlwaysGivesElevenFields) {
   EXPECT_EQ(l.Field[1].Text, "b");
   EXPECT_EQ(l.Text(), "a,b,,,,,,,,,");
   EXPECT_EQ(COLLECTIONLINE::Parse("1,2,3,4,5,6,7,8,9,10,11,12,13").Text(), "1,2,3,4,5,6,7,8,9,10,11");
+}
+
+TEST(CollectionLine, LinesWrittenInPlaceAreTheBuildersBytes) {
+  const char* awkward[] = {"", "A1", "a,b", "say \"hi\"", "\"", ",", "\r", "caf\xE9 & <x>", "12.50", " lead"};
+  for (const char* a : awkward)
+    for (const char* b : awkward) {
+      std::string bill, resource;
+      AppendBillItemText(bill, a, b, a, "10", b, "25");
+      EXPECT_EQ(bill, BillItemLine(a, b, a, "10", b, "25").Text()) << a << " | " << b;
+      AppendResourceText(resource, a, b, a, b, a, b, "2", a, b);
+      EXPECT_EQ(resource, ResourceLine(a, b, a, b, a, b, "2", a, b).Text()) << a << " | " << b;
+    }
+  // Appended after what the text held already.
+  std::string two = "x\n";
+  AppendBillItemText(two, "A1", "Brickwork", "m2", "10", "2.5", "25");
+  EXPECT_EQ(two, "x\n" + BillItemLine("A1", "Brickwork", "m2", "10", "2.5", "25").Text());
+}
+
+// A line read into its eleven fields gives what the split gives for them,
+// whatever the quoting: awkward lines by name, then random ones.
+TEST(CollectionLine, ParseReadsTheFieldsTheSplitReads) {
+  auto same = [](std::string_view line) {
+    const COLLECTIONLINE l = COLLECTIONLINE::Parse(line);
+    const std::vector<CSVFIELD> split = SplitCsvLine(line);
+    for (size_t k = 0; k < l.Field.size(); ++k) {
+      const CSVFIELD expected = k < split.size() ? split[k] : CSVFIELD{};
+      if (l.Field[k].Text != expected.Text || l.Field[k].Quoted != expected.Quoted) return false;
+    }
+    return true;
+  };
+  const char* lines[] = {
+      "",          ",",           "\"",          "\"\"",          "\"\"\"",        "a\"b,c",
+      "\"a\"x,b",  "\"a,b\",c",   "\"a\"\"b\",",  "\"unterminated,still,one", ",,,,,,,,,,",
+      ",,,,,,,,,,,,,,",           "1,2,3,4,5,6,7,8,9,10,11,12", "\"\",\"\",\"\",\"\",\"\",,\"\",\"\",\"\",\"\",\"\"",
+      "A1,B,\"\",\"\",\"Brick, \"\"red\"\"\",m2,10,2.5,25,2.5,25", "x,\"y\"\"\",\"z", "\r,\n",
+  };
+  for (const char* line : lines) EXPECT_TRUE(same(line)) << line;
+  std::mt19937 random(27);
+  const std::string alphabet = "a,,\"\"\" x";
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    for (int n = static_cast<int>(random() % 40); n > 0; --n) line.push_back(alphabet[random() % alphabet.size()]);
+    ASSERT_TRUE(same(line)) << line;
+  }
 }
 
 TEST(Consolidation, MergesOneItemsLikeResources) {
