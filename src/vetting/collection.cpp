@@ -234,7 +234,11 @@ void CONSOLIDATION::AddLine(const COLLECTIONLINE& line) {
 namespace {
 
 // ConsolidatedLine(e).Text() and its line end, without the line between.
-void AppendConsolidated(std::string& out, const CONSOLIDATION::ENTRY& e) {
+void AppendConsolidated(std::string& out, const CONSOLIDATION::ENTRY& e, FIELDTEXTS* fields) {
+  if (fields)
+    for (const std::string* f : {&e.Ref, &e.Kind, &e.Code, &e.Type, &e.Description, &e.Unit, &e.Qty, &e.Rate,
+                                 &e.Amount, &e.Rate, &e.Amount})
+      fields->Add(*f);
   AppendCsvField(out, e.Ref, e.QuotedRef);
   out.push_back(',');
   AppendCsvField(out, e.Kind, e.QuotedKind);
@@ -259,8 +263,10 @@ void AppendConsolidated(std::string& out, const CONSOLIDATION::ENTRY& e) {
 
 // The same for a line that goes out as its own entry: its fields as
 // EntryOf takes them, without the copy.
-void AppendConsolidated(std::string& out, const COLLECTIONLINE& l) {
+void AppendConsolidated(std::string& out, const COLLECTIONLINE& l, FIELDTEXTS* fields) {
   const auto& f = l.Field;
+  if (fields)
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 9, 10, 9, 10}) fields->Add(f[i].Text);
   for (int i : {0, 1, 2, 3}) {
     AppendCsvField(out, f[i].Text, f[i].Quoted);
     out.push_back(',');
@@ -281,11 +287,13 @@ void AppendConsolidated(std::string& out, const COLLECTIONLINE& l) {
 
 }  // namespace
 
-void CONSOLIDATION::Write(std::string& out) const {
-  for (const ENTRY& e : Entries) AppendConsolidated(out, e);
+void CONSOLIDATION::Write(std::string& out) const { WriteWith(out, nullptr); }
+
+void CONSOLIDATION::WriteWith(std::string& out, FIELDTEXTS* fields) const {
+  for (const ENTRY& e : Entries) AppendConsolidated(out, e, fields);
 }
 
-std::string ConsolidateText(std::string_view input, bool inputExists) {
+std::string ConsolidateText(std::string_view input, bool inputExists, FIELDTEXTS* fields) {
   std::string out;
   if (!inputExists) return out;
   CONSOLIDATION table;
@@ -304,15 +312,15 @@ std::string ConsolidateText(std::string_view input, bool inputExists) {
     // ends every consolidated file.
     COLLECTIONLINE l = COLLECTIONLINE::Parse(line);
     if (l.Field[1].Text == "B" || table.Count() > CONSOLIDATION::kFlushAbove) {
-      table.Write(out);
+      table.WriteWith(out, fields);
       table.Reset();
-      AppendConsolidated(out, l);
+      AppendConsolidated(out, l, fields);
     } else {
       table.AddLine(l);
     }
     if (last) break;
   }
-  table.Write(out);
+  table.WriteWith(out, fields);
   return out;
 }
 
@@ -338,10 +346,11 @@ bool WriteWhole(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath, std::string* consolidated) {
+bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath, std::string* consolidated,
+                               FIELDTEXTS* fields) {
   std::string input;
   bool exists = ReadWhole(path, &input);
-  std::string text = ConsolidateText(input, exists);
+  std::string text = ConsolidateText(input, exists, fields);
   // The working copy is whole before the file is rewritten; both are
   // written from the one text, which the working copy holds as written.
   if (!WriteWhole(tempPath, text) || !WriteWhole(path, text)) return false;

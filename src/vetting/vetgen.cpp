@@ -487,13 +487,19 @@ void VETGEN::ConsolidateAll() {
   for (const std::string& code : CodeList) {
     if (code.empty() || !done.insert(code).second) continue;
     const std::string path = CollectionPrefix + code;
-    std::string text;
-    const bool consolidated = vetting::ConsolidateCollectionFile(path, temp, &text);
+    CONSOLIDATED held;
+    const bool consolidated = vetting::ConsolidateCollectionFile(path, temp, &held.Text, &held.Fields);
     // Codes that differ only in case share one file: the last text wins, as
     // it does in the file.
     const std::string host = plat::HostPath(path);
-    if (consolidated) Consolidated[host] = std::move(text);
-    else Consolidated.erase(host);
+    if (!consolidated) {
+      Consolidated.erase(host);
+      continue;
+    }
+    held.UseFields = held.Fields.ReadAsWritten();
+    if (held.UseFields) held.Text = std::string();
+    else held.Fields = vetting::FIELDTEXTS();
+    Consolidated[host] = std::move(held);
   }
 }
 
@@ -617,24 +623,35 @@ void VETGEN::FillSheet(const std::string& code) {
     if (acceptedCost > 0) sheet.SetColumnTotal(acceptedCost, 0.0);
   }
   // A value as the sheet's column stores it.
-  auto stored = [&](int c, std::string v) {
-    if (c < 1 || c > columns) return v;
-    if (sheet.Parms.upperCase[c] == 1)
-      for (char& ch : v) ch = UpperChar(ch);
-    if (sheet.Parms.allowSpaces[c] == 0) v.erase(std::remove(v.begin(), v.end(), ' '), v.end());
+  // In one pass: upper case (which makes no blank, comma or quote), blanks
+  // and commas out, quotes to apostrophes, cut to the width.
+  auto storedInto = [&](int c, std::string_view v, std::string& out) {
+    if (c < 1 || c > columns) {
+      out.assign(v);
+      return;
+    }
+    const bool upper = sheet.Parms.upperCase[c] == 1, noBlanks = sheet.Parms.allowSpaces[c] == 0;
     const int as = sheet.Parms.formatAs[c];
-    if (as == 1 || as == 2 || as == 3 || as > 4) v.erase(std::remove(v.begin(), v.end(), ','), v.end());
-    std::replace(v.begin(), v.end(), '"', '\'');
+    const bool noCommas = as == 1 || as == 2 || as == 3 || as > 4;
     const int w = sheet.Parms.width[c];
-    if (static_cast<int>(v.size()) > w - 1) v.resize(w > 0 ? w - 1 : 0);
-    return v;
+    const size_t room = w > 0 ? static_cast<size_t>(w - 1) : 0;
+    out.clear();
+    for (char ch : v) {
+      if (upper) ch = UpperChar(ch);
+      if ((noBlanks && ch == ' ') || (noCommas && ch == ',')) continue;
+      if (out.size() == room) break;
+      out.push_back(ch == '"' ? '\'' : ch);
+    }
   };
   const std::string path = CollectionPrefix + code;
   const std::string host = plat::HostPath(path);
   std::string text;
-  bool haveText = false;
+  vetting::FIELDTEXTS fieldTexts;
+  bool haveText = false, haveFields = false;
   if (auto held = Consolidated.find(host); held != Consolidated.end()) {
-    text = std::move(held->second);
+    text = std::move(held->second.Text);
+    fieldTexts = std::move(held->second.Fields);
+    haveFields = held->second.UseFields;
     Consolidated.erase(held);
     haveText = true;
   } else if (FILE* f = std::fopen(host.c_str(), "rb")) {
@@ -646,20 +663,33 @@ void VETGEN::FillSheet(const std::string& code) {
   }
   if (haveText) {
     // Room for the rows to come, so that staging them never moves the rest.
-    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    const size_t lines =
+        haveFields ? fieldTexts.Lines() : static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     staged.reserve(std::min(lines * rowBytes, (4u << 20) + rowBytes));
     // A fresh sheet's one empty row takes the first line.
     bool freshRow = (!update && sheet.Rows <= 1) || emptySheet;
-    size_t at = 0;
-    while (at < text.size()) {
+    // Each line's fields: as consolidation recorded them when it could,
+    // else read from the text as the file holds it.
+    size_t at = 0, fieldLine = 0;
+    std::string value[vetting::kCollectionFields + 1];
+    auto nextLine = [&] {
+      if (haveFields) {
+        if (fieldLine >= fieldTexts.Lines()) return false;
+        for (int k = 1; k <= vetting::kCollectionFields; ++k) storedInto(k, fieldTexts.Field(fieldLine, k - 1), value[k]);
+        ++fieldLine;
+        return true;
+      }
+      if (at >= text.size()) return false;
       size_t end = text.find('\n', at);
       if (end == std::string::npos) end = text.size();
       std::string_view raw(text.data() + at, end - at);
       at = end + 1;
       if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
       vetting::COLLECTIONLINE line = vetting::COLLECTIONLINE::Parse(raw);
-      std::string value[vetting::kCollectionFields + 1];
-      for (int k = 1; k <= vetting::kCollectionFields; ++k) value[k] = stored(k, std::move(line.Field[k - 1].Text));
+      for (int k = 1; k <= vetting::kCollectionFields; ++k) storedInto(k, line.Field[k - 1].Text, value[k]);
+      return true;
+    };
+    while (nextLine()) {
       int row = 0;
       if (update) {
         auto it = rowsOfKey.find(LineKey(value[1], value[2], value[5]));

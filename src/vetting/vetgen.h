@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "vetting/collection.h"
 #include "vetting/vet_options.h"
 
 class BQITEM;
@@ -203,7 +204,12 @@ class VETGEN {
   std::map<std::string, std::string> Pending;  // code -> lines not yet appended
   // Host path of a consolidated collection file -> the text it was given,
   // so that the sheets are filled without reading the files back.
-  std::map<std::string, std::string> Consolidated;
+  struct CONSOLIDATED {
+    std::string Text;            // when the fields cannot stand for it
+    vetting::FIELDTEXTS Fields;  // the lines' fields, as reading them gives
+    bool UseFields = false;
+  };
+  std::map<std::string, CONSOLIDATED> Consolidated;
   std::vector<CHAINLINK> Chain;
   // The workup sheet of a section (or of a workup above) set up once and
   // attached to each chain followed from it; cleared with each section.

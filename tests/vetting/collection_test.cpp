@@ -97,6 +97,61 @@ TEST(CollectionLine, ParseReadsTheFieldsTheSplitReads) {
   }
 }
 
+// The fields consolidation records are those each written line reads back
+// as, line by line, whatever the quoting, merging and line ends.
+TEST(Consolidation, RecordedFieldsAreWhatTheLinesReadBackAs) {
+  auto readBack = [](const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string_view raw(text.data() + at, end - at);
+      at = end + 1;
+      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+      const COLLECTIONLINE l = COLLECTIONLINE::Parse(raw);
+      lines.emplace_back();
+      for (const CSVFIELD& f : l.Field) lines.back().push_back(f.Text);
+    }
+    return lines;
+  };
+  auto recorded = [](const FIELDTEXTS& f) {
+    std::vector<std::vector<std::string>> lines(f.Lines());
+    for (size_t i = 0; i < f.Lines(); ++i)
+      for (int k = 0; k < kCollectionFields; ++k) lines[i].push_back(std::string(f.Field(i, k)));
+    return lines;
+  };
+  std::mt19937 random(28);
+  const char* pieces[] = {"A1", "a,b", "x\"y", "", "caf\xE9", "\r", "12.5", "LAB01", " "};
+  auto piece = [&] { return std::string(pieces[random() % std::size(pieces)]); };
+  for (int round = 0; round < 300; ++round) {
+    std::string input;
+    for (int n = static_cast<int>(random() % 30); n > 0; --n) {
+      COLLECTIONLINE l;
+      switch (random() % 4) {
+        case 0: l = BillItemLine(piece(), piece(), piece(), piece(), piece(), piece()); break;
+        case 1: l = DescriptionLine(piece(), piece()); break;
+        case 2: l = SeparatorLine(); break;
+        default:
+          // Often the same resource of the same item, so that lines merge.
+          l = ResourceLine(random() % 2 ? "A1" : piece(), piece(), random() % 2 ? "LAB01" : piece(), piece(),
+                           piece(), piece(), piece(), piece(), piece());
+      }
+      input += l.Text() + (random() % 2 ? "\n" : "\r\n");
+    }
+    if (round % 3 == 0) input += "tail,without,its,end";
+    FIELDTEXTS fields;
+    const std::string text = ConsolidateText(input, true, &fields);
+    EXPECT_EQ(text, ConsolidateText(input)) << "the record changes no byte";
+    ASSERT_TRUE(fields.ReadAsWritten());
+    EXPECT_EQ(recorded(fields), readBack(text)) << input;
+  }
+  // Lines are read at their line feeds, so a field never holds one; if one
+  // did, the record would not stand for the text.
+  FIELDTEXTS held;
+  held.Add("two\nlines");
+  EXPECT_FALSE(held.ReadAsWritten());
+}
+
 TEST(Consolidation, MergesOneItemsLikeResources) {
   CONSOLIDATION t;
   t.AddLine(ResourceLine("A1", "", "LAB01", "L", "Labour", "hr", "2", "20", "40"));
