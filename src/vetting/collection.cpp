@@ -159,6 +159,18 @@ void AppendBillItemText(std::string& out, std::string_view ref, std::string_view
   }
 }
 
+void AppendHeaderText(std::string& out, std::string_view ref, std::string_view description, std::string_view unit,
+                      std::string_view qty) {
+  AppendCsvField(out, ref, false);
+  out += ",B,\"\",\"\",";
+  AppendCsvField(out, description, true);
+  for (std::string_view field : {unit, qty}) {
+    out.push_back(',');
+    AppendCsvField(out, field, false);
+  }
+  out += ",\"\",\"\",\"\",";
+}
+
 void AppendResourceText(std::string& out, std::string_view ref, std::string_view kind, std::string_view code,
                         std::string_view type, std::string_view description, std::string_view unit,
                         std::string_view qty, std::string_view rate, std::string_view amount) {

@@ -73,10 +73,13 @@ COLLECTIONLINE ResourceLine(std::string_view ref, std::string_view kind, std::st
                             std::string_view type, std::string_view description, std::string_view unit,
                             std::string_view qty, std::string_view rate, std::string_view amount);
 
-// BillItemLine(...).Text() and ResourceLine(...).Text() appended to out:
+// BillItemLine(...).Text(), HeaderLine(...).Text() and ResourceLine(...).Text()
+// appended to out:
 // the lines collection writes by the thousand, without the fields between.
 void AppendBillItemText(std::string& out, std::string_view ref, std::string_view description, std::string_view unit,
                         std::string_view qty, std::string_view rate, std::string_view cost);
+void AppendHeaderText(std::string& out, std::string_view ref, std::string_view description, std::string_view unit,
+                      std::string_view qty);
 void AppendResourceText(std::string& out, std::string_view ref, std::string_view kind, std::string_view code,
                         std::string_view type, std::string_view description, std::string_view unit,
                         std::string_view qty, std::string_view rate, std::string_view amount);

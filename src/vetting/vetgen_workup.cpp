@@ -37,7 +37,9 @@ void VETITEM::WriteItemHeader(int p) {
   if (static_cast<int>(HeaderWritten.size()) <= p) HeaderWritten.resize(static_cast<size_t>(p) + 1, 0);
   if (HeaderWritten[p]) return;
   const std::string& code = Generator->CodeList[p - 1];
-  Generator->AppendLine(code, vetting::HeaderLine(BQREF, Description, Unit, Number(Quantity)).Text());
+  const std::string quantity = Number(Quantity);
+  Generator->AppendLineWith(
+      code, [&](std::string& out) { vetting::AppendHeaderText(out, BQREF, Description, Unit, quantity); });
   if (Generator->Options.AllDescriptionLines && Item)
     for (int l = 1; l < Item->LineCount; ++l)
       Generator->AppendLine(code, vetting::DescriptionLine(BQREF, Item->Lines[l]).Text());

@@ -60,6 +60,9 @@ TEST(CollectionLine, LinesWrittenInPlaceAreTheBuildersBytes) {
       std::string bill, resource;
       AppendBillItemText(bill, a, b, a, "10", b, "25");
       EXPECT_EQ(bill, BillItemLine(a, b, a, "10", b, "25").Text()) << a << " | " << b;
+      std::string header;
+      AppendHeaderText(header, a, b, a, b);
+      EXPECT_EQ(header, HeaderLine(a, b, a, b).Text()) << a << " | " << b;
       AppendResourceText(resource, a, b, a, b, a, b, "2", a, b);
       EXPECT_EQ(resource, ResourceLine(a, b, a, b, a, b, "2", a, b).Text()) << a << " | " << b;
     }
