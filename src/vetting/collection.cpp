@@ -1,6 +1,11 @@
 // Collection lines, their one CSV writer and reader, and consolidation.
 #include "vetting/collection.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/files.h"
 
 namespace vetting {
@@ -348,11 +353,22 @@ bool ReadWhole(const std::string& path, std::string* text) {
   return true;
 }
 
+// The file then holds exactly text. It is written over and cut to its new
+// length rather than emptied first: a file emptied and written again is
+// pushed to the disk when closed (the file system's guard for files
+// replaced that way), which for these working files would only cost time.
 bool WriteWhole(const std::string& path, const std::string& text) {
-  FILE* f = plat::OpenFile(path, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = (std::fclose(f) == 0) && ok;
+  const int fd = plat::OpenFd(path, O_WRONLY | O_CREAT);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    ok = put > 0;
+    if (ok) done += static_cast<size_t>(put);
+  }
+  ok = ok && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+  ok = (::close(fd) == 0) && ok;
   return ok;
 }
 

@@ -249,7 +249,20 @@ TEST(Consolidation, FileIsReplacedThroughTheWorkingCopy) {
   EXPECT_EQ(testsupport::ReadWholeFile(path), "A1,,X,,\"d\",,2,1,2,1,2\nA1,,X,,\"d\",,2,1,2,1,2\n");
   ASSERT_TRUE(ConsolidateCollectionFile(path, temp));
   EXPECT_EQ(testsupport::ReadWholeFile(path), "A1,,X,,\"d\",,4.0000,1.00,4.00,1.00,4.00\r\n,,,,\"\",,,,,,\r\n");
+  EXPECT_EQ(testsupport::ReadWholeFile(temp), testsupport::ReadWholeFile(path));
   std::string missing = dir.Path() + "/Collection.E2";
   ASSERT_TRUE(ConsolidateCollectionFile(missing, temp));
   EXPECT_EQ(testsupport::ReadWholeFile(missing), "");
+  EXPECT_EQ(testsupport::ReadWholeFile(temp), "") << "a longer working copy is cut to the new text";
+  // Files longer than their new text keep none of their old bytes.
+  std::string longer = dir.Path() + "/Collection.E3";
+  ASSERT_TRUE(AppendCollectionLine(longer, ResourceLine("A1", "", "X", "", "d", "", "1", "1", "1")));
+  ASSERT_TRUE(AppendCollectionLine(longer, ResourceLine("A1", "", "X", "", "d", "", "1", "1", "1")));
+  ASSERT_TRUE(AppendCollectionLine(longer, ResourceLine("A1", "", "X", "", "d", "", "1", "1", "1")));
+  dir.Put("Collection.temp", std::string(5000, 'z'));
+  std::string text;
+  ASSERT_TRUE(ConsolidateCollectionFile(longer, temp, &text));
+  EXPECT_EQ(text, "A1,,X,,\"d\",,3.0000,1.00,3.00,1.00,3.00\r\n,,,,\"\",,,,,,\r\n");
+  EXPECT_EQ(testsupport::ReadWholeFile(longer), text);
+  EXPECT_EQ(testsupport::ReadWholeFile(temp), text);
 }
