@@ -732,6 +732,9 @@ void VETGEN::FillSheet(const std::string& code) {
     }
     appendStaged();
   }
+  // The rows go to the disk while the totals are made; the close then
+  // waits only for the header.
+  sheet.StartWriteback();
   std::vector<double> totals;
   bool acceptedChanges = true;
   if (TotalsAndAcceptedInOneWalk(sheet, totals, acceptedChanges)) {

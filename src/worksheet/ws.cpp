@@ -278,6 +278,11 @@ int WS::SyncFile() {
   return 1;
 }
 
+void WS::StartWriteback() {
+  plat::MappedFile* map = Mapping();
+  if (map && map->Writable()) map->StartWriteback();
+}
+
 int WS::ReadRecordBytes(int record, std::vector<char>& out) {
   const int slot = SlotLength();
   plat::MappedFile* map = record >= 1 && File && File->IsOpen() ? Mapping() : nullptr;
