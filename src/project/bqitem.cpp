@@ -37,8 +37,12 @@ int CategoryOf(const PROJECT& project, const std::string& code) {
 
 int BillItemCellEmpty(const char* text) { return !text || !text[0] || std::strcmp(text, "0.0") == 0; }
 
-BQITEM::BQITEM(PROJECT* project, EWS* sheet) : Project(project), Sheet(sheet) {
+BQITEM::BQITEM(PROJECT* project, EWS* sheet) : BQITEM(project, sheet, WITHOUTRESOURCEUSE{}) {
   if (RCF* library = Library()) ResourceUse = std::make_unique<RESOURCETOTALS>(*library);
+  Reset();
+}
+
+BQITEM::BQITEM(PROJECT* project, EWS* sheet, WITHOUTRESOURCEUSE) : Project(project), Sheet(sheet) {
   Reset();
   NextLine = 1;
   NextRecord = 0;

@@ -394,10 +394,9 @@ int VETGEN::CollectSection(int s) {
   std::set<std::string> codes;
   for (const auto& [code, position] : CodeIndex) codes.insert(code);
   bool stopped = false;
-  BQITEM item(Project, &sheet);
   // Generation reads no item's resource use: clearing it for every item
   // would cost more than the rest of the read.
-  item.ResourceUse.reset();
+  BQITEM item(Project, &sheet, BQITEM::WITHOUTRESOURCEUSE{});
   item.NextLine = 1;
   while (item.ReadNext()) {
     Services().Yield();
