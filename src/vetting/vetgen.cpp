@@ -29,7 +29,7 @@
 
 namespace {
 
-std::string Number(double v) { return FormatNumber(v); }
+std::string Number(double v) { return vetting::QuickFormatNumber(v); }
 
 bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
 
@@ -52,7 +52,7 @@ void PrefillAccepted(WS& sheet, const std::string* value, int acceptedRate, int 
   const double cost = sheet.COST && sheet.COST <= vetting::kCollectionFields
                           ? vetting::QuickLeadingNumber(value[sheet.COST])
                           : 0.0;
-  put(acceptedCost, FormatNumber(cost));
+  put(acceptedCost, vetting::QuickFormatNumber(cost));
   if (acceptedRate > 0) {
     const double qty =
         sheet.QTY && sheet.QTY <= vetting::kCollectionFields ? vetting::QuickLeadingNumber(value[sheet.QTY]) : 0;
@@ -125,7 +125,7 @@ int TotalsAndAcceptedInOneWalk(VETSHEET& sheet, std::vector<double>& totals, boo
     const bool costTotalled = sheet.COST && sheet.COST <= last && sheet.Parms.showTotals[sheet.COST];
     const double estimate = sheet.COST ? MarkedValue(sheet, r, sheet.COST, costTotalled ? &costShown : nullptr) : 0;
     const double value = anyAccepted ? vetting::AcceptedCost(tags, amounts, estimate) : estimate;
-    if (sheet.CurrentCellView(cost) != std::string_view(FormatNumber(value))) acceptedChanges = true;
+    if (sheet.CurrentCellView(cost) != vetting::QuickFormatNumber(value)) acceptedChanges = true;
     if (rate > 0) {
       const double quantity = sheet.QTY ? MarkedValue(sheet, r, sheet.QTY) : 0;
       if (sheet.CurrentCellView(rate) != vetting::QuickAcceptedRateCell(value, quantity, sheet.Parms.width[rate]))
