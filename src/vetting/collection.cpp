@@ -10,8 +10,20 @@
 
 namespace vetting {
 
+namespace {
+
+// Whether the text holds a byte that only a quoted field can carry. One
+// pass over the text (a search for any of four bytes asks for each byte).
+bool NeedsQuotes(std::string_view text) {
+  for (const char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
+}  // namespace
+
 void AppendCsvField(std::string& out, std::string_view text, bool quoted) {
-  if (!quoted && text.find_first_of(",\"\r\n") != std::string_view::npos) quoted = true;
+  if (!quoted && NeedsQuotes(text)) quoted = true;
   if (!quoted) {
     out.append(text);
     return;
@@ -97,13 +109,21 @@ std::string COLLECTIONLINE::Text() const {
 
 COLLECTIONLINE COLLECTIONLINE::Parse(std::string_view line) {
   COLLECTIONLINE l;
+  ParseInto(line, l);
+  return l;
+}
+
+void COLLECTIONLINE::ParseInto(std::string_view line, COLLECTIONLINE& l) {
+  for (CSVFIELD& f : l.Field) {
+    f.Text.clear();
+    f.Quoted = false;
+  }
   // Straight into the eleven fields; any after them are not read.
   for (size_t i = 0, k = 0; k < l.Field.size(); ++k) {
     i = ReadCsvField(line, i, l.Field[k]);
     if (i >= line.size()) break;
     ++i;  // the comma
   }
-  return l;
 }
 
 namespace {
@@ -314,6 +334,7 @@ std::string ConsolidateText(std::string_view input, bool inputExists, FIELDTEXTS
   std::string out;
   if (!inputExists) return out;
   CONSOLIDATION table;
+  COLLECTIONLINE l;  // one line's fields, their room kept from line to line
   size_t pos = 0;
   for (;;) {
     bool last = pos >= input.size();
@@ -327,7 +348,7 @@ std::string ConsolidateText(std::string_view input, bool inputExists, FIELDTEXTS
     }
     // The read that meets the end of the file yields one empty line, which
     // ends every consolidated file.
-    COLLECTIONLINE l = COLLECTIONLINE::Parse(line);
+    COLLECTIONLINE::ParseInto(line, l);
     if (l.Field[1].Text == "B" || table.Count() > CONSOLIDATION::kFlushAbove) {
       table.WriteWith(out, fields);
       table.Reset();

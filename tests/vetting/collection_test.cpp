@@ -93,10 +93,16 @@ TEST(CollectionLine, ParseReadsTheFieldsTheSplitReads) {
   for (const char* line : lines) EXPECT_TRUE(same(line)) << line;
   std::mt19937 random(27);
   const std::string alphabet = "a,,\"\"\" x";
+  COLLECTIONLINE reused;  // read into over and over, as consolidation does
   for (int i = 0; i < 20000; ++i) {
     std::string line;
     for (int n = static_cast<int>(random() % 40); n > 0; --n) line.push_back(alphabet[random() % alphabet.size()]);
     ASSERT_TRUE(same(line)) << line;
+    COLLECTIONLINE::ParseInto(line, reused);
+    const COLLECTIONLINE fresh = COLLECTIONLINE::Parse(line);
+    for (size_t k = 0; k < fresh.Field.size(); ++k)
+      ASSERT_TRUE(reused.Field[k].Text == fresh.Field[k].Text && reused.Field[k].Quoted == fresh.Field[k].Quoted)
+          << line;
   }
 }
 
