@@ -54,14 +54,50 @@ class CHILDREN {
   std::map<PLACE, std::unique_ptr<WS>> Kept;
 };
 
-// A cell's text as the row line holds it: without double quotes, line
-// breaks made blanks.
-void AppendCleanCell(std::string& line, std::string_view text) {
+// The rows go out through one buffer handed to the file in large pieces:
+// the bytes and their order are those of a write per row.
+constexpr size_t kExportFlushBytes = 256 * 1024;
+
+class EXPORTOUT {
+ public:
+  explicit EXPORTOUT(RECFILE& file) : File(file) { Bytes.reserve(kExportFlushBytes + 4096); }
+  ~EXPORTOUT() { Flush(); }
+  std::string& Text() { return Bytes; }
+  // 0 once a piece could not be written.
+  int Ok() const { return Good; }
+  int EndRow() {
+    if (Bytes.size() >= kExportFlushBytes) Flush();
+    return Good;
+  }
+  int Flush() {
+    if (Good && !Bytes.empty()) Good = File.WriteBytes(Bytes.data(), Bytes.size());
+    Bytes.clear();
+    return Good;
+  }
+
+ private:
+  RECFILE& File;
+  std::string Bytes;
+  int Good = 1;
+};
+
+// A cell as the row line holds it: its shown text (up to its NUL, at most
+// limit bytes) without double quotes, line breaks made blanks. One pass
+// finds the end and whether anything needs changing.
+void AppendCleanCell(std::string& line, const char* cell, size_t limit) {
+  size_t n = 0;
+  bool plain = true;
+  for (; n < limit; ++n) {
+    const char c = cell[n];
+    if (c == '\0') break;
+    if (c == '"' || c == '\r' || c == '\n') plain = false;
+  }
   line += '"';
-  if (text.find_first_of("\"\r\n") == std::string_view::npos) {
-    line.append(text);
+  if (plain) {
+    line.append(cell, n);
   } else {
-    for (char c : text) {
+    for (size_t i = 0; i < n; ++i) {
+      const char c = cell[i];
       if (c == '"') continue;
       line.push_back(c == '\r' || c == '\n' ? ' ' : c);
     }
@@ -70,13 +106,14 @@ void AppendCleanCell(std::string& line, std::string_view text) {
 }
 
 // WS::WriteRows, step for step, with the children taken from kept.
-int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, RECFILE& file, int allColumns, int depth,
+int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int allColumns, int depth,
                   CHILDREN& kept) {
   int ok = 1;
   const int columns = ws.Parms.Columns();
   c1 = std::max(c1, 1);
   c2 = std::min(c2, columns);
-  std::string line;
+  std::string& line = out.Text();
+  std::vector<WS*> children;
   for (int r = r1; r <= r2 && ok; r++) {
     Services().Yield();
     if (!ws.GotoRow(r) || ws.CurrentRow != r) break;
@@ -85,20 +122,19 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, RECFILE& file, int all
       std::snprintf(text, sizeof text, "%d", r);
       Services().StatusLine(3, text);
     }
-    std::vector<WS*> children;
-    line.clear();
+    children.clear();
     for (int c = c1; c <= c2; c++) {
       if (ws.Parms.hide[c] && !allColumns) continue;
       ws.GotoRow(r);
       // The cell as cells::Text gives it, read in place.
       const int width = ws.Parms.width[c];
       const char* cell = ws.CellPtr(c);
-      const std::string_view shown(cell, strnlen(cell, width > 0 ? static_cast<size_t>(width - 1) : 0));
-      if (!cells::IsLink(shown)) {
-        AppendCleanCell(line, shown);
+      const size_t limit = width > 0 ? static_cast<size_t>(width - 1) : 0;
+      if (limit == 0 || !cells::IsLink(cell)) {
+        AppendCleanCell(line, cell, limit);
         continue;
       }
-      std::string text(shown);
+      std::string text(cell, strnlen(cell, limit));
       if (!cells::IsScheduleLink(text) && !cells::IsDataFileLink(text)) {
         bool followed = false;
         if (cells::IsChainLink(text) && ws.Project && ws.Project->FollowLinksOnExport() &&
@@ -115,23 +151,24 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, RECFILE& file, int all
         }
         if (!followed) text = FormatNumber(ws.CellValue(r, c));
       }
-      AppendCleanCell(line, text);
+      AppendCleanCell(line, text.data(), text.size());
     }
     line += "\r\n";
-    ok = file.WriteBytes(line.data(), line.size());
+    ok = out.EndRow();
     for (WS* child : children) {
       if (ok) {
         char header[80];
-        plat::FormatC(header, sizeof header, "%d,%f\r\n", child->Rows, child->Factor);
-        ok = file.WriteBytes(header, std::strlen(header));
+        const int n = plat::FormatC(header, sizeof header, "%d,%f\r\n", child->Rows, child->Factor);
+        line.append(header, static_cast<size_t>(n));
+        ok = out.EndRow();
         if (ok)
-          ok = WriteRowsKept(*child, 1, child->Parms.Columns(), 1, child->Rows, file, allColumns, depth + 1, kept);
+          ok = WriteRowsKept(*child, 1, child->Parms.Columns(), 1, child->Rows, out, allColumns, depth + 1, kept);
       }
       while (child->OpenCount > 0) child->Close();
     }
     ws.GotoRow(r);
   }
-  return ok && file.WriteOk();
+  return ok && out.Ok();
 }
 
 }  // namespace
@@ -144,8 +181,10 @@ int WS::ExportRowsTo(int c1, int c2, int r1, int r2, RECFILE& file) {
   int ok = file.WriteBytes(header, std::strlen(header));
   if (ok && c2 >= c1) {
     CHILDREN kept;
-    ok = WriteRowsKept(*this, c1, c2, r1, r2, file, ClipAllColumns, 0, kept);
+    EXPORTOUT out(file);
+    ok = WriteRowsKept(*this, c1, c2, r1, r2, out, ClipAllColumns, 0, kept);
+    ok = out.Flush() && ok;
   }
   Close();
-  return ok;
+  return ok && file.WriteOk();
 }
