@@ -56,53 +56,77 @@ class CHILDREN {
 
 // The rows go out through one buffer handed to the file in large pieces:
 // the bytes and their order are those of a write per row.
-constexpr size_t kExportFlushBytes = 256 * 1024;
+constexpr size_t kExportFlushBytes = 64 * 1024;
 
 class EXPORTOUT {
  public:
-  explicit EXPORTOUT(RECFILE& file) : File(file) { Bytes.reserve(kExportFlushBytes + 4096); }
+  explicit EXPORTOUT(RECFILE& file)
+      : File(file), Bytes(std::make_unique_for_overwrite<char[]>(kExportFlushBytes)), Size(kExportFlushBytes) {}
   ~EXPORTOUT() { Flush(); }
-  std::string& Text() { return Bytes; }
+  // Room for n bytes at the end of what is held; Commit keeps what was
+  // written there.
+  char* Room(size_t n) {
+    if (Used + n > Size) {
+      Flush();
+      if (n > Size) {
+        Bytes = std::make_unique_for_overwrite<char[]>(n);
+        Size = n;
+      }
+    }
+    return Bytes.get() + Used;
+  }
+  void Commit(const char* end) { Used = static_cast<size_t>(end - Bytes.get()); }
+  void Append(const char* text, size_t n) {
+    std::memcpy(Room(n), text, n);
+    Used += n;
+  }
   // 0 once a piece could not be written.
   int Ok() const { return Good; }
   int EndRow() {
-    if (Bytes.size() >= kExportFlushBytes) Flush();
+    if (Used >= kExportFlushBytes / 2) Flush();
     return Good;
   }
   int Flush() {
-    if (Good && !Bytes.empty()) Good = File.WriteBytes(Bytes.data(), Bytes.size());
-    Bytes.clear();
+    if (Good && Used) Good = File.WriteBytes(Bytes.get(), Used);
+    Used = 0;
     return Good;
   }
 
  private:
   RECFILE& File;
-  std::string Bytes;
+  std::unique_ptr<char[]> Bytes;
+  size_t Size = 0, Used = 0;
   int Good = 1;
 };
 
 // A cell as the row line holds it: its shown text (up to its NUL, at most
-// limit bytes) without double quotes, line breaks made blanks. One pass
-// finds the end and whether anything needs changing.
-void AppendCleanCell(std::string& line, const char* cell, size_t limit) {
+// limit bytes) without double quotes, line breaks made blanks. The bytes
+// are copied while the end is found; only a text holding one of those
+// three is gone over again.
+void AppendCleanCell(EXPORTOUT& out, const char* cell, size_t limit) {
+  char* p = out.Room(limit + 3);
+  *p++ = '"';
   size_t n = 0;
   bool plain = true;
   for (; n < limit; ++n) {
     const char c = cell[n];
     if (c == '\0') break;
+    p[n] = c;
     if (c == '"' || c == '\r' || c == '\n') plain = false;
   }
-  line += '"';
-  if (plain) {
-    line.append(cell, n);
-  } else {
+  if (!plain) {
+    size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
-      const char c = cell[i];
+      const char c = p[i];
       if (c == '"') continue;
-      line.push_back(c == '\r' || c == '\n' ? ' ' : c);
+      p[kept++] = c == '\r' || c == '\n' ? ' ' : c;
     }
+    n = kept;
   }
-  line += "\",";
+  p += n;
+  *p++ = '"';
+  *p++ = ',';
+  out.Commit(p);
 }
 
 // WS::WriteRows, step for step, with the children taken from kept.
@@ -112,7 +136,6 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int al
   const int columns = ws.Parms.Columns();
   c1 = std::max(c1, 1);
   c2 = std::min(c2, columns);
-  std::string& line = out.Text();
   std::vector<WS*> children;
   for (int r = r1; r <= r2 && ok; r++) {
     Services().Yield();
@@ -131,7 +154,7 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int al
       const char* cell = ws.CellPtr(c);
       const size_t limit = width > 0 ? static_cast<size_t>(width - 1) : 0;
       if (limit == 0 || !cells::IsLink(cell)) {
-        AppendCleanCell(line, cell, limit);
+        AppendCleanCell(out, cell, limit);
         continue;
       }
       std::string text(cell, strnlen(cell, limit));
@@ -151,15 +174,16 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int al
         }
         if (!followed) text = FormatNumber(ws.CellValue(r, c));
       }
-      AppendCleanCell(line, text.data(), text.size());
+      AppendCleanCell(out, text.data(), text.size());
     }
-    line += "\r\n";
+    out.Append("\r\n", 2);
     ok = out.EndRow();
     for (WS* child : children) {
       if (ok) {
         char header[80];
-        const int n = plat::FormatC(header, sizeof header, "%d,%f\r\n", child->Rows, child->Factor);
-        line.append(header, static_cast<size_t>(n));
+        // Cut to the buffer as the block export cuts it.
+        plat::FormatC(header, sizeof header, "%d,%f\r\n", child->Rows, child->Factor);
+        out.Append(header, std::strlen(header));
         ok = out.EndRow();
         if (ok)
           ok = WriteRowsKept(*child, 1, child->Parms.Columns(), 1, child->Rows, out, allColumns, depth + 1, kept);
