@@ -4,6 +4,8 @@
 // (the sheet above, the kind, and which of a row's links) and reopened on
 // every chain met there, instead of a new sheet object built for every link.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -129,6 +131,25 @@ void AppendCleanCell(EXPORTOUT& out, const char* cell, size_t limit) {
   out.Commit(p);
 }
 
+// A chain's block header, "%d,%f" CR LF of its rows and factor, as the
+// formatter writes it. Thousands of chains carry a whole factor (mostly 1):
+// those are written digit by digit; any other goes through the formatter.
+void AppendChainHeader(EXPORTOUT& out, int rows, double factor) {
+  if (factor == std::trunc(factor) && std::fabs(factor) < 1e15 && !(factor == 0 && std::signbit(factor))) {
+    char text[64];
+    char* p = std::to_chars(text, text + 16, rows).ptr;
+    *p++ = ',';
+    p = std::to_chars(p, p + 20, static_cast<long long>(factor)).ptr;
+    std::memcpy(p, ".000000\r\n", 9);
+    out.Append(text, static_cast<size_t>(p + 9 - text));
+    return;
+  }
+  // Cut to the buffer as the block export cuts it.
+  char header[80];
+  plat::FormatC(header, sizeof header, "%d,%f\r\n", rows, factor);
+  out.Append(header, std::strlen(header));
+}
+
 // WS::WriteRows, step for step, with the children taken from kept.
 int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int allColumns, int depth,
                   CHILDREN& kept) {
@@ -180,10 +201,7 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int al
     ok = out.EndRow();
     for (WS* child : children) {
       if (ok) {
-        char header[80];
-        // Cut to the buffer as the block export cuts it.
-        plat::FormatC(header, sizeof header, "%d,%f\r\n", child->Rows, child->Factor);
-        out.Append(header, std::strlen(header));
+        AppendChainHeader(out, child->Rows, child->Factor);
         ok = out.EndRow();
         if (ok)
           ok = WriteRowsKept(*child, 1, child->Parms.Columns(), 1, child->Rows, out, allColumns, depth + 1, kept);

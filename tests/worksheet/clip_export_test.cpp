@@ -20,7 +20,7 @@ class ExportRowsTest : public ClipTest {
   // Rows with a quantity chain (itself holding a nested chain), a row with
   // both a quantity and a rate chain, a row whose link names no chain, and
   // cells with a quote, a line break and text filling the cell.
-  std::unique_ptr<WS> Build() {
+  std::unique_ptr<WS> Build(double factor = 1.0) {
     std::filesystem::remove(dir + "S");
     auto ws = Filled("S", {{"r1", "plain", "2", "3"},
                            {"r2", "with \"quote\"", "", "4"},
@@ -41,6 +41,7 @@ class ExportRowsTest : public ClipTest {
       child.AttachToParent(ws.get(), std::atoi(link.c_str() + 1), 2, 3);
       EXPECT_EQ(1, child.Open(RF_UPDATE));
       AddWorkup(child, 2, 3, {{"deep", "7"}, {"deeper", "8"}}, WSK_RATE);
+      child.Factor = factor;
       child.Close();
     }
     ws->SetCell(4, 3, "`99999");
@@ -78,16 +79,20 @@ TEST_F(ExportRowsTest, TheBytesAndTheSheetAreThoseOfTheBlockExport) {
     const char* what;
     bool kindSheets;
     int allColumns, c1, c2, r1, r2;
-    int hidden;  // a column of the sheet hidden, 0 none
-  } cases[] = {{"every row and column", false, 0, 1, 5, 1, 0, 0},
-               {"a hidden column left out", false, 0, 1, 5, 1, 0, 2},
-               {"hidden columns too", false, 1, 1, 5, 1, 0, 2},
-               {"a block inside", false, 0, 2, 4, 2, 4, 0},
-               {"under the kinds' workup sheets", true, 0, 1, 5, 1, 0, 0}};
+    int hidden;     // a column of the sheet hidden, 0 none
+    double factor;  // of the nested chain, whose block header carries it
+  } cases[] = {{"every row and column", false, 0, 1, 5, 1, 0, 0, 1},
+               {"a hidden column left out", false, 0, 1, 5, 1, 0, 2, 1},
+               {"hidden columns too", false, 1, 1, 5, 1, 0, 2, 1},
+               {"a block inside", false, 0, 2, 4, 2, 4, 0, 1},
+               {"under the kinds' workup sheets", true, 0, 1, 5, 1, 0, 0, 1},
+               {"a factor with a fraction", false, 0, 1, 5, 1, 0, 0, 2.5},
+               {"a negative whole factor", false, 0, 1, 5, 1, 0, 0, -3},
+               {"a factor past the whole numbers a double holds", false, 0, 1, 5, 1, 0, 0, 1e20}};
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
     SetFormulaServices(c.kindSheets ? &kinds : nullptr);
-    auto ws = Build();
+    auto ws = Build(c.factor);
     ws->ClipAllColumns = c.allColumns;
     if (c.hidden) ws->Parms.hide[c.hidden] = 1;
     ws->GotoRow(5);
