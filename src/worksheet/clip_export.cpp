@@ -150,7 +150,39 @@ void AppendChainHeader(EXPORTOUT& out, int rows, double factor) {
   out.Append(header, std::strlen(header));
 }
 
-// WS::WriteRows, step for step, with the children taken from kept.
+// Where a column's cell lies in the sheet's record buffer (-1: outside it,
+// read as empty) and how many of its bytes can show.
+struct CELLPLACE {
+  int Column;
+  long Offset;
+  size_t Limit;
+};
+
+// The columns a row line holds.
+void ChooseCells(WS& ws, int c1, int c2, int allColumns, std::vector<CELLPLACE>& places) {
+  places.clear();
+  for (int c = c1; c <= c2; c++) {
+    if (ws.Parms.hide[c] && !allColumns) continue;
+    const int width = ws.Parms.width[c];
+    places.push_back({c, -1L, width > 0 ? static_cast<size_t>(width - 1) : 0});
+  }
+}
+
+// Each cell's place: CellPtr's answer as an offset from the buffer's start,
+// which stays put while the sheet is not reopened; taken again after every
+// followed link all the same.
+void PlaceCells(WS& ws, std::vector<CELLPLACE>& places) {
+  const char* base = ws.CellPtr(0);
+  for (CELLPLACE& place : places) {
+    const long offset = std::max<long>(ws.Parms.start[place.Column] - 1, 0);
+    place.Offset = base && ws.CellPtr(place.Column) == base + offset ? offset : -1L;
+  }
+}
+
+// WS::WriteRows, step for step, with the children taken from kept. The row
+// is gone to again before a cell only when something may have moved the
+// sheet: following a link (the child's open, a value's evaluation) or a
+// status line; otherwise that call would return at once.
 int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int allColumns, int depth,
                   CHILDREN& kept) {
   int ok = 1;
@@ -158,26 +190,44 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int al
   c1 = std::max(c1, 1);
   c2 = std::min(c2, columns);
   std::vector<WS*> children;
+  std::vector<CELLPLACE> places;
+  ChooseCells(ws, c1, c2, allColumns, places);
+  PlaceCells(ws, places);
+  // The buffer is resized only with the record length.
+  int placedLength = ws.Parms.recordLength;
   for (int r = r1; r <= r2 && ok; r++) {
     Services().Yield();
     if (!ws.GotoRow(r) || ws.CurrentRow != r) break;
+    if (ws.Parms.recordLength != placedLength) {
+      PlaceCells(ws, places);
+      placedLength = ws.Parms.recordLength;
+    }
+    bool moved = false;
     if (ws.ImportProgress) {
       char text[40];
       std::snprintf(text, sizeof text, "%d", r);
       Services().StatusLine(3, text);
+      moved = true;
     }
     children.clear();
-    for (int c = c1; c <= c2; c++) {
-      if (ws.Parms.hide[c] && !allColumns) continue;
-      ws.GotoRow(r);
+    const char* base = ws.CellPtr(0);
+    for (size_t k = 0; k < places.size(); ++k) {
+      if (moved) {
+        ws.GotoRow(r);
+        PlaceCells(ws, places);
+        placedLength = ws.Parms.recordLength;
+        base = ws.CellPtr(0);
+        moved = false;
+      }
+      const int c = places[k].Column;
       // The cell as cells::Text gives it, read in place.
-      const int width = ws.Parms.width[c];
-      const char* cell = ws.CellPtr(c);
-      const size_t limit = width > 0 ? static_cast<size_t>(width - 1) : 0;
+      const char* cell = places[k].Offset >= 0 ? base + places[k].Offset : "";
+      const size_t limit = places[k].Limit;
       if (limit == 0 || !cells::IsLink(cell)) {
         AppendCleanCell(out, cell, limit);
         continue;
       }
+      moved = true;
       std::string text(cell, strnlen(cell, limit));
       if (!cells::IsScheduleLink(text) && !cells::IsDataFileLink(text)) {
         bool followed = false;
