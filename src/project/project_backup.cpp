@@ -34,6 +34,8 @@
 
 namespace {
 
+constexpr size_t kArchiveWriteBuffer = 256 * 1024;
+
 BACKUPHOST gDefaultBackupHost;
 BACKUPHOST* gBackupHost = &gDefaultBackupHost;
 
@@ -258,6 +260,9 @@ int ArchiveBackup(PROJECT& project, const std::string& target) {
   {
     RECFILE file;
     if (!file.Open(partial.c_str(), RF_CREATE)) return 0;
+    // Megabytes go out in one run: large writes cost the system a fraction
+    // of what the stream's default small ones do.
+    file.UseBuffer(kArchiveWriteBuffer);
     ARCHIVEWRITER writer(project, file);
     writer.Write();
     ok = writer.Ok;
