@@ -159,8 +159,9 @@ class ARCHIVEWRITER {
     Ok = Ok && File.WriteBackupFileRecord(relative.c_str(), Folder.c_str());
     Written.insert(Comparable(relative));
   }
-  void Sheet(WS* sheet, int kind, int number) {
-    if (!sheet || !sheet->DataFileExists() || !Ok) return;
+  // present: the data file was just found, by the caller.
+  void Sheet(WS* sheet, int kind, int number, bool present = false) {
+    if (!sheet || !Ok || (!present && !sheet->DataFileExists())) return;
     Services().StatusLine(4, sheet->Title[0] ? sheet->Title : sheet->DataFileName);
     Ok = File.WriteIntField(kind) && File.WriteIntLine(number);
     // Rows go out over the visible columns, the block's own form; the exact
@@ -195,7 +196,7 @@ class ARCHIVEWRITER {
         Ok = 0;
         break;
       }
-      Sheet(&sheet, 2, s);
+      Sheet(&sheet, 2, s, true);
     }
     for (const std::string& name : FilesOf(Listed, Folder + "Vetting\\")) Plain("Vetting\\" + name);
     // Whatever the records above leave out: the data files themselves
