@@ -101,12 +101,12 @@ class EXPORTOUT {
   int Good = 1;
 };
 
-// A cell as the row line holds it: its shown text (up to its NUL, at most
-// limit bytes) without double quotes, line breaks made blanks. The bytes
-// are copied while the end is found; only a text holding one of those
-// three is gone over again.
-void AppendCleanCell(EXPORTOUT& out, const char* cell, size_t limit) {
-  char* p = out.Room(limit + 3);
+// A cell as the row line holds it, written at p (room for limit + 3
+// bytes): its shown text (up to its NUL, at most limit bytes) without
+// double quotes, line breaks made blanks. The bytes are copied while the
+// end is found; only a text holding one of those three is gone over again.
+// Returns the end of what was written.
+inline char* PutCleanCell(char* p, const char* cell, size_t limit) {
   *p++ = '"';
   size_t n = 0;
   bool plain = true;
@@ -128,7 +128,11 @@ void AppendCleanCell(EXPORTOUT& out, const char* cell, size_t limit) {
   p += n;
   *p++ = '"';
   *p++ = ',';
-  out.Commit(p);
+  return p;
+}
+
+void AppendCleanCell(EXPORTOUT& out, const char* cell, size_t limit) {
+  out.Commit(PutCleanCell(out.Room(limit + 3), cell, limit));
 }
 
 // A chain's block header, "%d,%f" CR LF of its rows and factor, as the
@@ -195,6 +199,9 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int al
   PlaceCells(ws, places);
   // The buffer is resized only with the record length.
   int placedLength = ws.Parms.recordLength;
+  // The most a row line of plain cells can take.
+  size_t lineRoom = 2;
+  for (const CELLPLACE& place : places) lineRoom += place.Limit + 3;
   for (int r = r1; r <= r2 && ok; r++) {
     Services().Yield();
     if (!ws.GotoRow(r) || ws.CurrentRow != r) break;
@@ -211,6 +218,10 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int al
     }
     children.clear();
     const char* base = ws.CellPtr(0);
+    // The plain cells go straight to the buffer, with room for the whole
+    // line taken once; what a link needs is written through the buffer's
+    // own calls, after what is there was kept.
+    char* at = out.Room(lineRoom);
     for (size_t k = 0; k < places.size(); ++k) {
       if (moved) {
         ws.GotoRow(r);
@@ -224,9 +235,10 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int al
       const char* cell = places[k].Offset >= 0 ? base + places[k].Offset : "";
       const size_t limit = places[k].Limit;
       if (limit == 0 || !cells::IsLink(cell)) {
-        AppendCleanCell(out, cell, limit);
+        at = PutCleanCell(at, cell, limit);
         continue;
       }
+      out.Commit(at);
       moved = true;
       std::string text(cell, strnlen(cell, limit));
       if (!cells::IsScheduleLink(text) && !cells::IsDataFileLink(text)) {
@@ -246,8 +258,11 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int al
         if (!followed) text = FormatNumber(ws.CellValue(r, c));
       }
       AppendCleanCell(out, text.data(), text.size());
+      at = out.Room(lineRoom);
     }
-    out.Append("\r\n", 2);
+    *at++ = '\r';
+    *at++ = '\n';
+    out.Commit(at);
     ok = out.EndRow();
     for (WS* child : children) {
       if (ok) {
