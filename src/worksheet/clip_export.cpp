@@ -38,12 +38,12 @@ class CHILDREN {
   }
   // A closed workup sheet of the kind under parent, attached to the chain
   // at record; null where no such sheet can be made.
-  WS* At(const PLACE& place, int kind, WS& parent, const std::string& linkText, int record) {
+  WS* At(const PLACE& place, int kind, WS& parent, std::string_view linkText, int record) {
     std::unique_ptr<WS>& kept = Kept[place];
     // A sheet that met damage is not used again: a new one starts sound.
     if (kept && (kept->Dead() || kept->OpenCount > 0)) kept.reset();
     if (!kept) {
-      kept.reset(FormulaServices().NewWorkup(kind, parent, linkText, 0, 0));
+      kept.reset(FormulaServices().NewWorkup(kind, parent, std::string(linkText), 0, 0));
       if (!kept) return nullptr;
     } else {
       kept->AttachToParent(&parent, record, parent.CurrentRow, parent.CurrentColumn);
@@ -248,7 +248,8 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int al
           const int kind = clipimpl::IsQuantityKind(ws.Parms.workup[c]) ? WSK_QUANTITY : WSK_RATE;
           ws.CurrentColumn = c;
           const int record = cells::ChainRecord(text);
-          WS* child = kept.At({&ws, kind, static_cast<int>(children.size())}, kind, ws, text.substr(1), record);
+          WS* child = kept.At({&ws, kind, static_cast<int>(children.size())}, kind, ws,
+                              std::string_view(text).substr(1), record);
           if (child && record >= 3 && child->Open(RF_READ)) {
             followed = true;
             children.push_back(child);
