@@ -2,7 +2,9 @@
 // the CSV print file.
 #include "print/printjob.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <new>
 
@@ -62,6 +64,29 @@ int PRINTJOB::SetCharsPerLine(int n) {
   charsPerLine = n;
   charWidth = static_cast<double>(printableWidth - leftMargin) / n;
   return 1;
+}
+
+void PRINTJOB::FitFontToLine() {
+  if (!dc || !font || charWidth <= 0.0) return;
+  // A layout after one that was fitted starts again from the caller's type,
+  // so a narrow report after a wide one is not printed small.
+  const FONTREC base = font == &fittedFont ? fittedFrom : *font;
+  FONTREC fitted = base;
+  for (int guard = 0; guard < 64; ++guard) {
+    SelectFontRecord(*dc, fitted, 1.0);
+    const int ave = dc->Metrics().aveCharWidth;
+    const int height = std::abs(fitted.height);
+    // The columns are sized in characters of ave + 1 (see CELL::FitWidth).
+    if (ave + 1 <= charWidth || height <= 1) break;
+    const int smaller = std::clamp(static_cast<int>(height * charWidth / (ave + 1)), 1, height - 1);
+    fitted.height = fitted.height < 0 ? -smaller : smaller;
+  }
+  SelectFontRecord(*dc, base, 1.0);
+  if (font == &fittedFont || fitted.height != base.height) {
+    fittedFrom = base;
+    fittedFont = fitted;
+    font = &fittedFont;
+  }
 }
 
 void PRINTJOB::MoveToCell(int c, int l) {
