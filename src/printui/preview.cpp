@@ -144,7 +144,11 @@ void PREVIEWTOOLBAR::PrintStored(int first, int last) {
     // One copy of each chosen page: the dialog's copies do not apply here.
     int copies = printer->Copies();
     printer->SetCopies(1);
+    // The file printer asks for its file as the document starts: its dialog
+    // must not open under the top-most preview, where no one could see it.
+    plat::SetWindowPos(preview->hwnd, plat::kHwndNoTopmost, 0, 0, 0, 0, plat::kSwpNoMove | plat::kSwpNoSize);
     int begun = printer->StartDoc(job.docName);
+    preview->MakeTopmost();
     if (begun == 0) PRINTJOB::ReportNotStarted(*printer);
     if (begun > 0) {
       for (int p = first; p <= last; ++p) {

@@ -284,3 +284,48 @@ TEST_F(Preview, PrintDialogRangeCopiesAndTheNamedFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PDF file printer without a named file asks for one when PRINT starts the
+// document; the preview must then not stand above the dialog.
+int ChoosePdfWithoutFile(plat::PrintSettings& s, int) {
+  s.printer = plat::kPdfFilePrinterName;
+  s.outputFile.clear();
+  return 1;
+}
+
+class ASKINGSERVICES : public FRAMEPRINTSERVICES {
+ public:
+  ASKINGSERVICES() : FRAMEPRINTSERVICES(ChoosePdfWithoutFile) {}
+  int AskOutputFile(const char*, std::string& path) override {
+    ++asked;
+    previewTopmost = ActivePreview && plat::IsTopmost(ActivePreview->hwnd);
+    path = OutputPath();
+    return 1;
+  }
+  int asked = 0;
+  bool previewTopmost = true;
+};
+
+TEST_F(Preview, FileDialogOfPrintIsNotHiddenUnderThePreview) {
+  ASKINGSERVICES asking;
+  SetPrintServices(&asking);
+  bool topmostAgain = false;
+  Script({
+      [&](plat::Hwnd bar) { am::PressControl(bar, 10); },
+      [&](plat::Hwnd bar) {
+        topmostAgain = ActivePreview && plat::IsTopmost(ActivePreview->hwnd);
+        am::PressControl(bar, 11);
+      },
+  });
+  RunPreviewReport();
+  SetPrintServices(&services);
+  EXPECT_EQ(next, steps.size());
+  EXPECT_EQ(asking.asked, 1);
+  EXPECT_FALSE(asking.previewTopmost);
+  EXPECT_TRUE(topmostAgain);
+  EXPECT_NE(PdfInfoText(OutputPath()).find("Pages:           1"), std::string::npos);
+}
+
+}  // namespace
