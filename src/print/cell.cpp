@@ -158,12 +158,16 @@ void CELL::Draw(PRINTDEVICE& dev) {
       const int room = std::max(0, runOn - roomLeft);
       if (w <= ownRight - partLeft) {
         at = job->leftMargin + ownRight - w;
+      } else if (wholeText && WrapInItsLine(dev, shownText, f, inner, colour,
+                                            static_cast<int>(std::abs(f.height) * static_cast<double>(room) / w) + 1)) {
+        // Two lines in a larger type than one line would need.
+        return;
       } else if ((!InList() || wholeText) && ShrinkToWidth(dev, shownText, f, room)) {
         // A heading set in a somewhat smaller type reads better than a cut one.
         yOffset = ((bottom - top) - dev.Metrics().height) / 2;
       } else if (!InList() && WrapOntoLineBelow(dev, shownText, f, inner, colour)) {
         return;
-      } else if (wholeText && WrapInItsLine(dev, shownText, f, inner, colour)) {
+      } else if (wholeText && WrapInItsLine(dev, shownText, f, inner, colour, std::abs(f.height) / 2)) {
         return;
       } else {
         FitToWidth(dev, shownText, f, room);
@@ -301,11 +305,12 @@ int CELL::WrapOntoLineBelow(PRINTDEVICE& dev, const char* shown, const FONTREC& 
   return DrawOnTwoLines(dev, shown, font, width, tops, bottom - top, std::abs(font.height) * 2 / 3, colour);
 }
 
-int CELL::WrapInItsLine(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, COLOUR colour) {
-  // Two lines of a smaller type in the height of one, down to half the type.
+int CELL::WrapInItsLine(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, COLOUR colour,
+                        int smallest) {
+  // Two lines of a smaller type in the height of one.
   const int half = (bottom - top) / 2;
   const int tops[2] = {top, top + half};
-  return DrawOnTwoLines(dev, shown, font, width, tops, half, std::abs(font.height) / 2, colour);
+  return DrawOnTwoLines(dev, shown, font, width, tops, half, smallest, colour);
 }
 
 int CELL::ShrinkToWidth(PRINTDEVICE& dev, const char* shown, FONTREC& f, int width) {

@@ -58,8 +58,10 @@ class CELL {
   // cannot.
   int WrapOntoLineBelow(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, COLOUR colour);
   // Draws a text too wide for its room on two lines of a smaller type within
-  // its own line's height; 0 (nothing drawn) when they would be too small.
-  int WrapInItsLine(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, COLOUR colour);
+  // its own line's height, in a type no smaller than smallest; 0 (nothing
+  // drawn) when they would be.
+  int WrapInItsLine(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, COLOUR colour,
+                    int smallest);
   // The two lines of shown broken at a blank, at the largest type down to
   // smallest that fits width and lineHeight, from the given line tops.
   int DrawOnTwoLines(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, const int tops[2],
