@@ -151,7 +151,9 @@ void CELL::Draw(PRINTDEVICE& dev) {
   if (w > ownRight - roomLeft) {
     // Wider than its place: a heading runs on over the next columns only
     // where they are empty on this line; otherwise the text moves left inside
-    // its own part, else is cut, so that no column is printed over another.
+    // its own part, else is set smaller or on two lines where that is allowed
+    // and there is room, else is cut, so that no column is printed over
+    // another.
     const int runOn = RunOnRight();
     int at = x0;
     if (w > runOn - roomLeft) {
