@@ -169,7 +169,7 @@ void CELL::Draw(PRINTDEVICE& dev) {
         yOffset = ((bottom - top) - dev.Metrics().height) / 2;
       } else if (!InList() && WrapOntoLineBelow(dev, shownText, f, inner, colour)) {
         return;
-      } else if (wholeText && WrapInItsLine(dev, shownText, f, inner, colour, std::abs(f.height) / 2)) {
+      } else if (wholeText && WrapInItsLine(dev, shownText, f, inner, colour, (std::abs(f.height) + 1) / 2)) {
         return;
       } else {
         FitToWidth(dev, shownText, f, room);
@@ -230,6 +230,10 @@ int CELL::InList() const {
 }
 
 namespace {
+
+// Two thirds of the type's height, rounded up: small types' heights are a
+// few units, and rounding down would allow half.
+int TwoThirds(const FONTREC& f) { return (2 * std::abs(f.height) + 2) / 3; }
 
 // The break at a blank that leaves the longer of the two lines shortest;
 // false for a text without a blank between words.
@@ -304,7 +308,7 @@ int CELL::WrapOntoLineBelow(PRINTDEVICE& dev, const char* shown, const FONTREC& 
   if (below.text[0] || below.fill || below.left != left || below.right != right) return 0;
   const int tops[2] = {top, below.top};
   // Both lines a little smaller when they must be, as a heading on one line.
-  return DrawOnTwoLines(dev, shown, font, width, tops, bottom - top, std::abs(font.height) * 2 / 3, colour);
+  return DrawOnTwoLines(dev, shown, font, width, tops, bottom - top, TwoThirds(font), colour);
 }
 
 int CELL::WrapInItsLine(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, COLOUR colour,
@@ -318,7 +322,7 @@ int CELL::WrapInItsLine(PRINTDEVICE& dev, const char* shown, const FONTREC& font
 int CELL::ShrinkToWidth(PRINTDEVICE& dev, const char* shown, FONTREC& f, int width) {
   // Down to two thirds of the type; below that a cut heading is kinder.
   const FONTREC original = f;
-  const int smallest = std::max(1, std::abs(original.height) * 2 / 3);
+  const int smallest = std::max(1, TwoThirds(original));
   for (int guard = 0; guard < 16; ++guard) {
     const int w = StyledTextWidth(dev, shown, f);
     if (w <= width) return 1;
