@@ -116,12 +116,29 @@ int PRINTJOB::StartDoc(int showStatus) {
     lineHeight = m.height + m.externalLeading;
     int divisor = charsPerLine + d.leftMargin;
     int cw = divisor > 0 ? printableWidth / divisor : 0;
+    // A margin the user typed too large is named, so it can be found and
+    // put right in the printer defaults.
+    char why[200];
+    if (lineHeight > 0.0 && cw <= 0 && d.leftMargin > 0 && charsPerLine > 0 && printableWidth / charsPerLine > 0) {
+      std::snprintf(why, sizeof why,
+                    "The left margin of %d characters leaves no room on the page,Set a smaller Left Margin in the printer defaults",
+                    static_cast<int>(d.leftMargin));
+      PrintServices().ErrorBox(why);
+      return 0;
+    }
     if (lineHeight <= 0.0 || cw <= 0) {
       PrintServices().ErrorBox("The report has no printable columns,Check the printer font and margins");
       return 0;
     }
     charWidth = cw;
     double lines = pageHeight / lineHeight - d.topMargin;
+    if (lines < 1.0 && d.topMargin > 0 && pageHeight / lineHeight >= 1.0) {
+      std::snprintf(why, sizeof why,
+                    "The top margin of %d lines leaves no room on the page,Set a smaller Top Margin in the printer defaults",
+                    static_cast<int>(d.topMargin));
+      PrintServices().ErrorBox(why);
+      return 0;
+    }
     if (lines < 1.0) {
       PrintServices().ErrorBox("The printer font is taller than the page,Choose a smaller font or margins");
       return 0;

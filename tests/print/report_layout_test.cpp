@@ -484,13 +484,17 @@ TEST_F(PrintTest, UnusableGeometryEndsWithAMessage) {
     int horz, vert, leftMargin, topMargin, fontHeight;
     const char* widths;
     int startDoc;  // expected result of StartDoc
+    const char* says;  // the message's first line
   } cases[] = {
-      {"no printable columns", 60, 6600, 4, 2, -13, "12,13", 0},
-      {"font taller than page", 4800, 60, 0, 0, -13, "12,13", 0},
-      {"huge top margin", 4800, 6600, 0, 500, -13, "12,13", 0},
-      {"zero line height", 4800, 6600, 0, 0, 0, "12,13", 0},
-      {"no list rows", 4800, 900, 0, 0, -13, "12,13", 1},
-      {"zero-width report", 4800, 6600, 0, 0, -13, "0", 1},
+      {"no printable columns", 60, 6600, 4, 2, -13, "12,13", 0, "The report has no printable columns"},
+      {"font taller than page", 4800, 60, 0, 0, -13, "12,13", 0, "The printer font is taller than the page"},
+      // A margin typed too large in the printer defaults is named.
+      {"huge top margin", 4800, 6600, 0, 500, -13, "12,13", 0, "The top margin of 500 lines leaves no room on the page"},
+      {"huge left margin", 4800, 6600, 5000, 2, -13, "12,13", 0,
+       "The left margin of 5000 characters leaves no room on the page"},
+      {"zero line height", 4800, 6600, 0, 0, 0, "12,13", 0, "The report has no printable columns"},
+      {"no list rows", 4800, 900, 0, 0, -13, "12,13", 1, "The report does not fit on the page"},
+      {"zero-width report", 4800, 6600, 0, 0, -13, "0", 1, "The report has no printable columns"},
   };
   for (const Case& c : cases) {
     ResetPrinterSetup();
@@ -514,6 +518,7 @@ TEST_F(PrintTest, UnusableGeometryEndsWithAMessage) {
     }
     ASSERT_FALSE(services.messages.empty()) << c.name;
     EXPECT_EQ(services.messages[0].rfind("error: ", 0), 0u) << c.name;
+    EXPECT_EQ(services.messages[0].rfind(std::string("error: ") + c.says, 0), 0u) << c.name << ": " << services.messages[0];
   }
 }
 
