@@ -87,7 +87,7 @@ class VettingCycle : public apptest::HeadlessProgramTest {
   void ToColumn(VSWDW* w, int column) {
     am::PressKeyWith(plat::kVkHome, {plat::kVkControl});
     am::PumpPending();
-    for (int guard = 0; guard < 20 && w->Sheet->CurrentRow > 1; ++guard) Keys(plat::kVkUp, 1);
+    ASSERT_EQ(w->Sheet->CurrentRow, 1) << "Ctrl+Home goes to the first line";
     for (int guard = 0; guard < 80 && w->Sheet->CurrentColumn != column; ++guard)
       Keys(w->Sheet->CurrentColumn < column ? plat::kVkRight : plat::kVkLeft, 1);
     ASSERT_EQ(w->Sheet->CurrentColumn, column);
