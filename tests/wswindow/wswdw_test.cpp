@@ -328,6 +328,37 @@ TEST_F(WsWdwTest, ClickPutsTheCaretUnderTheMouse) {
   CheckPicture(w, "caret");
 }
 
+// Below the last line there is no cell: a click there leaves the cursor
+// where it was, and says so with a beep, or what is typed next goes into a
+// line the user did not click on without a sign.
+TEST_F(WsWdwTest, AClickBelowTheLastLineMovesNothingAndBeeps) {
+  WSWDW* w = OpenSheet(FourColumns(), 4, Numbered);
+  WS& s = *w->Sheet;
+  ASSERT_GT(w->rows, 6);
+  Click(w, CellPoint(w, 2, 3));
+  ASSERT_EQ(s.CurrentRow, 2);
+  ASSERT_EQ(s.CurrentColumn, 3);
+  for (int line : {5, 6, w->rows}) {
+    SCOPED_TRACE(line);
+    am::ClearBeeps();
+    am::AdvanceClock(2000);
+    Click(w, CellPoint(w, line, 1));
+    EXPECT_EQ(s.CurrentRow, 2);
+    EXPECT_EQ(s.CurrentColumn, 3);
+    EXPECT_EQ(s.Rows, 4) << "no line is added";
+    EXPECT_FALSE(w->IsSelecting());
+    EXPECT_EQ(am::Beeps().size(), 1u);
+  }
+  // A click on a line of the sheet is taken without a sound.
+  am::ClearBeeps();
+  am::AdvanceClock(2000);
+  Click(w, CellPoint(w, 4, 1));
+  EXPECT_EQ(s.CurrentRow, 4);
+  EXPECT_EQ(s.CurrentColumn, 1);
+  EXPECT_TRUE(am::Beeps().empty());
+  CheckPicture(w, "after the clicks");
+}
+
 TEST_F(WsWdwTest, DragsSelectRowsRectanglesAndColumns) {
   WSWDW* w = OpenSheet(FourColumns(), 20, Numbered);
   plat::Point from = CellPoint(w, 2, 2);
