@@ -642,3 +642,35 @@ TEST_F(VettingCycle, SelectShowsTheMatchingLinesWithTheCursorOnTheFirst) {
     EXPECT_EQ(rowsShowing("Cement"), cementLines);
   }
 }
+
+// A message that names a file shows its path in one form, as the host names
+// it: the program keeps the project's folder and the sheet's own part with
+// different separators.
+TEST_F(VettingCycle, MessagesNameFilesInOneForm) {
+  std::vector<std::string> errors;
+  am::OnWindowOpen(
+      "ErrorMessageModal",
+      [&](plat::Hwnd d) {
+        std::string text;
+        for (const auto& c : am::ListControls(d)) text += c.text + "|";
+        errors.push_back(text);
+        am::ClickControl(d, 1);
+      },
+      false);
+  VSWDW* w = GenerateAndOpenRoof();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15202));  // Close Worksheet
+  am::PumpPending();
+  ASSERT_EQ(RoofWindow(), nullptr);
+  // The sheet's file is there but cannot be opened as one.
+  const std::string sheet = "data/DEMO.Dir/Vetting/DEMO.ROOF";
+  ASSERT_TRUE(Exists(sheet));
+  ASSERT_EQ(::unlink(sheet.c_str()), 0);
+  ASSERT_EQ(::mkdir(sheet.c_str(), 0755), 0);
+  apptest::ChooseVettingSheet();
+  EXPECT_EQ(RoofWindow(), nullptr);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("Cannot continue - File in use|"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("'" + sheet + "'"), std::string::npos) << errors[0];
+  for (const auto& e : errors) EXPECT_EQ(e.find('\\'), std::string::npos) << e;
+}
