@@ -567,6 +567,14 @@ TEST_F(VettingCycle, SelectShowsTheMatchingLinesWithTheCursorOnTheFirst) {
     std::sort(ys.begin(), ys.end());
     return ys;
   };
+  // The last line holds text too: the row walk stops on it when nothing
+  // after a hidden row matches.
+  ASSERT_EQ(s.Rows, 9);
+  w->GoToCell(9, s.DESCRIPTION);
+  am::TypeText("Extra line");
+  am::PressKey(plat::kVkUp);
+  am::PumpPending();
+  ASSERT_EQ(s.PeekCell(9, s.DESCRIPTION), "Extra line");
   const std::vector<int> cementLines = rowsShowing("Cement");
   ASSERT_EQ(cementLines.size(), 2u);
   ASSERT_EQ(rowsShowing("Labourer").size(), 2u);
@@ -630,6 +638,7 @@ TEST_F(VettingCycle, SelectShowsTheMatchingLinesWithTheCursorOnTheFirst) {
       EXPECT_TRUE(informed.empty());
       EXPECT_FALSE(rowsShowing(c.shown).empty()) << c.shown << " is in view";
       EXPECT_TRUE(rowsShowing(c.hidden).empty()) << c.hidden << " is not";
+      EXPECT_TRUE(rowsShowing("Extra line").empty()) << "nor is the last line";
       if (!c.windowHeight) {
         EXPECT_EQ(rowsShowing(c.shown).size(), 2u);
       }
