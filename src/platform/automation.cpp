@@ -75,7 +75,11 @@ void KeyDown(unsigned vk) {
   InputEvent e = Ev(InputEvent::Kind::kKeyDown);
   e.vk = vk;
   e.extended = IsExtendedVk(vk);
-  e.repeat = S().keys[vk & 0xFF];
+  // A key whose release is queued but not yet taken is pressed anew.
+  bool releasing = false;
+  for (const State::Raw& r : S().input)
+    if (r.releaseWhenTaken && (r.ev.vk & 0xFF) == (vk & 0xFF)) releasing = true;
+  e.repeat = S().keys[vk & 0xFF] && !releasing;
   Inject(e);
 }
 
@@ -94,7 +98,16 @@ void PressKey(unsigned vk) {
 void PressKeyWith(unsigned vk, std::initializer_list<unsigned> modifiers) {
   for (unsigned m : modifiers) KeyDown(m);
   PressKey(vk);
-  for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it) KeyUp(*it);
+  // The program reads the modifiers as they are when it handles the key,
+  // which is after all of this was queued: they stay down until their own
+  // releases are taken from the queue, after the key's.
+  for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it) {
+    InputEvent e = Ev(InputEvent::Kind::kKeyUp);
+    e.vk = *it;
+    e.extended = IsExtendedVk(*it);
+    e.pos = S().cursor;
+    S().input.push_back(State::Raw{e, TickCount(), true});
+  }
 }
 
 void TypeChar(uint8_t ch) {
@@ -288,9 +301,16 @@ int HostMinimises() { return S().hostMinimises; }
 int PumpPending(int limit) {
   int n = 0;
   Msg m;
-  while (n < limit && PeekMessage(&m, 0, 0, 0, kPmNoRemove)) {
-    if (m.message == kWmQuit) break;
-    PeekMessage(&m, 0, 0, 0, kPmRemove);
+  while (n < limit) {
+    if (!PeekMessage(&m, 0, 0, 0, kPmNoRemove)) {
+      // Input that no window takes (its window disabled or gone) is dropped
+      // by a removing read, as the program's own loop drops it; left queued,
+      // a held modifier behind it would never be let go.
+      if (S().input.empty() || !PeekMessage(&m, 0, 0, 0, kPmRemove)) break;
+    } else {
+      if (m.message == kWmQuit) break;
+      PeekMessage(&m, 0, 0, 0, kPmRemove);
+    }
     DeliverMessage(m);
     ++n;
   }

@@ -38,7 +38,9 @@ Hwnd FindByTitle(std::string_view title);  // topmost visible match, else 0
 void KeyDown(unsigned vk);
 void KeyUp(unsigned vk);
 void PressKey(unsigned vk);  // down and up
-// A key with modifiers held around it (kVkShift, kVkControl, kVkMenu).
+// A key with modifiers held around it (kVkShift, kVkControl, kVkMenu); the
+// modifiers read as down until their releases are taken from the queue, so
+// the program sees them held while it handles the key.
 void PressKeyWith(unsigned vk, std::initializer_list<unsigned> modifiers);
 void TypeChar(uint8_t ch);          // the key's text only (a typed character)
 void TypeText(std::string_view cp1252);

@@ -493,10 +493,17 @@ bool ListFolder(std::string_view folder, std::string_view pattern, std::vector<F
     FolderEntry entry;
     entry.name = FromHostName(e->d_name);
     if (!WildcardMatch(pattern, entry.name)) continue;
-    struct stat st;
-    std::string full = JoinHost(host, e->d_name);
-    entry.isFolder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    entry.isLink = ::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    // A plain file or folder is told by the listing itself; a link, or an
+    // entry whose kind the file system does not give, is asked about.
+    if (e->d_type == DT_REG || e->d_type == DT_DIR) {
+      entry.isFolder = e->d_type == DT_DIR;
+      entry.isLink = false;
+    } else {
+      struct stat st;
+      std::string full = JoinHost(host, e->d_name);
+      entry.isFolder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      entry.isLink = ::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
     out->push_back(std::move(entry));
   }
   ::closedir(d);

@@ -39,6 +39,9 @@ void QueueInput(const InputEvent& in) {
   switch (ev.kind) {
     case K::kKeyDown:
       s.keys[ev.vk & 0xFF] = true;
+      // A release still held in the queue no longer ends this new press.
+      for (State::Raw& r : s.input)
+        if (r.releaseWhenTaken && (r.ev.vk & 0xFF) == (ev.vk & 0xFF)) r.releaseWhenTaken = false;
       ev.pos = s.cursor;
       break;
     case K::kKeyUp:

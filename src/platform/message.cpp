@@ -192,6 +192,12 @@ bool IsMouse(const InputEvent& ev) {
   return ev.kind == K::kMouseMove || ev.kind == K::kButtonDown || ev.kind == K::kButtonUp;
 }
 
+// A held key's release reaches the asynchronous state once its event has
+// left the queue, taken or dropped.
+void Taken(const State::Raw& raw) {
+  if (raw.releaseWhenTaken) S().keys[raw.ev.vk & 0xFF] = false;
+}
+
 }  // namespace
 
 bool TakeInput(Msg* msg, Hwnd filter, uint32_t first, uint32_t last, bool remove) {
@@ -214,6 +220,7 @@ bool TakeInput(Msg* msg, Hwnd filter, uint32_t first, uint32_t last, bool remove
     if (!Convert(raw, false, &m)) {
       if (remove && i == 0) {
         s.input.pop_front();
+        Taken(raw);
         if (Convert(raw, true, &m)) {  // what it does when taken (a click on a minimised bar)
           *msg = m;
           return true;
@@ -233,6 +240,7 @@ bool TakeInput(Msg* msg, Hwnd filter, uint32_t first, uint32_t last, bool remove
       return true;
     }
     s.input.erase(s.input.begin() + static_cast<long>(i));
+    Taken(raw);
     if (!Convert(raw, true, &m)) {
       i = 0;
       continue;

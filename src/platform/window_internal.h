@@ -83,6 +83,10 @@ struct State {
   struct Raw {
     InputEvent ev;
     uint32_t time = 0;
+    // A key-up whose key reads as held (asynchronously) until the event is
+    // taken from the queue, as a hand keeps a modifier down while the key it
+    // goes with is handled.
+    bool releaseWhenTaken = false;
   };
   std::deque<Raw> input;
   bool quitPending = false;

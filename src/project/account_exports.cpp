@@ -246,7 +246,7 @@ int PROJECT::ExportAccountCodes() {
       ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
       ok = std::fclose(f) == 0 && ok;
     }
-    if (!ok) Services().ShowError("The section headers could not be written,'" + walk.Folder + "secthdr.dat'");
+    if (!ok) Services().ShowError("The section headers could not be written,'" + plat::HostPath(walk.Folder + "secthdr.dat") + "'");
   }
 
   Services().StatusLine(1, "Exporting Account Codes");
@@ -273,7 +273,7 @@ int PROJECT::ExportAccountCodes() {
     sheet.Close();
   }
   for (const auto& [path, lines] : walk.Lost)
-    Services().ShowError("Lines of the account export were lost,'" + path + "'," + std::to_string(lines) +
+    Services().ShowError("Lines of the account export were lost,'" + plat::HostPath(path) + "'," + std::to_string(lines) +
                          " line(s) could not be written");
   Services().StatusLine(1, "");
   ShowReady();

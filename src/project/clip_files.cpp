@@ -179,7 +179,7 @@ int PROJECT::ExportClipFiles() {
     plat::CreateFolder(name);
     const std::string base = WithSeparator(name) + JobCodeText;
     int complete = plat::IsFolder(name) ? 1 : 0;
-    if (!complete) Services().ShowError("The dataset folder cannot be made,'" + name + "'");
+    if (!complete) Services().ShowError("The dataset folder cannot be made,'" + plat::HostPath(name) + "'");
     Services().BeginWait();
     auto progress = std::make_unique<STATUS>("Exporting Estimate Sections", 0);
     Services().StatusLine(1, "Exporting Estimate Sections");
@@ -218,7 +218,7 @@ int PROJECT::ExportClipFiles() {
     if (complete) {
       FILE* marker = plat::OpenFile(base + "ctl.csv", "wb");
       if (!marker || std::fclose(marker) != 0)
-        Services().ShowError("The dataset marker cannot be written,'" + base + "ctl.csv'");
+        Services().ShowError("The dataset marker cannot be written,'" + plat::HostPath(base + "ctl.csv") + "'");
     } else {
       plat::DeleteFile(base + "ctl.csv");
     }

@@ -352,7 +352,7 @@ void PROJECT::EditDefaults() {
   // The defaults dialog writes its fields into the project as the user
   // types; it belongs to the project's dialogs and is run when installed.
   ProjectHost().EditProjectDefaults(*this);
-  if (!WriteDefaults()) Services().ShowError(Format("Cannot write '%s'", MakeProjectFilePath("DEFAULTS")));
+  if (!WriteDefaults()) Services().ShowError(Format("Cannot write '%s'", plat::HostPath(MakeProjectFilePath("DEFAULTS"))));
   if (Window) {
     Window->SetTitle(Defaults.Title);
     Window->Paint();

@@ -65,7 +65,7 @@ int ProjectExists(const std::string& dataFolder, const std::string& job) {
 std::string ChooseFromJobList(const std::string& dataFolder, const std::string& prompt) {
   std::string data = WithSeparator(dataFolder);
   if (plat::GetPathKind(data) != plat::PathKind::kFolder) {
-    Services().Inform("Project Data Folder '" + data + "' is not available,Choose another");
+    Services().Inform("Project Data Folder '" + plat::HostPath(data) + "' is not available,Choose another");
     return "";
   }
   if (gPickerRunning) return "";

@@ -350,7 +350,7 @@ int RestoreFolderBackup(const std::string& chosenFolder, const std::string& job)
   std::string parent, name;
   SplitLast(WithoutSeparator(chosenFolder), parent, name);
   if (name.empty() || !plat::Exists(WithSeparator(chosenFolder) + job + ".CONTROL")) {
-    Services().ShowError("Restoration Unsuccessful,'" + WithoutSeparator(chosenFolder) + "' holds no project '" +
+    Services().ShowError("Restoration Unsuccessful,'" + plat::HostPath(WithoutSeparator(chosenFolder)) + "' holds no project '" +
                          job + "'");
     ShowReady();
     return 0;

@@ -107,7 +107,7 @@ int PROJECT::LoadFiles(int askForLibrary) {
   Release_ = projectfiles::ReadRelease(ControlFileName);
   if (Release_ < 0) {
     // An unreadable release would count as the oldest one and offer a re-rate.
-    Services().ShowError("Cannot read '" + std::string(ControlFileName) + "',The project is not opened");
+    Services().ShowError("Cannot read '" + plat::HostPath(ControlFileName) + "',The project is not opened");
     LoadFailure = 3;
     return 0;
   }
@@ -122,7 +122,7 @@ int PROJECT::LoadFiles(int askForLibrary) {
   Locked = FlagFileExists("ProjectLocked");
   ReadParmsFiles();
   if (ReadDefaults() < 0) {
-    Services().ShowError("Cannot read '" + MakeProjectFilePath(projectfiles::kDefaultsName) +
+    Services().ShowError("Cannot read '" + plat::HostPath(MakeProjectFilePath(projectfiles::kDefaultsName)) +
                          "',The project is not opened");
     CloseFiles();
     LoadFailure = 3;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/input.h"
 #include "base/recfile.h"
@@ -105,6 +107,14 @@ VSACTION VsActionFor(int menu, int item) {
 int VsActionBuilt(VSACTION action) { return action != VSACTION::kNone; }
 
 namespace vetting {
+
+COLUMNRANGE CriteriaColumns(int selecting, int firstSelected, int lastSelected, int columns, int current) {
+  if (columns < 1) return {};
+  auto within = [&](int c) { return std::clamp(c, 1, columns); };
+  if (firstSelected > lastSelected) std::swap(firstSelected, lastSelected);
+  if (!selecting || (firstSelected <= 1 && lastSelected >= columns)) return {within(current), within(current)};
+  return {within(firstSelected), within(lastSelected)};
+}
 
 int InsertScheduleApplies(WS& s) {
   const int c = s.CurrentColumn;
@@ -322,11 +332,30 @@ void VSMENU::DoCommand(int menu, int item) {
       char answer[80] = {};
       if (!AskRequest("Enter your criteria", answer)) return;
       int c1 = s.CurrentColumn, c2 = s.CurrentColumn, r1 = 0, r2 = 0;
-      w.Selection(c1, c2, r1, r2);
-      s.SetFilter(answer, c1, c2);
-      // The cursor's row stays loaded through the filter; were it hidden,
-      // typing would go into a line no longer on screen.
-      if (s.CurrentRow >= 1 && s.RowFailsFilter() && !s.NextRow()) s.FirstRow();
+      const int selecting = w.Selection(c1, c2, r1, r2);
+      const vetting::COLUMNRANGE range =
+          vetting::CriteriaColumns(selecting, c1, c2, s.Parms.Columns(), s.CurrentColumn);
+      if (range.first < 1) return;
+      std::vector<std::string> before;
+      for (int c = range.first; c <= range.last; ++c) before.emplace_back(s.Filter[c]);
+      const int row = s.CurrentRow;
+      s.SetFilter(answer, range.first, range.last);
+      // The cursor goes to the first line that matches, brought into view;
+      // the cursor's own row stays loaded through the filter, and left on a
+      // hidden one typing would go into a line no longer on screen.
+      if (s.FirstRow() && !s.RowFailsFilter()) {
+        const int first = s.CurrentRow;
+        w.InvalidateAll();
+        w.GoToRow(first);
+        return;
+      }
+      // Nothing matches: an empty sheet would hide every line, so the
+      // criteria go back to what they were, and the user is told.
+      for (int c = range.first; c <= range.last; ++c) s.SetFilter(before[c - range.first].c_str(), c, c);
+      if (row >= 1) s.GotoRow(row);
+      std::string where = s.Parms.name[range.first];
+      if (range.last > range.first) where += " to " + std::string(s.Parms.name[range.last]);
+      Services().Inform("No line matches '" + std::string(answer) + "',in " + where);
       w.InvalidateAll();
       if (s.CurrentRow >= 1) w.GoToRow(s.CurrentRow);
       return;

@@ -39,6 +39,16 @@ namespace vetting {
 // Whether Insert Schedule can link the sheet's current cell: the sheet can
 // change, the cell is empty and its column's link allows schedules.
 int InsertScheduleApplies(WS& sheet);
+
+// The columns whose criteria Worksheet > Select sets: the selected ones, or
+// the current column without a selection. Whole rows (a drag straight down
+// selects them) choose no columns: every cell of a line holding one text
+// would match nothing, so they stand for the current column too.
+struct COLUMNRANGE {
+  int first = 0, last = 0;
+  bool operator==(const COLUMNRANGE&) const = default;
+};
+COLUMNRANGE CriteriaColumns(int selecting, int firstSelected, int lastSelected, int columns, int current);
 }  // namespace vetting
 
 class VSMENU : public MENU {

@@ -157,7 +157,7 @@ int WS::Optimize() {
   Services().StatusLine(2, text);
   // A damaged file must not replace the last good backup: check first.
   if (!CheckIntegrity()) {
-    std::snprintf(text, sizeof text, "Unable to optimize,'%s'", DataFileName);
+    std::snprintf(text, sizeof text, "Unable to optimize,'%s'", plat::HostPath(DataFileName).c_str());
     Services().ShowError(text);
     return 0;
   }
@@ -190,7 +190,7 @@ int WS::Optimize() {
   const int rows = Rows;
   if (!ok || Services().AbortRequested()) {
     plat::DeleteFile(opt);
-    std::snprintf(text, sizeof text, "Unable to optimize,'%s'", original.c_str());
+    std::snprintf(text, sizeof text, "Unable to optimize,'%s'", plat::HostPath(original).c_str());
     Services().ShowError(text);
   } else {
     // The rows go into a new file beside the old one; the old file is

@@ -129,7 +129,7 @@ int WS::Paste(const char* name, int undoable, int showDialog) {
   if (ReadOnly || AnyChildOpen(*this) || !name) return 0;
   if (plat::IsFolder(name)) {
     char text[400];
-    std::snprintf(text, sizeof text, "'%s' is a folder,Nothing was pasted", name);
+    std::snprintf(text, sizeof text, "'%s' is a folder,Nothing was pasted", plat::HostPath(name).c_str());
     Services().ShowError(text);
     return 0;
   }

@@ -89,7 +89,7 @@ int CHAINCHECK::LoadLinks() {
     Unreadable = 1;
     if (CheckOnly) return 0;
     char text[400];
-    std::snprintf(text, sizeof text, "Unable to check the data file,'%s'", FileName.c_str());
+    std::snprintf(text, sizeof text, "Unable to check the data file,'%s'", plat::HostPath(FileName).c_str());
     Services().ShowError(text);
     return 0;
   }

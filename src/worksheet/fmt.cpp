@@ -50,7 +50,7 @@ SECTIONSLOT* FMT::Section(int n) {
 int FMT::LoadSections() {
   if (ParmsFailed || !Open(RF_READ)) {
     char text[400];
-    std::snprintf(text, sizeof text, "Cannot continue - File in use,'%s'", DataFileName);
+    std::snprintf(text, sizeof text, "Cannot continue - File in use,'%s'", plat::HostPath(DataFileName).c_str());
     Services().ShowError(text);
     return 0;
   }
@@ -84,7 +84,7 @@ int RenumberSectionFiles(WSPROJECT* project, int row, int rows, int delta) {
   auto file = [project](int k) { return project->Folder() + project->JobCode() + ".b" + std::to_string(k); };
   auto report = [](const char* format, const std::string& name) {
     char text[600];
-    std::snprintf(text, sizeof text, format, name.c_str());
+    std::snprintf(text, sizeof text, format, plat::HostPath(name).c_str());
     Services().ShowError(text);
   };
   // The file that goes away (the last one for an insert, the deleted

@@ -143,7 +143,7 @@ double WS::DataFileLinkValue(const char* text, int row) {
   // An unreadable schedule counts 0 (not -1, which would be added into the
   // column's total) and is shown on the status strip.
   ++MissingLinkFiles;
-  Services().StatusLine(3, "Schedule file not found: " + name);
+  Services().StatusLine(3, "Schedule file not found: " + plat::HostPath(name));
   return 0;
 }
 

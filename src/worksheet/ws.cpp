@@ -109,7 +109,7 @@ int WS::Init() {
     if (!(Kind >= 2 && Kind <= 5)) {
       char text[400];
       std::snprintf(text, sizeof text, "Cannot get Data File Parameters from,'%s',It is recommended you QUIT",
-                    ParmsFileName);
+                    plat::HostPath(ParmsFileName).c_str());
       Services().ShowError(text);
       ParmsFailed = 1;
       return 0;
@@ -848,7 +848,7 @@ char* WS::KindName(char* buffer, size_t size) {
 
 void WS::ShowFileInUse() {
   char text[400];
-  std::snprintf(text, sizeof text, "Cannot continue - File in use,'%s'", DataFileName);
+  std::snprintf(text, sizeof text, "Cannot continue - File in use,'%s'", plat::HostPath(DataFileName).c_str());
   Services().ShowError(text);
 }
 

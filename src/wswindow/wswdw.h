@@ -244,6 +244,14 @@ class WSWDW : public WDW, public WSWINDOW {
   void CursorLeft();
   void LineDown();
   void LineUp();
+  // Under a column filter the cursor keeps to the lines that match: the
+  // matching row at or after `row`, else the last one before it (`row` when
+  // none matches); a step to the next (d = 1) or previous (-1) matching
+  // row, 0 and the cursor back where it was when there is none; and the
+  // cursor's row brought into view.
+  int MatchingRowNear(int row);
+  int StepToMatchingRow(int d);
+  void ShowCursorRow();
   void PageUp();
   void PageDown();
   void EnterKey() override;

@@ -155,7 +155,13 @@ void WSWDW::OnMouseDown(const plat::Msg&, int x, int y) {
     return;
   }
   int row = s.TopRow + l - 1;
-  if (row > s.LastShownRow) return;  // below the sheet's last line
+  if (row > s.LastShownRow) {
+    // Below the sheet's last line there is no cell to go to: the cursor
+    // stays, and the beep says so, or the next keys would go unnoticed
+    // into the line the cursor is still on.
+    plat::MessageBeep(0);
+    return;
+  }
   DrawLine(s.CurrentRow);
   int caret = 1;
   if (row == s.CurrentRow && c == s.CurrentColumn) {

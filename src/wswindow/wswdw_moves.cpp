@@ -189,10 +189,48 @@ bool AppendRow(WS& s) {
 
 }  // namespace
 
+int WSWDW::MatchingRowNear(int row) {
+  if (!Sheet) return row;
+  WS& s = *Sheet;
+  if (!s.FilterActive || s.Rows < 1) return row;
+  row = std::clamp(row, 1, s.Rows);
+  // The row walk skips hidden rows going on, and stops on the last row
+  // whether it matches or not.
+  if (s.GotoRow(row) && !s.RowFailsFilter()) return s.CurrentRow;
+  if (s.CurrentRow < s.Rows && s.NextRow() && !s.RowFailsFilter()) return s.CurrentRow;
+  while (s.CurrentRow > 1 && s.PrevRow())
+    if (!s.RowFailsFilter() && s.CurrentRow < row) return s.CurrentRow;
+  return row;
+}
+
+int WSWDW::StepToMatchingRow(int d) {
+  if (!Sheet) return 0;
+  WS& s = *Sheet;
+  const int from = s.CurrentRow;
+  const int moved = d > 0 ? from < s.Rows && s.NextRow() : from > 1 && s.PrevRow();
+  if (moved && s.CurrentRow != from && !s.RowFailsFilter()) return 1;
+  s.GotoRow(from);
+  return 0;
+}
+
+void WSWDW::ShowCursorRow() {
+  if (!Sheet) return;
+  WS& s = *Sheet;
+  if (s.CurrentRow < s.TopRow || s.CurrentRow > s.LastShownRow) GoToRow(s.CurrentRow);
+  else LoadEditBuffer();
+}
+
 void WSWDW::LineDown() {
   if (!Sheet) return;
   WS& s = *Sheet;
   TraceLine("Line Down", 1);
+  if (s.FilterActive) {
+    // No line is added past the last match: it would be hidden at once,
+    // and what is typed next would go into a line not on screen.
+    StepToMatchingRow(1);
+    ShowCursorRow();
+    return;
+  }
   if (s.CurrentRow < s.Rows) {
     s.GotoRow(s.CurrentRow + 1);
   } else if (!selection.selecting && !plat::IsShiftDown() && AppendRow(s)) {
@@ -214,6 +252,11 @@ void WSWDW::LineUp() {
   if (!Sheet) return;
   WS& s = *Sheet;
   TraceLine("Line Up", 1);
+  if (s.FilterActive) {
+    StepToMatchingRow(-1);
+    ShowCursorRow();
+    return;
+  }
   if (s.CurrentRow > s.TopRow) {
     s.GotoRow(s.CurrentRow - 1);
   } else if (s.TopRow > 1) {
@@ -227,16 +270,27 @@ void WSWDW::LineUp() {
 }
 
 void WSWDW::PageUp() {
-  if (Sheet) ScrollToRow(Sheet->TopRow - rows + 1);
+  if (!Sheet) return;
+  ScrollToRow(Sheet->TopRow - rows + 1);
+  if (Sheet->FilterActive) ShowCursorRow();  // a page of hidden lines
 }
 
 void WSWDW::PageDown() {
-  if (Sheet) ScrollToRow(Sheet->TopRow + rows - 1);
+  if (!Sheet) return;
+  ScrollToRow(Sheet->TopRow + rows - 1);
+  if (Sheet->FilterActive) ShowCursorRow();
 }
 
 void WSWDW::EnterKey() {
   if (!Sheet) return;
   WS& s = *Sheet;
+  if (s.FilterActive) {
+    StepToMatchingRow(1);
+    ShowCursorRow();
+    GoToColumn(s.FirstColumn);
+    LoadEditBuffer();
+    return;
+  }
   if (s.CurrentRow < s.Rows) s.GotoRow(s.CurrentRow + 1);
   else AppendRow(s);
   if (s.CurrentRow > s.LastShownRow) {
@@ -482,7 +536,7 @@ void WSWDW::GoToRow(int row) {
   TraceGoTo(*this, row, s.CurrentColumn);
   EraseCursor();
   if (s.Rows < 1) return;
-  row = std::clamp(row, 1, s.Rows);
+  row = MatchingRowNear(std::clamp(row, 1, s.Rows));
   if (row < s.TopRow || row > s.LastShownRow) {
     ScrollToRow(row - rows / 2);
     EraseCursor();
@@ -519,7 +573,7 @@ void WSWDW::ScrollToRow(int row) {
     }
   }
   s.CurrentColumn = keepColumn;
-  if (s.Rows >= 1) s.GotoRow(s.TopRow);
+  if (s.Rows >= 1) s.GotoRow(MatchingRowNear(s.TopRow));
   LoadEditBuffer();
   DrawCursor();
   UpdateScrollBars(s.CurrentRow, s.CurrentColumn);

@@ -54,7 +54,9 @@ void WSWDW::DrawLine(int row) {
   if (!first || !last) return;
   // A row hidden by the column filter lands the walk on a later row; its
   // line stays empty rather than showing that row's cells a second time.
-  if (!Sheet->GotoRow(row) || Sheet->CurrentRow != row) {
+  // A walk that found no later match stops on the last row, hidden or not,
+  // and going to the row it stands on takes it as it is.
+  if (!Sheet->GotoRow(row) || Sheet->CurrentRow != row || Sheet->RowFailsFilter()) {
     for (int k = first; k <= last; ++k) DrawCellText("", row, Layout.map[k]);
     return;
   }
@@ -66,7 +68,12 @@ void WSWDW::DrawCell(int row, int column, int caret) {
   WS& s = *Sheet;
   int v = VisibleIndexOfColumn(column);
   if (v == 0 || v > Layout.count || row < s.TopRow || row > s.LastShownRow) return;
-  if (!s.GotoRow(row) || s.CurrentRow != row) return;
+  if (!s.GotoRow(row) || s.CurrentRow != row || s.RowFailsFilter()) {
+    // A line hidden by the column filter is drawn empty, in the selection's
+    // colours or out of them as the selection now stands.
+    DrawCellText("", row, column);
+    return;
+  }
   std::string text = s.CellPtr(column);
   SetDrawTarget(hwnd);
   if (CellLeft(v) >= columns) return;

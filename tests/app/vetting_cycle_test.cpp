@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/startup.h"
@@ -87,7 +88,7 @@ class VettingCycle : public apptest::HeadlessProgramTest {
   void ToColumn(VSWDW* w, int column) {
     am::PressKeyWith(plat::kVkHome, {plat::kVkControl});
     am::PumpPending();
-    for (int guard = 0; guard < 20 && w->Sheet->CurrentRow > 1; ++guard) Keys(plat::kVkUp, 1);
+    ASSERT_EQ(w->Sheet->CurrentRow, 1) << "Ctrl+Home goes to the first line";
     for (int guard = 0; guard < 80 && w->Sheet->CurrentColumn != column; ++guard)
       Keys(w->Sheet->CurrentColumn < column ? plat::kVkRight : plat::kVkLeft, 1);
     ASSERT_EQ(w->Sheet->CurrentColumn, column);
@@ -538,4 +539,147 @@ TEST_F(VettingCycle, InsertScheduleLinksTheChosenScheduleIntoAnEmptyCell) {
   bool open = false;
   for (WS* child : s.Children) open = open || (child && child->ParentRow == 2 && child->ParentColumn == c);
   EXPECT_TRUE(open) << "the linked schedule opens";
+}
+
+// Worksheet > Select on the brickwork sheet (B2 Mortar bedding, Labourer,
+// Cement; C1 Half brick wall, Labourer, Bricklayer, Cement, Facing bricks):
+// the lines that match stay where they are, the others are drawn empty, and
+// the cursor goes to the first match, brought into view. Criteria that match
+// no line leave the view as it was and say so.
+TEST_F(VettingCycle, SelectShowsTheMatchingLinesWithTheCursorOnTheFirst) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_TRUE(apptest::GenerateVettingSheets());
+  ASSERT_TRUE(apptest::ChooseVettingSheet(1));
+  VSWDW* w = apptest::VettingWindowOf("BRICK");
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  ASSERT_EQ(s.PeekCell(3, s.DESCRIPTION), "Cement");
+  ASSERT_EQ(s.PeekCell(7, s.DESCRIPTION), "Cement");
+  // The lines of the grid on which a text is drawn, by their rows: the
+  // texts list keeps what the scroll bar of a smaller window covers.
+  auto rowsShowing = [&](const std::string& text) {
+    am::PumpPending();
+    std::vector<int> ys;
+    const int bottom = w->textTop + (s.LastShownRow - s.TopRow + 1) * w->lineHeight;
+    for (const auto& t : am::DrawnTexts(w->hwnd))
+      if (t.text == text && t.y < bottom) ys.push_back(t.y);
+    std::sort(ys.begin(), ys.end());
+    return ys;
+  };
+  // The last line holds text too: the row walk stops on it when nothing
+  // after a hidden row matches.
+  ASSERT_EQ(s.Rows, 9);
+  w->GoToCell(9, s.DESCRIPTION);
+  am::TypeText("Extra line");
+  am::PressKey(plat::kVkUp);
+  am::PumpPending();
+  ASSERT_EQ(s.PeekCell(9, s.DESCRIPTION), "Extra line");
+  const std::vector<int> cementLines = rowsShowing("Cement");
+  ASSERT_EQ(cementLines.size(), 2u);
+  ASSERT_EQ(rowsShowing("Labourer").size(), 2u);
+  struct CASE {
+    const char* name;
+    int row;
+    int column;
+    bool wholeRows;   // Ctrl+A first: every column of every line selected
+    int windowHeight; // 0: as it opened
+    const char* criteria;
+    int cursorRow;    // where the cursor ends; 0: where it was
+    const char* shown;
+    const char* hidden;
+    const char* told;
+  };
+  const int amount = s.SubbyAmountColumn(1);
+  const CASE cases[] = {
+      {"on a later match", 7, s.DESCRIPTION, false, 0, "Cement", 3, "Cement", "Labourer", nullptr},
+      {"between matches", 5, s.DESCRIPTION, false, 0, "Cement", 3, "Cement", "Labourer", nullptr},
+      {"whole rows selected", 1, s.DESCRIPTION, true, 0, "Cement", 3, "Cement", "Labourer", nullptr},
+      {"first match above the view", 8, s.DESCRIPTION, false, 200, "Labourer", 2, "Labourer", "Cement", nullptr},
+      {"nothing matches", 5, amount, false, 0, "Cement", 5, nullptr, nullptr, "No line matches 'Cement'|in AMOUNT1"},
+      {"nothing matches over whole rows", 5, amount, true, 0, "Cement", 5, nullptr, nullptr,
+       "No line matches 'Cement'|in AMOUNT1"},
+  };
+  auto view = [&] {
+    am::PumpPending();
+    std::vector<std::pair<int, std::string>> texts;
+    for (const auto& t : am::DrawnTexts(w->hwnd)) texts.emplace_back(t.y, t.text);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  const plat::Rect opened = plat::GetWindowRect(w->hwnd);
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    informed.clear();
+    if (c.windowHeight) w->SetPosition(opened.left, opened.top, opened.right - opened.left, c.windowHeight);
+    am::PumpPending();
+    w->GoToCell(c.row, c.column);
+    am::PumpPending();
+    if (c.wholeRows) {
+      am::PressKeyWith('A', {plat::kVkControl});
+      am::PumpPending();
+      ASSERT_TRUE(w->IsSelecting());
+    }
+    if (c.windowHeight) {
+      ASSERT_GT(s.TopRow, c.cursorRow) << "the match starts out of view";
+    }
+    const auto before = view();
+    am::AnswerWhenOpensWithText("RequestModal", 5, c.criteria, 1);
+    ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16619));
+    am::PumpPending();
+    EXPECT_EQ(s.CurrentRow, c.cursorRow);
+    EXPECT_LE(s.TopRow, s.CurrentRow);
+    EXPECT_GE(s.LastShownRow, s.CurrentRow);
+    if (c.told) {
+      EXPECT_TRUE(Informed(c.told));
+      EXPECT_EQ(s.FilterActive, 0);
+      EXPECT_EQ(view(), before) << "the view stays as it was";
+    } else {
+      EXPECT_TRUE(informed.empty());
+      EXPECT_FALSE(rowsShowing(c.shown).empty()) << c.shown << " is in view";
+      EXPECT_TRUE(rowsShowing(c.hidden).empty()) << c.hidden << " is not";
+      EXPECT_TRUE(rowsShowing("Extra line").empty()) << "nor is the last line";
+      if (!c.windowHeight) {
+        EXPECT_EQ(rowsShowing(c.shown).size(), 2u);
+      }
+    }
+    // Select All brings every line back.
+    ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16620));
+    if (w->IsSelecting()) w->ClearCellSelection();
+    if (c.windowHeight) w->SetPosition(opened.left, opened.top, opened.right - opened.left, opened.bottom - opened.top);
+    w->GoToCell(1, s.DESCRIPTION);
+    EXPECT_EQ(rowsShowing("Cement"), cementLines);
+  }
+}
+
+// A message that names a file shows its path in one form, as the host names
+// it: the program keeps the project's folder and the sheet's own part with
+// different separators.
+TEST_F(VettingCycle, MessagesNameFilesInOneForm) {
+  std::vector<std::string> errors;
+  am::OnWindowOpen(
+      "ErrorMessageModal",
+      [&](plat::Hwnd d) {
+        std::string text;
+        for (const auto& c : am::ListControls(d)) text += c.text + "|";
+        errors.push_back(text);
+        am::ClickControl(d, 1);
+      },
+      false);
+  VSWDW* w = GenerateAndOpenRoof();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15202));  // Close Worksheet
+  am::PumpPending();
+  ASSERT_EQ(RoofWindow(), nullptr);
+  // The sheet's file is there but cannot be opened as one.
+  const std::string sheet = "data/DEMO.Dir/Vetting/DEMO.ROOF";
+  ASSERT_TRUE(Exists(sheet));
+  ASSERT_EQ(::unlink(sheet.c_str()), 0);
+  ASSERT_EQ(::mkdir(sheet.c_str(), 0755), 0);
+  apptest::ChooseVettingSheet();
+  EXPECT_EQ(RoofWindow(), nullptr);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("Cannot continue - File in use|"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("'" + sheet + "'"), std::string::npos) << errors[0];
+  for (const auto& e : errors) EXPECT_EQ(e.find('\\'), std::string::npos) << e;
 }

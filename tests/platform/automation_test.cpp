@@ -1,6 +1,7 @@
 // Automation as later tests use it: watchers answering windows from inside
 // nested modal loops, scripted polled input, the idle hook, the window
 // list and the desktop image.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -121,6 +122,71 @@ TEST_F(Automation, TheIdleHookFeedsAWaitingLoop) {
   std::string typed;
   for (const Logged& l : Of(kWmChar)) typed += static_cast<char>(l.wParam);
   EXPECT_EQ(typed, "ok");
+}
+
+// The program reads modifiers from the asynchronous state when it handles a
+// key, long after the whole press was queued.
+TEST_F(Automation, ModifiersOfAPressReadAsHeldWhileItsKeyIsHandled) {
+  struct CASE {
+    const char* name;
+    unsigned vk;
+    std::vector<unsigned> held;
+  };
+  const CASE cases[] = {
+      {"Ctrl+Home", kVkHome, {kVkControl}},
+      {"Shift+Tab", kVkTab, {kVkShift}},
+      {"Alt+P", 'P', {kVkMenu}},
+      {"Ctrl+Shift+End", kVkEnd, {kVkControl, kVkShift}},
+  };
+  Hwnd w = Make("Sheet", kSheetStyle | kWsVisible, {0, 0, 600, 400});
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFocus(w);
+    Pump();
+    std::vector<unsigned> seen;
+    int handled = 0;
+    hook = [&](Hwnd, uint32_t m, Wparam k, Lparam, Lresult*) {
+      if ((m == kWmKeyDown || m == kWmSysKeyDown) && k == c.vk) {
+        ++handled;
+        for (unsigned mod : {kVkShift, kVkControl, kVkMenu})
+          if (GetAsyncKeyState(mod)) seen.push_back(mod);
+      }
+      return false;
+    };
+    if (c.held.size() == 1) automation::PressKeyWith(c.vk, {c.held[0]});
+    else automation::PressKeyWith(c.vk, {c.held[0], c.held[1]});
+    Pump();
+    hook = nullptr;
+    EXPECT_EQ(handled, 1);
+    std::vector<unsigned> want = c.held;
+    std::sort(want.begin(), want.end());
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, want);
+    for (unsigned mod : {kVkShift, kVkControl, kVkMenu}) EXPECT_FALSE(GetAsyncKeyState(mod)) << mod;
+  }
+}
+
+// A press that no window takes still lets go of its modifiers, and a new
+// press of the modifier queued behind a held release stays down.
+TEST_F(Automation, HeldModifiersAreReleasedWhenTheirEventsLeaveTheQueue) {
+  Hwnd w = Make("Sheet", kSheetStyle | kWsVisible, {0, 0, 600, 400});
+  SetFocus(w);
+  Pump();
+  DisableWindowCounted(w);
+  automation::PressKeyWith(kVkHome, {kVkControl});
+  EXPECT_TRUE(GetAsyncKeyState(kVkControl)) << "held until its release is taken";
+  Pump();
+  EXPECT_FALSE(GetAsyncKeyState(kVkControl));
+  EnableWindowCounted(w);
+  SetFocus(w);
+
+  automation::PressKeyWith(kVkHome, {kVkControl});
+  automation::KeyDown(kVkControl);
+  Pump();
+  EXPECT_TRUE(GetAsyncKeyState(kVkControl)) << "pressed again after the held release";
+  automation::KeyUp(kVkControl);
+  Pump();
+  EXPECT_FALSE(GetAsyncKeyState(kVkControl));
 }
 
 TEST_F(Automation, WindowListAndDesktopImage) {

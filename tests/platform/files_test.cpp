@@ -234,6 +234,31 @@ TEST_F(FileLayerTest, ListingIsSortedWithoutCaseAndMarksFolders) {
   EXPECT_FALSE(plat::ListFolder(root_ + "\\missing", "*", &list));
 }
 
+TEST_F(FileLayerTest, ListingTellsFilesFoldersAndLinksApart) {
+  Put("file", "");
+  fs::create_directory(fs::path(root_) / "folder");
+  fs::create_symlink(fs::path(root_) / "folder", fs::path(root_) / "link to folder");
+  fs::create_symlink(fs::path(root_) / "file", fs::path(root_) / "link to file");
+  fs::create_symlink(fs::path(root_) / "nowhere", fs::path(root_) / "link to nothing");
+  std::vector<plat::FolderEntry> list;
+  ASSERT_TRUE(plat::ListFolder(root_, "*", &list));
+  struct CASE {
+    const char* name;
+    bool folder, link;
+  } expected[] = {{"file", false, false},
+                  {"folder", true, false},
+                  {"link to file", false, true},
+                  {"link to folder", true, true},
+                  {"link to nothing", false, true}};
+  ASSERT_EQ(list.size(), std::size(expected));
+  for (size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(list[i].name, expected[i].name);
+    EXPECT_EQ(list[i].isFolder, expected[i].folder);
+    EXPECT_EQ(list[i].isLink, expected[i].link);
+  }
+}
+
 TEST_F(FileLayerTest, IdentityTellsOneFileUnderTwoNames) {
   Put("one.txt", "1");
   Put("two.txt", "2");

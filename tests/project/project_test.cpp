@@ -486,7 +486,10 @@ TEST_F(ProjectObjectTest, ControlFileThatCannotBeReadStopsTheLoadInsteadOfOfferi
   EXPECT_EQ(p, nullptr);
   bool said = false, rerate = false;
   for (const auto& c : services.Calls) {
-    said |= c.text.find("Cannot read") != std::string::npos && c.text.find("CONTROL") != std::string::npos;
+    // The file as the host names it, whatever its case there.
+    std::string upper = c.text;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    said |= c.text.find("Cannot read") != std::string::npos && upper.find(".CONTROL'") != std::string::npos;
     rerate |= c.text.find("ate") != std::string::npos && c.text.find("Release") != std::string::npos;
   }
   EXPECT_TRUE(said);

@@ -54,3 +54,25 @@ TEST(VsMenuRouting, EveryRoutedCommandIsBuilt) {
     }
   EXPECT_EQ(unbuilt, (std::set<int>{}));
 }
+
+TEST(VsMenuSelect, CriteriaGoOnTheSelectedColumnsOrTheCurrentOne) {
+  using vetting::COLUMNRANGE;
+  struct CASE {
+    const char* name;
+    int selecting, first, last, columns, current;
+    COLUMNRANGE want;
+  };
+  const CASE cases[] = {
+      {"no selection", 0, 3, 7, 40, 5, {5, 5}},
+      {"a block of columns", 1, 3, 7, 40, 5, {3, 7}},
+      {"one cell", 1, 12, 12, 40, 5, {12, 12}},
+      {"whole rows stand for the cursor's column", 1, 1, 40, 40, 5, {5, 5}},
+      {"from column 1, not to the last", 1, 1, 39, 40, 5, {1, 39}},
+      {"to the last, not from column 1", 1, 2, 40, 40, 5, {2, 40}},
+      {"given the wrong way round", 1, 7, 3, 40, 5, {3, 7}},
+      {"a current column out of range", 0, 0, 0, 40, 55, {40, 40}},
+      {"a sheet without columns", 0, 0, 0, 0, 1, {0, 0}},
+  };
+  for (const CASE& c : cases)
+    EXPECT_EQ(vetting::CriteriaColumns(c.selecting, c.first, c.last, c.columns, c.current), c.want) << c.name;
+}

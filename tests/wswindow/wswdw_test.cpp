@@ -328,6 +328,103 @@ TEST_F(WsWdwTest, ClickPutsTheCaretUnderTheMouse) {
   CheckPicture(w, "caret");
 }
 
+// Below the last line there is no cell: a click there leaves the cursor
+// where it was, and says so with a beep, or what is typed next goes into a
+// line the user did not click on without a sign.
+TEST_F(WsWdwTest, AClickBelowTheLastLineMovesNothingAndBeeps) {
+  WSWDW* w = OpenSheet(FourColumns(), 4, Numbered);
+  WS& s = *w->Sheet;
+  ASSERT_GT(w->rows, 6);
+  Click(w, CellPoint(w, 2, 3));
+  ASSERT_EQ(s.CurrentRow, 2);
+  ASSERT_EQ(s.CurrentColumn, 3);
+  for (int line : {5, 6, w->rows}) {
+    SCOPED_TRACE(line);
+    am::ClearBeeps();
+    am::AdvanceClock(2000);
+    Click(w, CellPoint(w, line, 1));
+    EXPECT_EQ(s.CurrentRow, 2);
+    EXPECT_EQ(s.CurrentColumn, 3);
+    EXPECT_EQ(s.Rows, 4) << "no line is added";
+    EXPECT_FALSE(w->IsSelecting());
+    EXPECT_EQ(am::Beeps().size(), 1u);
+  }
+  // A click on a line of the sheet is taken without a sound.
+  am::ClearBeeps();
+  am::AdvanceClock(2000);
+  Click(w, CellPoint(w, 4, 1));
+  EXPECT_EQ(s.CurrentRow, 4);
+  EXPECT_EQ(s.CurrentColumn, 1);
+  EXPECT_TRUE(am::Beeps().empty());
+  CheckPicture(w, "after the clicks");
+}
+
+// With a column filter set the lines that fail it are drawn empty in place;
+// the cursor keys keep to the lines that match, and never leave the cursor
+// (or a new line) where it cannot be seen.
+TEST_F(WsWdwTest, CursorKeysKeepToTheLinesAFilterShows) {
+  auto marked = [](int r, int c) {
+    if (c == 2) return std::string(r == 3 || r == 5 || r == 9 ? "x" : "o") + std::to_string(r);
+    return Numbered(r, c);
+  };
+  struct CASE {
+    const char* name;
+    int height;  // of the window; a small one shows 4 lines
+    int from;
+    std::vector<std::pair<unsigned, bool>> keys;  // key, with Ctrl
+    int row;
+  };
+  const CASE cases[] = {
+      {"down to the next match", 400, 3, {{plat::kVkDown, false}}, 5},
+      {"down twice", 400, 3, {{plat::kVkDown, false}, {plat::kVkDown, false}}, 9},
+      {"down past the last match stays", 400, 9, {{plat::kVkDown, false}}, 9},
+      {"up to the previous match", 400, 9, {{plat::kVkUp, false}}, 5},
+      {"up past the first match stays", 400, 3, {{plat::kVkUp, false}}, 3},
+      {"enter goes to the next match", 400, 5, {{plat::kVkReturn, false}}, 9},
+      {"enter past the last match stays", 400, 9, {{plat::kVkReturn, false}}, 9},
+      {"ctrl+end goes to the last match", 400, 3, {{plat::kVkEnd, true}}, 9},
+      {"ctrl+home goes to the first match", 400, 9, {{plat::kVkHome, true}}, 3},
+      {"down to a match below the view", 110, 5, {{plat::kVkDown, false}}, 9},
+      {"up to a match above the view", 110, 9, {{plat::kVkUp, false}, {plat::kVkUp, false}}, 3},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    WSWDW* w = OpenSheet(FourColumns(), 12, marked, 1, 700, c.height, "F" + std::to_string(n++));
+    ASSERT_NE(w, nullptr);
+    WS& s = *w->Sheet;
+    s.SetFilter("x", 2, 2);
+    w->GoToCell(c.from, 1);
+    w->InvalidateAll();
+    am::PumpPending();
+    ASSERT_EQ(s.CurrentRow, c.from);
+    for (auto [key, ctrl] : c.keys) {
+      if (ctrl) am::PressKeyWith(key, {plat::kVkControl});
+      else am::PressKey(key);
+      am::PumpPending();
+    }
+    EXPECT_EQ(s.CurrentRow, c.row);
+    EXPECT_EQ(s.Rows, 12) << "no line is added";
+    EXPECT_FALSE(s.RowFailsFilter());
+    EXPECT_GE(s.CurrentRow, s.TopRow);
+    EXPECT_LE(s.CurrentRow, s.LastShownRow);
+    // Only the matching lines in view show their cells.
+    auto drawn = [&](const std::string& text) {
+      for (const auto& t : am::DrawnTexts(w->hwnd))
+        if (t.text == text) return true;
+      return false;
+    };
+    for (int r = s.TopRow; r <= s.LastShownRow; ++r) {
+      const bool match = r == 3 || r == 5 || r == 9;
+      EXPECT_EQ(drawn(std::to_string(r) + ".00"), match) << r;
+      EXPECT_EQ(drawn((match ? "x" : "o") + std::to_string(r)), match) << r;
+    }
+    CheckPicture(w, c.name);
+    w->Sheet->EndEdit(1);
+    am::PumpPending();
+  }
+}
+
 TEST_F(WsWdwTest, DragsSelectRowsRectanglesAndColumns) {
   WSWDW* w = OpenSheet(FourColumns(), 20, Numbered);
   plat::Point from = CellPoint(w, 2, 2);

@@ -214,13 +214,8 @@ class WsWindowTest : public ::testing::Test {
     am::PressKey(vk);
     am::PumpPending();
   }
-  // The modifiers are held while the key is handled, as a user holds them.
   void KeyWith(unsigned vk, std::initializer_list<unsigned> mods) {
-    for (unsigned m : mods) am::KeyDown(m);
-    am::PumpPending();
-    am::PressKey(vk);
-    am::PumpPending();
-    for (unsigned m : mods) am::KeyUp(m);
+    am::PressKeyWith(vk, mods);
     am::PumpPending();
   }
   plat::Point At(WSWDW* w, int x, int y) { return plat::ClientToScreen(w->hwnd, plat::Point{x, y}); }
