@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <string>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "base/colour.h"
@@ -165,7 +166,9 @@ class RECFILE {
   int EndMet = 0;
   bool Untouched = false;  // opened, nothing read, written or sought yet
   // Kept between plain-file records: a backup copies hundreds of files.
-  std::vector<char> CopyBuffer;
+  void GrowCopyBuffer(size_t size, size_t kept);
+  std::unique_ptr<char[]> CopyBuffer;
+  size_t CopySize = 0;
   std::vector<char> StreamBuffer;  // the stream's, from UseBuffer to Close
 };
 
