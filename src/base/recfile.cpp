@@ -115,9 +115,11 @@ int RECFILE::UseBuffer(size_t bytes) {
   if (!Stream || !Untouched || bytes == 0) return 0;
   StreamBuffer.resize(bytes);
   if (std::setvbuf(Stream, StreamBuffer.data(), _IOFBF, bytes) != 0) {
-    StreamBuffer.clear();
+    StreamBuffer = std::vector<char>();
     return 0;
   }
+  // A stream takes one buffer, before anything else is done with it.
+  Untouched = false;
   return 1;
 }
 

@@ -63,8 +63,8 @@ class RECFILE {
   int Open(const char* name, uint8_t mode);
   // A stream buffer of the given size for a file written in one long run
   // (a backup archive): the system then takes few large writes instead of
-  // many small ones. Right after Open only, before any read or write; the
-  // buffer lasts until the file is closed. 1 taken, 0 not.
+  // many small ones. Right after Open only, before any read or write, and
+  // once; the buffer lasts until the file is closed. 1 taken, 0 not.
   int UseBuffer(size_t bytes);
   void Close();
   void Flush();  // a failure clears the write-OK flag

@@ -357,6 +357,7 @@ TEST_F(RecfileTest, ALargerStreamBufferIsTakenOnlyBeforeFirstUseAndChangesNoByte
   ASSERT_EQ(f.Open(Path("again.txt").c_str(), RF_APPEND), 1);
   EXPECT_EQ(f.UseBuffer(0), 0);
   EXPECT_EQ(f.UseBuffer(32), 1);
+  EXPECT_EQ(f.UseBuffer(16), 0);  // one buffer a stream
   f.WriteLine(std::string(100, 'z').c_str());
   f.Close();
   EXPECT_EQ(Get("again.txt"), "first\r\n" + std::string(100, 'z') + "\r\n");
