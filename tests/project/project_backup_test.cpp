@@ -191,9 +191,19 @@ TEST_F(ProjectBackupTest, ASectionIsBackedUpWhenItsDataFileIsThereInAnyCaseOrThr
   } cases[] = {
       {"as named", [] {}, true},
       {"in other letters", [&] { fs::rename(Folder() + "DEMO.b1", Folder() + "demo.B1"); }, true},
-      {"through a link", [&] { fs::remove(Folder() + "DEMO.b1"), fs::create_symlink(kept, Folder() + "DEMO.b1"); }, true},
+      {"through a link",
+       [&] {
+         fs::remove(Folder() + "DEMO.b1");
+         fs::create_symlink(kept, Folder() + "DEMO.b1");
+       },
+       true},
       {"missing", [&] { fs::remove(Folder() + "DEMO.b1"); }, false},
-      {"a link to nothing", [&] { fs::remove(Folder() + "DEMO.b1"), fs::create_symlink(root + "none", Folder() + "DEMO.b1"); }, false},
+      {"a link to nothing",
+       [&] {
+         fs::remove(Folder() + "DEMO.b1");
+         fs::create_symlink(root + "none", Folder() + "DEMO.b1");
+       },
+       false},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
