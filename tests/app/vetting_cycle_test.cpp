@@ -683,3 +683,65 @@ TEST_F(VettingCycle, MessagesNameFilesInOneForm) {
   EXPECT_NE(errors[0].find("'" + sheet + "'"), std::string::npos) << errors[0];
   for (const auto& e : errors) EXPECT_EQ(e.find('\\'), std::string::npos) << e;
 }
+
+// A tag command is one undo step of its own: Ctrl+Z after accepting a typed
+// rate takes the acceptance back, not the rate under it (which would leave
+// the tag on an amount that is gone and the line accepted at nothing, and
+// the transfer would write that nothing into the estimate).
+TEST_F(VettingCycle, UndoTakesATagCommandBackBeforeTheTypingUnderIt) {
+  VSWDW* w = GenerateAndOpenRoof();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int rate = s.SubbyRateColumn(1), amount = s.SubbyAmountColumn(1), tag = s.SubbyTagColumn(1);
+  const int acceptedCost = s.AcceptedCostColumn(), acceptedRate = s.AcceptedRateColumn();
+  const std::string estimateCost = s.PeekCell(1, acceptedCost), estimateRate = s.PeekCell(1, acceptedRate);
+  ASSERT_DOUBLE_EQ(s.CellValue(1, acceptedCost), 4550);
+  auto undo = [&] {
+    am::PressKeyWith('Z', {plat::kVkControl});
+    am::PumpPending();
+  };
+  struct CASE {
+    const char* name;
+    std::function<void()> tagIt;
+    bool tags;  // whether the command tags the cursor's firm
+  };
+  const CASE cases[] = {
+      {"Tag Items As > Accepted", [&] { ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301)); am::PumpPending(); }, true},
+      {"the T/Acc button", [&] { apptest::ClickSheetButton(w, 400); }, true},
+      {"Choose Accepted Subcontractor", [&] {
+         am::OnWindowOpen("SelectAcceptedSubcontractor", [](plat::Hwnd d) {
+           am::ClickControl(d, 9);  // the first firm
+           am::ClickControl(d, 1);
+         });
+         ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
+         am::PumpPending();
+       }, true},
+      {"a tag refused in the unit column", [&] {
+         w->GoToCell(1, s.UNIT);
+         ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301));
+         am::PumpPending();
+       }, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeAt(w, rate, "31", plat::kVkTab);
+    ASSERT_EQ(s.PeekCell(1, amount), "4340.0");
+    c.tagIt();
+    if (HasFatalFailure()) return;
+    if (c.tags) {
+      ASSERT_EQ(s.PeekCell(1, tag), "#");
+      ASSERT_DOUBLE_EQ(s.CellValue(1, acceptedCost), 4340);
+      undo();
+      EXPECT_EQ(s.PeekCell(1, tag), "") << "the acceptance is taken back";
+      EXPECT_EQ(s.PeekCell(1, rate), "31") << "the typing under it stays";
+      EXPECT_EQ(s.PeekCell(1, amount), "4340.0");
+      EXPECT_DOUBLE_EQ(s.CellValue(1, acceptedCost), 4550);
+    }
+    undo();
+    EXPECT_EQ(s.PeekCell(1, rate), "");
+    EXPECT_EQ(s.PeekCell(1, amount), "");
+    EXPECT_EQ(s.PeekCell(1, tag), "");
+    EXPECT_EQ(s.PeekCell(1, acceptedCost), estimateCost);
+    EXPECT_EQ(s.PeekCell(1, acceptedRate), estimateRate);
+  }
+}
