@@ -498,6 +498,84 @@ TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
   EXPECT_EQ(list.GetSubbyName("ROOF", 3), "Weatherseal & Co");
 }
 
+// Finished with a quotation or discount that is no figure keeps the stored
+// one and says so, with the dialog still open; a second Finished saves.
+TEST_F(VettingCycle, DetailsDialogRefusesAQuotationThatIsNoFigure) {
+  VSWDW* w = GenerateAndOpenRoof();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  w->SetFirstShownColumn(s.SubbyRateColumn(1));
+  w->InvalidateAll();
+  am::PumpPending();
+  ASSERT_TRUE(apptest::ButtonShown(w, 200));
+  std::vector<std::string> errors;
+  am::OnWindowOpen(
+      "ErrorMessageModal",
+      [&](plat::Hwnd d) {
+        std::string text;
+        for (const auto& c : am::ListControls(d)) text += c.text + "|";
+        errors.push_back(text);
+        am::ClickControl(d, 1);
+      },
+      false);
+  struct CASE {
+    int field;
+    const char* typed;
+    const char* told;  // nullptr: taken
+    double quotation, discount;
+  };
+  const CASE cases[] = {
+      {11, "abc", "'abc' is not a number", 4600, 2.5},
+      {11, "4,800x", "'4800x' is not a number", 4600, 2.5},
+      {12, "five", "'five' is not a number", 4600, 2.5},
+      {11, "4,800", nullptr, 4800, 2.5},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.typed);
+    errors.clear();
+    std::string kept;
+    bool openAfterRefusal = false;
+    int step = 0;
+    am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd d) {
+      am::ClickControl(d, c.field);
+      am::PressKey(plat::kVkEnd);
+      for (int i = 0; i < 8; ++i) am::PressKey(plat::kVkBack);
+      am::TypeText(c.typed);
+      am::SetIdleHook([&, d]() {
+        if (step == 0) {
+          ++step;
+          am::ClickControl(d, 1);
+        } else if (step == 1) {
+          ++step;
+          openAfterRefusal = plat::IsWindow(d);
+          if (openAfterRefusal) {
+            kept = am::GetControl(d, c.field).text;
+            am::ClickControl(d, 1);
+          }
+        }
+        return true;
+      });
+    });
+    apptest::ClickSheetButton(w, 200);
+    am::SetIdleHook(nullptr);
+    if (c.told) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find(c.told), std::string::npos) << errors[0];
+      EXPECT_NE(errors[0].find("The old value"), std::string::npos) << errors[0];
+      EXPECT_TRUE(openAfterRefusal);
+      EXPECT_EQ(kept, c.field == 11 ? "4600.0" : "2.5") << "the stored figure is back in the field";
+    } else {
+      EXPECT_TRUE(errors.empty());
+      EXPECT_FALSE(openAfterRefusal);
+    }
+    SUBBYLIST details(CurrentProject);
+    vetting::SUBBYDETAILS d;
+    details.ReadDetails("ROOF", 1, d);
+    EXPECT_DOUBLE_EQ(d.Quotation, c.quotation);
+    EXPECT_DOUBLE_EQ(d.Discount, c.discount);
+  }
+}
+
 // Edit > Insert Schedule on a vetting sheet: offered only on an empty cell
 // of a column whose link allows schedules; there the schedule chosen from the
 // register is linked into the cell and opened.
