@@ -385,7 +385,10 @@ void VSMENU::DoCommand(int menu, int item) {
       if (row >= 1) s.GotoRow(row);
       std::string where = s.Parms.name[range.first];
       if (range.last > range.first) where += " to " + std::string(s.Parms.name[range.last]);
-      Services().Inform("No line matches '" + std::string(answer) + "',in " + where);
+      // The criteria are shown as typed: a comma in them must not split the
+      // message's lines, so the lines are split at a line end instead.
+      const std::string told = "No line matches '" + std::string(answer) + "'\nin " + where;
+      ShowInformationSep(told.c_str(), '\n');
       w.InvalidateAll();
       if (s.CurrentRow >= 1) w.GoToRow(s.CurrentRow);
       return;

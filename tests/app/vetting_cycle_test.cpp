@@ -677,6 +677,8 @@ TEST_F(VettingCycle, SelectShowsTheMatchingLinesWithTheCursorOnTheFirst) {
       {"nothing matches", 5, amount, false, 0, "Cement", 5, nullptr, nullptr, "No line matches 'Cement'|in AMOUNT1"},
       {"nothing matches over whole rows", 5, amount, true, 0, "Cement", 5, nullptr, nullptr,
        "No line matches 'Cement'|in AMOUNT1"},
+      {"criteria with a comma", 5, amount, false, 0, "1,250", 5, nullptr, nullptr,
+       "No line matches '1,250'|in AMOUNT1"},
   };
   auto view = [&] {
     am::PumpPending();
