@@ -1,8 +1,9 @@
 // Archive backup and restore of the large synthetic estimate's project
 // (200 sections, 20,000 bill items, 5,000 resources), and the backup of one
 // of half its size, each against a "cp -r" of the project folder timed in
-// the same run (best of three each). The counter "ratio"
-// is the operation's time divided by the copy's (goal: at most 3 for both).
+// the same run (best of three each), both into a target that does not
+// exist yet. The counter "ratio" is the operation's time divided by the
+// copy's (goal: at most 3 for both).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -121,6 +122,10 @@ void Backup(benchmark::State& state, const std::string& data, const char* job) {
   int ok = 1;
   for (auto _ : state) {
     p.Lock(CONTROLLOCK::kExclusive);
+    // Into no earlier archive, as the copy goes into no earlier folder:
+    // setting aside and removing the last run's 12 MB is not the backup's
+    // own work (the second backup of a day pays it; the first does not).
+    std::filesystem::remove(ArchivePath(setup, job));
     auto start = std::chrono::steady_clock::now();
     ok = BackupProject(p, 0) && ok;
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

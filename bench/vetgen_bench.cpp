@@ -164,16 +164,23 @@ void Generate(benchmark::State& state, const char* job, int sections, int items)
   const double copy = CopySeconds(projectFolder);
   const long bytes = FolderBytes(projectFolder);
   int errors = 0, built = 0;
-  double best = 1e9, bestCpu = 1e9;
+  double best = 1e9, bestCpu = 1e9, bestSystem = 1e9;
+  auto systemSeconds = [] {
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+  };
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
+    const double systemStart = systemSeconds();
     VETGEN gen(&project);
     gen.ErrorReportName = kFolder + "Vetting Error Report";
     if (!gen.Generate()) errors = gen.ErrorCount ? gen.ErrorCount : -1;
     built = static_cast<int>(gen.Built.size());
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     bestCpu = std::min(bestCpu, static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+    bestSystem = std::min(bestSystem, systemSeconds() - systemStart);
   }
   project.CloseFiles();
   SetVetGenUi(nullptr);
@@ -187,6 +194,8 @@ void Generate(benchmark::State& state, const char* job, int sections, int items)
   // Under a loaded machine the wall time waits on others; the CPU time
   // shows the run's own cost.
   state.counters["best_cpu_ms"] = bestCpu * 1000;
+  // Of which in the kernel (file creation, syncs, renames).
+  state.counters["best_system_ms"] = bestSystem * 1000;
   state.counters["per_item_us"] = best * 1e6 / items;
   state.counters["copy_ms"] = copy * 1000;
   state.counters["ratio"] = copy > 0 ? best / copy : 0;

@@ -100,9 +100,20 @@ int RECFILE::Open(const char* name, uint8_t mode) {
     return 0;
   }
   WriteOkFlag = 1;
+  Untouched = true;
   if (RecfileTrackingOn) {
     CopyBounded(Name, sizeof Name, UpperText(name));
     TrackOpen(Name);
+  }
+  return 1;
+}
+
+int RECFILE::UseBuffer(size_t bytes) {
+  if (!Stream || !Untouched || bytes == 0) return 0;
+  StreamBuffer.resize(bytes);
+  if (std::setvbuf(Stream, StreamBuffer.data(), _IOFBF, bytes) != 0) {
+    StreamBuffer.clear();
+    return 0;
   }
   return 1;
 }
@@ -111,6 +122,7 @@ void RECFILE::Close() {
   if (!Stream) return;
   std::fclose(Stream);
   Stream = nullptr;
+  StreamBuffer = std::vector<char>();
   if (RecfileTrackingOn && Name[0]) TrackClose(Name);
   Name[0] = '\0';
 }
@@ -123,12 +135,14 @@ void RECFILE::Flush() {
 // The stream must be repositioned between reading and writing; every call
 // also starts from a clean stream state, so an error never carries over.
 void RECFILE::PrepareRead() {
+  Untouched = false;
   std::clearerr(Stream);
   if (LastOp == 2) std::fseek(Stream, 0, SEEK_CUR);
   LastOp = 1;
 }
 
 void RECFILE::PrepareWrite() {
+  Untouched = false;
   std::clearerr(Stream);
   if (LastOp == 1) std::fseek(Stream, 0, SEEK_CUR);
   LastOp = 2;
@@ -145,6 +159,7 @@ void RECFILE::Seek(int32_t position) {
     return;
   }
   std::clearerr(Stream);
+  Untouched = false;
   LastOp = 0;
   EndMet = 0;
   std::fseek(Stream, position, SEEK_SET);
@@ -166,6 +181,7 @@ void RECFILE::SeekRecord(int32_t n) {
 int32_t RECFILE::GetSize() {
   if (!Stream) return 0;
   std::clearerr(Stream);
+  Untouched = false;
   LastOp = 0;
   std::fseek(Stream, 0, SEEK_END);
   return static_cast<int32_t>(std::ftell(Stream));

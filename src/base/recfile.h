@@ -60,6 +60,11 @@ class RECFILE {
   // Opening and positioning. Open accepts either separator and finds an
   // existing name whatever its case. Shows no message.
   int Open(const char* name, uint8_t mode);
+  // A stream buffer of the given size for a file written in one long run
+  // (a backup archive): the system then takes few large writes instead of
+  // many small ones. Right after Open only, before any read or write; the
+  // buffer lasts until the file is closed. 1 taken, 0 not.
+  int UseBuffer(size_t bytes);
   void Close();
   void Flush();  // a failure clears the write-OK flag
   uint8_t GetMode() const { return Mode; }
@@ -158,8 +163,10 @@ class RECFILE {
   FILE* Stream = nullptr;
   int LastOp = 0;  // 1 read, 2 write: the stream needs a seek between them
   int EndMet = 0;
+  bool Untouched = false;  // opened, nothing read, written or sought yet
   // Kept between plain-file records: a backup copies hundreds of files.
   std::vector<char> CopyBuffer;
+  std::vector<char> StreamBuffer;  // the stream's, from UseBuffer to Close
 };
 
 // Open-file tracking: a table of 50 upper-case names with use counts,

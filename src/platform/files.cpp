@@ -174,6 +174,38 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return false;
 }
 
+namespace {
+
+bool IsAscii(const char* name) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+    if (*p >= 0x80) return false;
+  return true;
+}
+
+// The host name of one component below the host folder `result` (empty
+// for the current folder): the converted name when it exists, else the
+// name as given when that exists (a host name handed in already UTF-8),
+// else the first case-blind match in listing order. Empty when nothing
+// matches.
+std::string FindComponent(const std::string& result, std::string_view comp, std::string host) {
+  if (LStatExists(JoinHost(result, host))) return host;
+  if (host != comp && LStatExists(JoinHost(result, std::string(comp)))) return std::string(comp);
+  std::string found;
+  const std::string folder = result.empty() ? "." : result;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (struct dirent* e = ::readdir(d)) {
+      // An ASCII host name is its own program name: no conversion needed.
+      const bool equal = IsAscii(e->d_name) ? NamesEqualNoCase(e->d_name, comp)
+                                            : NamesEqualNoCase(FromHostName(e->d_name), comp);
+      if (equal && (found.empty() || NameLess(e->d_name, found))) found = e->d_name;
+    }
+    ::closedir(d);
+  }
+  return found;
+}
+
+}  // namespace
+
 std::string HostPath(std::string_view path) {
   std::string result;
   size_t i = 0;
@@ -184,19 +216,38 @@ std::string HostPath(std::string_view path) {
   // of one per component, for the files opened over and over.
   {
     std::string direct = absolute ? "/" : "";
+    std::string directFolder;
+    size_t lastStart = std::string_view::npos;
+    bool plain = true;  // no "." or ".." component
     size_t k = 0;
     while (k < path.size() && (path[k] == '/' || path[k] == '\\')) ++k;
     if (!absolute) k = 0;
     while (k < path.size()) {
       size_t j = k;
       while (j < path.size() && path[j] != '/' && path[j] != '\\') ++j;
-      direct = JoinHost(direct, ToHostName(path.substr(k, j - k)));
+      const std::string_view comp = path.substr(k, j - k);
+      if (comp == "." || comp == "..") plain = false;
+      directFolder = direct;
+      lastStart = k;
+      direct = JoinHost(direct, ToHostName(comp));
       while (j < path.size() && (path[j] == '/' || path[j] == '\\')) ++j;
       k = j;
     }
     if (!direct.empty() && direct != "/" && LStatExists(direct)) {
       if (trailingSeparator && direct.back() != '/') direct.push_back('/');
       return direct;
+    }
+    // A new name in a folder that exists as it stands: every component above
+    // it would be kept as converted, so only the last one is looked for.
+    if (plain && lastStart != std::string_view::npos && !directFolder.empty() && directFolder != "/" &&
+        LStatExists(directFolder)) {
+      size_t end = lastStart;
+      while (end < path.size() && path[end] != '/' && path[end] != '\\') ++end;
+      const std::string_view comp = path.substr(lastStart, end - lastStart);
+      std::string host = FindComponent(directFolder, comp, ToHostName(comp));
+      result = JoinHost(directFolder, host.empty() ? ToHostName(comp) : host);
+      if (trailingSeparator && result.back() != '/') result.push_back('/');
+      return result;
     }
   }
   if (absolute) {
@@ -213,26 +264,11 @@ std::string HostPath(std::string_view path) {
     i = j;
     std::string host = ToHostName(comp);
     if (searching && comp != "." && comp != "..") {
-      std::string candidate = JoinHost(result, host);
-      if (!LStatExists(candidate) && host != comp && LStatExists(JoinHost(result, std::string(comp)))) {
-        // A host name handed in unconverted (already UTF-8) is taken as it is.
-        host = std::string(comp);
-      } else if (!LStatExists(candidate)) {
-        std::string found;
-        std::string folder = result.empty() ? "." : result;
-        if (DIR* d = ::opendir(folder.c_str())) {
-          while (struct dirent* e = ::readdir(d)) {
-            std::string name1252 = FromHostName(e->d_name);
-            if (NamesEqualNoCase(name1252, comp) && (found.empty() || NameLess(e->d_name, found)))
-              found = e->d_name;
-          }
-          ::closedir(d);
-        }
-        if (found.empty())
-          searching = false;
-        else
-          host = found;
-      }
+      std::string found = FindComponent(result, comp, host);
+      if (found.empty())
+        searching = false;
+      else
+        host = found;
     }
     result = JoinHost(result, host);
   }
@@ -457,10 +493,17 @@ bool ListFolder(std::string_view folder, std::string_view pattern, std::vector<F
     FolderEntry entry;
     entry.name = FromHostName(e->d_name);
     if (!WildcardMatch(pattern, entry.name)) continue;
-    struct stat st;
-    std::string full = JoinHost(host, e->d_name);
-    entry.isFolder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    entry.isLink = ::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    // A plain file or folder is told by the listing itself; a link, or an
+    // entry whose kind the file system does not give, is asked about.
+    if (e->d_type == DT_REG || e->d_type == DT_DIR) {
+      entry.isFolder = e->d_type == DT_DIR;
+      entry.isLink = false;
+    } else {
+      struct stat st;
+      std::string full = JoinHost(host, e->d_name);
+      entry.isFolder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      entry.isLink = ::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
     out->push_back(std::move(entry));
   }
   ::closedir(d);

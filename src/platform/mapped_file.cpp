@@ -33,6 +33,8 @@ bool MappedFile::Map(int fd, bool writable) {
   if (fd_ < 0) return false;
   writable_ = writable;
   size_ = static_cast<size_t>(st.st_size);
+  device_ = static_cast<unsigned long long>(st.st_dev);
+  inode_ = static_cast<unsigned long long>(st.st_ino);
   if (!Reserve(size_)) {
     Unmap();
     return false;
@@ -57,6 +59,7 @@ void MappedFile::Unmap() {
   if (fd_ >= 0) close(fd_);
   base_ = nullptr;
   reserved_ = size_ = 0;
+  device_ = inode_ = 0;
   fd_ = -1;
   writable_ = false;
 }

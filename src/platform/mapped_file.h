@@ -35,6 +35,9 @@ class MappedFile {
   size_t Size() const { return size_; }
   // Takes the size from the file again, after another party grew it.
   bool Refresh();
+  // The identity of the file mapped (as its descriptor found it).
+  unsigned long long Device() const { return device_; }
+  unsigned long long Inode() const { return inode_; }
 
   // Up to n bytes at offset into out; returns how many the file holds
   // there. Past the known size the size is taken again first (another
@@ -60,6 +63,8 @@ class MappedFile {
   size_t size_ = 0;
   int fd_ = -1;
   bool writable_ = false;
+  unsigned long long device_ = 0;
+  unsigned long long inode_ = 0;
 };
 
 }  // namespace plat

@@ -151,16 +151,26 @@ void CELL::Draw(PRINTDEVICE& dev) {
   if (w > ownRight - roomLeft) {
     // Wider than its place: a heading runs on over the next columns only
     // where they are empty on this line; otherwise the text moves left inside
-    // its own part, else is cut, so that no column is printed over another.
+    // its own part, else is set smaller or on two lines where that is allowed
+    // and there is room, else is cut, so that no column is printed over
+    // another.
     const int runOn = RunOnRight();
     int at = x0;
     if (w > runOn - roomLeft) {
       const int room = std::max(0, runOn - roomLeft);
       if (w <= ownRight - partLeft) {
         at = job->leftMargin + ownRight - w;
-      } else if (!InList() && ShrinkToWidth(dev, shownText, f, room)) {
+      } else if (wholeText && WrapInItsLine(dev, shownText, f, inner, colour,
+                                            static_cast<int>(std::abs(f.height) * static_cast<double>(room) / w) + 1)) {
+        // Two lines in a larger type than one line would need.
+        return;
+      } else if ((!InList() || wholeText) && ShrinkToWidth(dev, shownText, f, room)) {
         // A heading set in a somewhat smaller type reads better than a cut one.
         yOffset = ((bottom - top) - dev.Metrics().height) / 2;
+      } else if (!InList() && WrapOntoLineBelow(dev, shownText, f, inner, colour)) {
+        return;
+      } else if (wholeText && WrapInItsLine(dev, shownText, f, inner, colour, (std::abs(f.height) + 1) / 2)) {
+        return;
       } else {
         FitToWidth(dev, shownText, f, room);
       }
@@ -219,10 +229,100 @@ int CELL::InList() const {
   return page && std::find(page->listParts.begin(), page->listParts.end(), part) != page->listParts.end();
 }
 
+namespace {
+
+// Two thirds of the type's height, rounded up: small types' heights are a
+// few units, and rounding down would allow half.
+int TwoThirds(const FONTREC& f) { return (2 * std::abs(f.height) + 2) / 3; }
+
+// The break at a blank that leaves the longer of the two lines shortest;
+// false for a text without a blank between words.
+bool BreakInTwo(PRINTDEVICE& dev, const std::string& text, const FONTREC& f, std::string lines[2], int& widest) {
+  bool found = false;
+  for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1)) {
+    std::string first = text.substr(0, at), rest = text.substr(at + 1);
+    while (!first.empty() && first.back() == ' ') first.pop_back();
+    while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    if (first.empty() || rest.empty()) continue;
+    const int w = std::max(StyledTextWidth(dev, first.c_str(), f), StyledTextWidth(dev, rest.c_str(), f));
+    if (!found || w < widest) {
+      lines[0] = first;
+      lines[1] = rest;
+      widest = w;
+      found = true;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+int CELL::DrawOnTwoLines(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, const int tops[2],
+                         int lineHeight, int smallest, COLOUR colour) {
+  std::string lines[2];
+  int widest = 0;
+  if (!BreakInTwo(dev, shown, font, lines, widest)) return 0;
+  // The largest type, down to smallest, at which both lines fit their width
+  // and height.
+  FONTREC f = font;
+  int height = std::abs(font.height);
+  SelectFontRecord(dev, f, 1.0);
+  const int textHeight = std::max(1, dev.Metrics().height);
+  if (widest > width) height = std::min(height, static_cast<int>(height * static_cast<double>(width) / widest));
+  if (textHeight > lineHeight)
+    height = std::min(height, static_cast<int>(std::abs(font.height) * static_cast<double>(lineHeight) / textHeight));
+  int fits = 0;
+  for (int guard = 0; guard < 16 && height >= std::max(1, smallest); ++guard, --height) {
+    f.height = font.height < 0 ? -height : height;
+    SelectFontRecord(dev, f, 1.0);
+    if (dev.Metrics().height <= lineHeight && StyledTextWidth(dev, lines[0].c_str(), f) <= width &&
+        StyledTextWidth(dev, lines[1].c_str(), f) <= width) {
+      fits = 1;
+      break;
+    }
+  }
+  if (!fits) {
+    SelectFontRecord(dev, font, 1.0);
+    return 0;
+  }
+  const int drawnHeight = dev.Metrics().height;
+  const int x0 = job->leftMargin + left + part->textInset;
+  for (int i = 0; i < 2; ++i) {
+    const int w = StyledTextWidth(dev, lines[i].c_str(), f);
+    int x = x0;
+    if (justification == kJustifyCentre) x = x0 + (width - w) / 2;
+    else if (justification == kJustifyRight) x = x0 + width - w;
+    DrawStyledText(dev, x, job->topMargin + tops[i] + (lineHeight - drawnHeight) / 2, lines[i].c_str(), f, colour, 0.0);
+  }
+  SelectFontRecord(dev, font, 1.0);
+  return 1;
+}
+
+int CELL::WrapOntoLineBelow(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, COLOUR colour) {
+  const PAGEPART& p = *part;
+  const size_t index = static_cast<size_t>(this - p.cells.data());
+  if (index + 1 >= p.cells.size()) return 0;
+  const CELL& below = p.cells[index + 1];
+  // The line below must be this column's and hold nothing, not even a fill
+  // that would be painted over the text.
+  if (below.text[0] || below.fill || below.left != left || below.right != right) return 0;
+  const int tops[2] = {top, below.top};
+  // Both lines a little smaller when they must be, as a heading on one line.
+  return DrawOnTwoLines(dev, shown, font, width, tops, bottom - top, TwoThirds(font), colour);
+}
+
+int CELL::WrapInItsLine(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, COLOUR colour,
+                        int smallest) {
+  // Two lines of a smaller type in the height of one.
+  const int half = (bottom - top) / 2;
+  const int tops[2] = {top, top + half};
+  return DrawOnTwoLines(dev, shown, font, width, tops, half, smallest, colour);
+}
+
 int CELL::ShrinkToWidth(PRINTDEVICE& dev, const char* shown, FONTREC& f, int width) {
   // Down to two thirds of the type; below that a cut heading is kinder.
   const FONTREC original = f;
-  const int smallest = std::max(1, std::abs(original.height) * 2 / 3);
+  const int smallest = std::max(1, TwoThirds(original));
   for (int guard = 0; guard < 16; ++guard) {
     const int w = StyledTextWidth(dev, shown, f);
     if (w <= width) return 1;

@@ -53,6 +53,19 @@ class CELL {
   // width, down to two thirds of its size; 0 (font as it was) when it
   // cannot.
   int ShrinkToWidth(PRINTDEVICE& dev, const char* shown, FONTREC& font, int width);
+  // Draws a heading too wide for its room on two lines, broken at a blank,
+  // when the line below it in its part is empty; 0 (nothing drawn) when it
+  // cannot.
+  int WrapOntoLineBelow(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, COLOUR colour);
+  // Draws a text too wide for its room on two lines of a smaller type within
+  // its own line's height, in a type no smaller than smallest; 0 (nothing
+  // drawn) when they would be.
+  int WrapInItsLine(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, COLOUR colour,
+                    int smallest);
+  // The two lines of shown broken at a blank, at the largest type down to
+  // smallest that fits width and lineHeight, from the given line tops.
+  int DrawOnTwoLines(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, const int tops[2],
+                     int lineHeight, int smallest, COLOUR colour);
   int InList() const;
 
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -67,6 +80,9 @@ class CELL {
   COLOUR background = kWhite;
   char text[kCellTextMax + 1] = {};
   int tag = 0;
+  // A list text (a name) that should rather be set smaller, or on two lines
+  // within its line, than be cut at its column's edge.
+  int wholeText = 0;
   PAGEPART* part = nullptr;
   PRINTJOB* job = nullptr;
 };

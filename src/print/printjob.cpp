@@ -2,7 +2,9 @@
 // the CSV print file.
 #include "print/printjob.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <new>
 
@@ -64,6 +66,29 @@ int PRINTJOB::SetCharsPerLine(int n) {
   return 1;
 }
 
+void PRINTJOB::FitFontToLine() {
+  if (!dc || !font || charWidth <= 0.0) return;
+  // A layout after one that was fitted starts again from the caller's type,
+  // so a narrow report after a wide one is not printed small.
+  const FONTREC base = font == &fittedFont ? fittedFrom : *font;
+  FONTREC fitted = base;
+  for (int guard = 0; guard < 64; ++guard) {
+    SelectFontRecord(*dc, fitted, 1.0);
+    const int ave = dc->Metrics().aveCharWidth;
+    const int height = std::abs(fitted.height);
+    // The columns are sized in characters of ave + 1 (see CELL::FitWidth).
+    if (ave + 1 <= charWidth || height <= 1) break;
+    const int smaller = std::clamp(static_cast<int>(height * charWidth / (ave + 1)), 1, height - 1);
+    fitted.height = fitted.height < 0 ? -smaller : smaller;
+  }
+  SelectFontRecord(*dc, base, 1.0);
+  if (font == &fittedFont || fitted.height != base.height) {
+    fittedFrom = base;
+    fittedFont = fitted;
+    font = &fittedFont;
+  }
+}
+
 void PRINTJOB::MoveToCell(int c, int l) {
   column = static_cast<int16_t>(c);
   line = static_cast<int16_t>(l);
@@ -91,12 +116,29 @@ int PRINTJOB::StartDoc(int showStatus) {
     lineHeight = m.height + m.externalLeading;
     int divisor = charsPerLine + d.leftMargin;
     int cw = divisor > 0 ? printableWidth / divisor : 0;
+    // A margin the user typed too large is named, so it can be found and
+    // put right in the printer defaults.
+    char why[200];
+    if (lineHeight > 0.0 && cw <= 0 && d.leftMargin > 0 && charsPerLine > 0 && printableWidth / charsPerLine > 0) {
+      std::snprintf(why, sizeof why,
+                    "The left margin of %d characters leaves no room on the page,Set a smaller Left Margin in the printer defaults",
+                    static_cast<int>(d.leftMargin));
+      PrintServices().ErrorBox(why);
+      return 0;
+    }
     if (lineHeight <= 0.0 || cw <= 0) {
       PrintServices().ErrorBox("The report has no printable columns,Check the printer font and margins");
       return 0;
     }
     charWidth = cw;
     double lines = pageHeight / lineHeight - d.topMargin;
+    if (lines < 1.0 && d.topMargin > 0 && pageHeight / lineHeight >= 1.0) {
+      std::snprintf(why, sizeof why,
+                    "The top margin of %d lines leaves no room on the page,Set a smaller Top Margin in the printer defaults",
+                    static_cast<int>(d.topMargin));
+      PrintServices().ErrorBox(why);
+      return 0;
+    }
     if (lines < 1.0) {
       PrintServices().ErrorBox("The printer font is taller than the page,Choose a smaller font or margins");
       return 0;

@@ -42,6 +42,9 @@ class PRINTJOB {
   PAGE* PageBreak();
   // 1, or 0 when no column fits (message shown).
   int SetCharsPerLine(int n);
+  // Makes the job's type small enough that a column of n characters of the
+  // line holds n of them; a type that fits is kept as it is.
+  void FitFontToLine();
   void MoveToCell(int column, int line);
 
   // Set when a page's slots ran out or no page could be made: the report
@@ -81,6 +84,8 @@ class PRINTJOB {
   char timeText[10] = {};
   PRINTPROJECT* project = nullptr;
   const FONTREC* font = nullptr;
+  // The type FitFontToLine made, and the one it was made from.
+  FONTREC fittedFont, fittedFrom;
   PAGE* currentPage = nullptr;
   PRINTDEVICE* dc = nullptr;
   int statusOpen = 0;

@@ -77,6 +77,9 @@ int PAGE::LayoutColumnReport(const char* title, int first, int last, PAGEPART** 
   COLOUR shade = PrintShade(PrinterDefaults().boxShading);
   COLOURPAIR pair{shade, kBlack};
   if (!job->SetCharsPerLine(SumWidths(widths))) return 0;
+  // The widths count characters of the size the layouts were drawn up for;
+  // a printer font with wider characters would cut every column short.
+  job->FitFontToLine();
   double lh = job->lineHeight;
   double cw = job->charWidth;
 

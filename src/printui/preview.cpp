@@ -50,6 +50,23 @@ void PREVIEWDIALOG::FitToScreen() {
   view.Reset(PREVIEWRECT{c.left, c.top, c.right, c.bottom});
 }
 
+PREVIEWFIT PREVIEWDIALOG::MakeRoomAbove(int height) {
+  toolbarHeight = height;
+  plat::Rect w = plat::GetWindowRect(hwnd);
+  PREVIEWFIT now{w.left, w.top, w.Width(), w.Height()};
+  PREVIEWFIT f = BelowToolbar(now, height, plat::ScreenHeight());
+  if (f.x != now.x || f.y != now.y || f.width != now.width || f.height != now.height) {
+    plat::MoveWindow(hwnd, f.x, f.y, f.width, f.height, true);
+    // A window made smaller shows the whole page in its new client area.
+    if (f.width != now.width || f.height != now.height) {
+      plat::Rect c = plat::GetClientRect(hwnd);
+      view.Reset(PREVIEWRECT{c.left, c.top, c.right, c.bottom});
+    }
+    plat::InvalidateRect(hwnd, nullptr, true);
+  }
+  return f;
+}
+
 void PREVIEWDIALOG::Scroll(int dx, int dy) { view.Scroll(dx, dy); }
 
 void PREVIEWDIALOG::Paint() { PaintPage(currentPage); }
@@ -86,6 +103,7 @@ PREVIEWTOOLBAR::PREVIEWTOOLBAR(PREVIEWDIALOG* p) : preview(p) {
   ActiveToolbar = this;
   helpId = kPreviewHelp;
   currentPage = 1;
+  PlaceAbovePreview();
   MakeTopmost();
   Show();
   SetActive();
@@ -103,6 +121,15 @@ PREVIEWTOOLBAR::~PREVIEWTOOLBAR() {
   Destroy();
 }
 
+void PREVIEWTOOLBAR::PlaceAbovePreview() {
+  if (!preview || !preview->hwnd) return;
+  plat::Rect r = plat::GetWindowRect(hwnd);
+  PREVIEWFIT below = preview->MakeRoomAbove(r.Height());
+  PREVIEWFIT t = ToolbarAbove(below, r.Width(), r.Height(), plat::ScreenWidth());
+  plat::MoveWindow(hwnd, t.x, t.y, t.width, t.height, true);
+  preview->PaintPage(currentPage);
+}
+
 void PREVIEWTOOLBAR::ShowPageNumber() {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%d", currentPage);
@@ -117,7 +144,11 @@ void PREVIEWTOOLBAR::PrintStored(int first, int last) {
     // One copy of each chosen page: the dialog's copies do not apply here.
     int copies = printer->Copies();
     printer->SetCopies(1);
+    // The file printer asks for its file as the document starts: its dialog
+    // must not open under the top-most preview, where no one could see it.
+    plat::SetWindowPos(preview->hwnd, plat::kHwndNoTopmost, 0, 0, 0, 0, plat::kSwpNoMove | plat::kSwpNoSize);
     int begun = printer->StartDoc(job.docName);
+    preview->MakeTopmost();
     if (begun == 0) PRINTJOB::ReportNotStarted(*printer);
     if (begun > 0) {
       for (int p = first; p <= last; ++p) {
@@ -157,9 +188,18 @@ void PREVIEWTOOLBAR::OnCommand(int id) {
     case 8:
     case 9: {
       PREVIEWFIT f = preview->view.Zoom(id == 8, plat::ScreenWidth());
-      // The client area takes the zoomed view; the frame is added around it.
+      // The client area takes the zoomed view; the frame is added around it,
+      // below the tool bar.
+      if (f.y < preview->toolbarHeight) f.y = preview->toolbarHeight;
       plat::MoveWindow(preview->hwnd, f.x, f.y, f.width + preview->frameWidth,
                        f.height + preview->frameHeight, true);
+      {
+        plat::Rect w = plat::GetWindowRect(preview->hwnd);
+        plat::Rect r = plat::GetWindowRect(hwnd);
+        PREVIEWFIT t = ToolbarAbove(PREVIEWFIT{w.left, w.top, w.Width(), w.Height()}, r.Width(), r.Height(),
+                                    plat::ScreenWidth());
+        plat::MoveWindow(hwnd, t.x, t.y, t.width, t.height, true);
+      }
       preview->PaintPage(currentPage);
       break;
     }

@@ -19,6 +19,9 @@ class PREVIEWDIALOG : public DLG {
   void Paint() override;
   void PaintPage(int n);
   void FitToScreen();
+  // Moves the window below a tool bar of that height at the top of the
+  // screen, smaller when it must be; returns where it stands.
+  PREVIEWFIT MakeRoomAbove(int toolbarHeight);
   void Scroll(int dx, int dy);
 
   PRINTJOB* job;
@@ -26,6 +29,7 @@ class PREVIEWDIALOG : public DLG {
   PREVIEWVIEW view;
   int frameWidth = 0;   // window size less client size
   int frameHeight = 0;
+  int toolbarHeight = 0;  // the tool bar above the window
 };
 
 class PREVIEWTOOLBAR : public DLG {
@@ -41,6 +45,8 @@ class PREVIEWTOOLBAR : public DLG {
   int currentPage = 1;
 
  private:
+  // Stands on top of the preview window, which makes room for it.
+  void PlaceAbovePreview();
   void PrintStored(int first, int last);
   void ShowPageNumber();
 };

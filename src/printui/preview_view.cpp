@@ -27,6 +27,30 @@ PREVIEWFIT FitPreview(int W, int H, int screenWidth, int screenHeight) {
   return f;
 }
 
+PREVIEWFIT BelowToolbar(const PREVIEWFIT& fit, int toolbarHeight, int screenHeight) {
+  PREVIEWFIT f = fit;
+  if (f.y >= toolbarHeight || f.height <= 0) return f;
+  f.y = toolbarHeight;
+  if (f.y + f.height > screenHeight && screenHeight > f.y) {
+    const int64_t h = screenHeight - f.y;
+    const int64_t w = static_cast<int64_t>(fit.width) * h / fit.height;
+    f.x = fit.x + static_cast<int>((fit.width - w) / 2);
+    f.width = static_cast<int>(w);
+    f.height = static_cast<int>(h);
+  }
+  return f;
+}
+
+PREVIEWFIT ToolbarAbove(const PREVIEWFIT& preview, int width, int height, int screenWidth) {
+  PREVIEWFIT t;
+  t.width = width;
+  t.height = height;
+  t.x = preview.x + width > screenWidth ? screenWidth - width : preview.x;
+  if (t.x < 0) t.x = 0;
+  t.y = preview.y - height > 0 ? preview.y - height : 0;
+  return t;
+}
+
 void PREVIEWVIEW::Reset(const PREVIEWRECT& client) {
   view = client;
   kept = client;

@@ -17,6 +17,15 @@ struct PREVIEWFIT {
 // down.
 PREVIEWFIT FitPreview(int pageWidth, int pageHeight, int screenWidth, int screenHeight);
 
+// The preview window moved below a tool bar of that height standing at the
+// top of the screen, so that the bar never covers its caption: a window that
+// would reach past the screen's bottom is made smaller, its page's shape
+// kept and its centre where it was.
+PREVIEWFIT BelowToolbar(const PREVIEWFIT& fit, int toolbarHeight, int screenHeight);
+// Where the tool bar of that size stands: on top of the preview window, at
+// its left edge, inside the screen.
+PREVIEWFIT ToolbarAbove(const PREVIEWFIT& preview, int width, int height, int screenWidth);
+
 class PREVIEWVIEW {
  public:
   // view: the client rectangle; its left and top are the page's offset.

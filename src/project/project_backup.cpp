@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@
 #include "worksheet/ws_services.h"
 
 namespace {
+
+constexpr size_t kArchiveWriteBuffer = 256 * 1024;
 
 BACKUPHOST gDefaultBackupHost;
 BACKUPHOST* gBackupHost = &gDefaultBackupHost;
@@ -92,27 +95,53 @@ class BACKUPPROJECT : public DLG {
   int savedLoop = 0;
 };
 
+// The listings of the folders a backup reads, each taken once: the archive
+// writer asks for the project folder three times and for Schedules and
+// Vetting twice, and nothing writes into the project while it holds the
+// exclusive lock.
+class LISTINGS {
+ public:
+  // The entries of folder, sorted as ListFolder sorts them; null when the
+  // folder cannot be read.
+  const std::vector<plat::FolderEntry>* Of(const std::string& folder) {
+    auto it = Taken.find(folder);
+    if (it == Taken.end()) {
+      LISTING listing;
+      listing.Readable = plat::ListFolder(folder, "*", &listing.Entries);
+      it = Taken.emplace(folder, std::move(listing)).first;
+    }
+    return it->second.Readable ? &it->second.Entries : nullptr;
+  }
+
+ private:
+  struct LISTING {
+    bool Readable = false;
+    std::vector<plat::FolderEntry> Entries;
+  };
+  std::map<std::string, LISTING> Taken;
+};
+
 // The files of a folder (not its sub-folders), in listing order.
-std::vector<std::string> FilesOf(const std::string& folder) {
-  std::vector<plat::FolderEntry> entries;
+std::vector<std::string> FilesOf(LISTINGS& listings, const std::string& folder) {
   std::vector<std::string> names;
-  if (!plat::ListFolder(folder, "*", &entries)) return names;
-  for (const plat::FolderEntry& e : entries)
+  const std::vector<plat::FolderEntry>* entries = listings.Of(folder);
+  if (!entries) return names;
+  for (const plat::FolderEntry& e : *entries)
     if (!e.isFolder) names.push_back(e.name);
   return names;
 }
 
 // Every file below folder, as paths relative to it with '\' between the
 // parts; top-level folders named in skip are left out.
-void AllFiles(const std::string& folder, const std::string& relative, const std::set<std::string>& skip,
-              std::vector<std::string>& out, int depth) {
+void AllFiles(LISTINGS& listings, const std::string& folder, const std::string& relative,
+              const std::set<std::string>& skip, std::vector<std::string>& out, int depth) {
   if (depth > 32) return;
-  std::vector<plat::FolderEntry> entries;
-  if (!plat::ListFolder(folder, "*", &entries)) return;
-  for (const plat::FolderEntry& e : entries) {
+  const std::vector<plat::FolderEntry>* entries = listings.Of(folder);
+  if (!entries) return;
+  for (const plat::FolderEntry& e : *entries) {
     if (e.isFolder) {
       if (e.isLink || (depth == 0 && skip.count(e.name))) continue;
-      AllFiles(folder + e.name + "\\", relative + e.name + "\\", skip, out, depth + 1);
+      AllFiles(listings, folder + e.name + "\\", relative + e.name + "\\", skip, out, depth + 1);
     } else {
       out.push_back(relative + e.name);
     }
@@ -130,8 +159,9 @@ class ARCHIVEWRITER {
     Ok = Ok && File.WriteBackupFileRecord(relative.c_str(), Folder.c_str());
     Written.insert(Comparable(relative));
   }
-  void Sheet(WS* sheet, int kind, int number) {
-    if (!sheet || !sheet->DataFileExists() || !Ok) return;
+  // present: the data file was just found, by the caller.
+  void Sheet(WS* sheet, int kind, int number, bool present = false) {
+    if (!sheet || !Ok || (!present && !sheet->DataFileExists())) return;
     Services().StatusLine(4, sheet->Title[0] ? sheet->Title : sheet->DataFileName);
     Ok = File.WriteIntField(kind) && File.WriteIntLine(number);
     // Rows go out over the visible columns, the block's own form; the exact
@@ -144,9 +174,9 @@ class ARCHIVEWRITER {
   void Write() {
     const std::string job = Project.JobCodeText;
     Ok = File.WriteLine(job.c_str());
-    for (const std::string& name : FilesOf(Folder))
+    for (const std::string& name : FilesOf(Listed, Folder))
       if (Upper(name).find("PARMS") != std::string::npos) Plain(name);
-    std::vector<std::string> present = FilesOf(Folder);
+    std::vector<std::string> present = FilesOf(Listed, Folder);
     for (const char* part : {"Control", "Defaults", "MRC", "SubCategories", "SCList", "Subbylist", "Variables"}) {
       const std::string wanted = Upper(job + "." + part);
       for (const std::string& name : present)
@@ -158,7 +188,7 @@ class ARCHIVEWRITER {
     Sheet(Project.SectionList.get(), 6, 0);
     Sheet(Project.AlternateSectionList.get(), 16, 0);
     Sheet(Project.OwnResources, 5, 0);
-    for (const std::string& name : FilesOf(Folder + "Schedules\\")) Plain("Schedules\\" + name);
+    for (const std::string& name : FilesOf(Listed, Folder + "Schedules\\")) Plain("Schedules\\" + name);
     for (int s = 1; s <= Project.SectionCount() && Ok; ++s) {
       if (!Project.SectionFileExists(s)) continue;
       EWS sheet(&Project, -1, s);
@@ -166,14 +196,14 @@ class ARCHIVEWRITER {
         Ok = 0;
         break;
       }
-      Sheet(&sheet, 2, s);
+      Sheet(&sheet, 2, s, true);
     }
-    for (const std::string& name : FilesOf(Folder + "Vetting\\")) Plain("Vetting\\" + name);
+    for (const std::string& name : FilesOf(Listed, Folder + "Vetting\\")) Plain("Vetting\\" + name);
     // Whatever the records above leave out: the data files themselves
     // (hidden columns, quotes), the currencies, the area sheet, the
     // summary, the workup folders.
     std::vector<std::string> rest;
-    AllFiles(Folder, "", {"BackUp", "celldir"}, rest, 0);
+    AllFiles(Listed, Folder, "", {"BackUp", "celldir"}, rest, 0);
     // A name the restore could not take back (a control byte) is left out
     // rather than failing the whole backup.
     for (const std::string& name : rest)
@@ -189,6 +219,7 @@ class ARCHIVEWRITER {
   RECFILE& File;
   std::string Folder;
   std::set<std::string> Written;
+  LISTINGS Listed;
 };
 
 // Moves a finished backup into place: an older one of the same name is
@@ -230,6 +261,9 @@ int ArchiveBackup(PROJECT& project, const std::string& target) {
   {
     RECFILE file;
     if (!file.Open(partial.c_str(), RF_CREATE)) return 0;
+    // Megabytes go out in one run: large writes cost the system a fraction
+    // of what the stream's default small ones do.
+    file.UseBuffer(kArchiveWriteBuffer);
     ARCHIVEWRITER writer(project, file);
     writer.Write();
     ok = writer.Ok;

@@ -26,48 +26,56 @@ void AppendCsvField(std::string& out, std::string_view text, bool quoted) {
   out.push_back('"');
 }
 
-std::vector<CSVFIELD> SplitCsvLine(std::string_view line) {
-  std::vector<CSVFIELD> fields;
-  fields.reserve(kCollectionFields);
-  size_t i = 0;
+namespace {
+
+// Reads the field that starts at i into f (whose text is empty) and returns
+// where it ends: at its comma or at the end of the line.
+size_t ReadCsvField(std::string_view line, size_t i, CSVFIELD& f) {
   const size_t n = line.size();
   // The index of the next comma at or after i, or the end.
   auto comma = [&](size_t from) {
     const size_t c = line.find(',', from);
     return c == std::string_view::npos ? n : c;
   };
-  for (;;) {
-    CSVFIELD f;
-    if (i < n && line[i] == '"') {
-      f.Quoted = true;
-      ++i;
-      while (i < n) {
-        const size_t quote = line.find('"', i);
-        if (quote == std::string_view::npos) {
-          f.Text.append(line.substr(i));
-          i = n;
-          break;
-        }
-        f.Text.append(line.substr(i, quote - i));
-        if (quote + 1 < n && line[quote + 1] == '"') {
-          f.Text.push_back('"');
-          i = quote + 2;
-          continue;
-        }
-        i = quote + 1;
+  if (i < n && line[i] == '"') {
+    f.Quoted = true;
+    ++i;
+    while (i < n) {
+      const size_t quote = line.find('"', i);
+      if (quote == std::string_view::npos) {
+        f.Text.append(line.substr(i));
+        i = n;
         break;
       }
-      // Anything between a closing quote and the comma belongs to the field.
-      const size_t end = comma(i);
-      f.Text.append(line.substr(i, end - i));
-      i = end;
-    } else {
-      const size_t end = comma(i);
-      f.Text.assign(line.substr(i, end - i));
-      i = end;
+      f.Text.append(line.substr(i, quote - i));
+      if (quote + 1 < n && line[quote + 1] == '"') {
+        f.Text.push_back('"');
+        i = quote + 2;
+        continue;
+      }
+      i = quote + 1;
+      break;
     }
+    // Anything between a closing quote and the comma belongs to the field.
+    const size_t end = comma(i);
+    f.Text.append(line.substr(i, end - i));
+    return end;
+  }
+  const size_t end = comma(i);
+  f.Text.assign(line.substr(i, end - i));
+  return end;
+}
+
+}  // namespace
+
+std::vector<CSVFIELD> SplitCsvLine(std::string_view line) {
+  std::vector<CSVFIELD> fields;
+  fields.reserve(kCollectionFields);
+  for (size_t i = 0;;) {
+    CSVFIELD f;
+    i = ReadCsvField(line, i, f);
     fields.push_back(std::move(f));
-    if (i >= n) break;
+    if (i >= line.size()) break;
     ++i;  // the comma
   }
   return fields;
@@ -84,8 +92,12 @@ std::string COLLECTIONLINE::Text() const {
 
 COLLECTIONLINE COLLECTIONLINE::Parse(std::string_view line) {
   COLLECTIONLINE l;
-  std::vector<CSVFIELD> f = SplitCsvLine(line);
-  for (size_t i = 0; i < f.size() && i < static_cast<size_t>(kCollectionFields); ++i) l.Field[i] = std::move(f[i]);
+  // Straight into the eleven fields; any after them are not read.
+  for (size_t i = 0, k = 0; k < l.Field.size(); ++k) {
+    i = ReadCsvField(line, i, l.Field[k]);
+    if (i >= line.size()) break;
+    ++i;  // the comma
+  }
   return l;
 }
 
@@ -134,6 +146,43 @@ COLLECTIONLINE ResourceLine(std::string_view ref, std::string_view kind, std::st
   l.Field = {Plain(ref), Plain(kind), Plain(code), Plain(type), Quoted(description), Plain(unit),
              Plain(qty), Plain(rate), Plain(amount), Plain(rate), Plain(amount)};
   return l;
+}
+
+void AppendBillItemText(std::string& out, std::string_view ref, std::string_view description, std::string_view unit,
+                        std::string_view qty, std::string_view rate, std::string_view cost) {
+  AppendCsvField(out, ref, false);
+  out += ",B,\"\",\"\",";
+  AppendCsvField(out, description, true);
+  for (std::string_view field : {unit, qty, rate, cost, rate, cost}) {
+    out.push_back(',');
+    AppendCsvField(out, field, false);
+  }
+}
+
+void AppendHeaderText(std::string& out, std::string_view ref, std::string_view description, std::string_view unit,
+                      std::string_view qty) {
+  AppendCsvField(out, ref, false);
+  out += ",B,\"\",\"\",";
+  AppendCsvField(out, description, true);
+  for (std::string_view field : {unit, qty}) {
+    out.push_back(',');
+    AppendCsvField(out, field, false);
+  }
+  out += ",\"\",\"\",\"\",";
+}
+
+void AppendResourceText(std::string& out, std::string_view ref, std::string_view kind, std::string_view code,
+                        std::string_view type, std::string_view description, std::string_view unit,
+                        std::string_view qty, std::string_view rate, std::string_view amount) {
+  for (std::string_view field : {ref, kind, code, type}) {
+    AppendCsvField(out, field, false);
+    out.push_back(',');
+  }
+  AppendCsvField(out, description, true);
+  for (std::string_view field : {unit, qty, rate, amount, rate, amount}) {
+    out.push_back(',');
+    AppendCsvField(out, field, false);
+  }
 }
 
 bool AppendCollectionLine(const std::string& path, const COLLECTIONLINE& line) {
@@ -197,7 +246,11 @@ void CONSOLIDATION::AddLine(const COLLECTIONLINE& line) {
 namespace {
 
 // ConsolidatedLine(e).Text() and its line end, without the line between.
-void AppendConsolidated(std::string& out, const CONSOLIDATION::ENTRY& e) {
+void AppendConsolidated(std::string& out, const CONSOLIDATION::ENTRY& e, FIELDTEXTS* fields) {
+  if (fields)
+    for (const std::string* f : {&e.Ref, &e.Kind, &e.Code, &e.Type, &e.Description, &e.Unit, &e.Qty, &e.Rate,
+                                 &e.Amount, &e.Rate, &e.Amount})
+      fields->Add(*f);
   AppendCsvField(out, e.Ref, e.QuotedRef);
   out.push_back(',');
   AppendCsvField(out, e.Kind, e.QuotedKind);
@@ -222,8 +275,10 @@ void AppendConsolidated(std::string& out, const CONSOLIDATION::ENTRY& e) {
 
 // The same for a line that goes out as its own entry: its fields as
 // EntryOf takes them, without the copy.
-void AppendConsolidated(std::string& out, const COLLECTIONLINE& l) {
+void AppendConsolidated(std::string& out, const COLLECTIONLINE& l, FIELDTEXTS* fields) {
   const auto& f = l.Field;
+  if (fields)
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 9, 10, 9, 10}) fields->Add(f[i].Text);
   for (int i : {0, 1, 2, 3}) {
     AppendCsvField(out, f[i].Text, f[i].Quoted);
     out.push_back(',');
@@ -244,11 +299,13 @@ void AppendConsolidated(std::string& out, const COLLECTIONLINE& l) {
 
 }  // namespace
 
-void CONSOLIDATION::Write(std::string& out) const {
-  for (const ENTRY& e : Entries) AppendConsolidated(out, e);
+void CONSOLIDATION::Write(std::string& out) const { WriteWith(out, nullptr); }
+
+void CONSOLIDATION::WriteWith(std::string& out, FIELDTEXTS* fields) const {
+  for (const ENTRY& e : Entries) AppendConsolidated(out, e, fields);
 }
 
-std::string ConsolidateText(std::string_view input, bool inputExists) {
+std::string ConsolidateText(std::string_view input, bool inputExists, FIELDTEXTS* fields) {
   std::string out;
   if (!inputExists) return out;
   CONSOLIDATION table;
@@ -267,15 +324,15 @@ std::string ConsolidateText(std::string_view input, bool inputExists) {
     // ends every consolidated file.
     COLLECTIONLINE l = COLLECTIONLINE::Parse(line);
     if (l.Field[1].Text == "B" || table.Count() > CONSOLIDATION::kFlushAbove) {
-      table.Write(out);
+      table.WriteWith(out, fields);
       table.Reset();
-      AppendConsolidated(out, l);
+      AppendConsolidated(out, l, fields);
     } else {
       table.AddLine(l);
     }
     if (last) break;
   }
-  table.Write(out);
+  table.WriteWith(out, fields);
   return out;
 }
 
@@ -301,13 +358,16 @@ bool WriteWhole(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath) {
+bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath, std::string* consolidated,
+                               FIELDTEXTS* fields) {
   std::string input;
   bool exists = ReadWhole(path, &input);
-  if (!WriteWhole(tempPath, ConsolidateText(input, exists))) return false;
-  std::string check;
-  if (!ReadWhole(tempPath, &check)) return false;
-  return WriteWhole(path, check);
+  std::string text = ConsolidateText(input, exists, fields);
+  // The working copy is whole before the file is rewritten; both are
+  // written from the one text, which the working copy holds as written.
+  if (!WriteWhole(tempPath, text) || !WriteWhole(path, text)) return false;
+  if (consolidated) *consolidated = std::move(text);
+  return true;
 }
 
 }  // namespace vetting

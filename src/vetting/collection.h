@@ -34,6 +34,25 @@ std::vector<CSVFIELD> SplitCsvLine(std::string_view line);
 
 constexpr int kCollectionFields = 11;
 
+// The field texts of the lines a consolidation writes, eleven a line, as
+// reading each line back would give them, without the reading.
+struct FIELDTEXTS {
+  std::string Bytes;
+  std::vector<size_t> Ends;  // where each field ends in Bytes
+  size_t Lines() const { return Ends.size() / kCollectionFields; }
+  std::string_view Field(size_t line, int k) const {
+    const size_t i = line * kCollectionFields + static_cast<size_t>(k);
+    const size_t from = i ? Ends[i - 1] : 0;
+    return std::string_view(Bytes).substr(from, Ends[i] - from);
+  }
+  void Add(std::string_view text) {
+    Bytes.append(text);
+    Ends.push_back(Bytes.size());
+  }
+  // A field holding a line feed would be split by a reader of lines.
+  bool ReadAsWritten() const { return Bytes.find('\n') == std::string::npos; }
+};
+
 struct COLLECTIONLINE {
   std::array<CSVFIELD, kCollectionFields> Field;
   // The joined text without its line end.
@@ -53,6 +72,17 @@ COLLECTIONLINE HeaderLine(std::string_view ref, std::string_view description, st
 COLLECTIONLINE ResourceLine(std::string_view ref, std::string_view kind, std::string_view code,
                             std::string_view type, std::string_view description, std::string_view unit,
                             std::string_view qty, std::string_view rate, std::string_view amount);
+
+// BillItemLine(...).Text(), HeaderLine(...).Text() and ResourceLine(...).Text()
+// appended to out:
+// the lines collection writes by the thousand, without the fields between.
+void AppendBillItemText(std::string& out, std::string_view ref, std::string_view description, std::string_view unit,
+                        std::string_view qty, std::string_view rate, std::string_view cost);
+void AppendHeaderText(std::string& out, std::string_view ref, std::string_view description, std::string_view unit,
+                      std::string_view qty);
+void AppendResourceText(std::string& out, std::string_view ref, std::string_view kind, std::string_view code,
+                        std::string_view type, std::string_view description, std::string_view unit,
+                        std::string_view qty, std::string_view rate, std::string_view amount);
 
 // Appends the line with LF to the file (created when missing). False when
 // the file cannot be opened or written.
@@ -77,6 +107,8 @@ class CONSOLIDATION {
   void AddLine(const COLLECTIONLINE& line);
   // Every entry as one CR LF line; the count stays.
   void Write(std::string& out) const;
+  // Write, with each line's fields also to *fields (when not null).
+  void WriteWith(std::string& out, FIELDTEXTS* fields) const;
 
  private:
   std::vector<ENTRY> Entries;
@@ -88,11 +120,14 @@ COLLECTIONLINE ConsolidatedLine(const CONSOLIDATION::ENTRY& e);
 
 // Consolidates the collection file at path through the working copy
 // tempPath, which then replaces it. A missing input gives an empty file.
-// False when the working copy cannot be written or copied back.
-bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath);
+// False when the working copy cannot be written or copied back; else the
+// text now in the file goes to *consolidated and its fields to *fields, when
+// asked for.
+bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath,
+                               std::string* consolidated = nullptr, FIELDTEXTS* fields = nullptr);
 
 // The consolidated form of a whole file's text, for tests and for the
-// headless engine.
-std::string ConsolidateText(std::string_view input, bool inputExists = true);
+// headless engine; the lines' fields also go to *fields when asked for.
+std::string ConsolidateText(std::string_view input, bool inputExists = true, FIELDTEXTS* fields = nullptr);
 
 }  // namespace vetting

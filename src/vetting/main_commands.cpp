@@ -182,9 +182,18 @@ void AcceptTaggedQuotes(PROJECT* p) {
 int EraseAllVettingSheets(PROJECT* p) {
   if (!p) return 0;
   if (!Services().Confirm("Erase ALL Vetting Sheets?")) return 0;
+  // Another copy of the program may have a sheet open and would go on
+  // writing into a deleted file: the erase holds the project alone, as a
+  // generation does.
+  const int held = p->LockMode;
+  if (!p->Lock(CONTROLLOCK::kExclusive)) {
+    PROJECT::ReportInUse(3);
+    return 0;
+  }
   // Open sheets would write themselves back over the erased files.
   CloseProjectSheets(p);
   DeleteFiles("*.*", p->VettingFolder);
+  p->Lock(held);
   Services().Inform("Vetting Sheets Erased");
   p->Changed = 1;
   return 1;

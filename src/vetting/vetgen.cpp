@@ -17,6 +17,7 @@
 #include "vetting/collection.h"
 #include "vetting/tagging.h"
 #include "vetting/vetgen_rules.h"
+#include "vetting/vetgen_text.h"
 #include "vetting/vetting_model.h"
 #include "vetting/vetting_sheets.h"
 #include "worksheet/cell_text.h"
@@ -49,12 +50,13 @@ template <typename PUT>
 void PrefillAccepted(WS& sheet, const std::string* value, int acceptedRate, int acceptedCost, PUT& put) {
   if (acceptedCost < 1) return;
   const double cost = sheet.COST && sheet.COST <= vetting::kCollectionFields
-                          ? vetting::LeadingNumber(value[sheet.COST])
+                          ? vetting::QuickLeadingNumber(value[sheet.COST])
                           : 0.0;
   put(acceptedCost, FormatNumber(cost));
   if (acceptedRate > 0) {
-    const double qty = sheet.QTY && sheet.QTY <= vetting::kCollectionFields ? vetting::LeadingNumber(value[sheet.QTY]) : 0;
-    put(acceptedRate, vetting::AcceptedRateCell(cost, qty, sheet.Parms.width[acceptedRate]));
+    const double qty =
+        sheet.QTY && sheet.QTY <= vetting::kCollectionFields ? vetting::QuickLeadingNumber(value[sheet.QTY]) : 0;
+    put(acceptedRate, vetting::QuickAcceptedRateCell(cost, qty, sheet.Parms.width[acceptedRate]));
   }
 }
 
@@ -62,6 +64,11 @@ void PrefillAccepted(WS& sheet, const std::string* value, int acceptedRate, int 
 // quantity or amount marked as changed, else the value its column shows
 // (shown, when the caller has it already).
 double MarkedValue(WS& sheet, int row, int column, const double* shown = nullptr) {
+  // The marker is a '#' after the number: a cell of the loaded row without
+  // one is its shown value, with no copy of it made.
+  if (row == sheet.CurrentRow && sheet.LoadedRecord == sheet.CurrentRecord && sheet.LoadedRecord &&
+      sheet.CurrentCellView(column).find('#') == std::string_view::npos)
+    return shown ? *shown : sheet.CellValue(row, column);
   const std::string text = sheet.PeekCell(row, column);
   const std::string bare = vetting::WithoutChangeMarker(text);
   if (bare != text) return vetting::LeadingNumber(bare);
@@ -118,10 +125,10 @@ int TotalsAndAcceptedInOneWalk(VETSHEET& sheet, std::vector<double>& totals, boo
     const bool costTotalled = sheet.COST && sheet.COST <= last && sheet.Parms.showTotals[sheet.COST];
     const double estimate = sheet.COST ? MarkedValue(sheet, r, sheet.COST, costTotalled ? &costShown : nullptr) : 0;
     const double value = anyAccepted ? vetting::AcceptedCost(tags, amounts, estimate) : estimate;
-    if (cells::Text(sheet, cost) != FormatNumber(value)) acceptedChanges = true;
+    if (sheet.CurrentCellView(cost) != std::string_view(FormatNumber(value))) acceptedChanges = true;
     if (rate > 0) {
       const double quantity = sheet.QTY ? MarkedValue(sheet, r, sheet.QTY) : 0;
-      if (cells::Text(sheet, rate) != vetting::AcceptedRateCell(value, quantity, sheet.Parms.width[rate]))
+      if (sheet.CurrentCellView(rate) != vetting::QuickAcceptedRateCell(value, quantity, sheet.Parms.width[rate]))
         acceptedChanges = true;
     }
   }
@@ -182,6 +189,10 @@ int VETGEN::CodePosition(const std::string& code) const {
 void VETGEN::AppendLine(const std::string& code, const std::string& line) {
   std::string& pending = Pending[code];
   pending += line;
+  EndLine(code, pending);
+}
+
+void VETGEN::EndLine(const std::string& code, std::string& pending) {
   pending += '\n';
   // Large sections are written out as they go, not held whole.
   if (pending.size() > (1u << 20)) {
@@ -297,6 +308,7 @@ int VETGEN::Generate() {
   if (Library) Library->RebuildCodeTable(0);
   Components.clear();
   UnitBreakdowns.clear();
+  Consolidated.clear();
   // Held open through the collection: composites are broken down item by item.
   const int libraryOpen = Library && Library->Open(RF_READ);
   Services().BeginWait();
@@ -425,9 +437,10 @@ int VETGEN::CollectSection(int s) {
         break;
       case vetting::ITEMACTION::kDirect: {
         const std::string code = Item1.SCDE;
-        AppendLine(code, vetting::BillItemLine(item.Reference, first, item.Unit, Number(item.Quantity),
-                                               Number(item.Rate), Number(item.Amount))
-                             .Text());
+        const std::string quantity = Number(item.Quantity), rate = Number(item.Rate), cost = Number(item.Amount);
+        AppendLineWith(code, [&](std::string& out) {
+          vetting::AppendBillItemText(out, item.Reference, first, item.Unit, quantity, rate, cost);
+        });
         if (Options.AllDescriptionLines) {
           for (int l = 1; l < item.LineCount; ++l)
             AppendLine(code, vetting::DescriptionLine(item.Reference, item.Lines[l]).Text());
@@ -473,7 +486,20 @@ void VETGEN::ConsolidateAll() {
   std::set<std::string> done;
   for (const std::string& code : CodeList) {
     if (code.empty() || !done.insert(code).second) continue;
-    vetting::ConsolidateCollectionFile(CollectionPrefix + code, temp);
+    const std::string path = CollectionPrefix + code;
+    CONSOLIDATED held;
+    const bool consolidated = vetting::ConsolidateCollectionFile(path, temp, &held.Text, &held.Fields);
+    // Codes that differ only in case share one file: the last text wins, as
+    // it does in the file.
+    const std::string host = plat::HostPath(path);
+    if (!consolidated) {
+      Consolidated.erase(host);
+      continue;
+    }
+    held.UseFields = held.Fields.ReadAsWritten();
+    if (held.UseFields) held.Text = std::string();
+    else held.Fields = vetting::FIELDTEXTS();
+    Consolidated[host] = std::move(held);
   }
 }
 
@@ -597,37 +623,73 @@ void VETGEN::FillSheet(const std::string& code) {
     if (acceptedCost > 0) sheet.SetColumnTotal(acceptedCost, 0.0);
   }
   // A value as the sheet's column stores it.
-  auto stored = [&](int c, std::string v) {
-    if (c < 1 || c > columns) return v;
-    if (sheet.Parms.upperCase[c] == 1)
-      for (char& ch : v) ch = UpperChar(ch);
-    if (sheet.Parms.allowSpaces[c] == 0) v.erase(std::remove(v.begin(), v.end(), ' '), v.end());
+  // In one pass: upper case (which makes no blank, comma or quote), blanks
+  // and commas out, quotes to apostrophes, cut to the width.
+  auto storedInto = [&](int c, std::string_view v, std::string& out) {
+    if (c < 1 || c > columns) {
+      out.assign(v);
+      return;
+    }
+    const bool upper = sheet.Parms.upperCase[c] == 1, noBlanks = sheet.Parms.allowSpaces[c] == 0;
     const int as = sheet.Parms.formatAs[c];
-    if (as == 1 || as == 2 || as == 3 || as > 4) v.erase(std::remove(v.begin(), v.end(), ','), v.end());
-    std::replace(v.begin(), v.end(), '"', '\'');
+    const bool noCommas = as == 1 || as == 2 || as == 3 || as > 4;
     const int w = sheet.Parms.width[c];
-    if (static_cast<int>(v.size()) > w - 1) v.resize(w > 0 ? w - 1 : 0);
-    return v;
+    const size_t room = w > 0 ? static_cast<size_t>(w - 1) : 0;
+    out.clear();
+    for (char ch : v) {
+      if (upper) ch = UpperChar(ch);
+      if ((noBlanks && ch == ' ') || (noCommas && ch == ',')) continue;
+      if (out.size() == room) break;
+      out.push_back(ch == '"' ? '\'' : ch);
+    }
   };
   const std::string path = CollectionPrefix + code;
+  const std::string host = plat::HostPath(path);
   std::string text;
-  if (FILE* f = std::fopen(plat::HostPath(path).c_str(), "rb")) {
+  vetting::FIELDTEXTS fieldTexts;
+  bool haveText = false, haveFields = false;
+  if (auto held = Consolidated.find(host); held != Consolidated.end()) {
+    text = std::move(held->second.Text);
+    fieldTexts = std::move(held->second.Fields);
+    haveFields = held->second.UseFields;
+    Consolidated.erase(held);
+    haveText = true;
+  } else if (FILE* f = std::fopen(host.c_str(), "rb")) {
     char block[65536];
     size_t n;
     while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
     std::fclose(f);
+    haveText = true;
+  }
+  if (haveText) {
+    // Room for the rows to come, so that staging them never moves the rest.
+    const size_t lines =
+        haveFields ? fieldTexts.Lines() : static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    staged.reserve(std::min(lines * rowBytes, (4u << 20) + rowBytes));
     // A fresh sheet's one empty row takes the first line.
     bool freshRow = (!update && sheet.Rows <= 1) || emptySheet;
-    size_t at = 0;
-    while (at < text.size()) {
+    // Each line's fields: as consolidation recorded them when it could,
+    // else read from the text as the file holds it.
+    size_t at = 0, fieldLine = 0;
+    std::string value[vetting::kCollectionFields + 1];
+    auto nextLine = [&] {
+      if (haveFields) {
+        if (fieldLine >= fieldTexts.Lines()) return false;
+        for (int k = 1; k <= vetting::kCollectionFields; ++k) storedInto(k, fieldTexts.Field(fieldLine, k - 1), value[k]);
+        ++fieldLine;
+        return true;
+      }
+      if (at >= text.size()) return false;
       size_t end = text.find('\n', at);
       if (end == std::string::npos) end = text.size();
       std::string_view raw(text.data() + at, end - at);
       at = end + 1;
       if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
       vetting::COLLECTIONLINE line = vetting::COLLECTIONLINE::Parse(raw);
-      std::string value[vetting::kCollectionFields + 1];
-      for (int k = 1; k <= vetting::kCollectionFields; ++k) value[k] = stored(k, std::move(line.Field[k - 1].Text));
+      for (int k = 1; k <= vetting::kCollectionFields; ++k) storedInto(k, line.Field[k - 1].Text, value[k]);
+      return true;
+    };
+    while (nextLine()) {
       int row = 0;
       if (update) {
         auto it = rowsOfKey.find(LineKey(value[1], value[2], value[5]));

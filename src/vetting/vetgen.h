@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "vetting/collection.h"
 #include "vetting/vet_options.h"
 
 class BQITEM;
@@ -134,6 +135,14 @@ class VETGEN {
   // collection ends or the package's lines pass 1 MB, then appended to its
   // file).
   void AppendLine(const std::string& code, const std::string& line);
+  // AppendLine with the line written in place by put(text).
+  template <typename PUT>
+  void AppendLineWith(const std::string& code, PUT put) {
+    std::string& pending = Pending[code];
+    put(pending);
+    EndLine(code, pending);
+  }
+  void EndLine(const std::string& code, std::string& pending);
   // Position (from 1) of a code in the code list, 0 when it is not a
   // member.
   int CodePosition(const std::string& code) const;
@@ -193,6 +202,14 @@ class VETGEN {
   // Breakdowns scale with the quantity posted, so each is worked out once.
   std::map<int, std::vector<std::pair<int, double>>> UnitBreakdowns;
   std::map<std::string, std::string> Pending;  // code -> lines not yet appended
+  // Host path of a consolidated collection file -> the text it was given,
+  // so that the sheets are filled without reading the files back.
+  struct CONSOLIDATED {
+    std::string Text;            // when the fields cannot stand for it
+    vetting::FIELDTEXTS Fields;  // the lines' fields, as reading them gives
+    bool UseFields = false;
+  };
+  std::map<std::string, CONSOLIDATED> Consolidated;
   std::vector<CHAINLINK> Chain;
   // The workup sheet of a section (or of a workup above) set up once and
   // attached to each chain followed from it; cleared with each section.

@@ -37,7 +37,9 @@ void VETITEM::WriteItemHeader(int p) {
   if (static_cast<int>(HeaderWritten.size()) <= p) HeaderWritten.resize(static_cast<size_t>(p) + 1, 0);
   if (HeaderWritten[p]) return;
   const std::string& code = Generator->CodeList[p - 1];
-  Generator->AppendLine(code, vetting::HeaderLine(BQREF, Description, Unit, Number(Quantity)).Text());
+  const std::string quantity = Number(Quantity);
+  Generator->AppendLineWith(
+      code, [&](std::string& out) { vetting::AppendHeaderText(out, BQREF, Description, Unit, quantity); });
   if (Generator->Options.AllDescriptionLines && Item)
     for (int l = 1; l < Item->LineCount; ++l)
       Generator->AppendLine(code, vetting::DescriptionLine(BQREF, Item->Lines[l]).Text());
@@ -164,9 +166,10 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
       RoundNumber(rate, Project ? Project->Decimals[2] : 2);
     }
     WriteItemHeaderFor(package);
-    AppendLine(package, vetting::ResourceLine(ref, kind, l.Rc, l.Cc, description, unit, Number(quantity),
-                                              Number(rate), Number(amount))
-                            .Text());
+    const std::string qt = Number(quantity), rt = Number(rate), at = Number(amount);
+    AppendLineWith(package, [&](std::string& out) {
+      vetting::AppendResourceText(out, ref, kind, l.Rc, l.Cc, description, unit, qt, rt, at);
+    });
     Distributed += amount;
   }
   Chain.pop_back();
@@ -229,9 +232,11 @@ void VETGEN::ExplodeComposite(WS& /*w*/, int row, const std::string& rcCode, dou
       continue;
     }
     WriteItemHeaderFor(package);
-    AppendLine(package, vetting::ResourceLine(ref, kind, record.Code, record.Type, record.Description, record.Unit,
-                                              Number(q), Number(rate), Number(amount))
-                            .Text());
+    const std::string qt = Number(q), rt = Number(rate), at = Number(amount);
+    AppendLineWith(package, [&](std::string& out) {
+      vetting::AppendResourceText(out, ref, kind, record.Code, record.Type, record.Description, record.Unit, qt, rt,
+                                  at);
+    });
     Distributed += amount;
   }
   library.Close();

@@ -79,39 +79,6 @@ CELL* ListCell(PAGE* page, int column, int line) {
   return &part->Cell(line + 1);
 }
 
-int SumOfWidths(const char* widths) {
-  int sum = 0;
-  for (const char* p = widths; *p;) {
-    sum += std::atoi(p);
-    while (*p && *p != ',') ++p;
-    if (*p == ',') ++p;
-  }
-  return sum;
-}
-
-// A column report divides the page's width among the characters of its
-// widths; a report wider than the page holds at its font (the quotations
-// summary's 209 characters, a sheet's many printable columns, on an upright
-// page) would print every figure as overflow and cut every text. The type is
-// then made smaller until a column of n characters holds n of them; a report
-// that fits keeps its font. The job is started (its geometry is known).
-FONTREC FittedFont(PRINTJOB& job, const FONTREC& font, int sum) {
-  FONTREC fitted = font;
-  PRINTDEVICE* dc = job.dc;
-  if (sum <= 0 || !dc) return fitted;
-  const double charWidth = static_cast<double>(job.printableWidth - job.leftMargin) / sum;
-  for (int guard = 0; guard < 64; ++guard) {
-    SelectFontRecord(*dc, fitted, 1.0);
-    const int ave = dc->Metrics().aveCharWidth;
-    const int height = std::abs(fitted.height);
-    if (ave + 1 <= charWidth || height <= 1) break;
-    const int smaller = std::clamp(static_cast<int>(height * charWidth / (ave + 1)), 1, height - 1);
-    fitted.height = fitted.height < 0 ? -smaller : smaller;
-  }
-  SelectFontRecord(*dc, font, 1.0);
-  return fitted;
-}
-
 // A report asked for a CSV copy writes it in the preview as well, and says
 // where it is: the file is the project's, not beside the program.
 void AskCsvCopy(PRINTJOB& job) { job.csvInPreview = 1; }
@@ -127,17 +94,16 @@ int PrintableWidths(WS& sheet) {
   return sum;
 }
 
-// WS::Print of an open sheet at a font its printable columns fit: in the
-// given job, or in a job of its own made as the worksheet print makes one.
-// The job keeps pointing at the font: fitted outlives it.
-void PrintSheet(PROJECT& project, WS& sheet, PRINTJOB* job, const FONTREC& font, FONTREC& fitted,
-                const char* title) {
-  const int sum = PrintableWidths(sheet);
+// WS::Print of an open sheet: in the given job, or in a job of its own
+// made as the worksheet print makes one (the sum of the printable widths, no
+// status box), which also writes its CSV copy in the preview. The layout
+// fits the type to the printable columns.
+void PrintSheet(PROJECT& project, WS& sheet, PRINTJOB* job, const FONTREC& font, const char* title) {
   if (job) {
-    fitted = FittedFont(*job, font, sum);
-    sheet.Print(job, &fitted, title, 1, sheet.Rows, 0, project.PreviewChoice);
+    sheet.Print(job, &font, title, 1, sheet.Rows, 0, project.PreviewChoice);
     return;
   }
+  const int sum = PrintableWidths(sheet);
   // Without printable columns the print says so itself.
   if (sum <= 0) {
     sheet.Print(nullptr, &font, title, 1, sheet.Rows, 0, project.PreviewChoice);
@@ -148,8 +114,7 @@ void PrintSheet(PROJECT& project, WS& sheet, PRINTJOB* job, const FONTREC& font,
   own.font = &font;
   AskCsvCopy(own);
   if (!own.StartDoc(0)) return;
-  fitted = FittedFont(own, font, sum);
-  sheet.Print(&own, &fitted, title, 1, sheet.Rows, 0, project.PreviewChoice);
+  sheet.Print(&own, &font, title, 1, sheet.Rows, 0, project.PreviewChoice);
   own.End();
   TellCsvCopy(own);
 }
@@ -170,7 +135,6 @@ class COLUMNREPORT {
 
   int Begin(const char* title, int columns, const char* titles, const char* widths, int first, int last) {
     if (!job->StartDoc(0)) return 0;
-    FitFontToLine(widths);
     page = job->StartPage(nullptr);
     if (!page) {
       job->End();
@@ -202,7 +166,7 @@ class COLUMNREPORT {
     if (Services().AbortRequested()) stopped = 1;
     return stopped;
   }
-  // The report's type, made small enough for its columns when needed.
+  // The report's type, made small enough for its columns by the layout.
   const FONTREC& Font() const { return *job->font; }
   PAGEPART* Head(int column) { return heads[static_cast<size_t>(column - 1)]; }
   PAGEPART* List(int column) { return lists[static_cast<size_t>(column - 1)]; }
@@ -228,13 +192,7 @@ class COLUMNREPORT {
   }
 
  private:
-  void FitFontToLine(const char* widths) {
-    fitted = FittedFont(*job, *job->font, SumOfWidths(widths));
-    job->font = &fitted;
-  }
-
   PROJECT& project;
-  FONTREC fitted;
   std::unique_ptr<PRINTJOB> job;
   PAGE* page = nullptr;
   std::vector<PAGEPART*> heads, lists;
@@ -350,8 +308,7 @@ void RunVettingReport(PROJECT& project, int report) {
 void PrintSubcontractList(PROJECT& project) {
   SCLIST list(&project);
   if (!list.Open(RF_READ)) return;
-  FONTREC fitted;
-  vetreports::PrintSheet(project, list, nullptr, PrinterDefaults().detailedFont, fitted, "List of Subcontracts");
+  vetreports::PrintSheet(project, list, nullptr, PrinterDefaults().detailedFont, "List of Subcontracts");
   list.Close();
 }
 
@@ -360,9 +317,7 @@ void PrintSubcontractorDetails(PROJECT& project) {
   if (!details.Open(RF_READ)) return;
   // Every column, in the open sheet only: its parameter file keeps its flags.
   for (int c = 1; c <= details.Parms.Columns(); ++c) details.Parms.printable[c] = 1;
-  FONTREC fitted;
-  vetreports::PrintSheet(project, details, nullptr, PrinterDefaults().generalFont, fitted,
-                         "All Subcontractor Details");
+  vetreports::PrintSheet(project, details, nullptr, PrinterDefaults().generalFont, "All Subcontractor Details");
   details.Close();
 }
 
@@ -372,7 +327,6 @@ namespace {
 // font, started without the status box; print prints one open sheet.
 template <class PRINTSHEET>
 void PrintSheetsOfRange(PROJECT& project, const char* status, PRINTSHEET print) {
-  FONTREC fitted;
   PRINTJOB job(project.PrintProject(), 92, 0);
   job.font = &PrinterDefaults().generalFont;
   vetreports::AskCsvCopy(job);
@@ -383,7 +337,7 @@ void PrintSheetsOfRange(PROJECT& project, const char* status, PRINTSHEET print) 
     if (p.Code.empty()) continue;
     auto sheet = OpenSheet(project, p.Code);
     if (!sheet) continue;
-    print(job, *sheet, p.Name, fitted);
+    print(job, *sheet, p.Name);
     sheet->Close();
   }
   job.End();
@@ -396,7 +350,7 @@ void PrintSubcontractBQs(PROJECT& project) {
   const int remembered = project.SuppressTotals;
   project.SuppressTotals = 1;
   PrintSheetsOfRange(project, "Printing Subcontract BQ's",
-                     [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name, FONTREC& fitted) {
+                     [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name) {
     // Not a vetting sheet for this print, so no ESTIMATED / ACCEPTED and
     // subcontractor headings; only the six bill columns.
     sheet.Kind = 19;
@@ -405,17 +359,17 @@ void PrintSubcontractBQs(PROJECT& project) {
       if (c > 0) sheet.Parms.printable[c] = 1;
     char title[200];
     std::snprintf(title, sizeof title, "Subcontract BQ - '%s'", name.c_str());
-    vetreports::PrintSheet(project, sheet, &job, PrinterDefaults().generalFont, fitted, title);
+    vetreports::PrintSheet(project, sheet, &job, PrinterDefaults().generalFont, title);
   });
   project.SuppressTotals = remembered;
 }
 
 void PrintVettingSheetDetails(PROJECT& project) {
   PrintSheetsOfRange(project, nullptr,
-                     [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name, FONTREC& fitted) {
+                     [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name) {
     char title[200];
     std::snprintf(title, sizeof title, "VETTING SHEET DETAILS - %s", name.c_str());
-    vetreports::PrintSheet(project, sheet, &job, PrinterDefaults().detailedFont, fitted, title);
+    vetreports::PrintSheet(project, sheet, &job, PrinterDefaults().detailedFont, title);
   });
 }
 
@@ -621,6 +575,8 @@ void PrintQuotationsSummary(PROJECT& project) {
         if (std::abs(under->font.height) > std::abs(report.Font().height))
           under->font.height = report.Font().height;
         under->SetJustify(kJustifyLeft);
+        // A firm's name is set smaller, or on two lines, rather than cut.
+        under->wholeText = 1;
         PutText(*under, names.GetSubbyName(p.Code, subby));
       }
     }

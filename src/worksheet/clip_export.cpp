@@ -4,6 +4,8 @@
 // (the sheet above, the kind, and which of a row's links) and reopened on
 // every chain met there, instead of a new sheet object built for every link.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -36,12 +38,12 @@ class CHILDREN {
   }
   // A closed workup sheet of the kind under parent, attached to the chain
   // at record; null where no such sheet can be made.
-  WS* At(const PLACE& place, int kind, WS& parent, const std::string& linkText, int record) {
+  WS* At(const PLACE& place, int kind, WS& parent, std::string_view linkText, int record) {
     std::unique_ptr<WS>& kept = Kept[place];
     // A sheet that met damage is not used again: a new one starts sound.
     if (kept && (kept->Dead() || kept->OpenCount > 0)) kept.reset();
     if (!kept) {
-      kept.reset(FormulaServices().NewWorkup(kind, parent, linkText, 0, 0));
+      kept.reset(FormulaServices().NewWorkup(kind, parent, std::string(linkText), 0, 0));
       if (!kept) return nullptr;
     } else {
       kept->AttachToParent(&parent, record, parent.CurrentRow, parent.CurrentColumn);
@@ -54,51 +56,191 @@ class CHILDREN {
   std::map<PLACE, std::unique_ptr<WS>> Kept;
 };
 
-// A cell's text as the row line holds it: without double quotes, line
-// breaks made blanks.
-void AppendCleanCell(std::string& line, std::string_view text) {
-  line += '"';
-  if (text.find_first_of("\"\r\n") == std::string_view::npos) {
-    line.append(text);
-  } else {
-    for (char c : text) {
-      if (c == '"') continue;
-      line.push_back(c == '\r' || c == '\n' ? ' ' : c);
+// The rows go out through one buffer handed to the file in large pieces:
+// the bytes and their order are those of a write per row.
+constexpr size_t kExportFlushBytes = 64 * 1024;
+
+class EXPORTOUT {
+ public:
+  explicit EXPORTOUT(RECFILE& file)
+      : File(file), Bytes(std::make_unique_for_overwrite<char[]>(kExportFlushBytes)), Size(kExportFlushBytes) {}
+  ~EXPORTOUT() { Flush(); }
+  // Room for n bytes at the end of what is held; Commit keeps what was
+  // written there.
+  char* Room(size_t n) {
+    if (Used + n > Size) {
+      Flush();
+      if (n > Size) {
+        Bytes = std::make_unique_for_overwrite<char[]>(n);
+        Size = n;
+      }
     }
+    return Bytes.get() + Used;
   }
-  line += "\",";
+  void Commit(const char* end) { Used = static_cast<size_t>(end - Bytes.get()); }
+  void Append(const char* text, size_t n) {
+    std::memcpy(Room(n), text, n);
+    Used += n;
+  }
+  // 0 once a piece could not be written.
+  int Ok() const { return Good; }
+  int EndRow() {
+    if (Used >= kExportFlushBytes / 2) Flush();
+    return Good;
+  }
+  int Flush() {
+    if (Good && Used) Good = File.WriteBytes(Bytes.get(), Used);
+    Used = 0;
+    return Good;
+  }
+
+ private:
+  RECFILE& File;
+  std::unique_ptr<char[]> Bytes;
+  size_t Size = 0, Used = 0;
+  int Good = 1;
+};
+
+// A cell as the row line holds it, written at p (room for limit + 3
+// bytes): its shown text (up to its NUL, at most limit bytes) without
+// double quotes, line breaks made blanks. The bytes are copied while the
+// end is found; only a text holding one of those three is gone over again.
+// Returns the end of what was written.
+inline char* PutCleanCell(char* p, const char* cell, size_t limit) {
+  *p++ = '"';
+  size_t n = 0;
+  bool plain = true;
+  for (; n < limit; ++n) {
+    const char c = cell[n];
+    if (c == '\0') break;
+    p[n] = c;
+    if (c == '"' || c == '\r' || c == '\n') plain = false;
+  }
+  if (!plain) {
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const char c = p[i];
+      if (c == '"') continue;
+      p[kept++] = c == '\r' || c == '\n' ? ' ' : c;
+    }
+    n = kept;
+  }
+  p += n;
+  *p++ = '"';
+  *p++ = ',';
+  return p;
 }
 
-// WS::WriteRows, step for step, with the children taken from kept.
-int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, RECFILE& file, int allColumns, int depth,
+void AppendCleanCell(EXPORTOUT& out, const char* cell, size_t limit) {
+  out.Commit(PutCleanCell(out.Room(limit + 3), cell, limit));
+}
+
+// A chain's block header, "%d,%f" CR LF of its rows and factor, as the
+// formatter writes it. Thousands of chains carry a whole factor (mostly 1):
+// those are written digit by digit; any other goes through the formatter.
+void AppendChainHeader(EXPORTOUT& out, int rows, double factor) {
+  if (factor == std::trunc(factor) && std::fabs(factor) < 1e15 && !(factor == 0 && std::signbit(factor))) {
+    char text[64];
+    char* p = std::to_chars(text, text + 16, rows).ptr;
+    *p++ = ',';
+    p = std::to_chars(p, p + 20, static_cast<long long>(factor)).ptr;
+    std::memcpy(p, ".000000\r\n", 9);
+    out.Append(text, static_cast<size_t>(p + 9 - text));
+    return;
+  }
+  // Cut to the buffer as the block export cuts it.
+  char header[80];
+  plat::FormatC(header, sizeof header, "%d,%f\r\n", rows, factor);
+  out.Append(header, std::strlen(header));
+}
+
+// Where a column's cell lies in the sheet's record buffer (-1: outside it,
+// read as empty) and how many of its bytes can show.
+struct CELLPLACE {
+  int Column;
+  long Offset;
+  size_t Limit;
+};
+
+// The columns a row line holds.
+void ChooseCells(WS& ws, int c1, int c2, int allColumns, std::vector<CELLPLACE>& places) {
+  places.clear();
+  for (int c = c1; c <= c2; c++) {
+    if (ws.Parms.hide[c] && !allColumns) continue;
+    const int width = ws.Parms.width[c];
+    places.push_back({c, -1L, width > 0 ? static_cast<size_t>(width - 1) : 0});
+  }
+}
+
+// Each cell's place: CellPtr's answer as an offset from the buffer's start,
+// which stays put while the sheet is not reopened; taken again after every
+// followed link all the same.
+void PlaceCells(WS& ws, std::vector<CELLPLACE>& places) {
+  const char* base = ws.CellPtr(0);
+  for (CELLPLACE& place : places) {
+    const long offset = std::max<long>(ws.Parms.start[place.Column] - 1, 0);
+    place.Offset = base && ws.CellPtr(place.Column) == base + offset ? offset : -1L;
+  }
+}
+
+// WS::WriteRows, step for step, with the children taken from kept. The row
+// is gone to again before a cell only when something may have moved the
+// sheet: following a link (the child's open, a value's evaluation) or a
+// status line; otherwise that call would return at once.
+int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int allColumns, int depth,
                   CHILDREN& kept) {
   int ok = 1;
   const int columns = ws.Parms.Columns();
   c1 = std::max(c1, 1);
   c2 = std::min(c2, columns);
-  std::string line;
+  std::vector<WS*> children;
+  std::vector<CELLPLACE> places;
+  ChooseCells(ws, c1, c2, allColumns, places);
+  PlaceCells(ws, places);
+  // The buffer is resized only with the record length.
+  int placedLength = ws.Parms.recordLength;
+  // The most a row line of plain cells can take.
+  size_t lineRoom = 2;
+  for (const CELLPLACE& place : places) lineRoom += place.Limit + 3;
   for (int r = r1; r <= r2 && ok; r++) {
     Services().Yield();
     if (!ws.GotoRow(r) || ws.CurrentRow != r) break;
+    if (ws.Parms.recordLength != placedLength) {
+      PlaceCells(ws, places);
+      placedLength = ws.Parms.recordLength;
+    }
+    bool moved = false;
     if (ws.ImportProgress) {
       char text[40];
       std::snprintf(text, sizeof text, "%d", r);
       Services().StatusLine(3, text);
+      moved = true;
     }
-    std::vector<WS*> children;
-    line.clear();
-    for (int c = c1; c <= c2; c++) {
-      if (ws.Parms.hide[c] && !allColumns) continue;
-      ws.GotoRow(r);
+    children.clear();
+    const char* base = ws.CellPtr(0);
+    // The plain cells go straight to the buffer, with room for the whole
+    // line taken once; what a link needs is written through the buffer's
+    // own calls, after what is there was kept.
+    char* at = out.Room(lineRoom);
+    for (size_t k = 0; k < places.size(); ++k) {
+      if (moved) {
+        ws.GotoRow(r);
+        PlaceCells(ws, places);
+        placedLength = ws.Parms.recordLength;
+        base = ws.CellPtr(0);
+        moved = false;
+      }
+      const int c = places[k].Column;
       // The cell as cells::Text gives it, read in place.
-      const int width = ws.Parms.width[c];
-      const char* cell = ws.CellPtr(c);
-      const std::string_view shown(cell, strnlen(cell, width > 0 ? static_cast<size_t>(width - 1) : 0));
-      if (!cells::IsLink(shown)) {
-        AppendCleanCell(line, shown);
+      const char* cell = places[k].Offset >= 0 ? base + places[k].Offset : "";
+      const size_t limit = places[k].Limit;
+      if (limit == 0 || !cells::IsLink(cell)) {
+        at = PutCleanCell(at, cell, limit);
         continue;
       }
-      std::string text(shown);
+      out.Commit(at);
+      moved = true;
+      std::string text(cell, strnlen(cell, limit));
       if (!cells::IsScheduleLink(text) && !cells::IsDataFileLink(text)) {
         bool followed = false;
         if (cells::IsChainLink(text) && ws.Project && ws.Project->FollowLinksOnExport() &&
@@ -106,7 +248,8 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, RECFILE& file, int all
           const int kind = clipimpl::IsQuantityKind(ws.Parms.workup[c]) ? WSK_QUANTITY : WSK_RATE;
           ws.CurrentColumn = c;
           const int record = cells::ChainRecord(text);
-          WS* child = kept.At({&ws, kind, static_cast<int>(children.size())}, kind, ws, text.substr(1), record);
+          WS* child = kept.At({&ws, kind, static_cast<int>(children.size())}, kind, ws,
+                              std::string_view(text).substr(1), record);
           if (child && record >= 3 && child->Open(RF_READ)) {
             followed = true;
             children.push_back(child);
@@ -115,23 +258,25 @@ int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, RECFILE& file, int all
         }
         if (!followed) text = FormatNumber(ws.CellValue(r, c));
       }
-      AppendCleanCell(line, text);
+      AppendCleanCell(out, text.data(), text.size());
+      at = out.Room(lineRoom);
     }
-    line += "\r\n";
-    ok = file.WriteBytes(line.data(), line.size());
+    *at++ = '\r';
+    *at++ = '\n';
+    out.Commit(at);
+    ok = out.EndRow();
     for (WS* child : children) {
       if (ok) {
-        char header[80];
-        plat::FormatC(header, sizeof header, "%d,%f\r\n", child->Rows, child->Factor);
-        ok = file.WriteBytes(header, std::strlen(header));
+        AppendChainHeader(out, child->Rows, child->Factor);
+        ok = out.EndRow();
         if (ok)
-          ok = WriteRowsKept(*child, 1, child->Parms.Columns(), 1, child->Rows, file, allColumns, depth + 1, kept);
+          ok = WriteRowsKept(*child, 1, child->Parms.Columns(), 1, child->Rows, out, allColumns, depth + 1, kept);
       }
       while (child->OpenCount > 0) child->Close();
     }
     ws.GotoRow(r);
   }
-  return ok && file.WriteOk();
+  return ok && out.Ok();
 }
 
 }  // namespace
@@ -144,8 +289,10 @@ int WS::ExportRowsTo(int c1, int c2, int r1, int r2, RECFILE& file) {
   int ok = file.WriteBytes(header, std::strlen(header));
   if (ok && c2 >= c1) {
     CHILDREN kept;
-    ok = WriteRowsKept(*this, c1, c2, r1, r2, file, ClipAllColumns, 0, kept);
+    EXPORTOUT out(file);
+    ok = WriteRowsKept(*this, c1, c2, r1, r2, out, ClipAllColumns, 0, kept);
+    ok = out.Flush() && ok;
   }
   Close();
-  return ok;
+  return ok && file.WriteOk();
 }

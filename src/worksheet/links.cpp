@@ -75,8 +75,12 @@ bool formula::LinkFileNameConfined(std::string_view afterLetter) {
 int WS::ReadLinkHeader(int header, std::vector<char>& bytes) {
   WS* master = Master();
   if (!master->File || !master->File->IsOpen() || master->Parms.recordLength < 1) return 0;
-  const long records = master->FileBytes() / master->Parms.recordLength;
-  if (header < 3 || header > records) return 0;
+  if (header < 3) return 0;
+  // The size already known suffices when it holds the record (a file open
+  // for reading only grows); else it is asked for again.
+  const plat::MappedFile* map = Mapping();
+  const bool known = map && !map->Writable() && header <= static_cast<long>(map->Size()) / master->Parms.recordLength;
+  if (!known && header > master->FileBytes() / master->Parms.recordLength) return 0;
   if (!ReadRecordBytes(header, bytes)) return 0;
   return !bytes.empty() && bytes[0] != '"';
 }

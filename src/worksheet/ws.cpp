@@ -244,7 +244,12 @@ void WS::MapOwnFile() {
   // A file that cannot be mapped is read and written through its stream.
   if (!Map.Map(OwnFile->Descriptor(), StreamMode != RF_READ)) Map.Unmap();
   plat::FileId id;
-  WriteCounter = plat::GetFileId(DataFileName, &id) ? &WriteCounts()[{id.device, id.inode}] : nullptr;
+  // The mapping knows the file it holds; only an unmapped one is asked by name.
+  if (Map.Mapped()) {
+    id.device = Map.Device();
+    id.inode = Map.Inode();
+  }
+  WriteCounter = Map.Mapped() || plat::GetFileId(DataFileName, &id) ? &WriteCounts()[{id.device, id.inode}] : nullptr;
 }
 
 long WS::FileBytes() {
@@ -301,7 +306,16 @@ int WS::CheckChainHeaderInto(int h, datafile::HEADER& header, datafile::VIEW& vi
   WS* master = Master();
   if (!master->File || !master->File->IsOpen()) return 0;
   const int slot = master->Parms.recordLength;
-  const long records = FileBytes() / slot;
+  // A file open for reading may grow under another writer but never
+  // shrinks: a chain that the size already known holds is sound whatever
+  // the size is now, so the size is asked for again only when it falls short.
+  if (const plat::MappedFile* map = Mapping(); map && !map->Writable())
+    if (CheckChainHeaderWithin(h, static_cast<long>(map->Size()) / slot, header, view)) return 1;
+  return CheckChainHeaderWithin(h, FileBytes() / slot, header, view);
+}
+
+int WS::CheckChainHeaderWithin(int h, long records, datafile::HEADER& header, datafile::VIEW& view) {
+  const int slot = Master()->Parms.recordLength;
   if (h < 3 || h + 2 > records) return 0;
   std::vector<char> bytes;
   if (!ReadRecordBytes(h, bytes)) return 0;

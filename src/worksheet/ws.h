@@ -467,6 +467,8 @@ class WS {
   int ApplyHeaderRecords(const datafile::HEADER& header, const datafile::VIEW* view);
   // CheckChainHeader keeping what it parsed, for the open to use.
   int CheckChainHeaderInto(int h, datafile::HEADER& header, datafile::VIEW& view);
+  // The same check against a file of `records` records.
+  int CheckChainHeaderWithin(int h, long records, datafile::HEADER& header, datafile::VIEW& view);
   int ReadRecordBytes(int record, std::vector<char>& out);
   // The master's mapping of its file, or null (the stream is used then).
   plat::MappedFile* Mapping();

@@ -398,6 +398,43 @@ TEST_F(VettingWindow, EraseClosesTheOpenSheetsAndTransferRecordsItself) {
   EXPECT_TRUE(Informed("Vetting Sheets Erased"));
 }
 
+TEST_F(VettingWindow, EraseIsRefusedWhileAnotherCopyHoldsTheProject) {
+  Start();
+  ChooseSheet(0);
+  ASSERT_NE(Window("EL"), nullptr);
+  const int held = project->LockMode;
+  const std::string sheet = std::string(project->VettingFolder) + "DEMO.EL";
+  bool inUse = false;
+  auto answerError = [&] {
+    am::OnWindowOpen("ErrorMessageModal", [&](plat::Hwnd d) {
+      for (const auto& c : am::ListControls(d)) inUse = inUse || c.text.find("Project in USE") != std::string::npos;
+      am::ClickControl(d, 1);
+    });
+  };
+  {
+    // Another copy of the program with the project open: its sheet windows
+    // would go on writing into deleted files.
+    CONTROLLOCK other;
+    ASSERT_TRUE(other.Take(project->ControlFileName, CONTROLLOCK::kShared));
+    answerError();
+    am::AnswerWhenOpens("ConfirmModal", 1);
+    ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15404));
+    am::PumpPending();
+    EXPECT_TRUE(inUse);
+    EXPECT_TRUE(plat::Exists(sheet));
+    EXPECT_NE(Window("EL"), nullptr);
+    EXPECT_FALSE(Informed("Vetting Sheets Erased"));
+    EXPECT_EQ(project->LockMode, held);
+  }
+  am::AnswerWhenOpens("ConfirmModal", 1);
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15404));
+  am::PumpPending();
+  EXPECT_FALSE(plat::Exists(sheet));
+  EXPECT_TRUE(Informed("Vetting Sheets Erased"));
+  // The project is held as before, so other copies may open it again.
+  EXPECT_EQ(project->LockMode, held);
+}
+
 TEST_F(VettingWindow, SubbyButtonAddsASubcontractorAndSpreadsItsQuote) {
   VSWDW* w = StartOnRoofing();
   ASSERT_NE(w, nullptr);

@@ -316,6 +316,49 @@ TEST_F(RecfileTest, BackupRecordByteForByte) {
   EXPECT_EQ(bytes, "0,3,notes.txt\r\na\r\nb\r\n\n");
 }
 
+TEST_F(RecfileTest, ALargerStreamBufferIsTakenOnlyBeforeFirstUseAndChangesNoByte) {
+  // Pieces smaller than, as large as and larger than the buffer, so that
+  // it is filled, flushed and bypassed.
+  const std::vector<std::string> pieces = {"0,", "12345\r\n", std::string(64, 'a'), std::string(200, 'b'), "c",
+                                           std::string(63, 'd'), std::string(129, '\0')};
+  auto writeAll = [&](RECFILE& f) {
+    for (const std::string& p : pieces) EXPECT_EQ(f.WriteBytes(p.data(), p.size()), 1);
+    EXPECT_EQ(f.WriteIntLine(7), 1);
+  };
+  const std::string plain = Written(writeAll);
+  EXPECT_EQ(Written([&](RECFILE& f) {
+              EXPECT_EQ(f.UseBuffer(64), 1);
+              writeAll(f);
+            }),
+            plain);
+  struct CASE {
+    const char* what;
+    void (*before)(RECFILE&);
+  } late[] = {{"after a write", [](RECFILE& f) { f.WriteChar('x'); }},
+              {"after a read", [](RECFILE& f) { f.ReadChar(); }},
+              {"after a seek", [](RECFILE& f) { f.Seek(0); }},
+              {"after the size was asked", [](RECFILE& f) { f.GetSize(); }},
+              {"once closed", [](RECFILE& f) { f.Close(); }}};
+  for (const CASE& c : late) {
+    SCOPED_TRACE(c.what);
+    RECFILE f;
+    ASSERT_EQ(f.Open(Path("late.txt").c_str(), RF_CREATE), 1);
+    c.before(f);
+    EXPECT_EQ(f.UseBuffer(64), 0);
+  }
+  // A file opened again starts with the stream's own buffer and may take one.
+  RECFILE f;
+  ASSERT_EQ(f.Open(Path("again.txt").c_str(), RF_CREATE), 1);
+  ASSERT_EQ(f.UseBuffer(64), 1);
+  f.WriteLine("first");
+  ASSERT_EQ(f.Open(Path("again.txt").c_str(), RF_APPEND), 1);
+  EXPECT_EQ(f.UseBuffer(0), 0);
+  EXPECT_EQ(f.UseBuffer(32), 1);
+  f.WriteLine(std::string(100, 'z').c_str());
+  f.Close();
+  EXPECT_EQ(Get("again.txt"), "first\r\n" + std::string(100, 'z') + "\r\n");
+}
+
 TEST_F(RecfileTest, BackupThenRestoreGivesBackTheExactBytes) {
   std::string large;  // several times the first copy buffer
   for (int i = 0; i < 6000; ++i) large += "line " + std::to_string(i) + "\r\n";

@@ -13,6 +13,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,126 @@ TEST_F(FileLayerTest, ExactNameWinsOverOtherCaseVariants) {
   EXPECT_EQ(plat::HostPath(root_ + "/Abc"), root_ + "/ABC");  // first in listing order
 }
 
+// The resolution as a plain walk, one component at a time, every component
+// looked up afresh: what every quicker path of HostPath must agree with.
+std::string WalkedHostPath(std::string_view path) {
+  auto exists = [](const std::string& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+  };
+  auto join = [](const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+  };
+  auto separator = [](char c) { return c == '/' || c == '\\'; };
+  std::string result;
+  size_t i = 0;
+  if (!path.empty() && separator(path[0])) {
+    result = "/";
+    while (i < path.size() && separator(path[i])) ++i;
+  }
+  bool searching = true;
+  while (i < path.size()) {
+    size_t j = i;
+    while (j < path.size() && !separator(path[j])) ++j;
+    const std::string comp(path.substr(i, j - i));
+    while (j < path.size() && separator(path[j])) ++j;
+    i = j;
+    std::string host = plat::ToHostName(comp);
+    if (searching && comp != "." && comp != "..") {
+      if (exists(join(result, host))) {
+      } else if (exists(join(result, comp))) {
+        host = comp;
+      } else {
+        std::string found;
+        std::vector<std::string> names;
+        std::error_code error;  // a folder that cannot be listed matches nothing
+        for (fs::directory_iterator it(result.empty() ? "." : result, error), end; !error && it != end;
+             it.increment(error))
+          names.push_back(it->path().filename().string());
+        for (const std::string& n : names)
+          if (plat::NamesEqualNoCase(plat::FromHostName(n), comp) && (found.empty() || plat::NameLess(n, found)))
+            found = n;
+        if (found.empty()) searching = false;
+        else host = found;
+      }
+    }
+    result = join(result, host);
+  }
+  if (path.size() > 1 && separator(path.back()) && result.back() != '/') result.push_back('/');
+  return result;
+}
+
+TEST_F(FileLayerTest, ResolutionAgreesWithAWalkOfEveryComponent) {
+  Put("Job.Dir/Vetting/JOB.P01", "");
+  Put("Job.Dir/Vetting/Collection.p01", "");
+  Put("Job.Dir/vetting2/x", "");
+  Put("Job.Dir/File", "");
+  Put("Job.Dir/caf\xC3\xA9/Notes.TXT", "");
+  Put("Twin/ab", "");
+  Put("Twin/AB", "");
+  const char* paths[] = {
+      "/Job.Dir/Vetting/JOB.P01",          // exact
+      "\\JOB.DIR\\vetting\\job.p01",       // every component in another case
+      "/Job.Dir/Vetting/~JOB.P01",         // new name in a folder that exists as given
+      "/job.dir/VETTING/~JOB.P01",         // new name in a folder of another case
+      "/Job.Dir/Vetting/COLLECTION.P01",   // an existing file in another case, folder as given
+      "/Job.Dir/Vetting/New/Deeper/x.b0",  // several new components
+      "/Job.Dir/Vetting/",                 // a folder with its separator
+      "/Job.Dir/File/under",               // a file where a folder should be
+      "/Job.Dir/./Vetting/job.p01",        // dot components
+      "/Job.Dir/Vetting/../vetting2/X",
+      "/Job.Dir/CAF\xC9/notes.txt",        // Windows-1252 name in another case
+      "/Job.Dir/caf\xC3\xA9/new.txt",      // a host name handed in as it is
+      "/Job.Dir/CAF\xC9/New.txt",
+      "/Twin/aB",                          // two case variants: the first in listing order
+      "/Twin/new",
+      "/Missing/Vetting/x",
+  };
+  for (const char* p : paths) EXPECT_EQ(plat::HostPath(root_ + p), WalkedHostPath(root_ + p)) << p;
+}
+
+// The lookup keeps nothing between calls: whatever this process or another
+// one creates, renames or removes is seen by the next lookup.
+TEST_F(FileLayerTest, ResolutionFollowsEveryChangeToTheFolders) {
+  const std::string v = root_ + "/Job.Dir/Vetting";
+  fs::create_directories(v);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* asked;
+    const char* expected;
+  } steps[] = {
+      {"nothing yet", [] {}, "/job.dir/vetting/~job.p01", "/Job.Dir/Vetting/~job.p01"},
+      {"created here", [&] {
+         if (FILE* f = plat::OpenFile(v + "/~JOB.P01", "wb")) std::fclose(f);
+       }, "/job.dir/vetting/~job.p01",
+       "/Job.Dir/Vetting/~JOB.P01"},
+      {"renamed here", [&] { plat::RenameFile(v + "/~job.p01", v + "/JOB.P01"); }, "/job.dir/vetting/~job.p01",
+       "/Job.Dir/Vetting/~job.p01"},
+      {"renamed here, seen under its new name", [] {}, "/job.dir/vetting/job.p01", "/Job.Dir/Vetting/JOB.P01"},
+      {"removed here", [&] { plat::DeleteFile(v + "/job.p01"); }, "/job.dir/vetting/job.p01",
+       "/Job.Dir/Vetting/job.p01"},
+      {"created by another party", [&] { std::ofstream(v + "/Job.p01"); }, "/JOB.DIR/VETTING/JOB.P01",
+       "/Job.Dir/Vetting/Job.p01"},
+      {"exact name created by another party", [&] { std::ofstream(v + "/JOB.P01"); }, "/Job.Dir/Vetting/JOB.P01",
+       "/Job.Dir/Vetting/JOB.P01"},
+      {"removed by another party", [&] { fs::remove(v + "/Job.p01"); }, "/job.dir/vetting/job.p01",
+       "/Job.Dir/Vetting/JOB.P01"},
+      {"folder renamed by another party", [&] { fs::rename(v, root_ + "/Job.Dir/VET"); },
+       "/job.dir/vetting/job.p01", "/Job.Dir/vetting/job.p01"},
+      {"folder back in another case", [&] { fs::rename(root_ + "/Job.Dir/VET", root_ + "/Job.Dir/VETTING"); },
+       "/job.dir/Vetting/job.p01", "/Job.Dir/VETTING/JOB.P01"},
+      {"folder removed by another party", [&] { fs::remove_all(root_ + "/Job.Dir/VETTING"); },
+       "/Job.Dir/Vetting/~JOB.P01", "/Job.Dir/Vetting/~JOB.P01"},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(plat::HostPath(root_ + s.asked), root_ + s.expected) << s.what;
+    EXPECT_EQ(plat::HostPath(root_ + s.asked), WalkedHostPath(root_ + s.asked)) << s.what;
+  }
+}
+
 TEST_F(FileLayerTest, Windows1252NamesAreUtf8OnTheHost) {
   const std::string name = "caf\xE9 \x80.txt";  // e acute, euro sign
   FILE* f = plat::OpenFile(root_ + "\\" + name, "wb");
@@ -111,6 +232,31 @@ TEST_F(FileLayerTest, ListingIsSortedWithoutCaseAndMarksFolders) {
   EXPECT_FALSE(list[0].isFolder);
   EXPECT_TRUE(list[2].isFolder);
   EXPECT_FALSE(plat::ListFolder(root_ + "\\missing", "*", &list));
+}
+
+TEST_F(FileLayerTest, ListingTellsFilesFoldersAndLinksApart) {
+  Put("file", "");
+  fs::create_directory(fs::path(root_) / "folder");
+  fs::create_symlink(fs::path(root_) / "folder", fs::path(root_) / "link to folder");
+  fs::create_symlink(fs::path(root_) / "file", fs::path(root_) / "link to file");
+  fs::create_symlink(fs::path(root_) / "nowhere", fs::path(root_) / "link to nothing");
+  std::vector<plat::FolderEntry> list;
+  ASSERT_TRUE(plat::ListFolder(root_, "*", &list));
+  struct CASE {
+    const char* name;
+    bool folder, link;
+  } expected[] = {{"file", false, false},
+                  {"folder", true, false},
+                  {"link to file", false, true},
+                  {"link to folder", true, true},
+                  {"link to nothing", false, true}};
+  ASSERT_EQ(list.size(), std::size(expected));
+  for (size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(list[i].name, expected[i].name);
+    EXPECT_EQ(list[i].isFolder, expected[i].folder);
+    EXPECT_EQ(list[i].isLink, expected[i].link);
+  }
 }
 
 TEST_F(FileLayerTest, IdentityTellsOneFileUnderTwoNames) {

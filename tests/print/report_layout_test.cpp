@@ -214,9 +214,11 @@ TEST_F(ColumnReport, TextWiderThanItsColumnIsNeverDrawnOverAnother) {
   // far as the first that holds a text, in a smaller type when it must.
   heads[0]->Cell(1).SetText(wider.c_str());
   heads[2]->Cell(1).SetText("z");
-  // A centred title far wider than its column, beside another title: cut.
+  // A centred title far wider than its column, beside another title and
+  // over a third title line: cut.
   heads[0]->Cell(2).SetText("A centred heading too wide");
   heads[0]->Cell(2).SetJustify(kJustifyCentre);
+  heads[0]->Cell(3).SetText("y");
   job->EndPage();
   EXPECT_TRUE(Has(*dev, "text 240 894 " + wide.substr(0, 14)));
   EXPECT_TRUE(Has(*dev, "text 240 983 " + wide.substr(0, 14)));
@@ -230,6 +232,89 @@ TEST_F(ColumnReport, TextWiderThanItsColumnIsNeverDrawnOverAnother) {
   EXPECT_TRUE(drawnAt240("A centred head"));
   // What fits is drawn where it always was.
   EXPECT_TRUE(Has(*dev, "text 848 983 x"));
+}
+
+// The widths count characters of a narrower type than the printer's: a
+// line wider than the page holds at the job's type is set in a type whose
+// average character fits the line's; a line that fits keeps the type itself,
+// and a later layout of the same job starts again from the caller's type.
+TEST_F(ColumnReport, TypeIsFittedToALineTooWideForThePage) {
+  struct CASE {
+    const char* widths;
+    int fitted;  // 1: a smaller type than the caller's
+  } cases[] = {
+      {"12,13,65", 0},     // 90 characters of 51 units; the type's are 40 (+1)
+      {"30,30,51", 0},     // 111: 41 units, the widest line that still fits
+      {"40,40,40", 1},     // 120: 38 units
+      {"100,100,100", 1},  // 300: 15 units
+  };
+  for (const CASE& c : cases) {
+    Lay(c.widths, "A,B,C");
+    ASSERT_EQ(ok, 1) << c.widths;
+    const FONTREC& given = PrinterDefaults().generalFont;
+    EXPECT_EQ(job->font == &given, !c.fitted) << c.widths;
+    // A character of the line holds one of the type's.
+    SelectFontRecord(*dev, *job->font, 1.0);
+    EXPECT_LE(dev->Metrics().aveCharWidth + 1, job->charWidth) << c.widths;
+    // Every cell of the page is set in the job's type.
+    EXPECT_EQ(lists[2]->Cell(1).font.height, job->font->height) << c.widths;
+    EXPECT_EQ(page->header->Cell(1).font.height, job->font->height) << c.widths;
+    if (c.fitted) {
+      // The largest such type: one unit more would not fit.
+      FONTREC larger = *job->font;
+      larger.height -= 1;
+      SelectFontRecord(*dev, larger, 1.0);
+      EXPECT_GT(dev->Metrics().aveCharWidth + 1, job->charWidth) << c.widths;
+    }
+    job->End();
+    delete page;
+    page = nullptr;
+    job.reset();
+  }
+  // One job, a wide layout then a narrow one.
+  Lay("100,100,100", "A,B,C");
+  ASSERT_EQ(ok, 1);
+  ASSERT_NE(job->font, &PrinterDefaults().generalFont);
+  job->EndPage();
+  delete page;
+  page = job->StartPage(nullptr);
+  ASSERT_EQ(page->LayoutColumnReport("Next", 0, 0, heads, lists, 1, 3, "A,B,C", "12,13,65", 0), 1);
+  EXPECT_EQ(job->font->height, PrinterDefaults().generalFont.height);
+}
+
+// A title too wide for its column, between two others, goes on over the
+// empty line under it, broken at a blank; with that line taken it is cut.
+TEST_F(ColumnReport, TitleTooWideGoesOnOntoTheEmptyLineBelow) {
+  const std::string title = "Temporary Materials and Plant";
+  for (const bool below : {false, true}) {
+    SCOPED_TRACE(below);
+    Lay("12,13,65", "A,B,C");
+    ASSERT_EQ(ok, 1);
+    heads[1]->Cell(2).SetText(title.c_str());
+    if (below) heads[1]->Cell(3).SetText("x");
+    const std::vector<std::string> faults = printtest::DrawingFaults(*page);
+    const bool cut = std::find_if(faults.begin(), faults.end(), [&](const std::string& f) {
+                       return f.rfind("'" + title + "' drawn as", 0) == 0;
+                     }) != faults.end();
+    EXPECT_EQ(cut, below) << ::testing::PrintToString(faults);
+    if (!below) {
+      EXPECT_EQ(faults, std::vector<std::string>{});
+      // Two lines inside the column, the second on the line under the first.
+      printtest::SPANDEVICE d;
+      heads[1]->Cell(2).Draw(d);
+      ASSERT_EQ(d.Spans.size(), 2u);
+      EXPECT_EQ(d.Spans[0].text + " " + d.Spans[1].text, title);
+      EXPECT_EQ(d.Spans[1].y - d.Spans[0].y, heads[1]->Cell(3).top - heads[1]->Cell(2).top);
+      for (const auto& span : d.Spans) {
+        EXPECT_GE(span.x, job->leftMargin + heads[1]->rect.left);
+        EXPECT_LE(span.x + span.w, job->leftMargin + heads[1]->rect.right);
+      }
+    }
+    job->End();
+    delete page;
+    page = nullptr;
+    job.reset();
+  }
 }
 
 // The header's right-hand texts end at one edge; the date, longer than its
@@ -399,13 +484,17 @@ TEST_F(PrintTest, UnusableGeometryEndsWithAMessage) {
     int horz, vert, leftMargin, topMargin, fontHeight;
     const char* widths;
     int startDoc;  // expected result of StartDoc
+    const char* says;  // the message's first line
   } cases[] = {
-      {"no printable columns", 60, 6600, 4, 2, -13, "12,13", 0},
-      {"font taller than page", 4800, 60, 0, 0, -13, "12,13", 0},
-      {"huge top margin", 4800, 6600, 0, 500, -13, "12,13", 0},
-      {"zero line height", 4800, 6600, 0, 0, 0, "12,13", 0},
-      {"no list rows", 4800, 900, 0, 0, -13, "12,13", 1},
-      {"zero-width report", 4800, 6600, 0, 0, -13, "0", 1},
+      {"no printable columns", 60, 6600, 4, 2, -13, "12,13", 0, "The report has no printable columns"},
+      {"font taller than page", 4800, 60, 0, 0, -13, "12,13", 0, "The printer font is taller than the page"},
+      // A margin typed too large in the printer defaults is named.
+      {"huge top margin", 4800, 6600, 0, 500, -13, "12,13", 0, "The top margin of 500 lines leaves no room on the page"},
+      {"huge left margin", 4800, 6600, 5000, 2, -13, "12,13", 0,
+       "The left margin of 5000 characters leaves no room on the page"},
+      {"zero line height", 4800, 6600, 0, 0, 0, "12,13", 0, "The report has no printable columns"},
+      {"no list rows", 4800, 900, 0, 0, -13, "12,13", 1, "The report does not fit on the page"},
+      {"zero-width report", 4800, 6600, 0, 0, -13, "0", 1, "The report has no printable columns"},
   };
   for (const Case& c : cases) {
     ResetPrinterSetup();
@@ -429,6 +518,7 @@ TEST_F(PrintTest, UnusableGeometryEndsWithAMessage) {
     }
     ASSERT_FALSE(services.messages.empty()) << c.name;
     EXPECT_EQ(services.messages[0].rfind("error: ", 0), 0u) << c.name;
+    EXPECT_EQ(services.messages[0].rfind(std::string("error: ") + c.says, 0), 0u) << c.name << ": " << services.messages[0];
   }
 }
 

@@ -143,7 +143,7 @@ class Preview : public ::testing::Test {
 TEST_F(Preview, TurnZoomMovePrintAndFinish) {
   std::vector<std::string> pageNumbers;
   std::string countText;
-  plat::Rect fitted, zoomed, back;
+  plat::Rect fitted, zoomed, back, bar0, barZoomed;
   int leftAfterKeys = 0, topAfterKeys = 0;
   std::string printedOne, printedAll;
   bool firstShown = false, secondShown = false, othersDisabled = false, focusWasButton = false;
@@ -155,6 +155,7 @@ TEST_F(Preview, TurnZoomMovePrintAndFinish) {
         number(bar);
         plat::Hwnd win = am::FindDialog("PrintPreviewModal");
         fitted = plat::GetWindowRect(win);
+        bar0 = plat::GetWindowRect(bar);
         firstShown = am::HasText(win, "R0001") && am::HasText(win, "Preview Listing");
         if (getenv("BRONDEL_KEEP_PDF")) am::DesktopImage()->SavePng("/tmp/print_preview_desktop.png");
         othersDisabled = ActivePreview && ActivePreview->IsDisabled();
@@ -173,6 +174,7 @@ TEST_F(Preview, TurnZoomMovePrintAndFinish) {
       },
       [&](plat::Hwnd bar) {
         zoomed = plat::GetWindowRect(am::FindDialog("PrintPreviewModal"));
+        barZoomed = plat::GetWindowRect(bar);
         am::PressControl(bar, 9);
       },
       [&](plat::Hwnd bar) {
@@ -218,8 +220,15 @@ TEST_F(Preview, TurnZoomMovePrintAndFinish) {
   EXPECT_TRUE(firstShown);
   EXPECT_TRUE(secondShown);
   EXPECT_TRUE(othersDisabled);
-  // A portrait page fills the desktop height less 30.
-  EXPECT_EQ(fitted.Height(), 768 - 30);
+  // A portrait page fills the desktop height less 30 and the tool bar,
+  // which stands on top of the window, at its left edge, never over its
+  // caption; zoomed too.
+  EXPECT_GT(bar0.Height(), 0);
+  EXPECT_EQ(fitted.top, bar0.bottom);
+  EXPECT_EQ(fitted.left, bar0.left);
+  EXPECT_GE(fitted.Height(), 768 - 30 - bar0.Height());
+  EXPECT_LE(fitted.bottom, 768);
+  EXPECT_LE(barZoomed.bottom, zoomed.top);
   EXPECT_GT(zoomed.Width(), fitted.Width());
   EXPECT_NEAR(back.Width(), fitted.Width(), 2);
   EXPECT_TRUE(focusWasButton);
@@ -272,6 +281,51 @@ TEST_F(Preview, PrintDialogRangeCopiesAndTheNamedFile) {
   EXPECT_NE(text.find(first), std::string::npos);
   EXPECT_EQ(text.find(last), std::string::npos);
   EXPECT_EQ(text.find("R0001"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A PDF file printer without a named file asks for one when PRINT starts the
+// document; the preview must then not stand above the dialog.
+int ChoosePdfWithoutFile(plat::PrintSettings& s, int) {
+  s.printer = plat::kPdfFilePrinterName;
+  s.outputFile.clear();
+  return 1;
+}
+
+class ASKINGSERVICES : public FRAMEPRINTSERVICES {
+ public:
+  ASKINGSERVICES() : FRAMEPRINTSERVICES(ChoosePdfWithoutFile) {}
+  int AskOutputFile(const char*, std::string& path) override {
+    ++asked;
+    previewTopmost = ActivePreview && plat::IsTopmost(ActivePreview->hwnd);
+    path = OutputPath();
+    return 1;
+  }
+  int asked = 0;
+  bool previewTopmost = true;
+};
+
+TEST_F(Preview, FileDialogOfPrintIsNotHiddenUnderThePreview) {
+  ASKINGSERVICES asking;
+  SetPrintServices(&asking);
+  bool topmostAgain = false;
+  Script({
+      [&](plat::Hwnd bar) { am::PressControl(bar, 10); },
+      [&](plat::Hwnd bar) {
+        topmostAgain = ActivePreview && plat::IsTopmost(ActivePreview->hwnd);
+        am::PressControl(bar, 11);
+      },
+  });
+  RunPreviewReport();
+  SetPrintServices(&services);
+  EXPECT_EQ(next, steps.size());
+  EXPECT_EQ(asking.asked, 1);
+  EXPECT_FALSE(asking.previewTopmost);
+  EXPECT_TRUE(topmostAgain);
+  EXPECT_NE(PdfInfoText(OutputPath()).find("Pages:           1"), std::string::npos);
 }
 
 }  // namespace

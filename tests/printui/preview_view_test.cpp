@@ -49,3 +49,35 @@ TEST(PreviewView, ZoomThereAndBackPanAndPages) {
   EXPECT_EQ(PREVIEWVIEW::StepPage(3, 1, 3), 3);
   EXPECT_EQ(PREVIEWVIEW::StepPage(2, -1, 3), 1);
 }
+
+// The tool bar stands at the top of the screen; the preview window moves
+// below it (smaller, same shape and centre, when it would pass the screen's
+// bottom) and the bar stands on it at its left edge, inside the screen.
+TEST(PreviewView, ToolbarAboveThePreviewNeverOverIt) {
+  struct Case {
+    PREVIEWFIT fit;
+    int barWidth, barHeight, screenW, screenH;
+    PREVIEWFIT below, bar;
+  } cases[] = {
+      // Portrait on 1024 x 768: 20 down, 738 high; a bar of 36 takes 6 off.
+      {{281, 20, 507, 738}, 588, 36, 1024, 768, {283, 36, 502, 732}, {283, 0, 588, 36}},
+      // Landscape with room above it: left where it is.
+      {{0, 150, 1915, 1332}, 588, 36, 1920, 1500, {0, 150, 1915, 1332}, {0, 114, 588, 36}},
+      // A bar wider than the room right of the window stays on the screen.
+      {{600, 20, 400, 700}, 588, 36, 1024, 768, {600, 36, 400, 700}, {436, 0, 588, 36}},
+      // A window that fits below the bar as it is keeps its size.
+      {{100, 20, 400, 600}, 300, 30, 1024, 768, {100, 30, 400, 600}, {100, 0, 300, 30}},
+  };
+  for (const Case& c : cases) {
+    const PREVIEWFIT b = BelowToolbar(c.fit, c.barHeight, c.screenH);
+    EXPECT_EQ(b.x, c.below.x) << c.fit.x;
+    EXPECT_EQ(b.y, c.below.y) << c.fit.x;
+    EXPECT_EQ(b.width, c.below.width) << c.fit.x;
+    EXPECT_EQ(b.height, c.below.height) << c.fit.x;
+    EXPECT_LE(b.y + b.height, c.screenH) << c.fit.x;
+    const PREVIEWFIT t = ToolbarAbove(b, c.barWidth, c.barHeight, c.screenW);
+    EXPECT_EQ(t.x, c.bar.x) << c.fit.x;
+    EXPECT_EQ(t.y, c.bar.y) << c.fit.x;
+    EXPECT_LE(t.y + t.height, b.y) << c.fit.x;
+  }
+}

@@ -12,6 +12,7 @@
 #include "export_fixture.h"
 #include "platform/printer.h"
 #include "print/printer.h"
+#include "print/print_fixture.h"
 #include "print/printer_defaults.h"
 #include "print/printer_device.h"
 #include "print/print_services.h"
@@ -100,7 +101,18 @@ class EstimateReportsTest : public billtest::BillTest {
     return text;
   }
 
-  PRINTSERVICES print;
+  // A printer whose characters are as wide as the installed font's.
+  printtest::SPANDEVICE* GiveSpanPrinter(int horz = 4800, int vert = 6600) {
+    ResetPrinterSetup();
+    auto d = std::make_unique<printtest::SPANDEVICE>(horz, vert, 600, kInstalledFontWidth);
+    printtest::SPANDEVICE* raw = d.get();
+    print.nextDevice = std::move(d);
+    print.WidthPercent = kInstalledFontWidth;
+    return raw;
+  }
+  static constexpr int kInstalledFontWidth = 57;
+
+  printtest::CHECKINGPRINT print;
   PRINTERDEFAULTS defaults;
 };
 
@@ -124,6 +136,44 @@ TEST_F(EstimateReportsTest, SummaryPrintsTheSectionListAndEachSection) {
   EXPECT_TRUE(concrete);
   EXPECT_TRUE(brick);
   EXPECT_FALSE(Ended());
+}
+
+// Each form of the two reports previewed on an upright and a landscape page
+// of a printer whose type is wider than the one the layouts count in: every
+// text and figure drawn whole, none over another.
+TEST_F(EstimateReportsTest, EveryFormDrawsItsTextsWholeAndApart) {
+  ASSERT_TRUE(Build());
+  // The section list's names column as wide as the sample's (the fixture
+  // keeps it narrow for its record length), so the totals line's text fits.
+  FMT& sections = *project->SectionList;
+  sections.Parms.width[sections.FindColumn("SECTION NAME")] = 30;
+  project->PreviewChoice = 1;
+  struct CASE {
+    const char* form;
+    int detailed, categories, markups, allDetails;
+  } cases[] = {
+      {"summary", 0, 0, 0, 0},
+      {"summary by cost category", 0, 1, 0, 0},
+      {"summary by cost category with markups", 0, 1, 1, 0},
+      {"detailed", 1, 0, 0, 0},
+      {"detailed by cost category", 1, 1, 0, 0},
+      {"detailed with markups", 1, 0, 1, 0},
+      {"all worksheet details", 1, 0, 0, 1},
+  };
+  for (const bool landscape : {false, true})
+    for (const CASE& c : cases) {
+      SCOPED_TRACE(std::string(c.form) + (landscape ? " landscape" : " upright"));
+      project->PrintCostCategories = c.categories;
+      project->IncludeMarkups = c.markups;
+      project->AllWorksheetDetails = c.allDetails;
+      landscape ? GiveSpanPrinter(6600, 4800) : GiveSpanPrinter();
+      print.Faults.clear();
+      print.PagesChecked = 0;
+      if (c.detailed) project->PrintDetailed();
+      else project->PrintSummary();
+      EXPECT_GT(print.PagesChecked, 0);
+      EXPECT_EQ(print.Faults, std::vector<std::string>{});
+    }
 }
 
 TEST_F(EstimateReportsTest, SummaryWritesTotalsPercentagesAndRatesBack) {

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "backup_fixture.h"
+#include "base/recfile.h"
 #include "platform/files.h"
 #include "project/control_lock.h"
 #include "project/project_open.h"
 #include "project/project_restore.h"
+#include "worksheet/ews.h"
 
 namespace projecttest {
 namespace {
@@ -129,6 +133,47 @@ TEST_F(ProjectBackupTest, TheArchiveHoldsItsRecordsInTheirOrderAndEndsWithTheExa
   // A file without a final line end of two lines counts 2, the rule the
   // reader relies on to take the body exactly.
   EXPECT_NE(archive.find("0,2,RATES\\DEMO.r1\r\nrate workup bytes\r\nwithout a final line end\n"), std::string::npos);
+}
+
+// The archive of a known project, byte for byte against the kept copy: the
+// writer may change how it writes, never what. Besides the enriched
+// demonstration: a cell with a line break, a cell filled to its width, a
+// file longer than one copy block with bare CRs, an empty file.
+// BRONDEL_WRITE_GOLDEN=<folder> keeps the bytes written there, to renew it
+// after a deliberate change of format only.
+TEST_F(ProjectBackupTest, TheArchiveOfAKnownProjectKeepsItsBytes) {
+  std::string longFile;
+  for (int i = 0; i < 3000; ++i) longFile += "line " + std::to_string(i) + (i % 7 ? "\r\n" : "\r");
+  WriteBytes(Folder() + "RATES/DEMO.long", longFile);
+  WriteBytes(Folder() + "Vetting/DEMO.EMPTY", "");
+  backupHost.Compress = 1;
+  PROJECT* p = Open();
+  ASSERT_NE(p, nullptr);
+  {
+    EWS sheet(p, -1, 1);
+    ASSERT_EQ(sheet.Open(RF_UPDATE), 1);
+    const int unit = sheet.FindColumn("UNIT");
+    ASSERT_GT(unit, 0);
+    sheet.SetCell(1, unit, "line\rbreak");
+    sheet.SetCell(2, unit, std::string(static_cast<size_t>(sheet.Parms.width[unit]), 'W').c_str());
+    sheet.WriteHeader();
+    sheet.Close();
+  }
+  ASSERT_EQ(p->Lock(CONTROLLOCK::kExclusive), 1);
+  ASSERT_EQ(BackupProject(*p, 0), 1);
+  const std::string archive = ReadBytes(backups + "DEMO " + kDate + ".backup");
+  const std::string name = "archive_DEMO.backup";
+  if (const char* keep = std::getenv("BRONDEL_WRITE_GOLDEN"))
+    std::ofstream(std::string(keep) + "/" + name, std::ios::binary) << archive;
+  const char* fixtures = std::getenv("BRONDEL_FIXTURES");
+  ASSERT_NE(fixtures, nullptr) << "BRONDEL_FIXTURES is not set";
+  const std::string golden = ReadBytes(std::string(fixtures) + "/project/" + name);
+  ASSERT_FALSE(golden.empty());
+  size_t at = 0;
+  while (at < archive.size() && at < golden.size() && archive[at] == golden[at]) ++at;
+  EXPECT_EQ(archive.size(), golden.size());
+  EXPECT_EQ(at, golden.size()) << "first difference at byte " << at << ": \""
+                               << archive.substr(at > 40 ? at - 40 : 0, 80) << "\"";
 }
 
 // A backup that fails leaves the earlier backup of the day as it was.

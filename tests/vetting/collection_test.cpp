@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "support/temp_folder.h"
 
 using namespace vetting;
@@ -47,6 +51,108 @@ TEST(CollectionLine, ParseAlwaysGivesElevenFields) {
   EXPECT_EQ(l.Field[1].Text, "b");
   EXPECT_EQ(l.Text(), "a,b,,,,,,,,,");
   EXPECT_EQ(COLLECTIONLINE::Parse("1,2,3,4,5,6,7,8,9,10,11,12,13").Text(), "1,2,3,4,5,6,7,8,9,10,11");
+}
+
+TEST(CollectionLine, LinesWrittenInPlaceAreTheBuildersBytes) {
+  const char* awkward[] = {"", "A1", "a,b", "say \"hi\"", "\"", ",", "\r", "caf\xE9 & <x>", "12.50", " lead"};
+  for (const char* a : awkward)
+    for (const char* b : awkward) {
+      std::string bill, resource;
+      AppendBillItemText(bill, a, b, a, "10", b, "25");
+      EXPECT_EQ(bill, BillItemLine(a, b, a, "10", b, "25").Text()) << a << " | " << b;
+      std::string header;
+      AppendHeaderText(header, a, b, a, b);
+      EXPECT_EQ(header, HeaderLine(a, b, a, b).Text()) << a << " | " << b;
+      AppendResourceText(resource, a, b, a, b, a, b, "2", a, b);
+      EXPECT_EQ(resource, ResourceLine(a, b, a, b, a, b, "2", a, b).Text()) << a << " | " << b;
+    }
+  // Appended after what the text held already.
+  std::string two = "x\n";
+  AppendBillItemText(two, "A1", "Brickwork", "m2", "10", "2.5", "25");
+  EXPECT_EQ(two, "x\n" + BillItemLine("A1", "Brickwork", "m2", "10", "2.5", "25").Text());
+}
+
+// A line read into its eleven fields gives what the split gives for them,
+// whatever the quoting: awkward lines by name, then random ones.
+TEST(CollectionLine, ParseReadsTheFieldsTheSplitReads) {
+  auto same = [](std::string_view line) {
+    const COLLECTIONLINE l = COLLECTIONLINE::Parse(line);
+    const std::vector<CSVFIELD> split = SplitCsvLine(line);
+    for (size_t k = 0; k < l.Field.size(); ++k) {
+      const CSVFIELD expected = k < split.size() ? split[k] : CSVFIELD{};
+      if (l.Field[k].Text != expected.Text || l.Field[k].Quoted != expected.Quoted) return false;
+    }
+    return true;
+  };
+  const char* lines[] = {
+      "",          ",",           "\"",          "\"\"",          "\"\"\"",        "a\"b,c",
+      "\"a\"x,b",  "\"a,b\",c",   "\"a\"\"b\",",  "\"unterminated,still,one", ",,,,,,,,,,",
+      ",,,,,,,,,,,,,,",           "1,2,3,4,5,6,7,8,9,10,11,12", "\"\",\"\",\"\",\"\",\"\",,\"\",\"\",\"\",\"\",\"\"",
+      "A1,B,\"\",\"\",\"Brick, \"\"red\"\"\",m2,10,2.5,25,2.5,25", "x,\"y\"\"\",\"z", "\r,\n",
+  };
+  for (const char* line : lines) EXPECT_TRUE(same(line)) << line;
+  std::mt19937 random(27);
+  const std::string alphabet = "a,,\"\"\" x";
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    for (int n = static_cast<int>(random() % 40); n > 0; --n) line.push_back(alphabet[random() % alphabet.size()]);
+    ASSERT_TRUE(same(line)) << line;
+  }
+}
+
+// The fields consolidation records are those each written line reads back
+// as, line by line, whatever the quoting, merging and line ends.
+TEST(Consolidation, RecordedFieldsAreWhatTheLinesReadBackAs) {
+  auto readBack = [](const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string_view raw(text.data() + at, end - at);
+      at = end + 1;
+      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+      const COLLECTIONLINE l = COLLECTIONLINE::Parse(raw);
+      lines.emplace_back();
+      for (const CSVFIELD& f : l.Field) lines.back().push_back(f.Text);
+    }
+    return lines;
+  };
+  auto recorded = [](const FIELDTEXTS& f) {
+    std::vector<std::vector<std::string>> lines(f.Lines());
+    for (size_t i = 0; i < f.Lines(); ++i)
+      for (int k = 0; k < kCollectionFields; ++k) lines[i].push_back(std::string(f.Field(i, k)));
+    return lines;
+  };
+  std::mt19937 random(28);
+  const char* pieces[] = {"A1", "a,b", "x\"y", "", "caf\xE9", "\r", "12.5", "LAB01", " "};
+  auto piece = [&] { return std::string(pieces[random() % std::size(pieces)]); };
+  for (int round = 0; round < 300; ++round) {
+    std::string input;
+    for (int n = static_cast<int>(random() % 30); n > 0; --n) {
+      COLLECTIONLINE l;
+      switch (random() % 4) {
+        case 0: l = BillItemLine(piece(), piece(), piece(), piece(), piece(), piece()); break;
+        case 1: l = DescriptionLine(piece(), piece()); break;
+        case 2: l = SeparatorLine(); break;
+        default:
+          // Often the same resource of the same item, so that lines merge.
+          l = ResourceLine(random() % 2 ? "A1" : piece(), piece(), random() % 2 ? "LAB01" : piece(), piece(),
+                           piece(), piece(), piece(), piece(), piece());
+      }
+      input += l.Text() + (random() % 2 ? "\n" : "\r\n");
+    }
+    if (round % 3 == 0) input += "tail,without,its,end";
+    FIELDTEXTS fields;
+    const std::string text = ConsolidateText(input, true, &fields);
+    EXPECT_EQ(text, ConsolidateText(input)) << "the record changes no byte";
+    ASSERT_TRUE(fields.ReadAsWritten());
+    EXPECT_EQ(recorded(fields), readBack(text)) << input;
+  }
+  // Lines are read at their line feeds, so a field never holds one; if one
+  // did, the record would not stand for the text.
+  FIELDTEXTS held;
+  held.Add("two\nlines");
+  EXPECT_FALSE(held.ReadAsWritten());
 }
 
 TEST(Consolidation, MergesOneItemsLikeResources) {

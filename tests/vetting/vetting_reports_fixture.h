@@ -12,6 +12,7 @@
 
 #include "base/recfile.h"
 #include "print/page.h"
+#include "print/print_fixture.h"
 #include "print/printer.h"
 #include "print/printer_defaults.h"
 #include "print/printjob.h"
@@ -32,10 +33,11 @@ struct PAGESHOT {
   std::string At(int column, int line) const { return Columns[static_cast<size_t>(column - 1)][static_cast<size_t>(line)]; }
 };
 
-class CAPTURINGPRINT : public PRINTSERVICES {
+// Also checks each preview page's drawing (Faults).
+class CAPTURINGPRINT : public printtest::CHECKINGPRINT {
  public:
   void RunPreview(PRINTJOB& job) override {
-    PRINTSERVICES::RunPreview(job);
+    printtest::CHECKINGPRINT::RunPreview(job);
     Pages.clear();
     for (int i = 1; i < kPreviewSlots && PreviewPages[i]; ++i) {
       PAGE& p = *PreviewPages[i];
@@ -74,37 +76,7 @@ class STOPPINGSERVICES : public RECORDINGSERVICES {
   int StopAfter = -1, Yields = 0;
 };
 
-// A recording printer that keeps where each text was drawn and how wide.
-class SPANDEVICE : public RECORDINGDEVICE {
- public:
-  explicit SPANDEVICE(int horzRes = 4800, int vertRes = 6600) : RECORDINGDEVICE(horzRes, vertRes) {}
-  struct SPAN {
-    int page, x, y, w;
-    std::string text;
-  };
-  int StartPage() override {
-    ++Page;
-    return RECORDINGDEVICE::StartPage();
-  }
-  int TextOut(int x, int y, const char* text, int length, COLOUR colour, double extra) override {
-    const int w = RECORDINGDEVICE::TextOut(x, y, text, length, colour, extra);
-    Spans.push_back(SPAN{Page, x, y, w, std::string(text, static_cast<size_t>(length))});
-    return w;
-  }
-  // The pairs of texts drawn over each other on one line.
-  std::vector<std::string> Overlaps() const {
-    std::vector<std::string> out;
-    for (size_t i = 0; i < Spans.size(); ++i)
-      for (size_t j = 0; j < Spans.size(); ++j) {
-        const SPAN &a = Spans[i], &b = Spans[j];
-        if (i != j && a.page == b.page && a.y == b.y && a.x <= b.x && a.x + a.w > b.x)
-          out.push_back(a.text + " over " + b.text);
-      }
-    return out;
-  }
-  std::vector<SPAN> Spans;
-  int Page = 0;
-};
+using printtest::SPANDEVICE;
 
 class ANSWERINGHOOKS : public vetreports::REPORTHOOKS {
  public:

@@ -205,6 +205,30 @@ TEST_F(VettingReports, QuotationsSummaryPrintsEveryFigureOnAnUprightPage) {
   for (const std::string& t : drawn) EXPECT_EQ(t.find("OV"), std::string::npos) << t;
 }
 
+// Firms' names longer than their 11-character columns, previewed upright and
+// landscape: each name is drawn whole (smaller, or on two lines within its
+// line), as is every other text and figure, and none over another.
+TEST_F(VettingReports, QuotationsSummaryDrawsLongNamesWhole) {
+  WriteList({{"RF", "Roof coverings", "Northern Roofing Ltd.", "Apex Roofs", "Weatherseal & Co", "Slate and Tile Supplies"}});
+  WriteSheet("RF", {{"C2", "Roof covering", "m2", "140", "4550", "4340", {"4600", "4450", "4900", "4380"}}});
+  project->VettingFirst = project->VettingLast = 1;
+  for (const bool landscape : {false, true}) {
+    SCOPED_TRACE(landscape);
+    GivePrinter(landscape);
+    print.Faults.clear();
+    print.PagesChecked = 0;
+    PrintQuotationsSummary(*project);
+    ASSERT_EQ(print.PagesChecked, 1);
+    const PAGESHOT& p = print.Pages[0];
+    // Under "1" to "4": the names in the order of their quotations.
+    EXPECT_EQ(p.At(5, 1), "Slate and Tile Supplies");
+    EXPECT_EQ(p.At(6, 1), "Apex Roofs");
+    EXPECT_EQ(p.At(7, 1), "Northern Roofing Ltd.");
+    EXPECT_EQ(p.At(8, 1), "Weatherseal & Co");
+    EXPECT_EQ(print.Faults, std::vector<std::string>{});
+  }
+}
+
 // The worksheet reports on an upright page, printed: the sample's printable
 // columns at a type they fit, every text and figure whole, none over another.
 TEST_F(VettingReports, WideSheetsPrintEveryColumnReadableAndNoneOverAnother) {

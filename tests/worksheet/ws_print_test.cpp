@@ -8,6 +8,7 @@
 #include "kinds_fixture.h"
 #include "support/pdf_reader.h"
 #include "print/page.h"
+#include "print/print_fixture.h"
 #include "print/printer.h"
 #include "print/printer_defaults.h"
 #include "print/printer_device.h"
@@ -215,6 +216,29 @@ TEST_F(KindsPrintTest, EstimatePagesAreNumberedAfterTheirSectionAtTheFootersRigh
   EXPECT_NEAR(b1.xMax, b2.xMax, 0.5);
   EXPECT_GT(b1.xMin, job.xMax + 300);
   EXPECT_NEAR(b1.yMin, b2.yMin, 0.5);
+}
+
+// The worksheet window's print: every column of an estimate sheet,
+// previewed on an upright page of a printer whose type is wider than the one
+// the column widths count in, at the window's own font: every text and
+// figure drawn whole and none over another.
+TEST_F(KindsPrintTest, EveryColumnPreviewedIsDrawnWholeAndApart) {
+  PRINTINGPROJECT& p = Project();
+  printtest::CHECKINGPRINT checking;
+  checking.WidthPercent = 57;
+  checking.nextDevice = std::make_unique<printtest::SPANDEVICE>(4800, 6600, 600, 57);
+  ResetPrinterSetup();
+  SetPrintServices(&checking);
+  EWS sheet(&p, 0, 2);
+  for (int c = 1; c <= sheet.Parms.Columns(); ++c) sheet.Parms.printable[c] = 1;
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  FONTREC font = PrinterDefaults().generalFont;
+  EXPECT_TRUE(sheet.Print(nullptr, &font, "Substructure", 1, sheet.Rows, 0, 1));
+  sheet.Close();
+  SetPrintServices(&print);
+  EXPECT_EQ(checking.Previews, 1);
+  EXPECT_GT(checking.PagesChecked, 0);
+  EXPECT_EQ(checking.Faults, std::vector<std::string>{});
 }
 
 TEST_F(KindsPrintTest, NoPrintableColumnPrintsNothing) {

@@ -1,0 +1,93 @@
+// Generation's quick number texts against the acceptance's own helpers:
+// awkward values by name, then a sweep of random ones.
+#include "vetting/vetgen_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "vetting/tagging.h"
+
+namespace {
+
+bool SameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(VetgenTextTest, RateCellsAreTheHelpersBytes) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double cost, quantity;
+  } cases[] = {
+      {100, 3},          {-100, 3},          {0, 5},          {-0.0, 5},        {5, 0},
+      {5, -0.0},         {0.005, 1},         {0.0000005, 1},  {0.0000015, 1},   {0.0000025, 1},
+      {2.5, 1},          {0.5, 1},           {1.5, 1},        {-0.5, 1},        {1e-9, 1},
+      {-1e-9, 1},        {1e-300, 1e-10},    {1e15, 1},       {123456789.987654, 1}, {1e300, 1},
+      {-1e300, 1e-10},   {1e308, 1e-308},    {9.9999995, 1},  {99999.9999995, 1}, {0.1 + 0.2, 1},
+      {inf, 1},          {-inf, 1},          {nan, 1},        {1, 3},           {2, 3},
+      {12.345, 0.001},   {1234567, 0.5},     {-9999999.5, 1}, {4.35, 1},        {1.005, 1},
+  };
+  for (int width : {1, 2, 3, 4, 5, 8, 12, 16, 30, 62, 63, 64, 65, 120, 255})
+    for (const Case& c : cases)
+      EXPECT_EQ(vetting::QuickAcceptedRateCell(c.cost, c.quantity, width),
+                vetting::AcceptedRateCell(c.cost, c.quantity, width))
+          << c.cost << " / " << c.quantity << " width " << width;
+}
+
+TEST(VetgenTextTest, RateCellsAgreeOverRandomValues) {
+  std::mt19937_64 random(25);
+  std::uniform_real_distribution<double> exponent(-12, 16);
+  std::uniform_int_distribution<int> widths(1, 20);
+  for (int i = 0; i < 200000; ++i) {
+    const double cost = (random() & 1 ? -1 : 1) * std::pow(10.0, exponent(random));
+    // Quantities as surveyors type them: a few decimals, sometimes whole.
+    const double quantity = std::round(std::pow(10.0, exponent(random) / 3) * 1000) / 1000;
+    const int width = widths(random);
+    ASSERT_EQ(vetting::QuickAcceptedRateCell(cost, quantity, width), vetting::AcceptedRateCell(cost, quantity, width))
+        << cost << " / " << quantity << " width " << width;
+  }
+}
+
+TEST(VetgenTextTest, LeadingNumbersAreTheHelpersValues) {
+  const char* texts[] = {
+      "",          " ",        "12",         "12.50",      "-12.5",     "+7",        "-0",         "-0.000",
+      "0.005",     "  3.25#",  "\t4",        " \t 5",      "12.0#",     "1e3",       "1E-3x",      "1e",
+      "1e+",       "2e-",      ".5",         "5.",         "-.5",       "-.",        ".",          "-",
+      "abc",       "0x10",     "inf",        "nan",        "1e400",     "-1e400",    "1e-400",     "-1e-400",
+      "4.9e-324",  "2.2250738585072011e-308", "1.7976931348623157e308",  "1.7976931348623159e308",
+      "123456789012345678901234567890", "0.1000000000000000055511151231257827",
+      "9007199254740993", "1,234.5",  "12 34",      "--5",       "+-5",       "1.2.3",     "  -  4",
+  };
+  for (const char* t : texts)
+    EXPECT_TRUE(SameDouble(vetting::QuickLeadingNumber(t), vetting::LeadingNumber(t)))
+        << "'" << t << "': " << vetting::QuickLeadingNumber(t) << " against " << vetting::LeadingNumber(t);
+  // A zero byte ends the text, as it ends the C string the helper reads.
+  const std::string withZero("12\0" "34", 5);
+  EXPECT_TRUE(SameDouble(vetting::QuickLeadingNumber(withZero), vetting::LeadingNumber(withZero)));
+}
+
+TEST(VetgenTextTest, LeadingNumbersAgreeOverRandomTexts) {
+  std::mt19937_64 random(26);
+  const std::string alphabet = "0123456789012345678901234567890123456789.-+eE #x";
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> lengths(0, 24);
+  std::uniform_real_distribution<double> exponent(-30, 30);
+  char printed[64];
+  for (int i = 0; i < 200000; ++i) {
+    std::string t;
+    if (i % 2) {
+      for (int n = lengths(random); n > 0; --n) t.push_back(alphabet[pick(random)]);
+    } else {
+      // Numbers as the program prints them, with all their digits.
+      std::snprintf(printed, sizeof printed, i % 4 ? "%.17g" : "%.4f",
+                    (random() & 1 ? -1 : 1) * std::pow(10.0, exponent(random)));
+      t = printed;
+    }
+    ASSERT_TRUE(SameDouble(vetting::QuickLeadingNumber(t), vetting::LeadingNumber(t))) << "'" << t << "'";
+  }
+}
+
+}  // namespace
