@@ -137,10 +137,6 @@ void Waiting(F&& action) {
   action();
 }
 
-}  // namespace
-
-namespace {
-
 // The tag commands change tags and accepted figures on many lines: one undo
 // step keeps the whole sheet first, so that one Ctrl+Z takes the command
 // back rather than the typing before it, which would leave a tag on an
