@@ -1,6 +1,7 @@
 // The subcontractor details dialog of a vetting sheet's subby buttons.
 #include "vetting/subby_details_dialog.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,20 @@ double FigureOf(const std::string& text) {
   const char* end = nullptr;
   double v = plat::ParseDoubleC(bare.c_str(), &end);
   return end && end != bare.c_str() ? v : 0;
+}
+
+std::optional<double> ReadFigure(const std::string& text) {
+  std::string bare;
+  for (char c : text)
+    if (c != ',') bare += c;
+  size_t first = bare.find_first_not_of(' ');
+  if (first == std::string::npos) return 0.0;
+  size_t last = bare.find_last_not_of(' ');
+  bare = bare.substr(first, last - first + 1);
+  const char* end = nullptr;
+  const double v = plat::ParseDoubleC(bare.c_str(), &end);
+  if (!end || end == bare.c_str() || *end != 0 || !std::isfinite(v)) return std::nullopt;
+  return v;
 }
 
 std::string FigureText(double value, int decimals) {
@@ -127,6 +142,32 @@ void EDITSUBBYDETAILS::Save() {
   SubbyList->WriteDetails(PackageCode, Subby, Details);
 }
 
+int EDITSUBBYDETAILS::FiguresRead() {
+  struct FIELD {
+    int id;
+    const char* label;
+    double stored;
+  };
+  const FIELD fields[] = {{11, "Quotation", Details.Quotation}, {12, "% Discount", Details.Discount}};
+  for (const FIELD& f : fields) {
+    char text[100];
+    GetItemText(f.id, text);
+    if (vetting::ReadFigure(text)) continue;
+    const std::string old = FormatNumber(f.stored);
+    // A comma would split the message's lines; it is only a separator in
+    // a figure anyway.
+    std::string shown;
+    for (const char* p = text; *p; ++p)
+      if (*p != ',') shown += *p;
+    const std::string message = std::string(f.label) + ",'" + shown + "' is not a number,The old value " + old + " is kept";
+    ShowErrorMessage(message.c_str());
+    SetItemText(f.id, old.c_str());
+    FocusItem(f.id);
+    return 0;
+  }
+  return 1;
+}
+
 void EDITSUBBYDETAILS::PickContractor() {
   int count = 0;
   std::unique_ptr<char[]> list(SubbyList ? SubbyList->ColumnValueList(0, 1, 30, &count) : nullptr);
@@ -161,6 +202,10 @@ void EDITSUBBYDETAILS::OnCommand(int id) {
   Result = id;
   switch (id) {
     case 1:
+      // A typing slip must not store a quotation of nothing.
+      if (!FiguresRead()) return;
+      ModalLoopActive = 0;
+      return;
     case 2:
       ModalLoopActive = 0;
       return;

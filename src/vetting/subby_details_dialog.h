@@ -20,6 +20,9 @@ class SUBBYLIST;
 namespace vetting {
 // A typed figure: "," separators removed; what cannot be read counts 0.
 double FigureOf(const std::string& text);
+// The same, strictly: nothing when the text holds anything but a figure
+// (blanks around it and "," separators aside); an empty text is 0.
+std::optional<double> ReadFigure(const std::string& text);
 // The number formatter, then "," separators with the decimals given.
 std::string FigureText(double value, int decimals);
 // Quotation and % discount typed: the discounted quote and the value of the
@@ -47,6 +50,9 @@ class EDITSUBBYDETAILS : public DLG {
   void OnCommand(int id) override;
   // The controls into Details and the save (what "Finished" does).
   void Save();
+  // Whether the quotation and the discount read as figures; a field that
+  // does not gets its stored value back, with a message, and the focus.
+  int FiguresRead();
   void PickContractor();
 
   PROJECT* Project = nullptr;

@@ -253,7 +253,8 @@ void VETSHEET::SpreadLumpSum(int n) {
   ReturnTo(*this, keepRow, keepColumn);
 }
 
-int VETSHEET::RecalculateAccepted() {
+int VETSHEET::RecalculateAccepted(int* changedLines) {
+  if (changedLines) *changedLines = 0;
   const int keepRow = CurrentRow, keepColumn = CurrentColumn;
   const int tag1 = FindColumn("TAG1");
   const int cost = AcceptedCostColumn();
@@ -277,26 +278,34 @@ int VETSHEET::RecalculateAccepted() {
     const double estimate = COST ? AmountValue(*this, r, COST) : 0;
     const double value = vetting::AcceptedCost(tags, amounts, estimate);
     std::string text = FormatNumber(value);
-    if (PeekCell(r, cost) != text) SetCell(r, cost, text.c_str());
+    int changed = 0;
+    if (PeekCell(r, cost) != text) {
+      SetCell(r, cost, text.c_str());
+      changed = 1;
+    }
     if (rate > 0) {
       std::string rateText = vetting::AcceptedRateCell(value, Quantity(*this, r), Parms.width[rate]);
-      if (PeekCell(r, rate) != rateText) SetCell(r, rate, rateText.c_str());
+      if (PeekCell(r, rate) != rateText) {
+        SetCell(r, rate, rateText.c_str());
+        changed = 1;
+      }
     }
+    if (changedLines) *changedLines += changed;
   }
   FilterActive = filter;
   ReturnTo(*this, keepRow, keepColumn);
   return 1;
 }
 
-void VETSHEET::ChooseAcceptedSubcontractor() {
+int VETSHEET::ChooseAcceptedSubcontractor() {
   int n = 0;
   {
     SELECTACCEPTEDSUBBY dialog(dynamic_cast<PROJECT*>(Project), this);
     if (dialog.Result == 1) n = dialog.Chosen;
   }
-  if (n < 1 || n > vetting::kMaxSubbies) return;
+  if (n < 1 || n > vetting::kMaxSubbies) return 0;
   const int amount = SubbyAmountColumn(n);
-  if (amount == 0 || Rows < 1) return;
+  if (amount == 0 || Rows < 1) return 0;
   // Only the rows that hold an item are accepted: a blank line (the one a
   // generated sheet ends with, or a gap) must not take the firm's mark.
   auto isItem = [&](int r) {
@@ -306,7 +315,7 @@ void VETSHEET::ChooseAcceptedSubcontractor() {
   };
   int last = Rows;
   while (last >= 1 && !isItem(last)) --last;
-  if (last < 1) return;
+  if (last < 1) return 0;
   if (WSWDW* w = WindowOf(*this)) {
     w->StartSelection(amount, 1);
     w->ExtendSelection(amount, last);
@@ -321,4 +330,5 @@ void VETSHEET::ChooseAcceptedSubcontractor() {
     TagRows(TAGOP::kAccepted, 0, amount, first, end);
     first = end + 1;
   }
+  return 1;
 }

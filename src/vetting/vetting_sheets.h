@@ -94,8 +94,11 @@ class VETSHEET : public WS {
   // quantity, empty when either is 0. Nothing happens without "TAG1" and
   // " COST". Needs no window; the current row and column are kept. 1 when
   // the columns were worked out (the sheet must be open).
-  int RecalculateAccepted();
-  void ChooseAcceptedSubcontractor();
+  // 0 when the sheet has no accepted columns; `changedLines` counts the
+  // lines whose accepted figures changed.
+  int RecalculateAccepted(int* changedLines = nullptr);
+  // 1 when a firm was chosen and its lines tagged.
+  int ChooseAcceptedSubcontractor();
   // Writes the sheet as a CITE bill (cite_sheet.cpp); 1 written.
   int ExportToCite();
 

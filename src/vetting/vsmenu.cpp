@@ -137,6 +137,18 @@ void Waiting(F&& action) {
   action();
 }
 
+// The tag commands change tags and accepted figures on many lines: one undo
+// step keeps the whole sheet first, so that one Ctrl+Z takes the command
+// back rather than the typing before it, which would leave a tag on an
+// amount that is gone (and the line accepted at nothing). A command that
+// changed nothing leaves no step.
+template <class RUN>
+void Undoable(VSWDW& w, RUN run) {
+  const int pushed = w.PushUndo(3);
+  const int changed = run();
+  if (pushed && !changed && WindowAlive(&w)) w.DropNewestUndo();
+}
+
 }  // namespace
 
 void VSMENU::DoCommand(int menu, int item) {
@@ -298,9 +310,9 @@ void VSMENU::DoCommand(int menu, int item) {
       });
       w.InvalidateAll();
       return;
-    case A::kTagAccepted: s.TagAccepted(); break;
-    case A::kTagSpreadLumpSum: s.TagSpreadLumpSum(); break;
-    case A::kTagEstimatedCost: s.TagEstimatedCost(); break;
+    case A::kTagAccepted: Undoable(w, [&] { return s.TagAccepted(); }); break;
+    case A::kTagSpreadLumpSum: Undoable(w, [&] { return s.TagSpreadLumpSum(); }); break;
+    case A::kTagEstimatedCost: Undoable(w, [&] { return s.TagEstimatedCost(); }); break;
     case A::kTagSubbyQuote: {
       char answer[80] = {};
       if (!AskRequest("Which subby NUMBER", answer)) return;
@@ -308,26 +320,40 @@ void VSMENU::DoCommand(int menu, int item) {
       long n = plat::ParseLongC(answer, &end);
       // Anything but a number 1..10 tags nothing.
       if (!end || end == answer) n = 0;
-      s.TagSubbyQuote(static_cast<int>(n));
+      Undoable(w, [&] { return s.TagSubbyQuote(static_cast<int>(n)); });
       break;
     }
-    case A::kTagIncluded: s.TagIncluded(); break;
-    case A::kTagUnaccepted: s.TagUnaccepted(); break;
+    case A::kTagIncluded: Undoable(w, [&] { return s.TagIncluded(); }); break;
+    case A::kTagUnaccepted: Undoable(w, [&] { return s.TagUnaccepted(); }); break;
     case A::kResetToEstimated: {
       const int cost = s.AcceptedCostColumn();
       if (cost <= 0 || !s.COST) return;
       const int row = s.CurrentRow, column = s.CurrentColumn;
-      for (int r = 1; r <= s.Rows; ++r) {
-        std::string estimate = s.PeekCell(r, s.COST);
-        if (s.PeekCell(r, cost) != estimate) s.SetCell(r, cost, estimate.c_str());
-      }
+      Undoable(w, [&] {
+        int changed = 0;
+        for (int r = 1; r <= s.Rows; ++r) {
+          std::string estimate = s.PeekCell(r, s.COST);
+          if (s.PeekCell(r, cost) != estimate) {
+            s.SetCell(r, cost, estimate.c_str());
+            ++changed;
+          }
+        }
+        return changed;
+      });
       w.GoToCell(row, column);
       break;
     }
-    case A::kAcceptTagged:
-      Services().StatusLine(1, s.RecalculateAccepted() ? "Tagged Items Accepted" : "No accepted columns on this sheet");
+    case A::kAcceptTagged: {
+      int columns = 0;
+      Undoable(w, [&] {
+        int changed = 0;
+        columns = s.RecalculateAccepted(&changed);
+        return changed;
+      });
+      Services().StatusLine(1, columns ? "Tagged Items Accepted" : "No accepted columns on this sheet");
       break;
-    case A::kChooseAccepted: s.ChooseAcceptedSubcontractor(); break;
+    }
+    case A::kChooseAccepted: Undoable(w, [&] { return s.ChooseAcceptedSubcontractor(); }); break;
     case A::kFilter: {
       char answer[80] = {};
       if (!AskRequest("Enter your criteria", answer)) return;
@@ -355,7 +381,10 @@ void VSMENU::DoCommand(int menu, int item) {
       if (row >= 1) s.GotoRow(row);
       std::string where = s.Parms.name[range.first];
       if (range.last > range.first) where += " to " + std::string(s.Parms.name[range.last]);
-      Services().Inform("No line matches '" + std::string(answer) + "',in " + where);
+      // The criteria are shown as typed: a comma in them must not split the
+      // message's lines, so the lines are split at a line end instead.
+      const std::string told = "No line matches '" + std::string(answer) + "'\nin " + where;
+      ShowInformationSep(told.c_str(), '\n');
       w.InvalidateAll();
       if (s.CurrentRow >= 1) w.GoToRow(s.CurrentRow);
       return;

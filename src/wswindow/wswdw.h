@@ -252,6 +252,12 @@ class WSWDW : public WDW, public WSWINDOW {
   int MatchingRowNear(int row);
   int StepToMatchingRow(int d);
   void ShowCursorRow();
+  // Whether a row of the sheet is drawn with its cells (not hidden by the
+  // column filter); the sheet's current row is kept.
+  int RowShown(int row);
+  // The shown row in view nearest to `row`, at or after it first; 0 when
+  // the view holds none.
+  int ShownRowInView(int row);
   void PageUp();
   void PageDown();
   void EnterKey() override;

@@ -155,10 +155,10 @@ void WSWDW::OnMouseDown(const plat::Msg&, int x, int y) {
     return;
   }
   int row = s.TopRow + l - 1;
-  if (row > s.LastShownRow) {
-    // Below the sheet's last line there is no cell to go to: the cursor
-    // stays, and the beep says so, or the next keys would go unnoticed
-    // into the line the cursor is still on.
+  if (row > s.LastShownRow || !RowShown(row)) {
+    // Below the sheet's last line, or on a line the column filter hides,
+    // there is no cell to go to: the cursor stays, and the beep says so, or
+    // the next keys would go unnoticed into the line the cursor is on.
     plat::MessageBeep(0);
     return;
   }

@@ -213,6 +213,27 @@ int WSWDW::StepToMatchingRow(int d) {
   return 0;
 }
 
+int WSWDW::RowShown(int row) {
+  if (!Sheet || row < 1 || row > Sheet->Rows) return 0;
+  WS& s = *Sheet;
+  if (!s.FilterActive) return 1;
+  const int keep = s.CurrentRow;
+  const int shown = s.GotoRow(row) && s.CurrentRow == row && !s.RowFailsFilter();
+  if (keep >= 1) s.GotoRow(keep);
+  return shown;
+}
+
+int WSWDW::ShownRowInView(int row) {
+  if (!Sheet) return 0;
+  WS& s = *Sheet;
+  row = std::clamp(row, s.TopRow, std::max(s.TopRow, s.LastShownRow));
+  for (int r = row; r <= s.LastShownRow; ++r)
+    if (RowShown(r)) return r;
+  for (int r = row - 1; r >= s.TopRow; --r)
+    if (RowShown(r)) return r;
+  return 0;
+}
+
 void WSWDW::ShowCursorRow() {
   if (!Sheet) return;
   WS& s = *Sheet;
@@ -314,7 +335,14 @@ void WSWDW::ViewLineDown() {
   ++s.TopRow;
   ++s.LastShownRow;
   DrawLine(s.LastShownRow);
-  s.GotoRow(std::max(former, s.TopRow));
+  int row = std::max(former, s.TopRow);
+  if (s.FilterActive) {
+    // The cursor goes to a line the filter shows, and stays on the one it
+    // was on when no such line is in view.
+    const int shown = ShownRowInView(row);
+    row = shown ? shown : former;
+  }
+  s.GotoRow(row);
 }
 
 void WSWDW::ViewLineUp() {
@@ -326,7 +354,12 @@ void WSWDW::ViewLineUp() {
   --s.TopRow;
   if (s.LastShownRow - s.TopRow + 1 > rows) --s.LastShownRow;
   DrawLine(s.TopRow);
-  s.GotoRow(std::min(former, s.LastShownRow));
+  int row = std::min(former, s.LastShownRow);
+  if (s.FilterActive) {
+    const int shown = ShownRowInView(row);
+    row = shown ? shown : former;
+  }
+  s.GotoRow(row);
 }
 
 // ---- pixel scrolls ---------------------------------------------------------------------------

@@ -498,6 +498,84 @@ TEST_F(VettingCycle, QuotationTypedIntoTheDetailsDialogIsKept) {
   EXPECT_EQ(list.GetSubbyName("ROOF", 3), "Weatherseal & Co");
 }
 
+// Finished with a quotation or discount that is no figure keeps the stored
+// one and says so, with the dialog still open; a second Finished saves.
+TEST_F(VettingCycle, DetailsDialogRefusesAQuotationThatIsNoFigure) {
+  VSWDW* w = GenerateAndOpenRoof();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  w->SetFirstShownColumn(s.SubbyRateColumn(1));
+  w->InvalidateAll();
+  am::PumpPending();
+  ASSERT_TRUE(apptest::ButtonShown(w, 200));
+  std::vector<std::string> errors;
+  am::OnWindowOpen(
+      "ErrorMessageModal",
+      [&](plat::Hwnd d) {
+        std::string text;
+        for (const auto& c : am::ListControls(d)) text += c.text + "|";
+        errors.push_back(text);
+        am::ClickControl(d, 1);
+      },
+      false);
+  struct CASE {
+    int field;
+    const char* typed;
+    const char* told;  // nullptr: taken
+    double quotation, discount;
+  };
+  const CASE cases[] = {
+      {11, "abc", "'abc' is not a number", 4600, 2.5},
+      {11, "4,800x", "'4800x' is not a number", 4600, 2.5},
+      {12, "five", "'five' is not a number", 4600, 2.5},
+      {11, "4,800", nullptr, 4800, 2.5},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.typed);
+    errors.clear();
+    std::string kept;
+    bool openAfterRefusal = false;
+    int step = 0;
+    am::OnWindowOpen("EditSubbyModal", [&](plat::Hwnd d) {
+      am::ClickControl(d, c.field);
+      am::PressKey(plat::kVkEnd);
+      for (int i = 0; i < 8; ++i) am::PressKey(plat::kVkBack);
+      am::TypeText(c.typed);
+      am::SetIdleHook([&, d]() {
+        if (step == 0) {
+          ++step;
+          am::ClickControl(d, 1);
+        } else if (step == 1) {
+          ++step;
+          openAfterRefusal = plat::IsWindow(d);
+          if (openAfterRefusal) {
+            kept = am::GetControl(d, c.field).text;
+            am::ClickControl(d, 1);
+          }
+        }
+        return true;
+      });
+    });
+    apptest::ClickSheetButton(w, 200);
+    am::SetIdleHook(nullptr);
+    if (c.told) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find(c.told), std::string::npos) << errors[0];
+      EXPECT_NE(errors[0].find("The old value"), std::string::npos) << errors[0];
+      EXPECT_TRUE(openAfterRefusal);
+      EXPECT_EQ(kept, c.field == 11 ? "4600.0" : "2.5") << "the stored figure is back in the field";
+    } else {
+      EXPECT_TRUE(errors.empty());
+      EXPECT_FALSE(openAfterRefusal);
+    }
+    SUBBYLIST details(CurrentProject);
+    vetting::SUBBYDETAILS d;
+    details.ReadDetails("ROOF", 1, d);
+    EXPECT_DOUBLE_EQ(d.Quotation, c.quotation);
+    EXPECT_DOUBLE_EQ(d.Discount, c.discount);
+  }
+}
+
 // Edit > Insert Schedule on a vetting sheet: offered only on an empty cell
 // of a column whose link allows schedules; there the schedule chosen from the
 // register is linked into the cell and opened.
@@ -599,6 +677,8 @@ TEST_F(VettingCycle, SelectShowsTheMatchingLinesWithTheCursorOnTheFirst) {
       {"nothing matches", 5, amount, false, 0, "Cement", 5, nullptr, nullptr, "No line matches 'Cement'|in AMOUNT1"},
       {"nothing matches over whole rows", 5, amount, true, 0, "Cement", 5, nullptr, nullptr,
        "No line matches 'Cement'|in AMOUNT1"},
+      {"criteria with a comma", 5, amount, false, 0, "1,250", 5, nullptr, nullptr,
+       "No line matches '1,250'|in AMOUNT1"},
   };
   auto view = [&] {
     am::PumpPending();
@@ -682,4 +762,66 @@ TEST_F(VettingCycle, MessagesNameFilesInOneForm) {
   EXPECT_NE(errors[0].find("Cannot continue - File in use|"), std::string::npos) << errors[0];
   EXPECT_NE(errors[0].find("'" + sheet + "'"), std::string::npos) << errors[0];
   for (const auto& e : errors) EXPECT_EQ(e.find('\\'), std::string::npos) << e;
+}
+
+// A tag command is one undo step of its own: Ctrl+Z after accepting a typed
+// rate takes the acceptance back, not the rate under it (which would leave
+// the tag on an amount that is gone and the line accepted at nothing, and
+// the transfer would write that nothing into the estimate).
+TEST_F(VettingCycle, UndoTakesATagCommandBackBeforeTheTypingUnderIt) {
+  VSWDW* w = GenerateAndOpenRoof();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int rate = s.SubbyRateColumn(1), amount = s.SubbyAmountColumn(1), tag = s.SubbyTagColumn(1);
+  const int acceptedCost = s.AcceptedCostColumn(), acceptedRate = s.AcceptedRateColumn();
+  const std::string estimateCost = s.PeekCell(1, acceptedCost), estimateRate = s.PeekCell(1, acceptedRate);
+  ASSERT_DOUBLE_EQ(s.CellValue(1, acceptedCost), 4550);
+  auto undo = [&] {
+    am::PressKeyWith('Z', {plat::kVkControl});
+    am::PumpPending();
+  };
+  struct CASE {
+    const char* name;
+    std::function<void()> tagIt;
+    bool tags;  // whether the command tags the cursor's firm
+  };
+  const CASE cases[] = {
+      {"Tag Items As > Accepted", [&] { ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301)); am::PumpPending(); }, true},
+      {"the T/Acc button", [&] { apptest::ClickSheetButton(w, 400); }, true},
+      {"Choose Accepted Subcontractor", [&] {
+         am::OnWindowOpen("SelectAcceptedSubcontractor", [](plat::Hwnd d) {
+           am::ClickControl(d, 9);  // the first firm
+           am::ClickControl(d, 1);
+         });
+         ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
+         am::PumpPending();
+       }, true},
+      {"a tag refused in the unit column", [&] {
+         w->GoToCell(1, s.UNIT);
+         ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 20301));
+         am::PumpPending();
+       }, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeAt(w, rate, "31", plat::kVkTab);
+    ASSERT_EQ(s.PeekCell(1, amount), "4340.0");
+    c.tagIt();
+    if (HasFatalFailure()) return;
+    if (c.tags) {
+      ASSERT_EQ(s.PeekCell(1, tag), "#");
+      ASSERT_DOUBLE_EQ(s.CellValue(1, acceptedCost), 4340);
+      undo();
+      EXPECT_EQ(s.PeekCell(1, tag), "") << "the acceptance is taken back";
+      EXPECT_EQ(s.PeekCell(1, rate), "31") << "the typing under it stays";
+      EXPECT_EQ(s.PeekCell(1, amount), "4340.0");
+      EXPECT_DOUBLE_EQ(s.CellValue(1, acceptedCost), 4550);
+    }
+    undo();
+    EXPECT_EQ(s.PeekCell(1, rate), "");
+    EXPECT_EQ(s.PeekCell(1, amount), "");
+    EXPECT_EQ(s.PeekCell(1, tag), "");
+    EXPECT_EQ(s.PeekCell(1, acceptedCost), estimateCost);
+    EXPECT_EQ(s.PeekCell(1, acceptedRate), estimateRate);
+  }
 }

@@ -58,3 +58,16 @@ TEST(SubbyDetailsFigures, TypedFiguresLoseTheirSeparators) {
   EXPECT_DOUBLE_EQ(FigureOf(" 12"), 12);
   EXPECT_DOUBLE_EQ(FigureOf("-"), 0);
 }
+
+TEST(SubbyDetailsFigures, OnlyFiguresReadAsFigures) {
+  struct CASE {
+    const char* text;
+    std::optional<double> want;
+  };
+  const CASE cases[] = {
+      {"4650", 4650.0},      {"4,650.00", 4650.0}, {" 12 ", 12.0},  {"", 0.0},          {"   ", 0.0},
+      {"-500", -500.0},      {"2.5", 2.5},         {"abc", std::nullopt}, {"4,800x", std::nullopt},
+      {"12 34", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt}, {"nan", std::nullopt},
+  };
+  for (const CASE& c : cases) EXPECT_EQ(vetting::ReadFigure(c.text), c.want) << "'" << c.text << "'";
+}

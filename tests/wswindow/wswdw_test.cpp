@@ -425,6 +425,51 @@ TEST_F(WsWdwTest, CursorKeysKeepToTheLinesAFilterShows) {
   }
 }
 
+// The lines a filter hides are drawn empty: a click on one beeps and moves
+// nothing, and a scroll of the view by the wheel puts the cursor on a line
+// that shows, not on a hidden one or one out of view.
+TEST_F(WsWdwTest, HiddenLinesTakeNoClickAndTheWheelKeepsTheCursorOnShownOnes) {
+  auto marked = [](int r, int c) {
+    if (c == 2) return std::string(r == 3 || r == 5 || r == 9 ? "x" : "o") + std::to_string(r);
+    return Numbered(r, c);
+  };
+  WSWDW* w = OpenSheet(FourColumns(), 12, marked, 1, 700, 165, "H");
+  ASSERT_NE(w, nullptr);
+  WS& s = *w->Sheet;
+  ASSERT_EQ(w->rows, 4) << "a window of four lines";
+  s.SetFilter("x", 2, 2);
+  w->GoToCell(3, 1);
+  w->InvalidateAll();
+  am::PumpPending();
+  am::ClearBeeps();
+  Click(w, CellPoint(w, 4, 2));  // hidden
+  EXPECT_EQ(s.CurrentRow, 3);
+  EXPECT_EQ(s.CurrentColumn, 1);
+  EXPECT_EQ(am::Beeps().size(), 1u);
+  am::AdvanceClock(2000);
+  ASSERT_EQ(s.TopRow, 1);
+  Click(w, CellPoint(w, 3, 2));  // shown
+  EXPECT_EQ(s.CurrentRow, 3);
+  EXPECT_EQ(s.CurrentColumn, 2);
+  EXPECT_EQ(am::Beeps().size(), 1u);
+
+  // From row 9 in view 7..10, the wheel up by a notch shows rows 4..7:
+  // row 7 is hidden and the next shown row, 9, is out of view.
+  w->GoToCell(9, 1);
+  am::PumpPending();
+  ASSERT_EQ(s.TopRow, 7);
+  const plat::Point middle = At(w, CellPoint(w, 8, 1).x, CellPoint(w, 8, 1).y);
+  am::Wheel(middle, 1);
+  am::PumpPending();
+  EXPECT_EQ(s.TopRow, 4);
+  EXPECT_EQ(s.CurrentRow, 5);
+  am::Wheel(middle, -1);
+  am::PumpPending();
+  EXPECT_EQ(s.TopRow, 7);
+  EXPECT_EQ(s.CurrentRow, 9);
+  CheckPicture(w, "after the wheel");
+}
+
 TEST_F(WsWdwTest, DragsSelectRowsRectanglesAndColumns) {
   WSWDW* w = OpenSheet(FourColumns(), 20, Numbered);
   plat::Point from = CellPoint(w, 2, 2);
