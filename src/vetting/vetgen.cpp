@@ -427,8 +427,9 @@ int VETGEN::CollectSection(int s) {
     facts.Quantity = item.Quantity;
     facts.Cost = item.Amount;
     if (item.AmountLine) {
-      if (sheet.RATE) facts.RateText = sheet.PeekCell(item.AmountLine, sheet.RATE);
-      if (sheet.COST) facts.CostText = sheet.PeekCell(item.AmountLine, sheet.COST);
+      // As the reader kept them: the row is no longer the loaded one.
+      if (sheet.RATE) facts.RateText = item.AmountLineRate;
+      if (sheet.COST) facts.CostText = item.AmountLineCost;
     }
     const vetting::ITEMDECISION d = vetting::DecideItem(facts, Options, RefsSeen, codes);
     switch (d.Action) {
