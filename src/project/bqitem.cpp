@@ -77,6 +77,8 @@ void BQITEM::Reset() {
   Scde[0] = FText[0] = AssignText[0] = OhText[0] = MuText[0] = 0;
   for (int i = 0; i < kMaxLines; ++i) Lines[i][0] = 0;
   LineCount = AmountLine = AmountRecord = Misformed = 0;
+  AmountLineRate.clear();
+  AmountLineCost.clear();
   Quantity = Rate = Amount = BidAmount = 0;
   AssignAmt = OhAmt = CcAdj = MuAmt = 0;
   Categories.Clear();
@@ -134,6 +136,8 @@ void BQITEM::ReadCell(int column, char* dest, size_t size) {
   if (column == Sheet->UNIT) {
     AmountLine = row;
     AmountRecord = Sheet->CurrentRecord;
+    AmountLineRate = cells::Text(*Sheet, Sheet->RATE);
+    AmountLineCost = cells::Text(*Sheet, Sheet->COST);
   } else if (column == Sheet->QTY) {
     Quantity = value;
   } else if (column == Sheet->RATE) {

@@ -112,6 +112,9 @@ class BQITEM {
   int FirstLine = 0, FirstRecord = 0;
   int NextLine = 1, NextRecord = 0;
   int AmountLine = 0, AmountRecord = 0;
+  // The amount line's rate and cost cells as stored (what PeekCell of that
+  // row gives), kept while the line was read.
+  std::string AmountLineRate, AmountLineCost;
   int AssignAmtColumn = 0, OhAmtColumn = 0, MuAmtColumn = 0;
   double Quantity = 0, Rate = 0, Amount = 0;
   double BidAmount = 0;

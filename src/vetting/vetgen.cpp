@@ -309,6 +309,7 @@ int VETGEN::Generate() {
   Components.clear();
   UnitBreakdowns.clear();
   Consolidated.clear();
+  CodeSet.clear();
   // Held open through the collection: composites are broken down item by item.
   const int libraryOpen = Library && Library->Open(RF_READ);
   Services().BeginWait();
@@ -391,8 +392,13 @@ int VETGEN::CollectSection(int s) {
   const double total = sheet.COST ? sheet.ColumnTotal(sheet.COST) : 0;
   Item1.Active = Item2.Active = 0;
   Item1.Item = Item2.Item = nullptr;
-  std::set<std::string> codes;
-  for (const auto& [code, position] : CodeIndex) codes.insert(code);
+  // The code list cannot change while the run collects: its set is made
+  // once, for the first section.
+  if (CodeSet.size() != CodeIndex.size()) {
+    CodeSet.clear();
+    for (const auto& [code, position] : CodeIndex) CodeSet.insert(code);
+  }
+  const std::set<std::string>& codes = CodeSet;
   bool stopped = false;
   // Generation reads no item's resource use: clearing it for every item
   // would cost more than the rest of the read.
@@ -421,8 +427,9 @@ int VETGEN::CollectSection(int s) {
     facts.Quantity = item.Quantity;
     facts.Cost = item.Amount;
     if (item.AmountLine) {
-      if (sheet.RATE) facts.RateText = sheet.PeekCell(item.AmountLine, sheet.RATE);
-      if (sheet.COST) facts.CostText = sheet.PeekCell(item.AmountLine, sheet.COST);
+      // As the reader kept them: the row is no longer the loaded one.
+      if (sheet.RATE) facts.RateText = item.AmountLineRate;
+      if (sheet.COST) facts.CostText = item.AmountLineCost;
     }
     const vetting::ITEMDECISION d = vetting::DecideItem(facts, Options, RefsSeen, codes);
     switch (d.Action) {

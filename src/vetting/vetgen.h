@@ -159,6 +159,7 @@ class VETGEN {
   // included, and their positions.
   std::vector<std::string> CodeList;
   std::map<std::string, int> CodeIndex;
+  std::set<std::string> CodeSet;  // CodeIndex's codes, for the item rules
   int Section = 0;
   std::string SectionCode;
   int UnitLine = 0;

@@ -123,6 +123,22 @@ TEST_F(BqItemTest, AReaderWithoutResourceUseReadsTheSameItems) {
     EXPECT_EQ(got[i].Amount, want[i].Amount);
     EXPECT_EQ(got[i].Next, want[i].Next);
   }
+  // The amount line's stored rate and cost, kept as it was read, are what
+  // the sheet holds on that row (items twice priced included).
+  bare.NextLine = 1;
+  int priced = 0;
+  while (bare.ReadNext()) {
+    SCOPED_TRACE("item at row " + std::to_string(bare.FirstLine));
+    if (!bare.AmountLine) {
+      EXPECT_EQ(bare.AmountLineRate, "");
+      EXPECT_EQ(bare.AmountLineCost, "");
+      continue;
+    }
+    ++priced;
+    EXPECT_EQ(bare.AmountLineRate, sheet.PeekCell(bare.AmountLine, sheet.RATE));
+    EXPECT_EQ(bare.AmountLineCost, sheet.PeekCell(bare.AmountLine, sheet.COST));
+  }
+  EXPECT_GE(priced, 3);
   sheet.Close();
 }
 
