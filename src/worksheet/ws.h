@@ -510,6 +510,7 @@ class WS {
   // one the master file shows; these differ only for a file written before.
   int ComputedRecordLength() const;
   int LengthOfFile(RECFILE& file, int computed);
+  int LengthOfBytes(const char* bytes, int n, int computed);
   void SettleRecordLength();
   int CheckRecordLimits();
   void ResetCache();
