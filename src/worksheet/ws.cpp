@@ -199,10 +199,10 @@ int WS::LengthOfFile(RECFILE& file, int computed) {
   return LengthOfBytes(bytes.data(), n, computed);
 }
 
-void WS::SettleRecordLength() {
+void WS::SettleRecordLength(bool mapped) {
   const int computed = Parms.recordLength;
   // A mapped file is looked at where it lies: no read of its own.
-  const plat::MappedFile* map = Mapping();
+  const plat::MappedFile* map = mapped ? Mapping() : nullptr;
   const int n = map ? static_cast<int>(std::min<size_t>(map->Size(), kLengthWindow)) : 0;
   const char* bytes = map ? map->View(0, static_cast<size_t>(n)) : nullptr;
   const int found = bytes ? LengthOfBytes(bytes, n, computed) : LengthOfFile(*File, computed);
@@ -697,6 +697,8 @@ int WS::Open(uint8_t mode) {
       if (!File->Open(DataFileName, mode)) return 0;
     }
     if (mode != RF_READ && !WriteLock.Acquire(DataFileName)) {
+      // Refused, the sheet still takes the file's length, as any open does.
+      if (!Fresh) SettleRecordLength(false);
       File->Close();
       return 0;
     }

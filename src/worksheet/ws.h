@@ -517,7 +517,8 @@ class WS {
   int ComputedRecordLength() const;
   int LengthOfFile(RECFILE& file, int computed);
   int LengthOfBytes(const char* bytes, int n, int computed);
-  void SettleRecordLength();
+  // From the mapping just made, or (mapped false) through the stream.
+  void SettleRecordLength(bool mapped = true);
   int CheckRecordLimits();
   void ResetCache();
   void CacheRow(int row, int record);
