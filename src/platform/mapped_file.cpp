@@ -15,10 +15,12 @@ namespace plat {
 namespace {
 
 // Room reserved past the end: growth by appended records seldom needs a new
-// mapping, and address space is cheap.
-size_t ReservationFor(size_t size) {
+// mapping. A file mapped for reading grows only when another writer appends,
+// so it takes little room: mapping and unmapping 64 MB costs about half as
+// much again as a small range, on every open and close of a sheet.
+size_t ReservationFor(size_t size, bool writable) {
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  size_t want = size + size / 2 + (64u << 20);
+  size_t want = writable ? size + size / 2 + (64u << 20) : size + (256u << 10);
   return (want + page - 1) / page * page;
 }
 
@@ -44,7 +46,7 @@ bool MappedFile::Map(int fd, bool writable) {
 
 bool MappedFile::Reserve(size_t size) {
   if (base_ && size <= reserved_) return true;
-  const size_t want = ReservationFor(size);
+  const size_t want = ReservationFor(size, writable_);
   const int protection = writable_ ? PROT_READ | PROT_WRITE : PROT_READ;
   void* p = base_ ? mremap(base_, reserved_, want, MREMAP_MAYMOVE)
                   : mmap(nullptr, want, protection, MAP_SHARED, fd_, 0);

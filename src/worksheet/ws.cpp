@@ -158,34 +158,54 @@ void WS::UseProjectRecordLength() {
 
 int WS::ComputedRecordLength() const { return ComputedLength ? ComputedLength : Parms.recordLength; }
 
+// Two records of the longest length a parameter file can give.
+constexpr int kLengthWindow = 65536;
+
+namespace {
+
+// Whether the first record of the bytes ends where the parameters say.
+bool FirstRecordEndsAt(const char* bytes, int n, int computed) {
+  int end = 0;
+  while (end + 1 < n && !(bytes[end] == '\r' && bytes[end + 1] == '\n')) end++;
+  return end + 2 == computed;
+}
+
+}  // namespace
+
+int WS::LengthOfBytes(const char* bytes, int n, int computed) {
+  n = std::min(n, kLengthWindow);
+  // The usual answer, a first record ending where the parameters say, is
+  // in the first record alone: the rest is looked at only when it is not.
+  if (FirstRecordEndsAt(bytes, std::min(n, std::max(computed, 0)), computed)) return computed;
+  if (FirstRecordEndsAt(bytes, n, computed)) return computed;
+  const int found = datafile::DetectRecordLength(bytes, n, OwnRecordLength);
+  return found ? found : computed;
+}
+
+// For a file read through its stream (one not mapped): the first record is
+// read alone, the window only when that does not settle it.
 int WS::LengthOfFile(RECFILE& file, int computed) {
   const long size = file.GetSize();
-  // Two records of the longest length a parameter file can give.
-  const int n = static_cast<int>(std::min<long>(size, 65536));
-  // The usual answer, a first record ending where the parameters say, is
-  // in the first record alone: the rest is read only when it is not.
+  const int n = static_cast<int>(std::min<long>(size, kLengthWindow));
   const int first = std::min(n, std::max(computed, 0));
   std::vector<char> bytes(static_cast<size_t>(first) + 1, 0);
   file.Seek(0);
   if (first) file.ReadBytes(bytes.data(), first);
   file.Seek(0);
-  auto firstLineEnd = [&](int within) {
-    int end = 0;
-    while (end + 1 < within && !(bytes[end] == '\r' && bytes[end + 1] == '\n')) end++;
-    return end;
-  };
-  if (firstLineEnd(first) + 2 == computed) return computed;
+  if (FirstRecordEndsAt(bytes.data(), first, computed)) return computed;
   bytes.assign(static_cast<size_t>(n) + 1, 0);
   if (n) file.ReadBytes(bytes.data(), n);
   file.Seek(0);
-  if (firstLineEnd(n) + 2 == computed) return computed;
-  const int found = datafile::DetectRecordLength(bytes.data(), n, OwnRecordLength);
-  return found ? found : computed;
+  return LengthOfBytes(bytes.data(), n, computed);
 }
 
-void WS::SettleRecordLength() {
+void WS::SettleRecordLength(bool mapped) {
   const int computed = Parms.recordLength;
-  const int found = LengthOfFile(*File, computed);
+  // A mapped file is looked at where it lies: no read of its own.
+  const plat::MappedFile* map = mapped ? Mapping() : nullptr;
+  const int n = map ? static_cast<int>(std::min<size_t>(map->Size(), kLengthWindow)) : 0;
+  const char* bytes = map ? map->View(0, static_cast<size_t>(n)) : nullptr;
+  const int found = bytes ? LengthOfBytes(bytes, n, computed) : LengthOfFile(*File, computed);
   if (found == computed) return;
   ComputedLength = computed;
   SetRecordLengthTo(found);
@@ -675,16 +695,19 @@ int WS::Open(uint8_t mode) {
       if (!CreateDataFile()) return 0;
       Fresh = 1;
       if (!File->Open(DataFileName, mode)) return 0;
-    } else {
-      SettleRecordLength();
     }
     if (mode != RF_READ && !WriteLock.Acquire(DataFileName)) {
+      // Refused, the sheet still takes the file's length, as any open does.
+      if (!Fresh) SettleRecordLength(false);
       File->Close();
       return 0;
     }
     StreamMode = mode;
     HeaderRecord = 1;
     MapOwnFile();
+    // The length is settled from the mapping's bytes; a file just made
+    // holds the computed length.
+    if (!Fresh) SettleRecordLength();
     KnownSize = FileBytes();
   } else {
     WS* master = Master();

@@ -485,7 +485,13 @@ class WS {
   // A record's bytes with its links checked (a corrupt link ends the
   // program); cells, when given, receives the cell area first.
   int ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, int& next, char* cells);
-  int FindRowRecord(int row, int& target);  // 1 found, 0 corrupt, -1 record 0
+  // 1 found, 0 corrupt, -1 record 0. When the walk read the target's links
+  // from the file, links[0] is 1 and links[1], links[2] hold them (previous,
+  // next) for the load that follows; else links[0] is 0.
+  int FindRowRecord(int row, int& target, int* links = nullptr);
+  // ReadRecord with the current record's links (previous, next) as just read
+  // from the file; null reads them.
+  int ReadRecordWith(const int* links);
   int ReadLinksOf(int record, int& previous, int& next);
   // 1 when the tail ends the chain (its previous link given back); else the
   // refusal is shown.
@@ -510,7 +516,9 @@ class WS {
   // one the master file shows; these differ only for a file written before.
   int ComputedRecordLength() const;
   int LengthOfFile(RECFILE& file, int computed);
-  void SettleRecordLength();
+  int LengthOfBytes(const char* bytes, int n, int computed);
+  // From the mapping just made, or (mapped false) through the stream.
+  void SettleRecordLength(bool mapped = true);
   int CheckRecordLimits();
   void ResetCache();
   void CacheRow(int row, int record);

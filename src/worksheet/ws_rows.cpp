@@ -151,7 +151,9 @@ int WS::ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, i
   return 1;
 }
 
-int WS::ReadRecord() {
+int WS::ReadRecord() { return ReadRecordWith(nullptr); }
+
+int WS::ReadRecordWith(const int* links) {
   if (!CheckRecordReadable(CurrentRecord)) return 0;
   WriteRecord();
   if (CurrentRecord == LoadedRecord) return 1;
@@ -167,7 +169,12 @@ int WS::ReadRecord() {
   const char* held = map ? map->View(static_cast<size_t>(CurrentRecord - 1) * slot, static_cast<size_t>(slot)) : nullptr;
   if (held) {
     std::memcpy(Buffer.data(), held + 1, cells);
-    if (!datafile::ParseLinks(held, slot, RecordLength(), previous, next)) {
+    // Links that parsed in the narrower window of the walk parse the same
+    // here, so the walk's reading stands.
+    if (links) {
+      previous = links[0];
+      next = links[1];
+    } else if (!datafile::ParseLinks(held, slot, RecordLength(), previous, next)) {
       Services().ShowError(kCorruptionText);
       FatalExit();
       return 0;
@@ -249,8 +256,9 @@ int WS::PrevRow() {
 // by walking the links from the nearest row whose record is known, caching
 // the rows passed. 1 found; 0 after the corruption message (the program
 // ends); -1 when a previous link of 0 was met, which leads to record 0.
-int WS::FindRowRecord(int row, int& target) {
+int WS::FindRowRecord(int row, int& target, int* links) {
   target = 0;
+  if (links) links[0] = 0;
   if (static_cast<size_t>(row) < RowCache.size()) target = RowCache[row];
   if (!target) {
     // Walk from the nearest row whose record is known: the current row, a
@@ -306,6 +314,11 @@ int WS::FindRowRecord(int row, int& target) {
     }
     target = record;
     CacheRow(row, target);
+    if (links) {
+      links[0] = 1;
+      links[1] = previous;
+      links[2] = next;
+    }
   }
   return 1;
 }
@@ -321,14 +334,20 @@ int WS::GotoRow(int row) {
   }
   WriteRecord();
   int target = 0;
-  const int found = FindRowRecord(row, target);
+  int links[3] = {0, 0, 0};
+  const int found = FindRowRecord(row, target, links);
   if (found < 0) {
     // The previous link of 0 leads to record 0.
     CurrentRecord = 0;
     return ReadRecord();
   }
   if (!found) return 0;
-  if (!LoadRow(target, row)) return 0;
+  // As LoadRow, the target's links taken from the walk when it read them.
+  if (!WriteRecord() && DeadFlag) return 0;
+  LoadedRecord = 0;
+  CurrentRecord = target;
+  CurrentRow = row;
+  if (!ReadRecordWith(links[0] ? links + 1 : nullptr)) return 0;
   if (RowFailsFilter()) return NextRow();
   return 1;
 }

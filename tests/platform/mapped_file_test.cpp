@@ -84,6 +84,31 @@ TEST_F(MappedFileTest, GrowthByAnotherDescriptorIsRead) {
   EXPECT_EQ("abcde", std::string(out, 5));
   EXPECT_EQ(15u, map.Size());
   EXPECT_EQ("0123456789abcde", Bytes());
+  // Far past the room a read-only mapping first took: it follows, and the
+  // bytes it held before are still read.
+  const std::string block(3u << 20, 'g');
+  ASSERT_EQ(static_cast<ssize_t>(block.size()), ::pwrite(fd_, block.data(), block.size(), 15));
+  ASSERT_EQ(2, ::pwrite(fd_, "zz", 2, static_cast<off_t>(15 + block.size())));
+  EXPECT_EQ(2u, map.Read(15 + block.size(), out, 2));
+  EXPECT_EQ("zz", std::string(out, 2));
+  EXPECT_EQ(17u + block.size(), map.Size());
+  EXPECT_EQ(3u, map.Read(12, out, 3));
+  EXPECT_EQ("cde", std::string(out, 3));
+  const char* held = map.View(16, 3);
+  ASSERT_NE(nullptr, held);
+  EXPECT_EQ("ggg", std::string(held, 3));
+  // An empty file mapped for reading, filled afterwards.
+  temp_->Put("empty", "");
+  const int empty = ::open((temp_->Path() + "/empty").c_str(), O_RDWR);
+  ASSERT_GE(empty, 0);
+  plat::MappedFile none;
+  ASSERT_TRUE(none.Map(empty, false));
+  EXPECT_EQ(0u, none.Size());
+  EXPECT_EQ(0u, none.Read(0, out, 1));
+  ASSERT_EQ(3, ::pwrite(empty, "new", 3, 0));
+  EXPECT_EQ(3u, none.Read(0, out, 3));
+  EXPECT_EQ("new", std::string(out, 3));
+  ::close(empty);
 }
 
 TEST_F(MappedFileTest, WritebackStartedEarlyLeavesTheBytesAndTheSync) {

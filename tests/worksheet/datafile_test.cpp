@@ -664,3 +664,49 @@ TEST(DataFileQuotesTest, EveryQuoteInsideTheLengthBecomesAnApostrophe) {
   datafile::ClearQuotes(bytes, 4);
   EXPECT_EQ(bytes[2], '\'');
 }
+
+// An open settles the length from the file's mapping, the check reads it
+// through a stream: both give the same length for every kind of file.
+TEST_F(StoreDataFileTest, TheMappedAndTheReadFileGiveOneLength) {
+  const std::vector<COLSPEC> cols = {{"NAME", 30}, {"QTY", 10, 1, 1}};
+  std::string sound;
+  {
+    auto ws = MakeSheet("sound", cols);
+    ASSERT_EQ(1, ws->Open(RF_UPDATE));
+    ws->SetCell(1, 1, "first");
+    ws->Close();
+    sound = ReadFile(dir + "sound");
+  }
+  ASSERT_EQ(3u * 61, sound.size());
+  std::string damaged = sound;
+  damaged.replace(20, 2, "\r\n");
+  std::string longFile = sound;
+  while (longFile.size() < 70000) longFile += sound.substr(122, 61);
+  const struct {
+    const char* what;
+    std::string bytes;
+    int computed;
+    int length;
+  } kCases[] = {
+      {"sound", sound, 61, 61},
+      {"written before the project raised it", sound, 80, 61},
+      {"first record ends early", damaged, 61, 61},
+      {"empty", "", 61, 61},
+      {"one byte short of a record, no line end", std::string(60, ' '), 61, 61},
+      {"no line end at all", std::string(300, ' '), 61, 61},
+      {"longer than the window", longFile, 80, 61},
+      {"first record only", sound.substr(0, 61), 80, 80},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    const std::string name = "f" + std::to_string(n++);
+    WriteFile(dir + name, c.bytes);
+    auto read = MakeSheet(name, cols);
+    read->Parms.recordLength = static_cast<int16_t>(c.computed);
+    EXPECT_EQ(c.length, read->DataFileRecordLength()) << c.what;
+    auto mapped = MakeSheet(name, cols);
+    mapped->Parms.recordLength = static_cast<int16_t>(c.computed);
+    if (mapped->Open(RF_READ)) mapped->Close();
+    EXPECT_EQ(c.length, mapped->Parms.recordLength) << c.what;
+  }
+}
