@@ -3,7 +3,10 @@
 // recfile.h.
 #include "base/recfile.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,9 +115,11 @@ int RECFILE::UseBuffer(size_t bytes) {
   if (!Stream || !Untouched || bytes == 0) return 0;
   StreamBuffer.resize(bytes);
   if (std::setvbuf(Stream, StreamBuffer.data(), _IOFBF, bytes) != 0) {
-    StreamBuffer.clear();
+    StreamBuffer = std::vector<char>();
     return 0;
   }
+  // A stream takes one buffer, before anything else is done with it.
+  Untouched = false;
   return 1;
 }
 
@@ -468,6 +473,16 @@ int RECFILE::PadRecord() {
   return Put(pad.data(), pad.size());
 }
 
+// At least size bytes, the first kept of them kept; never cleared, as every
+// byte used is read into first.
+void RECFILE::GrowCopyBuffer(size_t size, size_t kept) {
+  if (CopySize >= size) return;
+  std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(size);
+  if (kept) std::memcpy(bigger.get(), CopyBuffer.get(), kept);
+  CopyBuffer = std::move(bigger);
+  CopySize = size;
+}
+
 int RECFILE::WriteBackupFileRecord(const char* name, const char* folder) {
   if (!SafeRelativeName(name)) return 0;
   std::string path = std::string(folder) + name;
@@ -477,18 +492,23 @@ int RECFILE::WriteBackupFileRecord(const char* name, const char* folder) {
   if (!in) return plat::GetPathKind(path) == plat::PathKind::kNone ? 1 : 0;
   // Read whole into the kept buffer, doubled as needed, so that a file
   // is one read and one write rather than block by block.
-  if (CopyBuffer.size() < static_cast<size_t>(kBackupCopyBlock)) CopyBuffer.resize(kBackupCopyBlock);
+  // Room for the size the file has now and a byte more, so that the read
+  // ends short; a file that grows meanwhile is still read to its end.
+  struct stat st;
+  if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0)
+    GrowCopyBuffer(static_cast<size_t>(st.st_size) + 1, 0);
+  GrowCopyBuffer(static_cast<size_t>(kBackupCopyBlock), 0);
   size_t used = 0;
   for (;;) {
-    if (used == CopyBuffer.size()) CopyBuffer.resize(CopyBuffer.size() * 2);
-    const size_t got = std::fread(CopyBuffer.data() + used, 1, CopyBuffer.size() - used, in);
+    if (used == CopySize) GrowCopyBuffer(CopySize * 2, used);
+    const size_t got = std::fread(CopyBuffer.get() + used, 1, CopySize - used, in);
     used += got;
-    if (used < CopyBuffer.size()) break;  // a short read: the end or an error
+    if (used < CopySize) break;  // a short read: the end or an error
   }
   bool readOk = !std::ferror(in);
   std::fclose(in);
   if (!readOk) return 0;
-  const char* bytes = CopyBuffer.data();
+  const char* bytes = CopyBuffer.get();
   int lines = 1;
   const char* end = bytes + used;
   for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)

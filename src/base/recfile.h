@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <string>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "base/colour.h"
@@ -62,8 +63,8 @@ class RECFILE {
   int Open(const char* name, uint8_t mode);
   // A stream buffer of the given size for a file written in one long run
   // (a backup archive): the system then takes few large writes instead of
-  // many small ones. Right after Open only, before any read or write; the
-  // buffer lasts until the file is closed. 1 taken, 0 not.
+  // many small ones. Right after Open only, before any read or write, and
+  // once; the buffer lasts until the file is closed. 1 taken, 0 not.
   int UseBuffer(size_t bytes);
   void Close();
   void Flush();  // a failure clears the write-OK flag
@@ -165,7 +166,9 @@ class RECFILE {
   int EndMet = 0;
   bool Untouched = false;  // opened, nothing read, written or sought yet
   // Kept between plain-file records: a backup copies hundreds of files.
-  std::vector<char> CopyBuffer;
+  void GrowCopyBuffer(size_t size, size_t kept);
+  std::unique_ptr<char[]> CopyBuffer;
+  size_t CopySize = 0;
   std::vector<char> StreamBuffer;  // the stream's, from UseBuffer to Close
 };
 

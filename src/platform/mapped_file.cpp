@@ -110,6 +110,11 @@ bool MappedFile::Write(size_t offset, const void* bytes, size_t n) {
   return done == n;
 }
 
+bool MappedFile::StartWriteback() {
+  if (!base_ || !writable_) return false;
+  return sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
+}
+
 bool MappedFile::Sync() {
   if (!base_) return false;
   return fdatasync(fd_) == 0;

@@ -54,6 +54,9 @@ class MappedFile {
   // written (the file then holds those that were, as a write would leave).
   bool Write(size_t offset, const void* bytes, size_t n);
   bool Sync();
+  // Starts the writing of every changed byte to the disk and returns at
+  // once; Sync then waits only for what is still under way.
+  bool StartWriteback();
 
  private:
   bool Reserve(size_t size);

@@ -37,8 +37,20 @@ int CategoryOf(const PROJECT& project, const std::string& code) {
 
 int BillItemCellEmpty(const char* text) { return !text || !text[0] || std::strcmp(text, "0.0") == 0; }
 
-BQITEM::BQITEM(PROJECT* project, EWS* sheet) : Project(project), Sheet(sheet) {
+namespace {
+
+// BillItemCellEmpty of a cell's text as the loaded row holds it (which has
+// no zero byte inside).
+bool CellViewEmpty(std::string_view text) { return text.empty() || text == "0.0"; }
+
+}  // namespace
+
+BQITEM::BQITEM(PROJECT* project, EWS* sheet) : BQITEM(project, sheet, WITHOUTRESOURCEUSE{}) {
   if (RCF* library = Library()) ResourceUse = std::make_unique<RESOURCETOTALS>(*library);
+  Reset();
+}
+
+BQITEM::BQITEM(PROJECT* project, EWS* sheet, WITHOUTRESOURCEUSE) : Project(project), Sheet(sheet) {
   Reset();
   NextLine = 1;
   NextRecord = 0;
@@ -114,8 +126,9 @@ int BQITEM::ReadPrevious() {
 
 void BQITEM::ReadCell(int column, char* dest, size_t size) {
   if (!Sheet || column <= 0 || column > Sheet->Parms.Columns() || !dest || !size) return;
+  // Most cells of an item's rows are empty: they are seen in place.
+  if (CellViewEmpty(Sheet->CurrentCellView(column))) return;
   std::string text = cells::Text(*Sheet, column);
-  if (BillItemCellEmpty(text.c_str())) return;
   const int row = Sheet->CurrentRow;
   const double value = Sheet->Parms.formatAs[column] != 0 ? Sheet->CellValue(row, column) : 0;
   if (column == Sheet->UNIT) {
@@ -139,7 +152,7 @@ void BQITEM::ReadItem() {
   const int quantitiesOnly = Project ? Project->QuantitiesOnly : 0;
   // A field that already holds text and receives another marks the item.
   auto once = [&](int column, char* field, size_t size) {
-    if (!column || BillItemCellEmpty(cells::Text(s, column).c_str())) return;
+    if (!column || CellViewEmpty(s.CurrentCellView(column))) return;
     if (field[0]) Misformed = 1;
     ReadCell(column, field, size);
   };

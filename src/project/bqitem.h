@@ -49,6 +49,10 @@ class BQITEM {
   static constexpr int kLineSize = 200;
 
   BQITEM(PROJECT* project, EWS* sheet);
+  // A reader that never asks for the items' resource use (ResourceUse stays
+  // null) is spared setting up and clearing its table of the whole library.
+  struct WITHOUTRESOURCEUSE {};
+  BQITEM(PROJECT* project, EWS* sheet, WITHOUTRESOURCEUSE);
   ~BQITEM();
   BQITEM(const BQITEM&) = delete;
   BQITEM& operator=(const BQITEM&) = delete;

@@ -14,6 +14,7 @@
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/commdlg.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "project/project.h"
 #include "project/project_host.h"
@@ -112,11 +113,34 @@ class LISTINGS {
     }
     return it->second.Readable ? &it->second.Entries : nullptr;
   }
+  // Whether folder holds name, answered from its listing as the platform's
+  // case-blind lookup would find it: 1 a file or folder of that name, 0
+  // none; -1 when only the file system can tell (no listing, a link of
+  // that name, a name that is not plain ASCII).
+  int Holds(const std::string& folder, const std::string& name) {
+    if (!Of(folder)) return -1;
+    for (char c : name)
+      if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) return -1;
+    LISTING& listing = Taken[folder];
+    if (!listing.Indexed) {
+      for (const plat::FolderEntry& e : listing.Entries) {
+        // Any link among the names that fold alike leaves the answer open.
+        auto [at, added] = listing.Folded.emplace(plat::FoldCase(e.name), e.isLink);
+        if (!added) at->second = at->second || e.isLink;
+      }
+      listing.Indexed = true;
+    }
+    auto it = listing.Folded.find(plat::FoldCase(name));
+    if (it == listing.Folded.end()) return 0;
+    return it->second ? -1 : 1;
+  }
 
  private:
   struct LISTING {
     bool Readable = false;
     std::vector<plat::FolderEntry> Entries;
+    bool Indexed = false;
+    std::map<std::string, bool> Folded;  // case-folded name -> a link among them
   };
   std::map<std::string, LISTING> Taken;
 };
@@ -190,7 +214,10 @@ class ARCHIVEWRITER {
     Sheet(Project.OwnResources, 5, 0);
     for (const std::string& name : FilesOf(Listed, Folder + "Schedules\\")) Plain("Schedules\\" + name);
     for (int s = 1; s <= Project.SectionCount() && Ok; ++s) {
-      if (!Project.SectionFileExists(s)) continue;
+      // The listing taken above answers for the folder while the backup
+      // holds it; only what it cannot tell is asked of the file system.
+      const int held = Listed.Holds(Folder, std::string(Project.JobCodeText) + ".b" + std::to_string(s - 1));
+      if (held == 0 || (held < 0 && !Project.SectionFileExists(s))) continue;
       EWS sheet(&Project, -1, s);
       if (sheet.ParmsFailed) {
         Ok = 0;

@@ -1,12 +1,29 @@
 // Collection lines, their one CSV writer and reader, and consolidation.
 #include "vetting/collection.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/files.h"
 
 namespace vetting {
 
+namespace {
+
+// Whether the text holds a byte that only a quoted field can carry. One
+// pass over the text (a search for any of four bytes asks for each byte).
+bool NeedsQuotes(std::string_view text) {
+  for (const char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
+}  // namespace
+
 void AppendCsvField(std::string& out, std::string_view text, bool quoted) {
-  if (!quoted && text.find_first_of(",\"\r\n") != std::string_view::npos) quoted = true;
+  if (!quoted && NeedsQuotes(text)) quoted = true;
   if (!quoted) {
     out.append(text);
     return;
@@ -92,13 +109,21 @@ std::string COLLECTIONLINE::Text() const {
 
 COLLECTIONLINE COLLECTIONLINE::Parse(std::string_view line) {
   COLLECTIONLINE l;
+  ParseInto(line, l);
+  return l;
+}
+
+void COLLECTIONLINE::ParseInto(std::string_view line, COLLECTIONLINE& l) {
+  for (CSVFIELD& f : l.Field) {
+    f.Text.clear();
+    f.Quoted = false;
+  }
   // Straight into the eleven fields; any after them are not read.
   for (size_t i = 0, k = 0; k < l.Field.size(); ++k) {
     i = ReadCsvField(line, i, l.Field[k]);
     if (i >= line.size()) break;
     ++i;  // the comma
   }
-  return l;
 }
 
 namespace {
@@ -309,6 +334,7 @@ std::string ConsolidateText(std::string_view input, bool inputExists, FIELDTEXTS
   std::string out;
   if (!inputExists) return out;
   CONSOLIDATION table;
+  COLLECTIONLINE l;  // one line's fields, their room kept from line to line
   size_t pos = 0;
   for (;;) {
     bool last = pos >= input.size();
@@ -322,7 +348,7 @@ std::string ConsolidateText(std::string_view input, bool inputExists, FIELDTEXTS
     }
     // The read that meets the end of the file yields one empty line, which
     // ends every consolidated file.
-    COLLECTIONLINE l = COLLECTIONLINE::Parse(line);
+    COLLECTIONLINE::ParseInto(line, l);
     if (l.Field[1].Text == "B" || table.Count() > CONSOLIDATION::kFlushAbove) {
       table.WriteWith(out, fields);
       table.Reset();
@@ -348,11 +374,22 @@ bool ReadWhole(const std::string& path, std::string* text) {
   return true;
 }
 
+// The file then holds exactly text. It is written over and cut to its new
+// length rather than emptied first: a file emptied and written again is
+// pushed to the disk when closed (the file system's guard for files
+// replaced that way), which for these working files would only cost time.
 bool WriteWhole(const std::string& path, const std::string& text) {
-  FILE* f = plat::OpenFile(path, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = (std::fclose(f) == 0) && ok;
+  const int fd = plat::OpenFd(path, O_WRONLY | O_CREAT);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    ok = put > 0;
+    if (ok) done += static_cast<size_t>(put);
+  }
+  ok = ok && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+  ok = (::close(fd) == 0) && ok;
   return ok;
 }
 

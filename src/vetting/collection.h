@@ -60,6 +60,8 @@ struct COLLECTIONLINE {
   // Any number of fields is accepted; missing ones are empty, surplus ones
   // are dropped, so the line always has eleven.
   static COLLECTIONLINE Parse(std::string_view line);
+  // Parse into l, whose fields keep their room for the next line.
+  static void ParseInto(std::string_view line, COLLECTIONLINE& l);
 };
 
 // The kinds of line that collection writes. Numbers come preformatted.

@@ -181,13 +181,16 @@ void AcceptTaggedQuotes(PROJECT* p) {
 
 int EraseAllVettingSheets(PROJECT* p) {
   if (!p) return 0;
-  if (!Services().Confirm("Erase ALL Vetting Sheets?")) return 0;
   // Another copy of the program may have a sheet open and would go on
   // writing into a deleted file: the erase holds the project alone, as a
-  // generation does.
+  // generation does, and says so before it asks.
   const int held = p->LockMode;
   if (!p->Lock(CONTROLLOCK::kExclusive)) {
     PROJECT::ReportInUse(3);
+    return 0;
+  }
+  if (!Services().Confirm("Erase ALL Vetting Sheets?")) {
+    p->Lock(held);
     return 0;
   }
   // Open sheets would write themselves back over the erased files.

@@ -29,7 +29,7 @@
 
 namespace {
 
-std::string Number(double v) { return FormatNumber(v); }
+std::string Number(double v) { return vetting::QuickFormatNumber(v); }
 
 bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
 
@@ -52,7 +52,7 @@ void PrefillAccepted(WS& sheet, const std::string* value, int acceptedRate, int 
   const double cost = sheet.COST && sheet.COST <= vetting::kCollectionFields
                           ? vetting::QuickLeadingNumber(value[sheet.COST])
                           : 0.0;
-  put(acceptedCost, FormatNumber(cost));
+  put(acceptedCost, vetting::QuickFormatNumber(cost));
   if (acceptedRate > 0) {
     const double qty =
         sheet.QTY && sheet.QTY <= vetting::kCollectionFields ? vetting::QuickLeadingNumber(value[sheet.QTY]) : 0;
@@ -125,7 +125,7 @@ int TotalsAndAcceptedInOneWalk(VETSHEET& sheet, std::vector<double>& totals, boo
     const bool costTotalled = sheet.COST && sheet.COST <= last && sheet.Parms.showTotals[sheet.COST];
     const double estimate = sheet.COST ? MarkedValue(sheet, r, sheet.COST, costTotalled ? &costShown : nullptr) : 0;
     const double value = anyAccepted ? vetting::AcceptedCost(tags, amounts, estimate) : estimate;
-    if (sheet.CurrentCellView(cost) != std::string_view(FormatNumber(value))) acceptedChanges = true;
+    if (sheet.CurrentCellView(cost) != vetting::QuickFormatNumber(value)) acceptedChanges = true;
     if (rate > 0) {
       const double quantity = sheet.QTY ? MarkedValue(sheet, r, sheet.QTY) : 0;
       if (sheet.CurrentCellView(rate) != vetting::QuickAcceptedRateCell(value, quantity, sheet.Parms.width[rate]))
@@ -394,10 +394,9 @@ int VETGEN::CollectSection(int s) {
   std::set<std::string> codes;
   for (const auto& [code, position] : CodeIndex) codes.insert(code);
   bool stopped = false;
-  BQITEM item(Project, &sheet);
   // Generation reads no item's resource use: clearing it for every item
   // would cost more than the rest of the read.
-  item.ResourceUse.reset();
+  BQITEM item(Project, &sheet, BQITEM::WITHOUTRESOURCEUSE{});
   item.NextLine = 1;
   while (item.ReadNext()) {
     Services().Yield();
@@ -732,6 +731,9 @@ void VETGEN::FillSheet(const std::string& code) {
     }
     appendStaged();
   }
+  // The rows go to the disk while the totals are made; the close then
+  // waits only for the header.
+  sheet.StartWriteback();
   std::vector<double> totals;
   bool acceptedChanges = true;
   if (TotalsAndAcceptedInOneWalk(sheet, totals, acceptedChanges)) {

@@ -7,9 +7,30 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/strings.h"
 #include "vetting/tagging.h"
 
 namespace vetting {
+
+std::string QuickFormatNumber(double x) {
+  // Below 2^19 a double's neighbours are closer than 1e-10, so the shortest
+  // text that reads back as x, when it has at most ten decimals, is also x
+  // rounded to ten decimals: the fixed text FormatNumber cuts its zeros from.
+  if (std::fabs(x) < 524288.0) {
+    char text[64];
+    const auto done = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed);
+    if (done.ec == std::errc()) {
+      const char* point = std::find(text, done.ptr, '.');
+      if (point == done.ptr || done.ptr - point - 1 <= 10) {
+        HelperError = kHelperOk;
+        std::string out(text, done.ptr);
+        if (point == done.ptr) out += ".0";
+        return out;
+      }
+    }
+  }
+  return FormatNumber(x);
+}
 
 std::string QuickAcceptedRateCell(double cost, double quantity, int width) {
   if (quantity == 0) return {};

@@ -8,6 +8,9 @@
 
 namespace vetting {
 
+// FormatNumber(x), byte for byte (and its error state), as a string.
+std::string QuickFormatNumber(double x);
+
 // vetting::AcceptedRateCell(cost, quantity, width), byte for byte.
 std::string QuickAcceptedRateCell(double cost, double quantity, int width);
 

@@ -14,6 +14,7 @@
 #include "project/project.h"
 #include "vetting/collection.h"
 #include "vetting/vetgen.h"
+#include "vetting/vetgen_text.h"
 #include "worksheet/cell_text.h"
 #include "worksheet/rcf.h"
 #include "worksheet/resource_totals.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-std::string Number(double v) { return FormatNumber(v); }
+std::string Number(double v) { return vetting::QuickFormatNumber(v); }
 
 // One workup row, read before any link below it is followed: the nested
 // chain lives in the same file and moves its rows.

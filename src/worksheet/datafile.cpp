@@ -1,6 +1,7 @@
 // Formatting and parsing of the data file's header, view and data records.
 #include "worksheet/datafile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -189,8 +190,10 @@ int ParseView(const char* bytes, int length, VIEW& out) {
 }
 
 void ClearQuotes(char* cells, int length) {
-  for (int i = 0; i < length; i++)
-    if (cells[i] == '"') cells[i] = '\'';
+  // Most records hold no quote at all: one quick search finds that.
+  char* const end = cells + std::max(length, 0);
+  for (char* p = cells; p < end && (p = static_cast<char*>(std::memchr(p, '"', static_cast<size_t>(end - p))));)
+    *p++ = '\'';
 }
 
 int DetectRecordLength(const char* bytes, int length, int least) {

@@ -162,13 +162,23 @@ int WS::LengthOfFile(RECFILE& file, int computed) {
   const long size = file.GetSize();
   // Two records of the longest length a parameter file can give.
   const int n = static_cast<int>(std::min<long>(size, 65536));
-  std::vector<char> bytes(static_cast<size_t>(n) + 1, 0);
+  // The usual answer, a first record ending where the parameters say, is
+  // in the first record alone: the rest is read only when it is not.
+  const int first = std::min(n, std::max(computed, 0));
+  std::vector<char> bytes(static_cast<size_t>(first) + 1, 0);
   file.Seek(0);
+  if (first) file.ReadBytes(bytes.data(), first);
+  file.Seek(0);
+  auto firstLineEnd = [&](int within) {
+    int end = 0;
+    while (end + 1 < within && !(bytes[end] == '\r' && bytes[end + 1] == '\n')) end++;
+    return end;
+  };
+  if (firstLineEnd(first) + 2 == computed) return computed;
+  bytes.assign(static_cast<size_t>(n) + 1, 0);
   if (n) file.ReadBytes(bytes.data(), n);
   file.Seek(0);
-  int end = 0;
-  while (end + 1 < n && !(bytes[end] == '\r' && bytes[end + 1] == '\n')) end++;
-  if (end + 2 == computed) return computed;
+  if (firstLineEnd(n) + 2 == computed) return computed;
   const int found = datafile::DetectRecordLength(bytes.data(), n, OwnRecordLength);
   return found ? found : computed;
 }
@@ -276,6 +286,11 @@ int WS::SyncFile() {
   plat::MappedFile* map = Mapping();
   if (map && map->Writable()) return map->Sync() ? 1 : 0;
   return 1;
+}
+
+void WS::StartWriteback() {
+  plat::MappedFile* map = Mapping();
+  if (map && map->Writable()) map->StartWriteback();
 }
 
 int WS::ReadRecordBytes(int record, std::vector<char>& out) {

@@ -220,6 +220,9 @@ class WS {
   // Makes what the file holds durable (at close, before a copy is taken,
   // at the end of an import or paste). 1 synced or nothing to sync.
   int SyncFile();
+  // Starts writing what the file holds to the disk without waiting, so that
+  // a later SyncFile waits for less. Durability is still SyncFile's.
+  void StartWriteback();
   // Writes made to a data file by the sheets of this process, counted per
   // file; a cache of a file's rows compares it to see whether they changed.
   static uint64_t WritesTo(const plat::FileId& file);

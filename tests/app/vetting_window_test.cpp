@@ -372,6 +372,7 @@ TEST_F(VettingWindow, EraseClosesTheOpenSheetsAndTransferRecordsItself) {
   am::PumpPending();
   EXPECT_TRUE(plat::Exists(std::string(project->VettingFolder) + "DEMO.EL"));
   EXPECT_NE(Window("EL"), nullptr);
+  EXPECT_EQ(project->LockMode, CONTROLLOCK::kShared) << "a No keeps the hold the project had";
 
   // The transfer ends the sheets' edits first and records itself; its
   // errors (E1, R1, R2 and G1 are no estimate items) are shown in the page preview.
@@ -417,10 +418,16 @@ TEST_F(VettingWindow, EraseIsRefusedWhileAnotherCopyHoldsTheProject) {
     CONTROLLOCK other;
     ASSERT_TRUE(other.Take(project->ControlFileName, CONTROLLOCK::kShared));
     answerError();
-    am::AnswerWhenOpens("ConfirmModal", 1);
+    bool asked = false;
+    const int watch = am::OnWindowOpen("ConfirmModal", [&](plat::Hwnd d) {
+      asked = true;
+      am::PressControl(d, 1);
+    });
     ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15404));
     am::PumpPending();
+    am::RemoveWatcher(watch);
     EXPECT_TRUE(inUse);
+    EXPECT_FALSE(asked) << "refused before the question";
     EXPECT_TRUE(plat::Exists(sheet));
     EXPECT_NE(Window("EL"), nullptr);
     EXPECT_FALSE(Informed("Vetting Sheets Erased"));

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -354,9 +357,29 @@ TEST_F(RecfileTest, ALargerStreamBufferIsTakenOnlyBeforeFirstUseAndChangesNoByte
   ASSERT_EQ(f.Open(Path("again.txt").c_str(), RF_APPEND), 1);
   EXPECT_EQ(f.UseBuffer(0), 0);
   EXPECT_EQ(f.UseBuffer(32), 1);
+  EXPECT_EQ(f.UseBuffer(16), 0);  // one buffer a stream
   f.WriteLine(std::string(100, 'z').c_str());
   f.Close();
   EXPECT_EQ(Get("again.txt"), "first\r\n" + std::string(100, 'z') + "\r\n");
+}
+
+TEST_F(RecfileTest, ABackupRecordTakesAFileWholeWhenItHoldsMoreThanItsSizeSaid) {
+  // A pipe tells no size: its bytes arrive while the record is read, well
+  // past the first copy block, and must come out whole and in order.
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  std::string sent;
+  for (int i = 0; i < 9000; ++i) sent += std::to_string(i) + (i % 3 ? "\n" : " ");
+  ASSERT_GT(sent.size(), static_cast<size_t>(2 * kBackupCopyBlock));
+  std::thread writer([&] {
+    std::ofstream out(Path("pipe"), std::ios::binary);
+    for (size_t at = 0; at < sent.size(); at += 1000) out << sent.substr(at, 1000) << std::flush;
+  });
+  const std::string bytes = Written([&](RECFILE& f) {
+    EXPECT_EQ(f.WriteBackupFileRecord("pipe", (root_ + "/").c_str()), 1);
+  });
+  writer.join();
+  const long lines = std::count(sent.begin(), sent.end(), '\n') + 1;
+  EXPECT_EQ(bytes, "0," + std::to_string(lines) + ",pipe\r\n" + sent + "\n");
 }
 
 TEST_F(RecfileTest, BackupThenRestoreGivesBackTheExactBytes) {

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -83,6 +84,25 @@ TEST_F(MappedFileTest, GrowthByAnotherDescriptorIsRead) {
   EXPECT_EQ("abcde", std::string(out, 5));
   EXPECT_EQ(15u, map.Size());
   EXPECT_EQ("0123456789abcde", Bytes());
+}
+
+TEST_F(MappedFileTest, WritebackStartedEarlyLeavesTheBytesAndTheSync) {
+  plat::MappedFile map;
+  ASSERT_TRUE(map.Map(fd_, true));
+  ASSERT_TRUE(map.Write(2, "ab", 2));
+  ASSERT_TRUE(map.Write(10, "XYZ", 3));
+  EXPECT_TRUE(map.StartWriteback());
+  ASSERT_TRUE(map.Write(0, "#", 1));  // written after the writeback began
+  EXPECT_TRUE(map.Sync());
+  EXPECT_EQ(Bytes(), "#1ab456789XYZ");
+  plat::MappedFile reading;
+  ASSERT_TRUE(reading.Map(fd_, false));
+  EXPECT_FALSE(reading.StartWriteback()) << "a read-only mapping has nothing to write";
+  // The identity is the file's, as its descriptor sees it.
+  struct stat st;
+  ASSERT_EQ(::fstat(fd_, &st), 0);
+  EXPECT_EQ(reading.Device(), static_cast<unsigned long long>(st.st_dev));
+  EXPECT_EQ(reading.Inode(), static_cast<unsigned long long>(st.st_ino));
 }
 
 TEST_F(MappedFileTest, WhatCannotBeMappedIsRefused) {

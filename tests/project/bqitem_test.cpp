@@ -100,6 +100,32 @@ TEST_F(BqItemTest, ReadsEveryKindOfItemForwards) {
   EXPECT_EQ(Ended(), 0);
 }
 
+TEST_F(BqItemTest, AReaderWithoutResourceUseReadsTheSameItems) {
+  ASSERT_TRUE(MakeProject({{"S1", "One", {}}}));
+  WriteEdgeSheet();
+  EWS sheet(project, -1, 1);
+  ASSERT_TRUE(sheet.Open(RF_READ));
+  BQITEM full(project, &sheet);
+  const std::vector<SEEN> want = ReadForwards(full);
+  BQITEM bare(project, &sheet, BQITEM::WITHOUTRESOURCEUSE{});
+  EXPECT_EQ(bare.ResourceUse, nullptr);
+  const std::vector<SEEN> got = ReadForwards(bare);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("item " + std::to_string(i));
+    EXPECT_EQ(got[i].First, want[i].First);
+    EXPECT_EQ(got[i].Lines, want[i].Lines);
+    EXPECT_EQ(got[i].Reference, want[i].Reference);
+    EXPECT_EQ(got[i].Scde, want[i].Scde);
+    EXPECT_EQ(got[i].FirstText, want[i].FirstText);
+    EXPECT_EQ(got[i].AmountLine, want[i].AmountLine);
+    EXPECT_EQ(got[i].Quantity, want[i].Quantity);
+    EXPECT_EQ(got[i].Amount, want[i].Amount);
+    EXPECT_EQ(got[i].Next, want[i].Next);
+  }
+  sheet.Close();
+}
+
 TEST_F(BqItemTest, ReadsBackwardsToTheTop) {
   ASSERT_TRUE(MakeProject({{"S1", "One", {}}}));
   WriteEdgeSheet();

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -174,6 +175,52 @@ TEST_F(ProjectBackupTest, TheArchiveOfAKnownProjectKeepsItsBytes) {
   EXPECT_EQ(archive.size(), golden.size());
   EXPECT_EQ(at, golden.size()) << "first difference at byte " << at << ": \""
                                << archive.substr(at > 40 ? at - 40 : 0, 80) << "\"";
+}
+
+// A section goes into the archive as a block exactly when its data file is
+// there under any letter case or through a link that leads to a file.
+TEST_F(ProjectBackupTest, ASectionIsBackedUpWhenItsDataFileIsThereInAnyCaseOrThroughALink) {
+  namespace fs = std::filesystem;
+  backupHost.Compress = 1;
+  const std::string kept = root + "DEMO.b1.kept";
+  fs::copy_file(Folder() + "DEMO.b1", kept);
+  struct CASE {
+    const char* what;
+    std::function<void()> arrange;
+    bool blocked;  // the block of section 2 is written
+  } cases[] = {
+      {"as named", [] {}, true},
+      {"in other letters", [&] { fs::rename(Folder() + "DEMO.b1", Folder() + "demo.B1"); }, true},
+      {"through a link",
+       [&] {
+         fs::remove(Folder() + "DEMO.b1");
+         fs::create_symlink(kept, Folder() + "DEMO.b1");
+       },
+       true},
+      {"missing", [&] { fs::remove(Folder() + "DEMO.b1"); }, false},
+      {"a link to nothing",
+       [&] {
+         fs::remove(Folder() + "DEMO.b1");
+         fs::create_symlink(root + "none", Folder() + "DEMO.b1");
+       },
+       false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"DEMO.b1", "demo.B1"})
+      if (fs::is_symlink(Folder() + name) || fs::exists(Folder() + name)) fs::remove(Folder() + name);
+    fs::copy_file(kept, Folder() + "DEMO.b1");
+    c.arrange();
+    PROJECT* p = Open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->Lock(CONTROLLOCK::kExclusive), 1);
+    ASSERT_EQ(BackupProject(*p, 0), 1);
+    CloseProject(p, 1);
+    const auto order = RecordOrder(ReadBytes(backups + "DEMO " + kDate + ".backup"));
+    EXPECT_NE(Position(order, "2:1"), -1);
+    EXPECT_EQ(Position(order, "2:2") != -1, c.blocked);
+    EXPECT_NE(Position(order, "2:3"), -1);
+  }
 }
 
 // A backup that fails leaves the earlier backup of the day as it was.

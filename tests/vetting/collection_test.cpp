@@ -93,10 +93,16 @@ TEST(CollectionLine, ParseReadsTheFieldsTheSplitReads) {
   for (const char* line : lines) EXPECT_TRUE(same(line)) << line;
   std::mt19937 random(27);
   const std::string alphabet = "a,,\"\"\" x";
+  COLLECTIONLINE reused;  // read into over and over, as consolidation does
   for (int i = 0; i < 20000; ++i) {
     std::string line;
     for (int n = static_cast<int>(random() % 40); n > 0; --n) line.push_back(alphabet[random() % alphabet.size()]);
     ASSERT_TRUE(same(line)) << line;
+    COLLECTIONLINE::ParseInto(line, reused);
+    const COLLECTIONLINE fresh = COLLECTIONLINE::Parse(line);
+    for (size_t k = 0; k < fresh.Field.size(); ++k)
+      ASSERT_TRUE(reused.Field[k].Text == fresh.Field[k].Text && reused.Field[k].Quoted == fresh.Field[k].Quoted)
+          << line;
   }
 }
 
@@ -249,7 +255,20 @@ TEST(Consolidation, FileIsReplacedThroughTheWorkingCopy) {
   EXPECT_EQ(testsupport::ReadWholeFile(path), "A1,,X,,\"d\",,2,1,2,1,2\nA1,,X,,\"d\",,2,1,2,1,2\n");
   ASSERT_TRUE(ConsolidateCollectionFile(path, temp));
   EXPECT_EQ(testsupport::ReadWholeFile(path), "A1,,X,,\"d\",,4.0000,1.00,4.00,1.00,4.00\r\n,,,,\"\",,,,,,\r\n");
+  EXPECT_EQ(testsupport::ReadWholeFile(temp), testsupport::ReadWholeFile(path));
   std::string missing = dir.Path() + "/Collection.E2";
   ASSERT_TRUE(ConsolidateCollectionFile(missing, temp));
   EXPECT_EQ(testsupport::ReadWholeFile(missing), "");
+  EXPECT_EQ(testsupport::ReadWholeFile(temp), "") << "a longer working copy is cut to the new text";
+  // Files longer than their new text keep none of their old bytes.
+  std::string longer = dir.Path() + "/Collection.E3";
+  ASSERT_TRUE(AppendCollectionLine(longer, ResourceLine("A1", "", "X", "", "d", "", "1", "1", "1")));
+  ASSERT_TRUE(AppendCollectionLine(longer, ResourceLine("A1", "", "X", "", "d", "", "1", "1", "1")));
+  ASSERT_TRUE(AppendCollectionLine(longer, ResourceLine("A1", "", "X", "", "d", "", "1", "1", "1")));
+  dir.Put("Collection.temp", std::string(5000, 'z'));
+  std::string text;
+  ASSERT_TRUE(ConsolidateCollectionFile(longer, temp, &text));
+  EXPECT_EQ(text, "A1,,X,,\"d\",,3.0000,1.00,3.00,1.00,3.00\r\n,,,,\"\",,,,,,\r\n");
+  EXPECT_EQ(testsupport::ReadWholeFile(longer), text);
+  EXPECT_EQ(testsupport::ReadWholeFile(temp), text);
 }

@@ -10,11 +10,50 @@
 #include <random>
 #include <string>
 
+#include "base/strings.h"
 #include "vetting/tagging.h"
 
 namespace {
 
 bool SameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(VetgenTextTest, NumbersAreFormatNumbersBytes) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {
+      0,          -0.0,        0.1,          -0.1,         0.5,          1.5,         2.5,
+      0.005,      1e-10,       -1e-10,       5e-11,        4.9999e-11,   1.5e-10,     2.5e-10,
+      1e-11,      -1e-12,      123.456,      0.1 + 0.2,    1.0 / 3,      -2.0 / 3,    99.99999999995,
+      524287.99999999994,      524288.0,     -524288.0,    524288.1,     1e6 + 0.1,   123456789.123,
+      1e13,       9999999999999.0,           10000000000000.0,           -1e14,       1e300,
+      inf,        -inf,        std::numeric_limits<double>::quiet_NaN(),
+      std::numeric_limits<double>::denorm_min(), std::ldexp(1.0, -34),   std::ldexp(1.0, 19) - std::ldexp(1.0, -34),
+  };
+  for (double v : values) {
+    HelperError = 99;
+    const std::string quick = vetting::QuickFormatNumber(v);
+    const int quickError = HelperError;
+    HelperError = 99;
+    EXPECT_EQ(quick, std::string(FormatNumber(v))) << v;
+    EXPECT_EQ(quickError, HelperError) << v;
+  }
+}
+
+TEST(VetgenTextTest, NumbersAgreeOverRandomValues) {
+  std::mt19937_64 random(29);
+  std::uniform_real_distribution<double> exponent(-12, 7);
+  std::uniform_int_distribution<long> cents(-100000000, 100000000);
+  std::uniform_int_distribution<int> places(0, 6);
+  for (int i = 0; i < 300000; ++i) {
+    double v;
+    switch (i % 3) {
+      case 0: v = (random() & 1 ? -1 : 1) * std::pow(10.0, exponent(random)); break;
+      // Amounts and quantities as typed, and what sums and products of them give.
+      case 1: v = static_cast<double>(cents(random)) / std::pow(10.0, places(random)); break;
+      default: v = static_cast<double>(cents(random)) / 100 * (static_cast<double>(cents(random) % 1000) / 7); break;
+    }
+    ASSERT_EQ(vetting::QuickFormatNumber(v), std::string(FormatNumber(v))) << v;
+  }
+}
 
 TEST(VetgenTextTest, RateCellsAreTheHelpersBytes) {
   const double inf = std::numeric_limits<double>::infinity();

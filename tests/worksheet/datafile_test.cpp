@@ -643,3 +643,24 @@ TEST(HeaderTotals, AreTheNumbersTheTextsHold) {
 }
 
 }  // namespace
+
+TEST(DataFileQuotesTest, EveryQuoteInsideTheLengthBecomesAnApostrophe) {
+  struct Case {
+    const char* cells;
+    int length;
+    const char* expected;
+  } cases[] = {
+      {"abc", 3, "abc"},          {"\"", 1, "'"},           {"\"a\"", 3, "'a'"},
+      {"\"\"\"x", 4, "'''x"},     {"ab\"", 3, "ab'"},       {"a\"b\"c", 2, "a'b\"c"},  // past the length: kept
+      {"\"x", 0, "\"x"},          {"\"x", -1, "\"x"},       {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::string cells = c.cells;
+    datafile::ClearQuotes(cells.data(), c.length);
+    EXPECT_EQ(cells, c.expected) << c.cells << " length " << c.length;
+  }
+  // A zero byte inside the length does not end the search.
+  char bytes[] = {'a', 0, '"', 'b'};
+  datafile::ClearQuotes(bytes, 4);
+  EXPECT_EQ(bytes[2], '\'');
+}
