@@ -85,7 +85,9 @@ void EDITTEXT::OnCommand(int id) {
     const int n = Sheet->Parms.Columns();
     std::vector<char> list(static_cast<size_t>(n + 1) * kWidth, 0);
     for (int c = 1; c <= n; ++c)
-      std::snprintf(list.data() + (c - 1) * kWidth, kWidth, "%s", Sheet->Parms.name[c][0] ? Sheet->Parms.name[c] : " ");
+      // A name longer than an entry is cut to it.
+      std::snprintf(list.data() + (c - 1) * kWidth, kWidth, "%.*s", kWidth - 1,
+                    Sheet->Parms.name[c][0] ? Sheet->Parms.name[c] : " ");
     int chosen = 1;
     const char* picked = PickFromList(4, list.data(), kWidth, &chosen);
     BringToTop();

@@ -462,6 +462,9 @@ void WSMENU::DoCommand(int menu, int item) {
           std::memcpy(s->Filter[c], answer, 50);
           s->FilterActive = 1;
           w.InvalidateAll();
+          // The cursor leaves a row the filter now hides for a shown one,
+          // or what is typed next goes into a line drawn empty.
+          if (s->CurrentRow >= 1) w.GoToRow(s->CurrentRow);
           return;
         }
         case 22: {

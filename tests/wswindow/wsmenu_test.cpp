@@ -201,6 +201,36 @@ TEST_F(WsMenuTest, FilterIsCutTo49AndFactorZeroMeansOne) {
   EXPECT_DOUBLE_EQ(w->Sheet->Factor, 1.0);
 }
 
+// The cursor does not stay on a row the new filter hides.
+TEST_F(WsMenuTest, SetFilterMovesTheCursorToAShownRow) {
+  WSWDW* w = Open(12);
+  ASSERT_NE(w, nullptr);
+  WS& s = *w->Sheet;
+  struct CASE {
+    int from;
+    const char* criteria;
+    int row;
+  };
+  // a1 stands in a1, a10, a11 and a12; a3 only in a3, before the cursor.
+  const CASE cases[] = {{2, "a1", 10}, {5, "a3", 3}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.criteria);
+    s.ClearFilter();
+    w->GoToCell(c.from, 1);
+    am::PumpPending();
+    am::AnswerWhenOpensWithText("RequestModal", 5, c.criteria, 1);
+    ASSERT_TRUE(Choose(w, 16620));
+    EXPECT_EQ(s.CurrentRow, c.row);
+    EXPECT_FALSE(s.RowFailsFilter());
+    am::TypeText("z");
+    am::PumpPending();
+    EXPECT_EQ(s.PeekCell(c.from, 1), "a" + std::to_string(c.from)) << "nothing typed into a hidden line";
+    EXPECT_EQ(s.PeekCell(s.Rows, 1), "a12");
+    am::PressKeyWith('Z', {plat::kVkControl});
+    am::PumpPending();
+  }
+}
+
 TEST_F(WsMenuTest, HideAndUnhideColumnsInTheSheetAndTheSavedLayout) {
   WSWDW* w = Open(5);
   ASSERT_NE(w, nullptr);

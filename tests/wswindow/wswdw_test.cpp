@@ -386,6 +386,9 @@ TEST_F(WsWdwTest, CursorKeysKeepToTheLinesAFilterShows) {
       {"ctrl+home goes to the first match", 400, 9, {{plat::kVkHome, true}}, 3},
       {"down to a match below the view", 110, 5, {{plat::kVkDown, false}}, 9},
       {"up to a match above the view", 110, 9, {{plat::kVkUp, false}, {plat::kVkUp, false}}, 3},
+      {"page down onto a page with a match", 165, 3, {{plat::kVkNext, false}}, 5},
+      {"page down onto a page without one", 165, 9, {{plat::kVkNext, false}}, 9},
+      {"page up onto a page with a match", 165, 9, {{plat::kVkPrior, false}}, 5},
   };
   int n = 0;
   for (const CASE& c : cases) {
