@@ -24,6 +24,24 @@ struct SEEN {
   int Next;
 };
 
+void ExpectSameItems(const std::vector<SEEN>& got, const std::vector<SEEN>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("item " + std::to_string(i));
+    EXPECT_EQ(got[i].First, want[i].First);
+    EXPECT_EQ(got[i].Lines, want[i].Lines);
+    EXPECT_EQ(got[i].Reference, want[i].Reference);
+    EXPECT_EQ(got[i].Unit, want[i].Unit);
+    EXPECT_EQ(got[i].Scde, want[i].Scde);
+    EXPECT_EQ(got[i].FirstText, want[i].FirstText);
+    EXPECT_EQ(got[i].AmountLine, want[i].AmountLine);
+    EXPECT_DOUBLE_EQ(got[i].Quantity, want[i].Quantity);
+    EXPECT_DOUBLE_EQ(got[i].Amount, want[i].Amount);
+    EXPECT_EQ(got[i].Misformed, want[i].Misformed);
+    EXPECT_EQ(got[i].Next, want[i].Next);
+  }
+}
+
 class BqItemTest : public billtest::BillTest {
  protected:
   // One sheet with every edge case the reader must take.
@@ -78,22 +96,7 @@ TEST_F(BqItemTest, ReadsEveryKindOfItemForwards) {
       {74, 5, "", "", "", "Line 61", 0, 0, 0, 0, 80},
       {80, 1, "Z9", "", "", "Last", 0, 0, 0, 0, 81},
   };
-  const std::vector<SEEN> got = ReadForwards(item);
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE("item " + std::to_string(i));
-    EXPECT_EQ(got[i].First, want[i].First);
-    EXPECT_EQ(got[i].Lines, want[i].Lines);
-    EXPECT_EQ(got[i].Reference, want[i].Reference);
-    EXPECT_EQ(got[i].Unit, want[i].Unit);
-    EXPECT_EQ(got[i].Scde, want[i].Scde);
-    EXPECT_EQ(got[i].FirstText, want[i].FirstText);
-    EXPECT_EQ(got[i].AmountLine, want[i].AmountLine);
-    EXPECT_DOUBLE_EQ(got[i].Quantity, want[i].Quantity);
-    EXPECT_DOUBLE_EQ(got[i].Amount, want[i].Amount);
-    EXPECT_EQ(got[i].Misformed, want[i].Misformed);
-    EXPECT_EQ(got[i].Next, want[i].Next);
-  }
+  ExpectSameItems(ReadForwards(item), want);
   EXPECT_EQ(project->MisformedItems, 1);
   EXPECT_STREQ(item.StatusText(), "BQRef 'Z9' - Line 80");
   sheet.Close();
@@ -109,20 +112,8 @@ TEST_F(BqItemTest, AReaderWithoutResourceUseReadsTheSameItems) {
   const std::vector<SEEN> want = ReadForwards(full);
   BQITEM bare(project, &sheet, BQITEM::WITHOUTRESOURCEUSE{});
   EXPECT_EQ(bare.ResourceUse, nullptr);
-  const std::vector<SEEN> got = ReadForwards(bare);
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE("item " + std::to_string(i));
-    EXPECT_EQ(got[i].First, want[i].First);
-    EXPECT_EQ(got[i].Lines, want[i].Lines);
-    EXPECT_EQ(got[i].Reference, want[i].Reference);
-    EXPECT_EQ(got[i].Scde, want[i].Scde);
-    EXPECT_EQ(got[i].FirstText, want[i].FirstText);
-    EXPECT_EQ(got[i].AmountLine, want[i].AmountLine);
-    EXPECT_EQ(got[i].Quantity, want[i].Quantity);
-    EXPECT_EQ(got[i].Amount, want[i].Amount);
-    EXPECT_EQ(got[i].Next, want[i].Next);
-  }
+  // Every field as the full reader gives it.
+  ExpectSameItems(ReadForwards(bare), want);
   // The amount line's stored rate and cost, kept as it was read, are what
   // the sheet holds on that row (items twice priced included).
   bare.NextLine = 1;
