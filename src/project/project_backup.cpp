@@ -304,12 +304,13 @@ int ArchiveBackup(PROJECT& project, const std::string& target) {
 // 1 done, 0 failed, -1 refused (said here).
 int FolderBackup(PROJECT& project, std::string target) {
   if (Upper(target).size() < 4 || Upper(target).substr(Upper(target).size() - 4) != ".DIR") target += ".Dir";
-  Services().StatusLine(2, "To : '" + target + "\\'");
+  Services().StatusLine(2, "To : '" + plat::HostPath(target) + "/'");
   // A folder of that name is replaced only when it is a backup of this
   // project: any other folder the user named is never removed.
   if (plat::Exists(target) &&
       (!plat::IsFolder(target) || !plat::Exists(WithSeparator(target) + project.JobCodeText + ".CONTROL"))) {
-    Services().ShowError("Cannot BACKUP into '" + target + "',It is not a backup of '" + project.JobCodeText + "'");
+    Services().ShowError("Cannot BACKUP into '" + plat::HostPath(target) + "',It is not a backup of '" +
+                         project.JobCodeText + "'");
     return -1;
   }
   std::string projectParent, projectName;

@@ -327,7 +327,10 @@ TEST_F(ProjectBackupTest, ATargetInsideTheDataFolderOrACancelledChoiceMakesNoBac
   // A folder of that name that is no backup of the project is never replaced.
   std::filesystem::create_directories(backups + "Letters.Dir");
   WriteBytes(backups + "Letters.Dir/to the client.txt", "keep me");
-  backupHost.SavePaths = {backups + "Letters"};
+  // The message names it as the host does, whatever separators it was given with.
+  std::string mixed = backups;
+  mixed.back() = '\\';
+  backupHost.SavePaths = {mixed + "Letters"};
   EXPECT_EQ(BackupProject(*p, 1), 0);
   EXPECT_EQ(Said("error").back(), "Cannot BACKUP into '" + backups + "Letters.Dir',It is not a backup of 'DEMO'");
   EXPECT_EQ(ReadBytes(backups + "Letters.Dir/to the client.txt"), "keep me");
