@@ -53,15 +53,7 @@ class VettingCycle : public apptest::HeadlessProgramTest {
     if (HasFatalFailure()) return;
     // The demonstration is the project of the last run.
     WriteBytes("Estimate.v6", "\"demo\"\r\n");
-    am::OnWindowOpen(
-        "InformationModal",
-        [this](plat::Hwnd d) {
-          std::string text;
-          for (const auto& c : am::ListControls(d)) text += c.text + "|";
-          informed.push_back(text);
-          am::ClickControl(d, 1);
-        },
-        false);
+    apptest::KeepBoxTexts("InformationModal", informed);
     am::OnWindowOpen(
         "PrintPreviewToolbarModal", [this](plat::Hwnd bar) {
           ++previews;
@@ -509,15 +501,7 @@ TEST_F(VettingCycle, DetailsDialogRefusesAQuotationThatIsNoFigure) {
   am::PumpPending();
   ASSERT_TRUE(apptest::ButtonShown(w, 200));
   std::vector<std::string> errors;
-  am::OnWindowOpen(
-      "ErrorMessageModal",
-      [&](plat::Hwnd d) {
-        std::string text;
-        for (const auto& c : am::ListControls(d)) text += c.text + "|";
-        errors.push_back(text);
-        am::ClickControl(d, 1);
-      },
-      false);
+  apptest::KeepBoxTexts("ErrorMessageModal", errors);
   struct CASE {
     int field;
     const char* typed;
@@ -737,15 +721,7 @@ TEST_F(VettingCycle, SelectShowsTheMatchingLinesWithTheCursorOnTheFirst) {
 // different separators.
 TEST_F(VettingCycle, MessagesNameFilesInOneForm) {
   std::vector<std::string> errors;
-  am::OnWindowOpen(
-      "ErrorMessageModal",
-      [&](plat::Hwnd d) {
-        std::string text;
-        for (const auto& c : am::ListControls(d)) text += c.text + "|";
-        errors.push_back(text);
-        am::ClickControl(d, 1);
-      },
-      false);
+  apptest::KeepBoxTexts("ErrorMessageModal", errors);
   VSWDW* w = GenerateAndOpenRoof();
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15202));  // Close Worksheet

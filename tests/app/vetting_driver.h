@@ -23,6 +23,21 @@
 
 namespace apptest {
 
+// Every box made from `templ` is acknowledged with its first button and its
+// texts kept, joined by "|", for as long as the test runs.
+inline int KeepBoxTexts(const char* templ, std::vector<std::string>& texts) {
+  namespace am = plat::automation;
+  return am::OnWindowOpen(
+      templ,
+      [&texts](plat::Hwnd d) {
+        std::string text;
+        for (const auto& c : am::ListControls(d)) text += c.text + "|";
+        texts.push_back(text);
+        am::ClickControl(d, 1);
+      },
+      false);
+}
+
 // Runs `open`, which starts a modal pick list; the first window of kind
 // PICKER that shows meanwhile is handed to `input`, once. A pick list runs
 // its own loop, so only the idle hook can reach it. The hook is gone when
