@@ -8,6 +8,12 @@
 #include <cstring>
 #include <deque>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include "base/frame_hooks.h"
 #include "base/paths.h"
 #include "base/recfile.h"
 #include "base/strings.h"
@@ -196,25 +202,76 @@ void VETGEN::EndLine(const std::string& code, std::string& pending) {
   pending += '\n';
   // Large sections are written out as they go, not held whole.
   if (pending.size() > (1u << 20)) {
-    FILE* f = std::fopen(plat::HostPath(CollectionPrefix + code).c_str(), "ab");
-    if (f) {
-      std::fwrite(pending.data(), 1, pending.size(), f);
-      std::fclose(f);
-    }
+    WriteCollection(code, pending);
     pending.clear();
+  }
+}
+
+void VETGEN::WriteCollection(const std::string& code, const std::string& lines) {
+  const std::string host = plat::HostPath(CollectionPrefix + code);
+  if (StaleCollections.erase(code)) {
+    // Written over from the start and cut to length, never emptied first:
+    // an emptied file is pushed to the disk at close.
+    const int fd = ::open(host.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      bool ok = true;
+      for (size_t done = 0; ok && done < lines.size();) {
+        const ssize_t put = ::write(fd, lines.data() + done, lines.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        ok = put > 0;
+        if (ok) done += static_cast<size_t>(put);
+      }
+      if (ok) ok = ::ftruncate(fd, static_cast<off_t>(lines.size())) == 0;
+      ::close(fd);
+      if (ok) return;
+    }
+    // Whatever stopped the write over, the old text must not stay.
+    plat::DeleteFile(CollectionPrefix + code);
+  }
+  FILE* f = std::fopen(host.c_str(), "ab");
+  if (f) {
+    std::fwrite(lines.data(), 1, lines.size(), f);
+    std::fclose(f);
   }
 }
 
 void VETGEN::FlushCollections() {
   for (auto& [code, lines] : Pending) {
     if (lines.empty()) continue;
-    FILE* f = std::fopen(plat::HostPath(CollectionPrefix + code).c_str(), "ab");
-    if (f) {
-      std::fwrite(lines.data(), 1, lines.size(), f);
-      std::fclose(f);
-    }
+    WriteCollection(code, lines);
     lines.clear();
   }
+  DropStaleCollections();
+}
+
+void VETGEN::PrepareCollections() {
+  StaleCollections.clear();
+  const std::string_view prefix = "Collection.";
+  const std::string folder = CollectionPrefix.substr(0, CollectionPrefix.size() - prefix.size());
+  std::vector<plat::FolderEntry> entries;
+  plat::ListFolder(folder, "Collection.*", &entries);
+  for (const auto& e : entries) {
+    if (e.isFolder && !e.isLink) continue;
+    // Only a plain file named exactly for a package is kept: a link would be
+    // written through, and a name differing in case would keep its old spelling.
+    if (!e.isLink && e.name.size() > prefix.size() && e.name.compare(0, prefix.size(), prefix) == 0) {
+      const std::string code = e.name.substr(prefix.size());
+      if (CodeIndex.count(code)) {
+        struct stat st;
+        if (::lstat(plat::HostPath(CollectionPrefix + code).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+          StaleCollections.insert(code);
+          continue;
+        }
+      }
+    }
+    FrameHooks().YieldToUser();
+    plat::DeleteFile(folder + e.name);
+  }
+}
+
+void VETGEN::DropStaleCollections() {
+  for (const std::string& code : StaleCollections) plat::DeleteFile(CollectionPrefix + code);
+  StaleCollections.clear();
 }
 
 void VETGEN::BuildCodeList() {
@@ -285,12 +342,12 @@ int VETGEN::Generate() {
   }
   ui.CloseSheets(*Project);
   if (!FileExists(vettingFolder.c_str())) plat::CreateFolder(vettingFolder);
-  DeleteFiles("Collection.*", vettingFolder.c_str());
   Project->SheetsExist = 1;
   // The code list is read now that no window holds the list open.
   {
     SCLIST list(Project);
     if (!list.DataFileExists()) {
+      DeleteFiles("Collection.*", vettingFolder.c_str());
       Services().ShowError("Enter the List of Subcontracts first");
       EndRun();
       return 0;
@@ -298,9 +355,11 @@ int VETGEN::Generate() {
   }
   BuildCodeList();
   if (!CheckDuplicates()) {
+    DeleteFiles("Collection.*", vettingFolder.c_str());
     EndRun();
     return 0;
   }
+  PrepareCollections();
   // A flag left by an earlier read must not fail this run.
   Project->MisformedItems = 0;
   RefsSeen.clear();

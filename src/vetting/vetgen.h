@@ -179,6 +179,13 @@ class VETGEN {
   int Collect();            // 1 collected; 0 stopped
   int CollectSection(int s);  // 1 went on; 0 stopped
   void FlushCollections();
+  // Collection files left by an earlier run are written over by this run's
+  // first write to them (a file made again right after a deletion costs the
+  // file system more); those this run leaves unwritten are deleted once
+  // every line is out, so the folder ends as if all were deleted first.
+  void PrepareCollections();
+  void DropStaleCollections();
+  void WriteCollection(const std::string& code, const std::string& lines);
   void BuildCodeList();
   int CheckDuplicates();  // 1 no duplicates
   void ConsolidateAll();
@@ -203,6 +210,7 @@ class VETGEN {
   // Breakdowns scale with the quantity posted, so each is worked out once.
   std::map<int, std::vector<std::pair<int, double>>> UnitBreakdowns;
   std::map<std::string, std::string> Pending;  // code -> lines not yet appended
+  std::set<std::string> StaleCollections;      // codes whose old file is still to be written over
   // Host path of a consolidated collection file -> the text it was given,
   // so that the sheets are filled without reading the files back.
   struct CONSOLIDATED {

@@ -167,4 +167,45 @@ TEST_F(GeneratedBytes, EveryGeneratedSheetAlreadyHoldsItsRecalculatedAcceptedCol
 }
 
 
+// Collection files left by the run before are written over rather than made
+// afresh; whatever they held, the folder ends as a run into a clean folder
+// leaves it: a longer old text cut, a name differing in case or a code no
+// longer listed gone, a link replaced by a file and its target untouched.
+TEST_F(GeneratedBytes, LeftoverCollectionFilesEndAsAFreshRunLeavesThem) {
+  // BRICK has no lines: its collection file is only made by consolidation.
+  ASSERT_TRUE(Make({SECTION{"A", "Roof", {Item("A1", 10, 15, "ROOF"), Item("A2", 4, 2.5, "GROUND")}}}));
+  ui.SetChosen = true;
+  ASSERT_EQ(Run(), 1) << ReportText();
+  const std::map<std::string, std::string> fresh = FolderFiles(Vetting());
+  ASSERT_TRUE(fresh.count("Collection.ROOF") && fresh.count("Collection.GROUND") && fresh.count("Collection.BRICK"));
+
+  namespace fs = std::filesystem;
+  const std::string junk(70000, 'x');
+  std::ofstream(Vetting() + "Collection.ROOF", std::ios::binary) << fresh.at("Collection.ROOF") << junk;
+  fs::remove(Vetting() + "Collection.GROUND");
+  std::ofstream(Vetting() + "Collection.ground", std::ios::binary) << junk;
+  const std::string outside = Folder("VET") + "outside.txt";
+  std::ofstream(outside, std::ios::binary) << "kept";
+  fs::remove(Vetting() + "Collection.BRICK");
+  fs::create_symlink(outside, Vetting() + "Collection.BRICK");
+  std::ofstream(Vetting() + "Collection.OLD", std::ios::binary) << junk;
+  std::ofstream(Vetting() + "Collection.temp", std::ios::binary) << junk;
+
+  project->Locked = 0;
+  ui.Action = 1;
+  stopping.Clear();
+  ASSERT_EQ(Run(), 1) << ReportText();
+  const std::map<std::string, std::string> now = FolderFiles(Vetting());
+  std::vector<std::string> names, wanted;
+  for (const auto& [name, bytes] : now) names.push_back(name);
+  for (const auto& [name, bytes] : fresh) wanted.push_back(name);
+  EXPECT_EQ(names, wanted);
+  for (const auto& [name, bytes] : fresh) {
+    auto it = now.find(name);
+    EXPECT_TRUE(it != now.end() && it->second == bytes) << name;
+  }
+  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(Vetting() + "Collection.BRICK")));
+  EXPECT_EQ(projecttest::ReadBytes(outside), "kept");
+}
+
 }  // namespace
