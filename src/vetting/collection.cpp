@@ -224,6 +224,8 @@ namespace {
 
 double Number(const std::string& text) { return plat::ParseDoubleC(text.c_str()); }
 
+}  // namespace
+
 CONSOLIDATION::ENTRY EntryOf(const COLLECTIONLINE& l) {
   CONSOLIDATION::ENTRY e;
   e.Ref = l.Field[0].Text, e.QuotedRef = l.Field[0].Quoted;
@@ -238,8 +240,6 @@ CONSOLIDATION::ENTRY EntryOf(const COLLECTIONLINE& l) {
   e.Amount = l.Field[10].Text, e.QuotedAmount = l.Field[10].Quoted;
   return e;
 }
-
-}  // namespace
 
 COLLECTIONLINE ConsolidatedLine(const CONSOLIDATION::ENTRY& e) {
   COLLECTIONLINE l;

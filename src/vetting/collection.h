@@ -116,6 +116,10 @@ class CONSOLIDATION {
   std::vector<ENTRY> Entries;
 };
 
+// The entry a collection line gives: fields 1-7 and its accepted rate and
+// cost (fields 10 and 11).
+CONSOLIDATION::ENTRY EntryOf(const COLLECTIONLINE& l);
+
 // Line of an entry in consolidated form: fields 8 and 9 are rate and amount,
 // repeated in 10 and 11.
 COLLECTIONLINE ConsolidatedLine(const CONSOLIDATION::ENTRY& e);

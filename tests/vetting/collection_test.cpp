@@ -214,18 +214,7 @@ TEST(Consolidation, EveryLineIsWrittenAsItsConsolidatedLine) {
   std::string in, want;
   for (const COLLECTIONLINE& l : lines) {
     in += l.Text() + "\n";
-    const COLLECTIONLINE read = COLLECTIONLINE::Parse(l.Text());
-    CONSOLIDATION::ENTRY e;
-    e.Ref = read.Field[0].Text, e.QuotedRef = read.Field[0].Quoted;
-    e.Kind = read.Field[1].Text, e.QuotedKind = read.Field[1].Quoted;
-    e.Code = read.Field[2].Text, e.QuotedCode = read.Field[2].Quoted;
-    e.Type = read.Field[3].Text, e.QuotedType = read.Field[3].Quoted;
-    e.Description = read.Field[4].Text;
-    e.Unit = read.Field[5].Text, e.QuotedUnit = read.Field[5].Quoted;
-    e.Qty = read.Field[6].Text, e.QuotedQty = read.Field[6].Quoted;
-    e.Rate = read.Field[9].Text, e.QuotedRate = read.Field[9].Quoted;
-    e.Amount = read.Field[10].Text, e.QuotedAmount = read.Field[10].Quoted;
-    want += ConsolidatedLine(e).Text() + "\r\n";
+    want += ConsolidatedLine(EntryOf(COLLECTIONLINE::Parse(l.Text()))).Text() + "\r\n";
   }
   want += ",,,,\"\",,,,,,\r\n";
   EXPECT_EQ(ConsolidateText(in), want);

@@ -12,6 +12,17 @@
 namespace formulatest {
 namespace {
 
+// A repeatable stream of numbers for the value sweeps.
+struct XORSHIFT {
+  uint64_t state;
+  uint64_t operator()() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  }
+};
+
 class FormulaLanguage : public FormulaTest {
  protected:
   WS& Standard() {
@@ -358,13 +369,7 @@ TEST_F(FormulaLanguage, ShownValuesAreThoseOfThePrintedCell) {
   for (double extra : {1.0 / 128, -1.0 / 128, 3.0 / 128, 0.0000005, 1e-9, -1e-9, -0.0000004, 4e9, 3.9999e9, -4.5e9,
                        99999999999.0, 99999999999.01, -99999999999.5, 123456789.125, 0.5, 1.5, -0.5, 9.995, 0.045})
     values.push_back(extra);
-  uint64_t state = 0x9e3779b97f4a7c15ull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  XORSHIFT next{0x9e3779b97f4a7c15ull};
   for (int i = 0; i < 40000; ++i) {
     double v = static_cast<double>(next() % 10000000019ull) / std::pow(10.0, static_cast<int>(next() % 11));
     if (next() % 3 == 0) v = -v;
@@ -393,13 +398,7 @@ TEST_F(FormulaLanguage, QuantityShownValuesAreThoseOfThePrintedCell) {
   WS& est = Sheet("QEST", cols, rows, WSK_ESTIMATE);
   std::vector<double> values = {0, -0.0, 0.5, 1.5, 2.5, -2.5, 1.005, 0.495, 0.51, 0.0049, 12.345, 99999.5,
                                 99999999.25, 1e10, 99999999999.0, -1e10, 1.0 / 3, 7.0 / 128, -7.0 / 128};
-  uint64_t state = 0x13198a2e03707344ull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  XORSHIFT next{0x13198a2e03707344ull};
   for (int i = 0; i < 20000; ++i) {
     double v = static_cast<double>(next() % 100000000000ull) / std::pow(10.0, static_cast<int>(next() % 9));
     if (next() % 3 == 0) v = -v;
@@ -461,7 +460,6 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
     SetFormula(ws, result, f);
     formula::COMPILEDFORMULA compiled;
     compiled.Compile(ws, result);
-    const auto countNumbers = [&] { numbers += compiled.NumberRows(); };
     for (int r = 1; r <= ws.Rows; ++r) {
       ws.GotoRow(r);
       ws.CurrentColumn = result;
@@ -481,7 +479,7 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
       EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << f << " row " << r << ": " << fast << " against " << slow;
       EXPECT_EQ(slowBeeps, fastBeeps) << f << " row " << r;
     }
-    countNumbers();
+    numbers += compiled.NumberRows();
   }
   // Most rows of these forms take the quick path; links, escapes and the
   // like leave some to the general one. Of the quick rows most are worked
