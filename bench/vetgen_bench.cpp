@@ -32,7 +32,12 @@
 
 namespace {
 
-const std::string kFolder = "/tmp/brondel-vetgen-bench/";
+// Two checkouts measuring at once must not share the fixture's Vetting
+// folder: BRONDEL_VETGEN_BENCH_DIR names another (ending in '/').
+const std::string kFolder = [] {
+  const char* dir = std::getenv("BRONDEL_VETGEN_BENCH_DIR");
+  return std::string(dir && *dir ? dir : "/tmp/brondel-vetgen-bench/");
+}();
 constexpr int kPackages = 60;
 
 std::string PackageCode(int i) {
