@@ -23,7 +23,7 @@ namespace vetting {
 class SHEETFINISHER {
  public:
   struct JOB {
-    int Fd = -1;            // the sheet's data file, to sync and close; -1: already durable
+    int Fd = -1;            // the sheet's data file, to sync and close; -1: its close synced it
     std::string FreshHost;  // host path of the file written
     std::string FinalHost;  // host path it replaces
     std::string Code;       // the package, reported when the job fails

@@ -331,23 +331,28 @@ namespace {
 // The steps that put a fresh sheet in place (its sync, its rename), failed
 // or slowed: the hook is asked from the thread that does them while the
 // run waits for it.
-std::atomic<int> gFailOp{-1};
-std::string gFailName;  // the end of the path failed; empty: every one
+struct FAULT {
+  plat::FileOp op;
+  std::string name;  // the end of the path failed; empty: every one
+};
+std::vector<FAULT> gFaults;
 std::atomic<int> gSyncDelayMs{0};
 
 bool FinishingFaults(plat::FileOp op, std::string_view path) {
   if (op == plat::FileOp::kSync && gSyncDelayMs > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(gSyncDelayMs.load()));
-  if (static_cast<int>(op) != gFailOp) return false;
-  return gFailName.empty() || (path.size() >= gFailName.size() && path.substr(path.size() - gFailName.size()) == gFailName);
+  for (const FAULT& f : gFaults)
+    if (f.op == op &&
+        (f.name.empty() || (path.size() >= f.name.size() && path.substr(path.size() - f.name.size()) == f.name)))
+      return true;
+  return false;
 }
 
 class FinishingTest : public UpdateTest {
  protected:
   void TearDown() override {
     plat::SetFileFaultHook(nullptr);
-    gFailOp = -1;
-    gFailName.clear();
+    gFaults.clear();
     gSyncDelayMs = 0;
     UpdateTest::TearDown();
   }
@@ -376,33 +381,36 @@ class FinishingTest : public UpdateTest {
 };
 
 TEST_F(FinishingTest, ASheetThatCannotBeSyncedOrPutInPlaceKeepsTheOldOne) {
+  using plat::FileOp;
   struct CASE {
-    plat::FileOp op;
-    const char* failing;  // end of the path; "" every sheet
-    std::vector<std::string> notRebuilt;
+    std::vector<FAULT> faults;
+    std::vector<std::string> notRebuilt;  // in the list's order
   };
   const std::vector<CASE> cases = {
-      {plat::FileOp::kSync, "~VET.GROUND", {"GROUND"}},
-      {plat::FileOp::kRename, "/VET.GROUND", {"GROUND"}},
-      {plat::FileOp::kSync, "~VET.ROOF", {"ROOF"}},
-      {plat::FileOp::kRename, "/VET.BRICK", {"BRICK"}},
-      {plat::FileOp::kSync, "", {"ROOF", "GROUND", "BRICK"}},
+      {{{FileOp::kSync, "~VET.GROUND"}}, {"GROUND"}},
+      {{{FileOp::kRename, "/VET.GROUND"}}, {"GROUND"}},
+      {{{FileOp::kSync, "~VET.ROOF"}}, {"ROOF"}},
+      {{{FileOp::kRename, "/VET.BRICK"}}, {"BRICK"}},
+      {{{FileOp::kSync, ""}}, {"ROOF", "GROUND", "BRICK"}},
+      // One found at once (the sheet cannot be opened), one only when its
+      // rename fails later: still named in the list's order.
+      {{{FileOp::kOpen, "~VET.GROUND"}, {FileOp::kRename, "/VET.ROOF"}}, {"ROOF", "GROUND"}},
   };
   bool first = true;
   for (const CASE& c : cases) {
-    SCOPED_TRACE(std::string(c.failing) + " " + std::to_string(static_cast<int>(c.op)));
+    SCOPED_TRACE(c.faults.front().name + " " + std::to_string(static_cast<int>(c.faults.front().op)));
     if (!first) {
       TearDown();
       SetUp();
     }
     first = false;
     Generated();
-    gFailOp = static_cast<int>(c.op);
-    gFailName = c.failing;
+    gFaults = c.faults;
     plat::SetFileFaultHook(FinishingFaults);
     const int result = Run();
     plat::SetFileFaultHook(nullptr);
     EXPECT_EQ(result, 0);
+    gFaults.clear();
     std::vector<std::string> built;
     std::string list;
     for (const char* code : kCodes) {
