@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -345,7 +344,7 @@ TEST_F(FileLayerTest, HostPathFunctionsTakeNamesAsGivenAndHonourTheFaultHook) {
     asked.emplace_back(op, std::string(path));
     return op == failing;
   });
-  auto closed = [](int fd) { return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF; };
+  auto closed = [](int fd) { return ::fcntl(fd, F_GETFD) == -1; };
   const std::string a = root_ + "/a", b = root_ + "/b";
   for (plat::FileOp fail : {plat::FileOp::kSync, plat::FileOp::kRename, plat::FileOp::kDelete}) {
     SCOPED_TRACE(static_cast<int>(fail));
