@@ -21,6 +21,7 @@
 #include "project/bqitem.h"
 #include "project/project.h"
 #include "vetting/collection.h"
+#include "vetting/sheet_finisher.h"
 #include "vetting/tagging.h"
 #include "vetting/vetgen_rules.h"
 #include "vetting/vetgen_text.h"
@@ -594,19 +595,48 @@ int VETGEN::CreateSheets() {
   for (int r = 1; r <= list.Rows; ++r) rows.push_back({list.PeekCell(r, 1), list.PeekCell(r, 2)});
   list.Close();
   std::set<std::string> done;
+  // A fresh sheet's sync and rename overlap the next sheets' work; the run
+  // goes no further, stopped or not, until every one of them is done.
+  Finisher = std::make_unique<vetting::SHEETFINISHER>();
+  int complete = 1;
   for (size_t i = 0; i < rows.size(); ++i) {
     Services().Yield();
     if (Services().AbortRequested()) {
       for (size_t j = i; j < rows.size(); ++j)
         if (!rows[j].first.empty() && !done.count(rows[j].first)) NotRebuilt.push_back(rows[j].first);
-      return 0;
+      complete = 0;
+      break;
     }
     const std::string& code = rows[i].first;
     if (code.empty() || !done.insert(code).second) continue;
     Services().StatusLine(4, rows[i].second);
+    // A code differing from one still in hand only in letter case names
+    // the same files: that sheet goes in place first, as it would in turn.
+    if (Finisher->Pending(code)) CollectFinished();
     FillSheet(code);
   }
-  return 1;
+  CollectFinished();
+  Finisher.reset();
+  // The packages in the list's order, as a run that finished each sheet
+  // before the next would name them.
+  std::map<std::string, size_t> firstRow;
+  for (size_t i = 0; i < rows.size(); ++i) firstRow.emplace(rows[i].first, i);
+  std::stable_sort(NotRebuilt.begin(), NotRebuilt.end(), [&](const std::string& a, const std::string& b) {
+    auto at = [&](const std::string& c) {
+      auto it = firstRow.find(c);
+      return it == firstRow.end() ? rows.size() : it->second;
+    };
+    return at(a) < at(b);
+  });
+  return complete;
+}
+
+void VETGEN::CollectFinished() {
+  if (!Finisher) return;
+  for (const std::string& code : Finisher->Wait()) {
+    if (auto it = std::find(Built.begin(), Built.end(), code); it != Built.end()) Built.erase(it);
+    NotRebuilt.push_back(code);
+  }
 }
 
 // One package's sheet from its consolidated collection file. Rows are
@@ -815,13 +845,25 @@ void VETGEN::FillSheet(const std::string& code) {
   sheet.GotoRow(std::max(1, std::min(keptRow, sheet.Rows)));
   sheet.CurrentColumn = keptColumn;
   sheet.WriteHeader();
-  sheet.Close();
-  if (!update && !plat::RenameFile(freshName, finalName)) {
-    plat::DeleteFile(freshName);
-    NotRebuilt.push_back(code);
+  if (update) {
+    sheet.Close();
+    Built.push_back(code);
     return;
   }
+  // The fresh sheet replaces the old one once it is durable; the finisher
+  // does both while the run goes on (CollectFinished takes back a failure).
+  vetting::SHEETFINISHER::JOB job;
+  job.Fd = sheet.CloseLeavingSync();
+  job.FreshHost = plat::HostPath(freshName);
+  job.FinalHost = plat::HostPath(finalName);
+  job.Code = code;
   Built.push_back(code);
+  if (Finisher) {
+    Finisher->Add(std::move(job));
+  } else if (!vetting::SHEETFINISHER::Finish(job)) {
+    Built.pop_back();
+    NotRebuilt.push_back(code);
+  }
 }
 
 int GenerateVettingSheets(PROJECT* project) {

@@ -35,6 +35,9 @@ class RCF;
 class RWUS;
 class WS;
 class VETGEN;
+namespace vetting {
+class SHEETFINISHER;
+}
 
 // What generation asks of the user and of the project's windows.
 class VETGENUI {
@@ -191,6 +194,11 @@ class VETGEN {
   void ConsolidateAll();
   int CreateSheets();  // 1 all; 0 stopped
   void FillSheet(const std::string& code);
+  // Waits for the sheets handed to the finisher; those it could not put in
+  // place move from Built to NotRebuilt.
+  void CollectFinished();
+  // Syncs and renames the fresh sheets while the next ones are written.
+  std::unique_ptr<vetting::SHEETFINISHER> Finisher;
   void EndRun();  // back to the shared lock
   void DeleteOldSheets();
   void WriteResourceLine(const std::string& code, const std::vector<std::string>& fields);

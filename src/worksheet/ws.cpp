@@ -831,7 +831,11 @@ int WS::Close() {
   if (FilesWritable()) {
     WriteRecord();
     if (StreamMode != RF_READ) WriteHeader();
-    if (IsMaster()) SyncFile();
+    // Every write went through the file's descriptor or its shared mapping,
+    // so a second descriptor of it syncs them all after the close.
+    if (IsMaster() && LeaveSync && StreamMode != RF_READ && OwnFile && OwnFile->IsOpen())
+      LeftSyncFd = plat::DuplicateDescriptor(OwnFile->Descriptor());
+    if (IsMaster() && LeftSyncFd < 0) SyncFile();
   }
   if (IsMaster()) Map.Unmap();
   if (IsMaster() && OwnFile && OwnFile->IsOpen()) OwnFile->Close();
@@ -840,6 +844,16 @@ int WS::Close() {
   OpenCount = 0;
   Unregister(this);
   return 1;
+}
+
+int WS::CloseLeavingSync() {
+  LeaveSync = OpenCount == 1;
+  LeftSyncFd = -1;
+  Close();
+  LeaveSync = false;
+  const int fd = LeftSyncFd;
+  LeftSyncFd = -1;
+  return fd;
 }
 
 int WS::CanOpen(int mode) {

@@ -150,6 +150,13 @@ class WS {
   int DataFileRecordLength();
   int Open(uint8_t mode);
   int Close();
+  // Close without the data file's sync, for a caller that makes the file
+  // durable on its own (the header is written first, as by Close): returns
+  // a descriptor of the data file, the caller's to sync and close
+  // (plat::SyncAndClose). -1 when there is none to hand over (not the
+  // outermost close of a writable master, or no descriptor to spare): the
+  // close then did all that Close does, sync included.
+  int CloseLeavingSync();
   int CanOpen(int mode);
   int CreateDataFile();
   char* KindName(char* buffer, size_t size);
@@ -541,6 +548,8 @@ class WS {
   // Held by a master while its file is open for update: a second process
   // opening it for update is refused.
   plat::FileWriteLock WriteLock;
+  bool LeaveSync = false;  // set by CloseLeavingSync for its Close
+  int LeftSyncFd = -1;     // what that Close handed over
   std::unique_ptr<RECFILE> Log;
   int DeadFlag = 0;
   int StreamMode = 0;
