@@ -651,16 +651,19 @@ void VETGEN::FillSheet(const std::string& code) {
   // A sheet made afresh is written under a name no sheet can have and
   // renamed over the old one at the end: a failed write keeps the old sheet.
   const std::string finalName = sheet.DataFileName;
-  std::string freshName;
+  std::string freshName, freshHost;
   if (!update) {
     const size_t slash = finalName.find_last_of("/\\");
     freshName = finalName.substr(0, slash + 1) + "~" + finalName.substr(slash + 1);
-    plat::DeleteFile(freshName);
+    // One look at the name: what is left there goes, and the new file is
+    // made where the look found the name free.
+    if (freshName.size() < sizeof sheet.DataFileName) freshHost = plat::ClearFileName(freshName);
+    else plat::DeleteFile(freshName);
     std::snprintf(sheet.DataFileName, sizeof sheet.DataFileName, "%s", freshName.c_str());
   }
   // The sheets are the run's own output: a locked estimate does not lock them.
   sheet.ReadOnly = 0;
-  if (!sheet.Open(RF_UPDATE)) {
+  if (!(freshHost.empty() ? sheet.Open(RF_UPDATE) : sheet.OpenNew(RF_UPDATE, freshHost))) {
     sheet.ShowFileInUse();
     NotRebuilt.push_back(code);
     return;

@@ -149,6 +149,12 @@ class WS {
   // at another sound length, else the computed one (see datafile.h).
   int DataFileRecordLength();
   int Open(uint8_t mode);
+  // Open of a master whose file is to be made new at host, the host path
+  // plat::ClearFileName just gave for DataFileName: the name is not looked
+  // up again, the file is made there and kept open (no second open, the
+  // write lock taken on it). When it cannot be made there (someone made the
+  // name since), the open goes the ordinary way.
+  int OpenNew(uint8_t mode, const std::string& host);
   int Close();
   // Close without the data file's sync, for a caller that makes the file
   // durable on its own (the header is written first, as by Close): returns
@@ -536,7 +542,16 @@ class WS {
   void MarkFileDead();
   int PropagateFlag(const char* text, int depth, std::vector<int>& visited);
 
+  // The first slots of a new data file: header, view and one empty row;
+  // empty when they do not fit the record length.
+  std::string NewFileSlots();
+  // OpenNew's making of the file: 1 made and open on File, 0 refused (shown),
+  // -1 not made (the ordinary way is taken).
+  int CreateOwnFileAt(const std::string& host);
+  void ShowHeaderDoesNotFit();
+
   std::unique_ptr<RECFILE> OwnFile;
+  std::string NewFileHost;  // set during OpenNew
   // The master's file seen through a shared mapping while open: records are
   // read and rewritten in place without a system call, and each store is
   // in the kernel's hands as soon as it is made.
