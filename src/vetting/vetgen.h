@@ -24,6 +24,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "vetting/collection.h"
@@ -94,6 +97,8 @@ struct VETITEM {
   double Quantity = 0;
   // Header written, by position (from 1) in the generator's code list.
   std::vector<char> HeaderWritten;
+  // The header's quantity text, made with the first header written.
+  std::string QuantityText;
   VETGEN* Generator = nullptr;
   BQITEM* Item = nullptr;  // the bill item it came from, or none
 
@@ -119,10 +124,12 @@ class VETGEN {
 
   // One line "section,line,message" LF in the error report; counts it.
   void ReportError(const std::string& section, int line, const std::string& message);
-  void SetBillItem(VETITEM& item, const std::string& description, const std::string& ref, const std::string& scde,
-                   const std::string& unit, double quantity, const VETITEM* earlier);
+  void SetBillItem(VETITEM& item, std::string_view description, std::string_view ref, std::string_view scde,
+                   std::string_view unit, double quantity, const VETITEM* earlier);
   // The header lines of the current items for the package, once each.
   void WriteItemHeaderFor(const std::string& code);
+  // The same for the package at position p (from 1) of the code list.
+  void WriteItemHeaderAt(int p);
   // Distributes the lines of the workup sheet that link (the cell text,
   // backquote included) of sheet leads to, with quantity multiplier m, bill
   // reference ref and line kind kind.
@@ -142,6 +149,14 @@ class VETGEN {
     put(pending);
     EndLine(code, pending);
   }
+  // AppendLineWith for the package at position p (from 1) of the code list:
+  // its lines are found without looking the code up again.
+  template <typename PUT>
+  void AppendLineAt(int p, PUT put) {
+    std::string& pending = PendingAt(p);
+    put(pending);
+    EndLine(CodeList[static_cast<size_t>(p) - 1], pending);
+  }
   void EndLine(const std::string& code, std::string& pending);
   // Position (from 1) of a code in the code list, 0 when it is not a
   // member.
@@ -158,8 +173,8 @@ class VETGEN {
   // The package codes of the subcontract list rows in row order, empty ones
   // included, and their positions.
   std::vector<std::string> CodeList;
-  std::map<std::string, int> CodeIndex;
-  std::set<std::string> CodeSet;  // CodeIndex's codes, for the item rules
+  std::unordered_map<std::string, int> CodeIndex;
+  std::unordered_set<std::string> CodeSet;  // CodeIndex's codes, for the item rules
   int Section = 0;
   std::string SectionCode;
   int UnitLine = 0;
@@ -203,6 +218,7 @@ class VETGEN {
   struct COMPONENT {
     std::string Code, Type, Description, Unit, Scde;
     double Rate = 0;
+    std::string RateText;  // as collection lines write it
   };
   const COMPONENT& Component(int entry);
   std::map<int, COMPONENT> Components;
@@ -210,6 +226,10 @@ class VETGEN {
   // Breakdowns scale with the quantity posted, so each is worked out once.
   std::map<int, std::vector<std::pair<int, double>>> UnitBreakdowns;
   std::map<std::string, std::string> Pending;  // code -> lines not yet appended
+  // Pending's entry of each position of the code list, made on first use
+  // (the map's entries stay where they are).
+  std::string& PendingAt(int p);
+  std::vector<std::string*> PendingByPosition;
   std::set<std::string> StaleCollections;      // codes whose old file is still to be written over
   // Host path of a consolidated collection file -> the text it was given,
   // so that the sheets are filled without reading the files back.
@@ -225,7 +245,7 @@ class VETGEN {
   RWUS& WorkupSheetUnder(WS& parent, const std::string& link);
   std::map<WS*, std::unique_ptr<RWUS>> WorkupSheets;
   std::string ChainName;  // name of the line whose link is followed next
-  std::set<std::string> RefsSeen;
+  std::unordered_set<std::string> RefsSeen;
   RCF* Library = nullptr;
   int Waiting = 0;
 };

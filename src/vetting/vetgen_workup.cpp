@@ -37,18 +37,21 @@ void VETITEM::WriteItemHeader(int p) {
   if (!Generator || !Active || p < 1 || p > static_cast<int>(Generator->CodeList.size())) return;
   if (static_cast<int>(HeaderWritten.size()) <= p) HeaderWritten.resize(static_cast<size_t>(p) + 1, 0);
   if (HeaderWritten[p]) return;
-  const std::string& code = Generator->CodeList[p - 1];
-  const std::string quantity = Number(Quantity);
-  Generator->AppendLineWith(
-      code, [&](std::string& out) { vetting::AppendHeaderText(out, BQREF, Description, Unit, quantity); });
-  if (Generator->Options.AllDescriptionLines && Item)
+  // One item's headers for every package show the same quantity.
+  if (QuantityText.empty()) QuantityText = Number(Quantity);
+  Generator->AppendLineAt(
+      p, [&](std::string& out) { vetting::AppendHeaderText(out, BQREF, Description, Unit, QuantityText); });
+  if (Generator->Options.AllDescriptionLines && Item) {
+    const std::string& code = Generator->CodeList[static_cast<size_t>(p) - 1];
     for (int l = 1; l < Item->LineCount; ++l)
       Generator->AppendLine(code, vetting::DescriptionLine(BQREF, Item->Lines[l]).Text());
+  }
   HeaderWritten[p] = 1;
 }
 
-void VETGEN::WriteItemHeaderFor(const std::string& code) {
-  const int p = CodePosition(code);
+void VETGEN::WriteItemHeaderFor(const std::string& code) { WriteItemHeaderAt(CodePosition(code)); }
+
+void VETGEN::WriteItemHeaderAt(int p) {
   if (!p) return;
   Item1.WriteItemHeader(p);
   Item2.WriteItemHeader(p);
@@ -153,7 +156,8 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
     if (Item1.Active) package = Item1.SCDE;
     if (package.empty() && Item2.Active) package = Item2.SCDE;
     if (package.empty()) package = l.Scde;
-    if (package.empty() || !CodePosition(package)) {
+    const int p = CodePosition(package);
+    if (!p) {
       ReportCodeError(package, r);
       continue;
     }
@@ -166,9 +170,9 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
       rate = quantity != 0 ? amount / quantity : 0;
       RoundNumber(rate, Project ? Project->Decimals[2] : 2);
     }
-    WriteItemHeaderFor(package);
+    WriteItemHeaderAt(p);
     const std::string qt = Number(quantity), rt = Number(rate), at = Number(amount);
-    AppendLineWith(package, [&](std::string& out) {
+    AppendLineAt(p, [&](std::string& out) {
       vetting::AppendResourceText(out, ref, kind, l.Rc, l.Cc, description, unit, qt, rt, at);
     });
     Distributed += amount;
@@ -194,7 +198,8 @@ const VETGEN::COMPONENT& VETGEN::Component(int entry) {
   auto it = Components.find(entry);
   if (it != Components.end()) return it->second;
   const RESOURCERECORD& r = Library->Lookup(Library->Table[static_cast<size_t>(entry)].Code.c_str());
-  COMPONENT c{r.Code, r.Type, r.Description, r.Unit, r.Scde, plat::ParseDoubleC(r.RateText)};
+  const double rate = plat::ParseDoubleC(r.RateText);
+  COMPONENT c{r.Code, r.Type, r.Description, r.Unit, r.Scde, rate, Number(rate)};
   return Components.emplace(entry, std::move(c)).first->second;
 }
 
@@ -221,22 +226,23 @@ void VETGEN::ExplodeComposite(WS& /*w*/, int row, const std::string& rcCode, dou
     if (a == 0) continue;
     const COMPONENT& record = Component(i);
     if (!record.Type.empty() && record.Type[0] == '+') continue;
-    std::string package = carried;
-    if (package.empty() && Item1.Active) package = Item1.SCDE;
-    if (package.empty() && Item2.Active) package = Item2.SCDE;
-    if (package.empty()) package = record.Scde;
+    const std::string* package = &carried;
+    if (package->empty() && Item1.Active) package = &Item1.SCDE;
+    if (package->empty() && Item2.Active) package = &Item2.SCDE;
+    if (package->empty()) package = &record.Scde;
     const double q = m * a;
     const double rate = record.Rate;
     const double amount = q * rate;
-    if (package.empty() || !CodePosition(package)) {
-      ReportCodeError(package, row);
+    const int p = CodePosition(*package);
+    if (!p) {
+      ReportCodeError(*package, row);
       continue;
     }
-    WriteItemHeaderFor(package);
-    const std::string qt = Number(q), rt = Number(rate), at = Number(amount);
-    AppendLineWith(package, [&](std::string& out) {
-      vetting::AppendResourceText(out, ref, kind, record.Code, record.Type, record.Description, record.Unit, qt, rt,
-                                  at);
+    WriteItemHeaderAt(p);
+    const std::string qt = Number(q), at = Number(amount);
+    AppendLineAt(p, [&](std::string& out) {
+      vetting::AppendResourceText(out, ref, kind, record.Code, record.Type, record.Description, record.Unit, qt,
+                                  record.RateText, at);
     });
     Distributed += amount;
   }
