@@ -212,6 +212,9 @@ class VETGEN {
   void ExplodeComposite(WS& w, int row, const std::string& rcCode, double quantity, double m,
                         const std::string& carried, const std::string& ref, const std::string& kind);
   void ReportCodeError(const std::string& package, int row);
+  // A workup line of a composite the library holds, broken down into its
+  // components instead of priced as it stands.
+  bool Explodes(const std::string& rc, const std::string& cc, const std::string& f);
 
   // A library resource as the breakdown of composites uses it, read once
   // per run.

@@ -3,6 +3,7 @@
 // are followed with their multipliers, composite resources are broken down
 // into their components, and a bad code is reported with the chain of
 // workup sheets that leads to it.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -113,8 +114,13 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
     l.CostText = cells::Text(w, w.COST);
     const int at = w.CurrentRow;
     l.Quantity = w.QTY ? w.CellValue(at, w.QTY) : 0;
-    l.Rate = w.RATE ? w.CellValue(at, w.RATE) : 0;
-    l.Cost = w.COST ? w.CellValue(at, w.COST) : 0;
+    // A composite broken down takes only its quantity; a plain figure's
+    // value is not worked out for nothing (a link's is, for its reads).
+    const bool plainFigures = !cells::IsLink(l.RateText) && !cells::IsLink(l.CostText);
+    if (!plainFigures || !Explodes(l.Rc, l.Cc, l.F)) {
+      l.Rate = w.RATE ? w.CellValue(at, w.RATE) : 0;
+      l.Cost = w.COST ? w.CellValue(at, w.COST) : 0;
+    }
     lines.push_back(std::move(l));
   }
   Chain.push_back({name, 0, key});
@@ -140,12 +146,9 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
     }
     if (!l.Cc.empty() && l.Cc[0] == '+' && (l.F.empty() || l.F[0] != '0')) {
       if (!l.Scde.empty()) carried = l.Scde;
-      if (Library && !l.Rc.empty()) {
-        if (!Library->TableBuilt) Library->BuildCodeTable(0);
-        if (Library->FindResourceIndex(l.Rc.c_str())) {
-          ExplodeComposite(w, r, l.Rc, l.Quantity, m, carried, ref, kind);
-          continue;
-        }
+      if (Explodes(l.Rc, l.Cc, l.F)) {
+        ExplodeComposite(w, r, l.Rc, l.Quantity, m, carried, ref, kind);
+        continue;
       }
     }
     double amount = l.Cost;
@@ -182,6 +185,13 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
   s.Close();
 }
 
+bool VETGEN::Explodes(const std::string& rc, const std::string& cc, const std::string& f) {
+  if (cc.empty() || cc[0] != '+' || (!f.empty() && f[0] == '0')) return false;
+  if (!Library || rc.empty()) return false;
+  if (!Library->TableBuilt) Library->BuildCodeTable(0);
+  return Library->FindResourceIndex(rc.c_str()) != 0;
+}
+
 RWUS& VETGEN::WorkupSheetUnder(WS& parent, const std::string& link) {
   std::unique_ptr<RWUS>& kept = WorkupSheets[&parent];
   // Set up as for the first chain; a sheet that met damage is not used
@@ -210,11 +220,15 @@ void VETGEN::ExplodeComposite(WS& /*w*/, int row, const std::string& rcCode, dou
   const int entry = library.FindResourceIndex(rcCode.c_str());
   auto known = UnitBreakdowns.find(entry);
   if (known == UnitBreakdowns.end()) {
-    RESOURCETOTALS posted(library), exploded(library);
-    posted.Clear();
-    exploded.Clear();
-    if (entry > 0 && entry < static_cast<int>(posted.Amounts.size())) posted.Amounts[entry] = 1.0;
-    posted.PostToComposites(exploded);
+    // One unit of the composite alone, posted to its build-up: what
+    // RESOURCETOTALS::PostToComposites does for a table holding that one
+    // amount, without a table of the whole library to scan for it.
+    RESOURCETOTALS exploded(library);
+    const int posted = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
+    if (entry > 0 && entry <= posted) {
+      const RESOURCERECORD record = library.Lookup(library.Table[static_cast<size_t>(entry)].Code.c_str());
+      if (record.Type[0] == '+' && cells::IsLink(record.RateCell)) exploded.AddLink(library, record.RateCell, 1.0);
+    }
     std::vector<std::pair<int, double>> parts;
     const int entries = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
     for (int i = 1; i <= entries; ++i)
