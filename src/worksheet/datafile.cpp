@@ -188,7 +188,7 @@ int ParseView(const char* bytes, int length, VIEW& out) {
   out.Bottom = v[10];
   out.Extra12 = v[11];
   out.Field13 = v[12];
-  out.Factor = plat::ParseDoubleC(factor.c_str());
+  out.Factor = TotalValue(factor);  // what ParseDoubleC reads, quicker
   return 1;
 }
 

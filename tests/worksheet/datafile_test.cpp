@@ -639,6 +639,12 @@ TEST(HeaderTotals, AreTheNumbersTheTextsHold) {
     ASSERT_EQ(1u, h.Totals.size());
     const double want = plat::ParseDoubleC(t.c_str());
     EXPECT_EQ(0, std::memcmp(&want, &h.Totals[0], sizeof want)) << t << ": " << h.Totals[0] << " against " << want;
+    // The view record's factor, after its thirteen counts, reads the same.
+    const std::string view = "0,1,2,3,4,5,6,7,8,9,10,11,12," + t + ",";
+    datafile::VIEW v;
+    ASSERT_EQ(1, datafile::ParseView(view.data(), static_cast<int>(view.size()), v)) << t;
+    EXPECT_EQ(0, std::memcmp(&want, &v.Factor, sizeof want)) << t << ": " << v.Factor << " against " << want;
+    EXPECT_EQ(v.Field13, 12) << t;
   }
 }
 
