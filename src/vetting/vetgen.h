@@ -209,12 +209,14 @@ class VETGEN {
   void EndRun();  // back to the shared lock
   void DeleteOldSheets();
   void WriteResourceLine(const std::string& code, const std::vector<std::string>& fields);
-  void ExplodeComposite(WS& w, int row, const std::string& rcCode, double quantity, double m,
-                        const std::string& carried, const std::string& ref, const std::string& kind);
+  // Breaks the composite at library entry `entry` of a workup line (row)
+  // down into its components' lines.
+  void ExplodeComposite(int row, int entry, double quantity, double m, const std::string& carried,
+                        const std::string& ref, const std::string& kind);
   void ReportCodeError(const std::string& package, int row);
-  // A workup line of a composite the library holds, broken down into its
-  // components instead of priced as it stands.
-  bool Explodes(const std::string& rc, const std::string& cc, const std::string& f);
+  // The library entry of a workup line's composite that is broken down into
+  // its components instead of priced as it stands; 0 for any other line.
+  int CompositeEntry(const std::string& rc, const std::string& cc, const std::string& f);
 
   // A library resource as the breakdown of composites uses it, read once
   // per run.

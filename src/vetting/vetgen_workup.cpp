@@ -30,6 +30,7 @@ std::string Number(double v) { return vetting::QuickFormatNumber(v); }
 struct WORKUPLINE {
   std::string Rc, Ref, Cc, Description, Scde, F, Unit, RateText, CostText;
   double Quantity = 0, Rate = 0, Cost = 0;
+  int Composite = 0;  // library entry of a composite to break down (0 none)
 };
 
 }  // namespace
@@ -103,21 +104,23 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
   for (int r = 1; r <= w.Rows; ++r) {
     if (!(r == 1 ? w.LoadRow(w.Head, 1) : w.NextRow())) break;
     WORKUPLINE l;
-    l.Rc = cells::Text(w, w.RC);
-    l.Ref = cells::Text(w, w.BQREF);
-    l.Cc = cells::Text(w, w.CC);
-    l.Description = cells::Text(w, w.DESCRIPTION);
-    l.Scde = cells::Text(w, w.SCDE);
-    l.F = cells::Text(w, w.F);
-    l.Unit = cells::Text(w, w.UNIT);
-    l.RateText = cells::Text(w, w.RATE);
-    l.CostText = cells::Text(w, w.COST);
+    l.Rc.assign(w.CurrentCellView(w.RC));
+    l.Ref.assign(w.CurrentCellView(w.BQREF));
+    l.Cc.assign(w.CurrentCellView(w.CC));
+    l.Description.assign(w.CurrentCellView(w.DESCRIPTION));
+    l.Scde.assign(w.CurrentCellView(w.SCDE));
+    l.F.assign(w.CurrentCellView(w.F));
+    l.Unit.assign(w.CurrentCellView(w.UNIT));
+    l.RateText.assign(w.CurrentCellView(w.RATE));
+    l.CostText.assign(w.CurrentCellView(w.COST));
     const int at = w.CurrentRow;
     l.Quantity = w.QTY ? w.CellValue(at, w.QTY) : 0;
+    // The library's code table stays as it is through the run.
+    l.Composite = CompositeEntry(l.Rc, l.Cc, l.F);
     // A composite broken down takes only its quantity; a plain figure's
     // value is not worked out for nothing (a link's is, for its reads).
     const bool plainFigures = !cells::IsLink(l.RateText) && !cells::IsLink(l.CostText);
-    if (!plainFigures || !Explodes(l.Rc, l.Cc, l.F)) {
+    if (!plainFigures || !l.Composite) {
       l.Rate = w.RATE ? w.CellValue(at, w.RATE) : 0;
       l.Cost = w.COST ? w.CellValue(at, w.COST) : 0;
     }
@@ -146,8 +149,8 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
     }
     if (!l.Cc.empty() && l.Cc[0] == '+' && (l.F.empty() || l.F[0] != '0')) {
       if (!l.Scde.empty()) carried = l.Scde;
-      if (Explodes(l.Rc, l.Cc, l.F)) {
-        ExplodeComposite(w, r, l.Rc, l.Quantity, m, carried, ref, kind);
+      if (l.Composite) {
+        ExplodeComposite(r, l.Composite, l.Quantity, m, carried, ref, kind);
         continue;
       }
     }
@@ -185,11 +188,11 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
   s.Close();
 }
 
-bool VETGEN::Explodes(const std::string& rc, const std::string& cc, const std::string& f) {
-  if (cc.empty() || cc[0] != '+' || (!f.empty() && f[0] == '0')) return false;
-  if (!Library || rc.empty()) return false;
+int VETGEN::CompositeEntry(const std::string& rc, const std::string& cc, const std::string& f) {
+  if (cc.empty() || cc[0] != '+' || (!f.empty() && f[0] == '0')) return 0;
+  if (!Library || rc.empty()) return 0;
   if (!Library->TableBuilt) Library->BuildCodeTable(0);
-  return Library->FindResourceIndex(rc.c_str()) != 0;
+  return Library->FindResourceIndex(rc.c_str());
 }
 
 RWUS& VETGEN::WorkupSheetUnder(WS& parent, const std::string& link) {
@@ -213,11 +216,10 @@ const VETGEN::COMPONENT& VETGEN::Component(int entry) {
   return Components.emplace(entry, std::move(c)).first->second;
 }
 
-void VETGEN::ExplodeComposite(WS& /*w*/, int row, const std::string& rcCode, double quantity, double m,
-                              const std::string& carried, const std::string& ref, const std::string& kind) {
+void VETGEN::ExplodeComposite(int row, int entry, double quantity, double m, const std::string& carried,
+                              const std::string& ref, const std::string& kind) {
   RCF& library = *Library;
   if (!library.Open(RF_READ)) return;
-  const int entry = library.FindResourceIndex(rcCode.c_str());
   auto known = UnitBreakdowns.find(entry);
   if (known == UnitBreakdowns.end()) {
     // One unit of the composite alone, posted to its build-up: what
