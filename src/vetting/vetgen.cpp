@@ -287,13 +287,18 @@ void VETGEN::ReportError(const std::string& section, int line, const std::string
   ++ErrorCount;
 }
 
-void VETGEN::SetBillItem(VETITEM& item, const std::string& description, const std::string& ref,
-                         const std::string& scde, const std::string& unit, double quantity, const VETITEM* earlier) {
-  item.Description = vetting::CutText(description, 255);
-  item.BQREF = vetting::CutText(ref, 30);
-  item.SCDE = vetting::CutText(scde, 30);
-  item.Unit = vetting::CutText(unit, 20);
+void VETGEN::SetBillItem(VETITEM& item, std::string_view description, std::string_view ref, std::string_view scde,
+                         std::string_view unit, double quantity, const VETITEM* earlier) {
+  // Assigned in place: the texts keep their buffers from item to item.
+  auto cut = [](std::string& field, std::string_view text, size_t size) {
+    field.assign(text.substr(0, std::min(text.size(), size - 1)));
+  };
+  cut(item.Description, description, 255);
+  cut(item.BQREF, ref, 30);
+  cut(item.SCDE, scde, 30);
+  cut(item.Unit, unit, 20);
   item.Quantity = quantity;
+  item.QuantityText.clear();
   if (earlier && item.SCDE.empty()) item.SCDE = earlier->SCDE;
   item.HeaderWritten.assign(CodeList.size() + 1, 0);
   item.Item = nullptr;
@@ -310,6 +315,14 @@ void VETGEN::AppendLine(const std::string& code, const std::string& line) {
   std::string& pending = Pending[code];
   pending += line;
   EndLine(code, pending);
+}
+
+std::string& VETGEN::PendingAt(int p) {
+  const size_t at = static_cast<size_t>(p);
+  if (PendingByPosition.size() <= at) PendingByPosition.resize(CodeList.size() + 1, nullptr);
+  std::string*& pending = PendingByPosition[at];
+  if (!pending) pending = &Pending[CodeList[at - 1]];
+  return *pending;
 }
 
 void VETGEN::EndLine(const std::string& code, std::string& pending) {
@@ -391,6 +404,7 @@ void VETGEN::DropStaleCollections() {
 void VETGEN::BuildCodeList() {
   CodeList.clear();
   CodeIndex.clear();
+  PendingByPosition.clear();
   SCLIST list(Project);
   if (list.ParmsFailed || !list.DataFileExists() || !list.Open(RF_READ)) return;
   for (int r = 1; r <= list.Rows; ++r) {
@@ -571,7 +585,7 @@ int VETGEN::CollectSection(int s) {
     CodeSet.clear();
     for (const auto& [code, position] : CodeIndex) CodeSet.insert(code);
   }
-  const std::set<std::string>& codes = CodeSet;
+  const std::unordered_set<std::string>& codes = CodeSet;
   bool stopped = false;
   // Generation reads no item's resource use: clearing it for every item
   // would cost more than the rest of the read.
@@ -587,7 +601,7 @@ int VETGEN::CollectSection(int s) {
     vetting::ITEMFACTS facts;
     facts.F = item.FText;
     if (StartsWith(facts.F, '0')) continue;
-    const std::string first = item.LineCount > 0 ? item.Lines[0] : "";
+    const std::string_view first = item.LineCount > 0 ? std::string_view(item.Lines[0]) : std::string_view();
     SetBillItem(Item1, first, item.Reference, item.Scde, item.Unit, item.Quantity, nullptr);
     Item1.Item = &item;
     Item2.Active = 0;
@@ -615,11 +629,16 @@ int VETGEN::CollectSection(int s) {
         ReportError(SectionCode, item.GetFirstLine(), d.Error);
         break;
       case vetting::ITEMACTION::kDirect: {
-        const std::string code = Item1.SCDE;
+        const std::string& code = Item1.SCDE;
         const std::string quantity = Number(item.Quantity), rate = Number(item.Rate), cost = Number(item.Amount);
-        AppendLineWith(code, [&](std::string& out) {
+        const int p = CodePosition(code);
+        auto put = [&](std::string& out) {
           vetting::AppendBillItemText(out, item.Reference, first, item.Unit, quantity, rate, cost);
-        });
+        };
+        if (p)
+          AppendLineAt(p, put);
+        else
+          AppendLineWith(code, put);
         if (Options.AllDescriptionLines) {
           for (int l = 1; l < item.LineCount; ++l)
             AppendLine(code, vetting::DescriptionLine(item.Reference, item.Lines[l]).Text());
@@ -629,11 +648,11 @@ int VETGEN::CollectSection(int s) {
         break;
       }
       case vetting::ITEMACTION::kRateWorkup:
-        ChainName = first.empty() ? facts.Ref : first;
+        ChainName.assign(first.empty() ? std::string_view(facts.Ref) : first);
         DistributeWorkup(sheet, facts.RateText, item.Quantity, item.Reference, "");
         break;
       case vetting::ITEMACTION::kCostWorkup:
-        ChainName = first.empty() ? facts.Ref : first;
+        ChainName.assign(first.empty() ? std::string_view(facts.Ref) : first);
         DistributeWorkup(sheet, facts.CostText, 1.0, item.Reference, "");
         break;
     }
