@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files.h"
 
@@ -330,7 +332,224 @@ void CONSOLIDATION::WriteWith(std::string& out, FIELDTEXTS* fields) const {
   for (const ENTRY& e : Entries) AppendConsolidated(out, e, fields);
 }
 
+namespace {
+
+// One field of a line as the quick pass reads it: its bytes in the line,
+// inside the quotes when quoted, with any inner quotes still doubled. Two
+// fields read this way hold the same text exactly when these bytes are the
+// same, and writing the field again gives back exactly its bytes.
+struct FIELDSPAN {
+  std::string_view Inner;
+  bool Quoted = false;
+  bool Doubled = false;  // Inner holds "" pairs
+};
+
+// The eleven fields of a line, as ParseInto reads them, when each is in a
+// form the writer gives: a quoted field closes just before its comma or the
+// line end, a bare one holds no quote and no CR. False for any other line.
+bool ReadWrittenLine(std::string_view line, FIELDSPAN (&f)[kCollectionFields]) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  int k = 0;
+  while (k < kCollectionFields) {
+    FIELDSPAN& s = f[k++];
+    if (p < end && *p == '"') {
+      const char* const from = ++p;
+      s.Doubled = false;
+      for (;;) {
+        const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
+        if (!q) return false;  // unterminated: the reader takes the rest of the line
+        if (q + 1 < end && q[1] == '"') {
+          s.Doubled = true;
+          p = q + 2;
+          continue;
+        }
+        s.Inner = std::string_view(from, static_cast<size_t>(q - from));
+        p = q + 1;
+        break;
+      }
+      s.Quoted = true;
+      if (p < end && *p != ',') return false;  // bytes after the closing quote
+    } else {
+      const char* const from = p;
+      for (; p < end && *p != ','; ++p)
+        if (*p == '"' || *p == '\r') return false;  // the writer would have quoted it
+      s = FIELDSPAN{std::string_view(from, static_cast<size_t>(p - from)), false, false};
+    }
+    if (p >= end) break;
+    ++p;  // the comma
+  }
+  for (; k < kCollectionFields; ++k) f[k] = FIELDSPAN{};
+  return true;
+}
+
+// The text a field holds: its bytes, with each doubled quote one.
+void AppendText(std::string& out, const FIELDSPAN& s) {
+  if (!s.Doubled) {
+    out.append(s.Inner);
+    return;
+  }
+  for (size_t i = 0; i < s.Inner.size(); ++i) {
+    out.push_back(s.Inner[i]);
+    if (s.Inner[i] == '"') ++i;
+  }
+}
+
+// The field as AppendCsvField writes its text, quoted as read.
+void AppendWritten(std::string& out, const FIELDSPAN& s) {
+  if (!s.Quoted) {
+    out.append(s.Inner);
+    return;
+  }
+  out.push_back('"');
+  out.append(s.Inner);
+  out.push_back('"');
+}
+
+double NumberOf(const FIELDSPAN& s) {
+  std::string text;
+  AppendText(text, s);
+  return plat::ParseDoubleC(text.c_str());
+}
+
+// A CONSOLIDATION entry as the quick pass holds it: fields 1-7 and the
+// accepted rate and cost as read, or their merged texts.
+struct SPANENTRY {
+  FIELDSPAN F[9];  // ref, kind, code, type, description, unit, qty, rate, amount
+  std::string Qty, Rate, Amount;
+  bool Merged = false;
+};
+
+void TakeEntry(SPANENTRY& e, const FIELDSPAN (&f)[kCollectionFields]) {
+  for (int i = 0; i < 7; ++i) e.F[i] = f[i];
+  e.F[7] = f[9];
+  e.F[8] = f[10];
+  e.Merged = false;
+}
+
+// AppendConsolidated for an entry of the quick pass.
+void AppendSpanEntry(std::string& out, const SPANENTRY& e, FIELDTEXTS* fields) {
+  if (fields) {
+    for (int i = 0; i < 11; ++i) {
+      const int k = i < 7 ? i : 7 + (i - 7) % 2;
+      if (e.Merged && k >= 6) fields->Bytes.append(k == 6 ? e.Qty : k == 7 ? e.Rate : e.Amount);
+      else AppendText(fields->Bytes, e.F[k]);
+      fields->Ends.push_back(fields->Bytes.size());
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    AppendWritten(out, e.F[i]);
+    out.push_back(',');
+  }
+  // The description is always quoted; a bare one holds no quote.
+  out.push_back('"');
+  out.append(e.F[4].Inner);
+  out += "\",";
+  AppendWritten(out, e.F[5]);
+  out.push_back(',');
+  if (e.Merged) {
+    // Merged numbers are printf texts: nothing in them needs quotes.
+    out += e.Qty;
+    for (int twice = 0; twice < 2; ++twice) {
+      out.push_back(',');
+      out += e.Rate;
+      out.push_back(',');
+      out += e.Amount;
+    }
+  } else {
+    AppendWritten(out, e.F[6]);
+    for (int twice = 0; twice < 2; ++twice) {
+      out.push_back(',');
+      AppendWritten(out, e.F[7]);
+      out.push_back(',');
+      AppendWritten(out, e.F[8]);
+    }
+  }
+  out += "\r\n";
+}
+
+// CONSOLIDATION::AddLine on spans.
+void AddSpanLine(std::vector<SPANENTRY>& table, size_t& used, const FIELDSPAN (&f)[kCollectionFields]) {
+  if (!f[0].Inner.empty() && !f[2].Inner.empty()) {
+    for (size_t i = 0; i < used; ++i) {
+      SPANENTRY& e = table[i];
+      if (e.F[0].Inner != f[0].Inner || e.F[2].Inner != f[2].Inner) continue;
+      const double qty = (e.Merged ? plat::ParseDoubleC(e.Qty.c_str()) : NumberOf(e.F[6])) + NumberOf(f[6]);
+      const double amount = (e.Merged ? plat::ParseDoubleC(e.Amount.c_str()) : NumberOf(e.F[8])) + NumberOf(f[10]);
+      const double rate = qty == 0.0 ? 0.0 : amount / qty;
+      e.Qty = plat::FormatCString("%.4f", qty);
+      e.Amount = plat::FormatCString("%.2f", amount);
+      e.Rate = plat::FormatCString("%.2f", rate);
+      e.Merged = true;
+      return;
+    }
+  }
+  if (used == table.size()) table.emplace_back();
+  TakeEntry(table[used++], f);
+}
+
+// ConsolidateText in one pass over the lines' bytes, for files whose every
+// line is in the writer's form (those generation writes always are); false,
+// with out and *fields as they were, for any other.
+}  // namespace
+
+bool ConsolidateWrittenText(std::string_view input, std::string& out, FIELDTEXTS* fields) {
+  const size_t outStart = out.size();
+  const size_t bytesStart = fields ? fields->Bytes.size() : 0, endsStart = fields ? fields->Ends.size() : 0;
+  const size_t lines = static_cast<size_t>(std::count(input.begin(), input.end(), '\n')) + 2;
+  out.reserve(outStart + input.size() + lines + 16);
+  if (fields) {
+    fields->Bytes.reserve(bytesStart + input.size());
+    fields->Ends.reserve(endsStart + lines * kCollectionFields);
+  }
+  std::vector<SPANENTRY> table;
+  size_t used = 0;
+  FIELDSPAN f[kCollectionFields];
+  auto flush = [&] {
+    for (size_t i = 0; i < used; ++i) AppendSpanEntry(out, table[i], fields);
+    used = 0;
+  };
+  size_t pos = 0;
+  for (;;) {
+    const bool last = pos >= input.size();
+    std::string_view line;
+    if (!last) {
+      const void* nl = std::memchr(input.data() + pos, '\n', input.size() - pos);
+      const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - input.data()) : input.size();
+      line = input.substr(pos, end - pos);
+      pos = nl ? end + 1 : input.size();
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    }
+    if (!ReadWrittenLine(line, f)) {
+      out.resize(outStart);
+      if (fields) {
+        fields->Bytes.resize(bytesStart);
+        fields->Ends.resize(endsStart);
+      }
+      return false;
+    }
+    if (f[1].Inner == "B" || used > static_cast<size_t>(CONSOLIDATION::kFlushAbove)) {
+      flush();
+      SPANENTRY through;
+      TakeEntry(through, f);
+      AppendSpanEntry(out, through, fields);
+    } else {
+      AddSpanLine(table, used, f);
+    }
+    if (last) break;
+  }
+  flush();
+  return true;
+}
+
 std::string ConsolidateText(std::string_view input, bool inputExists, FIELDTEXTS* fields) {
+  std::string out;
+  if (!inputExists) return out;
+  if (ConsolidateWrittenText(input, out, fields)) return out;
+  return ConsolidateTextByLines(input, true, fields);
+}
+
+std::string ConsolidateTextByLines(std::string_view input, bool inputExists, FIELDTEXTS* fields) {
   std::string out;
   if (!inputExists) return out;
   CONSOLIDATION table;
