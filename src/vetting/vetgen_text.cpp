@@ -12,7 +12,45 @@
 
 namespace vetting {
 
+namespace {
+
+// x as FormatNumber writes it when |x| < 2^19 and some text of at most six
+// decimals reads back as x (most quantities, rates and amounts: typed with
+// a few decimals, or sums of such). Such a text is unique (its neighbours
+// are 1e-6 apart, x's 1e-10), so x * 1e6 rounds to its digits whatever the
+// rounding of the product, and one division, rounded as reading the text
+// would round it, proves it; with its zeros cut it is the shortest text.
+bool FewDecimals(double x, std::string& out) {
+  const double a = std::fabs(x);
+  if (!(a < 524288.0)) return false;
+  const double scaled = a * 1e6;
+  const auto digits = static_cast<unsigned long long>(scaled + 0.5);
+  if (static_cast<double>(digits) / 1e6 != a) return false;
+  char text[32];
+  char* p = text + sizeof text;
+  unsigned long long whole = digits / 1000000, part = digits % 1000000;
+  int decimals = 6;
+  while (decimals > 1 && part % 10 == 0) part /= 10, --decimals;
+  for (int i = 0; i < decimals; ++i, part /= 10) *--p = static_cast<char>('0' + part % 10);
+  *--p = '.';
+  do *--p = static_cast<char>('0' + whole % 10);
+  while (whole /= 10);
+  if (std::signbit(x)) *--p = '-';
+  out.assign(p, text + sizeof text);
+  return true;
+}
+
+}  // namespace
+
 std::string QuickFormatNumber(double x) {
+  if (std::string out; FewDecimals(x, out)) {
+    HelperError = kHelperOk;
+    return out;
+  }
+  return QuickFormatNumberByChars(x);
+}
+
+std::string QuickFormatNumberByChars(double x) {
   // Below 2^19 a double's neighbours are closer than 1e-10, so the shortest
   // text that reads back as x, when it has at most ten decimals, is also x
   // rounded to ten decimals: the fixed text FormatNumber cuts its zeros from.

@@ -55,6 +55,42 @@ TEST(VetgenTextTest, NumbersAgreeOverRandomValues) {
   }
 }
 
+// Texts of up to six decimals are made from the digits alone: they must be
+// the shortest texts exactly, at the edges of six decimals, of 2^19 and of
+// a product's rounding, and over a sweep of typed-looking values and their
+// neighbours.
+TEST(VetgenTextTest, FewDecimalTextsAreTheShortestTexts) {
+  auto same = [](double v) {
+    HelperError = 99;
+    const std::string quick = vetting::QuickFormatNumber(v);
+    const int quickError = HelperError;
+    HelperError = 99;
+    const std::string general = vetting::QuickFormatNumberByChars(v);
+    return quick == general && quickError == HelperError && quick == std::string(FormatNumber(v));
+  };
+  const double values[] = {
+      0,          -0.0,       1,          -1,           10,          0.000001,   -0.000001,  0.0000005,
+      0.0000015,  0.0000001,  0.123456,   0.1234565,    0.1234567,   1.999999,   1.9999995,  0.1 + 0.2,
+      0.3,        2.675,      1.005,      4.35,         0.07,        100.01,     99.999999,  524287.999999,
+      524287.5,   524288.0,   -524287.75, 1234.5678,    1234.56789,  0.0001,     5e-7,       4.9999999e-7,
+      std::nextafter(0.5, 1.0), std::nextafter(0.5, 0.0), std::nextafter(524288.0, 0.0),
+      std::nextafter(0.000001, 1.0), 33.333333, 1.0 / 3, 2.0 / 3, 0.1 * 3, 1e-6 * 7,
+  };
+  for (double v : values) EXPECT_TRUE(same(v)) << v;
+  std::mt19937_64 random(30);
+  std::uniform_int_distribution<long long> digits(-524287999999LL, 524287999999LL);
+  for (int i = 0; i < 300000; ++i) {
+    const int places = static_cast<int>(random() % 9);
+    double v = static_cast<double>(digits(random) / static_cast<long long>(std::pow(10, 6 - std::min(places, 6)))) /
+               std::pow(10.0, std::min(places, 6));
+    if (places > 6) v = static_cast<double>(digits(random)) / std::pow(10.0, places);
+    // The neighbours of a typed value are not typed values.
+    if (i % 5 == 0) v = std::nextafter(v, random() & 1 ? 1e9 : -1e9);
+    if (i % 7 == 0) v = v * (static_cast<double>(random() % 1000) / 8);
+    ASSERT_TRUE(same(v)) << v;
+  }
+}
+
 TEST(VetgenTextTest, RateCellsAreTheHelpersBytes) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
