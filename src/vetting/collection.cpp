@@ -581,9 +581,7 @@ std::string ConsolidateTextByLines(std::string_view input, bool inputExists, FIE
   return out;
 }
 
-namespace {
-
-bool ReadWhole(const std::string& path, std::string* text) {
+bool ReadCollectionFile(const std::string& path, std::string* text) {
   FILE* f = plat::OpenFile(path, "rb");
   if (!f) return false;
   char buf[65536];
@@ -597,7 +595,7 @@ bool ReadWhole(const std::string& path, std::string* text) {
 // length rather than emptied first: a file emptied and written again is
 // pushed to the disk when closed (the file system's guard for files
 // replaced that way), which for these working files would only cost time.
-bool WriteWhole(const std::string& path, const std::string& text) {
+bool WriteCollectionFile(const std::string& path, std::string_view text) {
   const int fd = plat::OpenFd(path, O_WRONLY | O_CREAT);
   if (fd < 0) return false;
   bool ok = true;
@@ -612,16 +610,14 @@ bool WriteWhole(const std::string& path, const std::string& text) {
   return ok;
 }
 
-}  // namespace
-
 bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath, std::string* consolidated,
                                FIELDTEXTS* fields) {
   std::string input;
-  bool exists = ReadWhole(path, &input);
+  bool exists = ReadCollectionFile(path, &input);
   std::string text = ConsolidateText(input, exists, fields);
   // The working copy is whole before the file is rewritten; both are
   // written from the one text, which the working copy holds as written.
-  if (!WriteWhole(tempPath, text) || !WriteWhole(path, text)) return false;
+  if (!WriteCollectionFile(tempPath, text) || !WriteCollectionFile(path, text)) return false;
   if (consolidated) *consolidated = std::move(text);
   return true;
 }

@@ -124,6 +124,12 @@ CONSOLIDATION::ENTRY EntryOf(const COLLECTIONLINE& l);
 // repeated in 10 and 11.
 COLLECTIONLINE ConsolidatedLine(const CONSOLIDATION::ENTRY& e);
 
+// The whole file at path into *text; false when it cannot be opened.
+bool ReadCollectionFile(const std::string& path, std::string* text);
+// The file at path (made when missing) then holds exactly text: written
+// over and cut to length, never emptied first.
+bool WriteCollectionFile(const std::string& path, std::string_view text);
+
 // Consolidates the collection file at path through the working copy
 // tempPath, which then replaces it. A missing input gives an empty file.
 // False when the working copy cannot be written or copied back; else the

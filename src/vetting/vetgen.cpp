@@ -201,13 +201,14 @@ void VETGEN::AppendLine(const std::string& code, const std::string& line) {
 void VETGEN::EndLine(const std::string& code, std::string& pending) {
   pending += '\n';
   // Large sections are written out as they go, not held whole.
-  if (pending.size() > (1u << 20)) {
+  if (pending.size() > SpillAbove) {
     WriteCollection(code, pending);
     pending.clear();
   }
 }
 
 void VETGEN::WriteCollection(const std::string& code, const std::string& lines) {
+  Spilled.insert(code);
   const std::string host = plat::HostPath(CollectionPrefix + code);
   if (StaleCollections.erase(code)) {
     // Written over from the start and cut to length, never emptied first:
@@ -368,6 +369,7 @@ int VETGEN::Generate() {
   Components.clear();
   UnitBreakdowns.clear();
   Consolidated.clear();
+  Spilled.clear();
   CodeSet.clear();
   // Held open through the collection: composites are broken down item by item.
   const int libraryOpen = Library && Library->Open(RF_READ);
@@ -377,7 +379,9 @@ int VETGEN::Generate() {
   Services().StatusLine(2, "Collecting Data");
   GrandTotal = 0;
   const int collected = Collect();
-  FlushCollections();
+  // A run that goes on consolidates each package's lines where they are
+  // (ConsolidateAll); one that ends here leaves them in their files.
+  if (!collected || ErrorCount) FlushCollections();
   if (libraryOpen) Library->Close();
   if (!collected) {
     EndRun();
@@ -548,9 +552,93 @@ int VETGEN::CollectSection(int s) {
 
 void VETGEN::ConsolidateAll() {
   const std::string temp = vetting::CollectionTempPath(Project->FolderText);
-  std::set<std::string> done;
-  for (const std::string& code : CodeList) {
-    if (code.empty() || !done.insert(code).second) continue;
+  std::vector<std::string> codes;  // each listed code once, in the list's order
+  {
+    std::set<std::string> seen;
+    for (const std::string& code : CodeList)
+      if (!code.empty() && seen.insert(code).second) codes.push_back(code);
+  }
+  // Codes that differ only in case share one file, consolidated once for
+  // each of them in turn: the order of the file's writes decides its text,
+  // so such a list goes the whole way through the files.
+  bool shared = false;
+  for (size_t i = 0; i < codes.size() && !shared; ++i)
+    for (size_t j = i + 1; j < codes.size() && !shared; ++j) shared = plat::NamesEqualNoCase(codes[i], codes[j]);
+  if (shared) {
+    FlushCollections();
+    ConsolidateFiles(codes, temp);
+    return;
+  }
+  // Lines sent to a code outside the list (the rules send none) go to their
+  // files as ever.
+  for (auto& [code, lines] : Pending)
+    if (!lines.empty() && !CodeIndex.count(code)) {
+      WriteCollection(code, lines);
+      lines.clear();
+    }
+  // Each package's collection as its file would hold it after the flush:
+  // the lines in memory, or, for one whose lines began to go to its file,
+  // the file with the rest appended.
+  struct JOB {
+    std::string FromFile;
+    std::string_view Input;
+    bool Exists = false;
+    std::string Text;
+    vetting::FIELDTEXTS Fields;
+  };
+  std::vector<JOB> jobs(codes.size());
+  for (size_t i = 0; i < codes.size(); ++i) {
+    JOB& job = jobs[i];
+    auto pending = Pending.find(codes[i]);
+    if (Spilled.count(codes[i])) {
+      if (pending != Pending.end() && !pending->second.empty()) {
+        WriteCollection(codes[i], pending->second);
+        pending->second.clear();
+      }
+      job.Exists = vetting::ReadCollectionFile(CollectionPrefix + codes[i], &job.FromFile);
+      job.Input = job.FromFile;
+    } else if (pending != Pending.end() && !pending->second.empty()) {
+      job.Input = pending->second;
+      job.Exists = true;
+    }
+  }
+  for (JOB& job : jobs) job.Text = vetting::ConsolidateText(job.Input, job.Exists, &job.Fields);
+  // The working copy ends holding the last package's text, as when each
+  // package's text passed through it in turn. If it cannot be written,
+  // the files are consolidated one by one as before, which decides.
+  if (!jobs.empty() && !vetting::WriteCollectionFile(temp, jobs.back().Text)) {
+    FlushCollections();
+    ConsolidateFiles(codes, temp);
+    return;
+  }
+  for (size_t i = 0; i < codes.size(); ++i) {
+    JOB& job = jobs[i];
+    const std::string path = CollectionPrefix + codes[i];
+    // The first write of this run to an old file of this package: over it.
+    StaleCollections.erase(codes[i]);
+    const bool written = vetting::WriteCollectionFile(path, job.Text);
+    const std::string host = plat::HostPath(path);
+    if (!written) {
+      // The file then holds the package's lines unconsolidated, as when its
+      // rewrite fails after the flush; the sheet is filled from the file.
+      plat::DeleteFile(path);
+      if (job.Exists) vetting::WriteCollectionFile(path, job.Input);
+      Consolidated.erase(host);
+      continue;
+    }
+    CONSOLIDATED held;
+    held.UseFields = job.Fields.ReadAsWritten();
+    if (held.UseFields) held.Fields = std::move(job.Fields);
+    else held.Text = std::move(job.Text);
+    Consolidated[host] = std::move(held);
+  }
+  // Every listed package's file is written: an old file of none is left.
+  DropStaleCollections();
+  for (auto& [code, lines] : Pending) std::string().swap(lines);
+}
+
+void VETGEN::ConsolidateFiles(const std::vector<std::string>& codes, const std::string& temp) {
+  for (const std::string& code : codes) {
     const std::string path = CollectionPrefix + code;
     CONSOLIDATED held;
     const bool consolidated = vetting::ConsolidateCollectionFile(path, temp, &held.Text, &held.Fields);
