@@ -14,29 +14,45 @@ namespace vetting {
 
 namespace {
 
-// x as FormatNumber writes it when |x| < 2^19 and some text of at most six
-// decimals reads back as x (most quantities, rates and amounts: typed with
-// a few decimals, or sums of such). Such a text is unique (its neighbours
-// are 1e-6 apart, x's 1e-10), so x * 1e6 rounds to its digits whatever the
+// Whether some text of at most six decimals reads back as a (|a| < 2^19),
+// and its digits, a times 1e6. Such a text is unique (its neighbours are
+// 1e-6 apart, a's 1e-10), so a * 1e6 rounds to its digits whatever the
 // rounding of the product, and one division, rounded as reading the text
-// would round it, proves it; with its zeros cut it is the shortest text.
-bool FewDecimals(double x, std::string& out) {
-  const double a = std::fabs(x);
+// would round it, proves it. Most quantities, rates and amounts are such:
+// typed with a few decimals, or sums of such.
+bool SixDecimals(double a, unsigned long long& digits) {
   if (!(a < 524288.0)) return false;
-  const double scaled = a * 1e6;
-  const auto digits = static_cast<unsigned long long>(scaled + 0.5);
-  if (static_cast<double>(digits) / 1e6 != a) return false;
-  char text[32];
-  char* p = text + sizeof text;
+  digits = static_cast<unsigned long long>(a * 1e6 + 0.5);
+  return static_cast<double>(digits) / 1e6 == a;
+}
+
+// The text of sign, digits / 1e6 and the given number of decimals (1-6),
+// ending at end; returns its start.
+char* SixDecimalText(char* end, bool negative, unsigned long long digits, int decimals) {
+  char* p = end;
   unsigned long long whole = digits / 1000000, part = digits % 1000000;
-  int decimals = 6;
-  while (decimals > 1 && part % 10 == 0) part /= 10, --decimals;
+  for (int i = 6; i > decimals; --i) part /= 10;
   for (int i = 0; i < decimals; ++i, part /= 10) *--p = static_cast<char>('0' + part % 10);
   *--p = '.';
   do *--p = static_cast<char>('0' + whole % 10);
   while (whole /= 10);
-  if (std::signbit(x)) *--p = '-';
-  out.assign(p, text + sizeof text);
+  if (negative) *--p = '-';
+  return p;
+}
+
+// x as FormatNumber writes it when a text of at most six decimals reads
+// back as x: that text with its zeros cut is the shortest one.
+bool FewDecimals(double x, std::string& out) {
+  unsigned long long digits;
+  if (!SixDecimals(std::fabs(x), digits)) return false;
+  int decimals = 1;
+  if (const unsigned long long part = digits % 1000000; part) {
+    decimals = 6;
+    for (unsigned long long p = part; p % 10 == 0; p /= 10) --decimals;
+  }
+  char text[32];
+  char* start = SixDecimalText(text + sizeof text, std::signbit(x), digits, decimals);
+  out.assign(start, text + sizeof text);
   return true;
 }
 
@@ -77,6 +93,13 @@ std::string QuickAcceptedRateCell(double cost, double quantity, int width) {
   const int room = std::max(1, width - 1);
   // The helper's buffer: a longer text is cut there, which it decides.
   char text[63];
+  // A rate a text of at most six decimals reads back as prints, to six
+  // decimals, as that text: the exact value is within 1e-10 of it. Fewer
+  // decimals would round it again (ties among them), which to_chars decides.
+  if (unsigned long long digits; SixDecimals(std::fabs(rate), digits)) {
+    char* start = SixDecimalText(text + sizeof text, rate < 0, digits, 6);
+    if (text + sizeof text - start <= room) return std::string(start, text + sizeof text);
+  }
   for (int decimals = 6; decimals >= 0; --decimals) {
     const auto done = std::to_chars(text, text + sizeof text, rate, std::chars_format::fixed, decimals);
     if (done.ec != std::errc()) return AcceptedRateCell(cost, quantity, width);

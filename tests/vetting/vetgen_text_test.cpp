@@ -112,6 +112,33 @@ TEST(VetgenTextTest, RateCellsAreTheHelpersBytes) {
           << c.cost << " / " << c.quantity << " width " << width;
 }
 
+// Rates a text of up to six decimals reads back as are printed from their
+// digits when the six-decimal text fits: at the edge of the width, at the
+// seventh decimal, negative, and over typed costs and quantities.
+TEST(VetgenTextTest, FewDecimalRatesAreTheHelpersBytes) {
+  struct Case {
+    double cost, quantity;
+  } cases[] = {
+      {25, 10},         {-25, 10},       {7.5, 3},        {1, 8},          {1, 64},           {1, 1e6},
+      {1, 2e6},         {3, 2e6},        {524287.5, 1},   {524288, 1},     {-524287.999999, 1}, {0.000001, 1},
+      {0.0000005, 1},   {1.2345675, 1},  {12345.678901, 1}, {99999.999999, 1}, {2.675, 1},     {0.1 + 0.2, 1},
+  };
+  for (int width : {1, 2, 7, 8, 9, 10, 11, 12, 13, 14, 20})
+    for (const Case& c : cases)
+      EXPECT_EQ(vetting::QuickAcceptedRateCell(c.cost, c.quantity, width),
+                vetting::AcceptedRateCell(c.cost, c.quantity, width))
+          << c.cost << " / " << c.quantity << " width " << width;
+  std::mt19937_64 random(32);
+  const double quantities[] = {1, 2, 4, 5, 8, 10, 16, 20, 25, 0.5, 0.25, 0.125, 1.25, 2.5, 40, 100, 3, 7};
+  for (int i = 0; i < 200000; ++i) {
+    const double cost = static_cast<double>(static_cast<long long>(random() % 200000000) - 100000000) / 100;
+    const double quantity = quantities[random() % std::size(quantities)] * (random() % 3 ? 1 : -1);
+    const int width = static_cast<int>(random() % 16) + 1;
+    ASSERT_EQ(vetting::QuickAcceptedRateCell(cost, quantity, width), vetting::AcceptedRateCell(cost, quantity, width))
+        << cost << " / " << quantity << " width " << width;
+  }
+}
+
 TEST(VetgenTextTest, RateCellsAgreeOverRandomValues) {
   std::mt19937_64 random(25);
   std::uniform_real_distribution<double> exponent(-12, 16);
