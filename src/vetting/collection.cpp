@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/files.h"
 
@@ -347,10 +348,12 @@ struct FIELDSPAN {
 // The eleven fields of a line, as ParseInto reads them, when each is in a
 // form the writer gives: a quoted field closes just before its comma or the
 // line end, a bare one holds no quote and no CR. False for any other line.
-bool ReadWrittenLine(std::string_view line, FIELDSPAN (&f)[kCollectionFields]) {
+// *whole: the line is exactly its eleven fields.
+bool ReadWrittenLine(std::string_view line, FIELDSPAN (&f)[kCollectionFields], bool* whole) {
   const char* p = line.data();
   const char* const end = p + line.size();
   int k = 0;
+  *whole = false;
   while (k < kCollectionFields) {
     FIELDSPAN& s = f[k++];
     if (p < end && *p == '"') {
@@ -376,39 +379,45 @@ bool ReadWrittenLine(std::string_view line, FIELDSPAN (&f)[kCollectionFields]) {
         if (*p == '"' || *p == '\r') return false;  // the writer would have quoted it
       s = FIELDSPAN{std::string_view(from, static_cast<size_t>(p - from)), false, false};
     }
-    if (p >= end) break;
+    if (p >= end) {
+      *whole = k == kCollectionFields;
+      break;
+    }
     ++p;  // the comma
   }
   for (; k < kCollectionFields; ++k) f[k] = FIELDSPAN{};
   return true;
 }
 
+bool SameField(const FIELDSPAN& a, const FIELDSPAN& b) { return a.Quoted == b.Quoted && a.Inner == b.Inner; }
+
+char* Put(char* w, std::string_view v) {
+  std::memcpy(w, v.data(), v.size());
+  return w + v.size();
+}
+
 // The text a field holds: its bytes, with each doubled quote one.
-void AppendText(std::string& out, const FIELDSPAN& s) {
-  if (!s.Doubled) {
-    out.append(s.Inner);
-    return;
-  }
+char* PutText(char* w, const FIELDSPAN& s) {
+  if (!s.Doubled) return Put(w, s.Inner);
   for (size_t i = 0; i < s.Inner.size(); ++i) {
-    out.push_back(s.Inner[i]);
+    *w++ = s.Inner[i];
     if (s.Inner[i] == '"') ++i;
   }
+  return w;
 }
 
 // The field as AppendCsvField writes its text, quoted as read.
-void AppendWritten(std::string& out, const FIELDSPAN& s) {
-  if (!s.Quoted) {
-    out.append(s.Inner);
-    return;
-  }
-  out.push_back('"');
-  out.append(s.Inner);
-  out.push_back('"');
+char* PutWritten(char* w, const FIELDSPAN& s) {
+  if (!s.Quoted) return Put(w, s.Inner);
+  *w++ = '"';
+  w = Put(w, s.Inner);
+  *w++ = '"';
+  return w;
 }
 
 double NumberOf(const FIELDSPAN& s) {
-  std::string text;
-  AppendText(text, s);
+  std::string text(s.Inner.size(), '\0');
+  text.resize(static_cast<size_t>(PutText(text.data(), s) - text.data()));
   return plat::ParseDoubleC(text.c_str());
 }
 
@@ -418,58 +427,97 @@ struct SPANENTRY {
   FIELDSPAN F[9];  // ref, kind, code, type, description, unit, qty, rate, amount
   std::string Qty, Rate, Amount;
   bool Merged = false;
+  // The line as read goes out as it stands (with CR LF): exactly eleven
+  // fields, the description quoted, and the estimate's rate and cost
+  // already written as the accepted ones it repeats.
+  bool Verbatim = false;
+  std::string_view Line;
 };
 
-void TakeEntry(SPANENTRY& e, const FIELDSPAN (&f)[kCollectionFields]) {
+void TakeEntry(SPANENTRY& e, const FIELDSPAN (&f)[kCollectionFields], std::string_view line, bool whole) {
   for (int i = 0; i < 7; ++i) e.F[i] = f[i];
   e.F[7] = f[9];
   e.F[8] = f[10];
   e.Merged = false;
+  e.Line = line;
+  e.Verbatim = whole && f[4].Quoted && SameField(f[7], f[9]) && SameField(f[8], f[10]);
 }
 
+// Output made in a buffer sized ahead; cut to what was written at the end.
+class SINK {
+ public:
+  SINK(std::string& s, size_t room) : S(s), Used(s.size()) { S.resize(Used + room); }
+  char* Room(size_t n) {
+    if (S.size() - Used < n) S.resize(std::max(S.size() * 2, Used + n));
+    return S.data() + Used;
+  }
+  void To(char* w) { Used = static_cast<size_t>(w - S.data()); }
+  size_t Size() const { return Used; }
+  void Done() { S.resize(Used); }
+
+ private:
+  std::string& S;
+  size_t Used;
+};
+
 // AppendConsolidated for an entry of the quick pass.
-void AppendSpanEntry(std::string& out, const SPANENTRY& e, FIELDTEXTS* fields) {
-  if (fields) {
+void PutSpanEntry(SINK& out, const SPANENTRY& e, SINK* texts, std::vector<size_t>* ends) {
+  size_t need = 32;
+  for (const FIELDSPAN& s : e.F) need += s.Inner.size() + 3;
+  need += e.F[7].Inner.size() + e.F[8].Inner.size() + 6;
+  if (e.Merged) need += e.Qty.size() + 2 * (e.Rate.size() + e.Amount.size());
+  if (texts) {
+    char* t = texts->Room(need);
     for (int i = 0; i < 11; ++i) {
       const int k = i < 7 ? i : 7 + (i - 7) % 2;
-      if (e.Merged && k >= 6) fields->Bytes.append(k == 6 ? e.Qty : k == 7 ? e.Rate : e.Amount);
-      else AppendText(fields->Bytes, e.F[k]);
-      fields->Ends.push_back(fields->Bytes.size());
+      if (e.Merged && k >= 6) t = Put(t, k == 6 ? e.Qty : k == 7 ? e.Rate : e.Amount);
+      else t = PutText(t, e.F[k]);
+      texts->To(t);
+      ends->push_back(texts->Size());
     }
   }
-  for (int i = 0; i < 4; ++i) {
-    AppendWritten(out, e.F[i]);
-    out.push_back(',');
-  }
-  // The description is always quoted; a bare one holds no quote.
-  out.push_back('"');
-  out.append(e.F[4].Inner);
-  out += "\",";
-  AppendWritten(out, e.F[5]);
-  out.push_back(',');
-  if (e.Merged) {
-    // Merged numbers are printf texts: nothing in them needs quotes.
-    out += e.Qty;
-    for (int twice = 0; twice < 2; ++twice) {
-      out.push_back(',');
-      out += e.Rate;
-      out.push_back(',');
-      out += e.Amount;
-    }
+  char* w = out.Room(need);
+  if (e.Verbatim && !e.Merged) {
+    w = Put(w, e.Line);
   } else {
-    AppendWritten(out, e.F[6]);
-    for (int twice = 0; twice < 2; ++twice) {
-      out.push_back(',');
-      AppendWritten(out, e.F[7]);
-      out.push_back(',');
-      AppendWritten(out, e.F[8]);
+    for (int i = 0; i < 4; ++i) {
+      w = PutWritten(w, e.F[i]);
+      *w++ = ',';
+    }
+    // The description is always quoted; a bare one holds no quote.
+    *w++ = '"';
+    w = Put(w, e.F[4].Inner);
+    *w++ = '"';
+    *w++ = ',';
+    w = PutWritten(w, e.F[5]);
+    *w++ = ',';
+    if (e.Merged) {
+      // Merged numbers are printf texts: nothing in them needs quotes.
+      w = Put(w, e.Qty);
+      for (int twice = 0; twice < 2; ++twice) {
+        *w++ = ',';
+        w = Put(w, e.Rate);
+        *w++ = ',';
+        w = Put(w, e.Amount);
+      }
+    } else {
+      w = PutWritten(w, e.F[6]);
+      for (int twice = 0; twice < 2; ++twice) {
+        *w++ = ',';
+        w = PutWritten(w, e.F[7]);
+        *w++ = ',';
+        w = PutWritten(w, e.F[8]);
+      }
     }
   }
-  out += "\r\n";
+  *w++ = '\r';
+  *w++ = '\n';
+  out.To(w);
 }
 
 // CONSOLIDATION::AddLine on spans.
-void AddSpanLine(std::vector<SPANENTRY>& table, size_t& used, const FIELDSPAN (&f)[kCollectionFields]) {
+void AddSpanLine(std::vector<SPANENTRY>& table, size_t& used, const FIELDSPAN (&f)[kCollectionFields],
+                 std::string_view line, bool whole) {
   if (!f[0].Inner.empty() && !f[2].Inner.empty()) {
     for (size_t i = 0; i < used; ++i) {
       SPANENTRY& e = table[i];
@@ -485,28 +533,30 @@ void AddSpanLine(std::vector<SPANENTRY>& table, size_t& used, const FIELDSPAN (&
     }
   }
   if (used == table.size()) table.emplace_back();
-  TakeEntry(table[used++], f);
+  TakeEntry(table[used++], f, line, whole);
 }
 
-// ConsolidateText in one pass over the lines' bytes, for files whose every
-// line is in the writer's form (those generation writes always are); false,
-// with out and *fields as they were, for any other.
 }  // namespace
 
+// ConsolidateText in one pass over the lines' bytes, for files whose every
+// line is in the writer's form (those generation writes always are).
 bool ConsolidateWrittenText(std::string_view input, std::string& out, FIELDTEXTS* fields) {
   const size_t outStart = out.size();
   const size_t bytesStart = fields ? fields->Bytes.size() : 0, endsStart = fields ? fields->Ends.size() : 0;
-  const size_t lines = static_cast<size_t>(std::count(input.begin(), input.end(), '\n')) + 2;
-  out.reserve(outStart + input.size() + lines + 16);
+  // Room for every line as it stands with its new end (most go out so) at
+  // a line every 24 bytes or more; the room grows if that falls short.
+  SINK sink(out, input.size() + input.size() / 12 + 64);
+  std::optional<SINK> texts;
   if (fields) {
-    fields->Bytes.reserve(bytesStart + input.size());
-    fields->Ends.reserve(endsStart + lines * kCollectionFields);
+    texts.emplace(fields->Bytes, input.size() + 64);
+    fields->Ends.reserve(endsStart + (input.size() / 24 + 2) * kCollectionFields);
   }
+  std::vector<size_t>* ends = fields ? &fields->Ends : nullptr;
   std::vector<SPANENTRY> table;
   size_t used = 0;
   FIELDSPAN f[kCollectionFields];
   auto flush = [&] {
-    for (size_t i = 0; i < used; ++i) AppendSpanEntry(out, table[i], fields);
+    for (size_t i = 0; i < used; ++i) PutSpanEntry(sink, table[i], texts ? &*texts : nullptr, ends);
     used = 0;
   };
   size_t pos = 0;
@@ -520,7 +570,8 @@ bool ConsolidateWrittenText(std::string_view input, std::string& out, FIELDTEXTS
       pos = nl ? end + 1 : input.size();
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     }
-    if (!ReadWrittenLine(line, f)) {
+    bool whole = false;
+    if (!ReadWrittenLine(line, f, &whole)) {
       out.resize(outStart);
       if (fields) {
         fields->Bytes.resize(bytesStart);
@@ -531,14 +582,16 @@ bool ConsolidateWrittenText(std::string_view input, std::string& out, FIELDTEXTS
     if (f[1].Inner == "B" || used > static_cast<size_t>(CONSOLIDATION::kFlushAbove)) {
       flush();
       SPANENTRY through;
-      TakeEntry(through, f);
-      AppendSpanEntry(out, through, fields);
+      TakeEntry(through, f, line, whole);
+      PutSpanEntry(sink, through, texts ? &*texts : nullptr, ends);
     } else {
-      AddSpanLine(table, used, f);
+      AddSpanLine(table, used, f, line, whole);
     }
     if (last) break;
   }
   flush();
+  sink.Done();
+  if (texts) texts->Done();
   return true;
 }
 
