@@ -4,9 +4,12 @@
 #include "vetting/vetgen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,6 +39,26 @@
 namespace {
 
 std::string Number(double v) { return vetting::QuickFormatNumber(v); }
+
+// work(0) to work(n - 1), each once, on up to `threads` threads (the
+// caller's among them); all are done when it returns.
+template <typename WORK>
+void EachOnThreads(size_t n, unsigned threads, WORK work) {
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < n;) work(i);
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads && t < n; ++t) {
+    try {
+      helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: the others (the caller at least) do the rest
+    }
+  }
+  run();
+  for (std::thread& h : helpers) h.join();
+}
 
 bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
 
@@ -602,7 +625,19 @@ void VETGEN::ConsolidateAll() {
       job.Exists = true;
     }
   }
-  for (JOB& job : jobs) job.Text = vetting::ConsolidateText(job.Input, job.Exists, &job.Fields);
+  // A package's text depends on its own lines alone, and consolidating
+  // touches nothing shared (plain strings in, plain strings out): a few
+  // threads share the packages, all joined before anything else runs.
+  size_t bytes = 0;
+  for (const JOB& job : jobs) bytes += job.Input.size();
+  unsigned threads = ConsolidationThreads;
+  if (!threads)
+    threads = static_cast<unsigned>(std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
+                                                      std::max<size_t>(1, bytes / (256u << 10))}));
+  EachOnThreads(jobs.size(), threads, [&](size_t i) {
+    JOB& job = jobs[i];
+    job.Text = vetting::ConsolidateText(job.Input, job.Exists, &job.Fields);
+  });
   // The working copy ends holding the last package's text, as when each
   // package's text passed through it in turn. If it cannot be written,
   // the files are consolidated one by one as before, which decides.

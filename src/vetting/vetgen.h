@@ -155,6 +155,9 @@ class VETGEN {
   // Bytes of a package's lines held in memory before they go to its file
   // (lowered by tests, so that lines go out as they are written).
   size_t SpillAbove = size_t{1} << 20;
+  // Threads that consolidate the packages; 0: as many as pay for the
+  // lines' size (tests set it, so that small runs use several too).
+  unsigned ConsolidationThreads = 0;
   VETITEM Item1, Item2;
   vetting::VETGENOPTIONS Options;
   PROJECT* Project = nullptr;

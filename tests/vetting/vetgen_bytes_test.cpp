@@ -132,13 +132,15 @@ TEST_F(GeneratedBytes, OverwriteUpdateAndOverwriteAgainWriteTheKeptBytes) {
 }
 
 // Lines go to their files as they are written when a package's lines pass
-// a size: all of them (1), some packages' (280), or none. The folder holds
-// the same bytes whichever way each package's lines reached consolidation.
+// a size: all of them (1), some packages' (280), or none; and the packages
+// are consolidated on one thread or several. The folder holds the same
+// bytes whichever way each package's lines reached consolidation.
 TEST_F(GeneratedBytes, LinesWrittenOutAsTheyGoEndInTheKeptBytes) {
   MakeEstimate();
   ui.SetChosen = true;
   ui.Chosen.AllDescriptionLines = 1;
   spillAbove = 1;
+  consolidationThreads = 1;
   ASSERT_EQ(Run(), 1) << ReportText();
   ExpectFolder("overwrite");
 
@@ -149,6 +151,7 @@ TEST_F(GeneratedBytes, LinesWrittenOutAsTheyGoEndInTheKeptBytes) {
   ui.SetChosen = false;
   stopping.Clear();
   spillAbove = 280;
+  consolidationThreads = 3;
   ASSERT_EQ(Run(), 1) << ReportText();
   ExpectFolder("update");
 
@@ -156,7 +159,8 @@ TEST_F(GeneratedBytes, LinesWrittenOutAsTheyGoEndInTheKeptBytes) {
   ui.SetChosen = true;
   ui.Chosen.AllDescriptionLines = 0;
   stopping.Clear();
-  spillAbove = 1;
+  spillAbove = 0;
+  consolidationThreads = 4;
   ASSERT_EQ(Run(), 1) << ReportText();
   ExpectFolder("overwrite-again");
 }
