@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 
 #include "platform/files.h"
@@ -176,40 +177,97 @@ COLLECTIONLINE ResourceLine(std::string_view ref, std::string_view kind, std::st
   return l;
 }
 
+namespace {
+
+// AppendCsvField into room of at least 2 * text.size() + 2 bytes at w;
+// returns the end. Copied while looked at: most fields need no quotes.
+char* PutCsvField(char* w, std::string_view text, bool quoted) {
+  if (!quoted) {
+    char* const start = w;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (; p < end; ++p) {
+      const char c = *p;
+      if (c == ',' || c == '"' || c == '\r' || c == '\n') break;
+      *w++ = c;
+    }
+    if (p == end) return w;
+    w = start;
+  }
+  *w++ = '"';
+  for (const char c : text) {
+    *w++ = c;
+    if (c == '"') *w++ = '"';
+  }
+  *w++ = '"';
+  return w;
+}
+
+// One line appended to out in place: room for its worst case is made
+// first, and the text is cut to what was written when it is done.
+class LINEOUT {
+ public:
+  LINEOUT(std::string& out, std::initializer_list<std::string_view> fields, size_t fixed) : Out(out) {
+    size_t room = fixed;
+    for (std::string_view f : fields) room += 2 * f.size() + 3;
+    const size_t at = out.size();
+    out.resize(at + room);
+    W = out.data() + at;
+  }
+  ~LINEOUT() { Out.resize(static_cast<size_t>(W - Out.data())); }
+  LINEOUT(const LINEOUT&) = delete;
+  LINEOUT& operator=(const LINEOUT&) = delete;
+  void Field(std::string_view text, bool quoted = false) { W = PutCsvField(W, text, quoted); }
+  void Raw(std::string_view text) {
+    std::memcpy(W, text.data(), text.size());
+    W += text.size();
+  }
+  void Comma() { *W++ = ','; }
+
+ private:
+  std::string& Out;
+  char* W;
+};
+
+}  // namespace
+
 void AppendBillItemText(std::string& out, std::string_view ref, std::string_view description, std::string_view unit,
                         std::string_view qty, std::string_view rate, std::string_view cost) {
-  AppendCsvField(out, ref, false);
-  out += ",B,\"\",\"\",";
-  AppendCsvField(out, description, true);
+  LINEOUT line(out, {ref, description, unit, qty, rate, cost, rate, cost}, 16);
+  line.Field(ref);
+  line.Raw(",B,\"\",\"\",");
+  line.Field(description, true);
   for (std::string_view field : {unit, qty, rate, cost, rate, cost}) {
-    out.push_back(',');
-    AppendCsvField(out, field, false);
+    line.Comma();
+    line.Field(field);
   }
 }
 
 void AppendHeaderText(std::string& out, std::string_view ref, std::string_view description, std::string_view unit,
                       std::string_view qty) {
-  AppendCsvField(out, ref, false);
-  out += ",B,\"\",\"\",";
-  AppendCsvField(out, description, true);
+  LINEOUT line(out, {ref, description, unit, qty}, 24);
+  line.Field(ref);
+  line.Raw(",B,\"\",\"\",");
+  line.Field(description, true);
   for (std::string_view field : {unit, qty}) {
-    out.push_back(',');
-    AppendCsvField(out, field, false);
+    line.Comma();
+    line.Field(field);
   }
-  out += ",\"\",\"\",\"\",";
+  line.Raw(",\"\",\"\",\"\",");
 }
 
 void AppendResourceText(std::string& out, std::string_view ref, std::string_view kind, std::string_view code,
                         std::string_view type, std::string_view description, std::string_view unit,
                         std::string_view qty, std::string_view rate, std::string_view amount) {
+  LINEOUT line(out, {ref, kind, code, type, description, unit, qty, rate, amount, rate, amount}, 16);
   for (std::string_view field : {ref, kind, code, type}) {
-    AppendCsvField(out, field, false);
-    out.push_back(',');
+    line.Field(field);
+    line.Comma();
   }
-  AppendCsvField(out, description, true);
+  line.Field(description, true);
   for (std::string_view field : {unit, qty, rate, amount, rate, amount}) {
-    out.push_back(',');
-    AppendCsvField(out, field, false);
+    line.Comma();
+    line.Field(field);
   }
 }
 

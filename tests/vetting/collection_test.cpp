@@ -72,6 +72,31 @@ TEST(CollectionLine, LinesWrittenInPlaceAreTheBuildersBytes) {
   EXPECT_EQ(two, "x\n" + BillItemLine("A1", "Brickwork", "m2", "10", "2.5", "25").Text());
 }
 
+// The same over random fields: any bytes, quotes and commas among them,
+// now and then a long one, appended after text already there.
+TEST(CollectionLine, LinesWrittenInPlaceMatchTheBuildersOverRandomFields) {
+  std::mt19937 random(33);
+  const std::string alphabet = "ab1,\"\r\n .\xE9\xFF";
+  auto field = [&] {
+    std::string f;
+    const int n = random() % 50 == 0 ? 3000 : static_cast<int>(random() % 12);
+    for (int i = 0; i < n; ++i)
+      f.push_back(random() % 5 ? alphabet[random() % alphabet.size()] : static_cast<char>(random()));
+    return f;
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::string f[9];
+    for (std::string& x : f) x = field();
+    std::string bill = f[8], header = f[8], resource = f[8];
+    AppendBillItemText(bill, f[0], f[1], f[2], f[3], f[4], f[5]);
+    ASSERT_EQ(bill, f[8] + BillItemLine(f[0], f[1], f[2], f[3], f[4], f[5]).Text());
+    AppendHeaderText(header, f[0], f[1], f[2], f[3]);
+    ASSERT_EQ(header, f[8] + HeaderLine(f[0], f[1], f[2], f[3]).Text());
+    AppendResourceText(resource, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]);
+    ASSERT_EQ(resource, f[8] + ResourceLine(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]).Text());
+  }
+}
+
 // A line read into its eleven fields gives what the split gives for them,
 // whatever the quoting: awkward lines by name, then random ones.
 TEST(CollectionLine, ParseReadsTheFieldsTheSplitReads) {
