@@ -119,19 +119,33 @@ double QuickLeadingNumber(std::string_view text) {
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   const char* first = p;
   bool digits = false;
-  while (digit(p)) ++p, digits = true;
+  // The digits as one integer while they fit 15 decimal digits, and how
+  // many of them follow the point.
+  unsigned long long whole = 0;
+  int count = 0, decimals = 0;
+  while (digit(p)) whole = whole * 10 + static_cast<unsigned>(*p++ - '0'), ++count, digits = true;
   if (p < end && *p == '.') {
     ++p;
-    while (digit(p)) ++p, digits = true;
+    while (digit(p)) whole = whole * 10 + static_cast<unsigned>(*p++ - '0'), ++count, ++decimals, digits = true;
   }
   if (!digits) return 0;
+  bool exponent = false;
   if (p < end && (*p == 'e' || *p == 'E')) {
     const char* q = p + 1;
     if (q < end && (*q == '+' || *q == '-')) ++q;
     if (digit(q)) {
       while (digit(q)) ++q;
       p = q;
+      exponent = true;
     }
+  }
+  // Up to 15 digits the integer and the power of ten are exact doubles, so
+  // one division rounds as reading the text rounds it.
+  if (!exponent && count <= 15) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = static_cast<double>(whole) / kPowers[decimals];
+    return negative ? -v : v;
   }
   double v = 0;
   const auto read = std::from_chars(first, p, v, std::chars_format::general);

@@ -171,6 +171,29 @@ TEST(VetgenTextTest, LeadingNumbersAreTheHelpersValues) {
   EXPECT_TRUE(SameDouble(vetting::QuickLeadingNumber(withZero), vetting::LeadingNumber(withZero)));
 }
 
+// Texts of up to 15 digits are read by one division: at 15 and 16 digits,
+// with the point anywhere among them, leading zeros, signs and a marker.
+TEST(VetgenTextTest, ShortDecimalTextsReadAsTheHelperReadsThem) {
+  const char* texts[] = {
+      "999999999999999",  "9999999999999999", "0.999999999999999", "0.9999999999999999", "123456789012345.",
+      ".123456789012345", "000000000000000001", "0.000000000000001", "-0.000",   "1.7976931348623157",
+      "4503599627370497", "4503599627370496.5", "2.675",            "150.0#",   "-12.5x",
+  };
+  for (const char* t : texts)
+    EXPECT_TRUE(SameDouble(vetting::QuickLeadingNumber(t), vetting::LeadingNumber(t))) << t;
+  std::mt19937_64 random(34);
+  for (int i = 0; i < 300000; ++i) {
+    const int count = static_cast<int>(random() % 17) + 1;
+    std::string t = random() % 4 ? "" : "-";
+    const int point = static_cast<int>(random() % (count + 1));
+    for (int d = 0; d < count; ++d) {
+      if (d == point) t.push_back('.');
+      t.push_back(static_cast<char>('0' + random() % 10));
+    }
+    ASSERT_TRUE(SameDouble(vetting::QuickLeadingNumber(t), vetting::LeadingNumber(t))) << t;
+  }
+}
+
 TEST(VetgenTextTest, LeadingNumbersAgreeOverRandomTexts) {
   std::mt19937_64 random(26);
   const std::string alphabet = "0123456789012345678901234567890123456789.-+eE #x";
