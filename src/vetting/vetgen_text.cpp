@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/strings.h"
 #include "vetting/tagging.h"
@@ -27,15 +28,34 @@ bool SixDecimals(double a, unsigned long long& digits) {
 }
 
 // The text of sign, digits / 1e6 and the given number of decimals (1-6),
-// ending at end; returns its start.
+// ending at end; returns its start. Two digits at a time from a table.
 char* SixDecimalText(char* end, bool negative, unsigned long long digits, int decimals) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  static constexpr unsigned kCut[] = {1, 100000, 10000, 1000, 100, 10, 1};
   char* p = end;
-  unsigned long long whole = digits / 1000000, part = digits % 1000000;
-  for (int i = 6; i > decimals; --i) part /= 10;
-  for (int i = 0; i < decimals; ++i, part /= 10) *--p = static_cast<char>('0' + part % 10);
+  unsigned long long whole = digits / 1000000;
+  unsigned part = static_cast<unsigned>(digits % 1000000) / kCut[decimals];
+  int left = decimals;
+  for (; left >= 2; left -= 2, part /= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (part % 100), 2);
+  }
+  if (left) *--p = static_cast<char>('0' + part % 10);
   *--p = '.';
-  do *--p = static_cast<char>('0' + whole % 10);
-  while (whole /= 10);
+  while (whole >= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * whole, 2);
+  } else {
+    *--p = static_cast<char>('0' + whole);
+  }
   if (negative) *--p = '-';
   return p;
 }
@@ -46,10 +66,8 @@ bool FewDecimals(double x, std::string& out) {
   unsigned long long digits;
   if (!SixDecimals(std::fabs(x), digits)) return false;
   int decimals = 1;
-  if (const unsigned long long part = digits % 1000000; part) {
-    decimals = 6;
-    for (unsigned long long p = part; p % 10 == 0; p /= 10) --decimals;
-  }
+  if (const unsigned part = static_cast<unsigned>(digits % 1000000); part)
+    decimals = part % 1000 ? (part % 10 ? 6 : part % 100 ? 5 : 4) : (part % 10000 ? 3 : part % 100000 ? 2 : 1);
   char text[32];
   char* start = SixDecimalText(text + sizeof text, std::signbit(x), digits, decimals);
   out.assign(start, text + sizeof text);
