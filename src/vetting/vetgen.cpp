@@ -4,9 +4,12 @@
 #include "vetting/vetgen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +40,26 @@
 namespace {
 
 std::string Number(double v) { return vetting::QuickFormatNumber(v); }
+
+// work(0) to work(n - 1), each once, on up to `threads` threads (the
+// caller's among them); all are done when it returns.
+template <typename WORK>
+void EachOnThreads(size_t n, unsigned threads, WORK work) {
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < n;) work(i);
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads && t < n; ++t) {
+    try {
+      helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: the others (the caller at least) do the rest
+    }
+  }
+  run();
+  for (std::thread& h : helpers) h.join();
+}
 
 bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
 
@@ -328,13 +351,14 @@ std::string& VETGEN::PendingAt(int p) {
 void VETGEN::EndLine(const std::string& code, std::string& pending) {
   pending += '\n';
   // Large sections are written out as they go, not held whole.
-  if (pending.size() > (1u << 20)) {
+  if (pending.size() > SpillAbove) {
     WriteCollection(code, pending);
     pending.clear();
   }
 }
 
 void VETGEN::WriteCollection(const std::string& code, const std::string& lines) {
+  Spilled.insert(code);
   const std::string host = plat::HostPath(CollectionPrefix + code);
   if (StaleCollections.erase(code)) {
     // Written over from the start and cut to length, never emptied first:
@@ -496,6 +520,7 @@ int VETGEN::Generate() {
   Components.clear();
   UnitBreakdowns.clear();
   Consolidated.clear();
+  Spilled.clear();
   CodeSet.clear();
   // Held open through the collection: composites are broken down item by item.
   const int libraryOpen = Library && Library->Open(RF_READ);
@@ -505,7 +530,9 @@ int VETGEN::Generate() {
   Services().StatusLine(2, "Collecting Data");
   GrandTotal = 0;
   const int collected = Collect();
-  FlushCollections();
+  // A run that goes on consolidates each package's lines where they are
+  // (ConsolidateAll); one that ends here leaves them in their files.
+  if (!collected || ErrorCount) FlushCollections();
   if (libraryOpen) Library->Close();
   if (!collected) {
     EndRun();
@@ -681,9 +708,105 @@ int VETGEN::CollectSection(int s) {
 
 void VETGEN::ConsolidateAll() {
   const std::string temp = vetting::CollectionTempPath(Project->FolderText);
-  std::set<std::string> done;
-  for (const std::string& code : CodeList) {
-    if (code.empty() || !done.insert(code).second) continue;
+  std::vector<std::string> codes;  // each listed code once, in the list's order
+  {
+    std::set<std::string> seen;
+    for (const std::string& code : CodeList)
+      if (!code.empty() && seen.insert(code).second) codes.push_back(code);
+  }
+  // Codes that differ only in case share one file, consolidated once for
+  // each of them in turn: the order of the file's writes decides its text,
+  // so such a list goes the whole way through the files.
+  bool shared = false;
+  for (size_t i = 0; i < codes.size() && !shared; ++i)
+    for (size_t j = i + 1; j < codes.size() && !shared; ++j) shared = plat::NamesEqualNoCase(codes[i], codes[j]);
+  if (shared) {
+    FlushCollections();
+    ConsolidateFiles(codes, temp);
+    return;
+  }
+  // Lines sent to a code outside the list (the rules send none) go to their
+  // files as ever.
+  for (auto& [code, lines] : Pending)
+    if (!lines.empty() && !CodeIndex.count(code)) {
+      WriteCollection(code, lines);
+      lines.clear();
+    }
+  // Each package's collection as its file would hold it after the flush:
+  // the lines in memory, or, for one whose lines began to go to its file,
+  // the file with the rest appended.
+  struct JOB {
+    std::string FromFile;
+    std::string_view Input;
+    bool Exists = false;
+    std::string Text;
+    vetting::FIELDTEXTS Fields;
+  };
+  std::vector<JOB> jobs(codes.size());
+  for (size_t i = 0; i < codes.size(); ++i) {
+    JOB& job = jobs[i];
+    auto pending = Pending.find(codes[i]);
+    if (Spilled.count(codes[i])) {
+      if (pending != Pending.end() && !pending->second.empty()) {
+        WriteCollection(codes[i], pending->second);
+        pending->second.clear();
+      }
+      job.Exists = vetting::ReadCollectionFile(CollectionPrefix + codes[i], &job.FromFile);
+      job.Input = job.FromFile;
+    } else if (pending != Pending.end() && !pending->second.empty()) {
+      job.Input = pending->second;
+      job.Exists = true;
+    }
+  }
+  // A package's text depends on its own lines alone, and consolidating
+  // touches nothing shared (plain strings in, plain strings out): a few
+  // threads share the packages, all joined before anything else runs.
+  size_t bytes = 0;
+  for (const JOB& job : jobs) bytes += job.Input.size();
+  unsigned threads = ConsolidationThreads;
+  if (!threads)
+    threads = static_cast<unsigned>(std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
+                                                      std::max<size_t>(1, bytes / (256u << 10))}));
+  EachOnThreads(jobs.size(), threads, [&](size_t i) {
+    JOB& job = jobs[i];
+    job.Text = vetting::ConsolidateText(job.Input, job.Exists, &job.Fields);
+  });
+  // The working copy ends holding the last package's text, as when each
+  // package's text passed through it in turn. If it cannot be written,
+  // the files are consolidated one by one as before, which decides.
+  if (!jobs.empty() && !vetting::WriteCollectionFile(temp, jobs.back().Text)) {
+    FlushCollections();
+    ConsolidateFiles(codes, temp);
+    return;
+  }
+  for (size_t i = 0; i < codes.size(); ++i) {
+    JOB& job = jobs[i];
+    const std::string path = CollectionPrefix + codes[i];
+    // The first write of this run to an old file of this package: over it.
+    StaleCollections.erase(codes[i]);
+    const bool written = vetting::WriteCollectionFile(path, job.Text);
+    const std::string host = plat::HostPath(path);
+    if (!written) {
+      // The file then holds the package's lines unconsolidated, as when its
+      // rewrite fails after the flush; the sheet is filled from the file.
+      plat::DeleteFile(path);
+      if (job.Exists) vetting::WriteCollectionFile(path, job.Input);
+      Consolidated.erase(host);
+      continue;
+    }
+    CONSOLIDATED held;
+    held.UseFields = job.Fields.ReadAsWritten();
+    if (held.UseFields) held.Fields = std::move(job.Fields);
+    else held.Text = std::move(job.Text);
+    Consolidated[host] = std::move(held);
+  }
+  // Every listed package's file is written: an old file of none is left.
+  DropStaleCollections();
+  for (auto& [code, lines] : Pending) std::string().swap(lines);
+}
+
+void VETGEN::ConsolidateFiles(const std::vector<std::string>& codes, const std::string& temp) {
+  for (const std::string& code : codes) {
     const std::string path = CollectionPrefix + code;
     CONSOLIDATED held;
     const bool consolidated = vetting::ConsolidateCollectionFile(path, temp, &held.Text, &held.Fields);
