@@ -1001,7 +1001,7 @@ void VETGEN::FillSheet(const std::string& code) {
     if (!how.Upper && !how.NoBlanks && !(how.NoCommas && v.find(',') != std::string_view::npos)) {
       // Most fields: the text itself, cut.
       n = std::min(v.size(), how.Room);
-      std::memcpy(cell, v.data(), n);
+      if (n) std::memcpy(cell, v.data(), n);
       if (std::memchr(cell, '"', n)) std::replace(cell, cell + n, '"', '\'');
     } else {
       for (char ch : v) {
