@@ -86,6 +86,18 @@ int OpenFd(std::string_view path, int flags, int permissions = 0666);
 FILE* CreateTempFile(std::string_view folder, std::string* path);
 
 bool DeleteFile(std::string_view path);                  // files only
+
+// A file about to be made afresh under a name that should hold nothing:
+// deletes exactly what DeleteFile(path) deletes, looking the name up once,
+// and gives the host path at which the new file goes when the name then
+// finds nothing at all (no other file or folder of another case). Empty
+// otherwise: the caller then takes the ordinary way (open, or look and
+// create).
+std::string ClearFileName(std::string_view path);
+// Makes a file at a host path ClearFileName gave and opens it "w+b";
+// null when anything holds that name by now (made by someone else since)
+// or it cannot be made. path is the program path, for the fault hook.
+FILE* CreateNewFile(std::string_view path, const std::string& host);
 bool RenameFile(std::string_view from, std::string_view to);  // replaces to atomically
 bool CreateFolder(std::string_view path);                // false when it exists or fails
 bool RemoveFolder(std::string_view path);                // empty folders only
@@ -130,10 +142,17 @@ class FileWriteLock {
   // False when another process holds the file or it cannot be opened for
   // writing. A lock already held is released first.
   bool Acquire(std::string_view path);
+  // The same for a file this process has open for writing on openFd (left
+  // open): no second lookup or open of its name.
+  bool AcquireOpen(int openFd);
   void Release();
   bool Held() const { return held_; }
 
  private:
+  // Locks through fd, which it owns from then on; askMode: fd may be open
+  // for reading only.
+  bool Take(int fd, bool askMode);
+
   FileId id_;
   bool held_ = false;
 };
