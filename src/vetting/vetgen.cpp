@@ -1169,7 +1169,7 @@ void VETGEN::FillSheet(const std::string& code) {
   // The fresh sheet replaces the old one once it is durable; the finisher
   // does both while the run goes on (CollectFinished takes back a failure).
   vetting::SHEETFINISHER::JOB job;
-  job.Fd = sheet.CloseLeavingSync();
+  job.Fd = sheet.CloseLeavingSync(&job.Mapping);
   job.FreshHost = plat::HostPath(freshName);
   job.FinalHost = plat::HostPath(finalName);
   job.Code = code;

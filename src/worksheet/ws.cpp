@@ -880,7 +880,10 @@ int WS::Close() {
       LeftSyncFd = plat::DuplicateDescriptor(OwnFile->Descriptor());
     if (IsMaster() && LeftSyncFd < 0) SyncFile();
   }
-  if (IsMaster()) Map.Unmap();
+  if (IsMaster()) {
+    if (LeftSyncFd >= 0 && LeftMapping) *LeftMapping = Map.Release();
+    else Map.Unmap();
+  }
   if (IsMaster() && OwnFile && OwnFile->IsOpen()) OwnFile->Close();
   if (IsMaster()) WriteLock.Release();
   AfterCloseHook();
@@ -889,11 +892,14 @@ int WS::Close() {
   return 1;
 }
 
-int WS::CloseLeavingSync() {
+int WS::CloseLeavingSync(plat::MappedRegion* mapping) {
+  if (mapping) *mapping = plat::MappedRegion();
   LeaveSync = OpenCount == 1;
   LeftSyncFd = -1;
+  LeftMapping = mapping;
   Close();
   LeaveSync = false;
+  LeftMapping = nullptr;
   const int fd = LeftSyncFd;
   LeftSyncFd = -1;
   return fd;
