@@ -751,7 +751,9 @@ int WS::Open(uint8_t mode) {
     // The length is settled from the mapping's bytes; a file just made
     // holds the computed length.
     if (!Fresh) SettleRecordLength();
-    KnownSize = FileBytes();
+    // The mapping's size is the one its fstat just gave; asking again could
+    // only see a growth made in the same moment.
+    KnownSize = Map.Mapped() ? static_cast<long>(Map.Size()) : FileBytes();
   } else {
     WS* master = Master();
     if (!master->OpenCount || !master->File || !master->File->IsOpen() || master->DeadFlag) return 0;
