@@ -149,7 +149,10 @@ int ParseHeader(const char* bytes, int length, int columns, HEADER& out) {
   for (int* f : fields)
     if (!IntField(bytes, length, pos, *f)) return 0;
   // A header written before columns were added holds fewer totals; the
-  // missing ones are 0.
+  // missing ones are 0. Every chain that opens parses one: room for the
+  // totals is made once.
+  h.Totals.reserve(static_cast<size_t>(std::max(columns, 0)));
+  h.Overflowed.reserve(static_cast<size_t>(std::max(columns, 0)));
   for (int c = 1; c <= columns; c++) {
     std::string text;
     if (!TextField(bytes, length, pos, text)) {
@@ -161,7 +164,7 @@ int ParseHeader(const char* bytes, int length, int columns, HEADER& out) {
     h.Overflowed.resize(h.Totals.size(), 0);
     h.Overflowed.back() = text == "OVF" ? 1 : 0;
   }
-  out = h;
+  out = std::move(h);
   return 1;
 }
 
