@@ -100,6 +100,7 @@ int PARMS::Load(const PARMS* source) {
   RECFILE file;
   if (!file.Open(fileName, RF_READ)) return 0;
   std::string bytes;
+  file.UseBuffer(8192);  // spares the stream asking the file for its block size
   const int whole = file.ReadWhole(bytes);
   file.Close();
   if (!whole) return 0;

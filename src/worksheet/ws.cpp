@@ -667,6 +667,8 @@ int WS::CreateDataFile() {
 int WS::CreateOwnFileAt(const std::string& host) {
   if (!plat::Exists(Parms.fileName) || Parms.recordLength < datafile::kMinRecordLength) return -1;
   if (!File->CreateNew(DataFileName, host)) return -1;
+  // A buffer of its own spares the stream asking the file for its block size.
+  File->UseBuffer(4096);
   const std::string slots = NewFileSlots();
   if (slots.empty()) {
     File->Close();
