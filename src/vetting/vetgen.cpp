@@ -516,7 +516,8 @@ int VETGEN::Generate() {
   Project->MisformedItems = 0;
   RefsSeen.clear();
   Library = Project->Resources;
-  if (Library) Library->RebuildCodeTable(0);
+  // Built again unless the library holds the very bytes it was built from.
+  if (Library) Library->CurrentCodeTable();
   Components.clear();
   UnitBreakdowns.clear();
   Consolidated.clear();
