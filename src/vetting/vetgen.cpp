@@ -823,18 +823,29 @@ void VETGEN::FillSheet(const std::string& code) {
     const STORE& how = store[c];
     char* cell = image + offset[static_cast<size_t>(c)];
     size_t n = 0;
-    if (!how.Upper && !how.NoBlanks && !(how.NoCommas && v.find(',') != std::string_view::npos)) {
-      // Most fields: the text itself, cut.
+    bool comma = false;
+    if (!how.Upper && !how.NoBlanks) {
+      // Most fields: the text itself, cut. Fields are short: one plain
+      // loop, no library call per field. Only a comma within the part kept
+      // changes what is kept where commas go out.
       n = std::min(v.size(), how.Room);
-      std::memcpy(cell, v.data(), n);
-      if (std::memchr(cell, '"', n)) std::replace(cell, cell + n, '"', '\'');
-    } else {
+      for (size_t i = 0; i < n; ++i) {
+        const char ch = v[i];
+        comma |= ch == ',';
+        cell[i] = ch == '"' ? '\'' : ch;
+      }
+    }
+    if (how.Upper || how.NoBlanks || (how.NoCommas && comma)) {
+      // The row's bytes past the text stay as they were: empty.
+      const size_t plain = n;
+      n = 0;
       for (char ch : v) {
         if (how.Upper) ch = UpperChar(ch);
         if ((how.NoBlanks && ch == ' ') || (how.NoCommas && ch == ',')) continue;
         if (n == how.Room) break;
         cell[n++] = ch == '"' ? '\'' : ch;
       }
+      if (plain > n) std::memset(cell + n, 0, plain - n);
     }
     cell[n] = 0;
     return std::string_view(cell, n);
