@@ -29,6 +29,7 @@
 #include "worksheet/cell_text.h"
 #include "worksheet/ews.h"
 #include "worksheet/rcf.h"
+#include "worksheet/staged_values.h"
 #include "worksheet/resource_totals.h"
 #include "worksheet/workup.h"
 #include "worksheet/ws_services.h"
@@ -186,7 +187,7 @@ int TotalsAndAcceptedInOneWalk(VETSHEET& sheet, const TOTALLED& t, int first, in
 // the row, an accepted tag); the walk reads that row and the rest.
 class NEWROWS {
  public:
-  explicit NEWROWS(const TOTALLED& t) : t_(t) {}
+  NEWROWS(VETSHEET& sheet, const TOTALLED& t) : t_(t), values_(sheet) {}
 
   // The row image of row `row`, made with PrefillAccepted's `prefill`.
   void Learn(VETSHEET& sheet, const char* image, size_t size, int row, const PREFILL& prefill) {
@@ -197,7 +198,7 @@ class NEWROWS {
     bool haveCost = false;
     for (int c : t_.Shown) {
       double v = 0;
-      if (!sheet.StagedCellValue(image, size, row, c, v)) {
+      if (!values_.Value(image, size, row, c, v)) {
         Values.resize(before);
         return;
       }
@@ -230,7 +231,7 @@ class NEWROWS {
       return MarkedValueOf(sheet.ImageCellView(image, size, column), [&] {
         if (shown) return *shown;
         double v = 0;
-        if (!sheet.StagedCellValue(image, size, row, column, v)) known = false;
+        if (!values_.Value(image, size, row, column, v)) known = false;
         return v;
       });
     };
@@ -254,6 +255,7 @@ class NEWROWS {
   }
 
   const TOTALLED& t_;
+  STAGEDVALUES values_;
 };
 
 }  // namespace
@@ -869,7 +871,7 @@ void VETGEN::FillSheet(const std::string& code) {
     haveText = true;
   }
   const TOTALLED totalled(sheet);
-  NEWROWS newRows(totalled);
+  NEWROWS newRows(sheet, totalled);
   // The rows this fill adds are rows firstNew on, in the order they are made.
   int firstNew = sheet.Rows + 1;
   if (haveText) {
