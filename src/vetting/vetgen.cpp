@@ -4,9 +4,12 @@
 #include "vetting/vetgen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +24,7 @@
 #include "project/bqitem.h"
 #include "project/project.h"
 #include "vetting/collection.h"
+#include "vetting/sheet_finisher.h"
 #include "vetting/tagging.h"
 #include "vetting/vetgen_rules.h"
 #include "vetting/vetgen_text.h"
@@ -37,6 +41,26 @@
 namespace {
 
 std::string Number(double v) { return vetting::QuickFormatNumber(v); }
+
+// work(0) to work(n - 1), each once, on up to `threads` threads (the
+// caller's among them); all are done when it returns.
+template <typename WORK>
+void EachOnThreads(size_t n, unsigned threads, WORK work) {
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < n;) work(i);
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads && t < n; ++t) {
+    try {
+      helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: the others (the caller at least) do the rest
+    }
+  }
+  run();
+  for (std::thread& h : helpers) h.join();
+}
 
 bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
 
@@ -288,13 +312,18 @@ void VETGEN::ReportError(const std::string& section, int line, const std::string
   ++ErrorCount;
 }
 
-void VETGEN::SetBillItem(VETITEM& item, const std::string& description, const std::string& ref,
-                         const std::string& scde, const std::string& unit, double quantity, const VETITEM* earlier) {
-  item.Description = vetting::CutText(description, 255);
-  item.BQREF = vetting::CutText(ref, 30);
-  item.SCDE = vetting::CutText(scde, 30);
-  item.Unit = vetting::CutText(unit, 20);
+void VETGEN::SetBillItem(VETITEM& item, std::string_view description, std::string_view ref, std::string_view scde,
+                         std::string_view unit, double quantity, const VETITEM* earlier) {
+  // Assigned in place: the texts keep their buffers from item to item.
+  auto cut = [](std::string& field, std::string_view text, size_t size) {
+    field.assign(text.substr(0, std::min(text.size(), size - 1)));
+  };
+  cut(item.Description, description, 255);
+  cut(item.BQREF, ref, 30);
+  cut(item.SCDE, scde, 30);
+  cut(item.Unit, unit, 20);
   item.Quantity = quantity;
+  item.QuantityText.clear();
   if (earlier && item.SCDE.empty()) item.SCDE = earlier->SCDE;
   item.HeaderWritten.assign(CodeList.size() + 1, 0);
   item.Item = nullptr;
@@ -313,16 +342,25 @@ void VETGEN::AppendLine(const std::string& code, const std::string& line) {
   EndLine(code, pending);
 }
 
+std::string& VETGEN::PendingAt(int p) {
+  const size_t at = static_cast<size_t>(p);
+  if (PendingByPosition.size() <= at) PendingByPosition.resize(CodeList.size() + 1, nullptr);
+  std::string*& pending = PendingByPosition[at];
+  if (!pending) pending = &Pending[CodeList[at - 1]];
+  return *pending;
+}
+
 void VETGEN::EndLine(const std::string& code, std::string& pending) {
   pending += '\n';
   // Large sections are written out as they go, not held whole.
-  if (pending.size() > (1u << 20)) {
+  if (pending.size() > SpillAbove) {
     WriteCollection(code, pending);
     pending.clear();
   }
 }
 
 void VETGEN::WriteCollection(const std::string& code, const std::string& lines) {
+  Spilled.insert(code);
   const std::string host = plat::HostPath(CollectionPrefix + code);
   if (StaleCollections.erase(code)) {
     // Written over from the start and cut to length, never emptied first:
@@ -392,6 +430,7 @@ void VETGEN::DropStaleCollections() {
 void VETGEN::BuildCodeList() {
   CodeList.clear();
   CodeIndex.clear();
+  PendingByPosition.clear();
   SCLIST list(Project);
   if (list.ParmsFailed || !list.DataFileExists() || !list.Open(RF_READ)) return;
   for (int r = 1; r <= list.Rows; ++r) {
@@ -483,6 +522,7 @@ int VETGEN::Generate() {
   Components.clear();
   UnitBreakdowns.clear();
   Consolidated.clear();
+  Spilled.clear();
   CodeSet.clear();
   // Held open through the collection: composites are broken down item by item.
   const int libraryOpen = Library && Library->Open(RF_READ);
@@ -492,7 +532,9 @@ int VETGEN::Generate() {
   Services().StatusLine(2, "Collecting Data");
   GrandTotal = 0;
   const int collected = Collect();
-  FlushCollections();
+  // A run that goes on consolidates each package's lines where they are
+  // (ConsolidateAll); one that ends here leaves them in their files.
+  if (!collected || ErrorCount) FlushCollections();
   if (libraryOpen) Library->Close();
   if (!collected) {
     EndRun();
@@ -572,7 +614,7 @@ int VETGEN::CollectSection(int s) {
     CodeSet.clear();
     for (const auto& [code, position] : CodeIndex) CodeSet.insert(code);
   }
-  const std::set<std::string>& codes = CodeSet;
+  const std::unordered_set<std::string>& codes = CodeSet;
   bool stopped = false;
   // Generation reads no item's resource use: clearing it for every item
   // would cost more than the rest of the read.
@@ -588,7 +630,7 @@ int VETGEN::CollectSection(int s) {
     vetting::ITEMFACTS facts;
     facts.F = item.FText;
     if (StartsWith(facts.F, '0')) continue;
-    const std::string first = item.LineCount > 0 ? item.Lines[0] : "";
+    const std::string_view first = item.LineCount > 0 ? std::string_view(item.Lines[0]) : std::string_view();
     SetBillItem(Item1, first, item.Reference, item.Scde, item.Unit, item.Quantity, nullptr);
     Item1.Item = &item;
     Item2.Active = 0;
@@ -616,11 +658,16 @@ int VETGEN::CollectSection(int s) {
         ReportError(SectionCode, item.GetFirstLine(), d.Error);
         break;
       case vetting::ITEMACTION::kDirect: {
-        const std::string code = Item1.SCDE;
+        const std::string& code = Item1.SCDE;
         const std::string quantity = Number(item.Quantity), rate = Number(item.Rate), cost = Number(item.Amount);
-        AppendLineWith(code, [&](std::string& out) {
+        const int p = CodePosition(code);
+        auto put = [&](std::string& out) {
           vetting::AppendBillItemText(out, item.Reference, first, item.Unit, quantity, rate, cost);
-        });
+        };
+        if (p)
+          AppendLineAt(p, put);
+        else
+          AppendLineWith(code, put);
         if (Options.AllDescriptionLines) {
           for (int l = 1; l < item.LineCount; ++l)
             AppendLine(code, vetting::DescriptionLine(item.Reference, item.Lines[l]).Text());
@@ -630,11 +677,11 @@ int VETGEN::CollectSection(int s) {
         break;
       }
       case vetting::ITEMACTION::kRateWorkup:
-        ChainName = first.empty() ? facts.Ref : first;
+        ChainName.assign(first.empty() ? std::string_view(facts.Ref) : first);
         DistributeWorkup(sheet, facts.RateText, item.Quantity, item.Reference, "");
         break;
       case vetting::ITEMACTION::kCostWorkup:
-        ChainName = first.empty() ? facts.Ref : first;
+        ChainName.assign(first.empty() ? std::string_view(facts.Ref) : first);
         DistributeWorkup(sheet, facts.CostText, 1.0, item.Reference, "");
         break;
     }
@@ -663,9 +710,105 @@ int VETGEN::CollectSection(int s) {
 
 void VETGEN::ConsolidateAll() {
   const std::string temp = vetting::CollectionTempPath(Project->FolderText);
-  std::set<std::string> done;
-  for (const std::string& code : CodeList) {
-    if (code.empty() || !done.insert(code).second) continue;
+  std::vector<std::string> codes;  // each listed code once, in the list's order
+  {
+    std::set<std::string> seen;
+    for (const std::string& code : CodeList)
+      if (!code.empty() && seen.insert(code).second) codes.push_back(code);
+  }
+  // Codes that differ only in case share one file, consolidated once for
+  // each of them in turn: the order of the file's writes decides its text,
+  // so such a list goes the whole way through the files.
+  bool shared = false;
+  for (size_t i = 0; i < codes.size() && !shared; ++i)
+    for (size_t j = i + 1; j < codes.size() && !shared; ++j) shared = plat::NamesEqualNoCase(codes[i], codes[j]);
+  if (shared) {
+    FlushCollections();
+    ConsolidateFiles(codes, temp);
+    return;
+  }
+  // Lines sent to a code outside the list (the rules send none) go to their
+  // files as ever.
+  for (auto& [code, lines] : Pending)
+    if (!lines.empty() && !CodeIndex.count(code)) {
+      WriteCollection(code, lines);
+      lines.clear();
+    }
+  // Each package's collection as its file would hold it after the flush:
+  // the lines in memory, or, for one whose lines began to go to its file,
+  // the file with the rest appended.
+  struct JOB {
+    std::string FromFile;
+    std::string_view Input;
+    bool Exists = false;
+    std::string Text;
+    vetting::FIELDTEXTS Fields;
+  };
+  std::vector<JOB> jobs(codes.size());
+  for (size_t i = 0; i < codes.size(); ++i) {
+    JOB& job = jobs[i];
+    auto pending = Pending.find(codes[i]);
+    if (Spilled.count(codes[i])) {
+      if (pending != Pending.end() && !pending->second.empty()) {
+        WriteCollection(codes[i], pending->second);
+        pending->second.clear();
+      }
+      job.Exists = vetting::ReadCollectionFile(CollectionPrefix + codes[i], &job.FromFile);
+      job.Input = job.FromFile;
+    } else if (pending != Pending.end() && !pending->second.empty()) {
+      job.Input = pending->second;
+      job.Exists = true;
+    }
+  }
+  // A package's text depends on its own lines alone, and consolidating
+  // touches nothing shared (plain strings in, plain strings out): a few
+  // threads share the packages, all joined before anything else runs.
+  size_t bytes = 0;
+  for (const JOB& job : jobs) bytes += job.Input.size();
+  unsigned threads = ConsolidationThreads;
+  if (!threads)
+    threads = static_cast<unsigned>(std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
+                                                      std::max<size_t>(1, bytes / (256u << 10))}));
+  EachOnThreads(jobs.size(), threads, [&](size_t i) {
+    JOB& job = jobs[i];
+    job.Text = vetting::ConsolidateText(job.Input, job.Exists, &job.Fields);
+  });
+  // The working copy ends holding the last package's text, as when each
+  // package's text passed through it in turn. If it cannot be written,
+  // the files are consolidated one by one as before, which decides.
+  if (!jobs.empty() && !vetting::WriteCollectionFile(temp, jobs.back().Text)) {
+    FlushCollections();
+    ConsolidateFiles(codes, temp);
+    return;
+  }
+  for (size_t i = 0; i < codes.size(); ++i) {
+    JOB& job = jobs[i];
+    const std::string path = CollectionPrefix + codes[i];
+    // The first write of this run to an old file of this package: over it.
+    StaleCollections.erase(codes[i]);
+    const bool written = vetting::WriteCollectionFile(path, job.Text);
+    const std::string host = plat::HostPath(path);
+    if (!written) {
+      // The file then holds the package's lines unconsolidated, as when its
+      // rewrite fails after the flush; the sheet is filled from the file.
+      plat::DeleteFile(path);
+      if (job.Exists) vetting::WriteCollectionFile(path, job.Input);
+      Consolidated.erase(host);
+      continue;
+    }
+    CONSOLIDATED held;
+    held.UseFields = job.Fields.ReadAsWritten();
+    if (held.UseFields) held.Fields = std::move(job.Fields);
+    else held.Text = std::move(job.Text);
+    Consolidated[host] = std::move(held);
+  }
+  // Every listed package's file is written: an old file of none is left.
+  DropStaleCollections();
+  for (auto& [code, lines] : Pending) std::string().swap(lines);
+}
+
+void VETGEN::ConsolidateFiles(const std::vector<std::string>& codes, const std::string& temp) {
+  for (const std::string& code : codes) {
     const std::string path = CollectionPrefix + code;
     CONSOLIDATED held;
     const bool consolidated = vetting::ConsolidateCollectionFile(path, temp, &held.Text, &held.Fields);
@@ -709,19 +852,48 @@ int VETGEN::CreateSheets() {
   for (int r = 1; r <= list.Rows; ++r) rows.push_back({list.PeekCell(r, 1), list.PeekCell(r, 2)});
   list.Close();
   std::set<std::string> done;
+  // A fresh sheet's sync and rename overlap the next sheets' work; the run
+  // goes no further, stopped or not, until every one of them is done.
+  Finisher = std::make_unique<vetting::SHEETFINISHER>();
+  int complete = 1;
   for (size_t i = 0; i < rows.size(); ++i) {
     Services().Yield();
     if (Services().AbortRequested()) {
       for (size_t j = i; j < rows.size(); ++j)
         if (!rows[j].first.empty() && !done.count(rows[j].first)) NotRebuilt.push_back(rows[j].first);
-      return 0;
+      complete = 0;
+      break;
     }
     const std::string& code = rows[i].first;
     if (code.empty() || !done.insert(code).second) continue;
     Services().StatusLine(4, rows[i].second);
+    // A code differing from one still in hand only in letter case names
+    // the same files: that sheet goes in place first, as it would in turn.
+    if (Finisher->Pending(code)) CollectFinished();
     FillSheet(code);
   }
-  return 1;
+  CollectFinished();
+  Finisher.reset();
+  // The packages in the list's order, as a run that finished each sheet
+  // before the next would name them.
+  std::map<std::string, size_t> firstRow;
+  for (size_t i = 0; i < rows.size(); ++i) firstRow.emplace(rows[i].first, i);
+  std::stable_sort(NotRebuilt.begin(), NotRebuilt.end(), [&](const std::string& a, const std::string& b) {
+    auto at = [&](const std::string& c) {
+      auto it = firstRow.find(c);
+      return it == firstRow.end() ? rows.size() : it->second;
+    };
+    return at(a) < at(b);
+  });
+  return complete;
+}
+
+void VETGEN::CollectFinished() {
+  if (!Finisher) return;
+  for (const std::string& code : Finisher->Wait()) {
+    if (auto it = std::find(Built.begin(), Built.end(), code); it != Built.end()) Built.erase(it);
+    NotRebuilt.push_back(code);
+  }
 }
 
 // One package's sheet from its consolidated collection file. Rows are
@@ -736,16 +908,19 @@ void VETGEN::FillSheet(const std::string& code) {
   // A sheet made afresh is written under a name no sheet can have and
   // renamed over the old one at the end: a failed write keeps the old sheet.
   const std::string finalName = sheet.DataFileName;
-  std::string freshName;
+  std::string freshName, freshHost;
   if (!update) {
     const size_t slash = finalName.find_last_of("/\\");
     freshName = finalName.substr(0, slash + 1) + "~" + finalName.substr(slash + 1);
-    plat::DeleteFile(freshName);
+    // One look at the name: what is left there goes, and the new file is
+    // made where the look found the name free.
+    if (freshName.size() < sizeof sheet.DataFileName) freshHost = plat::ClearFileName(freshName);
+    else plat::DeleteFile(freshName);
     std::snprintf(sheet.DataFileName, sizeof sheet.DataFileName, "%s", freshName.c_str());
   }
   // The sheets are the run's own output: a locked estimate does not lock them.
   sheet.ReadOnly = 0;
-  if (!sheet.Open(RF_UPDATE)) {
+  if (!(freshHost.empty() ? sheet.Open(RF_UPDATE) : sheet.OpenNew(RF_UPDATE, freshHost))) {
     sheet.ShowFileInUse();
     NotRebuilt.push_back(code);
     return;
@@ -765,7 +940,7 @@ void VETGEN::FillSheet(const std::string& code) {
     const int w = sheet.Parms.width[c];
     const size_t n = std::min(text.size(), static_cast<size_t>(w > 0 ? w - 1 : 0));
     char* cell = row + offset[static_cast<size_t>(c)];
-    std::memcpy(cell, text.data(), n);
+    if (n) std::memcpy(cell, text.data(), n);
     std::replace(cell, cell + n, '"', '\'');
     cell[n] = 0;
     return n == text.size();
@@ -999,13 +1174,25 @@ void VETGEN::FillSheet(const std::string& code) {
   sheet.GotoRow(std::max(1, std::min(keptRow, sheet.Rows)));
   sheet.CurrentColumn = keptColumn;
   sheet.WriteHeader();
-  sheet.Close();
-  if (!update && !plat::RenameFile(freshName, finalName)) {
-    plat::DeleteFile(freshName);
-    NotRebuilt.push_back(code);
+  if (update) {
+    sheet.Close();
+    Built.push_back(code);
     return;
   }
+  // The fresh sheet replaces the old one once it is durable; the finisher
+  // does both while the run goes on (CollectFinished takes back a failure).
+  vetting::SHEETFINISHER::JOB job;
+  job.Fd = sheet.CloseLeavingSync();
+  job.FreshHost = plat::HostPath(freshName);
+  job.FinalHost = plat::HostPath(finalName);
+  job.Code = code;
   Built.push_back(code);
+  if (Finisher) {
+    Finisher->Add(std::move(job));
+  } else if (!vetting::SHEETFINISHER::Finish(job)) {
+    Built.pop_back();
+    NotRebuilt.push_back(code);
+  }
 }
 
 int GenerateVettingSheets(PROJECT* project) {

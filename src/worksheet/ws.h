@@ -149,7 +149,20 @@ class WS {
   // at another sound length, else the computed one (see datafile.h).
   int DataFileRecordLength();
   int Open(uint8_t mode);
+  // Open of a master whose file is to be made new at host, the host path
+  // plat::ClearFileName just gave for DataFileName: the name is not looked
+  // up again, the file is made there and kept open (no second open, the
+  // write lock taken on it). When it cannot be made there (someone made the
+  // name since), the open goes the ordinary way.
+  int OpenNew(uint8_t mode, const std::string& host);
   int Close();
+  // Close without the data file's sync, for a caller that makes the file
+  // durable on its own (the header is written first, as by Close): returns
+  // a descriptor of the data file, the caller's to sync and close
+  // (plat::SyncAndClose). -1 when there is none to hand over (not the
+  // outermost close of a writable master, or no descriptor to spare): the
+  // close then did all that Close does, sync included.
+  int CloseLeavingSync();
   int CanOpen(int mode);
   int CreateDataFile();
   char* KindName(char* buffer, size_t size);
@@ -541,7 +554,16 @@ class WS {
   void MarkFileDead();
   int PropagateFlag(const char* text, int depth, std::vector<int>& visited);
 
+  // The first slots of a new data file: header, view and one empty row;
+  // empty when they do not fit the record length.
+  std::string NewFileSlots();
+  // OpenNew's making of the file: 1 made and open on File, 0 refused (shown),
+  // -1 not made (the ordinary way is taken).
+  int CreateOwnFileAt(const std::string& host);
+  void ShowHeaderDoesNotFit();
+
   std::unique_ptr<RECFILE> OwnFile;
+  std::string NewFileHost;  // set during OpenNew
   // The master's file seen through a shared mapping while open: records are
   // read and rewritten in place without a system call, and each store is
   // in the kernel's hands as soon as it is made.
@@ -553,6 +575,8 @@ class WS {
   // Held by a master while its file is open for update: a second process
   // opening it for update is refused.
   plat::FileWriteLock WriteLock;
+  bool LeaveSync = false;  // set by CloseLeavingSync for its Close
+  int LeftSyncFd = -1;     // what that Close handed over
   std::unique_ptr<RECFILE> Log;
   int DeadFlag = 0;
   int StreamMode = 0;

@@ -134,6 +134,57 @@ TEST_F(GeneratedBytes, OverwriteUpdateAndOverwriteAgainWriteTheKeptBytes) {
   ExpectFolder("overwrite-again");
 }
 
+// Lines go to their files as they are written when a package's lines pass
+// a size: all of them (1), some packages' (280), or none; and the packages
+// are consolidated on one thread or several. The folder holds the same
+// bytes whichever way each package's lines reached consolidation.
+TEST_F(GeneratedBytes, LinesWrittenOutAsTheyGoEndInTheKeptBytes) {
+  MakeEstimate();
+  ui.SetChosen = true;
+  ui.Chosen.AllDescriptionLines = 1;
+  spillAbove = 1;
+  consolidationThreads = 1;
+  ASSERT_EQ(Run(), 1) << ReportText();
+  ExpectFolder("overwrite");
+
+  Enter("ROOF", 1, {{"AMOUNT1", "140"}, {"TAG1", "#"}, {"AMOUNT2", "155.5"}});
+  project->Locked = 0;
+  SetCells(1, RowOf(1, "A2"), {{"QTY", "5"}}, 1);
+  ui.Action = 2;
+  ui.SetChosen = false;
+  stopping.Clear();
+  spillAbove = 280;
+  consolidationThreads = 3;
+  ASSERT_EQ(Run(), 1) << ReportText();
+  ExpectFolder("update");
+
+  ui.Action = 1;
+  ui.SetChosen = true;
+  ui.Chosen.AllDescriptionLines = 0;
+  stopping.Clear();
+  spillAbove = 0;
+  consolidationThreads = 4;
+  ASSERT_EQ(Run(), 1) << ReportText();
+  ExpectFolder("overwrite-again");
+}
+
+// Codes differing only in case share one collection file, which each of
+// them consolidates in turn: both packages' lines stay in it, consolidated
+// twice (so it ends with two lines of empty fields).
+TEST_F(GeneratedBytes, CodesDifferingInCaseShareTheirCollectionFile) {
+  ASSERT_TRUE(Make({SECTION{"A", "Roof", {Item("A1", 10, 15, "ROOF"), Item("A2", 4, 2.5, "roof")}}},
+                   {{"ROOF", "Roofing", {{"Apex Roofs", 4000, 0, "", ""}}},
+                    {"roof", "More roofing", {{"Slate & Co", 4200, 0, "", ""}}}}));
+  ui.SetChosen = true;
+  Run();
+  const std::string text = Collection("ROOF");
+  EXPECT_NE(text.find("A1,B,"), std::string::npos) << text;
+  EXPECT_NE(text.find("A2,B,"), std::string::npos) << text;
+  const std::string empty = ",,,,\"\",,,,,,\r\n";
+  EXPECT_EQ(text.substr(text.size() - 2 * empty.size()), empty + empty) << text;
+  EXPECT_EQ(projecttest::ReadBytes(Vetting() + "Collection.temp"), text);
+}
+
 // Generation writes the accepted columns of new lines itself and leaves out
 // the recalculation where it would change nothing; where the column's
 // rounding makes it differ, the recalculation runs. Either way a
