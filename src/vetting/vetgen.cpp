@@ -33,6 +33,7 @@
 #include "worksheet/cell_text.h"
 #include "worksheet/ews.h"
 #include "worksheet/rcf.h"
+#include "worksheet/staged_values.h"
 #include "worksheet/resource_totals.h"
 #include "worksheet/workup.h"
 #include "worksheet/ws_services.h"
@@ -210,7 +211,7 @@ int TotalsAndAcceptedInOneWalk(VETSHEET& sheet, const TOTALLED& t, int first, in
 // the row, an accepted tag); the walk reads that row and the rest.
 class NEWROWS {
  public:
-  explicit NEWROWS(const TOTALLED& t) : t_(t) {}
+  NEWROWS(VETSHEET& sheet, const TOTALLED& t) : t_(t), values_(sheet) {}
 
   // The row image of row `row`, made with PrefillAccepted's `prefill`.
   void Learn(VETSHEET& sheet, const char* image, size_t size, int row, const PREFILL& prefill) {
@@ -221,7 +222,7 @@ class NEWROWS {
     bool haveCost = false;
     for (int c : t_.Shown) {
       double v = 0;
-      if (!sheet.StagedCellValue(image, size, row, c, v)) {
+      if (!values_.Value(image, size, row, c, v)) {
         Values.resize(before);
         return;
       }
@@ -254,7 +255,7 @@ class NEWROWS {
       return MarkedValueOf(sheet.ImageCellView(image, size, column), [&] {
         if (shown) return *shown;
         double v = 0;
-        if (!sheet.StagedCellValue(image, size, row, column, v)) known = false;
+        if (!values_.Value(image, size, row, column, v)) known = false;
         return v;
       });
     };
@@ -278,6 +279,7 @@ class NEWROWS {
   }
 
   const TOTALLED& t_;
+  STAGEDVALUES values_;
 };
 
 }  // namespace
@@ -939,7 +941,7 @@ void VETGEN::FillSheet(const std::string& code) {
     const int w = sheet.Parms.width[c];
     const size_t n = std::min(text.size(), static_cast<size_t>(w > 0 ? w - 1 : 0));
     char* cell = row + offset[static_cast<size_t>(c)];
-    std::memcpy(cell, text.data(), n);
+    if (n) std::memcpy(cell, text.data(), n);
     std::replace(cell, cell + n, '"', '\'');
     cell[n] = 0;
     return n == text.size();
@@ -999,18 +1001,29 @@ void VETGEN::FillSheet(const std::string& code) {
     const STORE& how = store[c];
     char* cell = image + offset[static_cast<size_t>(c)];
     size_t n = 0;
-    if (!how.Upper && !how.NoBlanks && !(how.NoCommas && v.find(',') != std::string_view::npos)) {
-      // Most fields: the text itself, cut.
+    bool comma = false;
+    if (!how.Upper && !how.NoBlanks) {
+      // Most fields: the text itself, cut. Fields are short: one plain
+      // loop, no library call per field. Only a comma within the part kept
+      // changes what is kept where commas go out.
       n = std::min(v.size(), how.Room);
-      if (n) std::memcpy(cell, v.data(), n);
-      if (std::memchr(cell, '"', n)) std::replace(cell, cell + n, '"', '\'');
-    } else {
+      for (size_t i = 0; i < n; ++i) {
+        const char ch = v[i];
+        comma |= ch == ',';
+        cell[i] = ch == '"' ? '\'' : ch;
+      }
+    }
+    if (how.Upper || how.NoBlanks || (how.NoCommas && comma)) {
+      // The row's bytes past the text stay as they were: empty.
+      const size_t plain = n;
+      n = 0;
       for (char ch : v) {
         if (how.Upper) ch = UpperChar(ch);
         if ((how.NoBlanks && ch == ' ') || (how.NoCommas && ch == ',')) continue;
         if (n == how.Room) break;
         cell[n++] = ch == '"' ? '\'' : ch;
       }
+      if (plain > n) std::memset(cell + n, 0, plain - n);
     }
     cell[n] = 0;
     return std::string_view(cell, n);
@@ -1034,7 +1047,7 @@ void VETGEN::FillSheet(const std::string& code) {
     haveText = true;
   }
   const TOTALLED totalled(sheet);
-  NEWROWS newRows(totalled);
+  NEWROWS newRows(sheet, totalled);
   // The rows this fill adds are rows firstNew on, in the order they are made.
   int firstNew = sheet.Rows + 1;
   if (haveText) {

@@ -68,26 +68,41 @@ std::string DataSlot(const char* cells, int recordLength, int slotLength, int pr
 
 void DataSlotInto(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next) {
   out.clear();
+  AppendDataSlot(out, cells, recordLength, slotLength, previous, next);
+}
+
+bool AppendDataSlot(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next) {
   // The links as LinkTail writes them, without a string of their own.
   // A whole number takes at most 11 characters.
   char links[32] = {};
   const auto first = std::to_chars(links, links + 12, previous);
-  if (first.ec != std::errc()) return;
+  if (first.ec != std::errc()) return false;
   first.ptr[0] = ',';
   const auto second = std::to_chars(first.ptr + 1, first.ptr + 13, next);
-  if (second.ec != std::errc()) return;
+  if (second.ec != std::errc()) return false;
   second.ptr[0] = ',';
-  const int linkLength = static_cast<int>(second.ptr + 1 - links);
+  const size_t linkLength = static_cast<size_t>(second.ptr + 1 - links);
   const int room = slotLength - 2 - (recordLength - kLinkOffset);
-  if (linkLength > room) return;
-  out.reserve(static_cast<size_t>(slotLength));
-  out += '"';
-  out.append(cells, recordLength - kOverhead);
-  ClearQuotes(out.data() + 1, recordLength - kOverhead);
-  out += "\",";
-  out.append(links, static_cast<size_t>(linkLength));
-  out.append(static_cast<size_t>(room - linkLength), ' ');
-  out += "\r\n";
+  if (static_cast<int>(linkLength) > room) return false;
+  // Written in place: the quote, the cells, the closing quote and comma,
+  // the links, blanks and the line end fill the slot exactly.
+  const size_t cellBytes = static_cast<size_t>(recordLength - kOverhead);
+  const size_t at = out.size();
+  out.resize(at + 1 + cellBytes + 2 + static_cast<size_t>(room) + 2);
+  char* p = out.data() + at;
+  *p++ = '"';
+  std::memcpy(p, cells, cellBytes);
+  ClearQuotes(p, static_cast<int>(cellBytes));
+  p += cellBytes;
+  *p++ = '"';
+  *p++ = ',';
+  std::memcpy(p, links, linkLength);
+  p += linkLength;
+  std::memset(p, ' ', static_cast<size_t>(room) - linkLength);
+  p += static_cast<size_t>(room) - linkLength;
+  *p++ = '\r';
+  *p++ = '\n';
+  return true;
 }
 
 namespace {
