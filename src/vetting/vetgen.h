@@ -38,6 +38,9 @@ class RCF;
 class RWUS;
 class WS;
 class VETGEN;
+namespace vetting {
+class SHEETFINISHER;
+}
 
 // What generation asks of the user and of the project's windows.
 class VETGENUI {
@@ -167,6 +170,12 @@ class VETGEN {
   std::string CollectionPrefix;  // <Vetting folder>Collection.
   std::string OptionsPath;
   int ErrorCount = 0;
+  // Bytes of a package's lines held in memory before they go to its file
+  // (lowered by tests, so that lines go out as they are written).
+  size_t SpillAbove = size_t{1} << 20;
+  // Threads that consolidate the packages; 0: as many as pay for the
+  // lines' size (tests set it, so that small runs use several too).
+  unsigned ConsolidationThreads = 0;
   VETITEM Item1, Item2;
   vetting::VETGENOPTIONS Options;
   PROJECT* Project = nullptr;
@@ -203,9 +212,18 @@ class VETGEN {
   void WriteCollection(const std::string& code, const std::string& lines);
   void BuildCodeList();
   int CheckDuplicates();  // 1 no duplicates
+  // Each package's lines consolidated from memory where they are all
+  // there, its file written once; else (and for codes sharing a file)
+  // through the files, as ConsolidateFiles does.
   void ConsolidateAll();
+  void ConsolidateFiles(const std::vector<std::string>& codes, const std::string& temp);
   int CreateSheets();  // 1 all; 0 stopped
   void FillSheet(const std::string& code);
+  // Waits for the sheets handed to the finisher; those it could not put in
+  // place move from Built to NotRebuilt.
+  void CollectFinished();
+  // Syncs and renames the fresh sheets while the next ones are written.
+  std::unique_ptr<vetting::SHEETFINISHER> Finisher;
   void EndRun();  // back to the shared lock
   void DeleteOldSheets();
   void WriteResourceLine(const std::string& code, const std::vector<std::string>& fields);
@@ -237,6 +255,7 @@ class VETGEN {
   std::string& PendingAt(int p);
   std::vector<std::string*> PendingByPosition;
   std::set<std::string> StaleCollections;      // codes whose old file is still to be written over
+  std::set<std::string> Spilled;               // codes whose lines this run began writing to their file
   // Host path of a consolidated collection file -> the text it was given,
   // so that the sheets are filled without reading the files back.
   struct CONSOLIDATED {
