@@ -578,14 +578,15 @@ int VETGEN::Generate() {
 
 int VETGEN::Collect() {
   const int sections = Project->SectionCount();
-  for (int s = 1; s <= sections; ++s) {
+  int collected = 1;
+  for (int s = 1; s <= sections && collected; ++s) {
     Services().Yield();
-    if (Services().AbortRequested()) return 0;
     // The lines go to their files when the collection ends, stopped or not
     // (Generate flushes), or as a package's lines pass 1 MB.
-    if (!CollectSection(s)) return 0;
+    collected = !Services().AbortRequested() && CollectSection(s);
   }
-  return 1;
+  SpareWorkupSheet.reset();
+  return collected;
 }
 
 int VETGEN::CollectSection(int s) {
@@ -686,7 +687,13 @@ int VETGEN::CollectSection(int s) {
     Item1.Item = nullptr;
   }
   Item1.Active = Item2.Active = 0;
-  // The workup sheets kept for this section go before it does.
+  // The workup sheets kept for this section go before it does; its top
+  // one is kept, detached, for the next section.
+  auto top = WorkupSheets.find(&sheet);
+  if (top != WorkupSheets.end() && top->second && !top->second->Dead() && top->second->OpenCount == 0) {
+    top->second->AttachToParent(nullptr, 0, 0, 0);
+    SpareWorkupSheet = std::move(top->second);
+  }
   WorkupSheets.clear();
   GrandTotal += Distributed;
   if (stopped) {

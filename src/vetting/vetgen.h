@@ -269,6 +269,10 @@ class VETGEN {
   // attached to each chain followed from it; cleared with each section.
   RWUS& WorkupSheetUnder(WS& parent, const std::string& link);
   std::map<WS*, std::unique_ptr<RWUS>> WorkupSheets;
+  // The top workup sheet of the section before, detached: the next
+  // section's first chain attaches it instead of setting up another from
+  // the same parameters.
+  std::unique_ptr<RWUS> SpareWorkupSheet;
   std::string ChainName;  // name of the line whose link is followed next
   std::unordered_set<std::string> RefsSeen;
   RCF* Library = nullptr;
