@@ -61,7 +61,7 @@ void EachOnThreads(size_t n, unsigned threads, WORK work) {
   for (std::thread& h : helpers) h.join();
 }
 
-bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
+bool StartsWith(std::string_view s, char c) { return !s.empty() && s[0] == c; }
 
 // The sheet's key of a line: reference, kind and description as stored.
 std::string LineKey(std::string_view ref, std::string_view kind, std::string_view description) {
@@ -676,12 +676,12 @@ int VETGEN::CollectSection(int s) {
         break;
       }
       case vetting::ITEMACTION::kRateWorkup:
-        ChainName.assign(first.empty() ? std::string_view(facts.Ref) : first);
-        DistributeWorkup(sheet, facts.RateText, item.Quantity, item.Reference, "");
+        ChainName.assign(first.empty() ? facts.Ref : first);
+        DistributeWorkup(sheet, item.AmountLineRate, item.Quantity, item.Reference, "");
         break;
       case vetting::ITEMACTION::kCostWorkup:
-        ChainName.assign(first.empty() ? std::string_view(facts.Ref) : first);
-        DistributeWorkup(sheet, facts.CostText, 1.0, item.Reference, "");
+        ChainName.assign(first.empty() ? facts.Ref : first);
+        DistributeWorkup(sheet, item.AmountLineCost, 1.0, item.Reference, "");
         break;
     }
     Item1.Item = nullptr;
