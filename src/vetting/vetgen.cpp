@@ -62,7 +62,7 @@ void EachOnThreads(size_t n, unsigned threads, WORK work) {
   for (std::thread& h : helpers) h.join();
 }
 
-bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
+bool StartsWith(std::string_view s, char c) { return !s.empty() && s[0] == c; }
 
 // The sheet's key of a line: reference, kind and description as stored.
 std::string LineKey(std::string_view ref, std::string_view kind, std::string_view description) {
@@ -581,14 +581,15 @@ int VETGEN::Generate() {
 
 int VETGEN::Collect() {
   const int sections = Project->SectionCount();
-  for (int s = 1; s <= sections; ++s) {
+  int collected = 1;
+  for (int s = 1; s <= sections && collected; ++s) {
     Services().Yield();
-    if (Services().AbortRequested()) return 0;
     // The lines go to their files when the collection ends, stopped or not
     // (Generate flushes), or as a package's lines pass 1 MB.
-    if (!CollectSection(s)) return 0;
+    collected = !Services().AbortRequested() && CollectSection(s);
   }
-  return 1;
+  SpareWorkupSheet.reset();
+  return collected;
 }
 
 int VETGEN::CollectSection(int s) {
@@ -678,18 +679,24 @@ int VETGEN::CollectSection(int s) {
         break;
       }
       case vetting::ITEMACTION::kRateWorkup:
-        ChainName.assign(first.empty() ? std::string_view(facts.Ref) : first);
-        DistributeWorkup(sheet, facts.RateText, item.Quantity, item.Reference, "");
+        ChainName.assign(first.empty() ? facts.Ref : first);
+        DistributeWorkup(sheet, item.AmountLineRate, item.Quantity, item.Reference, "");
         break;
       case vetting::ITEMACTION::kCostWorkup:
-        ChainName.assign(first.empty() ? std::string_view(facts.Ref) : first);
-        DistributeWorkup(sheet, facts.CostText, 1.0, item.Reference, "");
+        ChainName.assign(first.empty() ? facts.Ref : first);
+        DistributeWorkup(sheet, item.AmountLineCost, 1.0, item.Reference, "");
         break;
     }
     Item1.Item = nullptr;
   }
   Item1.Active = Item2.Active = 0;
-  // The workup sheets kept for this section go before it does.
+  // The workup sheets kept for this section go before it does; its top
+  // one is kept, detached, for the next section.
+  auto top = WorkupSheets.find(&sheet);
+  if (top != WorkupSheets.end() && top->second && !top->second->Dead() && top->second->OpenCount == 0) {
+    top->second->AttachToParent(nullptr, 0, 0, 0);
+    SpareWorkupSheet = std::move(top->second);
+  }
   WorkupSheets.clear();
   GrandTotal += Distributed;
   if (stopped) {
