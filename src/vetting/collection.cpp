@@ -450,6 +450,7 @@ bool ReadWrittenLine(std::string_view line, FIELDSPAN (&f)[kCollectionFields], b
 bool SameField(const FIELDSPAN& a, const FIELDSPAN& b) { return a.Quoted == b.Quoted && a.Inner == b.Inner; }
 
 char* Put(char* w, std::string_view v) {
+  if (v.empty()) return w;  // an empty field's view may point nowhere
   std::memcpy(w, v.data(), v.size());
   return w + v.size();
 }
