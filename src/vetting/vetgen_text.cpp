@@ -1,6 +1,8 @@
-// Generation's number texts (see vetgen_text.h). std::to_chars and
-// std::from_chars are exact (printf's digits, correctly rounded values);
-// whatever they cannot take whole goes to the acceptance's own helper.
+// Generation's number texts (see vetgen_text.h). Numbers of a few decimals
+// (most of those generation meets) are made from their digits, each proved
+// by one correctly rounded division; std::to_chars and std::from_chars,
+// exact too (printf's digits, correctly rounded values), take the others,
+// and whatever they cannot take whole goes to the acceptance's own helper.
 #include "vetting/vetgen_text.h"
 
 #include <algorithm>
