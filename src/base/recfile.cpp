@@ -111,6 +111,26 @@ int RECFILE::Open(const char* name, uint8_t mode) {
   return 1;
 }
 
+int RECFILE::CreateNew(const char* name, const std::string& host) {
+  Close();
+  FailedFlag = 0;
+  Mode = RF_CREATE;
+  LastOp = 0;
+  EndMet = 0;
+  Stream = name && *name ? plat::CreateNewFile(name, host) : nullptr;
+  if (!Stream) {
+    FailedFlag = 1;
+    return 0;
+  }
+  WriteOkFlag = 1;
+  Untouched = true;
+  if (RecfileTrackingOn) {
+    CopyBounded(Name, sizeof Name, UpperText(name));
+    TrackOpen(Name);
+  }
+  return 1;
+}
+
 int RECFILE::UseBuffer(size_t bytes) {
   if (!Stream || !Untouched || bytes == 0) return 0;
   StreamBuffer.resize(bytes);

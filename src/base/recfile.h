@@ -61,6 +61,10 @@ class RECFILE {
   // Opening and positioning. Open accepts either separator and finds an
   // existing name whatever its case. Shows no message.
   int Open(const char* name, uint8_t mode);
+  // Makes the file named name at host, the host path plat::ClearFileName
+  // gave for it, as RF_CREATE opens it; 0 when anything holds that name by
+  // now.
+  int CreateNew(const char* name, const std::string& host);
   // A stream buffer of the given size for a file written in one long run
   // (a backup archive): the system then takes few large writes instead of
   // many small ones. Right after Open only, before any read or write, and

@@ -187,21 +187,55 @@ bool IsAscii(const char* name) {
 // name as given when that exists (a host name handed in already UTF-8),
 // else the first case-blind match in listing order. Empty when nothing
 // matches.
-std::string FindComponent(const std::string& result, std::string_view comp, std::string host) {
-  if (LStatExists(JoinHost(result, host))) return host;
+// Whether a listed host name is comp, letter case ignored.
+bool ListedNameMatches(const char* listed, std::string_view comp) {
+  // An ASCII host name is its own program name: no conversion needed.
+  return IsAscii(listed) ? NamesEqualNoCase(listed, comp) : NamesEqualNoCase(FromHostName(listed), comp);
+}
+
+std::string FindComponent(const std::string& result, std::string_view comp, std::string host,
+                          bool hostMissing = false) {
+  if (!hostMissing && LStatExists(JoinHost(result, host))) return host;
   if (host != comp && LStatExists(JoinHost(result, std::string(comp)))) return std::string(comp);
   std::string found;
   const std::string folder = result.empty() ? "." : result;
   if (DIR* d = ::opendir(folder.c_str())) {
     while (struct dirent* e = ::readdir(d)) {
-      // An ASCII host name is its own program name: no conversion needed.
-      const bool equal = IsAscii(e->d_name) ? NamesEqualNoCase(e->d_name, comp)
-                                            : NamesEqualNoCase(FromHostName(e->d_name), comp);
-      if (equal && (found.empty() || NameLess(e->d_name, found))) found = e->d_name;
+      if (ListedNameMatches(e->d_name, comp) && (found.empty() || NameLess(e->d_name, found))) found = e->d_name;
     }
     ::closedir(d);
   }
   return found;
+}
+
+// The path with every component converted as given: HostPath gives exactly
+// this whenever it exists, so a stat or an open that succeeds on it finds
+// what the lookup would have found, one system call instead of two. Empty
+// where HostPath has no such form (a trailing separator, the root, nothing).
+std::string DirectHostPath(std::string_view path) {
+  if (path.empty() || path.back() == '/' || path.back() == '\\') return std::string();
+  const bool absolute = path[0] == '/' || path[0] == '\\';
+  std::string direct = absolute ? "/" : "";
+  size_t k = 0;
+  while (k < path.size() && (path[k] == '/' || path[k] == '\\')) ++k;
+  while (k < path.size()) {
+    size_t j = k;
+    while (j < path.size() && path[j] != '/' && path[j] != '\\') ++j;
+    direct = JoinHost(direct, ToHostName(path.substr(k, j - k)));
+    while (j < path.size() && (path[j] == '/' || path[j] == '\\')) ++j;
+    k = j;
+  }
+  if (direct.empty() || direct == "/") return std::string();
+  return direct;
+}
+
+// stat of what the program path names: of its direct form when that
+// exists (stat succeeding there means lstat does, so HostPath would give
+// that form), else of the looked-up path.
+bool StatPath(std::string_view path, struct stat* st) {
+  const std::string direct = DirectHostPath(path);
+  if (!direct.empty() && ::stat(direct.c_str(), st) == 0) return true;
+  return HostStat(HostPath(path), st);
 }
 
 }  // namespace
@@ -244,7 +278,8 @@ std::string HostPath(std::string_view path) {
       size_t end = lastStart;
       while (end < path.size() && path[end] != '/' && path[end] != '\\') ++end;
       const std::string_view comp = path.substr(lastStart, end - lastStart);
-      std::string host = FindComponent(directFolder, comp, ToHostName(comp));
+      // The converted name is the path just found missing.
+      std::string host = FindComponent(directFolder, comp, ToHostName(comp), true);
       result = JoinHost(directFolder, host.empty() ? ToHostName(comp) : host);
       if (trailingSeparator && result.back() != '/') result.push_back('/');
       return result;
@@ -279,7 +314,7 @@ std::string HostPath(std::string_view path) {
 PathKind GetPathKind(std::string_view path) {
   if (path.empty()) return PathKind::kNone;
   struct stat st;
-  if (!HostStat(HostPath(TrimSeparators(path)), &st)) return PathKind::kNone;
+  if (!StatPath(TrimSeparators(path), &st)) return PathKind::kNone;
   return S_ISDIR(st.st_mode) ? PathKind::kFolder : PathKind::kFile;
 }
 
@@ -288,8 +323,10 @@ bool Exists(std::string_view path) { return GetPathKind(path) != PathKind::kNone
 bool IsFolder(std::string_view path) { return GetPathKind(path) == PathKind::kFolder; }
 
 bool IsReadOnly(std::string_view path) {
-  std::string host = HostPath(TrimSeparators(path));
+  const std::string_view trimmed = TrimSeparators(path);
+  std::string host = DirectHostPath(trimmed);
   struct stat st;
+  if (host.empty() || ::stat(host.c_str(), &st) != 0) host = HostPath(trimmed);
   // No write permission bit at all is the read-only attribute, which binds
   // the super-user too.
   return HostStat(host, &st) &&
@@ -298,14 +335,14 @@ bool IsReadOnly(std::string_view path) {
 
 bool GetFileSize(std::string_view path, uint64_t* size) {
   struct stat st;
-  if (path.empty() || !HostStat(HostPath(path), &st)) return false;
+  if (path.empty() || !StatPath(path, &st)) return false;
   *size = static_cast<uint64_t>(st.st_size);
   return true;
 }
 
 bool GetFileId(std::string_view path, FileId* id) {
   struct stat st;
-  if (path.empty() || !HostStat(HostPath(TrimSeparators(path)), &st)) return false;
+  if (path.empty() || !StatPath(TrimSeparators(path), &st)) return false;
   id->device = static_cast<uint64_t>(st.st_dev);
   id->inode = static_cast<uint64_t>(st.st_ino);
   return true;
@@ -313,7 +350,7 @@ bool GetFileId(std::string_view path, FileId* id) {
 
 bool GetFileStamp(std::string_view path, FileStamp* stamp) {
   struct stat st;
-  if (path.empty() || !HostStat(HostPath(TrimSeparators(path)), &st)) return false;
+  if (path.empty() || !StatPath(TrimSeparators(path), &st)) return false;
   stamp->id.device = static_cast<uint64_t>(st.st_dev);
   stamp->id.inode = static_cast<uint64_t>(st.st_ino);
   stamp->size = static_cast<uint64_t>(st.st_size);
@@ -351,6 +388,20 @@ bool FileWriteLock::Acquire(std::string_view path) {
   Release();
   int fd = OpenFd(path, O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
+  return Take(fd, false);
+}
+
+bool FileWriteLock::AcquireOpen(int openFd) {
+  Release();
+  // A copy of the descriptor shares its open file description, and so the
+  // lock taken on it: the file locked is the one open, found by no name. A
+  // descriptor open for reading only cannot take a write lock.
+  const int fd = openFd >= 0 ? ::fcntl(openFd, F_DUPFD_CLOEXEC, 0) : -1;
+  if (fd < 0) return false;
+  return Take(fd, true);
+}
+
+bool FileWriteLock::Take(int fd, bool askMode) {
   struct stat st;
   if (fstat(fd, &st) != 0) {
     close(fd);
@@ -359,7 +410,10 @@ bool FileWriteLock::Acquire(std::string_view path) {
   FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   for (HELDLOCK& h : HeldLocks())
     if (h.id == id) {
+      // Counted without a lock call, which would have refused a reader.
+      const bool writable = !askMode || (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
       close(fd);
+      if (!writable) return false;
       h.count++;
       id_ = id;
       held_ = true;
@@ -420,13 +474,29 @@ bool SameFile(std::string_view a, std::string_view b) {
   return GetFileId(a, &ia) && GetFileId(b, &ib) && ia == ib;
 }
 
+// An open that cannot create is tried on the direct form first: when it
+// succeeds the form exists, which is what the lookup would have given. One
+// that may create needs the lookup, or it could make a second name beside
+// one of another case.
 FILE* OpenFile(std::string_view path, const char* mode) {
   if (path.empty() || Faulted(FileOp::kOpen, path)) return nullptr;
+  if (mode[0] == 'r') {
+    const std::string direct = DirectHostPath(path);
+    if (!direct.empty())
+      if (FILE* f = std::fopen(direct.c_str(), mode)) return f;
+  }
   return std::fopen(HostPath(path).c_str(), mode);
 }
 
 int OpenFd(std::string_view path, int flags, int permissions) {
   if (path.empty() || Faulted(FileOp::kOpen, path)) return -1;
+  if (!(flags & O_CREAT)) {
+    const std::string direct = DirectHostPath(path);
+    if (!direct.empty()) {
+      const int fd = ::open(direct.c_str(), flags | O_CLOEXEC, permissions);
+      if (fd >= 0) return fd;
+    }
+  }
   return ::open(HostPath(path).c_str(), flags | O_CLOEXEC, permissions);
 }
 
@@ -459,16 +529,98 @@ FILE* CreateTempFile(std::string_view folder, std::string* path) {
 
 bool DeleteFile(std::string_view path) {
   if (Faulted(FileOp::kDelete, path)) return false;
-  std::string host = HostPath(path);
+  // The direct form, when it exists, is what the lookup gives.
+  std::string host = DirectHostPath(path);
   struct stat st;
-  if (::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (host.empty() || ::lstat(host.c_str(), &st) != 0) {
+    host = HostPath(path);
+    if (::lstat(host.c_str(), &st) != 0) return false;
+  }
+  if (S_ISDIR(st.st_mode)) return false;
   return ::unlink(host.c_str()) == 0;
+}
+
+std::string ClearFileName(std::string_view path) {
+  // Anything but a plain name below a folder goes the ordinary way.
+  const size_t slash = path.find_last_of("/\\");
+  const std::string_view comp = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (Faulted(FileOp::kDelete, path) || comp.empty() || comp == "." || comp == ".." ||
+      (slash != std::string_view::npos && slash == 0)) {
+    DeleteFile(path);
+    return std::string();
+  }
+  const std::string folder = slash == std::string_view::npos ? std::string() : HostPath(path.substr(0, slash));
+  const std::string converted = ToHostName(comp);
+  // What the lookup finds, in its order: the converted name, the name as
+  // given, else the first of the listing's case-blind matches.
+  std::string found;
+  if (LStatExists(JoinHost(folder, converted)))
+    found = converted;
+  else if (converted != comp && LStatExists(JoinHost(folder, std::string(comp))))
+    found = std::string(comp);
+  std::vector<std::string> matches;
+  bool listed = false;
+  if (DIR* d = ::opendir(folder.empty() ? "." : folder.c_str())) {
+    listed = true;
+    while (struct dirent* e = ::readdir(d))
+      if (ListedNameMatches(e->d_name, comp)) matches.push_back(e->d_name);
+    ::closedir(d);
+  }
+  if (found.empty())
+    for (const std::string& m : matches)
+      if (found.empty() || NameLess(m, found)) found = m;
+  if (!found.empty()) {
+    const std::string host = JoinHost(folder, found);
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || ::unlink(host.c_str()) != 0) return std::string();
+    matches.erase(std::remove(matches.begin(), matches.end(), found), matches.end());
+  }
+  // Another name of another case would be found next; a folder that cannot
+  // be listed may hold one.
+  if (!listed || !matches.empty()) return std::string();
+  if (converted != comp && found != comp && LStatExists(JoinHost(folder, std::string(comp)))) return std::string();
+  return JoinHost(folder, converted);
+}
+
+FILE* CreateNewFile(std::string_view path, const std::string& host) {
+  if (path.empty() || host.empty() || Faulted(FileOp::kOpen, path)) return nullptr;
+  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, "w+b");
+  if (!f) {
+    ::close(fd);
+    ::unlink(host.c_str());
+  }
+  return f;
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {
   if (Faulted(FileOp::kRename, to)) return false;
   return ::rename(HostPath(from).c_str(), HostPath(to).c_str()) == 0;
 }
+
+bool SyncAndClose(int fd, const std::string& hostPath) {
+  if (fd < 0) return false;
+  bool ok = !Faulted(FileOp::kSync, hostPath);
+  while (ok && ::fdatasync(fd) != 0)
+    if (errno != EINTR) ok = false;
+  ::close(fd);
+  return ok;
+}
+
+bool RenameHostFile(const std::string& from, const std::string& to) {
+  if (Faulted(FileOp::kRename, to)) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool DeleteHostFile(const std::string& hostPath) {
+  if (Faulted(FileOp::kDelete, hostPath)) return false;
+  struct stat st;
+  if (::lstat(hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return ::unlink(hostPath.c_str()) == 0;
+}
+
+int DuplicateDescriptor(int fd) { return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
 bool CreateFolder(std::string_view path) {
   std::string_view p = TrimSeparators(path);

@@ -86,14 +86,38 @@ int OpenFd(std::string_view path, int flags, int permissions = 0666);
 FILE* CreateTempFile(std::string_view folder, std::string* path);
 
 bool DeleteFile(std::string_view path);                  // files only
+
+// A file about to be made afresh under a name that should hold nothing:
+// deletes exactly what DeleteFile(path) deletes, looking the name up once,
+// and gives the host path at which the new file goes when the name then
+// finds nothing at all (no other file or folder of another case). Empty
+// otherwise: the caller then takes the ordinary way (open, or look and
+// create).
+std::string ClearFileName(std::string_view path);
+// Makes a file at a host path ClearFileName gave and opens it "w+b";
+// null when anything holds that name by now (made by someone else since)
+// or it cannot be made. path is the program path, for the fault hook.
+FILE* CreateNewFile(std::string_view path, const std::string& host);
 bool RenameFile(std::string_view from, std::string_view to);  // replaces to atomically
 bool CreateFolder(std::string_view path);                // false when it exists or fails
 bool RemoveFolder(std::string_view path);                // empty folders only
 
+// Work on host paths already resolved with HostPath, for a thread other
+// than the program's own: nothing here looks a name up or keeps state.
+// SyncAndClose makes the data of the file open on fd durable (fdatasync)
+// and closes fd whatever the outcome; true when the sync succeeded.
+bool SyncAndClose(int fd, const std::string& hostPath);
+bool RenameHostFile(const std::string& from, const std::string& to);  // replaces to atomically
+bool DeleteHostFile(const std::string& hostPath);
+// A second descriptor of the open file (close-on-exec); -1 on failure.
+int DuplicateDescriptor(int fd);
+
 // Fault injection for tests: while set, the hook is asked before each of
 // these operations and a true answer makes the operation fail as the host
-// would (the path is the one the caller gave).
-enum class FileOp { kOpen, kDelete, kRename, kCreateFolder, kRemoveFolder };
+// would (the path is the one the caller gave; the host path for the
+// functions on host paths). The hook may be asked from another thread
+// while the program waits for that thread's work.
+enum class FileOp { kOpen, kDelete, kRename, kCreateFolder, kRemoveFolder, kSync };
 using FileFaultHook = bool (*)(FileOp op, std::string_view path);
 void SetFileFaultHook(FileFaultHook hook);  // null: no faults
 
@@ -118,10 +142,17 @@ class FileWriteLock {
   // False when another process holds the file or it cannot be opened for
   // writing. A lock already held is released first.
   bool Acquire(std::string_view path);
+  // The same for a file this process has open for writing on openFd (left
+  // open): no second lookup or open of its name.
+  bool AcquireOpen(int openFd);
   void Release();
   bool Held() const { return held_; }
 
  private:
+  // Locks through fd, which it owns from then on; askMode: fd may be open
+  // for reading only.
+  bool Take(int fd, bool askMode);
+
   FileId id_;
   bool held_ = false;
 };

@@ -219,7 +219,7 @@ class LINEOUT {
   LINEOUT& operator=(const LINEOUT&) = delete;
   void Field(std::string_view text, bool quoted = false) { W = PutCsvField(W, text, quoted); }
   void Raw(std::string_view text) {
-    std::memcpy(W, text.data(), text.size());
+    if (!text.empty()) std::memcpy(W, text.data(), text.size());
     W += text.size();
   }
   void Comma() { *W++ = ','; }
@@ -450,8 +450,8 @@ bool ReadWrittenLine(std::string_view line, FIELDSPAN (&f)[kCollectionFields], b
 bool SameField(const FIELDSPAN& a, const FIELDSPAN& b) { return a.Quoted == b.Quoted && a.Inner == b.Inner; }
 
 char* Put(char* w, std::string_view v) {
-  if (v.empty()) return w;  // an empty field's view may point nowhere
-  std::memcpy(w, v.data(), v.size());
+  // An empty view may have no data at all, which memcpy must not be given.
+  if (!v.empty()) std::memcpy(w, v.data(), v.size());
   return w + v.size();
 }
 

@@ -2,6 +2,7 @@
 #include "vetting/vetgen_rules.h"
 
 #include <cmath>
+#include <set>
 
 #include "platform/files.h"
 
@@ -11,8 +12,8 @@ namespace {
 bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
 }  // namespace
 
-ITEMDECISION DecideItem(const ITEMFACTS& item, const VETGENOPTIONS& options, std::set<std::string>& refsSeen,
-                        const std::set<std::string>& codes) {
+ITEMDECISION DecideItem(const ITEMFACTS& item, const VETGENOPTIONS& options, std::unordered_set<std::string>& refsSeen,
+                        const std::unordered_set<std::string>& codes) {
   if (StartsWith(item.F, '0')) return {};
   if (!item.HasUnitLine) return {};
   if (options.IgnoreUnquantifiedItems && item.Quantity == 0.0) return {};

@@ -149,19 +149,22 @@ int ParseHeader(const char* bytes, int length, int columns, HEADER& out) {
   for (int* f : fields)
     if (!IntField(bytes, length, pos, *f)) return 0;
   // A header written before columns were added holds fewer totals; the
-  // missing ones are 0.
+  // missing ones are 0. Every chain followed opens its header: the totals
+  // are read without a text or a growth step per column.
+  const size_t wanted = static_cast<size_t>(std::max(columns, 0));
+  h.Totals.reserve(wanted);
+  h.Overflowed.reserve(wanted);
+  std::string text;
   for (int c = 1; c <= columns; c++) {
-    std::string text;
     if (!TextField(bytes, length, pos, text)) {
       h.Totals.resize(columns, 0.0);
       h.Overflowed.resize(columns, 0);
       break;
     }
     h.Totals.push_back(TotalValue(text));
-    h.Overflowed.resize(h.Totals.size(), 0);
-    h.Overflowed.back() = text == "OVF" ? 1 : 0;
+    h.Overflowed.push_back(text == "OVF" ? 1 : 0);
   }
-  out = h;
+  out = std::move(h);
   return 1;
 }
 
@@ -185,7 +188,7 @@ int ParseView(const char* bytes, int length, VIEW& out) {
   out.Bottom = v[10];
   out.Extra12 = v[11];
   out.Field13 = v[12];
-  out.Factor = plat::ParseDoubleC(factor.c_str());
+  out.Factor = TotalValue(factor);  // what ParseDoubleC reads, quicker
   return 1;
 }
 

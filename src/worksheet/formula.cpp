@@ -90,6 +90,15 @@ struct FORMULAGUARD {
   const bool outermost;
 };
 
+// A unit of "T" shows a quantity with at least two decimals: the unit given
+// for a row not in the file, else the row's (row 0: the loaded row's).
+bool TonnesUnit(WS& sheet, int row, const std::string_view* unit) {
+  const std::string read = unit ? std::string() : row ? sheet.PeekCell(row, sheet.UNIT) : cells::Text(sheet, sheet.UNIT);
+  const std::string_view text = unit ? *unit : std::string_view(read);
+  // UpperText(text) == "T", without the copy.
+  return text.size() == 1 && UpperChar(text[0]) == 'T';
+}
+
 int DecimalsFor(WS& sheet, int column) {
   char code = static_cast<char>(sheet.Parms.formatCode[column]);
   if (sheet.Project) return sheet.Project->DecimalPlaces(code);
@@ -182,6 +191,28 @@ double WS::CellValue(int row, int column) {
   return ShownValue(v, column, row);
 }
 
+bool WS::StagedCellValue(const char* image, size_t size, int row, int column, double& value) {
+  value = 0;
+  if (row == 0 || column == 0) return true;
+  if (column < 0 || column > Parms.Columns()) return true;
+  // Inside another value the budget and depth would count this one too.
+  if (gValueDepth != 0 || FindOpenChild(row, column)) return false;
+  const std::string_view text = ImageCellView(image, size, column);
+  double v = 0;
+  if (PlainNumberText(text)) {
+    v = ReadDecimalPrefix(text);
+  } else {
+    // A link reads its sheet, a reference other cells and rows: with the
+    // row not yet in the file they could differ.
+    if (cells::IsLink(text) || text.find('{') != std::string_view::npos) return false;
+    v = EvaluateExpression(text, nullptr);
+  }
+  // Only a quantity's value reads its unit.
+  const std::string_view unit = UNIT && column == QTY ? ImageCellView(image, size, UNIT) : std::string_view();
+  value = ShownValue(v, column, row, &unit);
+  return true;
+}
+
 namespace {
 
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
@@ -227,7 +258,8 @@ int DigitCount(uint64_t n) {
 
 // ShownValue's steps on the numbers themselves, where the printed digits
 // fit an exact double: the same texts would be printed and read back.
-bool WS::QuickShownValue(double v, bool formatted, int column, int row, double& shown) {
+bool WS::QuickShownValue(double v, bool formatted, int column, int row, double& shown,
+                         const std::string_view* unitText) {
   uint64_t digits = 0;
   if (!PrintedDigits(v, 6, digits)) return false;
   double value = PrintedValue(std::signbit(v), digits, 6);
@@ -241,8 +273,7 @@ bool WS::QuickShownValue(double v, bool formatted, int column, int row, double& 
     // FormatForColumn's quantity rule: a unit of "T" shows at least two
     // decimals, and an estimate's quantity is first rounded half up and
     // printed again with six.
-    const std::string unit = row ? PeekCell(row, UNIT) : cells::Text(*this, UNIT);
-    if (UpperText(unit) == "T") decimals = std::max(decimals, 2);
+    if (TonnesUnit(*this, row, unitText)) decimals = std::max(decimals, 2);
     if (Kind == WSK_ESTIMATE) {
       double y = value + 0.49 / std::pow(10.0, decimals);
       if (!(y <= 99999999999.0) || !(std::fabs(y) * kPowersOfTen[decimals] < kScaledLimit)) return false;
@@ -288,13 +319,13 @@ bool WS::QuickShownValue(double v, bool formatted, int column, int row, double& 
   return true;
 }
 
-double WS::ShownValue(double v, int column, int row) {
+double WS::ShownValue(double v, int column, int row, const std::string_view* unit) {
   // The value as FormatForColumn(Fixed(v)) would print it and ReadNumber
   // read it back.
   {
     const bool formatted = column >= 1 && column <= Parms.Columns() && Parms.formatAs[column] != 0;
     double shown = 0;
-    if (std::isfinite(v) && QuickShownValue(v, formatted, column, row, shown)) return shown;
+    if (std::isfinite(v) && QuickShownValue(v, formatted, column, row, shown, unit)) return shown;
   }
   // The value as FormatForColumn(Fixed(v)) would print it and ReadNumber
   // read it back, step for step, in stack buffers. The rare forms (a
@@ -302,24 +333,24 @@ double WS::ShownValue(double v, int column, int row) {
   // path itself.
   const bool formatted = column >= 1 && column <= Parms.Columns() && Parms.formatAs[column] != 0;
   if (!std::isfinite(v) || (formatted && UNIT && column == QTY))
-    return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+    return ReadNumber(FormatForColumn(Fixed(v), column, 0, row, unit));
   char text[480];
   auto res = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6);
-  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row, unit));
   const double value = ReadDecimalPrefix(std::string_view(text, static_cast<size_t>(res.ptr - text)));
   if (!formatted) return value;
   const int decimals = DecimalsFor(*this, column);
-  if (decimals < 0) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+  if (decimals < 0) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row, unit));
   // Rounding as RoundNumber does, its limit (and beep) included: "OVF".
   double x = value;
   CheckNumberLimit(x);
   if (HelperError == kHelperTooLarge) return 0;
   res = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, decimals);
-  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row, unit));
   x = ReadDecimalPrefix(std::string_view(text, static_cast<size_t>(res.ptr - text)));
   if (x == 0.0) return 0;
   res = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, decimals);
-  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row, unit));
   size_t length = static_cast<size_t>(res.ptr - text);
   const int fit = Parms.width[column] - 1;
   if (static_cast<int>(length) > fit) {
@@ -926,13 +957,13 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
   return true;
 }
 
-std::string WS::FormatForColumn(const std::string& text, int column, int commas, int row) {
+std::string WS::FormatForColumn(const std::string& text, int column, int commas, int row,
+                                const std::string_view* unit) {
   if (column < 1 || column > Parms.Columns() || Parms.formatAs[column] == 0) return text;
   int decimals = DecimalsFor(*this, column);
   std::string work = text;
   if (UNIT && column == QTY) {
-    const std::string unit = row ? PeekCell(row, UNIT) : cells::Text(*this, UNIT);
-    if (UpperText(unit) == "T") decimals = std::max(decimals, 2);
+    if (TonnesUnit(*this, row, unit)) decimals = std::max(decimals, 2);
     if (Kind == WSK_ESTIMATE) {
       double x = ReadNumber(work);
       RoundHalfUp(x, decimals);

@@ -625,12 +625,8 @@ int WS::Flush() {
   return ok;
 }
 
-int WS::CreateDataFile() {
-  if (!plat::Exists(Parms.fileName) || Parms.recordLength < datafile::kMinRecordLength) return 0;
-  RECFILE file;
-  if (!file.Open(DataFileName, RF_CREATE)) return 0;
+std::string WS::NewFileSlots() {
   const int length = Parms.recordLength;
-  file.SetRecordLength(static_cast<int16_t>(length));
   datafile::HEADER header;
   header.Head = header.Tail = header.CurrentRecord = header.Highest = 3;
   header.Rows = header.CurrentRow = 1;
@@ -647,19 +643,57 @@ int WS::CreateDataFile() {
   std::string v = datafile::PadSlot(datafile::ViewText(view), length);
   std::vector<char> cells(length, 0);
   std::string d = datafile::DataSlot(cells.data(), length, length, 0, 0);
-  if (h.empty() || v.empty() || d.empty()) {
+  if (h.empty() || v.empty() || d.empty()) return std::string();
+  return h + v + d;
+}
+
+int WS::CreateDataFile() {
+  if (!plat::Exists(Parms.fileName) || Parms.recordLength < datafile::kMinRecordLength) return 0;
+  RECFILE file;
+  if (!file.Open(DataFileName, RF_CREATE)) return 0;
+  file.SetRecordLength(Parms.recordLength);
+  const std::string slots = NewFileSlots();
+  if (slots.empty()) {
     file.Close();
     plat::DeleteFile(DataFileName);
-    char text[400];
-    std::snprintf(text, sizeof text, "The sheet's header does not fit its record length,'%s'",
-                  ShortName(DataFileName));
-    Services().ShowError(text);
+    ShowHeaderDoesNotFit();
     return 0;
   }
-  int ok = file.WriteBytes(h.data(), h.size());
-  ok = file.WriteBytes(v.data(), v.size()) && ok;
-  ok = file.WriteBytes(d.data(), d.size()) && ok;
+  const int ok = file.WriteBytes(slots.data(), slots.size());
   file.Close();
+  return ok;
+}
+
+int WS::CreateOwnFileAt(const std::string& host) {
+  if (!plat::Exists(Parms.fileName) || Parms.recordLength < datafile::kMinRecordLength) return -1;
+  if (!File->CreateNew(DataFileName, host)) return -1;
+  const std::string slots = NewFileSlots();
+  if (slots.empty()) {
+    File->Close();
+    plat::DeleteFile(DataFileName);
+    ShowHeaderDoesNotFit();
+    return 0;
+  }
+  // The mapping made next sees what the stream wrote.
+  int ok = File->WriteBytes(slots.data(), slots.size());
+  File->Flush();
+  ok = ok && File->WriteOk();
+  if (!ok) File->Close();
+  return ok;
+}
+
+void WS::ShowHeaderDoesNotFit() {
+  char text[400];
+  std::snprintf(text, sizeof text, "The sheet's header does not fit its record length,'%s'",
+                ShortName(DataFileName));
+  Services().ShowError(text);
+}
+
+int WS::OpenNew(uint8_t mode, const std::string& host) {
+  if (!IsMaster() || OpenCount > 0 || mode == RF_READ) return Open(mode);
+  NewFileHost = host;
+  const int ok = Open(mode);
+  NewFileHost.clear();
   return ok;
 }
 
@@ -688,7 +722,15 @@ int WS::Open(uint8_t mode) {
     }
     File = OwnFile.get();
     File->SetRecordLength(Parms.recordLength);
-    if (!File->Open(DataFileName, mode)) {
+    int made = -1;
+    if (!NewFileHost.empty()) {
+      DefaultWidth = Services().ScreenWidth();
+      DefaultHeight = Services().ScreenHeight();
+      made = CreateOwnFileAt(NewFileHost);
+      if (made == 0) return 0;
+      if (made == 1) Fresh = 1;
+    }
+    if (made != 1 && !File->Open(DataFileName, mode)) {
       if (plat::Exists(DataFileName)) return 0;
       DefaultWidth = Services().ScreenWidth();
       DefaultHeight = Services().ScreenHeight();
@@ -696,7 +738,8 @@ int WS::Open(uint8_t mode) {
       Fresh = 1;
       if (!File->Open(DataFileName, mode)) return 0;
     }
-    if (mode != RF_READ && !WriteLock.Acquire(DataFileName)) {
+    // The lock is taken on the file just opened, not looked for by name.
+    if (mode != RF_READ && !WriteLock.AcquireOpen(File->Descriptor())) {
       // Refused, the sheet still takes the file's length, as any open does.
       if (!Fresh) SettleRecordLength(false);
       File->Close();
@@ -831,7 +874,11 @@ int WS::Close() {
   if (FilesWritable()) {
     WriteRecord();
     if (StreamMode != RF_READ) WriteHeader();
-    if (IsMaster()) SyncFile();
+    // Every write went through the file's descriptor or its shared mapping,
+    // so a second descriptor of it syncs them all after the close.
+    if (IsMaster() && LeaveSync && StreamMode != RF_READ && OwnFile && OwnFile->IsOpen())
+      LeftSyncFd = plat::DuplicateDescriptor(OwnFile->Descriptor());
+    if (IsMaster() && LeftSyncFd < 0) SyncFile();
   }
   if (IsMaster()) Map.Unmap();
   if (IsMaster() && OwnFile && OwnFile->IsOpen()) OwnFile->Close();
@@ -840,6 +887,16 @@ int WS::Close() {
   OpenCount = 0;
   Unregister(this);
   return 1;
+}
+
+int WS::CloseLeavingSync() {
+  LeaveSync = OpenCount == 1;
+  LeftSyncFd = -1;
+  Close();
+  LeaveSync = false;
+  const int fd = LeftSyncFd;
+  LeftSyncFd = -1;
+  return fd;
 }
 
 int WS::CanOpen(int mode) {

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +187,231 @@ TEST_F(FileLayerTest, ResolutionFollowsEveryChangeToTheFolders) {
   }
 }
 
+// A layout with every kind of name the quicker queries and opens must get
+// right: other cases, twins, links (good, dangling, to a folder), a file
+// where a folder should be, Windows-1252 names and host names handed in.
+void MakeAwkwardLayout(testsupport::TempFolder& t) {
+  t.Put("Job.Dir/Vetting/JOB.P01", "sheet");
+  t.Put("Job.Dir/Vetting/Collection.p01", "lines");
+  t.Put("Job.Dir/File", "file");
+  t.Put("Job.Dir/caf\xC3\xA9/Notes.TXT", "notes");
+  t.Put("Twin/ab", "lower");
+  t.Put("Twin/AB", "upper");
+  t.Put("Twin/Ab", "mixed");
+  const std::string r = t.Path();
+  fs::create_directories(r + "/Job.Dir/Empty");
+  fs::create_symlink(r + "/Job.Dir/Vetting/JOB.P01", r + "/Job.Dir/Link");
+  fs::create_symlink(r + "/Job.Dir/nowhere", r + "/Job.Dir/Dangling");
+  fs::create_symlink(r + "/Job.Dir/Vetting", r + "/Job.Dir/FolderLink");
+  // A host name handed in as it is ("\xC3\xA9t\xC3\xA9"), alone and beside the
+  // converted form of the same bytes.
+  t.Put("One/\xC3\xA9t\xC3\xA9", "as given");
+  t.Put("Both/\xC3\xA9t\xC3\xA9", "as given");
+  t.Put("Both/" + plat::ToHostName("\xC3\xA9t\xC3\xA9"), "converted");
+}
+
+const char* const kAwkwardPaths[] = {
+    "/Job.Dir/Vetting/JOB.P01",          // exact
+    "\\job.dir\\VETTING\\job.p01",       // every component in another case
+    "/Job.Dir/Vetting/collection.P01",   // only the name in another case
+    "/Job.Dir/Vetting/~JOB.P01",         // missing, folder as given
+    "/job.dir/vetting/~JOB.P01",         // missing, folder in another case
+    "/Job.Dir/Vetting/",                 // folders, with and without a separator
+    "/Job.Dir/vetting",
+    "/Job.Dir/Vetting//JOB.P01",         // doubled separator
+    "/Job.Dir/Vetting/JOB.P01/",         // a file with a separator after it
+    "/Job.Dir/File/under",               // a file where a folder should be
+    "/Job.Dir/./Vetting/../Vetting/job.p01",
+    "/Job.Dir/Link",                     // links: to a file, dangling, to a folder
+    "/Job.Dir/LINK",
+    "/Job.Dir/Dangling",
+    "/Job.Dir/dangling",
+    "/Job.Dir/FolderLink/JOB.P01",
+    "/Job.Dir/folderlink/job.p01",
+    "/Job.Dir/Empty",
+    "/Job.Dir/CAF\xC9/notes.txt",        // Windows-1252 name in another case
+    "/Job.Dir/caf\xC3\xA9/Notes.TXT",    // a host name handed in as it is
+    "/Twin/aB",                          // three case variants
+    "/Twin/AB",
+    "/Missing/Vetting/x",                // a folder that is not there
+    "/One/\xC3\xA9t\xC3\xA9",
+    "/Both/\xC3\xA9t\xC3\xA9",
+};
+
+// The names left in a tree, each with its bytes ("->" and a target for a
+// link, "/" for a folder).
+std::vector<std::string> TreeOf(const std::string& root) {
+  std::vector<std::string> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string rel = it->path().string().substr(root.size());
+    if (it->is_symlink()) {
+      out.push_back(rel + " -> " + fs::read_symlink(it->path()).filename().string());
+      it.disable_recursion_pending();
+    } else if (it->is_directory()) {
+      out.push_back(rel + "/");
+    } else {
+      out.push_back(rel + " = " + testsupport::ReadWholeFile(it->path().string()));
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Each query and open that may skip the lookup answers exactly as the same
+// call made on the looked-up host path.
+TEST_F(FileLayerTest, QueriesAndOpensAgreeWithTheLookedUpPath) {
+  MakeAwkwardLayout(*temp_);
+  auto trimmed = [](std::string p) {
+    while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+    return p;
+  };
+  auto readAll = [](FILE* f) {
+    std::string out;
+    if (!f) return std::string("(no file)");
+    for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(static_cast<char>(c));
+    std::fclose(f);
+    return out;
+  };
+  auto inodeOf = [](int fd) {
+    struct stat st {};
+    if (fd < 0) return static_cast<ino_t>(0);
+    ::fstat(fd, &st);
+    ::close(fd);
+    return st.st_ino;
+  };
+  for (const char* rel : kAwkwardPaths) {
+    const std::string p = root_ + rel;
+    SCOPED_TRACE(rel);
+    const std::string host = plat::HostPath(trimmed(p));
+    struct stat st {};
+    const bool there = ::stat(host.c_str(), &st) == 0;
+    EXPECT_EQ(plat::GetPathKind(p), !there ? plat::PathKind::kNone
+                                           : S_ISDIR(st.st_mode) ? plat::PathKind::kFolder : plat::PathKind::kFile);
+    EXPECT_EQ(plat::Exists(p), there);
+    plat::FileStamp stamp;
+    ASSERT_EQ(plat::GetFileStamp(p, &stamp), there);
+    if (there) {
+      EXPECT_EQ(stamp.id.inode, static_cast<uint64_t>(st.st_ino));
+      EXPECT_EQ(stamp.size, static_cast<uint64_t>(st.st_size));
+    }
+    EXPECT_EQ(plat::IsReadOnly(p), there && ::access(host.c_str(), W_OK) != 0);
+    uint64_t size = 0;
+    struct stat untrimmed {};
+    const bool sized = ::stat(plat::HostPath(p).c_str(), &untrimmed) == 0;
+    ASSERT_EQ(plat::GetFileSize(p, &size), sized);
+    if (sized) {
+      EXPECT_EQ(size, static_cast<uint64_t>(untrimmed.st_size));
+    }
+    for (const char* mode : {"rb", "r+b"})
+      EXPECT_EQ(readAll(plat::OpenFile(p, mode)), readAll(std::fopen(plat::HostPath(p).c_str(), mode))) << mode;
+    EXPECT_EQ(inodeOf(plat::OpenFd(p, O_RDONLY)), inodeOf(::open(plat::HostPath(p).c_str(), O_RDONLY)));
+  }
+  // Opens that may create go by the lookup: they write to the file it
+  // finds and make a new name only where it finds none.
+  for (const char* rel : kAwkwardPaths) {
+    SCOPED_TRACE(rel);
+    testsupport::TempFolder a("files_open_a"), b("files_open_b");
+    MakeAwkwardLayout(a);
+    MakeAwkwardLayout(b);
+    for (const char* mode : {"ab", "wb"}) {
+      if (FILE* f = plat::OpenFile(a.Path() + rel, mode)) std::fputs(mode, f), std::fclose(f);
+      if (FILE* f = std::fopen(plat::HostPath(b.Path() + rel).c_str(), mode)) std::fputs(mode, f), std::fclose(f);
+    }
+    const int fa = plat::OpenFd(a.Path() + rel, O_WRONLY | O_CREAT | O_APPEND);
+    const int fb = ::open(plat::HostPath(b.Path() + rel).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    for (int fd : {fa, fb})
+      if (fd >= 0) (void)!::write(fd, "fd", 2), ::close(fd);
+    EXPECT_EQ(TreeOf(a.Path()), TreeOf(b.Path()));
+  }
+  // Relative paths, from the current folder.
+  char* kept = getcwd(nullptr, 0);
+  ASSERT_EQ(0, chdir((root_ + "/Job.Dir").c_str()));
+  for (const char* rel : {"vetting\\JOB.P01", "Vetting/JOB.P01", "./File", "Twin", "LINK"}) {
+    SCOPED_TRACE(rel);
+    EXPECT_EQ(readAll(plat::OpenFile(rel, "rb")), readAll(std::fopen(plat::HostPath(rel).c_str(), "rb")));
+    EXPECT_EQ(plat::Exists(rel), ::access(plat::HostPath(rel).c_str(), F_OK) == 0);
+  }
+  ASSERT_EQ(0, chdir(kept));
+  free(kept);
+}
+
+// Clearing a name for a new file deletes what DeleteFile deletes, and gives
+// a place only where nothing of that name in any case is left: there the
+// new file is what the next lookup finds.
+TEST_F(FileLayerTest, ClearingANameDeletesWhatDeleteFileDoesAndPlacesOnlyWhereNothingIsLeft) {
+  struct CASE {
+    const char* path;
+    bool placed;  // a place is given
+  } cases[] = {
+      {"/Job.Dir/Vetting/~JOB.P01", true},         // nothing there
+      {"/job.dir/VETTING/~JOB.P01", true},         // nothing there, folder in another case
+      {"/Job.Dir/Vetting/JOB.P01", true},          // a leftover of that name
+      {"/Job.Dir/Vetting/job.p01", true},          // a leftover in another case
+      {"/Job.Dir/Vetting/COLLECTION.P01", true},
+      {"/Twin/aB", false},                         // three variants: one goes, two are left
+      {"/Twin/ab", false},
+      {"/Job.Dir/Empty", false},                   // a folder is never deleted
+      {"/Job.Dir/empty", false},
+      {"/Job.Dir/Link", true},                     // a link goes, its file stays
+      {"/Job.Dir/dangling", true},
+      {"/Job.Dir/FolderLink", true},
+      {"/Job.Dir/folderlink/job.p01", true},       // through a link to a folder
+      {"/Job.Dir/CAF\xC9/NOTES.txt", true},        // Windows-1252 folder in another case
+      {"/Job.Dir/caf\xC3\xA9/new", true},          // a host name handed in
+      {"/Missing/Vetting/x", false},               // no folder to make it in
+      {"/Job.Dir/File/under", false},
+      {"/Job.Dir/Vetting/", false},                // not a plain name
+      {"/Job.Dir/Vetting/.", false},
+      {"/One/\xC3\xA9t\xC3\xA9", true},                // found as given
+      {"/Both/\xC3\xA9t\xC3\xA9", false},              // the converted one goes, the other is found next
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.path);
+    testsupport::TempFolder a("files_clear_a"), b("files_clear_b");
+    MakeAwkwardLayout(a);
+    MakeAwkwardLayout(b);
+    const bool deleted = plat::DeleteFile(a.Path() + c.path);
+    const std::string place = plat::ClearFileName(b.Path() + c.path);
+    EXPECT_EQ(TreeOf(a.Path()), TreeOf(b.Path())) << "deleted " << deleted;
+    EXPECT_EQ(!place.empty(), c.placed);
+    if (place.empty()) continue;
+    // The place is what the lookup gives now, and holds nothing.
+    EXPECT_EQ(place, plat::HostPath(b.Path() + c.path));
+    EXPECT_EQ(place, WalkedHostPath(b.Path() + c.path));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(place)));
+    FILE* made = plat::CreateNewFile(b.Path() + c.path, place);
+    ASSERT_NE(made, nullptr);
+    std::fputs("new", made);
+    std::fclose(made);
+    FILE* found = plat::OpenFile(b.Path() + c.path, "rb");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(std::fgetc(found), 'n');
+    std::fclose(found);
+  }
+}
+
+TEST_F(FileLayerTest, ANewFileNeverWritesOverANameMadeSinceTheLook) {
+  fs::create_directories(root_ + "/Vetting");
+  const std::string path = root_ + "\\vetting\\~JOB.P01";
+  const std::string place = plat::ClearFileName(path);
+  ASSERT_EQ(place, root_ + "/Vetting/~JOB.P01");
+  std::ofstream(place) << "theirs";  // another party, between the look and the making
+  EXPECT_EQ(plat::CreateNewFile(path, place), nullptr);
+  EXPECT_EQ(Get(place), "theirs");
+  // The fault hook is asked with the program path, as for any open.
+  fs::remove(place);
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view p) {
+    return op == plat::FileOp::kOpen && p.substr(p.size() - 8) == "~JOB.P01";
+  });
+  EXPECT_EQ(plat::CreateNewFile(path, place), nullptr);
+  EXPECT_FALSE(fs::exists(place));
+  // A delete refused by the hook deletes nothing and gives no place.
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view) { return op == plat::FileOp::kDelete; });
+  Put("Vetting/~job.p01", "left");
+  EXPECT_EQ(plat::ClearFileName(path), "");
+  EXPECT_EQ(Get(root_ + "/Vetting/~job.p01"), "left");
+}
+
 TEST_F(FileLayerTest, Windows1252NamesAreUtf8OnTheHost) {
   const std::string name = "caf\xE9 \x80.txt";  // e acute, euro sign
   FILE* f = plat::OpenFile(root_ + "\\" + name, "wb");
@@ -332,6 +560,59 @@ TEST_F(FileLayerTest, FaultHookFailsTheNamedOperation) {
   EXPECT_TRUE(plat::DeleteFile(root_ + "/f"));
 }
 
+// The host-path functions serve a worker thread: they look nothing up, so
+// a name is taken exactly as given, and each honours the fault hook with the
+// host path. A descriptor given to SyncAndClose is closed whatever happens.
+TEST_F(FileLayerTest, HostPathFunctionsTakeNamesAsGivenAndHonourTheFaultHook) {
+  static std::vector<std::pair<plat::FileOp, std::string>> asked;
+  static plat::FileOp failing;
+  asked.clear();
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view path) {
+    asked.emplace_back(op, std::string(path));
+    return op == failing;
+  });
+  auto closed = [](int fd) { return ::fcntl(fd, F_GETFD) == -1; };
+  const std::string a = root_ + "/a", b = root_ + "/b";
+  for (plat::FileOp fail : {plat::FileOp::kSync, plat::FileOp::kRename, plat::FileOp::kDelete}) {
+    SCOPED_TRACE(static_cast<int>(fail));
+    failing = fail;
+    asked.clear();
+    Put("a", "new");
+    Put("b", "old");
+    const int fd = ::open(a.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const int second = plat::DuplicateDescriptor(fd);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, fd);
+    EXPECT_EQ(::fcntl(second, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    ::close(fd);
+    EXPECT_EQ(plat::SyncAndClose(second, a), fail != plat::FileOp::kSync);
+    EXPECT_TRUE(closed(second));
+    EXPECT_EQ(plat::RenameHostFile(a, b), fail != plat::FileOp::kRename);
+    EXPECT_EQ(Get(b), fail == plat::FileOp::kRename ? "old" : "new");
+    const std::string left = fail == plat::FileOp::kRename ? a : b;
+    EXPECT_EQ(plat::DeleteHostFile(left), fail != plat::FileOp::kDelete);
+    EXPECT_EQ(fs::exists(left), fail == plat::FileOp::kDelete);
+    const std::vector<std::pair<plat::FileOp, std::string>> expected = {
+        {plat::FileOp::kSync, a}, {plat::FileOp::kRename, b}, {plat::FileOp::kDelete, left}};
+    EXPECT_EQ(asked, expected);
+    fs::remove(a);
+    fs::remove(b);
+  }
+  plat::SetFileFaultHook(nullptr);
+  // Exactly the names given: another case is another name here.
+  Put("Mixed", "x");
+  EXPECT_FALSE(plat::DeleteHostFile(root_ + "/MIXED"));
+  EXPECT_TRUE(plat::RenameHostFile(root_ + "/Mixed", root_ + "/MIXED"));
+  EXPECT_TRUE(fs::exists(root_ + "/MIXED"));
+  // Folders are not files to delete; a bad descriptor syncs nothing.
+  fs::create_directory(root_ + "/folder");
+  EXPECT_FALSE(plat::DeleteHostFile(root_ + "/folder"));
+  EXPECT_TRUE(fs::is_directory(root_ + "/folder"));
+  EXPECT_FALSE(plat::SyncAndClose(-1, root_ + "/MIXED"));
+  EXPECT_EQ(plat::DuplicateDescriptor(-1), -1);
+}
+
 TEST(CLocaleNumbersTest, ParsingTable) {
   struct Case {
     const char* text;
@@ -428,6 +709,38 @@ TEST_F(FileLayerTest, OneProcessAtATimeHoldsTheWriteLock) {
 
   plat::FileWriteLock missing;
   EXPECT_FALSE(missing.Acquire(root_ + "/none"));
+}
+
+// The lock taken on a descriptor already open is the same lock: refused to
+// another process, counted with holds taken by name, kept until released
+// even when the descriptor it came from is closed.
+TEST_F(FileLayerTest, TheWriteLockCanBeTakenOnAnOpenFile) {
+  Put("data", "bytes");
+  const std::string path = root_ + "/Data";
+  FILE* f = plat::OpenFile(path, "r+b");
+  ASSERT_NE(f, nullptr);
+  plat::FileWriteLock byFd;
+  ASSERT_TRUE(byFd.AcquireOpen(fileno(f)));
+  EXPECT_FALSE(OtherProcessGetsLock(path));
+  {
+    plat::FileWriteLock byName;
+    EXPECT_TRUE(byName.Acquire(path));  // this process again
+  }
+  std::fclose(f);
+  EXPECT_FALSE(OtherProcessGetsLock(path)) << "held past the close of the stream";
+  byFd.Release();
+  EXPECT_TRUE(OtherProcessGetsLock(path));
+  // A descriptor open for reading only is refused, whether or not this
+  // process already holds the file.
+  FILE* reader = plat::OpenFile(path, "rb");
+  ASSERT_NE(reader, nullptr);
+  plat::FileWriteLock refused;
+  EXPECT_FALSE(refused.AcquireOpen(fileno(reader)));
+  plat::FileWriteLock holder;
+  ASSERT_TRUE(holder.Acquire(path));
+  EXPECT_FALSE(refused.AcquireOpen(fileno(reader)));
+  std::fclose(reader);
+  EXPECT_FALSE(refused.AcquireOpen(-1));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 
 #include "vetgen_fixture.h"
 #include "vetting/tagging.h"
@@ -281,5 +282,114 @@ TEST_F(GeneratedBytes, LeftoverCollectionFilesEndAsAFreshRunLeavesThem) {
   EXPECT_FALSE(fs::is_symlink(fs::symlink_status(Vetting() + "Collection.BRICK")));
   EXPECT_EQ(projecttest::ReadBytes(outside), "kept");
 }
+
+// The totals and the accepted columns a generation leaves are those the
+// sheet's own recomputation gives, whatever its layout: a recomputation of
+// every total and of the accepted columns afterwards changes no byte. Over
+// layouts where a column rounds, cuts or transforms what it is given,
+// totals a quantity with its unit's rule or a text, and an Overwrite and an
+// Update that keeps rows and adds others.
+struct LAYOUT {
+  const char* Name;
+  std::vector<std::tuple<const char*, char, int, int>> Columns;  // name, decimals code, width, totals
+  std::vector<const char*> Upper, NoBlanks;                      // columns that store so
+};
+void PrintTo(const LAYOUT& layout, std::ostream* out) { *out << layout.Name; }
+
+class LayoutTotals : public GeneratedBytes, public ::testing::WithParamInterface<LAYOUT> {
+ protected:
+  void ChangeLayout(const LAYOUT& layout) {
+    PARMS p;
+    const std::string file = Folder("VET") + "VET.VetSheetParms";
+    p.SetFileName(file.c_str());
+    ASSERT_EQ(p.Load(), 1);
+    auto column = [&](const char* name) {
+      for (int c = 1; c <= p.Columns(); ++c)
+        if (std::string(p.name[c]) == name) return c;
+      ADD_FAILURE() << name;
+      return 0;
+    };
+    for (const auto& [name, code, width, totals] : layout.Columns) {
+      const int c = column(name);
+      p.formatCode[c] = static_cast<unsigned char>(code);
+      p.width[c] = static_cast<int16_t>(width);
+      p.showTotals[c] = static_cast<int16_t>(totals);
+    }
+    for (const char* name : layout.Upper) p.upperCase[column(name)] = 1;
+    for (const char* name : layout.NoBlanks) p.allowSpaces[column(name)] = 0;
+    p.RecomputeStarts();
+    p.recordLength = static_cast<int16_t>(p.start[p.Columns() + 1] + 20);
+    ASSERT_EQ(p.Save(), 1);
+  }
+  void ExpectRecomputed() {
+    for (const char* code : {"ROOF", "GROUND", "BRICK"}) {
+      SCOPED_TRACE(code);
+      const std::string before = SheetBytes(code);
+      ASSERT_FALSE(before.empty());
+      VETSHEET sheet(project, code);
+      sheet.ReadOnly = 0;
+      ASSERT_TRUE(sheet.Open(RF_UPDATE));
+      for (int c = 1; c <= vetting::kCollectionFields; ++c) sheet.RecomputeColumnTotal(c);
+      sheet.RecalculateAccepted();
+      sheet.WriteHeader();
+      sheet.Close();
+      EXPECT_TRUE(SheetBytes(code) == before);
+    }
+  }
+};
+
+TEST_P(LayoutTotals, TotalsAndAcceptedColumnsAreTheRecomputedOnes) {
+  // BRICK's sheet: only a quantity column rounding 2.5 changes an accepted
+  // rate. Stored in upper case, A7's reference reads the costs above.
+  fixture::ITEM braces = Item("A7", 4, 2.5, "ROOF");
+  braces.Lines = {"{c} braces"};
+  fixture::ITEM sum = Item("A8", 2, 3, "ROOF");
+  sum.Lines = {"2+3 m2, laid"};
+  ASSERT_TRUE(Make({SECTION{"A", "Roof",
+                            {Item("A1", 10, 15, "ROOF"), Item("A2", 3, 7.255, "ROOF"), Item("A3", 2.35, 0, ""),
+                             Item("A4", -2, 5.5, "ROOF"), Item("A5", 1234567.891, 0.333, "ROOF"),
+                             Item("A6", 0.0049, 2, "GROUND", "t"), braces, sum, Item("a 9", 3, 99999999, "ROOF", "kg"),
+                             Item("A10", 1.005, 3, "ROOF", "T")}},
+                    SECTION{"B", "Walls", {Item("B1", 2.5, 4, "BRICK"), Item("B2", 3, 7.25, "BRICK")}}}));
+  // Workup lines in tonnes: their quantities have three decimals.
+  WLINE steel;
+  steel.Cells = {{"DESCRIPTION", "Steel"}, {"UNIT", "T"}, {"QTY", "1.237"}, {"RATE", "2.59"}, {"SCDE", "ROOF"}};
+  WLINE fixings;
+  fixings.Cells = {{"DESCRIPTION", "Fixings"}, {"UNIT", "t"}, {"QTY", "0.005"}, {"RATE", "2.59"}, {"SCDE", "ROOF"}};
+  Chain(1, RowOf(1, "A3"), "RATE", {steel, fixings});
+  ChangeLayout(GetParam());
+  ASSERT_EQ(Run(), 1) << ReportText();
+  {
+    SCOPED_TRACE("overwrite");
+    ExpectRecomputed();
+  }
+  // A quote accepted on a kept row, a changed quantity, and an item whose
+  // new description makes it a new row after the kept ones.
+  Enter("ROOF", 1, {{"AMOUNT1", "140"}, {"TAG1", "#"}});
+  project->Locked = 0;
+  SetCells(1, RowOf(1, "A2"), {{"QTY", "5"}}, 1);
+  SetCells(1, RowOf(1, "A5"), {{"DESCRIPTION", "Renamed line"}}, 1);
+  ui.Action = 2;
+  stopping.Clear();
+  ASSERT_EQ(Run(), 1) << ReportText();
+  SCOPED_TRACE("update");
+  ExpectRecomputed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutTotals,
+    ::testing::Values(
+        LAYOUT{"AsMade", {}, {}, {}},
+        // Whole-number costs: the accepted cost of most lines is rounded.
+        LAYOUT{"WholeCosts", {{"COST", '0', 14, 1}, {" COST", '0', 14, 1}}, {}, {}},
+        // Narrow columns: texts cut, decimals cut, whole parts too wide.
+        LAYOUT{"Narrow", {{"COST", 'c', 6, 1}, {" COST", 'c', 5, 1}, {" RATE", 'r', 4, 0}, {"QTY", '3', 6, 1}}, {}, {}},
+        // A quantity total, where a unit of "T" shows two decimals of a
+        // whole-number column.
+        LAYOUT{"Tonnes", {{"QTY", '0', 12, 1}}, {}, {}},
+        // Texts totalled (a reference in one of them reads the rows above),
+        // and columns that store in upper case or without blanks.
+        LAYOUT{"Texts", {{"DESCRIPTION", '0', 40, 1}, {"BQREF", '0', 12, 1}}, {"UNIT", "DESCRIPTION"}, {"BQREF", "UNIT"}}),
+    [](const ::testing::TestParamInfo<LAYOUT>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -639,6 +639,47 @@ TEST(HeaderTotals, AreTheNumbersTheTextsHold) {
     ASSERT_EQ(1u, h.Totals.size());
     const double want = plat::ParseDoubleC(t.c_str());
     EXPECT_EQ(0, std::memcmp(&want, &h.Totals[0], sizeof want)) << t << ": " << h.Totals[0] << " against " << want;
+    // The view record's factor, after its thirteen counts, reads the same.
+    const std::string view = "0,1,2,3,4,5,6,7,8,9,10,11,12," + t + ",";
+    datafile::VIEW v;
+    ASSERT_EQ(1, datafile::ParseView(view.data(), static_cast<int>(view.size()), v)) << t;
+    EXPECT_EQ(0, std::memcmp(&want, &v.Factor, sizeof want)) << t << ": " << v.Factor << " against " << want;
+    EXPECT_EQ(v.Field13, 12) << t;
+  }
+}
+
+// A header read into a record that held another one: the counts, one total
+// and one overflow mark per column (0 past a short header's end), nothing
+// kept from before; a damaged header leaves the record as it was.
+TEST(HeaderTotals, EachColumnGetsItsTotalAndMarkWhateverTheRecordHeldBefore) {
+  struct Case {
+    const char* line;
+    int columns;
+    int parsed;
+    std::vector<double> totals;
+    std::vector<char> overflowed;
+  };
+  const Case cases[] = {
+      {"3,9,4,2,3,1,1.5,OVF,-2,", 3, 1, {1.5, 0, -2}, {0, 1, 0}},
+      {"3,9,4,2,3,1,7,", 3, 1, {7, 0, 0}, {0, 0, 0}},
+      {"3,9,4,2,3,1,OVF,8,", 2, 1, {0, 8}, {1, 0}},
+      {"3,9,4,2,3,1,", 2, 1, {0, 0}, {0, 0}},
+      {"3,9,4,2,3,1,5,6,", 0, 1, {}, {}},
+      {"3,9,4,2,3,1,5,6,", -1, 1, {}, {}},
+      {"3,9,4,x,3,1,5,", 1, 0, {11, 12, 13, 14}, {1, 1, 0, 0}},
+      {"\"3,9,4,2,3,1,5,", 1, 0, {11, 12, 13, 14}, {1, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    datafile::HEADER h;
+    h.Head = h.Rows = 99;
+    h.Totals = {11, 12, 13, 14};
+    h.Overflowed = {1, 1, 0, 0};
+    const std::string line = c.line;
+    EXPECT_EQ(c.parsed, datafile::ParseHeader(line.data(), static_cast<int>(line.size()), c.columns, h)) << c.line;
+    EXPECT_EQ(h.Totals, c.totals) << c.line;
+    EXPECT_EQ(h.Overflowed, c.overflowed) << c.line;
+    EXPECT_EQ(h.Head, c.parsed ? 3 : 99) << c.line;
+    EXPECT_EQ(h.Rows, c.parsed ? 2 : 99) << c.line;
   }
 }
 
