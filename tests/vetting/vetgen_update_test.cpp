@@ -540,7 +540,9 @@ TEST_F(FinishingTest, AKillAtAnyStepLeavesEachSheetOldOrWholeNew) {
     for (const char* code : kCodes) {
       const std::string now = SheetBytes(code);
       EXPECT_TRUE(now == old[code] || now == fresh[code]) << code;
-      if (!wasKilled) EXPECT_EQ(now, fresh[code]) << code;
+      if (!wasKilled) {
+        EXPECT_EQ(now, fresh[code]) << code;
+      }
     }
     if (!wasKilled) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
