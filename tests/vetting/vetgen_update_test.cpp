@@ -4,6 +4,9 @@
 #include "vetting/vetgen.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -493,6 +496,65 @@ TEST_F(FinishingTest, CodesDifferingOnlyInCaseShareOneSheetWithoutLosingEither) 
   const ROWS rows = Sheet("roof");
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0][0], "A1");
+}
+
+}  // namespace
+
+namespace {
+
+// The process killed at a step of putting the sheets in place: counted
+// over the syncs, renames and opens of fresh sheets, from both threads.
+std::atomic<int> gStepsLeft{-1};
+
+bool KillAtStep(plat::FileOp op, std::string_view path) {
+  const bool fresh = path.find("/~VET.") != std::string_view::npos;
+  if (op == plat::FileOp::kSync || op == plat::FileOp::kRename || (op == plat::FileOp::kOpen && fresh))
+    if (gStepsLeft.fetch_sub(1) == 0) ::kill(::getpid(), SIGKILL);
+  return false;
+}
+
+// However the run ends, each sheet's name holds either its old sheet or
+// the whole new one, never a part of one or nothing.
+TEST_F(FinishingTest, AKillAtAnyStepLeavesEachSheetOldOrWholeNew) {
+  Generated();
+  // A lock held here would be held by the child too (one open file shared
+  // across the fork), and refuse its run the hold it asks for.
+  const int held = project->LockMode;
+  project->Unlock();
+  int killed = 0;
+  for (int step = 0;; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    for (const char* code : kCodes) projecttest::WriteBytes(Vetting() + "VET." + code, old[code]);
+    for (const std::string& name : HalfMade()) std::filesystem::remove(Vetting() + name);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      gStepsLeft = step;
+      plat::SetFileFaultHook(KillAtStep);
+      const int result = Run();
+      ::_exit(result == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool wasKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    for (const char* code : kCodes) {
+      const std::string now = SheetBytes(code);
+      EXPECT_TRUE(now == old[code] || now == fresh[code]) << code;
+      if (!wasKilled) {
+        EXPECT_EQ(now, fresh[code]) << code;
+      }
+    }
+    if (!wasKilled) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      break;
+    }
+    ++killed;
+    ASSERT_LT(step, 100);
+  }
+  // Three sheets: at least a sync and a rename each, on the finisher's
+  // thread, besides the opens on the run's.
+  EXPECT_GE(killed, 6);
+  project->Lock(held);
 }
 
 }  // namespace
