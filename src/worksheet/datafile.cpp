@@ -124,7 +124,7 @@ bool TextField(const char* bytes, int length, int& pos, std::string& out) {
   return true;
 }
 
-// A header total as ParseDoubleC reads it. The usual form (a sign, at most
+// A header total (or a view's factor) as ParseDoubleC reads it. The usual form (a sign, at most
 // 15 digits and a point) goes to the exact short reader: every sheet that
 // opens parses its header's totals.
 double TotalValue(const std::string& text) {
@@ -188,7 +188,7 @@ int ParseView(const char* bytes, int length, VIEW& out) {
   out.Bottom = v[10];
   out.Extra12 = v[11];
   out.Field13 = v[12];
-  out.Factor = plat::ParseDoubleC(factor.c_str());
+  out.Factor = TotalValue(factor);  // every chain that opens reads one
   return 1;
 }
 

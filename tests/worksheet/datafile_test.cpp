@@ -625,8 +625,8 @@ TEST(ViewTextTest, IsThePrintfForm) {
 
 namespace {
 
-// Header totals read by the short reader are the numbers ParseDoubleC reads,
-// whatever their form.
+// Header totals and the view's factor, read by the short reader, are the
+// numbers ParseDoubleC reads, whatever their form.
 TEST(HeaderTotals, AreTheNumbersTheTextsHold) {
   const std::vector<std::string> texts = {"0",     "-0",    "12.5",  "-12.25", "0.1",   "123456789012345",
                                           "1234567890123456",   "99999999999.99",  "1e5", "+3",    " 4",
@@ -639,6 +639,10 @@ TEST(HeaderTotals, AreTheNumbersTheTextsHold) {
     ASSERT_EQ(1u, h.Totals.size());
     const double want = plat::ParseDoubleC(t.c_str());
     EXPECT_EQ(0, std::memcmp(&want, &h.Totals[0], sizeof want)) << t << ": " << h.Totals[0] << " against " << want;
+    std::string view = "1,2,3,4,5,6,7,8,9,10,11,12,13," + t + ",";
+    datafile::VIEW v;
+    ASSERT_EQ(1, datafile::ParseView(view.data(), static_cast<int>(view.size()), v)) << t;
+    EXPECT_EQ(0, std::memcmp(&want, &v.Factor, sizeof want)) << t << ": " << v.Factor << " against " << want;
   }
 }
 
