@@ -593,6 +593,29 @@ bool RenameFile(std::string_view from, std::string_view to) {
   return ::rename(HostPath(from).c_str(), HostPath(to).c_str()) == 0;
 }
 
+bool SyncAndClose(int fd, const std::string& hostPath) {
+  if (fd < 0) return false;
+  bool ok = !Faulted(FileOp::kSync, hostPath);
+  while (ok && ::fdatasync(fd) != 0)
+    if (errno != EINTR) ok = false;
+  ::close(fd);
+  return ok;
+}
+
+bool RenameHostFile(const std::string& from, const std::string& to) {
+  if (Faulted(FileOp::kRename, to)) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool DeleteHostFile(const std::string& hostPath) {
+  if (Faulted(FileOp::kDelete, hostPath)) return false;
+  struct stat st;
+  if (::lstat(hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return ::unlink(hostPath.c_str()) == 0;
+}
+
+int DuplicateDescriptor(int fd) { return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
 bool CreateFolder(std::string_view path) {
   std::string_view p = TrimSeparators(path);
   if (p.empty() || Faulted(FileOp::kCreateFolder, path)) return false;

@@ -102,10 +102,22 @@ bool RenameFile(std::string_view from, std::string_view to);  // replaces to ato
 bool CreateFolder(std::string_view path);                // false when it exists or fails
 bool RemoveFolder(std::string_view path);                // empty folders only
 
+// Work on host paths already resolved with HostPath, for a thread other
+// than the program's own: nothing here looks a name up or keeps state.
+// SyncAndClose makes the data of the file open on fd durable (fdatasync)
+// and closes fd whatever the outcome; true when the sync succeeded.
+bool SyncAndClose(int fd, const std::string& hostPath);
+bool RenameHostFile(const std::string& from, const std::string& to);  // replaces to atomically
+bool DeleteHostFile(const std::string& hostPath);
+// A second descriptor of the open file (close-on-exec); -1 on failure.
+int DuplicateDescriptor(int fd);
+
 // Fault injection for tests: while set, the hook is asked before each of
 // these operations and a true answer makes the operation fail as the host
-// would (the path is the one the caller gave).
-enum class FileOp { kOpen, kDelete, kRename, kCreateFolder, kRemoveFolder };
+// would (the path is the one the caller gave; the host path for the
+// functions on host paths). The hook may be asked from another thread
+// while the program waits for that thread's work.
+enum class FileOp { kOpen, kDelete, kRename, kCreateFolder, kRemoveFolder, kSync };
 using FileFaultHook = bool (*)(FileOp op, std::string_view path);
 void SetFileFaultHook(FileFaultHook hook);  // null: no faults
 

@@ -19,13 +19,6 @@
 
 namespace {
 
-void CopyBounded(char* dest, size_t size, const std::string& text) {
-  if (!size) return;
-  const size_t n = text.size() < size - 1 ? text.size() : size - 1;
-  std::memcpy(dest, text.data(), n);
-  dest[n] = 0;
-}
-
 // Category 1..7 of a cost code: its position in the project's list, 7 for
 // a code the list does not hold (and for positions past the seventh).
 int CategoryOf(const PROJECT& project, const std::string& code) {
@@ -75,6 +68,8 @@ RCF* BQITEM::Library() const { return Project ? Project->Resources : nullptr; }
 void BQITEM::Reset() {
   Reference[0] = Unit[0] = QuantityText[0] = RateText[0] = CostText[0] = 0;
   Scde[0] = FText[0] = AssignText[0] = OhText[0] = MuText[0] = 0;
+  // Once per item read: sixty plain stores, without the loop's count.
+#pragma GCC unroll 60
   for (int i = 0; i < kMaxLines; ++i) Lines[i][0] = 0;
   LineCount = AmountLine = AmountRecord = Misformed = 0;
   AmountLineRate.clear();
@@ -85,7 +80,7 @@ void BQITEM::Reset() {
   if (ResourceUse) ResourceUse->Clear();
 }
 
-int BQITEM::RowHasDescription() { return !cells::Text(*Sheet, Sheet->DESCRIPTION).empty(); }
+int BQITEM::RowHasDescription() { return !Sheet->CurrentCellView(Sheet->DESCRIPTION).empty(); }
 
 int BQITEM::ReadNext() {
   if (!Sheet || !Sheet->DESCRIPTION || NextLine > Sheet->Rows || Sheet->Rows < 1) return 0;
@@ -129,15 +124,27 @@ int BQITEM::ReadPrevious() {
 void BQITEM::ReadCell(int column, char* dest, size_t size) {
   if (!Sheet || column <= 0 || column > Sheet->Parms.Columns() || !dest || !size) return;
   // Most cells of an item's rows are empty: they are seen in place.
-  if (CellViewEmpty(Sheet->CurrentCellView(column))) return;
-  std::string text = cells::Text(*Sheet, column);
+  const std::string_view text = Sheet->CurrentCellView(column);
+  if (CellViewEmpty(text)) return;
+  StoreCell(column, text, dest, size);
+}
+
+void BQITEM::StoreCell(int column, std::string_view text, char* dest, size_t size) {
+  // Only a text with a reference needs a copy of its own, taken before
+  // anything below may read other records into the row's buffer.
+  const bool references = text.find('{') != std::string_view::npos;
+  std::string expanded;
+  if (references)
+    expanded.assign(text);
+  else
+    CopyBounded(dest, size, text);
   const int row = Sheet->CurrentRow;
   const double value = Sheet->Parms.formatAs[column] != 0 ? Sheet->CellValue(row, column) : 0;
   if (column == Sheet->UNIT) {
     AmountLine = row;
     AmountRecord = Sheet->CurrentRecord;
-    AmountLineRate = cells::Text(*Sheet, Sheet->RATE);
-    AmountLineCost = cells::Text(*Sheet, Sheet->COST);
+    AmountLineRate.assign(Sheet->CurrentCellView(Sheet->RATE));
+    AmountLineCost.assign(Sheet->CurrentCellView(Sheet->COST));
   } else if (column == Sheet->QTY) {
     Quantity = value;
   } else if (column == Sheet->RATE) {
@@ -145,8 +152,9 @@ void BQITEM::ReadCell(int column, char* dest, size_t size) {
   } else if (column == Sheet->COST) {
     Amount = value;
   }
-  Sheet->ExpandReferences('{', text, column, row);
-  CopyBounded(dest, size, text);
+  if (!references) return;
+  Sheet->ExpandReferences('{', expanded, column, row);
+  CopyBounded(dest, size, expanded);
 }
 
 void BQITEM::ReadItem() {
@@ -156,9 +164,11 @@ void BQITEM::ReadItem() {
   const int quantitiesOnly = Project ? Project->QuantitiesOnly : 0;
   // A field that already holds text and receives another marks the item.
   auto once = [&](int column, char* field, size_t size) {
-    if (!column || CellViewEmpty(s.CurrentCellView(column))) return;
+    if (column <= 0 || column > s.Parms.Columns()) return;
+    const std::string_view text = s.CurrentCellView(column);
+    if (CellViewEmpty(text)) return;
     if (field[0]) Misformed = 1;
-    ReadCell(column, field, size);
+    StoreCell(column, text, field, size);
   };
   auto number = [&](int column, double& field) {
     if (!column) return;

@@ -32,6 +32,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "worksheet/formula_services.h"
 
@@ -127,6 +128,8 @@ class BQITEM {
  private:
   // The DESCRIPTION of the current row holds raw text.
   int RowHasDescription();
+  // ReadCell of a cell not empty, given as the loaded row holds it.
+  void StoreCell(int column, std::string_view text, char* dest, size_t size);
   RCF* Library() const;
 };
 

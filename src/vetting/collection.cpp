@@ -4,7 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
 
 #include "platform/files.h"
 
@@ -173,40 +178,104 @@ COLLECTIONLINE ResourceLine(std::string_view ref, std::string_view kind, std::st
   return l;
 }
 
+namespace {
+
+// The bytes only a quoted field can carry, by byte: one look-up a byte.
+constexpr std::array<bool, 256> kNeedsQuotes = [] {
+  std::array<bool, 256> t{};
+  t[','] = t['"'] = t['\r'] = t['\n'] = true;
+  return t;
+}();
+
+// AppendCsvField into room of at least 2 * text.size() + 2 bytes at w;
+// returns the end. Copied while looked at: most fields need no quotes.
+char* PutCsvField(char* w, std::string_view text, bool quoted) {
+  if (!quoted) {
+    char* const start = w;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (; p < end; ++p) {
+      const char c = *p;
+      if (kNeedsQuotes[static_cast<unsigned char>(c)]) break;
+      *w++ = c;
+    }
+    if (p == end) return w;
+    w = start;
+  }
+  *w++ = '"';
+  for (const char c : text) {
+    *w++ = c;
+    if (c == '"') *w++ = '"';
+  }
+  *w++ = '"';
+  return w;
+}
+
+// One line appended to out in place: room for its worst case is made
+// first, and the text is cut to what was written when it is done.
+class LINEOUT {
+ public:
+  LINEOUT(std::string& out, std::initializer_list<std::string_view> fields, size_t fixed) : Out(out) {
+    size_t room = fixed;
+    for (std::string_view f : fields) room += 2 * f.size() + 3;
+    const size_t at = out.size();
+    out.resize(at + room);
+    W = out.data() + at;
+  }
+  ~LINEOUT() { Out.resize(static_cast<size_t>(W - Out.data())); }
+  LINEOUT(const LINEOUT&) = delete;
+  LINEOUT& operator=(const LINEOUT&) = delete;
+  void Field(std::string_view text, bool quoted = false) { W = PutCsvField(W, text, quoted); }
+  void Raw(std::string_view text) {
+    if (!text.empty()) std::memcpy(W, text.data(), text.size());
+    W += text.size();
+  }
+  void Comma() { *W++ = ','; }
+
+ private:
+  std::string& Out;
+  char* W;
+};
+
+}  // namespace
+
 void AppendBillItemText(std::string& out, std::string_view ref, std::string_view description, std::string_view unit,
                         std::string_view qty, std::string_view rate, std::string_view cost) {
-  AppendCsvField(out, ref, false);
-  out += ",B,\"\",\"\",";
-  AppendCsvField(out, description, true);
+  LINEOUT line(out, {ref, description, unit, qty, rate, cost, rate, cost}, 16);
+  line.Field(ref);
+  line.Raw(",B,\"\",\"\",");
+  line.Field(description, true);
   for (std::string_view field : {unit, qty, rate, cost, rate, cost}) {
-    out.push_back(',');
-    AppendCsvField(out, field, false);
+    line.Comma();
+    line.Field(field);
   }
 }
 
 void AppendHeaderText(std::string& out, std::string_view ref, std::string_view description, std::string_view unit,
                       std::string_view qty) {
-  AppendCsvField(out, ref, false);
-  out += ",B,\"\",\"\",";
-  AppendCsvField(out, description, true);
+  LINEOUT line(out, {ref, description, unit, qty}, 24);
+  line.Field(ref);
+  line.Raw(",B,\"\",\"\",");
+  line.Field(description, true);
   for (std::string_view field : {unit, qty}) {
-    out.push_back(',');
-    AppendCsvField(out, field, false);
+    line.Comma();
+    line.Field(field);
   }
-  out += ",\"\",\"\",\"\",";
+  line.Raw(",\"\",\"\",\"\",");
 }
 
 void AppendResourceText(std::string& out, std::string_view ref, std::string_view kind, std::string_view code,
                         std::string_view type, std::string_view description, std::string_view unit,
                         std::string_view qty, std::string_view rate, std::string_view amount) {
+  LINEOUT line(out, {ref, kind, code, type, description, unit, qty, rate, amount, rate, amount}, 16);
   for (std::string_view field : {ref, kind, code, type}) {
-    AppendCsvField(out, field, false);
-    out.push_back(',');
+    line.Field(field);
+    line.Comma();
   }
-  AppendCsvField(out, description, true);
+  line.Field(description, true);
   for (std::string_view field : {unit, qty, rate, amount, rate, amount}) {
-    out.push_back(',');
-    AppendCsvField(out, field, false);
+    line.Comma();
+    line.Field(field);
   }
 }
 
@@ -330,7 +399,291 @@ void CONSOLIDATION::WriteWith(std::string& out, FIELDTEXTS* fields) const {
   for (const ENTRY& e : Entries) AppendConsolidated(out, e, fields);
 }
 
+namespace {
+
+// One field of a line as the quick pass reads it: its bytes in the line,
+// inside the quotes when quoted, with any inner quotes still doubled. Two
+// fields read this way hold the same text exactly when these bytes are the
+// same, and writing the field again gives back exactly its bytes.
+struct FIELDSPAN {
+  std::string_view Inner;
+  bool Quoted = false;
+  bool Doubled = false;  // Inner holds "" pairs
+};
+
+// What a byte is to a bare field: 0 its text, 1 its end, 2 not the
+// writer's form.
+constexpr std::array<unsigned char, 256> kBareByte = [] {
+  std::array<unsigned char, 256> t{};
+  t[','] = 1;
+  t['"'] = t['\r'] = 2;
+  return t;
+}();
+
+// The eleven fields of a line, as ParseInto reads them, when each is in a
+// form the writer gives: a quoted field closes just before its comma or the
+// line end, a bare one holds no quote and no CR. False for any other line.
+// *whole: the line is exactly its eleven fields.
+bool ReadWrittenLine(std::string_view line, FIELDSPAN (&f)[kCollectionFields], bool* whole) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  int k = 0;
+  *whole = false;
+  while (k < kCollectionFields) {
+    FIELDSPAN& s = f[k++];
+    if (p < end && *p == '"') {
+      const char* const from = ++p;
+      s.Doubled = false;
+      for (;;) {
+        const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
+        if (!q) return false;  // unterminated: the reader takes the rest of the line
+        if (q + 1 < end && q[1] == '"') {
+          s.Doubled = true;
+          p = q + 2;
+          continue;
+        }
+        s.Inner = std::string_view(from, static_cast<size_t>(q - from));
+        p = q + 1;
+        break;
+      }
+      s.Quoted = true;
+      if (p < end && *p != ',') return false;  // bytes after the closing quote
+    } else {
+      const char* const from = p;
+      for (; p < end; ++p) {
+        // A bare field ends at its comma; with a quote or CR in it, the
+        // writer would have quoted it.
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (kBareByte[c] == 1) break;
+        if (kBareByte[c] == 2) return false;
+      }
+      s = FIELDSPAN{std::string_view(from, static_cast<size_t>(p - from)), false, false};
+    }
+    if (p >= end) {
+      *whole = k == kCollectionFields;
+      break;
+    }
+    ++p;  // the comma
+  }
+  for (; k < kCollectionFields; ++k) f[k] = FIELDSPAN{};
+  return true;
+}
+
+bool SameField(const FIELDSPAN& a, const FIELDSPAN& b) { return a.Quoted == b.Quoted && a.Inner == b.Inner; }
+
+char* Put(char* w, std::string_view v) {
+  // An empty view may have no data at all, which memcpy must not be given.
+  if (!v.empty()) std::memcpy(w, v.data(), v.size());
+  return w + v.size();
+}
+
+// The text a field holds: its bytes, with each doubled quote one.
+char* PutText(char* w, const FIELDSPAN& s) {
+  if (!s.Doubled) return Put(w, s.Inner);
+  for (size_t i = 0; i < s.Inner.size(); ++i) {
+    *w++ = s.Inner[i];
+    if (s.Inner[i] == '"') ++i;
+  }
+  return w;
+}
+
+// The field as AppendCsvField writes its text, quoted as read.
+char* PutWritten(char* w, const FIELDSPAN& s) {
+  if (!s.Quoted) return Put(w, s.Inner);
+  *w++ = '"';
+  w = Put(w, s.Inner);
+  *w++ = '"';
+  return w;
+}
+
+double NumberOf(const FIELDSPAN& s) {
+  std::string text(s.Inner.size(), '\0');
+  text.resize(static_cast<size_t>(PutText(text.data(), s) - text.data()));
+  return plat::ParseDoubleC(text.c_str());
+}
+
+// A CONSOLIDATION entry as the quick pass holds it: fields 1-7 and the
+// accepted rate and cost as read, or their merged texts.
+struct SPANENTRY {
+  FIELDSPAN F[9];  // ref, kind, code, type, description, unit, qty, rate, amount
+  std::string Qty, Rate, Amount;
+  bool Merged = false;
+  // The line as read goes out as it stands (with CR LF): exactly eleven
+  // fields, the description quoted, and the estimate's rate and cost
+  // already written as the accepted ones it repeats.
+  bool Verbatim = false;
+  std::string_view Line;
+};
+
+void TakeEntry(SPANENTRY& e, const FIELDSPAN (&f)[kCollectionFields], std::string_view line, bool whole) {
+  for (int i = 0; i < 7; ++i) e.F[i] = f[i];
+  e.F[7] = f[9];
+  e.F[8] = f[10];
+  e.Merged = false;
+  e.Line = line;
+  e.Verbatim = whole && f[4].Quoted && SameField(f[7], f[9]) && SameField(f[8], f[10]);
+}
+
+// Output made in a buffer sized ahead; cut to what was written at the end.
+class SINK {
+ public:
+  SINK(std::string& s, size_t room) : S(s), Used(s.size()) { S.resize(Used + room); }
+  char* Room(size_t n) {
+    if (S.size() - Used < n) S.resize(std::max(S.size() * 2, Used + n));
+    return S.data() + Used;
+  }
+  void To(char* w) { Used = static_cast<size_t>(w - S.data()); }
+  size_t Size() const { return Used; }
+  void Done() { S.resize(Used); }
+
+ private:
+  std::string& S;
+  size_t Used;
+};
+
+// AppendConsolidated for an entry of the quick pass.
+void PutSpanEntry(SINK& out, const SPANENTRY& e, SINK* texts, std::vector<size_t>* ends) {
+  size_t need = 32;
+  for (const FIELDSPAN& s : e.F) need += s.Inner.size() + 3;
+  need += e.F[7].Inner.size() + e.F[8].Inner.size() + 6;
+  if (e.Merged) need += e.Qty.size() + 2 * (e.Rate.size() + e.Amount.size());
+  if (texts) {
+    char* t = texts->Room(need);
+    for (int i = 0; i < 11; ++i) {
+      const int k = i < 7 ? i : 7 + (i - 7) % 2;
+      if (e.Merged && k >= 6) t = Put(t, k == 6 ? e.Qty : k == 7 ? e.Rate : e.Amount);
+      else t = PutText(t, e.F[k]);
+      texts->To(t);
+      ends->push_back(texts->Size());
+    }
+  }
+  char* w = out.Room(need);
+  if (e.Verbatim && !e.Merged) {
+    w = Put(w, e.Line);
+  } else {
+    for (int i = 0; i < 4; ++i) {
+      w = PutWritten(w, e.F[i]);
+      *w++ = ',';
+    }
+    // The description is always quoted; a bare one holds no quote.
+    *w++ = '"';
+    w = Put(w, e.F[4].Inner);
+    *w++ = '"';
+    *w++ = ',';
+    w = PutWritten(w, e.F[5]);
+    *w++ = ',';
+    if (e.Merged) {
+      // Merged numbers are printf texts: nothing in them needs quotes.
+      w = Put(w, e.Qty);
+      for (int twice = 0; twice < 2; ++twice) {
+        *w++ = ',';
+        w = Put(w, e.Rate);
+        *w++ = ',';
+        w = Put(w, e.Amount);
+      }
+    } else {
+      w = PutWritten(w, e.F[6]);
+      for (int twice = 0; twice < 2; ++twice) {
+        *w++ = ',';
+        w = PutWritten(w, e.F[7]);
+        *w++ = ',';
+        w = PutWritten(w, e.F[8]);
+      }
+    }
+  }
+  *w++ = '\r';
+  *w++ = '\n';
+  out.To(w);
+}
+
+// CONSOLIDATION::AddLine on spans.
+void AddSpanLine(std::vector<SPANENTRY>& table, size_t& used, const FIELDSPAN (&f)[kCollectionFields],
+                 std::string_view line, bool whole) {
+  if (!f[0].Inner.empty() && !f[2].Inner.empty()) {
+    for (size_t i = 0; i < used; ++i) {
+      SPANENTRY& e = table[i];
+      if (e.F[0].Inner != f[0].Inner || e.F[2].Inner != f[2].Inner) continue;
+      const double qty = (e.Merged ? plat::ParseDoubleC(e.Qty.c_str()) : NumberOf(e.F[6])) + NumberOf(f[6]);
+      const double amount = (e.Merged ? plat::ParseDoubleC(e.Amount.c_str()) : NumberOf(e.F[8])) + NumberOf(f[10]);
+      const double rate = qty == 0.0 ? 0.0 : amount / qty;
+      e.Qty = plat::FormatCString("%.4f", qty);
+      e.Amount = plat::FormatCString("%.2f", amount);
+      e.Rate = plat::FormatCString("%.2f", rate);
+      e.Merged = true;
+      return;
+    }
+  }
+  if (used == table.size()) table.emplace_back();
+  TakeEntry(table[used++], f, line, whole);
+}
+
+}  // namespace
+
+// ConsolidateText in one pass over the lines' bytes, for files whose every
+// line is in the writer's form (those generation writes always are).
+bool ConsolidateWrittenText(std::string_view input, std::string& out, FIELDTEXTS* fields) {
+  const size_t outStart = out.size();
+  const size_t bytesStart = fields ? fields->Bytes.size() : 0, endsStart = fields ? fields->Ends.size() : 0;
+  // Room for every line as it stands with its new end (most go out so) at
+  // a line every 24 bytes or more; the room grows if that falls short.
+  SINK sink(out, input.size() + input.size() / 12 + 64);
+  std::optional<SINK> texts;
+  if (fields) {
+    texts.emplace(fields->Bytes, input.size() + 64);
+    fields->Ends.reserve(endsStart + (input.size() / 24 + 2) * kCollectionFields);
+  }
+  std::vector<size_t>* ends = fields ? &fields->Ends : nullptr;
+  std::vector<SPANENTRY> table;
+  size_t used = 0;
+  FIELDSPAN f[kCollectionFields];
+  auto flush = [&] {
+    for (size_t i = 0; i < used; ++i) PutSpanEntry(sink, table[i], texts ? &*texts : nullptr, ends);
+    used = 0;
+  };
+  size_t pos = 0;
+  for (;;) {
+    const bool last = pos >= input.size();
+    std::string_view line;
+    if (!last) {
+      const void* nl = std::memchr(input.data() + pos, '\n', input.size() - pos);
+      const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - input.data()) : input.size();
+      line = input.substr(pos, end - pos);
+      pos = nl ? end + 1 : input.size();
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    }
+    bool whole = false;
+    if (!ReadWrittenLine(line, f, &whole)) {
+      out.resize(outStart);
+      if (fields) {
+        fields->Bytes.resize(bytesStart);
+        fields->Ends.resize(endsStart);
+      }
+      return false;
+    }
+    if (f[1].Inner == "B" || used > static_cast<size_t>(CONSOLIDATION::kFlushAbove)) {
+      flush();
+      SPANENTRY through;
+      TakeEntry(through, f, line, whole);
+      PutSpanEntry(sink, through, texts ? &*texts : nullptr, ends);
+    } else {
+      AddSpanLine(table, used, f, line, whole);
+    }
+    if (last) break;
+  }
+  flush();
+  sink.Done();
+  if (texts) texts->Done();
+  return true;
+}
+
 std::string ConsolidateText(std::string_view input, bool inputExists, FIELDTEXTS* fields) {
+  std::string out;
+  if (!inputExists) return out;
+  if (ConsolidateWrittenText(input, out, fields)) return out;
+  return ConsolidateTextByLines(input, true, fields);
+}
+
+std::string ConsolidateTextByLines(std::string_view input, bool inputExists, FIELDTEXTS* fields) {
   std::string out;
   if (!inputExists) return out;
   CONSOLIDATION table;
@@ -362,9 +715,7 @@ std::string ConsolidateText(std::string_view input, bool inputExists, FIELDTEXTS
   return out;
 }
 
-namespace {
-
-bool ReadWhole(const std::string& path, std::string* text) {
+bool ReadCollectionFile(const std::string& path, std::string* text) {
   FILE* f = plat::OpenFile(path, "rb");
   if (!f) return false;
   char buf[65536];
@@ -378,7 +729,7 @@ bool ReadWhole(const std::string& path, std::string* text) {
 // length rather than emptied first: a file emptied and written again is
 // pushed to the disk when closed (the file system's guard for files
 // replaced that way), which for these working files would only cost time.
-bool WriteWhole(const std::string& path, const std::string& text) {
+bool WriteCollectionFile(const std::string& path, std::string_view text) {
   const int fd = plat::OpenFd(path, O_WRONLY | O_CREAT);
   if (fd < 0) return false;
   bool ok = true;
@@ -393,16 +744,14 @@ bool WriteWhole(const std::string& path, const std::string& text) {
   return ok;
 }
 
-}  // namespace
-
 bool ConsolidateCollectionFile(const std::string& path, const std::string& tempPath, std::string* consolidated,
                                FIELDTEXTS* fields) {
   std::string input;
-  bool exists = ReadWhole(path, &input);
+  bool exists = ReadCollectionFile(path, &input);
   std::string text = ConsolidateText(input, exists, fields);
   // The working copy is whole before the file is rewritten; both are
   // written from the one text, which the working copy holds as written.
-  if (!WriteWhole(tempPath, text) || !WriteWhole(path, text)) return false;
+  if (!WriteCollectionFile(tempPath, text) || !WriteCollectionFile(path, text)) return false;
   if (consolidated) *consolidated = std::move(text);
   return true;
 }

@@ -124,6 +124,12 @@ CONSOLIDATION::ENTRY EntryOf(const COLLECTIONLINE& l);
 // repeated in 10 and 11.
 COLLECTIONLINE ConsolidatedLine(const CONSOLIDATION::ENTRY& e);
 
+// The whole file at path into *text; false when it cannot be opened.
+bool ReadCollectionFile(const std::string& path, std::string* text);
+// The file at path (made when missing) then holds exactly text: written
+// over and cut to length, never emptied first.
+bool WriteCollectionFile(const std::string& path, std::string_view text);
+
 // Consolidates the collection file at path through the working copy
 // tempPath, which then replaces it. A missing input gives an empty file.
 // False when the working copy cannot be written or copied back; else the
@@ -135,5 +141,13 @@ bool ConsolidateCollectionFile(const std::string& path, const std::string& tempP
 // The consolidated form of a whole file's text, for tests and for the
 // headless engine; the lines' fields also go to *fields when asked for.
 std::string ConsolidateText(std::string_view input, bool inputExists = true, FIELDTEXTS* fields = nullptr);
+// The same, each line read into a COLLECTIONLINE and merged through
+// CONSOLIDATION: the rules as they stand. ConsolidateText gives its bytes
+// and fields from the lines' bytes in one pass whenever every line is in
+// the writer's form, and falls back to it otherwise.
+// The one pass alone: appends to out (and *fields) and gives true when
+// every line is in the writer's form; false, with both as they were, else.
+bool ConsolidateWrittenText(std::string_view input, std::string& out, FIELDTEXTS* fields = nullptr);
+std::string ConsolidateTextByLines(std::string_view input, bool inputExists = true, FIELDTEXTS* fields = nullptr);
 
 }  // namespace vetting

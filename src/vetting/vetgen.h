@@ -24,6 +24,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "vetting/collection.h"
@@ -35,6 +38,9 @@ class RCF;
 class RWUS;
 class WS;
 class VETGEN;
+namespace vetting {
+class SHEETFINISHER;
+}
 
 // What generation asks of the user and of the project's windows.
 class VETGENUI {
@@ -94,6 +100,8 @@ struct VETITEM {
   double Quantity = 0;
   // Header written, by position (from 1) in the generator's code list.
   std::vector<char> HeaderWritten;
+  // The header's quantity text, made with the first header written.
+  std::string QuantityText;
   VETGEN* Generator = nullptr;
   BQITEM* Item = nullptr;  // the bill item it came from, or none
 
@@ -119,10 +127,12 @@ class VETGEN {
 
   // One line "section,line,message" LF in the error report; counts it.
   void ReportError(const std::string& section, int line, const std::string& message);
-  void SetBillItem(VETITEM& item, const std::string& description, const std::string& ref, const std::string& scde,
-                   const std::string& unit, double quantity, const VETITEM* earlier);
+  void SetBillItem(VETITEM& item, std::string_view description, std::string_view ref, std::string_view scde,
+                   std::string_view unit, double quantity, const VETITEM* earlier);
   // The header lines of the current items for the package, once each.
   void WriteItemHeaderFor(const std::string& code);
+  // The same for the package at position p (from 1) of the code list.
+  void WriteItemHeaderAt(int p);
   // Distributes the lines of the workup sheet that link (the cell text,
   // backquote included) of sheet leads to, with quantity multiplier m, bill
   // reference ref and line kind kind.
@@ -142,6 +152,14 @@ class VETGEN {
     put(pending);
     EndLine(code, pending);
   }
+  // AppendLineWith for the package at position p (from 1) of the code list:
+  // its lines are found without looking the code up again.
+  template <typename PUT>
+  void AppendLineAt(int p, PUT put) {
+    std::string& pending = PendingAt(p);
+    put(pending);
+    EndLine(CodeList[static_cast<size_t>(p) - 1], pending);
+  }
   void EndLine(const std::string& code, std::string& pending);
   // Position (from 1) of a code in the code list, 0 when it is not a
   // member.
@@ -152,14 +170,20 @@ class VETGEN {
   std::string CollectionPrefix;  // <Vetting folder>Collection.
   std::string OptionsPath;
   int ErrorCount = 0;
+  // Bytes of a package's lines held in memory before they go to its file
+  // (lowered by tests, so that lines go out as they are written).
+  size_t SpillAbove = size_t{1} << 20;
+  // Threads that consolidate the packages; 0: as many as pay for the
+  // lines' size (tests set it, so that small runs use several too).
+  unsigned ConsolidationThreads = 0;
   VETITEM Item1, Item2;
   vetting::VETGENOPTIONS Options;
   PROJECT* Project = nullptr;
   // The package codes of the subcontract list rows in row order, empty ones
   // included, and their positions.
   std::vector<std::string> CodeList;
-  std::map<std::string, int> CodeIndex;
-  std::set<std::string> CodeSet;  // CodeIndex's codes, for the item rules
+  std::unordered_map<std::string, int> CodeIndex;
+  std::unordered_set<std::string> CodeSet;  // CodeIndex's codes, for the item rules
   int Section = 0;
   std::string SectionCode;
   int UnitLine = 0;
@@ -188,29 +212,50 @@ class VETGEN {
   void WriteCollection(const std::string& code, const std::string& lines);
   void BuildCodeList();
   int CheckDuplicates();  // 1 no duplicates
+  // Each package's lines consolidated from memory where they are all
+  // there, its file written once; else (and for codes sharing a file)
+  // through the files, as ConsolidateFiles does.
   void ConsolidateAll();
+  void ConsolidateFiles(const std::vector<std::string>& codes, const std::string& temp);
   int CreateSheets();  // 1 all; 0 stopped
   void FillSheet(const std::string& code);
+  // Waits for the sheets handed to the finisher; those it could not put in
+  // place move from Built to NotRebuilt.
+  void CollectFinished();
+  // Syncs and renames the fresh sheets while the next ones are written.
+  std::unique_ptr<vetting::SHEETFINISHER> Finisher;
   void EndRun();  // back to the shared lock
   void DeleteOldSheets();
   void WriteResourceLine(const std::string& code, const std::vector<std::string>& fields);
-  void ExplodeComposite(WS& w, int row, const std::string& rcCode, double quantity, double m,
-                        const std::string& carried, const std::string& ref, const std::string& kind);
+  // Breaks the composite at library entry `entry` of a workup line (row)
+  // down into its components' lines.
+  void ExplodeComposite(int row, int entry, double quantity, double m, const std::string& carried,
+                        const std::string& ref, const std::string& kind);
   void ReportCodeError(const std::string& package, int row);
+  // The library entry of a workup line's composite that is broken down into
+  // its components instead of priced as it stands; 0 for any other line.
+  int CompositeEntry(const std::string& rc, const std::string& cc, const std::string& f);
 
   // A library resource as the breakdown of composites uses it, read once
   // per run.
   struct COMPONENT {
     std::string Code, Type, Description, Unit, Scde;
     double Rate = 0;
+    std::string RateText;  // as collection lines write it
   };
   const COMPONENT& Component(int entry);
   std::map<int, COMPONENT> Components;
   // The breakdown of one unit of a composite: library entry and amount.
   // Breakdowns scale with the quantity posted, so each is worked out once.
   std::map<int, std::vector<std::pair<int, double>>> UnitBreakdowns;
-  std::map<std::string, std::string> Pending;  // code -> lines not yet appended
+  // code -> lines not yet appended. Entries are emptied, never erased,
+  // during a run: PendingByPosition points into them.
+  std::map<std::string, std::string> Pending;
+  // Pending's entry of each position of the code list, made on first use.
+  std::string& PendingAt(int p);
+  std::vector<std::string*> PendingByPosition;
   std::set<std::string> StaleCollections;      // codes whose old file is still to be written over
+  std::set<std::string> Spilled;               // codes whose lines this run began writing to their file
   // Host path of a consolidated collection file -> the text it was given,
   // so that the sheets are filled without reading the files back.
   struct CONSOLIDATED {
@@ -224,8 +269,12 @@ class VETGEN {
   // attached to each chain followed from it; cleared with each section.
   RWUS& WorkupSheetUnder(WS& parent, const std::string& link);
   std::map<WS*, std::unique_ptr<RWUS>> WorkupSheets;
+  // The top workup sheet of the section before, detached: the next
+  // section's first chain attaches it instead of setting up another from
+  // the same parameters.
+  std::unique_ptr<RWUS> SpareWorkupSheet;
   std::string ChainName;  // name of the line whose link is followed next
-  std::set<std::string> RefsSeen;
+  std::unordered_set<std::string> RefsSeen;
   RCF* Library = nullptr;
   int Waiting = 0;
 };

@@ -2,17 +2,18 @@
 #include "vetting/vetgen_rules.h"
 
 #include <cmath>
+#include <set>
 
 #include "platform/files.h"
 
 namespace vetting {
 
 namespace {
-bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
+bool StartsWith(std::string_view s, char c) { return !s.empty() && s[0] == c; }
 }  // namespace
 
-ITEMDECISION DecideItem(const ITEMFACTS& item, const VETGENOPTIONS& options, std::set<std::string>& refsSeen,
-                        const std::set<std::string>& codes) {
+ITEMDECISION DecideItem(const ITEMFACTS& item, const VETGENOPTIONS& options, std::unordered_set<std::string>& refsSeen,
+                        const std::unordered_set<std::string>& codes) {
   if (StartsWith(item.F, '0')) return {};
   if (!item.HasUnitLine) return {};
   if (options.IgnoreUnquantifiedItems && item.Quantity == 0.0) return {};
@@ -20,11 +21,11 @@ ITEMDECISION DecideItem(const ITEMFACTS& item, const VETGENOPTIONS& options, std
   if (StartsWith(item.Ref, '#')) return {};
   if (StartsWith(item.Scde, '*')) return {ITEMACTION::kUnvetted, ""};
   if (item.Ref.empty()) return {ITEMACTION::kError, "Requires BQREF Code"};
-  if (!refsSeen.insert(item.Ref).second)
-    return {ITEMACTION::kError, plat::FormatCString("Duplicate BQREF Code '%s'", item.Ref.c_str())};
+  if (!refsSeen.emplace(item.Ref).second)
+    return {ITEMACTION::kError, plat::FormatCString("Duplicate BQREF Code '%s'", std::string(item.Ref).c_str())};
   if (item.Cost == 0.0 && options.IgnoreUncostedItems) return {};
   if (!item.Scde.empty()) {
-    if (!codes.count(item.Scde)) return {ITEMACTION::kError, "Invalid SCDE"};
+    if (!codes.count(std::string(item.Scde))) return {ITEMACTION::kError, "Invalid SCDE"};
     return {ITEMACTION::kDirect, ""};
   }
   if (StartsWith(item.RateText, '`')) return {ITEMACTION::kRateWorkup, ""};

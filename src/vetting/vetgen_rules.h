@@ -4,17 +4,19 @@
 // are exact and unbounded, so a code or reference holding "," is one member.
 #pragma once
 
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "vetting/vet_options.h"
 
 namespace vetting {
 
-// What generation knows of one bill item when it decides.
+// What generation knows of one bill item when it decides: views of the
+// reader's fields, which outlive the decision.
 struct ITEMFACTS {
-  std::string F, Ref, Scde, Unit, RateText, CostText;
+  std::string_view F, Ref, Scde, Unit, RateText, CostText;
   bool HasUnitLine = true;
   double Quantity = 0.0, Cost = 0.0;
 };
@@ -36,8 +38,8 @@ struct ITEMDECISION {
 
 // Applies the item rules in order. refsSeen gains the reference once the
 // item gets past the duplicate test; codes is the subcontract list's set.
-ITEMDECISION DecideItem(const ITEMFACTS& item, const VETGENOPTIONS& options, std::set<std::string>& refsSeen,
-                        const std::set<std::string>& codes);
+ITEMDECISION DecideItem(const ITEMFACTS& item, const VETGENOPTIONS& options, std::unordered_set<std::string>& refsSeen,
+                        const std::unordered_set<std::string>& codes);
 
 // tol = max(10, trunc(|total| x 0.0005)); out when trunc(|total - distributed|) > tol.
 bool OutsideTolerance(double total, double distributed);

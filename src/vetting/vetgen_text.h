@@ -10,6 +10,9 @@ namespace vetting {
 
 // FormatNumber(x), byte for byte (and its error state), as a string.
 std::string QuickFormatNumber(double x);
+// The same through the shortest text std::to_chars gives (what the quick
+// path for few decimals is tested against).
+std::string QuickFormatNumberByChars(double x);
 
 // vetting::AcceptedRateCell(cost, quantity, width), byte for byte.
 std::string QuickAcceptedRateCell(double cost, double quantity, int width);

@@ -3,6 +3,7 @@
 // are followed with their multipliers, composite resources are broken down
 // into their components, and a bad code is reported with the chain of
 // workup sheets that leads to it.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -29,6 +30,7 @@ std::string Number(double v) { return vetting::QuickFormatNumber(v); }
 struct WORKUPLINE {
   std::string Rc, Ref, Cc, Description, Scde, F, Unit, RateText, CostText;
   double Quantity = 0, Rate = 0, Cost = 0;
+  int Composite = 0;  // library entry of a composite to break down (0 none)
 };
 
 }  // namespace
@@ -37,18 +39,21 @@ void VETITEM::WriteItemHeader(int p) {
   if (!Generator || !Active || p < 1 || p > static_cast<int>(Generator->CodeList.size())) return;
   if (static_cast<int>(HeaderWritten.size()) <= p) HeaderWritten.resize(static_cast<size_t>(p) + 1, 0);
   if (HeaderWritten[p]) return;
-  const std::string& code = Generator->CodeList[p - 1];
-  const std::string quantity = Number(Quantity);
-  Generator->AppendLineWith(
-      code, [&](std::string& out) { vetting::AppendHeaderText(out, BQREF, Description, Unit, quantity); });
-  if (Generator->Options.AllDescriptionLines && Item)
+  // One item's headers for every package show the same quantity.
+  if (QuantityText.empty()) QuantityText = Number(Quantity);
+  Generator->AppendLineAt(
+      p, [&](std::string& out) { vetting::AppendHeaderText(out, BQREF, Description, Unit, QuantityText); });
+  if (Generator->Options.AllDescriptionLines && Item) {
+    const std::string& code = Generator->CodeList[static_cast<size_t>(p) - 1];
     for (int l = 1; l < Item->LineCount; ++l)
       Generator->AppendLine(code, vetting::DescriptionLine(BQREF, Item->Lines[l]).Text());
+  }
   HeaderWritten[p] = 1;
 }
 
-void VETGEN::WriteItemHeaderFor(const std::string& code) {
-  const int p = CodePosition(code);
+void VETGEN::WriteItemHeaderFor(const std::string& code) { WriteItemHeaderAt(CodePosition(code)); }
+
+void VETGEN::WriteItemHeaderAt(int p) {
   if (!p) return;
   Item1.WriteItemHeader(p);
   Item2.WriteItemHeader(p);
@@ -99,19 +104,26 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
   for (int r = 1; r <= w.Rows; ++r) {
     if (!(r == 1 ? w.LoadRow(w.Head, 1) : w.NextRow())) break;
     WORKUPLINE l;
-    l.Rc = cells::Text(w, w.RC);
-    l.Ref = cells::Text(w, w.BQREF);
-    l.Cc = cells::Text(w, w.CC);
-    l.Description = cells::Text(w, w.DESCRIPTION);
-    l.Scde = cells::Text(w, w.SCDE);
-    l.F = cells::Text(w, w.F);
-    l.Unit = cells::Text(w, w.UNIT);
-    l.RateText = cells::Text(w, w.RATE);
-    l.CostText = cells::Text(w, w.COST);
+    l.Rc.assign(w.CurrentCellView(w.RC));
+    l.Ref.assign(w.CurrentCellView(w.BQREF));
+    l.Cc.assign(w.CurrentCellView(w.CC));
+    l.Description.assign(w.CurrentCellView(w.DESCRIPTION));
+    l.Scde.assign(w.CurrentCellView(w.SCDE));
+    l.F.assign(w.CurrentCellView(w.F));
+    l.Unit.assign(w.CurrentCellView(w.UNIT));
+    l.RateText.assign(w.CurrentCellView(w.RATE));
+    l.CostText.assign(w.CurrentCellView(w.COST));
     const int at = w.CurrentRow;
     l.Quantity = w.QTY ? w.CellValue(at, w.QTY) : 0;
-    l.Rate = w.RATE ? w.CellValue(at, w.RATE) : 0;
-    l.Cost = w.COST ? w.CellValue(at, w.COST) : 0;
+    // The library's code table stays as it is through the run.
+    l.Composite = CompositeEntry(l.Rc, l.Cc, l.F);
+    // A composite broken down takes only its quantity; a plain figure's
+    // value is not worked out for nothing (a link's is, for its reads).
+    const bool plainFigures = !cells::IsLink(l.RateText) && !cells::IsLink(l.CostText);
+    if (!plainFigures || !l.Composite) {
+      l.Rate = w.RATE ? w.CellValue(at, w.RATE) : 0;
+      l.Cost = w.COST ? w.CellValue(at, w.COST) : 0;
+    }
     lines.push_back(std::move(l));
   }
   Chain.push_back({name, 0, key});
@@ -137,12 +149,9 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
     }
     if (!l.Cc.empty() && l.Cc[0] == '+' && (l.F.empty() || l.F[0] != '0')) {
       if (!l.Scde.empty()) carried = l.Scde;
-      if (Library && !l.Rc.empty()) {
-        if (!Library->TableBuilt) Library->BuildCodeTable(0);
-        if (Library->FindResourceIndex(l.Rc.c_str())) {
-          ExplodeComposite(w, r, l.Rc, l.Quantity, m, carried, ref, kind);
-          continue;
-        }
+      if (l.Composite) {
+        ExplodeComposite(r, l.Composite, l.Quantity, m, carried, ref, kind);
+        continue;
       }
     }
     double amount = l.Cost;
@@ -153,7 +162,8 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
     if (Item1.Active) package = Item1.SCDE;
     if (package.empty() && Item2.Active) package = Item2.SCDE;
     if (package.empty()) package = l.Scde;
-    if (package.empty() || !CodePosition(package)) {
+    const int p = CodePosition(package);
+    if (!p) {
       ReportCodeError(package, r);
       continue;
     }
@@ -166,9 +176,9 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
       rate = quantity != 0 ? amount / quantity : 0;
       RoundNumber(rate, Project ? Project->Decimals[2] : 2);
     }
-    WriteItemHeaderFor(package);
+    WriteItemHeaderAt(p);
     const std::string qt = Number(quantity), rt = Number(rate), at = Number(amount);
-    AppendLineWith(package, [&](std::string& out) {
+    AppendLineAt(p, [&](std::string& out) {
       vetting::AppendResourceText(out, ref, kind, l.Rc, l.Cc, description, unit, qt, rt, at);
     });
     Distributed += amount;
@@ -178,8 +188,18 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
   s.Close();
 }
 
+int VETGEN::CompositeEntry(const std::string& rc, const std::string& cc, const std::string& f) {
+  if (cc.empty() || cc[0] != '+' || (!f.empty() && f[0] == '0')) return 0;
+  if (!Library || rc.empty()) return 0;
+  if (!Library->TableBuilt) Library->BuildCodeTable(0);
+  return Library->FindResourceIndex(rc.c_str());
+}
+
 RWUS& VETGEN::WorkupSheetUnder(WS& parent, const std::string& link) {
   std::unique_ptr<RWUS>& kept = WorkupSheets[&parent];
+  // A section sheet's first chain takes the sheet the section before set
+  // up: as for every further chain, only its parent and chain change.
+  if (!kept && !parent.Parent && SpareWorkupSheet) kept = std::move(SpareWorkupSheet);
   // Set up as for the first chain; a sheet that met damage is not used
   // again.
   if (!kept || kept->Dead() || kept->OpenCount > 0) {
@@ -194,22 +214,26 @@ const VETGEN::COMPONENT& VETGEN::Component(int entry) {
   auto it = Components.find(entry);
   if (it != Components.end()) return it->second;
   const RESOURCERECORD& r = Library->Lookup(Library->Table[static_cast<size_t>(entry)].Code.c_str());
-  COMPONENT c{r.Code, r.Type, r.Description, r.Unit, r.Scde, plat::ParseDoubleC(r.RateText)};
+  const double rate = plat::ParseDoubleC(r.RateText);
+  COMPONENT c{r.Code, r.Type, r.Description, r.Unit, r.Scde, rate, Number(rate)};
   return Components.emplace(entry, std::move(c)).first->second;
 }
 
-void VETGEN::ExplodeComposite(WS& /*w*/, int row, const std::string& rcCode, double quantity, double m,
-                              const std::string& carried, const std::string& ref, const std::string& kind) {
+void VETGEN::ExplodeComposite(int row, int entry, double quantity, double m, const std::string& carried,
+                              const std::string& ref, const std::string& kind) {
   RCF& library = *Library;
   if (!library.Open(RF_READ)) return;
-  const int entry = library.FindResourceIndex(rcCode.c_str());
   auto known = UnitBreakdowns.find(entry);
   if (known == UnitBreakdowns.end()) {
-    RESOURCETOTALS posted(library), exploded(library);
-    posted.Clear();
-    exploded.Clear();
-    if (entry > 0 && entry < static_cast<int>(posted.Amounts.size())) posted.Amounts[entry] = 1.0;
-    posted.PostToComposites(exploded);
+    // One unit of the composite alone, posted to its build-up: what
+    // RESOURCETOTALS::PostToComposites does for a table holding that one
+    // amount, without a table of the whole library to scan for it.
+    RESOURCETOTALS exploded(library);
+    const int posted = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
+    if (entry > 0 && entry <= posted) {
+      const RESOURCERECORD record = library.Lookup(library.Table[static_cast<size_t>(entry)].Code.c_str());
+      if (record.Type[0] == '+' && cells::IsLink(record.RateCell)) exploded.AddLink(library, record.RateCell, 1.0);
+    }
     std::vector<std::pair<int, double>> parts;
     const int entries = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
     for (int i = 1; i <= entries; ++i)
@@ -221,22 +245,23 @@ void VETGEN::ExplodeComposite(WS& /*w*/, int row, const std::string& rcCode, dou
     if (a == 0) continue;
     const COMPONENT& record = Component(i);
     if (!record.Type.empty() && record.Type[0] == '+') continue;
-    std::string package = carried;
-    if (package.empty() && Item1.Active) package = Item1.SCDE;
-    if (package.empty() && Item2.Active) package = Item2.SCDE;
-    if (package.empty()) package = record.Scde;
+    const std::string* package = &carried;
+    if (package->empty() && Item1.Active) package = &Item1.SCDE;
+    if (package->empty() && Item2.Active) package = &Item2.SCDE;
+    if (package->empty()) package = &record.Scde;
     const double q = m * a;
     const double rate = record.Rate;
     const double amount = q * rate;
-    if (package.empty() || !CodePosition(package)) {
-      ReportCodeError(package, row);
+    const int p = CodePosition(*package);
+    if (!p) {
+      ReportCodeError(*package, row);
       continue;
     }
-    WriteItemHeaderFor(package);
-    const std::string qt = Number(q), rt = Number(rate), at = Number(amount);
-    AppendLineWith(package, [&](std::string& out) {
-      vetting::AppendResourceText(out, ref, kind, record.Code, record.Type, record.Description, record.Unit, qt, rt,
-                                  at);
+    WriteItemHeaderAt(p);
+    const std::string qt = Number(q), at = Number(amount);
+    AppendLineAt(p, [&](std::string& out) {
+      vetting::AppendResourceText(out, ref, kind, record.Code, record.Type, record.Description, record.Unit, qt,
+                                  record.RateText, at);
     });
     Distributed += amount;
   }

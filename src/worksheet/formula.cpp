@@ -13,6 +13,7 @@
 #include "worksheet/formula.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
+#include "worksheet/staged_values.h"
 #include "worksheet/ws.h"
 
 namespace formula {
@@ -89,6 +90,15 @@ struct FORMULAGUARD {
   WS& sheet;
   const bool outermost;
 };
+
+// A unit of "T" shows a quantity with at least two decimals: the unit given
+// for a row not in the file, else the row's (row 0: the loaded row's).
+bool TonnesUnit(WS& sheet, int row, const std::string_view* unit) {
+  const std::string read = unit ? std::string() : row ? sheet.PeekCell(row, sheet.UNIT) : cells::Text(sheet, sheet.UNIT);
+  const std::string_view text = unit ? *unit : std::string_view(read);
+  // UpperText(text) == "T", without the copy.
+  return text.size() == 1 && UpperChar(text[0]) == 'T';
+}
 
 int DecimalsFor(WS& sheet, int column) {
   char code = static_cast<char>(sheet.Parms.formatCode[column]);
@@ -184,6 +194,70 @@ double WS::CellValue(int row, int column) {
 
 namespace {
 
+// WS::StagedCellValue, with the number the text gave before its column's
+// form was applied.
+bool StagedValue(WS& ws, const char* image, size_t size, int row, int column, double& raw, double& value) {
+  value = raw = 0;
+  if (row == 0 || column == 0) return true;
+  if (column < 0 || column > ws.Parms.Columns()) return true;
+  // Inside another value the budget and depth would count this one too.
+  if (gValueDepth != 0 || ws.FindOpenChild(row, column)) return false;
+  const std::string_view text = ws.ImageCellView(image, size, column);
+  if (PlainNumberText(text)) {
+    raw = ReadDecimalPrefix(text);
+  } else {
+    // A link reads its sheet, a reference other cells and rows: with the
+    // row not yet in the file they could differ.
+    if (cells::IsLink(text) || text.find('{') != std::string_view::npos) return false;
+    raw = EvaluateExpression(text, nullptr);
+  }
+  // Only a quantity's value reads its unit.
+  const std::string_view unit =
+      ws.UNIT && column == ws.QTY ? ws.ImageCellView(image, size, ws.UNIT) : std::string_view();
+  value = ws.ShownValue(raw, column, row, &unit);
+  return true;
+}
+
+}  // namespace
+
+bool WS::StagedCellValue(const char* image, size_t size, int row, int column, double& value) {
+  double raw = 0;
+  return StagedValue(*this, image, size, row, column, raw, value);
+}
+
+bool STAGEDVALUES::Value(const char* image, size_t size, int row, int column, double& value) {
+  WS& ws = sheet_;
+  if (row == 0 || column < 1 || column > ws.Parms.Columns() || gValueDepth != 0 || ws.FindOpenChild(row, column))
+    return ws.StagedCellValue(image, size, row, column, value);
+  // The key: the column, the text and, for a quantity, its unit.
+  const std::string_view text = ws.ImageCellView(image, size, column);
+  key_.assign(1, static_cast<char>(column & 0xff));
+  key_ += static_cast<char>(column >> 8);
+  key_.append(text);
+  if (ws.UNIT && column == ws.QTY) {
+    key_ += '\0';
+    key_.append(ws.ImageCellView(image, size, ws.UNIT));
+  }
+  if (auto it = known_.find(key_); it != known_.end()) {
+    value = it->second.Value;
+    if (it->second.Touched) HelperError = it->second.Error;
+    return true;
+  }
+  // A mark no helper sets tells whether the reckoning set the error state.
+  constexpr int kUntouched = -32768;
+  const int before = HelperError;
+  HelperError = kUntouched;
+  double raw = 0;
+  const bool known = StagedValue(ws, image, size, row, column, raw, value);
+  const bool touched = HelperError != kUntouched;
+  if (!touched) HelperError = before;
+  // Far below the number limit no step of the reckoning beeps.
+  if (known && std::fabs(raw) < 1e10) known_.emplace(key_, KNOWN{value, HelperError, touched});
+  return known;
+}
+
+namespace {
+
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 // Below this a scaled value and its halves are exact doubles.
@@ -227,7 +301,8 @@ int DigitCount(uint64_t n) {
 
 // ShownValue's steps on the numbers themselves, where the printed digits
 // fit an exact double: the same texts would be printed and read back.
-bool WS::QuickShownValue(double v, bool formatted, int column, int row, double& shown) {
+bool WS::QuickShownValue(double v, bool formatted, int column, int row, double& shown,
+                         const std::string_view* unitText) {
   uint64_t digits = 0;
   if (!PrintedDigits(v, 6, digits)) return false;
   double value = PrintedValue(std::signbit(v), digits, 6);
@@ -241,8 +316,7 @@ bool WS::QuickShownValue(double v, bool formatted, int column, int row, double& 
     // FormatForColumn's quantity rule: a unit of "T" shows at least two
     // decimals, and an estimate's quantity is first rounded half up and
     // printed again with six.
-    const std::string unit = row ? PeekCell(row, UNIT) : cells::Text(*this, UNIT);
-    if (UpperText(unit) == "T") decimals = std::max(decimals, 2);
+    if (TonnesUnit(*this, row, unitText)) decimals = std::max(decimals, 2);
     if (Kind == WSK_ESTIMATE) {
       double y = value + 0.49 / std::pow(10.0, decimals);
       if (!(y <= 99999999999.0) || !(std::fabs(y) * kPowersOfTen[decimals] < kScaledLimit)) return false;
@@ -288,13 +362,13 @@ bool WS::QuickShownValue(double v, bool formatted, int column, int row, double& 
   return true;
 }
 
-double WS::ShownValue(double v, int column, int row) {
+double WS::ShownValue(double v, int column, int row, const std::string_view* unit) {
   // The value as FormatForColumn(Fixed(v)) would print it and ReadNumber
   // read it back.
   {
     const bool formatted = column >= 1 && column <= Parms.Columns() && Parms.formatAs[column] != 0;
     double shown = 0;
-    if (std::isfinite(v) && QuickShownValue(v, formatted, column, row, shown)) return shown;
+    if (std::isfinite(v) && QuickShownValue(v, formatted, column, row, shown, unit)) return shown;
   }
   // The value as FormatForColumn(Fixed(v)) would print it and ReadNumber
   // read it back, step for step, in stack buffers. The rare forms (a
@@ -302,24 +376,24 @@ double WS::ShownValue(double v, int column, int row) {
   // path itself.
   const bool formatted = column >= 1 && column <= Parms.Columns() && Parms.formatAs[column] != 0;
   if (!std::isfinite(v) || (formatted && UNIT && column == QTY))
-    return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+    return ReadNumber(FormatForColumn(Fixed(v), column, 0, row, unit));
   char text[480];
   auto res = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6);
-  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row, unit));
   const double value = ReadDecimalPrefix(std::string_view(text, static_cast<size_t>(res.ptr - text)));
   if (!formatted) return value;
   const int decimals = DecimalsFor(*this, column);
-  if (decimals < 0) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+  if (decimals < 0) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row, unit));
   // Rounding as RoundNumber does, its limit (and beep) included: "OVF".
   double x = value;
   CheckNumberLimit(x);
   if (HelperError == kHelperTooLarge) return 0;
   res = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, decimals);
-  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row, unit));
   x = ReadDecimalPrefix(std::string_view(text, static_cast<size_t>(res.ptr - text)));
   if (x == 0.0) return 0;
   res = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, decimals);
-  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row));
+  if (res.ec != std::errc()) return ReadNumber(FormatForColumn(Fixed(v), column, 0, row, unit));
   size_t length = static_cast<size_t>(res.ptr - text);
   const int fit = Parms.width[column] - 1;
   if (static_cast<int>(length) > fit) {
@@ -926,13 +1000,13 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
   return true;
 }
 
-std::string WS::FormatForColumn(const std::string& text, int column, int commas, int row) {
+std::string WS::FormatForColumn(const std::string& text, int column, int commas, int row,
+                                const std::string_view* unit) {
   if (column < 1 || column > Parms.Columns() || Parms.formatAs[column] == 0) return text;
   int decimals = DecimalsFor(*this, column);
   std::string work = text;
   if (UNIT && column == QTY) {
-    const std::string unit = row ? PeekCell(row, UNIT) : cells::Text(*this, UNIT);
-    if (UpperText(unit) == "T") decimals = std::max(decimals, 2);
+    if (TonnesUnit(*this, row, unit)) decimals = std::max(decimals, 2);
     if (Kind == WSK_ESTIMATE) {
       double x = ReadNumber(work);
       RoundHalfUp(x, decimals);

@@ -878,15 +878,35 @@ int WS::Close() {
   if (FilesWritable()) {
     WriteRecord();
     if (StreamMode != RF_READ) WriteHeader();
-    if (IsMaster()) SyncFile();
+    // Every write went through the file's descriptor or its shared mapping,
+    // so a second descriptor of it syncs them all after the close.
+    if (IsMaster() && LeaveSync && StreamMode != RF_READ && OwnFile && OwnFile->IsOpen())
+      LeftSyncFd = plat::DuplicateDescriptor(OwnFile->Descriptor());
+    if (IsMaster() && LeftSyncFd < 0) SyncFile();
   }
-  if (IsMaster()) Map.Unmap();
+  if (IsMaster()) {
+    if (LeftSyncFd >= 0 && LeftMapping) *LeftMapping = Map.Release();
+    else Map.Unmap();
+  }
   if (IsMaster() && OwnFile && OwnFile->IsOpen()) OwnFile->Close();
   if (IsMaster()) WriteLock.Release();
   AfterCloseHook();
   OpenCount = 0;
   Unregister(this);
   return 1;
+}
+
+int WS::CloseLeavingSync(plat::MappedRegion* mapping) {
+  if (mapping) *mapping = plat::MappedRegion();
+  LeaveSync = OpenCount == 1;
+  LeftSyncFd = -1;
+  LeftMapping = mapping;
+  Close();
+  LeaveSync = false;
+  LeftMapping = nullptr;
+  const int fd = LeftSyncFd;
+  LeftSyncFd = -1;
+  return fd;
 }
 
 int WS::CanOpen(int mode) {

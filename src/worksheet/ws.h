@@ -156,6 +156,16 @@ class WS {
   // name since), the open goes the ordinary way.
   int OpenNew(uint8_t mode, const std::string& host);
   int Close();
+  // Close without the data file's sync, for a caller that makes the file
+  // durable on its own (the header is written first, as by Close): returns
+  // a descriptor of the data file, the caller's to sync and close
+  // (plat::SyncAndClose). -1 when there is none to hand over (not the
+  // outermost close of a writable master, or no descriptor to spare): the
+  // close then did all that Close does, sync included. With mapping given,
+  // a descriptor handed over comes with the file's mapping, left for the
+  // caller to drop (plat::MappedFile::UnmapRegion) where it costs the run
+  // less.
+  int CloseLeavingSync(plat::MappedRegion* mapping = nullptr);
   int CanOpen(int mode);
   int CreateDataFile();
   char* KindName(char* buffer, size_t size);
@@ -197,6 +207,9 @@ class WS {
   // PeekedCell bounds a cell of such a record.
   int PeekRow(int row, std::vector<char>& bytes, const char*& record);
   std::string_view PeekedCell(const char* record, int column);
+  // A cell of a row image (its cells laid out as in Buffer, size bytes of a
+  // whole record) as PeekedCell would bound it once the image is written.
+  std::string_view ImageCellView(const char* image, size_t size, int column);
   int LoadRow(int record, int row);
   int ReadRecord();
   int WriteRecord();
@@ -282,11 +295,18 @@ class WS {
   // The value of a cell as its column shows it (links read their sheet).
   // Reads the row without moving the sheet to it.
   double CellValue(int row, int column);
+  // CellValue(row, column) of a row image not yet in the file (size bytes,
+  // as ImageCellView's) that is to become that row: the value the row will
+  // give once written. False when that needs more than the row's own cells
+  // (a link, a reference, an open workup): then ask CellValue after the write.
+  bool StagedCellValue(const char* image, size_t size, int row, int column, double& value);
   // A number as its column shows it (its rounding, width and "OVF"), as
-  // CellValue gives a cell's; row as FormatForColumn's.
-  double ShownValue(double value, int column, int row = 0);
+  // CellValue gives a cell's; row as FormatForColumn's. unit, when given, is
+  // the row's UNIT text (for a row not in the file).
+  double ShownValue(double value, int column, int row = 0, const std::string_view* unit = nullptr);
   // ShownValue on the numbers, where they are exact; false for the text way.
-  bool QuickShownValue(double value, bool formatted, int column, int row, double& shown);
+  bool QuickShownValue(double value, bool formatted, int column, int row, double& shown,
+                       const std::string_view* unit = nullptr);
   // Column formulas and links of a block; formula writes never re-enter it.
   void RecalcRange(int r1, int r2, int c1, int c2);
   void RecomputeColumnTotal(int column);
@@ -296,7 +316,9 @@ class WS {
   // text needs room for max(strlen(text), 31) + 1 bytes.
   char* FormatForColumn(char* text, int column, int commas);
   // row: the row whose UNIT gives a quantity its decimals; 0 the current row.
-  std::string FormatForColumn(const std::string& text, int column, int commas, int row = 0);
+  // unit, when given, stands for that row's UNIT text.
+  std::string FormatForColumn(const std::string& text, int column, int commas, int row = 0,
+                              const std::string_view* unit = nullptr);
   void SetCellText(const char* text, int row, int column);
   void SetCellValue(double value, int row, int column);
   void EnterWindowText(const char* editBuffer);
@@ -556,6 +578,9 @@ class WS {
   // Held by a master while its file is open for update: a second process
   // opening it for update is refused.
   plat::FileWriteLock WriteLock;
+  bool LeaveSync = false;  // set by CloseLeavingSync for its Close
+  int LeftSyncFd = -1;     // what that Close handed over
+  plat::MappedRegion* LeftMapping = nullptr;  // where it puts the mapping, if wanted
   std::unique_ptr<RECFILE> Log;
   int DeadFlag = 0;
   int StreamMode = 0;

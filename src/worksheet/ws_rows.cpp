@@ -396,18 +396,35 @@ int WS::PeekRow(int row, std::vector<char>& bytes, const char*& held) {
   return 1;
 }
 
-std::string_view WS::PeekedCell(const char* record, int column) {
-  if (!record || column < 1 || column > Parms.Columns()) return std::string_view();
-  // The same bounds as CellPtr gives a loaded row's cell.
-  const int width = Parms.width[column];
-  const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
-  assert(offset + static_cast<size_t>(std::max(width, 1)) <= Buffer.size());
-  if (offset + static_cast<size_t>(std::max(width, 1)) > Buffer.size()) return std::string_view();
-  const size_t cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);
+namespace {
+
+// A cell of a record's cells (cells bytes of them): the bounds CellPtr gives
+// a loaded row's cell, cut where the record's cells end.
+std::string_view CellOfCells(const PARMS& parms, size_t bufferSize, const char* first, size_t cells, int column) {
+  if (!first || column < 1 || column > parms.Columns()) return std::string_view();
+  const int width = parms.width[column];
+  const size_t offset = static_cast<size_t>(std::max<int>(parms.start[column] - 1, 0));
+  assert(offset + static_cast<size_t>(std::max(width, 1)) <= bufferSize);
+  if (offset + static_cast<size_t>(std::max(width, 1)) > bufferSize) return std::string_view();
   if (offset >= cells) return std::string_view();
   const size_t room = std::min(static_cast<size_t>(width > 0 ? width - 1 : 0), cells - offset);
-  const char* p = record + 1 + offset;
+  const char* p = first + offset;
   return std::string_view(p, strnlen(p, room));
+}
+
+}  // namespace
+
+std::string_view WS::PeekedCell(const char* record, int column) {
+  if (!record) return std::string_view();
+  return CellOfCells(Parms, Buffer.size(), record + 1, static_cast<size_t>(RecordLength() - datafile::kOverhead),
+                     column);
+}
+
+std::string_view WS::ImageCellView(const char* image, size_t size, int column) {
+  // The record's cells are what the write keeps of the image.
+  const size_t kept = std::min(size, static_cast<size_t>(std::max(RecordLength(), 0)));
+  if (!image || kept < static_cast<size_t>(datafile::kOverhead)) return std::string_view();
+  return CellOfCells(Parms, Buffer.size(), image, kept - datafile::kOverhead, column);
 }
 
 int WS::ShowMaxRecords() {

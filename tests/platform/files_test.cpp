@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -557,6 +558,59 @@ TEST_F(FileLayerTest, FaultHookFailsTheNamedOperation) {
   EXPECT_TRUE(plat::Exists(root_ + "/f"));
   plat::SetFileFaultHook(nullptr);
   EXPECT_TRUE(plat::DeleteFile(root_ + "/f"));
+}
+
+// The host-path functions serve a worker thread: they look nothing up, so
+// a name is taken exactly as given, and each honours the fault hook with the
+// host path. A descriptor given to SyncAndClose is closed whatever happens.
+TEST_F(FileLayerTest, HostPathFunctionsTakeNamesAsGivenAndHonourTheFaultHook) {
+  static std::vector<std::pair<plat::FileOp, std::string>> asked;
+  static plat::FileOp failing;
+  asked.clear();
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view path) {
+    asked.emplace_back(op, std::string(path));
+    return op == failing;
+  });
+  auto closed = [](int fd) { return ::fcntl(fd, F_GETFD) == -1; };
+  const std::string a = root_ + "/a", b = root_ + "/b";
+  for (plat::FileOp fail : {plat::FileOp::kSync, plat::FileOp::kRename, plat::FileOp::kDelete}) {
+    SCOPED_TRACE(static_cast<int>(fail));
+    failing = fail;
+    asked.clear();
+    Put("a", "new");
+    Put("b", "old");
+    const int fd = ::open(a.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const int second = plat::DuplicateDescriptor(fd);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, fd);
+    EXPECT_EQ(::fcntl(second, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    ::close(fd);
+    EXPECT_EQ(plat::SyncAndClose(second, a), fail != plat::FileOp::kSync);
+    EXPECT_TRUE(closed(second));
+    EXPECT_EQ(plat::RenameHostFile(a, b), fail != plat::FileOp::kRename);
+    EXPECT_EQ(Get(b), fail == plat::FileOp::kRename ? "old" : "new");
+    const std::string left = fail == plat::FileOp::kRename ? a : b;
+    EXPECT_EQ(plat::DeleteHostFile(left), fail != plat::FileOp::kDelete);
+    EXPECT_EQ(fs::exists(left), fail == plat::FileOp::kDelete);
+    const std::vector<std::pair<plat::FileOp, std::string>> expected = {
+        {plat::FileOp::kSync, a}, {plat::FileOp::kRename, b}, {plat::FileOp::kDelete, left}};
+    EXPECT_EQ(asked, expected);
+    fs::remove(a);
+    fs::remove(b);
+  }
+  plat::SetFileFaultHook(nullptr);
+  // Exactly the names given: another case is another name here.
+  Put("Mixed", "x");
+  EXPECT_FALSE(plat::DeleteHostFile(root_ + "/MIXED"));
+  EXPECT_TRUE(plat::RenameHostFile(root_ + "/Mixed", root_ + "/MIXED"));
+  EXPECT_TRUE(fs::exists(root_ + "/MIXED"));
+  // Folders are not files to delete; a bad descriptor syncs nothing.
+  fs::create_directory(root_ + "/folder");
+  EXPECT_FALSE(plat::DeleteHostFile(root_ + "/folder"));
+  EXPECT_TRUE(fs::is_directory(root_ + "/folder"));
+  EXPECT_FALSE(plat::SyncAndClose(-1, root_ + "/MIXED"));
+  EXPECT_EQ(plat::DuplicateDescriptor(-1), -1);
 }
 
 TEST(CLocaleNumbersTest, ParsingTable) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "bill_fixture.h"
@@ -131,6 +132,174 @@ TEST_F(BqItemTest, AReaderWithoutResourceUseReadsTheSameItems) {
   }
   EXPECT_GE(priced, 3);
   sheet.Close();
+}
+
+// Every field of an item read the general way, row by row: each cell's
+// whole text copied, its "{...}" references expanded, then cut to the field.
+struct GENERAL {
+  std::string Reference, Unit, Quantity, Rate, Cost, Scde, F, Assign, Mu, Oh, AmountRate, AmountCost;
+  std::vector<std::string> Lines;
+  int AmountLine = 0, AmountRecord = 0, Misformed = 0, NextLine = 0;
+  double QuantityValue = 0, RateValue = 0, CostValue = 0, CcAdj = 0, MuAmt = 0, AssignAmt = 0, OhAmt = 0;
+};
+
+GENERAL ReadGenerally(PROJECT& project, EWS& s, int first) {
+  GENERAL g;
+  auto text = [&](int column, size_t size) {
+    std::string t = cells::Text(s, column);
+    if (t.empty() || t == "0.0") return std::string();
+    s.ExpandReferences('{', t, column, s.CurrentRow);
+    return t.substr(0, std::min(t.size(), size - 1));
+  };
+  auto keep = [&](int column, std::string& field, size_t size, bool once) {
+    if (column <= 0) return;
+    const std::string raw = cells::Text(s, column);
+    if (raw.empty() || raw == "0.0") return;
+    const std::string t = text(column, size);
+    if (once && !field.empty()) g.Misformed = 1;
+    field = t;
+  };
+  auto value = [&](int column, double& field) {
+    if (!column || text(column, 64).empty()) return;
+    const double v = plat::ParseDoubleC(text(column, 64).c_str());
+    if (v != 0) field = v;
+  };
+  for (int r = first; r <= s.Rows; ++r) {
+    EXPECT_TRUE(s.GotoRow(r));
+    if (cells::Text(s, s.DESCRIPTION).empty() || static_cast<int>(g.Lines.size()) >= BQITEM::kMaxLines) {
+      g.NextLine = r + (cells::Text(s, s.DESCRIPTION).empty() ? 1 : 0);
+      break;
+    }
+    g.NextLine = s.Rows + 1;
+    keep(s.BQREF, g.Reference, 20, true);
+    keep(s.SCDE, g.Scde, 12, false);
+    keep(s.F, g.F, 5, false);
+    const std::string line = text(s.DESCRIPTION, BQITEM::kLineSize);
+    if (!line.empty()) g.Lines.push_back(line);
+    const std::string unit = cells::Text(s, s.UNIT);
+    if (!unit.empty() && unit != "0.0") {
+      keep(s.UNIT, g.Unit, 10, true);
+      g.AmountLine = r;
+      g.AmountRecord = s.CurrentRecord;
+      g.AmountRate = s.PeekCell(r, s.RATE);
+      g.AmountCost = s.PeekCell(r, s.COST);
+    }
+    auto amount = [&](int column, std::string& field, double& v, bool once) {
+      if (column <= 0 || cells::Text(s, column).empty() || cells::Text(s, column) == "0.0") return;
+      keep(column, field, 20, once);
+      v = s.CellValue(r, column);
+    };
+    amount(s.QTY, g.Quantity, g.QuantityValue, true);
+    amount(s.RATE, g.Rate, g.RateValue, false);
+    amount(s.COST, g.Cost, g.CostValue, true);
+    keep(s.FindColumn("ASSIGN"), g.Assign, 20, false);
+    keep(s.FindColumn("MU"), g.Mu, 21, false);
+    keep(s.FindColumn("OH"), g.Oh, 20, false);
+    value(project.CCADJcol, g.CcAdj);
+    value(project.MUAMTcol, g.MuAmt);
+    value(project.ASSIGNAMTcol, g.AssignAmt);
+    value(project.OHAMTcol, g.OhAmt);
+  }
+  return g;
+}
+
+TEST_F(BqItemTest, AwkwardItemsReadAsTheirCellsReadGenerally) {
+  // A priced workup first, so that rate and cost cells can hold real links.
+  fixture::ITEM workup = billtest::Item("W", 2, 0);
+  workup.RateWorkup = {{"C1", 1}, {"R1", 2}};
+  ASSERT_TRUE(MakeProject({{"S1", "One", {workup}}}));
+  const std::string link = Cell(1, 1, "RATE");
+  ASSERT_TRUE(cells::IsChainLink(link)) << link;
+  const std::string wide(70, 'W');
+  std::vector<CELLS> rows = {
+      {{"BQREF", "A1"}, {"DESCRIPTION", "Three lines"}},
+      {{"DESCRIPTION", "of description"}, {"SCDE", "BRK"}, {"F", "1"}},
+      {{"DESCRIPTION", "ending here"}, {"UNIT", "m2"}, {"QTY", "4.5"}, {"RATE", "2.25"}, {"COST", "10.125"}},
+      {},
+      {{"BQREF", "A2"}, {"DESCRIPTION", "Amount line first"}, {"UNIT", "nr"}, {"QTY", "3"}, {"COST", "9"}},
+      {{"DESCRIPTION", "then a note"}, {"SCDE", "0.0"}, {"QTY", "0.0"}},
+      {},
+      {{"BQREF", "A3"}, {"DESCRIPTION", "Rate through a workup"}, {"UNIT", "m2"}, {"QTY", "2"}, {"RATE", link}},
+      {},
+      {{"BQREF", "A4"}, {"DESCRIPTION", "Cost through a workup"}, {"UNIT", "item"}, {"COST", link}},
+      {},
+      {{"BQREF", "A5"}, {"DESCRIPTION", "Lump sum"}, {"UNIT", "sum"}, {"COST", "1500"}, {"SCDE", "*"}},
+      {},
+      {{"BQREF", "A6"}, {"DESCRIPTION", "Misformed"}, {"UNIT", "m"}, {"QTY", "1"}, {"COST", "2"}},
+      {{"BQREF", "A6b"}, {"DESCRIPTION", "twice"}, {"UNIT", "m3"}, {"QTY", "5"}, {"COST", "6"}},
+      {},
+      {{"BQREF", "A7"}, {"DESCRIPTION", "Refs {Brickwork:1:5} and {nope} {Q}"}, {"UNIT", "{m:1}"},
+       {"QTY", "7"}, {"ASSIGN", "{x"}, {"MU", "5%"}, {"OH", "{OH:2:2}"}},
+      {},
+      {{"BQREF", wide}, {"DESCRIPTION", wide + wide + wide}, {"UNIT", wide}, {"SCDE", wide}, {"F", wide}},
+      {},
+      {{"BQREF", "A9"}, {"DESCRIPTION", "Add-ons"}, {"UNIT", "m"}, {"QTY", "2"}, {"COST", "8"}, {"CCADJ", "1.5"},
+       {"MUAMT", "0.0"}, {"ASSIGNAMT", "-2"}, {"OHAMT", "{3:1:1}"}},
+      {{"DESCRIPTION", "0.0"}, {"BQREF", "0.0"}, {"UNIT", "0.0"}, {"COST", "0.0"}},
+      {},
+      {{"DESCRIPTION", "No unit, but priced"}, {"RATE", "4"}, {"COST", "12"}},
+  };
+  for (int i = 1; i <= 62; ++i) rows.push_back({{"DESCRIPTION", "Long " + std::to_string(i)}, {"QTY", "1"}});
+  // Keeps the workup item and its chain: the rows go after it.
+  {
+    EWS sheet(project, -1, 1);
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    for (const CELLS& row : rows) {
+      sheet.GotoRow(sheet.Rows);
+      sheet.ClearRecordBuffer();
+      sheet.AddRecord();
+      for (const auto& [name, text] : row) sheet.SetCell(sheet.Rows, sheet.FindColumn(name), text.c_str());
+    }
+    sheet.WriteHeader();
+    sheet.Close();
+  }
+  for (const int markups : {0, 1}) {
+    SCOPED_TRACE(markups ? "with markups" : "plain");
+    project->IncludeMarkups = markups;
+    project->MisformedItems = 0;
+    EWS sheet(project, -1, 1);
+    ASSERT_TRUE(sheet.Open(RF_READ));
+    BQITEM item(project, &sheet, BQITEM::WITHOUTRESOURCEUSE{});
+    item.NextLine = 1;
+    int items = 0;
+    while (item.ReadNext() && items < 100) {
+      ++items;
+      const int first = item.FirstLine, next = item.NextLine;
+      SCOPED_TRACE("item at row " + std::to_string(first));
+      const GENERAL g = ReadGenerally(*project, sheet, first);
+      EXPECT_EQ(item.Reference, g.Reference);
+      ASSERT_EQ(item.LineCount, static_cast<int>(g.Lines.size()));
+      for (int l = 0; l < item.LineCount; ++l) EXPECT_EQ(item.Lines[l], g.Lines[static_cast<size_t>(l)]);
+      EXPECT_EQ(item.Unit, g.Unit);
+      EXPECT_EQ(item.QuantityText, g.Quantity);
+      EXPECT_EQ(item.RateText, g.Rate);
+      EXPECT_EQ(item.CostText, g.Cost);
+      EXPECT_EQ(item.Scde, g.Scde);
+      EXPECT_EQ(item.FText, g.F);
+      EXPECT_EQ(item.AssignText, g.Assign);
+      EXPECT_EQ(item.MuText, g.Mu);
+      EXPECT_EQ(item.OhText, g.Oh);
+      EXPECT_EQ(item.AmountLine, g.AmountLine);
+      EXPECT_EQ(item.AmountRecord, g.AmountRecord);
+      EXPECT_EQ(item.AmountLineRate, g.AmountRate);
+      EXPECT_EQ(item.AmountLineCost, g.AmountCost);
+      EXPECT_EQ(item.Misformed, g.Misformed);
+      EXPECT_EQ(next, g.NextLine);
+      EXPECT_EQ(item.Quantity, g.QuantityValue);
+      EXPECT_EQ(item.Amount, g.CostValue);
+      EXPECT_EQ(item.CcAdj, g.CcAdj);
+      EXPECT_EQ(item.MuAmt, g.MuAmt);
+      EXPECT_EQ(item.AssignAmt, g.AssignAmt);
+      EXPECT_EQ(item.OhAmt, g.OhAmt);
+      const double bid = g.CostValue + (markups ? g.CcAdj + g.AssignAmt + g.OhAmt + g.MuAmt : 0);
+      EXPECT_EQ(item.BidAmount, bid);
+      EXPECT_EQ(item.Rate, markups && g.QuantityValue != 0 ? bid / g.QuantityValue : g.RateValue);
+    }
+    EXPECT_EQ(items, 12);
+    EXPECT_EQ(project->MisformedItems, 1);
+    sheet.Close();
+  }
+  EXPECT_EQ(Ended(), 0);
 }
 
 TEST_F(BqItemTest, ReadsBackwardsToTheTop) {

@@ -72,6 +72,31 @@ TEST(CollectionLine, LinesWrittenInPlaceAreTheBuildersBytes) {
   EXPECT_EQ(two, "x\n" + BillItemLine("A1", "Brickwork", "m2", "10", "2.5", "25").Text());
 }
 
+// The same over random fields: any bytes, quotes and commas among them,
+// now and then a long one, appended after text already there.
+TEST(CollectionLine, LinesWrittenInPlaceMatchTheBuildersOverRandomFields) {
+  std::mt19937 random(33);
+  const std::string alphabet = "ab1,\"\r\n .\xE9\xFF";
+  auto field = [&] {
+    std::string f;
+    const int n = random() % 50 == 0 ? 3000 : static_cast<int>(random() % 12);
+    for (int i = 0; i < n; ++i)
+      f.push_back(random() % 5 ? alphabet[random() % alphabet.size()] : static_cast<char>(random()));
+    return f;
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::string f[9];
+    for (std::string& x : f) x = field();
+    std::string bill = f[8], header = f[8], resource = f[8];
+    AppendBillItemText(bill, f[0], f[1], f[2], f[3], f[4], f[5]);
+    ASSERT_EQ(bill, f[8] + BillItemLine(f[0], f[1], f[2], f[3], f[4], f[5]).Text());
+    AppendHeaderText(header, f[0], f[1], f[2], f[3]);
+    ASSERT_EQ(header, f[8] + HeaderLine(f[0], f[1], f[2], f[3]).Text());
+    AppendResourceText(resource, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]);
+    ASSERT_EQ(resource, f[8] + ResourceLine(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]).Text());
+  }
+}
+
 // A line read into its eleven fields gives what the split gives for them,
 // whatever the quoting: awkward lines by name, then random ones.
 TEST(CollectionLine, ParseReadsTheFieldsTheSplitReads) {
@@ -260,4 +285,129 @@ TEST(Consolidation, FileIsReplacedThroughTheWorkingCopy) {
   EXPECT_EQ(text, "A1,,X,,\"d\",,3.0000,1.00,3.00,1.00,3.00\r\n,,,,\"\",,,,,,\r\n");
   EXPECT_EQ(testsupport::ReadWholeFile(longer), text);
   EXPECT_EQ(testsupport::ReadWholeFile(temp), text);
+}
+
+// The one pass over a file's bytes against the rules line by line: the same
+// bytes and the same recorded fields. Lines in the writer's form must be
+// taken by the pass itself; any other line may send the file back to the
+// rules, which then decide.
+namespace {
+
+struct CONSOLIDATED {
+  std::string Text, Bytes;
+  std::vector<size_t> Ends;
+  bool Quick = false;
+};
+
+CONSOLIDATED ByLines(std::string_view input) {
+  CONSOLIDATED c;
+  FIELDTEXTS f;
+  c.Text = ConsolidateTextByLines(input, true, &f);
+  c.Bytes = f.Bytes, c.Ends = f.Ends;
+  return c;
+}
+
+CONSOLIDATED Quick(std::string_view input) {
+  CONSOLIDATED c;
+  FIELDTEXTS f;
+  c.Quick = ConsolidateWrittenText(input, c.Text, &f);
+  if (!c.Quick) {
+    EXPECT_TRUE(c.Text.empty() && f.Bytes.empty() && f.Ends.empty()) << "a refused file leaves nothing behind";
+    FIELDTEXTS g;
+    c.Text = ConsolidateText(input, true, &g);
+    f = g;
+  }
+  c.Bytes = f.Bytes, c.Ends = f.Ends;
+  return c;
+}
+
+::testing::AssertionResult SameConsolidation(std::string_view input, bool mustBeQuick) {
+  const CONSOLIDATED slow = ByLines(input), quick = Quick(input);
+  if (mustBeQuick && !quick.Quick) return ::testing::AssertionFailure() << "refused by the one pass";
+  if (quick.Text != slow.Text)
+    return ::testing::AssertionFailure() << "text\n" << quick.Text << "\nagainst\n" << slow.Text;
+  if (quick.Bytes != slow.Bytes || quick.Ends != slow.Ends) return ::testing::AssertionFailure() << "fields differ";
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(Consolidation, OnePassGivesTheRulesBytesOverAwkwardFiles) {
+  const std::string longText(5000, 'w');
+  struct Case {
+    const char* name;
+    std::string input;
+    bool writerForm;
+  } cases[] = {
+      {"empty file", "", true},
+      {"one line feed", "\n", true},
+      {"CR LF only", "\r\n", true},
+      {"last line without its end", "A1,B,\"\",\"\",\"Item\",m,1,2,2,2,2", true},
+      {"CR LF lines", "A1,,R1,L,\"Lab\",hr,2,20,40,20,40\r\nA1,,R1,L,\"Lab\",hr,3,20,60,20,60\r\n", true},
+      {"commas and quotes inside quotes",
+       "\"A,1\",\"G\"\"1\",\"R,1\",L,\"say \"\"hi\"\", ok\",\"m\"\"2\",1,2,2,2,2\n"
+       "\"A,1\",,\"R,1\",L,\"x\",hr,3,1,3,1,3\n",
+       true},
+      {"quoted and bare texts of one resource merge",
+       "A1,,R1,L,\"Lab\",hr,2,20,40,20,40\n\"A1\",,\"R1\",L,\"Lab\",hr,\"3\",20,60,20,\"60\"\n", true},
+      {"a doubled quote in the merge keys",
+       "\"A\"\"1\",,\"R\"\"1\",,\"d\",,1,1,1,1,1\n\"A\"\"1\",,\"R\"\"1\",,\"d\",,1,1,1,1,1\n", true},
+      {"merged three times then a B line",
+       "A1,,R1,,\"d\",,1,1,1,1,1\nA1,,R1,,\"d\",,2,1,2,1,2\nA1,,R1,,\"d\",,0.5,4,2,4,2\nA2,B,,,\"x\",,,,,,\n", true},
+      {"empty and empty quoted fields", ",,,,,,,,,,\n\"\",\"\",\"\",\"\",\"\",,\"\",\"\",\"\",\"\",\"\"\n", true},
+      {"bytes 128-255", "\xA3\x80,\xFF,\"\xE9\xE8\",\xC0,\"caf\xE9\",\xB5,1,\xA0,2,\xA0,2\n", true},
+      {"a CR inside quotes", "A1,,\"R\r1\",,\"two\rparts\",,1,1,1,1,1\nA1,,\"R\r1\",,\"d\",,1,1,1,1,1\n", true},
+      {"a long line", "A1,B,\"\",\"\",\"" + longText + "\",m,1,2,2,2,2\nA1,," + longText + ",,\"d\",,1,1,1,1,1\n", true},
+      {"fewer fields", "A1,B\nA1,,R1\n", true},
+      {"more fields", "A1,,R1,,\"d\",,1,1,1,1,1,extra,\"more\"\n", true},
+      {"bare description", "A1,,R1,,plain,,1,1,1,1,1\n", true},
+      {"numbers the merge cannot read", "A1,,R1,,\"d\",,x,y,z,y,z\nA1,,R1,,\"d\",,,,,,\n", true},
+      {"blank lines between", "A1,,R1,,\"d\",,1,1,1,1,1\n\n\nA1,,R1,,\"d\",,1,1,1,1,1\n", true},
+      // Not in the writer's form: the rules read these.
+      {"unterminated quote", "A1,,\"R1,,\"d\",,1\n", false},
+      {"bytes after a closing quote", "\"A\"x,,R1,,\"d\",,1,1,1,1,1\n", false},
+      {"a bare quote", "A\"1,,R1,,\"d\",,1,1,1,1,1\n", false},
+      {"a bare CR inside the line", "A1,,R\r1,,\"d\",,1,1,1,1,1\n", false},
+      {"a quote doubled at the line end", "A1,\"x\"\"\n", false},
+      {"a line feed inside quotes", "A1,,R1,,\"two\nlines\",,1,1,1,1,1\n", false},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(SameConsolidation(c.input, c.writerForm)) << c.name;
+  // A full table: the 97th line goes through, later ones start a new table.
+  std::string full;
+  for (int i = 0; i < 99; ++i)
+    full += ResourceLine("A1", "", "R" + std::to_string(i % 97), "", "d", "", "1", "1", "1").Text() + "\n";
+  EXPECT_TRUE(SameConsolidation(full, true)) << "full table";
+}
+
+TEST(Consolidation, OnePassGivesTheRulesBytesOverRandomFiles) {
+  std::mt19937 random(31);
+  const char* pieces[] = {"A1", "a,b", "x\"y", "", "caf\xE9\xFF", "\r", "12.5", "-3", "LAB01", " ", "\"\"", "B"};
+  auto piece = [&] { return std::string(pieces[random() % std::size(pieces)]); };
+  // Files as generation writes them, with awkward texts in every field.
+  for (int round = 0; round < 2000; ++round) {
+    std::string input;
+    for (int n = static_cast<int>(random() % 40); n > 0; --n) {
+      COLLECTIONLINE l;
+      switch (random() % 5) {
+        case 0: l = BillItemLine(piece(), piece(), piece(), piece(), piece(), piece()); break;
+        case 1: l = DescriptionLine(piece(), piece()); break;
+        case 2: l = SeparatorLine(); break;
+        case 3: l = HeaderLine(piece(), piece(), piece(), piece()); break;
+        default:
+          l = ResourceLine(random() % 2 ? "A1" : piece(), piece(), random() % 2 ? "LAB01" : piece(), piece(),
+                           piece(), piece(), std::to_string(random() % 7), piece(), std::to_string(random() % 50));
+      }
+      input += l.Text() + (random() % 4 ? "\n" : "\r\n");
+    }
+    if (round % 5 == 0) input += ResourceLine("A1", "", "LAB01", "", "d", "", "1", "1", "1").Text();
+    ASSERT_TRUE(SameConsolidation(input, true)) << input;
+  }
+  // Any bytes: the one pass either refuses or agrees.
+  const std::string alphabet = "A1,,,\"\"\r\nB.5";
+  for (int round = 0; round < 20000; ++round) {
+    std::string input;
+    for (int n = static_cast<int>(random() % 60); n > 0; --n)
+      input.push_back(random() % 23 ? alphabet[random() % alphabet.size()] : static_cast<char>(random()));
+    ASSERT_TRUE(SameConsolidation(input, false)) << input;
+  }
 }

@@ -143,10 +143,14 @@ class VetGenTest : public billtest::BillTest {
     parent.RecalcRange(row, row, 1, parent.Parms.Columns());
   }
 
+  size_t spillAbove = 0;  // when set, the generator's SpillAbove
+  unsigned consolidationThreads = 0;  // the generator's ConsolidationThreads
   // Runs a generator on the current project.
   int Run() {
     VETGEN gen(project);
     gen.ErrorReportName = Report();
+    if (spillAbove) gen.SpillAbove = spillAbove;
+    gen.ConsolidationThreads = consolidationThreads;
     const int result = gen.Generate();
     last = {gen.Built, gen.NotRebuilt, gen.ErrorCount, gen.GrandTotal};
     if (result) project = CurrentProject;

@@ -8,7 +8,8 @@ using namespace vetting;
 
 namespace {
 
-ITEMFACTS Item(const std::string& ref, const std::string& scde) {
+// The facts view their texts: literals, which outlive every case.
+ITEMFACTS Item(const char* ref, const char* scde) {
   ITEMFACTS f;
   f.Ref = ref;
   f.Scde = scde;
@@ -21,7 +22,7 @@ ITEMFACTS Item(const std::string& ref, const std::string& scde) {
 }  // namespace
 
 TEST(VetgenRules, EachItemRuleInItsOrder) {
-  const std::set<std::string> codes = {"E1", "A,B"};
+  const std::unordered_set<std::string> codes = {"E1", "A,B"};
   VETGENOPTIONS ignoreBoth{1, 1, 1, 0};
   struct Case {
     const char* what;
@@ -52,13 +53,13 @@ TEST(VetgenRules, EachItemRuleInItsOrder) {
       {"uncoded", Item("A8", ""), {}, {ITEMACTION::kError, "Invalid SCDE"}},
   };
   for (const Case& c : cases) {
-    std::set<std::string> seen;
+    std::unordered_set<std::string> seen;
     EXPECT_EQ(DecideItem(c.item, c.options, seen, codes), c.want) << c.what;
   }
 }
 
 TEST(VetgenRules, DuplicateReferencesAcrossItems) {
-  std::set<std::string> seen, codes = {"E1"};
+  std::unordered_set<std::string> seen, codes = {"E1"};
   VETGENOPTIONS o{1, 0, 1, 0};
   EXPECT_EQ(DecideItem(Item("A,1", "E1"), o, seen, codes).Action, ITEMACTION::kDirect);
   EXPECT_EQ(DecideItem(Item("A", "E1"), o, seen, codes).Action, ITEMACTION::kDirect) << "not a part of A,1";

@@ -55,6 +55,42 @@ TEST(VetgenTextTest, NumbersAgreeOverRandomValues) {
   }
 }
 
+// Texts of up to six decimals are made from the digits alone: they must be
+// the shortest texts exactly, at the edges of six decimals, of 2^19 and of
+// a product's rounding, and over a sweep of typed-looking values and their
+// neighbours.
+TEST(VetgenTextTest, FewDecimalTextsAreTheShortestTexts) {
+  auto same = [](double v) {
+    HelperError = 99;
+    const std::string quick = vetting::QuickFormatNumber(v);
+    const int quickError = HelperError;
+    HelperError = 99;
+    const std::string general = vetting::QuickFormatNumberByChars(v);
+    return quick == general && quickError == HelperError && quick == std::string(FormatNumber(v));
+  };
+  const double values[] = {
+      0,          -0.0,       1,          -1,           10,          0.000001,   -0.000001,  0.0000005,
+      0.0000015,  0.0000001,  0.123456,   0.1234565,    0.1234567,   1.999999,   1.9999995,  0.1 + 0.2,
+      0.3,        2.675,      1.005,      4.35,         0.07,        100.01,     99.999999,  524287.999999,
+      524287.5,   524288.0,   -524287.75, 1234.5678,    1234.56789,  0.0001,     5e-7,       4.9999999e-7,
+      std::nextafter(0.5, 1.0), std::nextafter(0.5, 0.0), std::nextafter(524288.0, 0.0),
+      std::nextafter(0.000001, 1.0), 33.333333, 1.0 / 3, 2.0 / 3, 0.1 * 3, 1e-6 * 7,
+  };
+  for (double v : values) EXPECT_TRUE(same(v)) << v;
+  std::mt19937_64 random(30);
+  std::uniform_int_distribution<long long> digits(-524287999999LL, 524287999999LL);
+  for (int i = 0; i < 300000; ++i) {
+    const int places = static_cast<int>(random() % 9);
+    double v = static_cast<double>(digits(random) / static_cast<long long>(std::pow(10, 6 - std::min(places, 6)))) /
+               std::pow(10.0, std::min(places, 6));
+    if (places > 6) v = static_cast<double>(digits(random)) / std::pow(10.0, places);
+    // The neighbours of a typed value are not typed values.
+    if (i % 5 == 0) v = std::nextafter(v, random() & 1 ? 1e9 : -1e9);
+    if (i % 7 == 0) v = v * (static_cast<double>(random() % 1000) / 8);
+    ASSERT_TRUE(same(v)) << v;
+  }
+}
+
 TEST(VetgenTextTest, RateCellsAreTheHelpersBytes) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -74,6 +110,33 @@ TEST(VetgenTextTest, RateCellsAreTheHelpersBytes) {
       EXPECT_EQ(vetting::QuickAcceptedRateCell(c.cost, c.quantity, width),
                 vetting::AcceptedRateCell(c.cost, c.quantity, width))
           << c.cost << " / " << c.quantity << " width " << width;
+}
+
+// Rates a text of up to six decimals reads back as are printed from their
+// digits when the six-decimal text fits: at the edge of the width, at the
+// seventh decimal, negative, and over typed costs and quantities.
+TEST(VetgenTextTest, FewDecimalRatesAreTheHelpersBytes) {
+  struct Case {
+    double cost, quantity;
+  } cases[] = {
+      {25, 10},         {-25, 10},       {7.5, 3},        {1, 8},          {1, 64},           {1, 1e6},
+      {1, 2e6},         {3, 2e6},        {524287.5, 1},   {524288, 1},     {-524287.999999, 1}, {0.000001, 1},
+      {0.0000005, 1},   {1.2345675, 1},  {12345.678901, 1}, {99999.999999, 1}, {2.675, 1},     {0.1 + 0.2, 1},
+  };
+  for (int width : {1, 2, 7, 8, 9, 10, 11, 12, 13, 14, 20})
+    for (const Case& c : cases)
+      EXPECT_EQ(vetting::QuickAcceptedRateCell(c.cost, c.quantity, width),
+                vetting::AcceptedRateCell(c.cost, c.quantity, width))
+          << c.cost << " / " << c.quantity << " width " << width;
+  std::mt19937_64 random(32);
+  const double quantities[] = {1, 2, 4, 5, 8, 10, 16, 20, 25, 0.5, 0.25, 0.125, 1.25, 2.5, 40, 100, 3, 7};
+  for (int i = 0; i < 200000; ++i) {
+    const double cost = static_cast<double>(static_cast<long long>(random() % 200000000) - 100000000) / 100;
+    const double quantity = quantities[random() % std::size(quantities)] * (random() % 3 ? 1 : -1);
+    const int width = static_cast<int>(random() % 16) + 1;
+    ASSERT_EQ(vetting::QuickAcceptedRateCell(cost, quantity, width), vetting::AcceptedRateCell(cost, quantity, width))
+        << cost << " / " << quantity << " width " << width;
+  }
 }
 
 TEST(VetgenTextTest, RateCellsAgreeOverRandomValues) {
@@ -106,6 +169,29 @@ TEST(VetgenTextTest, LeadingNumbersAreTheHelpersValues) {
   // A zero byte ends the text, as it ends the C string the helper reads.
   const std::string withZero("12\0" "34", 5);
   EXPECT_TRUE(SameDouble(vetting::QuickLeadingNumber(withZero), vetting::LeadingNumber(withZero)));
+}
+
+// Texts of up to 15 digits are read by one division: at 15 and 16 digits,
+// with the point anywhere among them, leading zeros, signs and a marker.
+TEST(VetgenTextTest, ShortDecimalTextsReadAsTheHelperReadsThem) {
+  const char* texts[] = {
+      "999999999999999",  "9999999999999999", "0.999999999999999", "0.9999999999999999", "123456789012345.",
+      ".123456789012345", "000000000000000001", "0.000000000000001", "-0.000",   "1.7976931348623157",
+      "4503599627370497", "4503599627370496.5", "2.675",            "150.0#",   "-12.5x",
+  };
+  for (const char* t : texts)
+    EXPECT_TRUE(SameDouble(vetting::QuickLeadingNumber(t), vetting::LeadingNumber(t))) << t;
+  std::mt19937_64 random(34);
+  for (int i = 0; i < 300000; ++i) {
+    const int count = static_cast<int>(random() % 17) + 1;
+    std::string t = random() % 4 ? "" : "-";
+    const int point = static_cast<int>(random() % (count + 1));
+    for (int d = 0; d < count; ++d) {
+      if (d == point) t.push_back('.');
+      t.push_back(static_cast<char>('0' + random() % 10));
+    }
+    ASSERT_TRUE(SameDouble(vetting::QuickLeadingNumber(t), vetting::LeadingNumber(t))) << t;
+  }
 }
 
 TEST(VetgenTextTest, LeadingNumbersAgreeOverRandomTexts) {

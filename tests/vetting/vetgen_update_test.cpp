@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
 
 #include "base/paths.h"
 #include "platform/files.h"
@@ -317,6 +322,177 @@ TEST_F(UpdateTest, AnOverwriteThatCannotReplaceASheetKeepsTheOldOne) {
   EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: ROOF GROUND BRICK"));
   // No half-made sheet is left behind.
   EXPECT_FALSE(FileExists((Vetting() + "~VET.ROOF").c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+// The steps that put a fresh sheet in place (its sync, its rename), failed
+// or slowed: the hook is asked from the thread that does them while the
+// run waits for it.
+struct FAULT {
+  plat::FileOp op;
+  std::string name;  // the end of the path failed; empty: every one
+};
+std::vector<FAULT> gFaults;
+std::atomic<int> gSyncDelayMs{0};
+
+bool FinishingFaults(plat::FileOp op, std::string_view path) {
+  if (op == plat::FileOp::kSync && gSyncDelayMs > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(gSyncDelayMs.load()));
+  for (const FAULT& f : gFaults)
+    if (f.op == op &&
+        (f.name.empty() || (path.size() >= f.name.size() && path.substr(path.size() - f.name.size()) == f.name)))
+      return true;
+  return false;
+}
+
+class FinishingTest : public UpdateTest {
+ protected:
+  void TearDown() override {
+    plat::SetFileFaultHook(nullptr);
+    gFaults.clear();
+    gSyncDelayMs = 0;
+    UpdateTest::TearDown();
+  }
+  // A generated estimate whose sheets then hold a surveyor's entries, so
+  // that each old sheet differs from the one a new run makes; what a fresh
+  // run makes goes to fresh.
+  void Generated() {
+    MakeEstimate();
+    ASSERT_EQ(Run(), 1) << ReportText();
+    for (const char* code : kCodes) fresh[code] = SheetBytes(code);
+    for (const char* code : kCodes) Enter(code, 1, {{"AMOUNT1", "140"}, {"TAG1", "#"}});
+    for (const char* code : kCodes) old[code] = SheetBytes(code);
+    for (const char* code : kCodes) ASSERT_NE(old[code], fresh[code]);
+    ui.Action = 1;
+    ui.Calls.clear();
+    stopping.Clear();
+  }
+  std::vector<std::string> HalfMade() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Vetting()))
+      if (e.path().filename().string()[0] == '~') names.push_back(e.path().filename().string());
+    return names;
+  }
+  static constexpr const char* kCodes[] = {"ROOF", "GROUND", "BRICK"};
+  std::map<std::string, std::string> fresh, old;
+};
+
+TEST_F(FinishingTest, ASheetThatCannotBeSyncedOrPutInPlaceKeepsTheOldOne) {
+  using plat::FileOp;
+  struct CASE {
+    std::vector<FAULT> faults;
+    std::vector<std::string> notRebuilt;  // in the list's order
+  };
+  const std::vector<CASE> cases = {
+      {{{FileOp::kSync, "~VET.GROUND"}}, {"GROUND"}},
+      {{{FileOp::kRename, "/VET.GROUND"}}, {"GROUND"}},
+      {{{FileOp::kSync, "~VET.ROOF"}}, {"ROOF"}},
+      {{{FileOp::kRename, "/VET.BRICK"}}, {"BRICK"}},
+      {{{FileOp::kSync, ""}}, {"ROOF", "GROUND", "BRICK"}},
+      // One found at once (the sheet cannot be opened), one only when its
+      // rename fails later: still named in the list's order.
+      {{{FileOp::kOpen, "~VET.GROUND"}, {FileOp::kRename, "/VET.ROOF"}}, {"ROOF", "GROUND"}},
+  };
+  bool first = true;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.faults.front().name + " " + std::to_string(static_cast<int>(c.faults.front().op)));
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    Generated();
+    gFaults = c.faults;
+    plat::SetFileFaultHook(FinishingFaults);
+    const int result = Run();
+    plat::SetFileFaultHook(nullptr);
+    EXPECT_EQ(result, 0);
+    gFaults.clear();
+    std::vector<std::string> built;
+    std::string list;
+    for (const char* code : kCodes) {
+      const bool failed = std::find(c.notRebuilt.begin(), c.notRebuilt.end(), code) != c.notRebuilt.end();
+      EXPECT_EQ(SheetBytes(code), failed ? old[code] : fresh[code]) << code;
+      if (!failed) built.push_back(code);
+    }
+    for (const std::string& code : c.notRebuilt) list += (list.empty() ? "" : " ") + code;
+    EXPECT_EQ(last.Built, built);
+    EXPECT_EQ(last.NotRebuilt, c.notRebuilt);
+    EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: " + list));
+    EXPECT_FALSE(Shown("inform", kGenerationComplete));
+    EXPECT_FALSE(ui.Called("toggle"));
+    EXPECT_TRUE(HalfMade().empty());
+  }
+}
+
+TEST_F(FinishingTest, AStopWaitsForTheSheetsAlreadyHandedOver) {
+  Generated();
+  // Each sync takes a while: a run that did not wait for them would end
+  // with the first sheets not yet in place.
+  gSyncDelayMs = 40;
+  plat::SetFileFaultHook(FinishingFaults);
+  stopping.StopAt = "Groundworks";  // shown as its sheet is about to be written
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(SheetBytes("ROOF"), fresh["ROOF"]);
+  EXPECT_EQ(SheetBytes("GROUND"), fresh["GROUND"]);
+  EXPECT_EQ(SheetBytes("BRICK"), old["BRICK"]);
+  EXPECT_TRUE(HalfMade().empty());
+  EXPECT_EQ(last.Built, (std::vector<std::string>{"ROOF", "GROUND"}));
+  EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: BRICK"));
+  EXPECT_FALSE(Shown("inform", kGenerationComplete));
+  EXPECT_FALSE(ui.Called("toggle"));
+  EXPECT_EQ(stopping.Busy, 0);
+}
+
+// Records what the folder holds when the run toggles the project's lock.
+class WATCHINGUI : public RECORDINGVETGENUI {
+ public:
+  std::function<void()> AtToggle;
+  void ToggleLock(PROJECT& project) override {
+    if (AtToggle) AtToggle();
+    RECORDINGVETGENUI::ToggleLock(project);
+  }
+};
+
+TEST_F(FinishingTest, TheProjectIsToggledOnlyOnceEverySheetIsInPlace) {
+  Generated();
+  gSyncDelayMs = 40;
+  plat::SetFileFaultHook(FinishingFaults);
+  WATCHINGUI watching;
+  watching.Action = 1;
+  bool toggled = false;
+  watching.AtToggle = [&] {
+    toggled = true;
+    for (const char* code : kCodes) EXPECT_EQ(SheetBytes(code), fresh[code]) << code;
+    EXPECT_TRUE(HalfMade().empty());
+    EXPECT_FALSE(Shown("inform", kGenerationComplete));
+  };
+  SetVetGenUi(&watching);
+  EXPECT_EQ(Run(), 1) << ReportText();
+  SetVetGenUi(&ui);
+  EXPECT_TRUE(toggled);
+  EXPECT_TRUE(Shown("inform", kGenerationComplete));
+}
+
+// Program names are matched without regard to case: two codes that differ
+// only in it name one sheet, and the later one's sheet replaces the
+// earlier's as it would if each were finished before the next began.
+TEST_F(FinishingTest, CodesDifferingOnlyInCaseShareOneSheetWithoutLosingEither) {
+  ASSERT_TRUE(Make({SECTION{"A", "Roof", {Item("A1", 10, 15, "ROOF")}}},
+                   {{"ROOF", "Roofing", {}}, {"roof", "Roofing again", {}}, {"BRICK", "Brickwork", {}}}));
+  gSyncDelayMs = 40;
+  plat::SetFileFaultHook(FinishingFaults);
+  ASSERT_EQ(Run(), 1) << ReportText();
+  EXPECT_EQ(last.Built, (std::vector<std::string>{"ROOF", "roof", "BRICK"}));
+  EXPECT_TRUE(HalfMade().empty());
+  EXPECT_TRUE(FileExists((Vetting() + "VET.ROOF").c_str()));
+  EXPECT_FALSE(std::filesystem::exists(Vetting() + "VET.roof"));
+  const ROWS rows = Sheet("roof");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0][0], "A1");
 }
 
 }  // namespace

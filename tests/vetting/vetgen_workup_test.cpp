@@ -112,6 +112,30 @@ TEST_F(WorkupTest, CompositeResourcesGoAsTheirComponents) {
   EXPECT_DOUBLE_EQ(last.Total, 36.0);
 }
 
+TEST_F(WorkupTest, OnlyCompositesTheLibraryHoldsAreBrokenDown) {
+  // Lines marked "+" that are not broken down are priced as they stand (a
+  // coded one with the bill item's description and quantity, the option's
+  // default): C1 marked "0" at its library rate of 18, C9 unknown to the
+  // library at its own 2 x 7.
+  MakeWith(1, "RATE", {WLINE{{{"RC", "C1"}, {"QTY", "1"}, {"SCDE", "BRICK"}}, {}, {}},
+                       WLINE{{{"RC", "C1"}, {"QTY", "1"}, {"F", "0"}, {"SCDE", "ROOF"}}, {}, {}},
+                       WLINE{{{"RC", "C9"}, {"CC", "+"}, {"DESCRIPTION", "Own build-up"}, {"UNIT", "m2"},
+                              {"QTY", "2"}, {"RATE", "7"}, {"SCDE", "ROOF"}}, {}, {}},
+                       WLINE{{{"CC", "+"}, {"DESCRIPTION", "No code"}, {"UNIT", "m"}, {"QTY", "3"}, {"RATE", "5"},
+                              {"SCDE", "ROOF"}}, {}, {}}});
+  ASSERT_EQ(Run(), 1) << ReportText();
+  EXPECT_EQ(Collection("BRICK"), ItemHeader("1.0") +
+                                     "W1,,R1,LA,\"Labourer\",hr,1.0,10.0,10.0,10.0,10.0\r\n"
+                                     "W1,,R2,MA,\"Bricks\",nr,2.0,4.0,8.0,4.0,8.0\r\n"
+                                     ",,,,\"\",,,,,,\r\n");
+  EXPECT_EQ(Collection("ROOF"), ItemHeader("1.0") +
+                                    "W1,,C1,+,\"Item W1\",m2,1.0,18.0,18.0,18.0,18.0\r\n"
+                                    "W1,,C9,+,\"Item W1\",m2,1.0,14.0,14.0,14.0,14.0\r\n"
+                                    "W1,,,+,\"No code\",m,3.0,5.0,15.0,5.0,15.0\r\n"
+                                    ",,,,\"\",,,,,,\r\n");
+  EXPECT_DOUBLE_EQ(last.Total, 65.0);
+}
+
 TEST_F(WorkupTest, ComponentsWithoutAPackageTakeTheLibrarys) {
   MakeWith(1, "RATE", {WLINE{{{"RC", "C1"}, {"QTY", "1"}}, {}, {}}});
   EXPECT_EQ(Run(), 0);

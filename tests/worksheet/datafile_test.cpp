@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -625,8 +626,8 @@ TEST(ViewTextTest, IsThePrintfForm) {
 
 namespace {
 
-// Header totals and the view's factor, read by the short reader, are the
-// numbers ParseDoubleC reads, whatever their form.
+// Header totals read by the short reader are the numbers ParseDoubleC reads,
+// whatever their form.
 TEST(HeaderTotals, AreTheNumbersTheTextsHold) {
   const std::vector<std::string> texts = {"0",     "-0",    "12.5",  "-12.25", "0.1",   "123456789012345",
                                           "1234567890123456",   "99999999999.99",  "1e5", "+3",    " 4",
@@ -639,10 +640,47 @@ TEST(HeaderTotals, AreTheNumbersTheTextsHold) {
     ASSERT_EQ(1u, h.Totals.size());
     const double want = plat::ParseDoubleC(t.c_str());
     EXPECT_EQ(0, std::memcmp(&want, &h.Totals[0], sizeof want)) << t << ": " << h.Totals[0] << " against " << want;
-    std::string view = "1,2,3,4,5,6,7,8,9,10,11,12,13," + t + ",";
+    // The view record's factor, after its thirteen counts, reads the same.
+    const std::string view = "0,1,2,3,4,5,6,7,8,9,10,11,12," + t + ",";
     datafile::VIEW v;
     ASSERT_EQ(1, datafile::ParseView(view.data(), static_cast<int>(view.size()), v)) << t;
     EXPECT_EQ(0, std::memcmp(&want, &v.Factor, sizeof want)) << t << ": " << v.Factor << " against " << want;
+    EXPECT_EQ(v.Field13, 12) << t;
+  }
+}
+
+// A header read into a record that held another one: the counts, one total
+// and one overflow mark per column (0 past a short header's end), nothing
+// kept from before; a damaged header leaves the record as it was.
+TEST(HeaderTotals, EachColumnGetsItsTotalAndMarkWhateverTheRecordHeldBefore) {
+  struct Case {
+    const char* line;
+    int columns;
+    int parsed;
+    std::vector<double> totals;
+    std::vector<char> overflowed;
+  };
+  const Case cases[] = {
+      {"3,9,4,2,3,1,1.5,OVF,-2,", 3, 1, {1.5, 0, -2}, {0, 1, 0}},
+      {"3,9,4,2,3,1,7,", 3, 1, {7, 0, 0}, {0, 0, 0}},
+      {"3,9,4,2,3,1,OVF,8,", 2, 1, {0, 8}, {1, 0}},
+      {"3,9,4,2,3,1,", 2, 1, {0, 0}, {0, 0}},
+      {"3,9,4,2,3,1,5,6,", 0, 1, {}, {}},
+      {"3,9,4,2,3,1,5,6,", -1, 1, {}, {}},
+      {"3,9,4,x,3,1,5,", 1, 0, {11, 12, 13, 14}, {1, 1, 0, 0}},
+      {"\"3,9,4,2,3,1,5,", 1, 0, {11, 12, 13, 14}, {1, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    datafile::HEADER h;
+    h.Head = h.Rows = 99;
+    h.Totals = {11, 12, 13, 14};
+    h.Overflowed = {1, 1, 0, 0};
+    const std::string line = c.line;
+    EXPECT_EQ(c.parsed, datafile::ParseHeader(line.data(), static_cast<int>(line.size()), c.columns, h)) << c.line;
+    EXPECT_EQ(h.Totals, c.totals) << c.line;
+    EXPECT_EQ(h.Overflowed, c.overflowed) << c.line;
+    EXPECT_EQ(h.Head, c.parsed ? 3 : 99) << c.line;
+    EXPECT_EQ(h.Rows, c.parsed ? 2 : 99) << c.line;
   }
 }
 
@@ -712,5 +750,40 @@ TEST_F(StoreDataFileTest, TheMappedAndTheReadFileGiveOneLength) {
     mapped->Parms.recordLength = static_cast<int16_t>(c.computed);
     if (mapped->Open(RF_READ)) mapped->Close();
     EXPECT_EQ(c.length, mapped->Parms.recordLength) << c.what;
+  }
+}
+
+// A data slot appended in place is the quote, the cells with their quotes
+// cleared, the closing quote and comma and the link tail LinkTail writes:
+// over record and slot lengths, links of every width (negative, the
+// largest) and slots too short for their links, where nothing is appended.
+TEST(DataSlotTest, AppendedSlotsAreTheCellsAndTheLinkTail) {
+  const struct {
+    int recordLength, slotLength, previous, next;
+  } kCases[] = {{datafile::kMinRecordLength, datafile::kMinRecordLength, 0, 0},
+                {60, 60, 1, 2},
+                {60, 60, -1, -1},
+                {60, 75, 12345, 67890},
+                {500, 500, 2147483647, -2147483647 - 1},
+                {40, 40, 2147483647, 2147483647},  // 22 characters of links in room for 15
+                {40, 46, 2147483647, 2147483647},
+                {500, 520, 99, 0}};
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(std::to_string(k.recordLength) + "/" + std::to_string(k.slotLength) + " " +
+                 std::to_string(k.previous) + "," + std::to_string(k.next));
+    std::string cells(static_cast<size_t>(k.recordLength), 0);
+    for (size_t i = 0; i + 20 < cells.size(); ++i) cells[i] = "ab\"c d\0e,\"'"[i % 11];
+    std::string cleared = cells.substr(0, static_cast<size_t>(k.recordLength - datafile::kOverhead));
+    std::replace(cleared.begin(), cleared.end(), '"', '\'');
+    const std::string tail = datafile::LinkTail(k.recordLength, k.slotLength, k.previous, k.next);
+    const std::string want = tail.empty() ? std::string() : "\"" + cleared + "\"," + tail;
+    std::string out = "kept";
+    const bool appended = datafile::AppendDataSlot(out, cells.data(), k.recordLength, k.slotLength, k.previous, k.next);
+    EXPECT_EQ(appended, !want.empty());
+    EXPECT_EQ(out, "kept" + want);
+    if (appended) {
+      EXPECT_EQ(want.size(), static_cast<size_t>(k.slotLength));
+    }
+    EXPECT_EQ(datafile::DataSlot(cells.data(), k.recordLength, k.slotLength, k.previous, k.next), want);
   }
 }

@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "base/frame_hooks.h"
+#include "base/strings.h"
 #include "formula_fixture.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/formula.h"
 #include "worksheet/formula_call.h"
 #include "worksheet/formula_internal.h"
+#include "worksheet/staged_values.h"
 
 namespace formulatest {
 namespace {
@@ -547,6 +550,132 @@ TEST_F(FormulaLanguage, PlainCellValuesAreCellValues) {
       EXPECT_EQ(DefaultFrameHooks().BeepCount, fastBeeps);
     }
   EXPECT_EQ(13, plain);
+}
+
+// The value of a row's cell reckoned from its image before the row is
+// written is the value CellValue gives once it is in the file, bit for bit
+// and with the same beeps, read as the current row and from elsewhere; the
+// values remembered across rows are those values, with the same beeps and
+// error state (the table's texts recur in every column and unit): over
+// columns of every form (text, numbers of every decimals and width, rate,
+// cost, the other forms), quantities with their unit's rule on a plain and
+// an estimate sheet, a table of awkward texts and a random sweep. Cells
+// that need more than the row (a link, a reference) are refused.
+TEST_F(FormulaLanguage, StagedRowValuesAreTheValuesOfTheWrittenRow) {
+  const std::vector<COL> cols = {{"QTY", 12, 1, 1, 0, "", '0'},  {"UNIT", 6, 0},
+                                 {"TEXT", 10, 0, 1},              {"WHOLE", 4, 1, 1, 0, "", '0'},
+                                 {"TWO", 10, 1, 1, 0, "", '2'},   {"NARROW", 6, 1, 0, 0, "", '3'},
+                                 {"RATE", 12, 2, 0, 0, "", 'r'},  {"COST", 14, 3, 1, 0, "", 'c'},
+                                 {"FOUR", 10, 4, 0, 0, "", '2'},  {"FIVE", 10, 5, 0, 0, "", '6'},
+                                 {"NINE", 20, 1, 0, 0, "", '9'},  {"TINY", 2, 1, 0, 0, "", '1'}};
+  const int unitColumn = 2;
+  const std::vector<std::string> texts = {
+      "",           "0",          "-0",         "1",           "12.345",      "-12.345",      "1.005",
+      "0.0049",     "2.5",        "-2.5",       "0.0000005",   "123456.789",  "99999999999",  "99999999999.5",
+      "100000000000", "999999999999999999", "-99999999999.5", "1e3",   "12#",         "12.5##",       "#",
+      "7#x",        "abc",        "OVF",        "2+3",         "2*3-1",       "1/3",          "2^3",
+      "1,234.5",    "12,5",       " 4",         "5 6",         "-",           ".",            "1.2.3",
+      "-.5",        "+7",         "3;note",     "(2)",         "1e400",       "12.3456789012345678", "0.125",
+      "`1",         "`DATA,1",    "{C}",        "2+{Q}",       "{x:1:2}",     "a\\b",         "\xe9" "3"};
+  const std::vector<std::string> units = {"m", "T", "t", "", "TT", "kg"};
+  XORSHIFT next{0x2545f4914f6cdd1dull};
+  const std::string alphabet = "0123456789012345678901234567890123456789...--+#, eExT{`";
+  auto randomText = [&] {
+    std::string t;
+    const size_t n = next() % 14;
+    for (size_t i = 0; i < n; ++i) t += alphabet[next() % alphabet.size()];
+    return t;
+  };
+  for (int kind : {WSK_GENERIC, WSK_ESTIMATE}) {
+    SCOPED_TRACE(kind == WSK_ESTIMATE ? "estimate" : "plain");
+    WS& ws = Sheet(kind == WSK_ESTIMATE ? "STAGEDEST" : "STAGED", cols, {{"5", "m", "1"}}, kind);
+    ASSERT_EQ(unitColumn, ws.UNIT);
+    ASSERT_EQ(1, ws.QTY);
+    // Each row: one text in every column but the unit, or random texts.
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& t : texts)
+      for (const std::string& u : units) {
+        std::vector<std::string> row(cols.size(), t);
+        row[unitColumn - 1] = u;
+        rows.push_back(row);
+      }
+    for (int i = 0; i < 3000; ++i) {
+      std::vector<std::string> row;
+      for (size_t c = 0; c < cols.size(); ++c) row.push_back(randomText());
+      row[unitColumn - 1] = units[next() % units.size()];
+      rows.push_back(row);
+    }
+    const size_t length = static_cast<size_t>(ws.Parms.recordLength);
+    std::vector<char> images(rows.size() * length, 0);
+    struct STAGED {
+      bool known;
+      double value;
+      int beeps;
+    };
+    std::vector<STAGED> staged;
+    STAGEDVALUES remembered(ws);
+    const int first = ws.Rows + 1;
+    int refused = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      char* image = images.data() + i * length;
+      for (int c = 1; c <= ws.Parms.Columns(); ++c) {
+        const std::string& t = rows[i][static_cast<size_t>(c - 1)];
+        const size_t at = static_cast<size_t>(ws.CellPtr(c) - ws.Buffer.data());
+        std::memcpy(image + at, t.data(), std::min(t.size(), static_cast<size_t>(ws.Parms.width[c] - 1)));
+      }
+      for (int c = 1; c <= ws.Parms.Columns(); ++c) {
+        const int row = first + static_cast<int>(i);
+        // Whatever the error state before, the remembered value leaves it
+        // as the reckoning does.
+        const int start = std::vector<int>{kHelperOk, kHelperTooLarge, kHelperEndOfList}[(i + c) % 3];
+        HelperError = start;
+        DefaultFrameHooks().Clear();
+        STAGED one{};
+        one.known = ws.StagedCellValue(image, length, row, c, one.value);
+        one.beeps = DefaultFrameHooks().BeepCount;
+        const int error = HelperError;
+        HelperError = start;
+        DefaultFrameHooks().Clear();
+        double again = 0;
+        EXPECT_EQ(remembered.Value(image, length, row, c, again), one.known);
+        if (one.known) {
+          EXPECT_EQ(0, std::memcmp(&again, &one.value, sizeof again)) << again << " " << one.value;
+        }
+        EXPECT_EQ(DefaultFrameHooks().BeepCount, one.beeps);
+        EXPECT_EQ(HelperError, error);
+        const std::string_view cell = ws.ImageCellView(image, length, c);
+        const bool needsMore = cells::IsLink(cell) || cell.find('{') != std::string_view::npos;
+        EXPECT_EQ(one.known, !needsMore) << "row " << i << " column " << c << " \"" << cell << "\"";
+        refused += !one.known;
+        staged.push_back(one);
+      }
+    }
+    EXPECT_GT(refused, 0);
+    ASSERT_EQ(1, ws.AppendRows(images));
+    ASSERT_EQ(first - 1 + static_cast<int>(rows.size()), ws.Rows);
+    int wrong = 0, compared = 0;
+    for (bool current : {true, false})
+      for (size_t i = 0; i < rows.size(); ++i) {
+        const int r = first + static_cast<int>(i);
+        for (int c = 1; c <= ws.Parms.Columns(); ++c) {
+          const STAGED& one = staged[i * static_cast<size_t>(ws.Parms.Columns()) + static_cast<size_t>(c - 1)];
+          if (!one.known) continue;
+          ws.GotoRow(current ? r : 1);
+          EXPECT_EQ(Text(ws, r, c), std::string(ws.ImageCellView(images.data() + i * length, length, c)));
+          ws.GotoRow(current ? r : 1);
+          DefaultFrameHooks().Clear();
+          const double written = ws.CellValue(r, c);
+          ++compared;
+          if ((std::memcmp(&written, &one.value, sizeof written) != 0 || DefaultFrameHooks().BeepCount != one.beeps) &&
+              ++wrong <= 10)
+            ADD_FAILURE() << (current ? "current" : "peeked") << " row " << i << " column " << c << " \""
+                          << rows[i][static_cast<size_t>(c - 1)] << "\" unit \"" << rows[i][unitColumn - 1]
+                          << "\": staged " << formula::Fixed(one.value, 12) << " (" << one.beeps << " beeps), written "
+                          << formula::Fixed(written, 12) << " (" << DefaultFrameHooks().BeepCount << ")";
+        }
+      }
+    EXPECT_EQ(0, wrong) << "of " << compared;
+  }
 }
 
 }  // namespace
