@@ -636,7 +636,8 @@ int VETGEN::Collect() {
 int VETGEN::CollectSection(int s) {
   if (!Project->SectionFileExists(s)) return 1;
   EWS sheet(Project, -1, s);
-  if (!sheet.DataFileExists()) return 1;
+  // The sheet's file is the section file just found, unless its name differs.
+  if (sheet.DataFileName != Project->SectionFilePath(s) && !sheet.DataFileExists()) return 1;
   Section = s;
   SectionCode = Project->SectionCode(s);
   const std::string name = Project->SectionName(s);
