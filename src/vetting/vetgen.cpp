@@ -451,8 +451,7 @@ void VETGEN::PrepareCollections() {
     if (!e.isLink && e.name.size() > prefix.size() && e.name.compare(0, prefix.size(), prefix) == 0) {
       const std::string code = e.name.substr(prefix.size());
       if (CodeIndex.count(code)) {
-        struct stat st;
-        if (::lstat(plat::HostPath(CollectionPrefix + code).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (plat::IsPlainFile(CollectionPrefix + code)) {
           StaleCollections.insert(code);
           continue;
         }
