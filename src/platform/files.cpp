@@ -333,6 +333,17 @@ bool IsReadOnly(std::string_view path) {
          ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(host.c_str(), W_OK) != 0);
 }
 
+bool IsPlainFile(std::string_view path) {
+  const std::string_view trimmed = TrimSeparators(path);
+  if (trimmed.empty()) return false;
+  // lstat succeeding on the direct form means the lookup gives that form.
+  const std::string direct = DirectHostPath(trimmed);
+  struct stat st;
+  if (direct.empty() || ::lstat(direct.c_str(), &st) != 0)
+    if (::lstat(HostPath(trimmed).c_str(), &st) != 0) return false;
+  return S_ISREG(st.st_mode);
+}
+
 bool GetFileSize(std::string_view path, uint64_t* size) {
   struct stat st;
   if (path.empty() || !StatPath(path, &st)) return false;

@@ -53,6 +53,8 @@ PathKind GetPathKind(std::string_view path);  // a trailing separator is ignored
 bool Exists(std::string_view path);
 bool IsFolder(std::string_view path);
 bool IsReadOnly(std::string_view path);  // exists and has no write bit or is not writable by us
+// The name itself is a plain file: not a folder, and not a link to anything.
+bool IsPlainFile(std::string_view path);
 bool GetFileSize(std::string_view path, uint64_t* size);
 
 // Device and inode: two names of one file have the same identity.

@@ -451,8 +451,7 @@ void VETGEN::PrepareCollections() {
     if (!e.isLink && e.name.size() > prefix.size() && e.name.compare(0, prefix.size(), prefix) == 0) {
       const std::string code = e.name.substr(prefix.size());
       if (CodeIndex.count(code)) {
-        struct stat st;
-        if (::lstat(plat::HostPath(CollectionPrefix + code).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (plat::IsPlainFile(CollectionPrefix + code)) {
           StaleCollections.insert(code);
           continue;
         }
@@ -636,7 +635,8 @@ int VETGEN::Collect() {
 int VETGEN::CollectSection(int s) {
   if (!Project->SectionFileExists(s)) return 1;
   EWS sheet(Project, -1, s);
-  if (!sheet.DataFileExists()) return 1;
+  // The sheet's file is the section file just found, unless its name differs.
+  if (sheet.DataFileName != Project->SectionFilePath(s) && !sheet.DataFileExists()) return 1;
   Section = s;
   SectionCode = Project->SectionCode(s);
   const std::string name = Project->SectionName(s);

@@ -94,10 +94,12 @@ int RCF::BuildCodeTable(int check) {
   Errors.clear();
   // The bytes the walk reads, kept when the walk ends on the same bytes: a
   // file unchanged since needs no new walk (CurrentCodeTable). A checked
-  // walk leaves out misformed composites: it is not the table kept.
+  // walk leaves out misformed composites: it is not the table kept. A
+  // library too large to hold twice is walked each time.
+  constexpr size_t kKeptBytesLimit = size_t{64} << 20;
   TableBytes.clear();
   std::vector<char> walked;
-  if (const plat::MappedFile* map = Mapping(); !check && map && map->Size() > 0)
+  if (const plat::MappedFile* map = Mapping(); !check && map && map->Size() > 0 && map->Size() <= kKeptBytesLimit)
     if (const char* bytes = map->View(0, map->Size())) walked.assign(bytes, bytes + map->Size());
   for (int r = 1; r <= Rows; ++r) {
     if (!GotoRow(r) || CurrentRow != r) break;

@@ -295,6 +295,8 @@ TEST_F(FileLayerTest, QueriesAndOpensAgreeWithTheLookedUpPath) {
       EXPECT_EQ(stamp.size, static_cast<uint64_t>(st.st_size));
     }
     EXPECT_EQ(plat::IsReadOnly(p), there && ::access(host.c_str(), W_OK) != 0);
+    struct stat own {};
+    EXPECT_EQ(plat::IsPlainFile(p), ::lstat(host.c_str(), &own) == 0 && S_ISREG(own.st_mode));
     uint64_t size = 0;
     struct stat untrimmed {};
     const bool sized = ::stat(plat::HostPath(p).c_str(), &untrimmed) == 0;
