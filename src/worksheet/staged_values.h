@@ -23,9 +23,10 @@ class STAGEDVALUES {
   // The column, the text and a quantity's unit; longer keys are not kept.
   static constexpr size_t kKeyRoom = 30;
   static constexpr size_t kSlots = 1024;  // a power of two
-  // One remembered value; a key that hashes to the slot replaces it.
+  // One remembered value; a key that hashes to the slot replaces it. The
+  // table is value-initialised, zero throughout: every slot empty.
   struct SLOT {
-    unsigned char Length = 0;  // of Key; 0: empty
+    unsigned char Length;  // of Key; 0: empty
     char Key[kKeyRoom];
     double Value;
     int Error;     // the error state the reckoning left
