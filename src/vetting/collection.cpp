@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -179,6 +180,13 @@ COLLECTIONLINE ResourceLine(std::string_view ref, std::string_view kind, std::st
 
 namespace {
 
+// The bytes only a quoted field can carry, by byte: one look-up a byte.
+constexpr std::array<bool, 256> kNeedsQuotes = [] {
+  std::array<bool, 256> t{};
+  t[','] = t['"'] = t['\r'] = t['\n'] = true;
+  return t;
+}();
+
 // AppendCsvField into room of at least 2 * text.size() + 2 bytes at w;
 // returns the end. Copied while looked at: most fields need no quotes.
 char* PutCsvField(char* w, std::string_view text, bool quoted) {
@@ -188,7 +196,7 @@ char* PutCsvField(char* w, std::string_view text, bool quoted) {
     const char* const end = p + text.size();
     for (; p < end; ++p) {
       const char c = *p;
-      if (c == ',' || c == '"' || c == '\r' || c == '\n') break;
+      if (kNeedsQuotes[static_cast<unsigned char>(c)]) break;
       *w++ = c;
     }
     if (p == end) return w;
@@ -403,6 +411,15 @@ struct FIELDSPAN {
   bool Doubled = false;  // Inner holds "" pairs
 };
 
+// What a byte is to a bare field: 0 its text, 1 its end, 2 not the
+// writer's form.
+constexpr std::array<unsigned char, 256> kBareByte = [] {
+  std::array<unsigned char, 256> t{};
+  t[','] = 1;
+  t['"'] = t['\r'] = 2;
+  return t;
+}();
+
 // The eleven fields of a line, as ParseInto reads them, when each is in a
 // form the writer gives: a quoted field closes just before its comma or the
 // line end, a bare one holds no quote and no CR. False for any other line.
@@ -433,8 +450,13 @@ bool ReadWrittenLine(std::string_view line, FIELDSPAN (&f)[kCollectionFields], b
       if (p < end && *p != ',') return false;  // bytes after the closing quote
     } else {
       const char* const from = p;
-      for (; p < end && *p != ','; ++p)
-        if (*p == '"' || *p == '\r') return false;  // the writer would have quoted it
+      for (; p < end; ++p) {
+        // A bare field ends at its comma; with a quote or CR in it, the
+        // writer would have quoted it.
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (kBareByte[c] == 1) break;
+        if (kBareByte[c] == 2) return false;
+      }
       s = FIELDSPAN{std::string_view(from, static_cast<size_t>(p - from)), false, false};
     }
     if (p >= end) {

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -43,12 +45,34 @@ namespace {
 std::string Number(double v) { return vetting::QuickFormatNumber(v); }
 
 // work(0) to work(n - 1), each once, on up to `threads` threads (the
-// caller's among them); all are done when it returns.
-template <typename WORK>
-void EachOnThreads(size_t n, unsigned threads, WORK work) {
+// caller's among them), while the caller hands the results on in the order
+// n - 1, 0, 1, ..., n - 1: use(step, i) for steps 0 to n, each as soon as
+// work(i) is done (the caller works too while it waits). Once use says
+// false no step more is handed on. Every thread is joined when it returns.
+template <typename WORK, typename USE>
+void EachOnThreads(size_t n, unsigned threads, WORK work, USE use) {
+  if (!n) return;
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<char> done(n, 0);
+  // The work is taken in the order its results are first wanted.
   std::atomic<size_t> next{0};
+  auto take = [&](size_t& i) {
+    const size_t k = next.fetch_add(1);
+    if (k >= n) return false;
+    i = k == 0 ? n - 1 : k - 1;
+    return true;
+  };
+  auto doOne = [&](size_t i) {
+    work(i);
+    {
+      std::lock_guard<std::mutex> lock(m);
+      done[i] = 1;
+    }
+    cv.notify_all();
+  };
   auto run = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < n;) work(i);
+    for (size_t i; take(i);) doOne(i);
   };
   std::vector<std::thread> helpers;
   for (unsigned t = 1; t < threads && t < n; ++t) {
@@ -58,11 +82,28 @@ void EachOnThreads(size_t n, unsigned threads, WORK work) {
       break;  // no thread to be had: the others (the caller at least) do the rest
     }
   }
-  run();
+  for (size_t step = 0; step <= n; ++step) {
+    const size_t wanted = step == 0 ? n - 1 : step - 1;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(m);
+        if (done[wanted]) break;
+      }
+      if (size_t i; take(i)) {
+        doOne(i);
+        continue;
+      }
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return done[wanted] != 0; });
+      break;
+    }
+    if (!use(step, wanted)) break;
+  }
+  run();  // whatever is left when the hand-over stopped early
   for (std::thread& h : helpers) h.join();
 }
 
-bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
+bool StartsWith(std::string_view s, char c) { return !s.empty() && s[0] == c; }
 
 // The sheet's key of a line: reference, kind and description as stored.
 std::string LineKey(std::string_view ref, std::string_view kind, std::string_view description) {
@@ -518,7 +559,8 @@ int VETGEN::Generate() {
   Project->MisformedItems = 0;
   RefsSeen.clear();
   Library = Project->Resources;
-  if (Library) Library->RebuildCodeTable(0);
+  // Built again unless the library holds the very bytes it was built from.
+  if (Library) Library->CurrentCodeTable();
   Components.clear();
   UnitBreakdowns.clear();
   Consolidated.clear();
@@ -580,14 +622,15 @@ int VETGEN::Generate() {
 
 int VETGEN::Collect() {
   const int sections = Project->SectionCount();
-  for (int s = 1; s <= sections; ++s) {
+  int collected = 1;
+  for (int s = 1; s <= sections && collected; ++s) {
     Services().Yield();
-    if (Services().AbortRequested()) return 0;
     // The lines go to their files when the collection ends, stopped or not
     // (Generate flushes), or as a package's lines pass 1 MB.
-    if (!CollectSection(s)) return 0;
+    collected = !Services().AbortRequested() && CollectSection(s);
   }
-  return 1;
+  SpareWorkupSheet.reset();
+  return collected;
 }
 
 int VETGEN::CollectSection(int s) {
@@ -677,18 +720,24 @@ int VETGEN::CollectSection(int s) {
         break;
       }
       case vetting::ITEMACTION::kRateWorkup:
-        ChainName.assign(first.empty() ? std::string_view(facts.Ref) : first);
-        DistributeWorkup(sheet, facts.RateText, item.Quantity, item.Reference, "");
+        ChainName.assign(first.empty() ? facts.Ref : first);
+        DistributeWorkup(sheet, item.AmountLineRate, item.Quantity, item.Reference, "");
         break;
       case vetting::ITEMACTION::kCostWorkup:
-        ChainName.assign(first.empty() ? std::string_view(facts.Ref) : first);
-        DistributeWorkup(sheet, facts.CostText, 1.0, item.Reference, "");
+        ChainName.assign(first.empty() ? facts.Ref : first);
+        DistributeWorkup(sheet, item.AmountLineCost, 1.0, item.Reference, "");
         break;
     }
     Item1.Item = nullptr;
   }
   Item1.Active = Item2.Active = 0;
-  // The workup sheets kept for this section go before it does.
+  // The workup sheets kept for this section go before it does; its top
+  // one is kept, detached, for the next section.
+  auto top = WorkupSheets.find(&sheet);
+  if (top != WorkupSheets.end() && top->second && !top->second->Dead() && top->second->OpenCount == 0) {
+    top->second->AttachToParent(nullptr, 0, 0, 0);
+    SpareWorkupSheet = std::move(top->second);
+  }
   WorkupSheets.clear();
   GrandTotal += Distributed;
   if (stopped) {
@@ -762,45 +811,53 @@ void VETGEN::ConsolidateAll() {
   }
   // A package's text depends on its own lines alone, and consolidating
   // touches nothing shared (plain strings in, plain strings out): a few
-  // threads share the packages, all joined before anything else runs.
+  // threads share the packages. Files are written by this thread alone, and
+  // every thread is joined before the sheets are filled.
   size_t bytes = 0;
   for (const JOB& job : jobs) bytes += job.Input.size();
   unsigned threads = ConsolidationThreads;
   if (!threads)
     threads = static_cast<unsigned>(std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
                                                       std::max<size_t>(1, bytes / (256u << 10))}));
-  EachOnThreads(jobs.size(), threads, [&](size_t i) {
-    JOB& job = jobs[i];
-    job.Text = vetting::ConsolidateText(job.Input, job.Exists, &job.Fields);
-  });
   // The working copy ends holding the last package's text, as when each
-  // package's text passed through it in turn. If it cannot be written,
-  // the files are consolidated one by one as before, which decides.
-  if (!jobs.empty() && !vetting::WriteCollectionFile(temp, jobs.back().Text)) {
+  // package's text passed through it in turn; it is written first, so that
+  // if it cannot be, the files are consolidated one by one as before (which
+  // decides) with none of them written yet. Each package's file is then
+  // written as soon as its text is made.
+  bool tempWritten = true;
+  EachOnThreads(
+      jobs.size(), threads,
+      [&](size_t i) {
+        JOB& job = jobs[i];
+        job.Text = vetting::ConsolidateText(job.Input, job.Exists, &job.Fields);
+      },
+      [&](size_t step, size_t i) {
+        JOB& job = jobs[i];
+        if (step == 0) return tempWritten = vetting::WriteCollectionFile(temp, job.Text);
+        const std::string path = CollectionPrefix + codes[i];
+        // The first write of this run to an old file of this package: over it.
+        StaleCollections.erase(codes[i]);
+        const bool written = vetting::WriteCollectionFile(path, job.Text);
+        const std::string host = plat::HostPath(path);
+        if (!written) {
+          // The file then holds the package's lines unconsolidated, as when
+          // its rewrite fails after the flush; the sheet is filled from it.
+          plat::DeleteFile(path);
+          if (job.Exists) vetting::WriteCollectionFile(path, job.Input);
+          Consolidated.erase(host);
+          return true;
+        }
+        CONSOLIDATED held;
+        held.UseFields = job.Fields.ReadAsWritten();
+        if (held.UseFields) held.Fields = std::move(job.Fields);
+        else held.Text = std::move(job.Text);
+        Consolidated[host] = std::move(held);
+        return true;
+      });
+  if (!tempWritten) {
     FlushCollections();
     ConsolidateFiles(codes, temp);
     return;
-  }
-  for (size_t i = 0; i < codes.size(); ++i) {
-    JOB& job = jobs[i];
-    const std::string path = CollectionPrefix + codes[i];
-    // The first write of this run to an old file of this package: over it.
-    StaleCollections.erase(codes[i]);
-    const bool written = vetting::WriteCollectionFile(path, job.Text);
-    const std::string host = plat::HostPath(path);
-    if (!written) {
-      // The file then holds the package's lines unconsolidated, as when its
-      // rewrite fails after the flush; the sheet is filled from the file.
-      plat::DeleteFile(path);
-      if (job.Exists) vetting::WriteCollectionFile(path, job.Input);
-      Consolidated.erase(host);
-      continue;
-    }
-    CONSOLIDATED held;
-    held.UseFields = job.Fields.ReadAsWritten();
-    if (held.UseFields) held.Fields = std::move(job.Fields);
-    else held.Text = std::move(job.Text);
-    Consolidated[host] = std::move(held);
   }
   // Every listed package's file is written: an old file of none is left.
   DropStaleCollections();
@@ -1182,7 +1239,7 @@ void VETGEN::FillSheet(const std::string& code) {
   // The fresh sheet replaces the old one once it is durable; the finisher
   // does both while the run goes on (CollectFinished takes back a failure).
   vetting::SHEETFINISHER::JOB job;
-  job.Fd = sheet.CloseLeavingSync();
+  job.Fd = sheet.CloseLeavingSync(&job.Mapping);
   job.FreshHost = plat::HostPath(freshName);
   job.FinalHost = plat::HostPath(finalName);
   job.Code = code;

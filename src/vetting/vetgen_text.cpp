@@ -1,6 +1,8 @@
-// Generation's number texts (see vetgen_text.h). std::to_chars and
-// std::from_chars are exact (printf's digits, correctly rounded values);
-// whatever they cannot take whole goes to the acceptance's own helper.
+// Generation's number texts (see vetgen_text.h). Numbers of a few decimals
+// (most of those generation meets) are made from their digits, each proved
+// by one correctly rounded division; std::to_chars and std::from_chars,
+// exact too (printf's digits, correctly rounded values), take the others,
+// and whatever they cannot take whole goes to the acceptance's own helper.
 #include "vetting/vetgen_text.h"
 
 #include <algorithm>
@@ -60,26 +62,20 @@ char* SixDecimalText(char* end, bool negative, unsigned long long digits, int de
   return p;
 }
 
-// x as FormatNumber writes it when a text of at most six decimals reads
-// back as x: that text with its zeros cut is the shortest one.
-bool FewDecimals(double x, std::string& out) {
-  unsigned long long digits;
-  if (!SixDecimals(std::fabs(x), digits)) return false;
-  int decimals = 1;
-  if (const unsigned part = static_cast<unsigned>(digits % 1000000); part)
-    decimals = part % 1000 ? (part % 10 ? 6 : part % 100 ? 5 : 4) : (part % 10000 ? 3 : part % 100000 ? 2 : 1);
-  char text[32];
-  char* start = SixDecimalText(text + sizeof text, std::signbit(x), digits, decimals);
-  out.assign(start, text + sizeof text);
-  return true;
-}
-
 }  // namespace
 
 std::string QuickFormatNumber(double x) {
-  if (std::string out; FewDecimals(x, out)) {
+  // With a text of at most six decimals that reads back as x, that text
+  // with its zeros cut is the shortest one.
+  if (unsigned long long digits; SixDecimals(std::fabs(x), digits)) {
+    int decimals = 1;
+    if (const unsigned part = static_cast<unsigned>(digits % 1000000); part)
+      decimals = part % 1000 ? (part % 10 ? 6 : part % 100 ? 5 : 4) : (part % 10000 ? 3 : part % 100000 ? 2 : 1);
+    char text[32];
+    char* const end = text + sizeof text;
+    const char* start = SixDecimalText(end, std::signbit(x), digits, decimals);
     HelperError = kHelperOk;
-    return out;
+    return std::string(start, static_cast<size_t>(end - start));
   }
   return QuickFormatNumberByChars(x);
 }

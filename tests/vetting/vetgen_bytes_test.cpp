@@ -185,6 +185,29 @@ TEST_F(GeneratedBytes, CodesDifferingInCaseShareTheirCollectionFile) {
   EXPECT_EQ(projecttest::ReadBytes(Vetting() + "Collection.temp"), text);
 }
 
+bool FailWorkingCopy(plat::FileOp op, std::string_view path) {
+  return op == plat::FileOp::kOpen && path.size() >= 15 && path.substr(path.size() - 15) == "Collection.temp";
+}
+
+// A working copy that cannot be written leaves each package's collection
+// file holding its lines as collected (no file is consolidated), on one
+// thread or several.
+TEST_F(GeneratedBytes, AWorkingCopyThatCannotBeWrittenLeavesTheLinesAsCollected) {
+  ASSERT_TRUE(Make({SECTION{"A", "Roof", {Item("A1", 10, 15, "ROOF"), Item("A2", 4, 2.5, "GROUND")}}}));
+  ui.SetChosen = true;
+  consolidationThreads = 3;
+  plat::SetFileFaultHook(FailWorkingCopy);
+  Run();
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_FALSE(std::filesystem::exists(Vetting() + "Collection.temp"));
+  for (const char* code : {"ROOF", "GROUND"}) {
+    const std::string text = Collection(code);
+    EXPECT_FALSE(text.empty()) << code;
+    EXPECT_EQ(text.find('\r'), std::string::npos) << code << ": " << text;
+    EXPECT_EQ(text.find(",,,,\"\",,,,,,"), std::string::npos) << code << ": " << text;
+  }
+}
+
 // Generation writes the accepted columns of new lines itself and leaves out
 // the recalculation where it would change nothing; where the column's
 // rounding makes it differ, the recalculation runs. Either way a
