@@ -230,18 +230,29 @@ bool STAGEDVALUES::Value(const char* image, size_t size, int row, int column, do
   if (row == 0 || column < 1 || column > ws.Parms.Columns() || gValueDepth != 0 || ws.FindOpenChild(row, column))
     return ws.StagedCellValue(image, size, row, column, value);
   // The key: the column, the text and, for a quantity, its unit.
-  const std::string_view text = ws.ImageCellView(image, size, column);
-  key_.assign(1, static_cast<char>(column & 0xff));
-  key_ += static_cast<char>(column >> 8);
-  key_.append(text);
-  if (ws.UNIT && column == ws.QTY) {
-    key_ += '\0';
-    key_.append(ws.ImageCellView(image, size, ws.UNIT));
-  }
-  if (auto it = known_.find(key_); it != known_.end()) {
-    value = it->second.Value;
-    if (it->second.Touched) HelperError = it->second.Error;
+  char key[kKeyRoom];
+  size_t length = 0;
+  auto add = [&](std::string_view part) {
+    if (length + part.size() > kKeyRoom) return false;
+    if (!part.empty()) std::memcpy(key + length, part.data(), part.size());
+    length += part.size();
     return true;
+  };
+  const char columnBytes[2] = {static_cast<char>(column & 0xff), static_cast<char>(column >> 8)};
+  bool kept = add(std::string_view(columnBytes, 2)) && add(ws.ImageCellView(image, size, column));
+  if (kept && ws.UNIT && column == ws.QTY)
+    kept = add(std::string_view("", 1)) && add(ws.ImageCellView(image, size, ws.UNIT));
+  SLOT* slot = nullptr;
+  if (kept) {
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(key[i])) * 1099511628211ull;
+    if (slots_.empty()) slots_.resize(kSlots);
+    slot = &slots_[hash & (kSlots - 1)];
+    if (slot->Length == length && std::memcmp(slot->Key, key, length) == 0) {
+      value = slot->Value;
+      if (slot->Touched) HelperError = slot->Error;
+      return true;
+    }
   }
   // A mark no helper sets tells whether the reckoning set the error state.
   constexpr int kUntouched = -32768;
@@ -252,7 +263,13 @@ bool STAGEDVALUES::Value(const char* image, size_t size, int row, int column, do
   const bool touched = HelperError != kUntouched;
   if (!touched) HelperError = before;
   // Far below the number limit no step of the reckoning beeps.
-  if (known && std::fabs(raw) < 1e10) known_.emplace(key_, KNOWN{value, HelperError, touched});
+  if (slot && known && std::fabs(raw) < 1e10) {
+    slot->Length = static_cast<unsigned char>(length);
+    std::memcpy(slot->Key, key, length);
+    slot->Value = value;
+    slot->Error = HelperError;
+    slot->Touched = touched;
+  }
   return known;
 }
 

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "worksheet/ws.h"
 
@@ -20,12 +20,18 @@ class STAGEDVALUES {
   bool Value(const char* image, size_t size, int row, int column, double& value);
 
  private:
-  struct KNOWN {
+  // The column, the text and a quantity's unit; longer keys are not kept.
+  static constexpr size_t kKeyRoom = 30;
+  static constexpr size_t kSlots = 1024;  // a power of two
+  // One remembered value; a key that hashes to the slot replaces it. The
+  // table is value-initialised, zero throughout: every slot empty.
+  struct SLOT {
+    unsigned char Length;  // of Key; 0: empty
+    char Key[kKeyRoom];
     double Value;
     int Error;     // the error state the reckoning left
     bool Touched;  // whether it set the error state at all
   };
   WS& sheet_;
-  std::unordered_map<std::string, KNOWN> known_;
-  std::string key_;
+  std::vector<SLOT> slots_;
 };
