@@ -131,6 +131,35 @@ int RECFILE::CreateNew(const char* name, const std::string& host) {
   return 1;
 }
 
+int RECFILE::OpenMemory(const char* bytes, size_t n) {
+  Close();
+  FailedFlag = 0;
+  Mode = RF_READ;
+  LastOp = 0;
+  EndMet = 0;
+  Stream = n > 0 ? fmemopen(const_cast<char*>(bytes), n, "rb") : nullptr;
+  if (!Stream) {
+    FailedFlag = 1;
+    return 0;
+  }
+  WriteOkFlag = 1;
+  Untouched = true;
+  return 1;
+}
+
+int RECFILE::ReadWhole(std::string& out) {
+  if (!Stream) {
+    FailedFlag = 1;
+    return 0;
+  }
+  PrepareRead();
+  char block[16384];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, Stream)) > 0) out.append(block, got);
+  EndMet = 1;
+  return std::ferror(Stream) ? 0 : 1;
+}
+
 int RECFILE::UseBuffer(size_t bytes) {
   if (!Stream || !Untouched || bytes == 0) return 0;
   StreamBuffer.resize(bytes);

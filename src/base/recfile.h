@@ -65,6 +65,12 @@ class RECFILE {
   // gave for it, as RF_CREATE opens it; 0 when anything holds that name by
   // now.
   int CreateNew(const char* name, const std::string& host);
+  // Reads n bytes in memory (which must outlast the open) as a file opened
+  // RF_READ, for a parse of bytes already read. 0 when n is 0.
+  int OpenMemory(const char* bytes, size_t n);
+  // Everything from the position to the end, appended to out; 0 on a read
+  // error (out then holds what was read).
+  int ReadWhole(std::string& out);
   // A stream buffer of the given size for a file written in one long run
   // (a backup archive): the system then takes few large writes instead of
   // many small ones. Right after Open only, before any read or write, and

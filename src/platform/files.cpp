@@ -584,14 +584,8 @@ std::string ClearFileName(std::string_view path) {
 
 FILE* CreateNewFile(std::string_view path, const std::string& host) {
   if (path.empty() || host.empty() || Faulted(FileOp::kOpen, path)) return nullptr;
-  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  FILE* f = ::fdopen(fd, "w+b");
-  if (!f) {
-    ::close(fd);
-    ::unlink(host.c_str());
-  }
-  return f;
+  // "x": made here or not at all (O_EXCL); "e": not inherited by programs run.
+  return std::fopen(host.c_str(), "w+bxe");
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {

@@ -66,6 +66,17 @@ void MappedFile::Unmap() {
   writable_ = false;
 }
 
+MappedRegion MappedFile::Release() {
+  MappedRegion region{base_, base_ ? reserved_ : 0};
+  base_ = nullptr;
+  Unmap();
+  return region;
+}
+
+void MappedFile::UnmapRegion(const MappedRegion& region) {
+  if (region.base) munmap(region.base, region.length);
+}
+
 bool MappedFile::Refresh() {
   if (!base_) return false;
   struct stat st;

@@ -19,6 +19,12 @@
 
 namespace plat {
 
+// A mapping let go of by its MappedFile, still to be unmapped.
+struct MappedRegion {
+  void* base = nullptr;
+  size_t length = 0;
+};
+
 class MappedFile {
  public:
   MappedFile() = default;
@@ -30,6 +36,12 @@ class MappedFile {
   // when it cannot be mapped; nothing is then held.
   bool Map(int fd, bool writable);
   void Unmap();
+  // As Unmap, but the mapping itself is left in place for the caller to
+  // drop with UnmapRegion, on any thread: unmapping in a process with more
+  // than one thread waits for every thread's processor to forget it. The
+  // bytes stored through it are the file's already.
+  MappedRegion Release();
+  static void UnmapRegion(const MappedRegion& region);
   bool Mapped() const { return base_ != nullptr; }
   bool Writable() const { return writable_; }
   size_t Size() const { return size_; }

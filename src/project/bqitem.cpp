@@ -68,6 +68,8 @@ RCF* BQITEM::Library() const { return Project ? Project->Resources : nullptr; }
 void BQITEM::Reset() {
   Reference[0] = Unit[0] = QuantityText[0] = RateText[0] = CostText[0] = 0;
   Scde[0] = FText[0] = AssignText[0] = OhText[0] = MuText[0] = 0;
+  // Once per item read: sixty plain stores, without the loop's count.
+#pragma GCC unroll 60
   for (int i = 0; i < kMaxLines; ++i) Lines[i][0] = 0;
   LineCount = AmountLine = AmountRecord = Misformed = 0;
   AmountLineRate.clear();

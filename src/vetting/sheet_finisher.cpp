@@ -9,6 +9,8 @@
 namespace vetting {
 
 bool SHEETFINISHER::Finish(JOB& job) {
+  plat::MappedFile::UnmapRegion(job.Mapping);
+  job.Mapping = plat::MappedRegion();
   bool ok = job.Fd < 0 || plat::SyncAndClose(job.Fd, job.FreshHost);
   job.Fd = -1;
   // Renamed only once durable: a crash never leaves the sheet's name on

@@ -5,9 +5,9 @@
 // whole, durable sheet; a sheet whose sync or rename fails is deleted, the
 // old one stays, and its package is reported.
 //
-// The thread touches only what a job hands it (a descriptor and two host
-// paths already resolved): the worksheet engine and everything else of the
-// run stay on the run's own thread.
+// The thread touches only what a job hands it (a descriptor, two host paths
+// already resolved, the mapping the sheet let go of): the worksheet engine
+// and everything else of the run stay on the run's own thread.
 #pragma once
 
 #include <condition_variable>
@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mapped_file.h"
+
 namespace vetting {
 
 class SHEETFINISHER {
@@ -27,6 +29,7 @@ class SHEETFINISHER {
     std::string FreshHost;  // host path of the file written
     std::string FinalHost;  // host path it replaces
     std::string Code;       // the package, reported when the job fails
+    plat::MappedRegion Mapping;  // the sheet's mapping, still to drop
   };
   // Jobs handed over and not yet done, at most: each holds a descriptor.
   static constexpr size_t kMaxPending = 32;

@@ -35,6 +35,7 @@
 #include "worksheet/cell_text.h"
 #include "worksheet/ews.h"
 #include "worksheet/rcf.h"
+#include "worksheet/staged_values.h"
 #include "worksheet/resource_totals.h"
 #include "worksheet/workup.h"
 #include "worksheet/ws_services.h"
@@ -102,7 +103,7 @@ void EachOnThreads(size_t n, unsigned threads, WORK work, USE use) {
   for (std::thread& h : helpers) h.join();
 }
 
-bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
+bool StartsWith(std::string_view s, char c) { return !s.empty() && s[0] == c; }
 
 // The sheet's key of a line: reference, kind and description as stored.
 std::string LineKey(std::string_view ref, std::string_view kind, std::string_view description) {
@@ -251,7 +252,7 @@ int TotalsAndAcceptedInOneWalk(VETSHEET& sheet, const TOTALLED& t, int first, in
 // the row, an accepted tag); the walk reads that row and the rest.
 class NEWROWS {
  public:
-  explicit NEWROWS(const TOTALLED& t) : t_(t) {}
+  NEWROWS(VETSHEET& sheet, const TOTALLED& t) : t_(t), values_(sheet) {}
 
   // The row image of row `row`, made with PrefillAccepted's `prefill`.
   void Learn(VETSHEET& sheet, const char* image, size_t size, int row, const PREFILL& prefill) {
@@ -262,7 +263,7 @@ class NEWROWS {
     bool haveCost = false;
     for (int c : t_.Shown) {
       double v = 0;
-      if (!sheet.StagedCellValue(image, size, row, c, v)) {
+      if (!values_.Value(image, size, row, c, v)) {
         Values.resize(before);
         return;
       }
@@ -295,7 +296,7 @@ class NEWROWS {
       return MarkedValueOf(sheet.ImageCellView(image, size, column), [&] {
         if (shown) return *shown;
         double v = 0;
-        if (!sheet.StagedCellValue(image, size, row, column, v)) known = false;
+        if (!values_.Value(image, size, row, column, v)) known = false;
         return v;
       });
     };
@@ -319,6 +320,7 @@ class NEWROWS {
   }
 
   const TOTALLED& t_;
+  STAGEDVALUES values_;
 };
 
 }  // namespace
@@ -557,7 +559,8 @@ int VETGEN::Generate() {
   Project->MisformedItems = 0;
   RefsSeen.clear();
   Library = Project->Resources;
-  if (Library) Library->RebuildCodeTable(0);
+  // Built again unless the library holds the very bytes it was built from.
+  if (Library) Library->CurrentCodeTable();
   Components.clear();
   UnitBreakdowns.clear();
   Consolidated.clear();
@@ -619,14 +622,15 @@ int VETGEN::Generate() {
 
 int VETGEN::Collect() {
   const int sections = Project->SectionCount();
-  for (int s = 1; s <= sections; ++s) {
+  int collected = 1;
+  for (int s = 1; s <= sections && collected; ++s) {
     Services().Yield();
-    if (Services().AbortRequested()) return 0;
     // The lines go to their files when the collection ends, stopped or not
     // (Generate flushes), or as a package's lines pass 1 MB.
-    if (!CollectSection(s)) return 0;
+    collected = !Services().AbortRequested() && CollectSection(s);
   }
-  return 1;
+  SpareWorkupSheet.reset();
+  return collected;
 }
 
 int VETGEN::CollectSection(int s) {
@@ -716,18 +720,24 @@ int VETGEN::CollectSection(int s) {
         break;
       }
       case vetting::ITEMACTION::kRateWorkup:
-        ChainName.assign(first.empty() ? std::string_view(facts.Ref) : first);
-        DistributeWorkup(sheet, facts.RateText, item.Quantity, item.Reference, "");
+        ChainName.assign(first.empty() ? facts.Ref : first);
+        DistributeWorkup(sheet, item.AmountLineRate, item.Quantity, item.Reference, "");
         break;
       case vetting::ITEMACTION::kCostWorkup:
-        ChainName.assign(first.empty() ? std::string_view(facts.Ref) : first);
-        DistributeWorkup(sheet, facts.CostText, 1.0, item.Reference, "");
+        ChainName.assign(first.empty() ? facts.Ref : first);
+        DistributeWorkup(sheet, item.AmountLineCost, 1.0, item.Reference, "");
         break;
     }
     Item1.Item = nullptr;
   }
   Item1.Active = Item2.Active = 0;
-  // The workup sheets kept for this section go before it does.
+  // The workup sheets kept for this section go before it does; its top
+  // one is kept, detached, for the next section.
+  auto top = WorkupSheets.find(&sheet);
+  if (top != WorkupSheets.end() && top->second && !top->second->Dead() && top->second->OpenCount == 0) {
+    top->second->AttachToParent(nullptr, 0, 0, 0);
+    SpareWorkupSheet = std::move(top->second);
+  }
   WorkupSheets.clear();
   GrandTotal += Distributed;
   if (stopped) {
@@ -987,7 +997,7 @@ void VETGEN::FillSheet(const std::string& code) {
     const int w = sheet.Parms.width[c];
     const size_t n = std::min(text.size(), static_cast<size_t>(w > 0 ? w - 1 : 0));
     char* cell = row + offset[static_cast<size_t>(c)];
-    std::memcpy(cell, text.data(), n);
+    if (n) std::memcpy(cell, text.data(), n);
     std::replace(cell, cell + n, '"', '\'');
     cell[n] = 0;
     return n == text.size();
@@ -1047,18 +1057,29 @@ void VETGEN::FillSheet(const std::string& code) {
     const STORE& how = store[c];
     char* cell = image + offset[static_cast<size_t>(c)];
     size_t n = 0;
-    if (!how.Upper && !how.NoBlanks && !(how.NoCommas && v.find(',') != std::string_view::npos)) {
-      // Most fields: the text itself, cut.
+    bool comma = false;
+    if (!how.Upper && !how.NoBlanks) {
+      // Most fields: the text itself, cut. Fields are short: one plain
+      // loop, no library call per field. Only a comma within the part kept
+      // changes what is kept where commas go out.
       n = std::min(v.size(), how.Room);
-      if (n) std::memcpy(cell, v.data(), n);
-      if (std::memchr(cell, '"', n)) std::replace(cell, cell + n, '"', '\'');
-    } else {
+      for (size_t i = 0; i < n; ++i) {
+        const char ch = v[i];
+        comma |= ch == ',';
+        cell[i] = ch == '"' ? '\'' : ch;
+      }
+    }
+    if (how.Upper || how.NoBlanks || (how.NoCommas && comma)) {
+      // The row's bytes past the text stay as they were: empty.
+      const size_t plain = n;
+      n = 0;
       for (char ch : v) {
         if (how.Upper) ch = UpperChar(ch);
         if ((how.NoBlanks && ch == ' ') || (how.NoCommas && ch == ',')) continue;
         if (n == how.Room) break;
         cell[n++] = ch == '"' ? '\'' : ch;
       }
+      if (plain > n) std::memset(cell + n, 0, plain - n);
     }
     cell[n] = 0;
     return std::string_view(cell, n);
@@ -1082,7 +1103,7 @@ void VETGEN::FillSheet(const std::string& code) {
     haveText = true;
   }
   const TOTALLED totalled(sheet);
-  NEWROWS newRows(totalled);
+  NEWROWS newRows(sheet, totalled);
   // The rows this fill adds are rows firstNew on, in the order they are made.
   int firstNew = sheet.Rows + 1;
   if (haveText) {
@@ -1218,7 +1239,7 @@ void VETGEN::FillSheet(const std::string& code) {
   // The fresh sheet replaces the old one once it is durable; the finisher
   // does both while the run goes on (CollectFinished takes back a failure).
   vetting::SHEETFINISHER::JOB job;
-  job.Fd = sheet.CloseLeavingSync();
+  job.Fd = sheet.CloseLeavingSync(&job.Mapping);
   job.FreshHost = plat::HostPath(freshName);
   job.FinalHost = plat::HostPath(finalName);
   job.Code = code;

@@ -248,9 +248,10 @@ class VETGEN {
   // The breakdown of one unit of a composite: library entry and amount.
   // Breakdowns scale with the quantity posted, so each is worked out once.
   std::map<int, std::vector<std::pair<int, double>>> UnitBreakdowns;
-  std::map<std::string, std::string> Pending;  // code -> lines not yet appended
-  // Pending's entry of each position of the code list, made on first use
-  // (the map's entries stay where they are).
+  // code -> lines not yet appended. Entries are emptied, never erased,
+  // during a run: PendingByPosition points into them.
+  std::map<std::string, std::string> Pending;
+  // Pending's entry of each position of the code list, made on first use.
   std::string& PendingAt(int p);
   std::vector<std::string*> PendingByPosition;
   std::set<std::string> StaleCollections;      // codes whose old file is still to be written over
@@ -268,6 +269,10 @@ class VETGEN {
   // attached to each chain followed from it; cleared with each section.
   RWUS& WorkupSheetUnder(WS& parent, const std::string& link);
   std::map<WS*, std::unique_ptr<RWUS>> WorkupSheets;
+  // The top workup sheet of the section before, detached: the next
+  // section's first chain attaches it instead of setting up another from
+  // the same parameters.
+  std::unique_ptr<RWUS> SpareWorkupSheet;
   std::string ChainName;  // name of the line whose link is followed next
   std::unordered_set<std::string> RefsSeen;
   RCF* Library = nullptr;

@@ -9,7 +9,7 @@
 namespace vetting {
 
 namespace {
-bool StartsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
+bool StartsWith(std::string_view s, char c) { return !s.empty() && s[0] == c; }
 }  // namespace
 
 ITEMDECISION DecideItem(const ITEMFACTS& item, const VETGENOPTIONS& options, std::unordered_set<std::string>& refsSeen,
@@ -21,11 +21,11 @@ ITEMDECISION DecideItem(const ITEMFACTS& item, const VETGENOPTIONS& options, std
   if (StartsWith(item.Ref, '#')) return {};
   if (StartsWith(item.Scde, '*')) return {ITEMACTION::kUnvetted, ""};
   if (item.Ref.empty()) return {ITEMACTION::kError, "Requires BQREF Code"};
-  if (!refsSeen.insert(item.Ref).second)
-    return {ITEMACTION::kError, plat::FormatCString("Duplicate BQREF Code '%s'", item.Ref.c_str())};
+  if (!refsSeen.emplace(item.Ref).second)
+    return {ITEMACTION::kError, plat::FormatCString("Duplicate BQREF Code '%s'", std::string(item.Ref).c_str())};
   if (item.Cost == 0.0 && options.IgnoreUncostedItems) return {};
   if (!item.Scde.empty()) {
-    if (!codes.count(item.Scde)) return {ITEMACTION::kError, "Invalid SCDE"};
+    if (!codes.count(std::string(item.Scde))) return {ITEMACTION::kError, "Invalid SCDE"};
     return {ITEMACTION::kDirect, ""};
   }
   if (StartsWith(item.RateText, '`')) return {ITEMACTION::kRateWorkup, ""};

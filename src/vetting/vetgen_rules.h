@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -12,9 +13,10 @@
 
 namespace vetting {
 
-// What generation knows of one bill item when it decides.
+// What generation knows of one bill item when it decides: views of the
+// reader's fields, which outlive the decision.
 struct ITEMFACTS {
-  std::string F, Ref, Scde, Unit, RateText, CostText;
+  std::string_view F, Ref, Scde, Unit, RateText, CostText;
   bool HasUnitLine = true;
   double Quantity = 0.0, Cost = 0.0;
 };

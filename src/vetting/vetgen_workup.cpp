@@ -197,6 +197,9 @@ int VETGEN::CompositeEntry(const std::string& rc, const std::string& cc, const s
 
 RWUS& VETGEN::WorkupSheetUnder(WS& parent, const std::string& link) {
   std::unique_ptr<RWUS>& kept = WorkupSheets[&parent];
+  // A section sheet's first chain takes the sheet the section before set
+  // up: as for every further chain, only its parent and chain change.
+  if (!kept && !parent.Parent && SpareWorkupSheet) kept = std::move(SpareWorkupSheet);
   // Set up as for the first chain; a sheet that met damage is not used
   // again.
   if (!kept || kept->Dead() || kept->OpenCount > 0) {

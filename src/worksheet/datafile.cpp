@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "base/strings.h"
 #include "platform/files.h"
@@ -68,26 +70,41 @@ std::string DataSlot(const char* cells, int recordLength, int slotLength, int pr
 
 void DataSlotInto(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next) {
   out.clear();
+  AppendDataSlot(out, cells, recordLength, slotLength, previous, next);
+}
+
+bool AppendDataSlot(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next) {
   // The links as LinkTail writes them, without a string of their own.
   // A whole number takes at most 11 characters.
   char links[32] = {};
   const auto first = std::to_chars(links, links + 12, previous);
-  if (first.ec != std::errc()) return;
+  if (first.ec != std::errc()) return false;
   first.ptr[0] = ',';
   const auto second = std::to_chars(first.ptr + 1, first.ptr + 13, next);
-  if (second.ec != std::errc()) return;
+  if (second.ec != std::errc()) return false;
   second.ptr[0] = ',';
-  const int linkLength = static_cast<int>(second.ptr + 1 - links);
+  const size_t linkLength = static_cast<size_t>(second.ptr + 1 - links);
   const int room = slotLength - 2 - (recordLength - kLinkOffset);
-  if (linkLength > room) return;
-  out.reserve(static_cast<size_t>(slotLength));
-  out += '"';
-  out.append(cells, recordLength - kOverhead);
-  ClearQuotes(out.data() + 1, recordLength - kOverhead);
-  out += "\",";
-  out.append(links, static_cast<size_t>(linkLength));
-  out.append(static_cast<size_t>(room - linkLength), ' ');
-  out += "\r\n";
+  if (static_cast<int>(linkLength) > room) return false;
+  // Written in place: the quote, the cells, the closing quote and comma,
+  // the links, blanks and the line end fill the slot exactly.
+  const size_t cellBytes = static_cast<size_t>(recordLength - kOverhead);
+  const size_t at = out.size();
+  out.resize(at + 1 + cellBytes + 2 + static_cast<size_t>(room) + 2);
+  char* p = out.data() + at;
+  *p++ = '"';
+  std::memcpy(p, cells, cellBytes);
+  ClearQuotes(p, static_cast<int>(cellBytes));
+  p += cellBytes;
+  *p++ = '"';
+  *p++ = ',';
+  std::memcpy(p, links, linkLength);
+  p += linkLength;
+  std::memset(p, ' ', static_cast<size_t>(room) - linkLength);
+  p += static_cast<size_t>(room) - linkLength;
+  *p++ = '\r';
+  *p++ = '\n';
+  return true;
 }
 
 namespace {
@@ -115,11 +132,12 @@ namespace {
   return true;
 }
 
-bool TextField(const char* bytes, int length, int& pos, std::string& out) {
+// The field at bytes[pos] up to its comma, as a view into the record.
+bool TextField(const char* bytes, int length, int& pos, std::string_view& out) {
   int i = pos;
   while (i < length && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') i++;
   if (i >= length || bytes[i] != ',') return false;
-  out.assign(bytes + pos, i - pos);
+  out = std::string_view(bytes + pos, static_cast<size_t>(i - pos));
   pos = i + 1;
   return true;
 }
@@ -127,7 +145,7 @@ bool TextField(const char* bytes, int length, int& pos, std::string& out) {
 // A header total as ParseDoubleC reads it. The usual form (a sign, at most
 // 15 digits and a point) goes to the exact short reader: every sheet that
 // opens parses its header's totals.
-double TotalValue(const std::string& text) {
+double TotalValue(std::string_view text) {
   size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
   int digits = 0, points = 0;
   for (; i < text.size(); ++i) {
@@ -136,7 +154,7 @@ double TotalValue(const std::string& text) {
     else break;
   }
   if (i == text.size() && digits >= 1 && digits <= 15) return ReadDecimalPrefix(text);
-  return plat::ParseDoubleC(text.c_str());
+  return plat::ParseDoubleC(std::string(text).c_str());
 }
 
 }  // namespace
@@ -150,11 +168,11 @@ int ParseHeader(const char* bytes, int length, int columns, HEADER& out) {
     if (!IntField(bytes, length, pos, *f)) return 0;
   // A header written before columns were added holds fewer totals; the
   // missing ones are 0. Every chain followed opens its header: the totals
-  // are read without a text or a growth step per column.
+  // are read in place, without a growth step per column.
   const size_t wanted = static_cast<size_t>(std::max(columns, 0));
   h.Totals.reserve(wanted);
   h.Overflowed.reserve(wanted);
-  std::string text;
+  std::string_view text;
   for (int c = 1; c <= columns; c++) {
     if (!TextField(bytes, length, pos, text)) {
       h.Totals.resize(columns, 0.0);
@@ -174,7 +192,7 @@ int ParseView(const char* bytes, int length, VIEW& out) {
   int pos = 0;
   for (int& field : v)
     if (!IntField(bytes, length, pos, field)) return 0;
-  std::string factor;
+  std::string_view factor;
   if (!TextField(bytes, length, pos, factor)) return 0;
   out.TopRow = v[1];
   out.FirstColumn = v[2];

@@ -13,6 +13,7 @@
 #include "worksheet/formula.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
+#include "worksheet/staged_values.h"
 #include "worksheet/ws.h"
 
 namespace formula {
@@ -191,26 +192,68 @@ double WS::CellValue(int row, int column) {
   return ShownValue(v, column, row);
 }
 
-bool WS::StagedCellValue(const char* image, size_t size, int row, int column, double& value) {
-  value = 0;
+namespace {
+
+// WS::StagedCellValue, with the number the text gave before its column's
+// form was applied.
+bool StagedValue(WS& ws, const char* image, size_t size, int row, int column, double& raw, double& value) {
+  value = raw = 0;
   if (row == 0 || column == 0) return true;
-  if (column < 0 || column > Parms.Columns()) return true;
+  if (column < 0 || column > ws.Parms.Columns()) return true;
   // Inside another value the budget and depth would count this one too.
-  if (gValueDepth != 0 || FindOpenChild(row, column)) return false;
-  const std::string_view text = ImageCellView(image, size, column);
-  double v = 0;
+  if (gValueDepth != 0 || ws.FindOpenChild(row, column)) return false;
+  const std::string_view text = ws.ImageCellView(image, size, column);
   if (PlainNumberText(text)) {
-    v = ReadDecimalPrefix(text);
+    raw = ReadDecimalPrefix(text);
   } else {
     // A link reads its sheet, a reference other cells and rows: with the
     // row not yet in the file they could differ.
     if (cells::IsLink(text) || text.find('{') != std::string_view::npos) return false;
-    v = EvaluateExpression(text, nullptr);
+    raw = EvaluateExpression(text, nullptr);
   }
   // Only a quantity's value reads its unit.
-  const std::string_view unit = UNIT && column == QTY ? ImageCellView(image, size, UNIT) : std::string_view();
-  value = ShownValue(v, column, row, &unit);
+  const std::string_view unit =
+      ws.UNIT && column == ws.QTY ? ws.ImageCellView(image, size, ws.UNIT) : std::string_view();
+  value = ws.ShownValue(raw, column, row, &unit);
   return true;
+}
+
+}  // namespace
+
+bool WS::StagedCellValue(const char* image, size_t size, int row, int column, double& value) {
+  double raw = 0;
+  return StagedValue(*this, image, size, row, column, raw, value);
+}
+
+bool STAGEDVALUES::Value(const char* image, size_t size, int row, int column, double& value) {
+  WS& ws = sheet_;
+  if (row == 0 || column < 1 || column > ws.Parms.Columns() || gValueDepth != 0 || ws.FindOpenChild(row, column))
+    return ws.StagedCellValue(image, size, row, column, value);
+  // The key: the column, the text and, for a quantity, its unit.
+  const std::string_view text = ws.ImageCellView(image, size, column);
+  key_.assign(1, static_cast<char>(column & 0xff));
+  key_ += static_cast<char>(column >> 8);
+  key_.append(text);
+  if (ws.UNIT && column == ws.QTY) {
+    key_ += '\0';
+    key_.append(ws.ImageCellView(image, size, ws.UNIT));
+  }
+  if (auto it = known_.find(key_); it != known_.end()) {
+    value = it->second.Value;
+    if (it->second.Touched) HelperError = it->second.Error;
+    return true;
+  }
+  // A mark no helper sets tells whether the reckoning set the error state.
+  constexpr int kUntouched = -32768;
+  const int before = HelperError;
+  HelperError = kUntouched;
+  double raw = 0;
+  const bool known = StagedValue(ws, image, size, row, column, raw, value);
+  const bool touched = HelperError != kUntouched;
+  if (!touched) HelperError = before;
+  // Far below the number limit no step of the reckoning beeps.
+  if (known && std::fabs(raw) < 1e10) known_.emplace(key_, KNOWN{value, HelperError, touched});
+  return known;
 }
 
 namespace {

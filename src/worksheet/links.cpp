@@ -34,10 +34,19 @@ std::string Field(const std::vector<char>& bytes, int n) {
 // The column of a master's parameters with one of the names; the highest
 // wins, as for the standard columns.
 int NamedColumn(const PARMS& parms, const char* a, const char* b = nullptr) {
+  // Compared in place, as UpperText of the name would compare: every rate
+  // link's value looks its column up.
+  auto is = [](std::string_view name, const char* wanted) {
+    const size_t n = std::strlen(wanted);
+    if (name.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (UpperChar(name[i]) != wanted[i]) return false;
+    return true;
+  };
   int found = 0;
   for (int c = 1; c <= parms.Columns(); ++c) {
-    std::string name = UpperText(std::string(parms.name[c], strnlen(parms.name[c], PARMS::kNameSize - 1)));
-    if (name == a || (b && name == b)) found = c;
+    const std::string_view name(parms.name[c], strnlen(parms.name[c], PARMS::kNameSize - 1));
+    if (is(name, a) || (b && is(name, b))) found = c;
   }
   return found;
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,25 @@ void PARMS::Clear() { std::memset(static_cast<void*>(this), 0, sizeof(PARMS)); }
 
 void PARMS::SetFileName(const char* text) { CopyBounded(fileName, sizeof fileName, text); }
 
+namespace {
+
+// The last parameter files parsed, by name, with the bytes each was parsed
+// from: a file read again with the very same bytes gives the same block
+// without a parse. Compared byte for byte, never by stamp (a file rewritten
+// in place within one clock tick keeps its stamp).
+struct PARSEDPARMS {
+  std::string name, bytes;
+  std::unique_ptr<PARMS> parms;
+};
+constexpr size_t kParsedKept = 8;
+std::mutex gParsedLock;
+std::vector<PARSEDPARMS>& Parsed() {
+  static std::vector<PARSEDPARMS> parsed;
+  return parsed;
+}
+
+}  // namespace
+
 int PARMS::Load(const PARMS* source) {
   if (source) {
     if (source != this) std::memcpy(static_cast<void*>(this), source, sizeof(PARMS));
@@ -78,7 +99,37 @@ int PARMS::Load(const PARMS* source) {
   }
   RECFILE file;
   if (!file.Open(fileName, RF_READ)) return 0;
+  std::string bytes;
+  file.UseBuffer(8192);  // spares the stream asking the file for its block size
+  const int whole = file.ReadWhole(bytes);
+  file.Close();
+  if (!whole) return 0;
+  {
+    std::lock_guard<std::mutex> hold(gParsedLock);
+    for (const PARSEDPARMS& kept : Parsed())
+      if (kept.bytes == bytes && kept.name == fileName) {
+        char name[kFileNameSize];
+        std::memcpy(name, fileName, sizeof name);
+        std::memcpy(static_cast<void*>(this), kept.parms.get(), sizeof(PARMS));
+        std::memcpy(fileName, name, sizeof name);
+        return 1;
+      }
+  }
+  // Parsed from the bytes read, so what is kept is what was parsed.
+  RECFILE memory;
+  if (!memory.OpenMemory(bytes.data(), bytes.size())) return 0;
+  auto parsed = std::make_unique<PARMS>();
+  std::memcpy(parsed->fileName, fileName, sizeof fileName);
+  if (!parsed->Parse(memory)) return 0;
+  std::memcpy(static_cast<void*>(this), parsed.get(), sizeof(PARMS));
+  std::lock_guard<std::mutex> hold(gParsedLock);
+  std::vector<PARSEDPARMS>& kept = Parsed();
+  if (kept.size() >= kParsedKept) kept.pop_back();
+  kept.insert(kept.begin(), PARSEDPARMS{fileName, std::move(bytes), std::move(parsed)});
+  return 1;
+}
 
+int PARMS::Parse(RECFILE& file) {
   // Parse into a scratch block so that a refused file changes nothing.
   PARMS p;
   std::memcpy(p.fileName, fileName, sizeof fileName);
@@ -175,8 +226,6 @@ int PARMS::Load(const PARMS* source) {
     p.ownFont[i] = own;
     std::memcpy(p.font[i].Bytes, bytes, 60);
   }
-  file.Close();
-
   p.ComputeUsed();
   std::memcpy(static_cast<void*>(this), &p, sizeof(PARMS));
   return 1;

@@ -22,6 +22,8 @@
 
 #include "base/colour.h"
 
+class RECFILE;
+
 // The 60-byte font record, kept exactly as stored: five little-endian 32-bit
 // integers (height, width, escapement, orientation, weight), eight flag bytes
 // and a 32-byte face name.
@@ -73,6 +75,9 @@ class PARMS {
   // columns, none at all, a start line that does not fit); the block is then
   // unchanged.
   int Load(const PARMS* source = nullptr);
+  // Load's parse of a parameter file open for reading; the block is changed
+  // only when it returns 1.
+  int Parse(RECFILE& file);
   // Writes fileName through a temporary file renamed over it, so a failed
   // write keeps the old file. Returns 1, or 0 when it could not be written.
   int Save() const;

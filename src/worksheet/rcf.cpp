@@ -10,6 +10,7 @@
 #include "base/strings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/ews.h"
 #include "worksheet/formula_internal.h"
@@ -91,6 +92,13 @@ int RCF::BuildCodeTable(int check) {
   Index.clear();
   NextFreeEntry = 1;
   Errors.clear();
+  // The bytes the walk reads, kept when the walk ends on the same bytes: a
+  // file unchanged since needs no new walk (CurrentCodeTable). A checked
+  // walk leaves out misformed composites: it is not the table kept.
+  TableBytes.clear();
+  std::vector<char> walked;
+  if (const plat::MappedFile* map = Mapping(); !check && map && map->Size() > 0)
+    if (const char* bytes = map->View(0, map->Size())) walked.assign(bytes, bytes + map->Size());
   for (int r = 1; r <= Rows; ++r) {
     if (!GotoRow(r) || CurrentRow != r) break;
     std::string code = cells::Text(*this, RC);
@@ -111,6 +119,12 @@ int RCF::BuildCodeTable(int check) {
   }
   Services().StatusLine(2, "");
   if (keptRecord > 0 && keptRow > 0 && keptRow <= Rows) LoadRow(keptRecord, keptRow);
+  if (!walked.empty()) {
+    TableBytes = std::move(walked);
+    TableColumn = RC;
+    TableRecordLength = Parms.recordLength;
+    if (!FileHoldsTableBytes()) TableBytes = std::vector<char>();
+  }
   Close();
   TableFileSize = DataFileSize();
   TableFile = plat::FileId();
@@ -133,7 +147,35 @@ int RCF::RebuildCodeTable(int check) {
   return 1;
 }
 
+bool RCF::FileHoldsTableBytes() {
+  if (TableBytes.empty() || TableColumn != RC || TableRecordLength != Parms.recordLength) return false;
+  plat::MappedFile* map = Mapping();
+  if (!map || map->Writable()) return false;
+  // A file open for reading may have grown under another writer.
+  map->Refresh();
+  const char* bytes = map->Size() == TableBytes.size() ? map->View(0, map->Size()) : nullptr;
+  return bytes && std::memcmp(bytes, TableBytes.data(), TableBytes.size()) == 0;
+}
+
+int RCF::CurrentCodeTable() {
+  // The same file (a replaced one is built again, as a lookup would) open
+  // for reading by this sheet alone, so the bytes seen are the file's.
+  plat::FileId id;
+  const bool same = TableBuilt && !TableBytes.empty() && OpenCount == 0 && plat::GetFileId(DataFileName, &id) &&
+                    id == TableFile;
+  if (!same || !Open(RF_READ)) return RebuildCodeTable(0);
+  const bool unchanged = FileHoldsTableBytes() && Map.Device() == id.device && Map.Inode() == id.inode;
+  Close();
+  if (!unchanged) return RebuildCodeTable(0);
+  ClearResourceRecord();
+  Errors.clear();
+  for (ENTRY& entry : Table) entry.Filled = 0;
+  TableFileSize = static_cast<long>(TableBytes.size());
+  return 1;
+}
+
 void RCF::NoteNewRow(int row) {
+  TableBytes = std::vector<char>();  // the table is no longer the walk's
   if (!TableBuilt || !GotoRow(row) || CurrentRow != row) return;
   std::string code = cells::Text(*this, RC);
   if (!code.empty()) AddEntry(code, CurrentRecord, row);

@@ -74,6 +74,11 @@ class RCF : public WS {
 
   int BuildCodeTable(int check);
   int RebuildCodeTable(int check);
+  // The table a RebuildCodeTable(0) would make now: kept when the library
+  // file still holds byte for byte what the table was built from (same file,
+  // same column and record length), else rebuilt. Either way the resource
+  // record and every entry's held record are dropped, as a rebuild drops them.
+  int CurrentCodeTable();
   const RESOURCERECORD& Lookup(const char* code);
   const char* RecordType() const { return Record.Type; }
   const char* RecordRateText() const { return Record.RateText; }
@@ -117,6 +122,13 @@ class RCF : public WS {
  private:
   void FillFromCurrentRow();
   void AddEntry(const std::string& code, int record, int row);
+  // Whether the open file's bytes are those the table was built from.
+  bool FileHoldsTableBytes();
+
+  // The file's bytes as the table was built from them (empty: not known,
+  // or the table changed since), with the column and record length read.
+  std::vector<char> TableBytes;
+  int TableColumn = 0, TableRecordLength = 0;
   std::unordered_map<std::string, int> Index;  // code -> first entry
   int StampRead = 0, StampExists = 0;
   plat::FileStamp Stamp;

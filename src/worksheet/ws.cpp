@@ -667,6 +667,8 @@ int WS::CreateDataFile() {
 int WS::CreateOwnFileAt(const std::string& host) {
   if (!plat::Exists(Parms.fileName) || Parms.recordLength < datafile::kMinRecordLength) return -1;
   if (!File->CreateNew(DataFileName, host)) return -1;
+  // A buffer of its own spares the stream asking the file for its block size.
+  File->UseBuffer(4096);
   const std::string slots = NewFileSlots();
   if (slots.empty()) {
     File->Close();
@@ -751,7 +753,9 @@ int WS::Open(uint8_t mode) {
     // The length is settled from the mapping's bytes; a file just made
     // holds the computed length.
     if (!Fresh) SettleRecordLength();
-    KnownSize = FileBytes();
+    // The mapping's size is the one its fstat just gave; asking again could
+    // only see a growth made in the same moment.
+    KnownSize = Map.Mapped() ? static_cast<long>(Map.Size()) : FileBytes();
   } else {
     WS* master = Master();
     if (!master->OpenCount || !master->File || !master->File->IsOpen() || master->DeadFlag) return 0;
@@ -880,7 +884,10 @@ int WS::Close() {
       LeftSyncFd = plat::DuplicateDescriptor(OwnFile->Descriptor());
     if (IsMaster() && LeftSyncFd < 0) SyncFile();
   }
-  if (IsMaster()) Map.Unmap();
+  if (IsMaster()) {
+    if (LeftSyncFd >= 0 && LeftMapping) *LeftMapping = Map.Release();
+    else Map.Unmap();
+  }
   if (IsMaster() && OwnFile && OwnFile->IsOpen()) OwnFile->Close();
   if (IsMaster()) WriteLock.Release();
   AfterCloseHook();
@@ -889,11 +896,14 @@ int WS::Close() {
   return 1;
 }
 
-int WS::CloseLeavingSync() {
+int WS::CloseLeavingSync(plat::MappedRegion* mapping) {
+  if (mapping) *mapping = plat::MappedRegion();
   LeaveSync = OpenCount == 1;
   LeftSyncFd = -1;
+  LeftMapping = mapping;
   Close();
   LeaveSync = false;
+  LeftMapping = nullptr;
   const int fd = LeftSyncFd;
   LeftSyncFd = -1;
   return fd;

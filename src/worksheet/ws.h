@@ -161,8 +161,11 @@ class WS {
   // a descriptor of the data file, the caller's to sync and close
   // (plat::SyncAndClose). -1 when there is none to hand over (not the
   // outermost close of a writable master, or no descriptor to spare): the
-  // close then did all that Close does, sync included.
-  int CloseLeavingSync();
+  // close then did all that Close does, sync included. With mapping given,
+  // a descriptor handed over comes with the file's mapping, left for the
+  // caller to drop (plat::MappedFile::UnmapRegion) where it costs the run
+  // less.
+  int CloseLeavingSync(plat::MappedRegion* mapping = nullptr);
   int CanOpen(int mode);
   int CreateDataFile();
   char* KindName(char* buffer, size_t size);
@@ -577,6 +580,7 @@ class WS {
   plat::FileWriteLock WriteLock;
   bool LeaveSync = false;  // set by CloseLeavingSync for its Close
   int LeftSyncFd = -1;     // what that Close handed over
+  plat::MappedRegion* LeftMapping = nullptr;  // where it puts the mapping, if wanted
   std::unique_ptr<RECFILE> Log;
   int DeadFlag = 0;
   int StreamMode = 0;

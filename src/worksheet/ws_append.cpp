@@ -56,18 +56,15 @@ int WS::AppendRows(const std::vector<char>& rows) {
   const int oldTail = Tail;
   std::string bytes;
   bytes.reserve(static_cast<size_t>(count) * static_cast<size_t>(slot));
-  std::string& one = WriteScratch;
   for (int i = 0; i < count; ++i) {
     const int previous = i ? first + i - 1 : oldTail;
     const int next = i + 1 < count ? first + i + 1 : 0;
-    datafile::DataSlotInto(one, rows.data() + static_cast<size_t>(i) * static_cast<size_t>(length), length, slot,
-                           previous, next);
-    if (one.empty()) {
+    if (!datafile::AppendDataSlot(bytes, rows.data() + static_cast<size_t>(i) * static_cast<size_t>(length), length,
+                                  slot, previous, next)) {
       // Nothing was written: the sheet still counts what the file holds.
       Highest = highestBefore;
       return 0;
     }
-    bytes += one;
   }
   const int last = first + count - 1;
   for (WS* sheet = this; sheet; sheet = sheet->Parent) sheet->Highest = last;

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "support/temp_folder.h"
 
@@ -141,6 +142,35 @@ TEST_F(MappedFileTest, WhatCannotBeMappedIsRefused) {
   char out[1];
   EXPECT_EQ(0u, map.Read(0, out, 1));
   EXPECT_FALSE(map.Write(0, "x", 1));
+}
+
+}  // namespace
+
+namespace {
+
+// A mapping let go of is the caller's: the object is as after Unmap (and
+// can map again), the stores made through it are the file's, and the
+// region is dropped on another thread.
+TEST_F(MappedFileTest, AMappingLetGoOfStaysUntilItsRegionIsDropped) {
+  plat::MappedFile map;
+  EXPECT_EQ(nullptr, map.Release().base) << "nothing mapped, nothing to hand over";
+  ASSERT_TRUE(map.Map(fd_, true));
+  ASSERT_TRUE(map.Write(1, "xy", 2));
+  const plat::MappedRegion region = map.Release();
+  ASSERT_NE(nullptr, region.base);
+  EXPECT_GE(region.length, 10u);
+  EXPECT_FALSE(map.Mapped());
+  EXPECT_EQ(0u, map.Size());
+  EXPECT_EQ(Bytes().substr(0, 4), "0xy3");
+  // Still mapped: a store through it is seen in the file.
+  static_cast<char*>(region.base)[0] = '#';
+  EXPECT_EQ(Bytes().substr(0, 4), "#xy3");
+  std::thread([&] { plat::MappedFile::UnmapRegion(region); }).join();
+  plat::MappedFile::UnmapRegion(plat::MappedRegion());  // an empty one is nothing
+  ASSERT_TRUE(map.Map(fd_, false));
+  char out[3];
+  EXPECT_EQ(3u, map.Read(0, out, 3));
+  EXPECT_EQ("#xy", std::string(out, 3));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -293,6 +295,7 @@ struct LAYOUT {
   const char* Name;
   std::vector<std::tuple<const char*, char, int, int>> Columns;  // name, decimals code, width, totals
   std::vector<const char*> Upper, NoBlanks;                      // columns that store so
+  std::vector<std::pair<const char*, int>> FormatAs;             // columns of another form
 };
 void PrintTo(const LAYOUT& layout, std::ostream* out) { *out << layout.Name; }
 
@@ -317,9 +320,35 @@ class LayoutTotals : public GeneratedBytes, public ::testing::WithParamInterface
     }
     for (const char* name : layout.Upper) p.upperCase[column(name)] = 1;
     for (const char* name : layout.NoBlanks) p.allowSpaces[column(name)] = 0;
+    for (const auto& [name, as] : layout.FormatAs) p.formatAs[column(name)] = static_cast<int16_t>(as);
     p.RecomputeStarts();
     p.recordLength = static_cast<int16_t>(p.start[p.Columns() + 1] + 20);
     ASSERT_EQ(p.Save(), 1);
+  }
+  // Every cell a line's field fills on a sheet made afresh holds its text
+  // and nothing after it (the accepted columns are written over a field).
+  void ExpectCellsEndAtTheirTexts() {
+    for (const char* code : {"ROOF", "GROUND", "BRICK"}) {
+      SCOPED_TRACE(code);
+      VETSHEET sheet(project, code);
+      ASSERT_TRUE(sheet.Open(RF_READ));
+      std::vector<char> bytes;
+      for (int r = 1; r <= sheet.Rows; ++r) {
+        const char* record = nullptr;
+        const int peeked = sheet.PeekRow(r, bytes, record);
+        ASSERT_NE(peeked, 0);
+        const char* cells = peeked == 2 ? sheet.Buffer.data() : record + 1;
+        for (int c = 1; c <= vetting::kCollectionFields; ++c) {
+          if (c == sheet.AcceptedCostColumn() || c == sheet.AcceptedRateColumn()) continue;
+          const char* cell = cells + sheet.Parms.start[c] - 1;
+          const size_t width = static_cast<size_t>(sheet.Parms.width[c]);
+          const size_t used = strnlen(cell, width);
+          EXPECT_EQ(std::count(cell + used, cell + width, 0), static_cast<long>(width - used))
+              << "row " << r << " column " << c << " after \"" << std::string(cell, used) << "\"";
+        }
+      }
+      sheet.Close();
+    }
   }
   void ExpectRecomputed() {
     for (const char* code : {"ROOF", "GROUND", "BRICK"}) {
@@ -344,7 +373,7 @@ TEST_P(LayoutTotals, TotalsAndAcceptedColumnsAreTheRecomputedOnes) {
   fixture::ITEM braces = Item("A7", 4, 2.5, "ROOF");
   braces.Lines = {"{c} braces"};
   fixture::ITEM sum = Item("A8", 2, 3, "ROOF");
-  sum.Lines = {"2+3 m2, laid"};
+  sum.Lines = {"2+3 m2, laid, fixed"};
   ASSERT_TRUE(Make({SECTION{"A", "Roof",
                             {Item("A1", 10, 15, "ROOF"), Item("A2", 3, 7.255, "ROOF"), Item("A3", 2.35, 0, ""),
                              Item("A4", -2, 5.5, "ROOF"), Item("A5", 1234567.891, 0.333, "ROOF"),
@@ -362,6 +391,7 @@ TEST_P(LayoutTotals, TotalsAndAcceptedColumnsAreTheRecomputedOnes) {
   {
     SCOPED_TRACE("overwrite");
     ExpectRecomputed();
+    ExpectCellsEndAtTheirTexts();
   }
   // A quote accepted on a kept row, a changed quantity, and an item whose
   // new description makes it a new row after the kept ones.
@@ -379,17 +409,19 @@ TEST_P(LayoutTotals, TotalsAndAcceptedColumnsAreTheRecomputedOnes) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LayoutTotals,
     ::testing::Values(
-        LAYOUT{"AsMade", {}, {}, {}},
+        LAYOUT{"AsMade", {}, {}, {}, {}},
         // Whole-number costs: the accepted cost of most lines is rounded.
-        LAYOUT{"WholeCosts", {{"COST", '0', 14, 1}, {" COST", '0', 14, 1}}, {}, {}},
+        LAYOUT{"WholeCosts", {{"COST", '0', 14, 1}, {" COST", '0', 14, 1}}, {}, {}, {}},
         // Narrow columns: texts cut, decimals cut, whole parts too wide.
-        LAYOUT{"Narrow", {{"COST", 'c', 6, 1}, {" COST", 'c', 5, 1}, {" RATE", 'r', 4, 0}, {"QTY", '3', 6, 1}}, {}, {}},
+        LAYOUT{"Narrow", {{"COST", 'c', 6, 1}, {" COST", 'c', 5, 1}, {" RATE", 'r', 4, 0}, {"QTY", '3', 6, 1}}, {}, {}, {}},
         // A quantity total, where a unit of "T" shows two decimals of a
         // whole-number column.
-        LAYOUT{"Tonnes", {{"QTY", '0', 12, 1}}, {}, {}},
+        LAYOUT{"Tonnes", {{"QTY", '0', 12, 1}}, {}, {}, {}},
         // Texts totalled (a reference in one of them reads the rows above),
         // and columns that store in upper case or without blanks.
-        LAYOUT{"Texts", {{"DESCRIPTION", '0', 40, 1}, {"BQREF", '0', 12, 1}}, {"UNIT", "DESCRIPTION"}, {"BQREF", "UNIT"}}),
+        LAYOUT{"Texts", {{"DESCRIPTION", '0', 40, 1}, {"BQREF", '0', 12, 1}}, {"UNIT", "DESCRIPTION"}, {"BQREF", "UNIT"}, {}},
+        // Descriptions and units in number columns, which store no commas.
+        LAYOUT{"CommasOut", {{"DESCRIPTION", '2', 40, 1}}, {}, {}, {{"DESCRIPTION", 1}, {"UNIT", 5}}}),
     [](const ::testing::TestParamInfo<LAYOUT>& info) { return std::string(info.param.Name); });
 
 }  // namespace

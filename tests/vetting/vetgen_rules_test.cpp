@@ -8,7 +8,8 @@ using namespace vetting;
 
 namespace {
 
-ITEMFACTS Item(const std::string& ref, const std::string& scde) {
+// The facts view their texts: literals, which outlive every case.
+ITEMFACTS Item(const char* ref, const char* scde) {
   ITEMFACTS f;
   f.Ref = ref;
   f.Scde = scde;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -749,5 +750,40 @@ TEST_F(StoreDataFileTest, TheMappedAndTheReadFileGiveOneLength) {
     mapped->Parms.recordLength = static_cast<int16_t>(c.computed);
     if (mapped->Open(RF_READ)) mapped->Close();
     EXPECT_EQ(c.length, mapped->Parms.recordLength) << c.what;
+  }
+}
+
+// A data slot appended in place is the quote, the cells with their quotes
+// cleared, the closing quote and comma and the link tail LinkTail writes:
+// over record and slot lengths, links of every width (negative, the
+// largest) and slots too short for their links, where nothing is appended.
+TEST(DataSlotTest, AppendedSlotsAreTheCellsAndTheLinkTail) {
+  const struct {
+    int recordLength, slotLength, previous, next;
+  } kCases[] = {{datafile::kMinRecordLength, datafile::kMinRecordLength, 0, 0},
+                {60, 60, 1, 2},
+                {60, 60, -1, -1},
+                {60, 75, 12345, 67890},
+                {500, 500, 2147483647, -2147483647 - 1},
+                {40, 40, 2147483647, 2147483647},  // 22 characters of links in room for 15
+                {40, 46, 2147483647, 2147483647},
+                {500, 520, 99, 0}};
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(std::to_string(k.recordLength) + "/" + std::to_string(k.slotLength) + " " +
+                 std::to_string(k.previous) + "," + std::to_string(k.next));
+    std::string cells(static_cast<size_t>(k.recordLength), 0);
+    for (size_t i = 0; i + 20 < cells.size(); ++i) cells[i] = "ab\"c d\0e,\"'"[i % 11];
+    std::string cleared = cells.substr(0, static_cast<size_t>(k.recordLength - datafile::kOverhead));
+    std::replace(cleared.begin(), cleared.end(), '"', '\'');
+    const std::string tail = datafile::LinkTail(k.recordLength, k.slotLength, k.previous, k.next);
+    const std::string want = tail.empty() ? std::string() : "\"" + cleared + "\"," + tail;
+    std::string out = "kept";
+    const bool appended = datafile::AppendDataSlot(out, cells.data(), k.recordLength, k.slotLength, k.previous, k.next);
+    EXPECT_EQ(appended, !want.empty());
+    EXPECT_EQ(out, "kept" + want);
+    if (appended) {
+      EXPECT_EQ(want.size(), static_cast<size_t>(k.slotLength));
+    }
+    EXPECT_EQ(datafile::DataSlot(cells.data(), k.recordLength, k.slotLength, k.previous, k.next), want);
   }
 }

@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "base/frame_hooks.h"
+#include "base/strings.h"
 #include "formula_fixture.h"
 #include "worksheet/cell_text.h"
 #include "worksheet/formula.h"
 #include "worksheet/formula_call.h"
 #include "worksheet/formula_internal.h"
+#include "worksheet/staged_values.h"
 
 namespace formulatest {
 namespace {
@@ -552,7 +554,9 @@ TEST_F(FormulaLanguage, PlainCellValuesAreCellValues) {
 
 // The value of a row's cell reckoned from its image before the row is
 // written is the value CellValue gives once it is in the file, bit for bit
-// and with the same beeps, read as the current row and from elsewhere: over
+// and with the same beeps, read as the current row and from elsewhere; the
+// values remembered across rows are those values, with the same beeps and
+// error state (the table's texts recur in every column and unit): over
 // columns of every form (text, numbers of every decimals and width, rate,
 // cost, the other forms), quantities with their unit's rule on a plain and
 // an estimate sheet, a table of awkward texts and a random sweep. Cells
@@ -609,6 +613,7 @@ TEST_F(FormulaLanguage, StagedRowValuesAreTheValuesOfTheWrittenRow) {
       int beeps;
     };
     std::vector<STAGED> staged;
+    STAGEDVALUES remembered(ws);
     const int first = ws.Rows + 1;
     int refused = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -619,10 +624,25 @@ TEST_F(FormulaLanguage, StagedRowValuesAreTheValuesOfTheWrittenRow) {
         std::memcpy(image + at, t.data(), std::min(t.size(), static_cast<size_t>(ws.Parms.width[c] - 1)));
       }
       for (int c = 1; c <= ws.Parms.Columns(); ++c) {
+        const int row = first + static_cast<int>(i);
+        // Whatever the error state before, the remembered value leaves it
+        // as the reckoning does.
+        const int start = std::vector<int>{kHelperOk, kHelperTooLarge, kHelperEndOfList}[(i + c) % 3];
+        HelperError = start;
         DefaultFrameHooks().Clear();
         STAGED one{};
-        one.known = ws.StagedCellValue(image, length, first + static_cast<int>(i), c, one.value);
+        one.known = ws.StagedCellValue(image, length, row, c, one.value);
         one.beeps = DefaultFrameHooks().BeepCount;
+        const int error = HelperError;
+        HelperError = start;
+        DefaultFrameHooks().Clear();
+        double again = 0;
+        EXPECT_EQ(remembered.Value(image, length, row, c, again), one.known);
+        if (one.known) {
+          EXPECT_EQ(0, std::memcmp(&again, &one.value, sizeof again)) << again << " " << one.value;
+        }
+        EXPECT_EQ(DefaultFrameHooks().BeepCount, one.beeps);
+        EXPECT_EQ(HelperError, error);
         const std::string_view cell = ws.ImageCellView(image, length, c);
         const bool needsMore = cells::IsLink(cell) || cell.find('{') != std::string_view::npos;
         EXPECT_EQ(one.known, !needsMore) << "row " << i << " column " << c << " \"" << cell << "\"";

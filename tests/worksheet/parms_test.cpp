@@ -1,6 +1,10 @@
 // Column parameters: byte-exact parameter files, the computed fields, column
 // insertion and deletion with the renaming of column letters.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string_view>
 
 #include "platform/files.h"
@@ -139,6 +143,65 @@ TEST_F(StoreParmsTest, RefusedFilesChangeNothing) {
   ASSERT_EQ(1, p.Load());
   EXPECT_EQ(39u, std::strlen(p.name[1]));
   EXPECT_EQ(79u, std::strlen(p.formula[1]));
+}
+
+// Load against a parse of the file itself: the same block (or the same
+// refusal, the block untouched) whatever Load remembers of earlier files.
+// Files are rewritten in place at the same size straight after a load, so
+// their stamps may not change; every load must still see the new bytes.
+TEST_F(StoreParmsTest, LoadsGiveWhatAParseOfTheFileGivesHoweverOftenRead) {
+  auto parsed = [](const std::string& path, PARMS& out) {
+    RECFILE file;
+    out.SetFileName(path.c_str());
+    return file.Open(path.c_str(), RF_READ) ? out.Parse(file) : 0;
+  };
+  auto same = [](const PARMS& a, const PARMS& b) { return std::memcmp(&a, &b, sizeof(PARMS)) == 0; };
+  std::string lf = HandBuiltFile();
+  for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  std::string flipped = HandBuiltFile();
+  flipped[flipped.find("013")] = '2';  // one byte, same size
+  const std::string files[] = {
+      HandBuiltFile(),
+      flipped,
+      lf,
+      ParmsBytes({{"REF", 8}, {"DESC", 20}, {"COST", 12, 3, 1}}),
+      ParmsBytes({{"REF", 8}, {"DESC", 20}, {"COST", 12, 3, 1}}, false),
+      ParmsBytes(std::vector<COLSPEC>(49, COLSPEC{"X", 3})),
+      ParmsBytes(std::vector<COLSPEC>(50, COLSPEC{"X", 3})),  // refused
+      HandBuiltFile().substr(0, HandBuiltFile().size() - 30),  // a font cut short
+      "3\r\n",                                                  // refused
+      "",
+  };
+  std::mt19937 random(25);
+  // Two names, so a file's bytes under another name are a file of their own.
+  const std::string names[] = {dir + "one.PARMS", dir + "two.PARMS"};
+  for (int round = 0; round < 300; ++round) {
+    const std::string& name = names[random() % 2];
+    std::string bytes = files[random() % std::size(files)];
+    // Now and then one byte changed, the size kept.
+    if (!bytes.empty() && random() % 3 == 0) bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
+    // Written over in place, never made anew, so the stamp may stay.
+    {
+      std::fstream f(name, std::ios::binary | std::ios::in | std::ios::out);
+      if (!f) std::ofstream(name, std::ios::binary) << bytes;
+      else f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::filesystem::resize_file(name, bytes.size());
+    SCOPED_TRACE("round " + std::to_string(round));
+    PARMS expected, loaded;
+    const int parsedOk = parsed(name, expected);
+    for (int twice = 0; twice < 2; ++twice) {
+      loaded.Clear();
+      loaded.SetFileName(name.c_str());
+      PARMS before = loaded;
+      ASSERT_EQ(loaded.Load(), parsedOk);
+      if (parsedOk) {
+        EXPECT_TRUE(same(loaded, expected));
+      } else {
+        EXPECT_TRUE(same(loaded, before)) << "a refused file changes nothing";
+      }
+    }
+  }
 }
 
 TEST_F(StoreParmsTest, FailedSaveKeepsTheOldFile) {

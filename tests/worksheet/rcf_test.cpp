@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "kinds_fixture.h"
+#include "support/temp_folder.h"
 #include "worksheet/workup_services.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -233,6 +236,105 @@ TEST_F(KindsResourcesTest, AnotherProcesssEditIsSeenWithinASecond) {
   plat::AdvanceClock(1);
   EXPECT_EQ(library.Lookup("Z9").Row, 2);
   plat::UseManualClock(false);
+}
+
+// The table kept by CurrentCodeTable is always the one a rebuild would
+// make now: kept (no walk) only while the file holds the bytes it was built
+// from, whoever changed it and however (in place within one clock tick, a
+// row added, the file replaced by an equal copy, grown by another party).
+TEST_F(KindsResourcesTest, TheCodeTableIsKeptOnlyWhileTheFileHoldsItsBytes) {
+  auto tableOf = [](RCF& library) {
+    std::vector<std::string> out;
+    for (int i = 1; i < library.NextFreeEntry; ++i)
+      out.push_back(library.Table[i].Code + "@" + std::to_string(library.Table[i].Record) + "/" +
+                    std::to_string(library.Table[i].Row) + "#" +
+                    std::to_string(library.FindResourceIndex(library.Table[i].Code.c_str())));
+    return out;
+  };
+  auto walks = [&] {
+    int n = 0;
+    for (const auto& call : services.Calls) n += call.what == "status" && call.text == "2:Updating RC Codelist";
+    return n;
+  };
+  auto editOther = [](fixture::FIXTUREPROJECT& p, const std::function<void(RCF&)>& edit) {
+    RCF other(&p);
+    ASSERT_TRUE(other.Open(RF_UPDATE));
+    edit(other);
+    other.Close();
+  };
+  struct CASE {
+    const char* what;
+    std::function<void(fixture::FIXTUREPROJECT&, RCF&)> change;
+    bool kept;
+  } cases[] = {
+      {"nothing changed", [](fixture::FIXTUREPROJECT&, RCF&) {}, true},
+      {"looked up since", [](fixture::FIXTUREPROJECT&, RCF& library) { library.Lookup("B2"); }, true},
+      {"a code rewritten in place by another party",
+       [&](fixture::FIXTUREPROJECT& p, RCF&) { editOther(p, [](RCF& o) { o.SetCell(2, o.RC, "Q7"); }); }, false},
+      {"written over with its own bytes", [](fixture::FIXTUREPROJECT&, RCF& library) {
+         const std::string host = plat::HostPath(library.DataFileName);
+         const std::string bytes = testsupport::ReadWholeFile(host);
+         std::ofstream(host, std::ios::binary | std::ios::trunc) << bytes;
+       }, true},
+      {"two bytes changed in place, the size and perhaps the stamp kept", [](fixture::FIXTUREPROJECT&, RCF& library) {
+         const std::string host = plat::HostPath(library.DataFileName);
+         const size_t at = testsupport::ReadWholeFile(host).find("B2");
+         ASSERT_NE(at, std::string::npos);
+         std::fstream f(host, std::ios::binary | std::ios::in | std::ios::out);
+         f.seekp(static_cast<std::streamoff>(at));
+         f.write("Q7", 2);
+       }, false},
+      {"a row added by another party", [&](fixture::FIXTUREPROJECT& p, RCF&) {
+         editOther(p, [](RCF& o) {
+           o.GotoRow(o.Rows);
+           o.ClearRecordBuffer();
+           o.AddRecord();
+           o.SetCell(o.Rows, o.RC, "Z9");
+         });
+       }, false},
+      {"a row added here", [](fixture::FIXTUREPROJECT&, RCF& library) {
+         ASSERT_TRUE(library.Open(RF_UPDATE));
+         library.GotoRow(library.Rows);
+         library.ClearRecordBuffer();
+         library.AddRecord();
+         library.SetCell(library.Rows, library.RC, "H4");
+         library.NoteNewRow(library.Rows);
+         library.Close();
+       }, false},
+      {"replaced by an equal copy", [](fixture::FIXTUREPROJECT&, RCF& library) {
+         const std::string host = plat::HostPath(library.DataFileName);
+         std::filesystem::copy_file(host, host + ".copy");
+         std::filesystem::rename(host + ".copy", host);
+       }, false},
+      {"bytes added at the end by another party", [](fixture::FIXTUREPROJECT&, RCF& library) {
+         std::ofstream(plat::HostPath(library.DataFileName), std::ios::app | std::ios::binary) << "xx";
+       }, false},
+      {"built with the check", [](fixture::FIXTUREPROJECT&, RCF& library) { library.BuildCodeTable(1); }, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::FIXTUREPROJECT& p = Library({{"A1", "LA", "5"}, {"B2", "MA", "7"}, {"BAD", "+", "12"}});
+    RCF library(&p);
+    ASSERT_TRUE(library.RebuildCodeTable(0));
+    ASSERT_STREQ(library.Lookup("A1").RateText, "5.0");
+    c.change(p, library);
+    services.Calls.clear();
+    ASSERT_TRUE(library.CurrentCodeTable());
+    EXPECT_EQ(walks(), c.kept ? 0 : 1);
+    RCF fresh(&p);
+    ASSERT_TRUE(fresh.RebuildCodeTable(0));
+    EXPECT_EQ(tableOf(library), tableOf(fresh));
+    EXPECT_EQ(library.TableFileSize, fresh.TableFileSize);
+    EXPECT_TRUE(library.TableFile == fresh.TableFile);
+    EXPECT_STREQ(library.Record.Code, "") << "the record is dropped as a rebuild drops it";
+    for (int i = 1; i < library.NextFreeEntry; ++i) EXPECT_EQ(library.Table[i].Filled, 0);
+    // Kept again at once while nothing changes.
+    services.Calls.clear();
+    ASSERT_TRUE(library.CurrentCodeTable());
+    EXPECT_EQ(walks(), 0);
+    EXPECT_EQ(tableOf(library), tableOf(fresh));
+    std::filesystem::remove_all(p.ProjectFolder);
+  }
 }
 
 TEST_F(KindsResourcesTest, CompositesExplodeIntoTheSevenCategories) {

@@ -39,10 +39,20 @@ TEST_F(StoreCloseTest, TheFileHandedOverHoldsWhatAPlainCloseWrites) {
   auto plain = Written("plain");
   ASSERT_EQ(1, plain->Close());
   auto left = Written("left");
+  auto mapped = Written("mapped");
   const int fd = left->CloseLeavingSync();
   ASSERT_GE(fd, 0);
   EXPECT_EQ(0, left->OpenCount);
   EXPECT_EQ(ReadFile(dir + "plain"), ReadFile(dir + "left"));
+  // With its mapping too: the bytes are the same before it is dropped.
+  plat::MappedRegion region;
+  const int mappedFd = mapped->CloseLeavingSync(&region);
+  ASSERT_GE(mappedFd, 0);
+  EXPECT_NE(nullptr, region.base);
+  EXPECT_EQ(ReadFile(dir + "plain"), ReadFile(dir + "mapped"));
+  plat::MappedFile::UnmapRegion(region);
+  EXPECT_TRUE(plat::SyncAndClose(mappedFd, dir + "mapped"));
+  EXPECT_EQ(ReadFile(dir + "plain"), ReadFile(dir + "mapped"));
   // The descriptor is of the sheet's own file, still usable after the close.
   struct stat byName {}, byFd {};
   ASSERT_EQ(0, ::stat((dir + "left").c_str(), &byName));
@@ -71,7 +81,11 @@ TEST_F(StoreCloseTest, NothingIsHandedOverWhereTheCloseIsNotTheLastOrWritesNothi
     const std::string before = ReadFile(dir + "seed");
     auto ws = MakeSheet("seed", kCols);
     for (int i = 0; i < c.opens; ++i) ASSERT_EQ(1, ws->Open(c.mode));
-    EXPECT_EQ(-1, ws->CloseLeavingSync());
+    plat::MappedRegion region;
+    region.length = 1;  // emptied: nothing is handed over
+    EXPECT_EQ(-1, ws->CloseLeavingSync(&region));
+    EXPECT_EQ(nullptr, region.base);
+    EXPECT_EQ(0u, region.length);
     EXPECT_EQ(c.opens - 1, ws->OpenCount);
     if (ws->OpenCount) {
       // The outer close still belongs to the caller, and still syncs.
