@@ -1,4 +1,5 @@
-// Collection lines, their one CSV writer and reader, and consolidation.
+// Collection lines, their one CSV writer and reader (with a quick reader of
+// the writer's own form, which hands anything else to it), and consolidation.
 #include "vetting/collection.h"
 
 #include <fcntl.h>
