@@ -1,4 +1,5 @@
-// Collection lines, their one CSV writer and reader, and consolidation.
+// Collection lines, their one CSV writer and reader (with a quick reader of
+// the writer's own form, which hands anything else to it), and consolidation.
 #include "vetting/collection.h"
 
 #include <fcntl.h>
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -496,10 +499,47 @@ char* PutWritten(char* w, const FIELDSPAN& s) {
   return w;
 }
 
+// plat::ParseDoubleC of a text: up to 15 digits without an exponent, the
+// digits' integer over a power of ten (both exact, so one division rounds
+// as strtod does); anything else goes to it.
+double MergeNumber(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  unsigned long long whole = 0;
+  int count = 0, decimals = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0'), ++count;
+  if (p < end && *p == '.')
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p)
+      whole = whole * 10 + static_cast<unsigned>(*p - '0'), ++count, ++decimals;
+  if (!count) return 0.0;
+  if (count <= 15 && !(p < end && (*p == 'e' || *p == 'E'))) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = static_cast<double>(whole) / kPowers[decimals];
+    return negative ? -v : v;
+  }
+  return plat::ParseDoubleC(std::string(text).c_str());
+}
+
 double NumberOf(const FIELDSPAN& s) {
+  if (!s.Doubled) return MergeNumber(s.Inner);
   std::string text(s.Inner.size(), '\0');
   text.resize(static_cast<size_t>(PutText(text.data(), s) - text.data()));
   return plat::ParseDoubleC(text.c_str());
+}
+
+// plat::FormatCString("%.<decimals>f", v): to_chars with a precision prints
+// printf's digits; what is not finite is left to printf.
+std::string FixedText(double v, int decimals) {
+  if (std::isfinite(v)) {
+    char text[400];
+    const auto done = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    if (done.ec == std::errc()) return std::string(text, static_cast<size_t>(done.ptr - text));
+  }
+  return plat::FormatCString(decimals == 4 ? "%.4f" : "%.2f", v);
 }
 
 // A CONSOLIDATION entry as the quick pass holds it: fields 1-7 and the
@@ -603,12 +643,12 @@ void AddSpanLine(std::vector<SPANENTRY>& table, size_t& used, const FIELDSPAN (&
     for (size_t i = 0; i < used; ++i) {
       SPANENTRY& e = table[i];
       if (e.F[0].Inner != f[0].Inner || e.F[2].Inner != f[2].Inner) continue;
-      const double qty = (e.Merged ? plat::ParseDoubleC(e.Qty.c_str()) : NumberOf(e.F[6])) + NumberOf(f[6]);
-      const double amount = (e.Merged ? plat::ParseDoubleC(e.Amount.c_str()) : NumberOf(e.F[8])) + NumberOf(f[10]);
+      const double qty = (e.Merged ? MergeNumber(e.Qty) : NumberOf(e.F[6])) + NumberOf(f[6]);
+      const double amount = (e.Merged ? MergeNumber(e.Amount) : NumberOf(e.F[8])) + NumberOf(f[10]);
       const double rate = qty == 0.0 ? 0.0 : amount / qty;
-      e.Qty = plat::FormatCString("%.4f", qty);
-      e.Amount = plat::FormatCString("%.2f", amount);
-      e.Rate = plat::FormatCString("%.2f", rate);
+      e.Qty = FixedText(qty, 4);
+      e.Amount = FixedText(amount, 2);
+      e.Rate = FixedText(rate, 2);
       e.Merged = true;
       return;
     }

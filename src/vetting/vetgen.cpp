@@ -4,13 +4,9 @@
 #include "vetting/vetgen.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <mutex>
-#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -30,6 +26,7 @@
 #include "vetting/tagging.h"
 #include "vetting/vetgen_rules.h"
 #include "vetting/vetgen_text.h"
+#include "vetting/vetgen_threads.h"
 #include "vetting/vetting_model.h"
 #include "vetting/vetting_sheets.h"
 #include "worksheet/cell_text.h"
@@ -43,65 +40,6 @@
 namespace {
 
 std::string Number(double v) { return vetting::QuickFormatNumber(v); }
-
-// work(0) to work(n - 1), each once, on up to `threads` threads (the
-// caller's among them), while the caller hands the results on in the order
-// n - 1, 0, 1, ..., n - 1: use(step, i) for steps 0 to n, each as soon as
-// work(i) is done (the caller works too while it waits). Once use says
-// false no step more is handed on. Every thread is joined when it returns.
-template <typename WORK, typename USE>
-void EachOnThreads(size_t n, unsigned threads, WORK work, USE use) {
-  if (!n) return;
-  std::mutex m;
-  std::condition_variable cv;
-  std::vector<char> done(n, 0);
-  // The work is taken in the order its results are first wanted.
-  std::atomic<size_t> next{0};
-  auto take = [&](size_t& i) {
-    const size_t k = next.fetch_add(1);
-    if (k >= n) return false;
-    i = k == 0 ? n - 1 : k - 1;
-    return true;
-  };
-  auto doOne = [&](size_t i) {
-    work(i);
-    {
-      std::lock_guard<std::mutex> lock(m);
-      done[i] = 1;
-    }
-    cv.notify_all();
-  };
-  auto run = [&] {
-    for (size_t i; take(i);) doOne(i);
-  };
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads && t < n; ++t) {
-    try {
-      helpers.emplace_back(run);
-    } catch (const std::system_error&) {
-      break;  // no thread to be had: the others (the caller at least) do the rest
-    }
-  }
-  for (size_t step = 0; step <= n; ++step) {
-    const size_t wanted = step == 0 ? n - 1 : step - 1;
-    for (;;) {
-      {
-        std::unique_lock<std::mutex> lock(m);
-        if (done[wanted]) break;
-      }
-      if (size_t i; take(i)) {
-        doOne(i);
-        continue;
-      }
-      std::unique_lock<std::mutex> lock(m);
-      cv.wait(lock, [&] { return done[wanted] != 0; });
-      break;
-    }
-    if (!use(step, wanted)) break;
-  }
-  run();  // whatever is left when the hand-over stopped early
-  for (std::thread& h : helpers) h.join();
-}
 
 bool StartsWith(std::string_view s, char c) { return !s.empty() && s[0] == c; }
 
@@ -825,7 +763,7 @@ void VETGEN::ConsolidateAll() {
   // decides) with none of them written yet. Each package's file is then
   // written as soon as its text is made.
   bool tempWritten = true;
-  EachOnThreads(
+  vetting::EachOnThreads(
       jobs.size(), threads,
       [&](size_t i) {
         JOB& job = jobs[i];

@@ -372,6 +372,20 @@ TEST(Consolidation, OnePassGivesTheRulesBytesOverAwkwardFiles) {
       {"a line feed inside quotes", "A1,,R1,,\"two\nlines\",,1,1,1,1,1\n", false},
   };
   for (const Case& c : cases) EXPECT_TRUE(SameConsolidation(c.input, c.writerForm)) << c.name;
+  // Merged quantities and amounts as the merge reads and prints them: each
+  // text against every other, so that every pair is summed once.
+  const char* numbers[] = {"2",      "-0",   "0",     "12.5",  " 7",    "+3",      "-",       "abc",
+                           ".5",     "5.",   "1e3",   "2E-2x", "1e400", "-1e400",  "1e300",   "0.000049999",
+                           "123456789012345", "1234567890123456", "99999999999999999999", "0.125", "2.675",
+                           "-12.345678901234", "1.005", "\"4\"\"5\""};
+  for (const char* a : numbers)
+    for (const char* b : numbers) {
+      const std::string line = std::string("A1,,R1,,\"d\",,") + a + ",1," + b + ",1," + b + "\n";
+      const std::string other = std::string("A1,,R1,,\"d\",,") + b + ",1," + a + ",1," + a + "\n";
+      EXPECT_TRUE(SameConsolidation(line + other + line, std::string(a).find('"') == std::string::npos &&
+                                                             std::string(b).find('"') == std::string::npos))
+          << a << " and " << b;
+    }
   // A full table: the 97th line goes through, later ones start a new table.
   std::string full;
   for (int i = 0; i < 99; ++i)

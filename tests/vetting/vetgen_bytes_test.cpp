@@ -190,8 +190,8 @@ bool FailWorkingCopy(plat::FileOp op, std::string_view path) {
 }
 
 // A working copy that cannot be written leaves each package's collection
-// file holding its lines as collected (no file is consolidated), on one
-// thread or several.
+// file holding its lines as collected (no file is consolidated), though
+// other threads were consolidating them as it failed.
 TEST_F(GeneratedBytes, AWorkingCopyThatCannotBeWrittenLeavesTheLinesAsCollected) {
   ASSERT_TRUE(Make({SECTION{"A", "Roof", {Item("A1", 10, 15, "ROOF"), Item("A2", 4, 2.5, "GROUND")}}}));
   ui.SetChosen = true;
