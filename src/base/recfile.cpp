@@ -92,32 +92,21 @@ RECFILE::~RECFILE() { Close(); }
 
 int RECFILE::Open(const char* name, uint8_t mode) {
   Close();
-  FailedFlag = 0;
-  Mode = mode;
-  LastOp = 0;
-  EndMet = 0;
   const char* fmode = FopenMode(mode);
-  Stream = fmode && name && *name ? plat::OpenFile(name, fmode) : nullptr;
-  if (!Stream) {
-    FailedFlag = 1;
-    return 0;
-  }
-  WriteOkFlag = 1;
-  Untouched = true;
-  if (RecfileTrackingOn) {
-    CopyBounded(Name, sizeof Name, UpperText(name));
-    TrackOpen(Name);
-  }
-  return 1;
+  return Opened(name, mode, fmode && name && *name ? plat::OpenFile(name, fmode) : nullptr);
 }
 
 int RECFILE::CreateNew(const char* name, const std::string& host) {
   Close();
+  return Opened(name, RF_CREATE, name && *name ? plat::CreateNewFile(name, host) : nullptr);
+}
+
+int RECFILE::Opened(const char* name, uint8_t mode, FILE* stream) {
   FailedFlag = 0;
-  Mode = RF_CREATE;
+  Mode = mode;
   LastOp = 0;
   EndMet = 0;
-  Stream = name && *name ? plat::CreateNewFile(name, host) : nullptr;
+  Stream = stream;
   if (!Stream) {
     FailedFlag = 1;
     return 0;

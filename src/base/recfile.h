@@ -158,6 +158,9 @@ class RECFILE {
   int RestoreBackupFileRecord(const char* folder, char* nameOut = nullptr, size_t nameSize = 0);
 
  private:
+  // Takes stream as the file's, opened in mode; 0 (the open failed) when
+  // it is null.
+  int Opened(const char* name, uint8_t mode, FILE* stream);
   void PrepareRead();
   // Skips the opening quote and reads up to the closing one; 0 when there
   // is no file or nothing left to read.

@@ -2,6 +2,7 @@
 // Windows-1252 names on a UTF-8 host, listings, identity, atomic rename and
 // the C-locale number helpers, and the one-writer lock between processes.
 #include "platform/files.h"
+#include "support/lock_probe.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -656,17 +657,7 @@ TEST(CLocaleNumbersTest, Formatting) {
   EXPECT_STREQ(date, "Thu 17 Dec 2026 09:05PM");
 }
 
-// Whether another process can take the lock on path now.
-bool OtherProcessGetsLock(const std::string& path) {
-  pid_t child = fork();
-  if (child == 0) {
-    plat::FileWriteLock lock;
-    _exit(lock.Acquire(path) ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using testsupport::OtherProcessGetsLock;
 
 TEST_F(FileLayerTest, OneProcessAtATimeHoldsTheWriteLock) {
   Put("data", "bytes");

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/files.h"
+#include "support/lock_probe.h"
 #include "store_fixture.h"
 #include "worksheet/cell_text.h"
 
@@ -24,17 +25,7 @@ const std::vector<COLSPEC>& Cols() {
   return cols;
 }
 
-// Whether another process can take the write lock on the file now.
-bool OtherProcessGetsLock(const std::string& path) {
-  pid_t child = fork();
-  if (child == 0) {
-    plat::FileWriteLock lock;
-    _exit(lock.Acquire(path) ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using testsupport::OtherProcessGetsLock;
 
 class OpenNewTest : public storetest::StoreTest {
  protected:
