@@ -9,11 +9,6 @@
 #include <deque>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-
 #include "base/frame_hooks.h"
 #include "base/paths.h"
 #include "base/recfile.h"
@@ -340,27 +335,12 @@ void VETGEN::EndLine(const std::string& code, std::string& pending) {
 
 void VETGEN::WriteCollection(const std::string& code, const std::string& lines) {
   Spilled.insert(code);
-  const std::string host = plat::HostPath(CollectionPrefix + code);
   if (StaleCollections.erase(code)) {
-    // Written over from the start and cut to length, never emptied first:
-    // an emptied file is pushed to the disk at close.
-    const int fd = ::open(host.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      bool ok = true;
-      for (size_t done = 0; ok && done < lines.size();) {
-        const ssize_t put = ::write(fd, lines.data() + done, lines.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        ok = put > 0;
-        if (ok) done += static_cast<size_t>(put);
-      }
-      if (ok) ok = ::ftruncate(fd, static_cast<off_t>(lines.size())) == 0;
-      ::close(fd);
-      if (ok) return;
-    }
+    if (vetting::WriteCollectionFile(CollectionPrefix + code, lines)) return;
     // Whatever stopped the write over, the old text must not stay.
     plat::DeleteFile(CollectionPrefix + code);
   }
-  FILE* f = std::fopen(host.c_str(), "ab");
+  FILE* f = std::fopen(plat::HostPath(CollectionPrefix + code).c_str(), "ab");
   if (f) {
     std::fwrite(lines.data(), 1, lines.size(), f);
     std::fclose(f);
@@ -785,11 +765,7 @@ void VETGEN::ConsolidateAll() {
           Consolidated.erase(host);
           return true;
         }
-        CONSOLIDATED held;
-        held.UseFields = job.Fields.ReadAsWritten();
-        if (held.UseFields) held.Fields = std::move(job.Fields);
-        else held.Text = std::move(job.Text);
-        Consolidated[host] = std::move(held);
+        Consolidated[host] = CONSOLIDATED::Of(std::move(job.Text), std::move(job.Fields));
         return true;
       });
   if (!tempWritten) {
@@ -805,8 +781,9 @@ void VETGEN::ConsolidateAll() {
 void VETGEN::ConsolidateFiles(const std::vector<std::string>& codes, const std::string& temp) {
   for (const std::string& code : codes) {
     const std::string path = CollectionPrefix + code;
-    CONSOLIDATED held;
-    const bool consolidated = vetting::ConsolidateCollectionFile(path, temp, &held.Text, &held.Fields);
+    std::string text;
+    vetting::FIELDTEXTS fields;
+    const bool consolidated = vetting::ConsolidateCollectionFile(path, temp, &text, &fields);
     // Codes that differ only in case share one file: the last text wins, as
     // it does in the file.
     const std::string host = plat::HostPath(path);
@@ -814,10 +791,7 @@ void VETGEN::ConsolidateFiles(const std::vector<std::string>& codes, const std::
       Consolidated.erase(host);
       continue;
     }
-    held.UseFields = held.Fields.ReadAsWritten();
-    if (held.UseFields) held.Text = std::string();
-    else held.Fields = vetting::FIELDTEXTS();
-    Consolidated[host] = std::move(held);
+    Consolidated[host] = CONSOLIDATED::Of(std::move(text), std::move(fields));
   }
 }
 

@@ -262,6 +262,14 @@ class VETGEN {
     std::string Text;            // when the fields cannot stand for it
     vetting::FIELDTEXTS Fields;  // the lines' fields, as reading them gives
     bool UseFields = false;
+    // Keeps the fields when they stand for the text, else the text.
+    static CONSOLIDATED Of(std::string text, vetting::FIELDTEXTS fields) {
+      CONSOLIDATED held;
+      held.UseFields = fields.ReadAsWritten();
+      if (held.UseFields) held.Fields = std::move(fields);
+      else held.Text = std::move(text);
+      return held;
+    }
   };
   std::map<std::string, CONSOLIDATED> Consolidated;
   std::vector<CHAINLINK> Chain;
