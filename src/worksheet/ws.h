@@ -532,6 +532,11 @@ class WS {
   // The mapped cells of the viewed record; null when it is not in the known
   // size (the debug build asserts it never is).
   const char* ViewedCells();
+  void NoteView(plat::MappedFile* map, const char* record) {
+    ViewedMap = map;
+    ViewedBase = map->View(0, 0);
+    ViewedAt = record + 1;
+  }
   // The master's mapping of its file, or null (the stream is used then).
   plat::MappedFile* Mapping();
   void MapOwnFile();
@@ -542,6 +547,7 @@ class WS {
   // ReadRecord's checks of a record number, with its messages; 0 refused.
   int CheckRecordReadable(int record);
   bool PlainlyReadable(int record);
+  bool LoadMappedRow(int record, int row);
   // A record's bytes with its links checked (a corrupt link ends the
   // program); cells, when given, receives the cell area first.
   int ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, int& next, char* cells);
@@ -605,6 +611,11 @@ class WS {
   plat::MappedFile Map;
   uint64_t* WriteCounter = nullptr;  // the master's, WritesTo's count of its file
   std::vector<char> RecordBytes;     // the record buffer (Buffer())
+  // Where the viewed record's cells were found, in which mapping starting
+  // where: looked up again when the mapping has moved.
+  plat::MappedFile* ViewedMap = nullptr;
+  const char* ViewedBase = nullptr;
+  const char* ViewedAt = nullptr;
 #ifndef NDEBUG
   std::vector<char> ViewCheck;       // the viewed cells as read: nothing may write under a view
 #endif

@@ -120,9 +120,19 @@ void WS::ClearRecordBuffer() {
 
 const char* WS::ViewedCells() {
   plat::MappedFile* map = File && File->IsOpen() ? Mapping() : nullptr;
+  // The mapping may have moved as the file grew: the place found at the
+  // read stands while the mapping starts where it started then.
+  if (map && map == ViewedMap && map->View(0, 0) == ViewedBase) {
+#ifndef NDEBUG
+    assert(std::memcmp(ViewedAt, ViewCheck.data(), ViewCheck.size()) == 0);
+#endif
+    return ViewedAt;
+  }
   const int slot = SlotLength();
-  // Looked up at each use: the mapping may have moved as the file grew.
   const char* held = map ? map->View(static_cast<size_t>(ViewedRecord - 1) * slot, static_cast<size_t>(slot)) : nullptr;
+  ViewedMap = map;
+  ViewedBase = map ? map->View(0, 0) : nullptr;
+  ViewedAt = held ? held + 1 : nullptr;
   assert(held);
 #ifndef NDEBUG
   assert(!held || std::memcmp(held + 1, ViewCheck.data(), ViewCheck.size()) == 0);
@@ -232,6 +242,7 @@ int WS::ReadRecordWith(const int* links) {
       return 0;
     }
     ViewedRecord = CurrentRecord;
+    NoteView(map, held);
 #ifndef NDEBUG
     ViewCheck.assign(held + 1, held + 1 + cells);
 #endif
@@ -267,6 +278,31 @@ int WS::WriteRecord() {
   return ok;
 }
 
+// LoadRow of a walk's usual row in one step: a live open sheet with nothing
+// to write, the record whole in the mapping, its links sound and the row
+// count agreeing with them. False, with nothing changed, when any of that
+// does not hold: LoadRow then reads the row with its checks and messages.
+bool WS::LoadMappedRow(int record, int row) {
+  if (Modified || DeadFlag || OpenCount < 1 || record <= 0 || !File || !File->IsOpen()) return false;
+  WS* master = this;
+  while (master->Parent) master = master->Parent;
+  const int slot = master->Parms.recordLength;
+  if (!master->Map.Mapped() || static_cast<long>(record) * slot > master->KnownSize) return false;
+  const char* held = master->Map.View(static_cast<size_t>(record - 1) * slot, static_cast<size_t>(slot));
+  int previous = 0, next = 0;
+  if (!held || !datafile::ParseLinks(held, slot, RecordLength(), previous, next)) return false;
+  if (row != 0 && next == 0 && row < Rows) return false;  // the count's repair is ReadRecord's
+  CurrentRecord = LoadedRecord = ViewedRecord = record;
+  NoteView(&master->Map, held);
+  CurrentRow = row;
+  PrevLink = previous;
+  NextLink = next;
+#ifndef NDEBUG
+  ViewCheck.assign(held + 1, held + RecordLength() - datafile::kOverhead + 1);
+#endif
+  return true;
+}
+
 int WS::LoadRow(int record, int row) {
   if (Modified && !WriteRecord() && DeadFlag) return 0;
   LoadedRecord = 0;
@@ -294,7 +330,7 @@ int WS::NextRow() {
     if (CurrentRow >= Rows || DeadFlag) return 0;
     int next = NextLink;
     if (next == 0) return 0;
-    if (!LoadRow(next, CurrentRow + 1)) return 0;
+    if (!LoadMappedRow(next, CurrentRow + 1) && !LoadRow(next, CurrentRow + 1)) return 0;
     CacheRow(CurrentRow, CurrentRecord);
   } while (RowFailsFilter());
   return 1;
