@@ -147,10 +147,10 @@ int WS::Init() {
 }
 
 void WS::SetRecordLengthTo(int length) {
+  if (ViewedRecord) KeepViewedCells();  // at the length it was read with
   Parms.recordLength = static_cast<int16_t>(length);
   if (OwnFile) OwnFile->SetRecordLength(Parms.recordLength);
   const size_t needed = 2 * static_cast<size_t>(std::max(length, datafile::kMinRecordLength)) + 2;
-  if (ViewedRecord) KeepViewedCells();  // at the length it was read with
   if (RecordBytes.size() < needed) RecordBytes.resize(needed, 0);
 }
 
