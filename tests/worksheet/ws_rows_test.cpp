@@ -595,4 +595,19 @@ TEST_F(StoreRowsTest, AViewGivesWayToTheCopyWhereverTheRowMayChange) {
   EXPECT_EQ("r2", cells::Text(*reader, 1));
   reader->Close();
   writer->Close();
+
+  // A change of the record length copies the viewed row at the length it
+  // was read with: the bytes past its cells stay empty.
+  auto longer = MakeSheet("copies", kCols);
+  ASSERT_EQ(1, longer->Open(RF_READ));
+  ASSERT_EQ(1, longer->GotoRow(3));
+  ASSERT_EQ(longer->CurrentRecord, longer->ViewedRecord);
+  project.workupLength = kL + 20;
+  longer->UseProjectRecordLength();
+  EXPECT_EQ(0, longer->ViewedRecord);
+  EXPECT_EQ("r3", cells::Text(*longer, 1));
+  const std::vector<char>& bytes = longer->Buffer();
+  EXPECT_TRUE(std::all_of(bytes.begin() + (kL - 20), bytes.end(), [](char b) { return b == 0; }));
+  project.workupLength = 0;
+  longer->Close();
 }
