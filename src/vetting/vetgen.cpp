@@ -26,6 +26,7 @@
 #include "vetting/vetting_sheets.h"
 #include "worksheet/cell_text.h"
 #include "worksheet/ews.h"
+#include "worksheet/fmt.h"
 #include "worksheet/rcf.h"
 #include "worksheet/staged_values.h"
 #include "worksheet/resource_totals.h"
@@ -385,18 +386,32 @@ void VETGEN::DropStaleCollections() {
   StaleCollections.clear();
 }
 
-void VETGEN::BuildCodeList() {
+int VETGEN::BuildCodeList() {
   CodeList.clear();
   CodeIndex.clear();
   PendingByPosition.clear();
   SCLIST list(Project);
-  if (list.ParmsFailed || !list.DataFileExists() || !list.Open(RF_READ)) return;
+  if (list.ParmsFailed || !list.DataFileExists()) return 1;
+  if (!list.Open(RF_READ)) {
+    ReadFailure(list.DataFileName);
+    return 0;
+  }
   for (int r = 1; r <= list.Rows; ++r) {
     std::string code = list.PeekCell(r, 1);
     CodeList.push_back(code);
     if (!code.empty() && !CodeIndex.count(code)) CodeIndex[code] = static_cast<int>(CodeList.size());
   }
   list.Close();
+  return 1;
+}
+
+void VETGEN::ReadFailure(const std::string& path) {
+  if (UnreadFile.empty()) UnreadFile = path;
+}
+
+void VETGEN::ShowReadFailure() {
+  Services().ShowError("'" + plat::PrintableName(plat::HostPath(UnreadFile)) +
+                       "' cannot be read,No Vetting Sheet was generated,Nothing has been changed");
 }
 
 int VETGEN::CheckDuplicates() {
@@ -426,6 +441,15 @@ int VETGEN::Generate() {
   ErrorCount = 0;
   NotRebuilt.clear();
   Built.clear();
+  UnreadFile.clear();
+  // An unread section list would pass for an estimate without sections,
+  // and every sheet would be written empty.
+  if (Project->SectionList && !Project->SectionList->Loaded) {
+    ReadFailure(Project->SectionList->DataFileName);
+    ShowReadFailure();
+    EndRun();
+    return 0;
+  }
   // Overwrite deletes the old sheets only once everything is collected
   // and the sheets are about to be written: a cancel, an error or a STOP
   // before then leaves them as they were.
@@ -465,7 +489,11 @@ int VETGEN::Generate() {
       return 0;
     }
   }
-  BuildCodeList();
+  if (!BuildCodeList()) {
+    ShowReadFailure();
+    EndRun();
+    return 0;
+  }
   if (!CheckDuplicates()) {
     DeleteFiles("Collection.*", vettingFolder.c_str());
     EndRun();
@@ -491,11 +519,15 @@ int VETGEN::Generate() {
   Services().StatusLine(2, "Collecting Data");
   GrandTotal = 0;
   const int collected = Collect();
+  if (libraryOpen) Library->Close();
+  // A library that is there and cannot be read would price composites as
+  // nothing; a section that cannot be read has been listed as an error.
+  else if (Library && !Library->ParmsFailed && Library->DataFileExists()) ReadFailure(Library->DataFileName);
+  if (!UnreadFile.empty()) ShowReadFailure();
   // A run that goes on consolidates each package's lines where they are
   // (ConsolidateAll); one that ends here leaves them in their files.
-  if (!collected || ErrorCount) FlushCollections();
-  if (libraryOpen) Library->Close();
-  if (!collected) {
+  if (!collected || ErrorCount || !UnreadFile.empty()) FlushCollections();
+  if (!collected || (!UnreadFile.empty() && !ErrorCount)) {
     EndRun();
     return 0;
   }
@@ -563,6 +595,7 @@ int VETGEN::CollectSection(int s) {
     sheet.ShowUnavailable();
     // A sheet built without this section's items would be short of them.
     ReportError(SectionCode, 0, "Section worksheet could not be read");
+    ReadFailure(sheet.DataFileName);
     return 1;
   }
   Distributed = 0;

@@ -404,3 +404,44 @@ TEST_F(TransferAcrossSections, AnotherCopyHoldingTheProjectRefusesTheTransfer) {
 }
 
 }  // namespace
+
+namespace {
+
+// An estimate the transfer cannot read is said to be so, naming the file,
+// and nothing is written: never "Transfer Complete (0 <=> 0)".
+TEST_F(TransferAcrossSections, AnEstimateThatCannotBeReadIsSaidSoAndLeftAlone) {
+  struct CASE {
+    const char* File;
+    const char* Said;
+  };
+  const std::vector<CASE> cases = {
+      {"VT.CODELIST", "The Section Code List cannot be read"},
+      {"VT.SCLIST", "The List of Subcontracts cannot be read"},
+      {"VT.b2", "The Section worksheet 'C' cannot be read"},
+  };
+  const auto before = ProjectFiles();
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.File);
+    static std::string gFailing;
+    gFailing = c.File;
+    if (gFailing == "VT.CODELIST") project->SectionList->Loaded = 0;  // as a load of a damaged list leaves it
+    plat::SetFileFaultHook([](plat::FileOp op, std::string_view p) {
+      return op == plat::FileOp::kOpen && p.size() >= gFailing.size() &&
+             p.substr(p.size() - gFailing.size()) == gFailing;
+    });
+    services.Calls.clear();
+    const int result = TransferAcceptedQuotes(project);
+    plat::SetFileFaultHook(nullptr);
+    project->SectionList->Loaded = 1;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ProjectFiles(), before);
+    const auto errors = Messages("error");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().rfind(c.Said, 0), 0u) << errors.back();
+    EXPECT_NE(errors.back().find(c.File), std::string::npos) << errors.back();
+    EXPECT_NE(errors.back().find("Nothing has been transferred"), std::string::npos) << errors.back();
+    for (const auto& m : Messages("inform")) EXPECT_EQ(m.find("Transfer Complete"), std::string::npos);
+  }
+}
+
+}  // namespace
