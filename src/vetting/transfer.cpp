@@ -4,6 +4,8 @@
 // took, then report.
 #include "vetting/transfer.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -239,15 +241,15 @@ int TRANSFER::Plan() {
 }
 
 // The section's new data file, written beside it from a copy of the old
-// one and made durable: the old file is not touched.
+// one, and its changes taken into the journal: the old file is not touched.
 int TRANSFER::StageSection(int s, const std::vector<std::pair<int, std::string>>& writes) {
   EWS sheet(P, -1, s);
   if (sheet.ParmsFailed) return 0;
   const std::string final = sheet.DataFileName;
   const std::string staged = transferjournal::TRANSFERJOURNAL::StagedPath(final);
   if (staged.size() >= sizeof sheet.DataFileName) return 0;
+  std::string bytes;
   {
-    std::string bytes;
     FILE* in = plat::OpenFile(final, "rb");
     if (!in) return 0;
     char buffer[1 << 16];
@@ -283,15 +285,12 @@ int TRANSFER::StageSection(int s, const std::vector<std::pair<int, std::string>>
     for (const auto& [row, text] : writes) sheet.SetCellText(text.c_str(), row, V);
   }
   if (keptRow >= 1) sheet.GotoRow(keptRow);
+  // The staged file needs no sync: the journal carries its changes.
   plat::MappedRegion mapping;
   const int fd = sheet.CloseLeavingSync(&mapping);
   plat::MappedFile::UnmapRegion(mapping);
-  const bool durable = fd < 0 || plat::SyncAndClose(fd, plat::HostPath(staged));
-  if (!durable) {
-    plat::DeleteFile(staged);
-    return 0;
-  }
-  return Journal.Staged(final);
+  if (fd >= 0) ::close(fd);
+  return Journal.Staged(final, bytes);
 }
 
 int TRANSFER::Store() {

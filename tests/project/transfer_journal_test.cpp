@@ -13,34 +13,75 @@ namespace {
 
 using namespace transferjournal;
 
+// A journal of two sections: one with two changed ranges (raw bytes, CR LF
+// and a NUL among them), one cut shorter.
+JOURNAL TwoSections() {
+  JOURNAL j;
+  j.Committed = true;
+  j.Sections = {{"J.b0", 12, {{2, std::string("ab\0\r\n", 5)}, {10, "Z"}}}, {"J.b12", 3, {}}};
+  return j;
+}
+
 TEST(TransferJournalText, ReadsBackWhatItWritesAndRefusesAnythingElse) {
-  JOURNAL committed;
-  committed.Committed = true;
-  committed.Sections = {"J.b0", "J.b12"};
-  EXPECT_EQ(Format(committed), "Transfer Journal 1\r\nCOMMIT 2\r\n~J.b0|J.b0\r\n~J.b12|J.b12\r\nEND\r\n");
+  const std::string bytes = Format(TwoSections());
+  const std::string body = std::string("Transfer Journal 1\r\nCOMMIT 2\r\nJ.b0|12|2\r\n2|5\r\nab\0\r\n\r\n10|1\r\nZ\r\n", 62) +
+                           "J.b12|3|0\r\n";
+  ASSERT_EQ(bytes.substr(0, body.size()), body);
+  ASSERT_EQ(bytes.size(), body.size() + 22);  // "END " 16 hex digits CR LF
+  EXPECT_EQ(bytes.substr(body.size(), 4), "END ");
   JOURNAL read;
-  ASSERT_EQ(Parse(Format(committed), &read), 1);
+  ASSERT_EQ(Parse(bytes, &read), 1);
   EXPECT_TRUE(read.Committed);
-  EXPECT_EQ(read.Sections, committed.Sections);
+  EXPECT_EQ(read.Sections, TwoSections().Sections);
   ASSERT_EQ(Parse(Format(JOURNAL{}), &read), 1);
   EXPECT_FALSE(read.Committed);
+  EXPECT_EQ(Format(JOURNAL{}), "Transfer Journal 1\r\nSTAGING\r\nEND\r\n");
 
+  // Every cut of a committed journal, and every single byte changed, is
+  // refused: a kill or a damaged disk never has a part of it written.
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    SCOPED_TRACE("cut at " + std::to_string(n));
+    EXPECT_EQ(Parse(bytes.substr(0, n), &read), 0);
+    std::string changed = bytes;
+    changed[n] = static_cast<char>(changed[n] ^ 0x01);
+    EXPECT_EQ(Parse(changed, &read), 0) << "byte " << n << " changed";
+  }
   const char* const damaged[] = {
-      "",
-      "Transfer Journal 1\r\nCOMMIT 2\r\n~J.b0|J.b0\r\nEND\r\n",            // one entry short
-      "Transfer Journal 1\r\nCOMMIT 1\r\n~J.b0|J.b0\r\n",                   // cut before its end
-      "Transfer Journal 1\r\nCOMMIT 1\r\n~J.b0|J.b0\r\nEND",                // last line without CR LF
-      "Transfer Journal 1\r\nCOMMIT 1\r\n~J.b0|J.b1\r\nEND\r\n",            // staged name of another file
-      "Transfer Journal 1\r\nCOMMIT 1\r\n~../J.b0|../J.b0\r\nEND\r\n",      // a name outside the folder
-      "Transfer Journal 1\r\nCOMMIT 1\r\nJ.b0\r\nEND\r\n",                  // no staged name
-      "Transfer Journal 1\r\nCOMMIT 0\r\nEND\r\n",                          // nothing to commit
-      "Transfer Journal 1\r\nCOMMIT -1\r\nEND\r\n",
-      "Transfer Journal 1\r\nSTAGING\r\n~J.b0|J.b0\r\nEND\r\n",             // staging names nothing
       "Transfer Journal 2\r\nSTAGING\r\nEND\r\n",
+      "Transfer Journal 1\r\nSTAGING\r\nEND\r\nEND\r\n",
+      "Transfer Journal 1\r\nCOMMIT 0\r\nEND 0000000000000000\r\n",
   };
-  for (const char* bytes : damaged) {
-    SCOPED_TRACE(bytes);
-    EXPECT_EQ(Parse(bytes, &read), 0);
+  for (const char* text : damaged) EXPECT_EQ(Parse(text, &read), 0) << text;
+  // A name outside the folder, and a range past the section's size.
+  JOURNAL outside = TwoSections();
+  outside.Sections[1].Name = "../J.b12";
+  EXPECT_EQ(Parse(Format(outside), &read), 0);
+  JOURNAL past = TwoSections();
+  past.Sections[0].Size = 10;
+  EXPECT_EQ(Parse(Format(past), &read), 0);
+}
+
+TEST(TransferJournalText, TheDifferenceRebuildsTheNewBytesFromTheOld) {
+  struct CASE {
+    std::string Before, After;
+    size_t Ranges;
+  };
+  const std::vector<CASE> cases = {
+      {"same bytes", "same bytes", 0},
+      {std::string(200, 'a'), std::string(100, 'a') + "b" + std::string(99, 'a'), 1},
+      {std::string(200, 'a'), "b" + std::string(198, 'a') + "b", 2},  // far apart: two ranges
+      {std::string(200, 'a'), "b" + std::string(10, 'a') + "b" + std::string(188, 'a'), 1},  // near: joined
+      {"short", "shorter still", 1},
+      {"longer before", "long", 0},  // only the size changes
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.After);
+    const SECTIONCHANGE d = Difference("J.b0", c.Before, c.After);
+    EXPECT_EQ(d.Ranges.size(), c.Ranges);
+    std::string rebuilt = c.Before;
+    rebuilt.resize(d.Size);
+    for (const RANGE& r : d.Ranges) rebuilt.replace(r.Offset, r.Bytes.size(), r.Bytes);
+    EXPECT_EQ(rebuilt, c.After);
   }
 }
 
@@ -65,7 +106,8 @@ class TransferJournalRecovery : public ::testing::Test {
 TEST_F(TransferJournalRecovery, EachStateAKillLeavesIsFinishedOrUndone) {
   JOURNAL committed;
   committed.Committed = true;
-  committed.Sections = {"J.b0", "J.b1"};
+  committed.Sections = {Difference("J.b0", "old0", "new0"), Difference("J.b1", "old1", "newer1")};
+  const std::string journal = Format(committed);
   using FILES = std::map<std::string, std::string>;
   struct CASE {
     const char* Name;
@@ -79,24 +121,21 @@ TEST_F(TransferJournalRecovery, EachStateAKillLeavesIsFinishedOrUndone) {
        kUndone, {{"J.b0", "old0"}}},
       {"a staged file without a journal", {{"J.b0", "old0"}, {"~J.b0", "ne"}}, kUndone, {{"J.b0", "old0"}}},
       {"the commit half written",
-       {{"J.b0", "old0"}, {"J.TransferJournal", Format(JOURNAL{})}, {"J.TransferJournal~", "Transfer Jou"},
-        {"~J.b0", "new0"}, {"~J.b1", "new1"}},
+       {{"J.b0", "old0"}, {"J.TransferJournal", Format(JOURNAL{})}, {"J.TransferJournal~", journal.substr(0, 30)},
+        {"~J.b0", "new0"}, {"~J.b1", "newer1"}},
        kUndone, {{"J.b0", "old0"}}},
-      {"committed, nothing in place",
-       {{"J.b0", "old0"}, {"J.b1", "old1"}, {"J.TransferJournal", Format(committed)}, {"~J.b0", "new0"},
-        {"~J.b1", "new1"}},
-       kCompleted, {{"J.b0", "new0"}, {"J.b1", "new1"}}},
-      {"committed, one in place",
-       {{"J.b0", "new0"}, {"J.b1", "old1"}, {"J.TransferJournal", Format(committed)}, {"~J.b1", "new1"}},
-       kCompleted, {{"J.b0", "new0"}, {"J.b1", "new1"}}},
-      {"committed, all in place", {{"J.b0", "new0"}, {"J.b1", "new1"}, {"J.TransferJournal", Format(committed)}},
-       kCompleted, {{"J.b0", "new0"}, {"J.b1", "new1"}}},
+      {"committed, nothing written yet",
+       {{"J.b0", "old0"}, {"J.b1", "old1"}, {"J.TransferJournal", journal}, {"~J.b0", "new0"}, {"~J.b1", "newer1"}},
+       kCompleted, {{"J.b0", "new0"}, {"J.b1", "newer1"}}},
+      {"committed, one written and one half",
+       {{"J.b0", "new0"}, {"J.b1", "nld1"}, {"J.TransferJournal", journal}}, kCompleted,
+       {{"J.b0", "new0"}, {"J.b1", "newer1"}}},
+      {"committed, all written", {{"J.b0", "new0"}, {"J.b1", "newer1"}, {"J.TransferJournal", journal}},
+       kCompleted, {{"J.b0", "new0"}, {"J.b1", "newer1"}}},
       {"a damaged journal is left for the user",
-       {{"J.b0", "new0"}, {"J.b1", "old1"}, {"J.TransferJournal", "Transfer Journal 1\r\nCOMMIT 2\r\n"},
-        {"~J.b1", "new1"}},
+       {{"J.b0", "new0"}, {"J.b1", "old1"}, {"J.TransferJournal", journal.substr(0, journal.size() - 3)}},
        kFailed,
-       {{"J.b0", "new0"}, {"J.b1", "old1"}, {"J.TransferJournal", "Transfer Journal 1\r\nCOMMIT 2\r\n"},
-        {"~J.b1", "new1"}}},
+       {{"J.b0", "new0"}, {"J.b1", "old1"}, {"J.TransferJournal", journal.substr(0, journal.size() - 3)}}},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.Name);
