@@ -336,8 +336,10 @@ void TRANSFER::Report() {
     VettingHost().PreviewErrorReport(P, Errors.Path.c_str(), "Vetting Coding Errors");
   }
   if (Pending) {
-    Services().ShowError("The Transfer could not put every section in place,'" + plat::PrintableName(Journal.FailedFile()) +
+    // Committed: the sections are finished from the journal, not undone.
+    Services().ShowError("The Transfer could not write every section,'" + plat::PrintableName(Journal.FailedFile()) +
                          "',It will be completed when the project is next opened");
+    return;
   }
   if (Skipped) {
     char text[200];

@@ -447,3 +447,42 @@ TEST_F(TransferAcrossSections, AnEstimateThatCannotBeReadIsSaidSoAndLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A section that cannot be written after the commit: the user is told the
+// transfer is finished at the next open, and the next open finishes it.
+TEST_F(TransferAcrossSections, ASectionNotWrittenAfterTheCommitIsFinishedAtTheNextOpen) {
+  const auto old = SectionFiles();
+  ASSERT_EQ(TransferAcceptedQuotes(project), 1);
+  const auto fresh = SectionFiles();
+  PutBack(old);
+  services.Calls.clear();
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view p) {
+    return op == plat::FileOp::kSync && p.size() >= 6 && p.substr(p.size() - 6) == "/VT.b1";
+  });
+  EXPECT_EQ(TransferAcceptedQuotes(project), 1);
+  plat::SetFileFaultHook(nullptr);
+  ASSERT_FALSE(Messages("error").empty());
+  EXPECT_EQ(Messages("error").back().rfind("The Transfer could not write every section,", 0), 0u);
+  EXPECT_NE(Messages("error").back().find("VT.b1"), std::string::npos);
+  for (const auto& m : Messages("inform")) EXPECT_EQ(m.find("Transfer Complete"), std::string::npos);
+  EXPECT_TRUE(LeftOvers());
+  services.Calls.clear();
+  {
+    const int held = project->LockMode;
+    project->Unlock();  // the next open is another copy of the program
+    PROJECT reopened("VT", root.c_str());
+    ASSERT_TRUE(reopened.LoadFiles());
+    reopened.CloseFiles();
+    project->Lock(held);
+  }
+  const auto informed = Messages("inform");
+  EXPECT_NE(std::find(informed.begin(), informed.end(),
+                      transferjournal::RecoveryMessage(transferjournal::kCompleted, "")),
+            informed.end());
+  EXPECT_EQ(SectionFiles(), fresh);
+  EXPECT_FALSE(LeftOvers());
+}
+
+}  // namespace
