@@ -303,7 +303,8 @@ int TRANSFER::Store() {
   for (const auto& [s, writes] : Writes)
     if (!StageSection(s, writes)) {
       Journal.Abandon();
-      ShowUnreadable("The Section worksheet '" + P->SectionCode(s) + "' could not be written and", P->SectionFilePath(s));
+      Services().ShowError("The Section worksheet '" + P->SectionCode(s) + "' could not be written,'" +
+                           plat::PrintableName(plat::HostPath(P->SectionFilePath(s))) + "',Nothing has been transferred");
       return 0;
     }
   switch (Journal.Commit()) {

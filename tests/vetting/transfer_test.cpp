@@ -486,3 +486,45 @@ TEST_F(TransferAcrossSections, ASectionNotWrittenAfterTheCommitIsFinishedAtTheNe
 }
 
 }  // namespace
+
+namespace {
+
+// A failure before the commit (a staged file that cannot be made, the
+// journal that cannot be written) leaves every section as it was and no
+// file of the transfer behind.
+TEST_F(TransferAcrossSections, AFailureBeforeTheCommitChangesNothing) {
+  struct CASE {
+    plat::FileOp Op;
+    const char* Path;  // the end of the path that fails
+    const char* Said;
+  };
+  const std::vector<CASE> cases = {
+      {plat::FileOp::kOpen, "~VT.b1", "The Section worksheet 'B' could not be written,"},
+      {plat::FileOp::kRename, "VT.TransferJournal", "Cannot write the Transfer Journal,"},
+  };
+  const auto before = ProjectFiles();
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.Path);
+    static CASE gFault;
+    gFault = c;
+    int calls = 0;
+    static int* gCalls;
+    gCalls = &calls;
+    plat::SetFileFaultHook([](plat::FileOp op, std::string_view p) {
+      const std::string_view end = gFault.Path;
+      // The journal's first rename (staging begins) goes through; its second
+      // (the commit) fails.
+      if (op != gFault.Op || p.size() < end.size() || p.substr(p.size() - end.size()) != end) return false;
+      return op != plat::FileOp::kRename || ++*gCalls == 2;
+    });
+    services.Calls.clear();
+    EXPECT_EQ(TransferAcceptedQuotes(project), 0);
+    plat::SetFileFaultHook(nullptr);
+    EXPECT_EQ(ProjectFiles(), before);
+    EXPECT_FALSE(LeftOvers());
+    ASSERT_FALSE(Messages("error").empty());
+    EXPECT_EQ(Messages("error").back().rfind(c.Said, 0), 0u) << Messages("error").back();
+  }
+}
+
+}  // namespace
