@@ -907,6 +907,35 @@ void VETGEN::FillSheet(const std::string& code) {
   VETSHEET sheet(Project, code);
   if (sheet.ParmsFailed) return;
   const bool update = Action == 2 && sheet.DataFileExists();
+  // The package's lines are read before the sheet is touched: a
+  // collection file that is there and cannot be read leaves the old sheet.
+  const std::string path = CollectionPrefix + code;
+  const std::string host = plat::HostPath(path);
+  std::string text;
+  vetting::FIELDTEXTS fieldTexts;
+  bool haveText = false, haveFields = false;
+  if (auto held = Consolidated.find(host); held != Consolidated.end()) {
+    text = std::move(held->second.Text);
+    fieldTexts = std::move(held->second.Fields);
+    haveFields = held->second.UseFields;
+    Consolidated.erase(held);
+    haveText = true;
+  } else if (FILE* f = plat::OpenFile(path, "rb")) {
+    char block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
+    haveText = !std::ferror(f);
+    std::fclose(f);
+    if (!haveText) {
+      ReadFailure(path);
+      NotRebuilt.push_back(code);
+      return;
+    }
+  } else if (plat::Exists(path)) {
+    ReadFailure(path);
+    NotRebuilt.push_back(code);
+    return;
+  }
   // A sheet made afresh is written under a name no sheet can have and
   // renamed over the old one at the end: a failed write keeps the old sheet.
   const std::string finalName = sheet.DataFileName;
@@ -1029,24 +1058,6 @@ void VETGEN::FillSheet(const std::string& code) {
     cell[n] = 0;
     return std::string_view(cell, n);
   };
-  const std::string path = CollectionPrefix + code;
-  const std::string host = plat::HostPath(path);
-  std::string text;
-  vetting::FIELDTEXTS fieldTexts;
-  bool haveText = false, haveFields = false;
-  if (auto held = Consolidated.find(host); held != Consolidated.end()) {
-    text = std::move(held->second.Text);
-    fieldTexts = std::move(held->second.Fields);
-    haveFields = held->second.UseFields;
-    Consolidated.erase(held);
-    haveText = true;
-  } else if (FILE* f = std::fopen(host.c_str(), "rb")) {
-    char block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
-    std::fclose(f);
-    haveText = true;
-  }
   const TOTALLED totalled(sheet);
   NEWROWS newRows(sheet, totalled);
   // The rows this fill adds are rows firstNew on, in the order they are made.
