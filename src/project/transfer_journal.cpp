@@ -23,7 +23,7 @@ namespace transferjournal {
 
 namespace {
 
-constexpr size_t kSyncThreads = 8;
+constexpr size_t kSyncThreads = 16;
 
 // A name the journal may hold: a plain file name of the folder.
 bool PlainName(const std::string& name) {
@@ -123,8 +123,9 @@ bool SyncFolder(std::string folder) {
   return fd >= 0 && plat::SyncAndClose(fd, plat::HostPath(folder));
 }
 
-// Writes bytes under path's temporary name, durably, and renames it to path.
-bool WriteDurably(const std::string& path, const std::string& bytes) {
+// Writes bytes under path's temporary name, durably unless told not to,
+// and renames it to path.
+bool WriteDurably(const std::string& path, const std::string& bytes, bool sync = true) {
   const std::string temp = path + "~";
   const std::string host = plat::ClearFileName(temp);
   FILE* f = host.empty() ? nullptr : plat::CreateNewFile(temp, host);
@@ -135,7 +136,8 @@ bool WriteDurably(const std::string& path, const std::string& bytes) {
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
   const int fd = ok ? plat::DuplicateDescriptor(fileno(f)) : -1;
   ok = (std::fclose(f) == 0) && ok;
-  ok = fd >= 0 && plat::SyncAndClose(fd, host) && ok;
+  if (sync) ok = fd >= 0 && plat::SyncAndClose(fd, host) && ok;
+  else if (fd >= 0) ::close(fd);
   if (!ok || !plat::RenameFile(temp, path)) {
     plat::DeleteFile(temp);
     return false;
@@ -337,7 +339,9 @@ TRANSFERJOURNAL::~TRANSFERJOURNAL() {
 }
 
 int TRANSFERJOURNAL::Begin() {
-  Begun = WriteDurably(JournalPath, Format(JOURNAL{}));
+  // Not synced: a staging journal that a power cut loses leaves staged
+  // files without a journal, which the recovery removes all the same.
+  Begun = WriteDurably(JournalPath, Format(JOURNAL{}), false);
   return Begun ? 1 : 0;
 }
 
@@ -355,6 +359,7 @@ int TRANSFERJOURNAL::Staged(const std::string& sectionPath, const std::string& b
   }
   SECTIONCHANGE change = Difference(NamePart(sectionPath), before, after);
   if (!change.Ranges.empty() || change.Size != before.size()) Sections.push_back(std::move(change));
+  else plat::DeleteFile(staged);  // nothing to put in place
   return 1;
 }
 
@@ -375,7 +380,7 @@ TRANSFERJOURNAL::RESULT TRANSFERJOURNAL::Commit() {
   // The journal's name must be durable before any section changes.
   SyncFolder(Folder);
   // The staged files served to find the changes; the journal holds them now.
-  RemoveStaged(Folder, Job);
+  for (const SECTIONCHANGE& change : Sections) plat::DeleteFile(Folder + kStagedPrefix + change.Name);
   if (!ApplyAll(Folder, Sections, &Failed)) return kPending;
   if (!plat::DeleteFile(JournalPath)) {
     Failed = plat::HostPath(JournalPath);
