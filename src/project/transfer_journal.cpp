@@ -33,6 +33,13 @@ bool PlainName(const std::string& name) {
   return true;
 }
 
+// Whether a name is "<job>.b<n>", a section file of the job.
+bool SectionOf(const std::string& name, const std::string& job) {
+  const std::string prefix = job + ".b";
+  if (name.size() <= prefix.size() || !plat::NamesEqualNoCase(name.substr(0, prefix.size()), prefix)) return false;
+  return name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
 std::string NamePart(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -300,6 +307,12 @@ RECOVERY Recover(const std::string& folder, const std::string& job, std::string*
     SyncFolder(folder);
     return plat::DeleteFile(path) ? kUndone : kFailed;
   }
+  // Only the job's own section files are ever written from a journal.
+  for (const SECTIONCHANGE& change : journal.Sections)
+    if (!SectionOf(change.Name, job)) {
+      if (file) *file = plat::HostPath(path);
+      return kFailed;
+    }
   // Every range is written again: those a kill interrupted are completed,
   // those already there are written with what they hold.
   if (!ApplyAll(folder, journal.Sections, file)) return kFailed;
