@@ -29,6 +29,14 @@ TEST(TransferJournalText, ReadsBackWhatItWritesAndRefusesAnythingElse) {
   ASSERT_EQ(bytes.substr(0, body.size()), body);
   ASSERT_EQ(bytes.size(), body.size() + 22);  // "END " 16 hex digits CR LF
   EXPECT_EQ(bytes.substr(body.size(), 4), "END ");
+  // The hash is FNV-1a of 64 bits: a journal written by one build reads in
+  // another.
+  JOURNAL small;
+  small.Committed = true;
+  small.Sections = {{"J.b0", 14, {{0, "S"}, {12, "!!"}}}, {"J.b1", 4, {}}};
+  EXPECT_EQ(Format(small),
+            "Transfer Journal 1\r\nCOMMIT 2\r\nJ.b0|14|2\r\n0|1\r\nS\r\n12|2\r\n!!\r\nJ.b1|4|0\r\n"
+            "END dd2e6ca6cb47717a\r\n");
   JOURNAL read;
   ASSERT_EQ(Parse(bytes, &read), 1);
   EXPECT_TRUE(read.Committed);
