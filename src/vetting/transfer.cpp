@@ -1,7 +1,8 @@
 // The transfer of accepted amounts to the estimate in its phases: collect
-// the accepted cost of every reference from the vetting sheets, store it in
-// the estimate items' VETAMT cells, list the references no estimate item
-// took, then report.
+// the accepted cost of every reference from the vetting sheets; plan the
+// VETAMT cell of every estimate item, reading every section; store the
+// changed sections through the transfer journal (staged beside them, then
+// committed together); list the references no estimate item took; report.
 #include "vetting/transfer.h"
 
 #include <unistd.h>
