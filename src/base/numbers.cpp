@@ -3,6 +3,7 @@
 // into a column, and the small conversions (column letters, attribute
 // markers, shading). Everything is printed and read in the C locale.
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -38,6 +39,47 @@ std::string Fixed(double x, int decimals) {
   return std::string(buf, res.ptr);
 }
 
+// "%.10f" of a finite x: the exact binary value times 10^10, rounded to
+// nearest with ties to even as printf rounds, in 128-bit integers. For
+// |x| <= kFormatLimit the product is below 2^87 and the text within 25
+// characters. n is the text's length.
+void FixedTen(double x, char* out, size_t& n) {
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(x), &exponent);
+  const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  const int shift = 53 - exponent;  // |x| = mantissa / 2^shift
+  constexpr uint64_t kTen10 = 10000000000ull;
+  unsigned __int128 scaled = 0;
+  if (mantissa != 0 && shift <= 0) {
+    scaled = (static_cast<unsigned __int128>(mantissa) << -shift) * kTen10;
+  } else if (mantissa != 0 && shift < 100) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * kTen10;
+    scaled = product >> shift;
+    const unsigned __int128 rest = product - (scaled << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (scaled & 1))) ++scaled;
+  }  // else below half a step: 0
+  const uint64_t whole = static_cast<uint64_t>(scaled / kTen10);
+  uint64_t decimals = static_cast<uint64_t>(scaled % kTen10);
+  n = 0;
+  if (std::signbit(x)) out[n++] = '-';
+  char digits[24];
+  int count = 0;
+  uint64_t w = whole;
+  do {
+    digits[count++] = static_cast<char>('0' + w % 10);
+    w /= 10;
+  } while (w);
+  while (count) out[n++] = digits[--count];
+  out[n++] = '.';
+  for (int i = 9; i >= 0; --i) {
+    out[n + static_cast<size_t>(i)] = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  n += 10;
+  out[n] = '\0';
+}
+
 }  // namespace
 
 char* FormatNumber(double x) {
@@ -52,9 +94,8 @@ char* FormatNumber(double x) {
     return out;
   }
   // Below the limit the text always fits: at most 13 digits, the point and 10.
-  auto res = std::to_chars(out, out + sizeof out - 1, x, std::chars_format::fixed, 10);
-  *res.ptr = '\0';
-  size_t n = static_cast<size_t>(res.ptr - out);
+  size_t n = 0;
+  FixedTen(x, out, n);
   while (n > 0 && out[n - 1] == '0') out[--n] = '\0';
   if (n > 0 && out[n - 1] == '.') {
     out[n] = '0';

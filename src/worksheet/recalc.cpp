@@ -40,6 +40,8 @@ struct NESTING {
 
 }  // namespace
 
+bool WS::QuickPaths = true;
+
 void WS::RecalcRange(int r1, int r2, int c1, int c2) {
   if (ReadOnly || !AutoRecalc) return;
   // Cells written by formulas during a recalculation enter through the typed

@@ -362,6 +362,10 @@ class WS {
   int RecalcNesting = 0;
   int HoldRowWrite = 0;         // the next SetCell leaves its row to be written
   long FormulaWrites = 0;       // cells written by formulas (tests)
+  // The number paths of recalculation (formulas read once per pass, a row's
+  // cell values kept while it is worked on); off, every step takes the text
+  // path, which the tests compare them with.
+  static bool QuickPaths;
   int MissingLinkFiles = 0;     // schedule links that could not be read
   // ---- end formula engine ----
 
