@@ -176,7 +176,39 @@ double WS::CellValue(int row, int column) {
   } else if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord &&
              PlainNumberText(CurrentCellView(column))) {
     // A plain number of the loaded row: what the evaluator would make of it.
-    v = ReadDecimalPrefix(CurrentCellView(column));
+    const std::string_view text = CurrentCellView(column);
+    // Kept for the row while a recalculation works on it; a quantity's
+    // value also reads its unit, so it is not kept.
+    ROWVALUE* kept = RowValuesOn && outermost && static_cast<size_t>(column) < RowValues.size() &&
+                             text.size() <= sizeof(ROWVALUE::Text) && !(UNIT && column == QTY)
+                         ? &RowValues[static_cast<size_t>(column)]
+                         : nullptr;
+    if (kept && kept->Record == LoadedRecord && kept->Length == text.size() &&
+        std::memcmp(kept->Text, text.data(), text.size()) == 0) {
+      --gValueDepth;
+      if (kept->Touched) HelperError = kHelperOk;
+      return kept->Value;
+    }
+    v = ReadDecimalPrefix(text);
+    if (kept) {
+      --gValueDepth;
+      // A mark no helper sets tells whether the reckoning set the error
+      // state; one that beeped (too large) is not kept.
+      constexpr int kUntouched = -32768;
+      const int before = HelperError;
+      HelperError = kUntouched;
+      const double shown = ShownValue(v, column, row);
+      const bool touched = HelperError != kUntouched;
+      if (!touched) HelperError = before;
+      if (!touched || HelperError == kHelperOk) {
+        kept->Record = LoadedRecord;
+        kept->Length = static_cast<unsigned char>(text.size());
+        kept->Touched = touched;
+        std::memcpy(kept->Text, text.data(), text.size());
+        kept->Value = shown;
+      }
+      return shown;
+    }
   } else {
     std::string text = PeekCell(row, column);
     if (cells::IsLink(text)) {

@@ -33,8 +33,19 @@ std::string FitToWidth(std::string text, int width) {
 }
 
 struct NESTING {
-  explicit NESTING(WS& s) : sheet(s) { ++sheet.RecalcNesting; }
-  ~NESTING() { --sheet.RecalcNesting; }
+  explicit NESTING(WS& s) : sheet(s) {
+    ++sheet.RecalcNesting;
+    // Values are kept for one pass: decimals and widths may change between.
+    if (WS::QuickPaths) {
+      sheet.RowValues.assign(static_cast<size_t>(sheet.Parms.Columns() + 1), WS::ROWVALUE());
+      sheet.RowValuesOn = 1;
+    }
+  }
+  ~NESTING() {
+    --sheet.RecalcNesting;
+    sheet.RowValuesOn = 0;
+    sheet.RowValues.clear();
+  }
   WS& sheet;
 };
 

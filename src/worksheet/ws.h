@@ -366,6 +366,17 @@ class WS {
   // cell values kept while it is worked on); off, every step takes the text
   // path, which the tests compare them with.
   static bool QuickPaths;
+  // The values of the loaded row's plain number cells, kept by their text
+  // while a recalculation works on the row (CellValue reads them).
+  struct ROWVALUE {
+    int Record = 0;
+    unsigned char Length = 0;
+    bool Touched = false;  // the reckoning set the error state (to ok)
+    char Text[30];
+    double Value = 0;
+  };
+  std::vector<ROWVALUE> RowValues;
+  int RowValuesOn = 0;
   int MissingLinkFiles = 0;     // schedule links that could not be read
   // ---- end formula engine ----
 
