@@ -456,7 +456,13 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
       "a+A",       "bxZ",           "{-1,E}+A",     "{.,A}*2",     "{+1,B}",       "{0,C}+1",     "{2,C}",
       "{-1,.}+1",  "{x,A}",         "{1,ZZ}+A",     "{.,a}-b",     "A;B",          "((A+B)*(C+D))/(E-A)",
       "A/0",       "0/A",           "A+{-13,B}",    "E+J+O+T+Y",   "G*H*I",        "{.,+1}+{.,-1}",
-      "(A)B",      "2A",            "A--B",         "(A+1)-B"};
+      "(A)B",      "2A",            "A--B",         "(A+1)-B",
+      // Conditionals of such parts, and sums over this sheet's cells.
+      "?A;B;C",    "?A-B;A/B",      "?A",           "?;1;2",        "?A;;C",       "?A<B;A+1;{-1,B}", "?A;B;C;D",
+      "?a;B!;C",   "?{.,C};1;0",    "@SUM(THIS,CURRENTROW,CURRENTROW,K1,K4)",    "@SUM(THIS,1,3,K2,K2)",
+      "@SUM(THIS,3,1,K2,K2)",       "@SUM(THIS,CURRENTROW,CURRENTROW,THIS,THIS)", "@SUM(THIS,0,2,K1,K1)",
+      "@SUM(THIS,CURRENTROW,CURRENTROW,CURRENTCOLUMN,K1)", "@SUM(THIS,-3,CURRENTROW,K6,K9)",
+      "@SUM(THIS,CURRENTROW,CURRENTROW,NOSUCH,K1)"};
   int quick = 0, general = 0;
   long numbers = 0;
   for (const std::string& f : formulas) {
@@ -468,11 +474,17 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
       ws.CurrentColumn = result;
       DefaultFrameHooks().Clear();
       double fast = 0;
+      ws.ConditionalText = "unset";
       const bool taken = compiled.Evaluate(ws, r, fast);
+      const std::string fastText = ws.ConditionalText;
       const int fastBeeps = DefaultFrameHooks().BeepCount;
       DefaultFrameHooks().Clear();
+      ws.ConditionalText = "unset";
       const double slow = ws.EvaluateColumnFormula(result, r);
       const int slowBeeps = DefaultFrameHooks().BeepCount;
+      if (taken) {
+        EXPECT_EQ(ws.ConditionalText, fastText) << f << " row " << r;
+      }
       if (!taken) {
         EXPECT_EQ(0, fastBeeps) << f << " row " << r;
         ++general;
@@ -485,12 +497,12 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
     numbers += compiled.NumberRows();
   }
   // Most rows of these forms take the quick path; links, escapes and the
-  // like leave some to the general one. Of the quick rows most are worked
-  // on the cells' numbers; texts like "OVF", "x!" or "5 6" and tokens run
-  // together ("A B") build the expression.
+  // like leave some to the general one. Of the quick rows many are worked
+  // on the cells' numbers; texts like "OVF", "x!" or "5 6", tokens run
+  // together ("A B") and sums of nothing build the expression.
   EXPECT_GT(quick, general * 3);
   EXPECT_GT(general, 0);
-  EXPECT_GT(numbers, quick / 2);
+  EXPECT_GT(numbers, quick / 3);
   EXPECT_LT(numbers, quick);
 
   // Padded to the column's decimals, then cut to its width: the number
@@ -510,7 +522,8 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
   }
 
   // Forms that are never read once: each row goes the general way.
-  for (const char* f : {"@ROUND(A)", "[A]", "?A;1;2", ">3,A", "<A", "A~C", "'x;", "\\A", "[A:1:2]", "A^2", "{B}",
+  for (const char* f : {"@ROUND(A)", "[A]", "?A=B;1;2", "?#A;1;2", "?A;@OMIT();2", "@SUM(THIS,'K1,1,K1,K1)",
+                        "@SUM(THIS,1,1,K1,K1)+1", "@SUM(PARENT,1,1,K1,K1)", "@CELL(THIS,1,K1)", ">3,A", "<A", "A~C", "'x;", "\\A", "[A:1:2]", "A^2", "{B}",
                         "{1:2:3}", "{1}"}) {
     SetFormula(ws, result, f);
     formula::COMPILEDFORMULA compiled;
