@@ -39,37 +39,44 @@ std::string Fixed(double x, int decimals) {
   return std::string(buf, res.ptr);
 }
 
-// "%.10f" of a finite x: the exact binary value times 10^10, rounded to
-// nearest with ties to even as printf rounds, in 128-bit integers. For
-// |x| <= kFormatLimit the product is below 2^87 and the text within 25
-// characters. n is the text's length.
+// "%.10f" of a finite x: the whole part and the exact binary fraction
+// times 10^10, rounded to nearest with ties to even as printf rounds. For
+// |x| <= kFormatLimit the whole part is an exact integer below 2^44 and the
+// fraction (exact too, x minus its whole part) has at most 52 bits below
+// the point, so its product with 10^10 fits 128 bits. n is the length.
 void FixedTen(double x, char* out, size_t& n) {
-  int exponent = 0;
-  const double fraction = std::frexp(std::fabs(x), &exponent);
-  const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
-  const int shift = 53 - exponent;  // |x| = mantissa / 2^shift
   constexpr uint64_t kTen10 = 10000000000ull;
-  unsigned __int128 scaled = 0;
-  if (mantissa != 0 && shift <= 0) {
-    scaled = (static_cast<unsigned __int128>(mantissa) << -shift) * kTen10;
-  } else if (mantissa != 0 && shift < 100) {
-    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * kTen10;
-    scaled = product >> shift;
-    const unsigned __int128 rest = product - (scaled << shift);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-    if (rest > half || (rest == half && (scaled & 1))) ++scaled;
-  }  // else below half a step: 0
-  const uint64_t whole = static_cast<uint64_t>(scaled / kTen10);
-  uint64_t decimals = static_cast<uint64_t>(scaled % kTen10);
+  const double a = std::fabs(x);
+  const double floorA = std::floor(a);
+  uint64_t whole = static_cast<uint64_t>(floorA);
+  const double fraction = a - floorA;
+  uint64_t decimals = 0;
+  if (fraction != 0) {
+    int exponent = 0;
+    const double m = std::frexp(fraction, &exponent);  // fraction = m * 2^exponent, exponent <= 0
+    const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(m, 53));
+    const int shift = 53 - exponent;  // fraction = mantissa / 2^shift, shift >= 53
+    if (shift < 100) {
+      const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * kTen10;
+      unsigned __int128 scaled = product >> shift;
+      const unsigned __int128 rest = product - (scaled << shift);
+      const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+      if (rest > half || (rest == half && (scaled & 1))) ++scaled;
+      decimals = static_cast<uint64_t>(scaled);
+    }  // else below half a step: 0
+    if (decimals == kTen10) {
+      decimals = 0;
+      ++whole;
+    }
+  }
   n = 0;
   if (std::signbit(x)) out[n++] = '-';
   char digits[24];
   int count = 0;
-  uint64_t w = whole;
   do {
-    digits[count++] = static_cast<char>('0' + w % 10);
-    w /= 10;
-  } while (w);
+    digits[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole);
   while (count) out[n++] = digits[--count];
   out[n++] = '.';
   for (int i = 9; i >= 0; --i) {

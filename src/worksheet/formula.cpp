@@ -150,11 +150,47 @@ std::string_view WS::CurrentCellView(int column) {
   return std::string_view(p, strnlen(p, width > 0 ? static_cast<size_t>(width - 1) : 0));
 }
 
+bool WS::PlainShownValue(std::string_view text, int column, double& value) {
+  if (!QuickPaths || column < 1 || column > Parms.Columns()) return false;
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  while (i < text.size() && text[i] == '0') ++i;
+  const size_t wholeFrom = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  const size_t whole = i - wholeFrom;
+  size_t fraction = 0;
+  if (i < text.size() && text[i] == '.') {
+    const size_t from = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    fraction = i - from;
+  }
+  // Below 10^9 with at most six decimals the double read is the one "%f"
+  // prints back as the same digits.
+  if (i != text.size() || whole > 9 || fraction > 6) return false;
+  const double v = ReadDecimalPrefix(text);
+  if (Parms.formatAs[column] == 0) {
+    value = v;
+    return true;
+  }
+  // A quantity's decimals may follow its unit.
+  if (UNIT && column == QTY) return false;
+  const int decimals = DecimalsFor(*this, column);
+  if (decimals < 0 || decimals > 9 || static_cast<int>(fraction) > decimals) return false;
+  // No rounding, and the column shows every digit: the value stays.
+  const int length = (negative ? 1 : 0) + static_cast<int>(std::max<size_t>(whole, 1)) + (decimals > 0 ? decimals + 1 : 0);
+  if (length > Parms.width[column] - 1) return false;
+  HelperError = kHelperOk;  // as the rounding's limit check leaves it
+  value = v == 0 ? 0.0 : v;
+  return true;
+}
+
 namespace formula {
 
 bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& value) {
   if (gValueDepth != 0 || row == 0 || column < 1 || column > ws.Parms.Columns()) return false;
   if (!PlainNumberText(text) || ws.FindOpenChild(row, column)) return false;
+  if (ws.PlainShownValue(text, column, value)) return true;
   value = ws.ShownValue(ReadDecimalPrefix(text), column, row);
   return true;
 }
@@ -189,6 +225,11 @@ double WS::CellValue(int row, int column) {
       --gValueDepth;
       if (kept->Touched) HelperError = kHelperOk;
       return kept->Value;
+    }
+    double plain = 0;
+    if (PlainShownValue(text, column, plain)) {
+      --gValueDepth;
+      return plain;
     }
     v = ReadDecimalPrefix(text);
     if (kept) {

@@ -304,6 +304,9 @@ class WS {
   // CellValue gives a cell's; row as FormatForColumn's. unit, when given, is
   // the row's UNIT text (for a row not in the file).
   double ShownValue(double value, int column, int row = 0, const std::string_view* unit = nullptr);
+  // ShownValue(ReadDecimalPrefix(text)) of a plain number text that needs no
+  // rounding and fits its column: the number read; false for the others.
+  bool PlainShownValue(std::string_view text, int column, double& value);
   // ShownValue on the numbers, where they are exact; false for the text way.
   bool QuickShownValue(double value, bool formatted, int column, int row, double& shown,
                        const std::string_view* unit = nullptr);

@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "formula_fixture.h"
 #include "worksheet/cell_text.h"
+#include "worksheet/evaluate.h"
 #include "worksheet/formula.h"
 #include "worksheet/formula_call.h"
 #include "worksheet/formula_internal.h"
@@ -563,6 +564,56 @@ TEST_F(FormulaLanguage, PlainCellValuesAreCellValues) {
       EXPECT_EQ(DefaultFrameHooks().BeepCount, fastBeeps);
     }
   EXPECT_EQ(13, plain);
+}
+
+// A plain number read without the text round trip is the number the round
+// trip gives, bit for bit and with the same error state, in columns of
+// every format code and width (the quantity with its unit left to the
+// text way), over awkward texts and a random sweep; the others say no.
+TEST_F(FormulaLanguage, PlainNumbersReadDirectlyAreTheirShownValues) {
+  std::vector<COL> cols = {{"QTY", 12, 1, 0, 0, "", 'q'}, {"UNIT", 6, 0}, {"TEXT", 12, 0}};
+  const char codes[] = {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'};
+  for (char code : codes)
+    for (int width : {2, 5, 9, 22}) cols.push_back(COL(std::string("C") + code + std::to_string(width), width, 1, 0, 0, "", code));
+  WS& ws = Sheet("DIRECT", cols, {{"", "t"}});
+  std::vector<std::string> texts = {"",     "0",      "-0",      "+0",       "-",        "+",       ".",
+                                    "0.",   ".5",     "-.5",     "1.005",    "12.345",   "99999",   "999999999",
+                                    "1000000000", "123456789.123456", "0.0000001", "00000000012.5", "-12.50",
+                                    "7.",   "1.2.3",  "4.25",    "-99999999.999999", "0.125", "1234.5678"};
+  uint64_t state = 0x2545f4914f6cdd1dull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 4000; ++i) {
+    std::string t = next() % 3 ? "" : "-";
+    t += std::to_string(next() % 1000000000ull >> (next() % 30));
+    if (next() % 4) t += "." + std::to_string(next() % 10000000).substr(0, next() % 8);
+    texts.push_back(t);
+  }
+  ws.GotoRow(1);
+  int direct = 0, wrong = 0;
+  for (int c = 1; c <= ws.Parms.Columns(); ++c)
+    for (const std::string& t : texts) {
+      HelperError = 77;
+      double fast = 0;
+      if (!ws.PlainShownValue(t, c, fast)) continue;
+      ++direct;
+      const int fastError = HelperError;
+      HelperError = 77;
+      const double slow = ws.ShownValue(ReadDecimalPrefix(t), c, 1);
+      if ((std::memcmp(&fast, &slow, sizeof fast) != 0 || fastError != HelperError) && ++wrong <= 10)
+        ADD_FAILURE() << "column " << c << " text " << t << ": " << fast << " against " << slow;
+    }
+  EXPECT_EQ(0, wrong);
+  EXPECT_GT(direct, 20000);
+  double v = 0;
+  EXPECT_FALSE(ws.PlainShownValue("2.5", 1, v));  // the quantity's unit decides
+  WS::QuickPaths = false;
+  EXPECT_FALSE(ws.PlainShownValue("2.5", 3, v));
+  WS::QuickPaths = true;
 }
 
 // The value of a row's cell reckoned from its image before the row is
