@@ -556,6 +556,7 @@ class WS {
   int HeaderRoom(int rows, int highest, const double* totals = nullptr);
   int TotalsRoom(int column, double delta);
   int HeaderLengthWith(int rows, int highest, const double* totals);
+  bool TotalTextKeepsLength(int column, double delta);
   int RoomForOneRow();
   void ShowHeaderTooLong();
   // The computed record length (parameters, raised for the project) and the

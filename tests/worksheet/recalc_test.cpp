@@ -619,12 +619,14 @@ class RecalcPathsTest : public WorkupTest {
   struct RUN {
     std::string bytes;
     int beeps = 0;
+    size_t errors = 0;  // messages shown, such as a header that would not fit
   };
 
   RUN Run(const std::string& name, bool quick, const std::vector<COL>& cols,
           const std::vector<std::vector<std::string>>& rows, int links, int kind) {
     WS::QuickPaths = quick;
     DefaultFrameHooks().Clear();
+    const size_t errorsBefore = recorder.Texts("error").size();
     WS& ws = Sheet(name, cols, rows, kind);
     // Rate workups behind some costs, as the estimate's rows have them.
     for (int r = 2; ws.COST && r <= ws.Rows && r <= 1 + links * 3; r += 3) {
@@ -639,6 +641,7 @@ class RecalcPathsTest : public WorkupTest {
     ws.RecalcRange(2, ws.Rows - 1, 2, ws.Parms.Columns() - 1);
     RUN run;
     run.beeps = DefaultFrameHooks().BeepCount;
+    run.errors = recorder.Texts("error").size() - errorsBefore;
     const std::string path = ws.DataFileName;
     ws.Close();
     run.bytes = FileBytes(path);
@@ -652,6 +655,8 @@ class RecalcPathsTest : public WorkupTest {
     const RUN quick = Run("Q" + tag, true, cols, rows, links, kind);
     const RUN text = Run("T" + tag, false, cols, rows, links, kind);
     EXPECT_EQ(text.beeps, quick.beeps) << what;
+    EXPECT_EQ(text.errors, quick.errors) << what;
+    errors_ += text.errors;
     ASSERT_EQ(text.bytes.size(), quick.bytes.size()) << what;
     if (text.bytes != quick.bytes) {
       size_t at = 0;
@@ -662,6 +667,7 @@ class RecalcPathsTest : public WorkupTest {
     }
   }
   int runs_ = 0;
+  size_t errors_ = 0;
 };
 
 // Formula columns of every form, in columns of each format code and
@@ -730,6 +736,21 @@ TEST_F(RecalcPathsTest, NumberPathsLeaveTheFileTheTextPathLeaves) {
     for (const COL& c : cols) what += " [" + c.name + " " + std::to_string(c.width) + c.formatCode + " " + c.formula + "]";
     Compare(what, cols, rows, 2, set % 4 == 3 ? WSK_ESTIMATE : WSK_GENERIC);
   }
+}
+
+// Short records whose header only just holds the totals: cells whose new
+// total would outgrow it are refused, as the whole count refuses them.
+TEST_F(RecalcPathsTest, TotalsPressingOnTheHeaderAreRefusedAlike) {
+  const std::vector<COL> cols = {{"N", 3, 0},
+                                 {"A", 12, 1, 1, 0, "", '3'},
+                                 {"B", 12, 1, 1, 0, "A*1.5-{-1,C}", '2'},
+                                 {"C", 12, 1, 1, 0, "?A-3;B/7;{-1,B}*3", '6'},
+                                 {"D", 12, 1, 1, 0, "@SUM(THIS,1,CURRENTROW,A,C)", '1'}};
+  const std::vector<std::string> values = {"1", "2.5", "-3.125", "1234567.89", "0.001", "-99999.5", "7", "12.3456"};
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < 12; ++r) rows.push_back({"r", values[static_cast<size_t>(r) % values.size()]});
+  Compare("tight header", cols, rows, 0);
+  EXPECT_GT(errors_, 0u);
 }
 
 // The formula benchmark's sheet, rows and links as it has them.
