@@ -2,6 +2,7 @@
 // rounding through the printed form, thousands separators, fitting a number
 // into a column, and the small conversions (column letters, attribute
 // markers, shading). Everything is printed and read in the C locale.
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -46,29 +47,34 @@ std::string Fixed(double x, int decimals) {
 // the point, so its product with 10^10 fits 128 bits. n is the length.
 void FixedTen(double x, char* out, size_t& n) {
   constexpr uint64_t kTen10 = 10000000000ull;
-  const double a = std::fabs(x);
-  const double floorA = std::floor(a);
-  uint64_t whole = static_cast<uint64_t>(floorA);
-  const double fraction = a - floorA;
+  // |x| = mantissa * 2^-shift, from the bits themselves.
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  uint64_t mantissa = bits & ((1ull << 52) - 1);
+  if (biased) mantissa |= 1ull << 52;
+  const int shift = biased ? 1075 - biased : 1074;
+  uint64_t whole = 0, fraction = mantissa;
+  if (shift <= 0) {
+    whole = mantissa << -shift;
+    fraction = 0;
+  } else if (shift < 64) {
+    whole = mantissa >> shift;
+    fraction = mantissa & ((1ull << shift) - 1);
+  }
   uint64_t decimals = 0;
-  if (fraction != 0) {
-    int exponent = 0;
-    const double m = std::frexp(fraction, &exponent);  // fraction = m * 2^exponent, exponent <= 0
-    const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(m, 53));
-    const int shift = 53 - exponent;  // fraction = mantissa / 2^shift, shift >= 53
-    if (shift < 100) {
-      const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * kTen10;
-      unsigned __int128 scaled = product >> shift;
-      const unsigned __int128 rest = product - (scaled << shift);
-      const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-      if (rest > half || (rest == half && (scaled & 1))) ++scaled;
-      decimals = static_cast<uint64_t>(scaled);
-    }  // else below half a step: 0
+  if (fraction != 0 && shift < 100) {
+    // The fraction's bits times 10^10 fit 128 bits (below 2^87).
+    const unsigned __int128 product = static_cast<unsigned __int128>(fraction) * kTen10;
+    unsigned __int128 scaled = product >> shift;
+    const unsigned __int128 rest = product - (scaled << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (scaled & 1))) ++scaled;
+    decimals = static_cast<uint64_t>(scaled);
     if (decimals == kTen10) {
       decimals = 0;
       ++whole;
     }
-  }
+  }  // else no fraction, or below half a step: 0
   n = 0;
   if (std::signbit(x)) out[n++] = '-';
   char digits[24];

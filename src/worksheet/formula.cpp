@@ -101,11 +101,24 @@ bool TonnesUnit(WS& sheet, int row, const std::string_view* unit) {
   return text.size() == 1 && UpperChar(text[0]) == 'T';
 }
 
-int DecimalsFor(WS& sheet, int column) {
+int DecimalsOfCode(WS& sheet, int column) {
   char code = static_cast<char>(sheet.Parms.formatCode[column]);
   if (sheet.Project) return sheet.Project->DecimalPlaces(code);
   if (code >= '0' && code <= '9') return code - '0';
   return 2;
+}
+
+// A recalculation asks once per column and pass.
+int DecimalsFor(WS& sheet, int column) {
+  if (!sheet.RowValuesOn || column < 0 || static_cast<size_t>(column) >= sheet.RowValues.size())
+    return DecimalsOfCode(sheet, column);
+  signed char& kept = sheet.RowValues[static_cast<size_t>(column)].Decimals;
+  if (kept == -128) {
+    const int decimals = DecimalsOfCode(sheet, column);
+    if (decimals < -127 || decimals > 127) return decimals;
+    kept = static_cast<signed char>(decimals);
+  }
+  return kept;
 }
 
 // Characters first..last (1-based, inclusive) of text; empty when first is
@@ -155,20 +168,29 @@ bool WS::PlainShownValue(std::string_view text, int column, double& value) {
   size_t i = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  const size_t signEnd = i;
   while (i < text.size() && text[i] == '0') ++i;
   const size_t wholeFrom = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  uint64_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits = digits * 10 + static_cast<uint64_t>(text[i++] - '0');
   const size_t whole = i - wholeFrom;
   size_t fraction = 0;
   if (i < text.size() && text[i] == '.') {
     const size_t from = ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - from < 7)
+      digits = digits * 10 + static_cast<uint64_t>(text[i++] - '0');
     fraction = i - from;
   }
   // Below 10^9 with at most six decimals the double read is the one "%f"
   // prints back as the same digits.
   if (i != text.size() || whole > 9 || fraction > 6) return false;
-  const double v = ReadDecimalPrefix(text);
+  // As ReadDecimalPrefix reads it: the digits over the power of ten, both
+  // exact, so the quotient is the correctly rounded value.
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  const double read = static_cast<double>(digits) / kTens[fraction];
+  // No digit at all reads as 0, without its sign.
+  const bool anyDigit = wholeFrom > signEnd || whole > 0 || fraction > 0;
+  const double v = !anyDigit ? 0.0 : negative ? -read : read;
   if (Parms.formatAs[column] == 0) {
     value = v;
     return true;

@@ -375,7 +375,8 @@ class WS {
     int Record = 0;
     unsigned char Length = 0;
     bool Touched = false;  // the reckoning set the error state (to ok)
-    char Text[30];
+    signed char Decimals = -128;  // the column's decimals, once asked
+    char Text[29];
     double Value = 0;
   };
   std::vector<ROWVALUE> RowValues;
