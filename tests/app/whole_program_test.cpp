@@ -16,11 +16,13 @@
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
 #include "platform/files.h"
+#include "platform/menu_bar.h"
 #include "platform/vkeys.h"
 #include "platform/window.h"
 #include "project/project.h"
 #include "ui/mainwindow.h"
 #include "ui/window_table.h"
+#include "wswindow/wswdw.h"
 
 namespace {
 
@@ -70,6 +72,37 @@ class WholeProgram : public apptest::HeadlessProgramTest {
     plat::DeleteFile("data/DEMO.Dir/DEMO.Area");
   }
 
+  // The front window of the program that is a worksheet window.
+  static WSWDW* FrontSheetWindow() {
+    for (const auto& w : am::ListWindows()) {
+      const int i = FindWindowEntry(w.hwnd);
+      if (auto* ws = i > 0 ? dynamic_cast<WSWDW*>(WindowTable[i].wdw) : nullptr) return ws;
+    }
+    return nullptr;
+  }
+  // The Edit menu's first item as the user sees it dropped down: F10 opens
+  // the bar on Project, Right moves on to Edit.
+  static am::MenuItemState EditUndoItem(WSWDW* w) {
+    // The drop-down runs its own loop: it is read and closed from there.
+    std::vector<am::MenuItemState> items;
+    int passes = 0;
+    am::SetIdleHook([&]() {
+      if (!plat::MenuTracking()) return true;
+      if (passes++ == 0) {
+        am::PressKey(plat::kVkRight);
+      } else {
+        // One Esc at a time: one too many would reach the window and close it.
+        if (items.empty()) items = am::MenuStates(w->hwnd, 158);
+        am::PressKey(plat::kVkEscape);
+      }
+      return true;
+    });
+    am::PressKey(plat::kVkF10);
+    am::PumpPending();
+    am::SetIdleHook(nullptr);
+    return items.empty() ? am::MenuItemState{} : items.front();
+  }
+
   std::vector<std::string> errors;
   std::vector<std::string> informed;
 };
@@ -106,6 +139,36 @@ TEST_F(WholeProgram, AProjectWithAnAreaSheetReadsItsGrossFloorArea) {
   EXPECT_TRUE(apptest::Exists("data/DEMO.Dir/DEMO.AREAPARMS"));
   // A sheet with parameters but no rows yet is no fault either.
   EXPECT_GE(CurrentProject->GrossFloorArea(), 0);
+}
+
+TEST_F(WholeProgram, TheEditMenusUndoItemNamesTheNewestStepAndIsGreyedWhenThereIsNone) {
+  StartOnDemo();
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15301)) << "Edit > List of Subcontracts";
+  am::PumpPending();
+  WSWDW* w = FrontSheetWindow();
+  ASSERT_NE(w, nullptr);
+  am::MenuItemState undo = EditUndoItem(w);
+  EXPECT_EQ(undo.id, 15801);
+  EXPECT_EQ(undo.text, "Undo\tCtrl Z");
+  EXPECT_TRUE(undo.grayed);
+  for (int i = 0; i < 3; ++i) {
+    am::PressKeyWith(plat::kVkInsert, {plat::kVkControl});
+    am::PumpPending();
+  }
+  undo = EditUndoItem(w);
+  EXPECT_EQ(undo.text, "Undo Insert Line(3)\tCtrl Z");
+  EXPECT_FALSE(undo.grayed);
+  // Taken back from the menu itself, one step at a time.
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15801));
+  am::PumpPending();
+  EXPECT_EQ(EditUndoItem(w).text, "Undo Insert Line(2)\tCtrl Z");
+  for (int i = 0; i < 2; ++i) {
+    am::PressKeyWith('Z', {plat::kVkControl});
+    am::PumpPending();
+  }
+  undo = EditUndoItem(w);
+  EXPECT_EQ(undo.text, "Undo\tCtrl Z");
+  EXPECT_TRUE(undo.grayed);
 }
 
 }  // namespace
