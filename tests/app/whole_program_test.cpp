@@ -20,6 +20,7 @@
 #include "platform/vkeys.h"
 #include "platform/window.h"
 #include "project/project.h"
+#include "worksheet/ews.h"
 #include "ui/mainwindow.h"
 #include "ui/window_table.h"
 #include "wswindow/wswdw.h"
@@ -103,6 +104,20 @@ class WholeProgram : public apptest::HeadlessProgramTest {
     return items.empty() ? am::MenuItemState{} : items.front();
   }
 
+  // Clicks a button of a worksheet window's bar.
+  static void ClickButton(WDW* w, int id) {
+    plat::Rect r{};
+    w->GetButtonRect(id, &r);
+    am::AdvanceClock(2000);
+    am::Click(plat::ClientToScreen(w->hwnd, plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+    am::PumpPending();
+  }
+  int Warned() const {
+    return static_cast<int>(std::count_if(informed.begin(), informed.end(), [](const std::string& t) {
+      return t.find("will not be reflected in the Vetting Sheets") != std::string::npos;
+    }));
+  }
+
   std::vector<std::string> errors;
   std::vector<std::string> informed;
 };
@@ -169,6 +184,57 @@ TEST_F(WholeProgram, TheEditMenusUndoItemNamesTheNewestStepAndIsGreyedWhenThereI
   undo = EditUndoItem(w);
   EXPECT_EQ(undo.text, "Undo\tCtrl Z");
   EXPECT_TRUE(undo.grayed);
+}
+
+// Unlocking an estimate sheet once the vetting sheets exist warns that
+// they will not follow; locking does not, nor does unlocking before they
+// exist. By the lock button and by Worksheet > Toggle LOCK.
+TEST_F(WholeProgram, UnlockingASheetWarnsThatTheVettingSheetsWillNotFollow) {
+  StartOnDemo();
+  PROJECT* p = CurrentProject;
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->OpenSectionWorksheet(2, nullptr), 1);
+  am::PumpPending();
+  auto* w = dynamic_cast<WSWDW*>(p->FindCachedSection(2)->Window);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->Sheet->LockAllowed);
+  ASSERT_EQ(p->SheetsExist, 0);
+  ClickButton(w, 171);  // locks
+  ASSERT_EQ(w->Sheet->ReadOnly, 1);
+  ClickButton(w, 170);  // unlocks
+  EXPECT_EQ(w->Sheet->ReadOnly, 0);
+  EXPECT_EQ(Warned(), 0) << "no vetting sheets yet";
+
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15202)) << "Close Worksheet";
+  am::PumpPending();
+  // Generation locks the project; the suite's estimating module unlocks it
+  // with the vetting sheets still there.
+  ASSERT_TRUE(apptest::GenerateVettingSheets());
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15203)) << "Close Project";
+  am::PumpPending();
+  ASSERT_TRUE(plat::DeleteFile("data/DEMO.Dir/ProjectLocked"));
+  ASSERT_TRUE(apptest::OpenFirstJob());
+  p = CurrentProject;
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->SheetsExist, 1);
+  ASSERT_EQ(p->OpenSectionWorksheet(2, nullptr), 1);
+  am::PumpPending();
+  w = dynamic_cast<WSWDW*>(p->FindCachedSection(2)->Window);
+  ASSERT_NE(w, nullptr);
+  struct STEP {
+    const char* how;
+    int expectedReadOnly, expectedWarnings;
+  };
+  const STEP steps[] = {{"button", 1, 0}, {"button", 0, 1}, {"menu", 1, 1}, {"menu", 0, 2}};
+  for (const STEP& step : steps) {
+    if (step.how[0] == 'b')
+      ClickButton(w, w->Sheet->ReadOnly ? 170 : 171);
+    else
+      ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16606));
+    am::PumpPending();
+    EXPECT_EQ(w->Sheet->ReadOnly, step.expectedReadOnly) << step.how;
+    EXPECT_EQ(Warned(), step.expectedWarnings) << step.how;
+  }
 }
 
 }  // namespace
