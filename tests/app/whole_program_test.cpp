@@ -24,6 +24,8 @@
 #include "ui/mainwindow.h"
 #include "ui/window_table.h"
 #include "wswindow/wswdw.h"
+#include "vetting/vetting_sheets.h"
+#include "vetting/vswdw.h"
 
 namespace {
 
@@ -116,6 +118,13 @@ class WholeProgram : public apptest::HeadlessProgramTest {
     return static_cast<int>(std::count_if(informed.begin(), informed.end(), [](const std::string& t) {
       return t.find("will not be reflected in the Vetting Sheets") != std::string::npos;
     }));
+  }
+
+  VSWDW* StartOnRoofSheet() {
+    StartOnDemo();
+    EXPECT_TRUE(apptest::GenerateVettingSheets());
+    EXPECT_TRUE(apptest::ChooseVettingSheet());
+    return apptest::VettingWindowOf("ROOF");
   }
 
   std::vector<std::string> errors;
@@ -235,6 +244,35 @@ TEST_F(WholeProgram, UnlockingASheetWarnsThatTheVettingSheetsWillNotFollow) {
     EXPECT_EQ(w->Sheet->ReadOnly, step.expectedReadOnly) << step.how;
     EXPECT_EQ(Warned(), step.expectedWarnings) << step.how;
   }
+}
+
+// The schedule picker's "Local" and "Ext'l" are drawn whole in their
+// 40-pixel buttons, in the picker's own (larger) font.
+TEST_F(WholeProgram, TheSchedulePickersButtonsShowTheirLabelsWhole) {
+  VSWDW* w = StartOnRoofSheet();
+  ASSERT_NE(w, nullptr);
+  VETSHEET& s = *w->VetSheet;
+  const int c = s.SubbyRateColumn(1);
+  s.Parms.workup[c] = 6;  // the column's link allows schedules
+  w->GoToCell(2, c);
+  std::vector<std::string> labels;
+  bool seen = false;
+  am::SetIdleHook([&]() {
+    plat::Hwnd picker = am::FindByTitle("Select the Schedule's STRUCTURE (Local)");
+    if (!picker || seen) return true;
+    seen = true;
+    for (const auto& t : am::DrawnTexts(picker))
+      if (t.y < 20) labels.push_back(t.text);
+    am::PressKey(plat::kVkEscape);
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 15819));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  ASSERT_TRUE(seen);
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "Local"), labels.end());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "Ext'l"), labels.end());
+  for (const std::string& l : labels) EXPECT_EQ(l.find("..."), std::string::npos) << l;
 }
 
 }  // namespace
