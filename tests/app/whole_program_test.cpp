@@ -275,4 +275,31 @@ TEST_F(WholeProgram, TheSchedulePickersButtonsShowTheirLabelsWhole) {
   for (const std::string& l : labels) EXPECT_EQ(l.find("..."), std::string::npos) << l;
 }
 
+// "Vetting Sheets already exist" preselects Update, and the focus is on it:
+// Space and Enter update rather than overwrite.
+TEST_F(WholeProgram, AThreeWayBoxHasTheFocusOnItsPreselectedAnswer) {
+  StartOnDemo();
+  ASSERT_TRUE(apptest::GenerateVettingSheets());
+  std::string focused, checked;
+  am::OnWindowOpen("OptionsModal", [&](plat::Hwnd box) {
+    for (const auto& c : am::ListControls(box)) {
+      if (c.focused) focused = c.text;
+      if (c.check) checked = c.text;
+    }
+    am::PressKey(plat::kVkSpace);
+    am::PressKey(plat::kVkReturn);
+  });
+  // Update asks for no options; Overwrite would.
+  int optionsAsked = 0;
+  am::OnWindowOpen("VettingOptionsModal", [&](plat::Hwnd d) {
+    ++optionsAsked;
+    am::ClickControl(d, 1);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15401));
+  am::PumpPending();
+  EXPECT_EQ(checked, "Update All Sheets");
+  EXPECT_EQ(focused, "Update All Sheets");
+  EXPECT_EQ(optionsAsked, 0);
+}
+
 }  // namespace
