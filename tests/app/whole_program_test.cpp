@@ -302,4 +302,49 @@ TEST_F(WholeProgram, AThreeWayBoxHasTheFocusOnItsPreselectedAnswer) {
   EXPECT_EQ(optionsAsked, 0);
 }
 
+// Choose Accepted Subcontractor: every control inside its frame, the
+// radio buttons at the right end of their rows, Cancel at the bottom left
+// and Accept at the bottom right; a slot with no subcontractor is blank.
+TEST_F(WholeProgram, TheAcceptedSubcontractorDialogKeepsEveryControlInItsTable) {
+  VSWDW* w = StartOnRoofSheet();
+  ASSERT_NE(w, nullptr);
+  std::vector<am::ControlInfo> controls;
+  am::OnWindowOpen("SelectAcceptedSubcontractor", [&](plat::Hwnd d) {
+    controls = am::ListControls(d);
+    am::ClickControl(d, 2);
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16616));
+  am::PumpPending();
+  ASSERT_FALSE(controls.empty());
+  auto find = [&](int id) {
+    for (const auto& c : controls)
+      if (c.id == id) return c;
+    ADD_FAILURE() << "no control " << id;
+    return am::ControlInfo{};
+  };
+  auto inside = [](const plat::Rect& r, const plat::Rect& frame) {
+    return r.left >= frame.left && r.right <= frame.right && r.top >= frame.top && r.bottom <= frame.bottom;
+  };
+  const plat::Rect table = find(170).rect, buttons = find(171).rect;
+  for (const auto& c : controls) {
+    if (c.id == 170 || c.id == 171) continue;
+    const bool button = c.id == 1 || c.id == 2;
+    EXPECT_TRUE(inside(c.rect, button ? buttons : table)) << c.id;
+  }
+  for (int k = 1; k <= 10; ++k) {
+    const am::ControlInfo radio = find(7 * k + 2), share = find(7 * (k - 1) + 8), name = find(7 * (k - 1) + 3);
+    EXPECT_GE(radio.rect.left, share.rect.right) << "row " << k;
+    EXPECT_LT(radio.rect.top, name.rect.bottom) << "row " << k;
+    EXPECT_GT(radio.rect.bottom, name.rect.top) << "row " << k;
+    if (name.text.empty())
+      for (int c = 4; c <= 8; ++c) EXPECT_EQ(find(7 * (k - 1) + c).text, "") << "row " << k << " control " << c;
+  }
+  const am::ControlInfo extra = find(101), second = find(16);
+  EXPECT_EQ(extra.rect.top, second.rect.top) << "beside row 2";
+  EXPECT_LT(find(2).rect.left, find(1).rect.left) << "Cancel at the left, Accept at the right";
+  // The demonstration's roofing package has fewer than ten subcontractors.
+  EXPECT_EQ(find(7 * 9 + 3).text, "");
+  EXPECT_EQ(find(7 * 9 + 7).text, "");
+}
+
 }  // namespace
