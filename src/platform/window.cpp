@@ -676,6 +676,15 @@ bool IsZoomed(Hwnd h) {
   return w && w->zoomed;
 }
 
+Rect GetRestoredRect(Hwnd h) {
+  Window* w = Find(h);
+  if (!w) return Rect{};
+  const Rect desktop = WindowRectDesktop(*w);
+  if (!w->zoomed) return desktop;
+  // The restored rectangle is kept in the same coordinates as the window's.
+  return OffsetRect(w->restoreRect, desktop.left - w->rect.left, desktop.top - w->rect.top);
+}
+
 bool SetWindowPos(Hwnd h, Hwnd after, int x, int y, int cx, int cy, unsigned flags) {
   Window* w = Find(h);
   if (!w) return false;

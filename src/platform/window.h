@@ -130,6 +130,9 @@ bool ShowWindow(Hwnd hwnd, int cmd);
 bool IsWindowVisible(Hwnd hwnd);  // the window and all its parents
 bool IsIconic(Hwnd hwnd);
 bool IsZoomed(Hwnd hwnd);
+// The window rectangle the window has when neither minimised nor maximised
+// (its current one when it is in that state).
+Rect GetRestoredRect(Hwnd hwnd);
 
 // SetWindowPos insert-after values and flags.
 constexpr Hwnd kHwndTop = 0;

@@ -347,4 +347,46 @@ TEST_F(WholeProgram, TheAcceptedSubcontractorDialogKeepsEveryControlInItsTable) 
   EXPECT_EQ(find(7 * 9 + 7).text, "");
 }
 
+// ">>" and "<<" open the next sheet in the place and at the size of the one
+// they replace: filling the desktop when the user maximised it, else where
+// the user had moved and sized it.
+TEST_F(WholeProgram, TheNextVettingSheetTakesThePlaceOfTheOneItReplaces) {
+  VSWDW* w = StartOnRoofSheet();
+  ASSERT_NE(w, nullptr);
+  std::string code = "ROOF";
+  // Within whole lines: a window's height is cut to its line height.
+  auto near = [](const plat::Rect& a, const plat::Rect& b, int lineHeight) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && std::abs(a.bottom - b.bottom) < lineHeight;
+  };
+  struct STEP {
+    int button;
+    bool maximise;
+  };
+  for (const STEP step : {STEP{198, true}, STEP{197, false}, STEP{198, false}}) {
+    SCOPED_TRACE(step.button);
+    SCOPED_TRACE(step.maximise);
+    // Moved and sized by the user, then maximised or not.
+    plat::MoveWindow(w->hwnd, 40, 60, 600, 400, true);
+    am::PumpPending();
+    if (step.maximise) {
+      plat::ShowWindow(w->hwnd, plat::kSwShowMaximized);
+      am::PumpPending();
+    }
+    const plat::Rect shown = plat::GetWindowRect(w->hwnd), restored = plat::GetRestoredRect(w->hwnd);
+    const bool zoomed = plat::IsZoomed(w->hwnd);
+    if (step.maximise) EXPECT_GT(shown.Width(), 1000) << "it fills the desktop";
+    apptest::ClickSheetButton(w, step.button);
+    VSWDW* next = nullptr;
+    for (WS* sheet : CurrentProject->OpenVettingSheets)
+      if (auto* v = dynamic_cast<VETSHEET*>(sheet); v && v->Code != code) next = dynamic_cast<VSWDW*>(v->Window);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(apptest::VettingWindowOf(code), nullptr) << "the sheet it replaces has gone";
+    code = next->VetSheet->Code;
+    EXPECT_EQ(plat::IsZoomed(next->hwnd), zoomed);
+    EXPECT_TRUE(near(plat::GetWindowRect(next->hwnd), shown, next->lineHeight));
+    EXPECT_TRUE(near(plat::GetRestoredRect(next->hwnd), restored, next->lineHeight));
+    w = next;
+  }
+}
+
 }  // namespace

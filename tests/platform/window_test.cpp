@@ -199,10 +199,12 @@ TEST_F(Wm, MinimiseMaximiseAndRestoreReportTheirSizeKinds) {
   ShowWindow(main, kSwShow);
   ShowWindow(sheet, kSwShow);
   log.clear();
+  EXPECT_EQ(GetRestoredRect(sheet), (Rect{100, 100, 500, 400}));
   ShowWindow(sheet, kSwShowMaximized);
   ASSERT_EQ(Of(kWmSize).size(), 1u);
   EXPECT_EQ(Of(kWmSize)[0].wParam, kSizeMaximized);
   EXPECT_EQ(GetWindowRect(sheet), (Rect{0, 0, 1280, 800}));
+  EXPECT_EQ(GetRestoredRect(sheet), (Rect{100, 100, 500, 400})) << "where a restore puts it";
   ShowWindow(sheet, kSwRestore);
   EXPECT_EQ(Of(kWmSize).back().wParam, kSizeRestored);
   EXPECT_EQ(GetWindowRect(sheet), (Rect{100, 100, 500, 400}));
