@@ -389,4 +389,64 @@ TEST_F(WholeProgram, TheNextVettingSheetTakesThePlaceOfTheOneItReplaces) {
   }
 }
 
+// While a box waits, a click on the main window (or on a window the box
+// disabled) leaves the box active and in front, with a beep: Enter still
+// presses its Proceed.
+TEST_F(WholeProgram, ABoxKeepsTheKeyboardWhenTheUserClicksBehindIt) {
+  StartOnDemo();
+  ASSERT_NE(CurrentProject, nullptr);
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15301)) << "a worksheet window, disabled under the box";
+  am::PumpPending();
+  WSWDW* sheet = FrontSheetWindow();
+  ASSERT_NE(sheet, nullptr);
+  am::ClearWatchers();  // the box is answered by the keyboard here
+  const plat::Rect main = plat::GetWindowRect(MainWindow->hwnd), own = plat::GetWindowRect(sheet->hwnd);
+  struct CASE {
+    const char* where;
+    plat::Point at;
+  };
+  const CASE cases[] = {
+      {"the main window's caption", {main.right - 200, main.top + 8}},
+      {"the main window's strip", {main.left + 300, main.bottom - 10}},
+      {"the disabled worksheet window", {own.left + 40, own.top + 60}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.where);
+    bool activeAfterClick = false, boxInFront = false, stillOpen = false;
+    int beeps = 0;
+    int passes = 0;
+    am::SetIdleHook([&]() {
+      plat::Hwnd box = am::FindDialog("InformationModal");
+      if (!box) return true;
+      switch (passes++) {
+        case 0:
+          am::ClearBeeps();
+          am::AdvanceClock(2000);
+          am::Click(c.at);
+          break;
+        case 1:
+          activeAfterClick = plat::GetActiveWindow() == box;
+          boxInFront = plat::WindowFromPoint(plat::ClientToScreen(box, {5, 5})) != 0 &&
+                       plat::GetTopLevel(plat::WindowFromPoint(plat::ClientToScreen(box, {5, 5}))) == box;
+          beeps = static_cast<int>(am::Beeps().size());
+          am::PressKey(plat::kVkReturn);
+          break;
+        default:
+          stillOpen = true;
+          am::PressControl(box, 1);  // ends the box whatever happened
+          break;
+      }
+      return true;
+    });
+    ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 12901)) << "Help > Help Topics";
+    am::PumpPending();
+    am::SetIdleHook(nullptr);
+    EXPECT_TRUE(activeAfterClick);
+    EXPECT_TRUE(boxInFront);
+    EXPECT_GE(beeps, 1);
+    EXPECT_FALSE(stillOpen) << "Enter pressed Proceed";
+    EXPECT_EQ(am::FindDialog("InformationModal"), 0u);
+  }
+}
+
 }  // namespace
