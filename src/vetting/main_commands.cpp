@@ -138,11 +138,15 @@ int EditSubcontractorDetails(PROJECT* p) {
   sheet->ReadOnly = 0;  // the subcontractors' details, not the estimate the lock keeps
   std::snprintf(sheet->Title, sizeof sheet->Title, "Editing Subcontractor Details");
   std::snprintf(sheet->Def.Title, sizeof sheet->Def.Title, "Editing Subcontractor Details");
+  // Modal: the command returns when the window's edit has ended, and the
+  // other windows wait meanwhile (a Close Project from them would free the
+  // project this loop still edits).
+  DisableAllWindows();
+  EnterModalLoop();
   sheet->OpenWindow(&sheet->Def, -1, 1);
-  if (sheet->Window) {
-    // Modal: the command returns when the window's edit has ended.
-    while (sheet->Window && !QuitRequested) PumpMessage(1);
-  }
+  while (sheet->Window && !QuitRequested) PumpMessage(1);
+  LeaveModalLoop();
+  EnableAllWindows();
   if (sheet->Window) sheet->EndEdit(0);
   if (sheet->OpenCount) sheet->Close();
   p->Changed = 1;

@@ -96,3 +96,37 @@ TEST_P(SheetClosed, ThenTheProjectOpensAgain) {
 INSTANTIATE_TEST_SUITE_P(EditMenu, SheetClosed,
                          ::testing::Values(CLOSECASE{15302, true}, CLOSECASE{15302, false}, CLOSECASE{15301, true},
                                            CLOSECASE{15301, false}, CLOSECASE{15303, true}));
+
+// The details sheet is modal: while it is up, Project > Close Project on the
+// main window waits, so the project it edits is never freed under it.
+TEST_F(WindowLifetime, TheProjectStaysWhileItsDetailsSheetIsEdited) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_TRUE(apptest::OpenFirstJob());
+  PROJECT* open = CurrentProject;
+  ASSERT_NE(open, nullptr);
+  plat::Hwnd sheet = 0;
+  int stage = 0;
+  am::SetIdleHook([&] {
+    if (stage == 0 && (sheet = FrontSheetWindow())) {
+      stage = 1;
+      am::ChooseMenuItem(MainWindow->hwnd, 15203);
+    } else if (stage == 1) {
+      stage = 2;
+      EXPECT_EQ(CurrentProject, open);
+      EXPECT_TRUE(plat::IsWindow(sheet));
+      plat::PostMessage(sheet, plat::kWmSysCommand, plat::kScClose, 0);
+    }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15303));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  EXPECT_EQ(stage, 2);
+  EXPECT_FALSE(plat::IsWindow(sheet));
+  EXPECT_EQ(CurrentProject, open);
+  // The command waited, not lost: the project closes now when asked.
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15203));
+  am::PumpPending();
+  EXPECT_EQ(CurrentProject, nullptr);
+}
