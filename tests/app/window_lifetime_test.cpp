@@ -130,3 +130,28 @@ TEST_F(WindowLifetime, TheProjectStaysWhileItsDetailsSheetIsEdited) {
   am::PumpPending();
   EXPECT_EQ(CurrentProject, nullptr);
 }
+
+// The details sheet's own Project > Close Project ends the edit and closes
+// the project; the command's loop then touches nothing of it, and the
+// program goes on (the project opens again, a click reaches the desktop).
+TEST_F(WindowLifetime, TheDetailsSheetsOwnCloseProjectEndsItsEdit) {
+  StartModule();
+  am::PumpPending();
+  ASSERT_TRUE(apptest::OpenFirstJob());
+  ASSERT_NE(CurrentProject, nullptr);
+  plat::Hwnd sheet = 0;
+  am::SetIdleHook([&] {
+    if (!sheet && (sheet = FrontSheetWindow())) EXPECT_TRUE(am::ChooseMenuItem(sheet, 15203));
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15303));
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  ASSERT_NE(sheet, 0u);
+  EXPECT_FALSE(plat::IsWindow(sheet));
+  EXPECT_EQ(CurrentProject, nullptr);
+  am::Click(plat::Point{300, 300});
+  am::PumpPending();
+  ASSERT_TRUE(apptest::OpenFirstJob());
+  EXPECT_NE(CurrentProject, nullptr);
+}
