@@ -91,9 +91,19 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// What is on the screen, for the report.
+void ListScreen() {
+  for (const auto& w : am::ListWindows())
+    std::fprintf(stderr, "  %s: '%s' (%s)%s%s%s%s\n", w.visible ? "shown" : "hidden", w.title.c_str(),
+                 w.templateName.c_str(), w.active ? " active" : "", w.enabled ? "" : " disabled",
+                 w.dialog ? " dialog" : "", FindWindowEntry(w.hwnd) ? "" : " (not in the window table)");
+  std::fprintf(stderr, "  modal depth %d, focus %u\n", ModalDepth, plat::GetFocus());
+}
+
 [[noreturn]] void Fault(const std::string& what) {
   std::fprintf(stderr, "FAULT seed %llu step %ld: %s\n", static_cast<unsigned long long>(gOpt.seed), gStep,
                what.c_str());
+  ListScreen();
   if (gLog) std::fflush(gLog);
   std::fflush(stderr);
   _exit(1);
@@ -467,6 +477,7 @@ void EndingStep() {
 }
 
 bool gInHook = false;
+void WriteStats();
 
 bool Step() {
   if (gInHook) return true;
@@ -475,15 +486,34 @@ bool Step() {
   NoteWindows();
   gBeat = gStep;
   gBeatAt = NowMs();
+  if (gStep % 100 == 0) WriteStats();
   const bool listDone = !gOpt.actions.empty() && gListAt >= gList.size();
   const bool timeUp = gOpt.actions.empty() && gOpt.stopAt < 0 && NowMs() - gStartMs > gOpt.seconds * 1000;
   const bool stepsDone = gOpt.stopAt >= 0 && gStep >= gOpt.stopAt;
   ++gStep;
-  if (stepsDone && gOpt.actions.empty()) {
+  if (stepsDone) {
     // A replay ends where the fault was said to be: nothing more to do.
     std::fprintf(stderr, "replay: reached step %ld\n", gStep - 1);
+    ListScreen();
+    // The loops the program is in at this point.
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
     std::fflush(stderr);
     _exit(0);
+  }
+  // A box that stays in front through hundreds of answers (Esc, Enter, its
+  // close box and each of its controls among them) holds the user there.
+  {
+    static plat::Hwnd sameBox = 0;
+    static long since = 0;
+    FRONT f = Front();
+    const plat::Hwnd box = f.found && f.info.dialog ? f.info.hwnd : 0;
+    if (box != sameBox) {
+      sameBox = box;
+      since = gStep;
+    } else if (box && gStep - since > 600) {
+      Fault("the box '" + f.info.title + "' stays whatever is answered");
+    }
   }
   if (listDone || timeUp || gEnding) {
     EndingStep();
@@ -535,16 +565,14 @@ void Watchdog() {
 // Work that would leave the machine stays here: module starts and help
 // viewers are recorded and not run.
 void StandIns() {
-  plat::SetProcessStarter([](const std::string& path, const std::vector<std::string>&, std::string*) {
-    std::fprintf(stderr, "stand-in start: %s\n", path.c_str());
-    return 1;
-  });
+  plat::SetProcessStarter([](const std::string&, const std::vector<std::string>&, std::string*) { return 1; });
   plat::SetHelpOpenerEnabled(false);
 }
 
+// Rewritten now and then, so a run that dies still leaves its figures.
 void WriteStats() {
   if (gOpt.stats.empty()) return;
-  std::ofstream out(gOpt.stats, std::ios::app);
+  std::ofstream out(gOpt.stats + "." + std::to_string(gOpt.firstStep), std::ios::trunc);
   out << "actions " << gActions << "\n";
   for (int id : gCommands) out << "command " << id << "\n";
   for (const auto& w : gWindowsSeen) out << "seen " << w << "\n";
