@@ -404,6 +404,9 @@ class PROJECT : public WSPROJECT,
   std::unique_ptr<ALTERNATEFMT> AlternateSectionList;
   std::unique_ptr<SUMFILE> Summary;
   WS* SubcontractList = nullptr;
+  // Sheets a command edits in a loop of its own, outside the tables above;
+  // closing the project ends their edits first and leaves them without it.
+  std::vector<WS*> LoopSheets;
   std::unique_ptr<PROJECT> Library;
   std::unique_ptr<SCHEDULETABLE> Schedules;
   int Decimals[3] = {2, 2, 2};
