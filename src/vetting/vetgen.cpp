@@ -116,7 +116,7 @@ struct TOTALLED {
     for (int n = 0; n < vetting::kMaxSubbies && Tag1 > 0; ++n) {
       const int tag = Tag1 + 3 * n;
       if (tag > Columns) break;
-      Tags.push_back({tag, static_cast<size_t>(sheet.CellPtr(tag) - sheet.Buffer.data())});
+      Tags.push_back({tag, static_cast<size_t>(sheet.CellPtr(tag) - sheet.Buffer().data())});
     }
   }
   const int Columns, Last, Tag1, Cost, Rate;
@@ -963,7 +963,7 @@ void VETGEN::FillSheet(const std::string& code) {
   // in the file, a staged one for a row still to be appended.
   std::vector<size_t> offset(static_cast<size_t>(columns) + 1, 0);
   for (int c = 1; c <= columns; ++c)
-    offset[static_cast<size_t>(c)] = static_cast<size_t>(sheet.CellPtr(c) - sheet.Buffer.data());
+    offset[static_cast<size_t>(c)] = static_cast<size_t>(sheet.CellPtr(c) - sheet.Buffer().data());
   // Cut to the width, with no double quote (the file holds none); true
   // when the whole text went in.
   auto putCellInto = [&](char* row, int c, std::string_view text) {
@@ -976,7 +976,7 @@ void VETGEN::FillSheet(const std::string& code) {
     cell[n] = 0;
     return n == text.size();
   };
-  auto putCell = [&](int c, std::string_view text) { return putCellInto(sheet.Buffer.data(), c, text); };
+  auto putCell = [&](int c, std::string_view text) { return putCellInto(sheet.Buffer().data(), c, text); };
   // New rows wait here and go to the file together, in their order, before
   // any row already in the file is written again.
   const size_t rowBytes = static_cast<size_t>(sheet.Parms.recordLength);
@@ -1073,7 +1073,7 @@ void VETGEN::FillSheet(const std::string& code) {
     // A line's fields are stored straight into the image of its row: a new
     // staged one on a fresh sheet; else this one, from which they go to the
     // row they belong to.
-    std::vector<char> scratch(std::max(rowBytes, sheet.Buffer.size()), 0);
+    std::vector<char> scratch(std::max(rowBytes, sheet.Buffer().size()), 0);
     // Each line's fields: as consolidation recorded them when it could,
     // else read from the text as the file holds it.
     size_t at = 0, fieldLine = 0;
@@ -1131,7 +1131,7 @@ void VETGEN::FillSheet(const std::string& code) {
         freshRow = false;
         for (int k = 1; k <= storedColumns; ++k) putCell(k, value[k]);
         const PREFILL prefill = PrefillAccepted(sheet, value, acceptedRate, acceptedCost, putCell);
-        newRows.Learn(sheet, sheet.Buffer.data(), sheet.Buffer.size(), 1, prefill);
+        newRows.Learn(sheet, sheet.Buffer().data(), sheet.Buffer().size(), 1, prefill);
         sheet.Modified = 1;
         sheet.WriteRecord();
         continue;
