@@ -130,7 +130,7 @@ struct ITEM {
   std::string Subcontract;  // SCDE
   std::vector<std::pair<std::string, double>> QuantityWorkup;
   std::vector<std::pair<std::string, double>> RateWorkup;
-  std::string Cc;  // cost category, or category and sub-category ("LA01")
+  std::string Cc = {};  // cost category, or category and sub-category ("LA01")
 };
 
 struct RESOURCE {
@@ -148,7 +148,7 @@ struct PACKAGE {
     std::string Name;
     double Quote = 0, Discount = 0;
     std::string Address, Phone;
-    std::string Comment1, Comment2;  // the details' two comments
+    std::string Comment1 = {}, Comment2 = {};  // the details' two comments
   };
   std::vector<SUBBY> Subbies;
 };

@@ -107,10 +107,15 @@ TEST_F(OfficeSample, GenerationRunsCleanAndEachQuotationIsOnItsSheet) {
         const bool has = !sheet.PeekCell(r, amount).empty();
         priced += has;
         for (const auto* left : {&q.Unpriced, &q.IncludedElsewhere, &q.Excluded})
-          if (std::find(left->begin(), left->end(), ref) != left->end()) EXPECT_FALSE(has) << q.Name << " " << ref;
+          if (std::find(left->begin(), left->end(), ref) != left->end()) {
+            EXPECT_FALSE(has) << q.Name << " " << ref;
+          }
       }
-      if (q.LumpSum) EXPECT_EQ(priced, 1) << q.Name;
-      else EXPECT_GT(priced, 1) << q.Name;
+      if (q.LumpSum) {
+        EXPECT_EQ(priced, 1) << q.Name;
+      } else {
+        EXPECT_GT(priced, 1) << q.Name;
+      }
       // The quotation in the list is the total of the amounts entered.
       EXPECT_EQ(list.GetSubbyName(package.Code, n), q.Name);
       vetting::SUBBYDETAILS d;
