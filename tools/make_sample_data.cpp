@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
     SetClipServices(nullptr);
     SetProjectHost(nullptr);
     std::remove((data + "Vetting Error Report").c_str());
+    // Without stored options the user's first Update asks for them, as a
+    // first generation does.
+    std::remove((data + "OFFICE.Dir/Vetting/Generate Options").c_str());
     if (!run.Generated || run.Errors) {
       std::fprintf(stderr, "make_sample_data: OFFICE's vetting sheets were not generated (%d coding errors)\n",
                    run.Errors);

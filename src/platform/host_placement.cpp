@@ -38,8 +38,8 @@ HostPlacement PlaceHostWindow(const std::optional<HostPlacement>& saved, const s
   if (!saved) {
     const Rect& s = screens[0];
     HostPlacement p;
-    p.width = Fit(s.Width() * 9 / 10, kFirstHostWidth, s.Width());
-    p.height = Fit(s.Height() * 9 / 10, kFirstHostHeight, s.Height());
+    p.width = Fit(s.Width() * 19 / 20, kFirstHostWidth, s.Width());
+    p.height = Fit(s.Height() * 19 / 20, kFirstHostHeight, s.Height());
     p.x = s.left + (s.Width() - p.width) / 2;
     p.y = s.top + (s.Height() - p.height) / 2;
     return p;

@@ -22,8 +22,8 @@ struct HostPlacement {
 constexpr int kFirstHostWidth = 1024, kFirstHostHeight = 768;
 
 // screens: the usable areas of the displays, the primary first. Without a
-// saved placement the window is centred on the primary screen at nine
-// tenths of it, at least kFirstHostWidth x kFirstHostHeight and never
+// saved placement the window is centred on the primary screen at
+// nineteen twentieths of it, at least kFirstHostWidth x kFirstHostHeight and never
 // larger than the screen. A saved one keeps its size and place on the
 // screen it overlaps most (the primary when none), made no larger than
 // that screen and no smaller than minWidth x minHeight (as far as the

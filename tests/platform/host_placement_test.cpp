@@ -25,11 +25,12 @@ TEST(HostPlacement, FirstStartsAndSavedPlacesAreFittedToTheScreens) {
     std::vector<Rect> screens;
     HostPlacement expected;
   } kCases[] = {
-      {"first start, nine tenths of a large screen, centred", std::nullopt, {big}, {96, 54, 1728, 972, false}},
-      {"first start on 1280x1024, at least 1024x768", std::nullopt, {sxga}, {64, 51, 1152, 921, false}},
+      {"first start, 19/20 of a large screen, centred", std::nullopt, {big}, {48, 27, 1824, 1026, false}},
+      {"first start on 1280x1024", std::nullopt, {sxga}, {32, 26, 1216, 972, false}},
+      {"first start at least 1024x768", std::nullopt, {{0, 0, 1060, 800}}, {18, 16, 1024, 768, false}},
       {"first start on 1024x768 fills it", std::nullopt, {{0, 0, 1024, 768}}, {0, 0, 1024, 768, false}},
       {"first start never larger than a small screen", std::nullopt, {small}, {0, 0, 800, 600, false}},
-      {"first start on a screen not at the origin", std::nullopt, {{0, 30, 1280, 1054}}, {64, 81, 1152, 921, false}},
+      {"first start on a screen not at the origin", std::nullopt, {{0, 30, 1280, 1054}}, {32, 56, 1216, 972, false}},
       {"a saved place on the screen is kept", HostPlacement{100, 80, 1000, 700, false}, {big},
        {100, 80, 1000, 700, false}},
       {"maximised stays maximised over its normal place", HostPlacement{100, 80, 1000, 700, true}, {big},

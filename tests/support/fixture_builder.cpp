@@ -189,6 +189,20 @@ std::vector<COLUMN> VetSheetColumns() {
   return c;
 }
 
+std::vector<COLUMN> SampleVetSheetColumns() {
+  std::vector<COLUMN> c = VetSheetColumns();
+  // BQREF, line kind, RC, CC, DESCRIPTION, UNIT, QTY, RATE, COST, " RATE",
+  // " COST", then each subcontractor's rate, amount and tag.
+  const int kWidths[] = {6, 2, 6, 5, 36, 5, 9, 8, 10, 8, 10};
+  for (size_t k = 0; k < std::size(kWidths); ++k) c[k].Width = kWidths[k];
+  for (size_t k = std::size(kWidths); k + 2 < c.size(); k += 3) {
+    c[k].Width = 8;
+    c[k + 1].Width = 10;
+    c[k + 2].Width = 6;
+  }
+  return c;
+}
+
 int WriteParms(const std::string& path, const std::vector<COLUMN>& columns) {
   PARMS p;
   const int n = static_cast<int>(columns.size());
@@ -534,13 +548,14 @@ int FIXTUREBUILDER::WriteStandardTemplate() {
   return WriteResources(p, {DemoResources()[0], DemoResources()[3]});
 }
 
-int FIXTUREBUILDER::WriteDemonstration(bool pricedDoors) {
+int FIXTUREBUILDER::WriteDemonstration(bool asSample) {
   WriteProgramFiles();
   int ok = WriteStandardTemplate();
   FIXTUREPROJECT& p = CreateProject("DEMO", "Demonstration Office Building", "", true);
   ok = WriteResources(p, DemoResources()) && ok;
   ok = WriteSections(p, DemoSections()) && ok;
-  ok = (pricedDoors ? WriteDoorSchedule(p, 1, "A9", "JOINERY", 3, 285.0) : WriteDoorSchedule(p)) && ok;
+  ok = (asSample ? WriteDoorSchedule(p, 1, "A9", "JOINERY", 3, 285.0) : WriteDoorSchedule(p)) && ok;
+  if (asSample) ok = WriteParms(p.ProjectFolder + "DEMO.VetSheetParms", SampleVetSheetColumns()) && ok;
   ok = WriteSubcontracts(p, DemoPackages()) && ok;
   return ok;
 }

@@ -59,6 +59,11 @@ std::vector<COLUMN> AreaColumns();
 std::vector<COLUMN> SubcontractListColumns();
 std::vector<COLUMN> SubbyListColumns();
 std::vector<COLUMN> VetSheetColumns();
+// VetSheetColumns narrowed so that a sheet shows the bill, the estimate, the
+// accepted figures and the first subcontractor's rate, amount and tag side
+// by side in the program's first window on a 1280x1024 screen: the layout
+// of the sample's projects.
+std::vector<COLUMN> SampleVetSheetColumns();
 
 // Fills a parameter block for the columns and writes it with PARMS::Save.
 int WriteParms(const std::string& path, const std::vector<COLUMN>& columns);
@@ -203,10 +208,11 @@ class FIXTUREBUILDER {
   // The "Standard" template (in "Templates/Standard.Dir") and the
   // demonstration project "DEMO". The tests' DEMO links its doors' item to
   // the door schedule as Insert Schedule does, naming no value column, so
-  // the item has no quantity and no rate; pricedDoors links it to the
-  // schedule's count and prices it, as the sample of `./run` has it.
+  // the item has no quantity and no rate; asSample links it to the
+  // schedule's count and prices it, as the sample of `./run` has it, and
+  // gives its vetting sheets the sample's layout.
   int WriteStandardTemplate();
-  int WriteDemonstration(bool pricedDoors = false);
+  int WriteDemonstration(bool asSample = false);
   // The second demonstration project "OFFICE": a small office building's
   // estimate with its packages and subcontractors (office_sample.cpp).
   int WriteOffice();

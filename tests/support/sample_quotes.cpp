@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "base/recfile.h"
+#include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/host_placement.h"
 #include "project/project.h"
 #include "ui/project_services.h"
 #include "support/fixture_builder.h"
@@ -43,8 +45,17 @@ double QuotedRate(double rate, double factor, const std::string& line, int subby
   return std::round(rate * factor * (1 + spread) * 100) / 100;
 }
 
+void SampleDesktop(int& width, int& height) {
+  const plat::HostPlacement first = plat::PlaceHostWindow(std::nullopt, {plat::Rect{0, 0, 1280, 1024}},
+                                                          plat::kMinimumDesktopWidth, plat::kMinimumDesktopHeight);
+  width = first.width;
+  height = first.height;
+}
+
 int EnterOfficeQuotes(PROJECT& project) {
   int ok = 1;
+  int width = 0, height = 0;
+  SampleDesktop(width, height);
   for (const OFFICEPACKAGE& package : OfficeQuotes()) {
     std::vector<double> quotes(package.Subbies.size(), 0.0);
     {
@@ -85,6 +96,11 @@ int EnterOfficeQuotes(PROJECT& project) {
         }
       }
       sheet.GotoRow(1);
+      // As generation in the program gives it: the desktop less the strip
+      // the program keeps below its windows.
+      sheet.Rect[0] = sheet.Rect[1] = 0;
+      sheet.Rect[2] = width;
+      sheet.Rect[3] = height - 30;
       sheet.WriteHeader();
       sheet.Close();
     }

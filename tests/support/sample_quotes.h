@@ -25,8 +25,12 @@ SAMPLEGENERATION GenerateAndQuote(const std::string& dataFolder, const std::stri
 
 // Enters the OFFICE quotations on the generated sheets of an open project
 // and the quotations' totals in its subcontract list; 1 when every sheet
-// opened.
+// opened. Each sheet's window is to open as one generated in the program's
+// first window on a 1280x1024 screen opens: over the whole desktop.
 int EnterOfficeQuotes(PROJECT& project);
+
+// That desktop: the host window's first size on a 1280x1024 screen.
+void SampleDesktop(int& width, int& height);
 
 // A subcontractor's rate for an estimated rate: the factor, give or take up
 // to 6 % by the line (the same line and subcontractor always get the same).
