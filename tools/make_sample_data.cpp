@@ -6,7 +6,8 @@
 //
 //   make_sample_data <data folder> [program folder]
 //
-// The program folder defaults to the current folder.
+// The program folder defaults to the current folder. Projects already in
+// the data folder are left as they are.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -36,14 +37,18 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(data);
   RECORDINGSERVICES services;
   SetWsServices(&services);
-  int ok = 0;
+  // A project already there is kept, with whatever the user did to it; a
+  // sample folder of an earlier version gains the projects it lacks.
+  const bool demo = !std::filesystem::exists(data + "DEMO.Dir"), office = !std::filesystem::exists(data + "OFFICE.Dir");
+  int ok = 1;
   {
     fixture::FIXTUREBUILDER builder(data, program);
     SetFormulaServices(&builder.Services);
-    ok = builder.WriteSample();
+    if (demo) ok = builder.WriteDemonstration(true);
+    if (office && ok) ok = builder.WriteOffice();
     SetFormulaServices(nullptr);
   }
-  if (ok) {
+  if (ok && office) {
     RECORDINGPROJECTHOST host;
     RECORDINGCLIPSERVICES clip;
     SetProjectHost(&host);
