@@ -25,14 +25,13 @@ bool Listed(const std::vector<std::string>& refs, const std::string& ref) {
 
 std::string Money(double v) { return plat::FormatCString("%.2f", v); }
 
-void CloseEveryProject() {
+// Closes the one project, wherever its slot is.
+void CloseProject(PROJECT* project) {
+  if (!project) return;
   for (PROJECT*& p : OpenProjects)
-    if (p) {
-      PROJECT* q = p;
-      p = nullptr;
-      delete q;
-    }
-  CurrentProject = nullptr;
+    if (p == project) p = nullptr;
+  if (CurrentProject == project) CurrentProject = nullptr;
+  delete project;
 }
 
 }  // namespace
@@ -136,10 +135,10 @@ SAMPLEGENERATION GenerateAndQuote(const std::string& dataFolder, const std::stri
     out.Built = gen.Built;
   }
   // Generation reopens the project locked as the current one; a run that
-  // stopped early leaves ours.
-  if (!out.Generated) delete project;
-  if (out.Generated && CurrentProject && job == "OFFICE" && !EnterOfficeQuotes(*CurrentProject)) out.Generated = 0;
-  CloseEveryProject();
+  // stopped early leaves ours as it was.
+  PROJECT* reopened = out.Generated ? CurrentProject : project;
+  if (out.Generated && reopened && job == "OFFICE" && !EnterOfficeQuotes(*reopened)) out.Generated = 0;
+  CloseProject(reopened);
   return out;
 }
 

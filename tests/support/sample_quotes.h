@@ -20,7 +20,8 @@ struct SAMPLEGENERATION {
 
 // Generates the job's vetting sheets (the project layer's services must be
 // installed) and, for OFFICE, enters the quotations. The project is opened
-// and closed again; the data folder ends in a separator.
+// and closed again (other open projects are left open); the data folder
+// ends in a separator.
 SAMPLEGENERATION GenerateAndQuote(const std::string& dataFolder, const std::string& job);
 
 // Enters the OFFICE quotations on the generated sheets of an open project
