@@ -56,8 +56,8 @@ I|A3|wk|36|610.00|*|TM|Site accommodation and welfare / offices, canteen and sto
 I|A4|item|1|4800.00|*|TM|Erect and dismantle site accommodation
 I|A5|wk|36|140.00|*|PO|Temporary electrics and water
 I|A6|m|186|21.50|SCAFF|SC|Site hoarding 2.4 m high / painted plywood on timber posts
-I|A7|m2|1240|14.80|SCAFF|SC|Independent tied scaffold to elevations / erect, hire for 16 weeks and dismantle
-I|A8|wk|16|95.00|SCAFF|SC|Scaffold inspections and alterations
+I|A7|m2|1240|14.80|SCAFF|SC|Independent tied scaffold / to elevations, hire for 16 weeks
+I|A8|wk|16|95.00|SCAFF|SC|Scaffold inspections and changes
 I|A9|m2|420|6.20|SCAFF|SC|Loading bays and protection fans
 I|A10|wk|36|185.00|*|PE|Skips and waste management
 I|A11|item|1|3200.00|*|LA|Final builder's clean before handover
@@ -65,26 +65,26 @@ I|A12|wk|36|120.00|*|PO|Small plant and tools
 I|A13|wk|36|75.00|*|LA|Security and site lighting
 S|B|Substructure
 I|B1|m2|1150|2.40|GROUND|PE|Clear site vegetation / and strip topsoil 150 mm, stockpile on site
-I|B2|m3|||||Excavate trenches for strip foundations / not exceeding 2.00 m deep / starting at reduced level
+I|B2|m3|||||Excavate foundation trenches / not exceeding 2.00 m deep / starting at reduced level
 Q|Grid lines 1 and 5, 2 x 44.20 x 0.75 x 1.10|72.93
 Q|Grid lines A and D, 2 x 25.00 x 0.75 x 1.10|41.25
 Q|Internal spine wall, 44.20 x 0.60 x 1.00|26.52
 R|EXC01|1
-I|B3|m3|||||Concrete C25/30 in strip foundations / poured against excavated faces
+I|B3|m3|||||Concrete C25/30 in foundations / strip foundations, poured against excavated faces
 Q|Grid lines 1 and 5|49.73
 Q|Grid lines A and D|28.13
 Q|Internal spine wall|15.91
 R|FDN01|1
 I|B4|m3|28.5|118.00|GROUND|MA|Blinding concrete GEN1, 50 mm thick / under ground bearing slab
 I|B5|m2|1086|4.10|GROUND|MA|Hardcore bed 225 mm thick / Type 1 sub-base, compacted in layers
-I|B6|m2|1086|3.20|GROUND|MA|Sand blinding and polythene membrane / 1200 gauge, lapped and taped
+I|B6|m2|1086|3.20|GROUND|MA|Sand blinding and membrane / 1200 gauge polythene, lapped and taped
 I|B7|m3|||||Concrete C32/40 in ground slab / 200 mm thick, power floated finish
 Q|Ground floor slab 44.20 x 24.60 x 0.20|217.46
 R|BED01|1
 I|B8|m2|1086|9.80|GROUND|MA01|Fabric reinforcement A393 / in ground bearing slab, lapped 300 mm
 I|B9|m2|1086|11.40|GROUND|MA|Rigid floor insulation 100 mm / under ground bearing slab
 I|B10|m|138|14.60|GROUND|MA|Edge insulation 25 mm / to perimeter of slab
-I|B11|m2|312|48.00|BRICK|SC|Blockwork 140 mm dense in foundations / below damp proof course
+I|B11|m2|312|48.00|BRICK|SC|Blockwork 140 mm in foundations / dense blocks, below damp proof course
 I|B12|m2|156|62.00|BRICK|SC|Facing brickwork below DPC / in engineering bricks class B
 I|B13|m|138|7.80|BRICK|MA|Damp proof course 112 mm / pitch polymer, bedded in mortar
 I|B14|m3|18|58.00|GROUND|PE|Disposal of excavated material / off site to licensed tip
@@ -98,14 +98,14 @@ S|C|Frame and upper floors
 I|C1|t|48.6|1980.00|FRAME|SC|Structural steelwork in columns / universal sections, fabricated and erected
 I|C2|t|62.4|1940.00|FRAME|SC|Structural steelwork in beams / universal sections, fabricated and erected
 I|C3|t|6.8|2250.00|FRAME|SC|Wind bracing / hollow sections, fabricated and erected
-I|C4|nr|142|48.00|FRAME|SC|Connections, end plates and fittings / shop welded, site bolted
-I|C5|m2|1086|38.50|FRAME|SC|Composite metal floor decking 1.0 mm / fixed to steel beams with shear studs
-I|C6|m2|1086|46.00|GROUND|SC|Concrete C32/40 in composite floor slab / 130 mm thick on metal decking
+I|C4|nr|142|48.00|FRAME|SC|Connections and end plates / fittings, shop welded, site bolted
+I|C5|m2|1086|38.50|FRAME|SC|Composite metal floor decking / 1.0 mm, fixed to steel beams with shear studs
+I|C6|m2|1086|46.00|GROUND|SC|Concrete C32/40 in upper floor / composite slab 130 mm thick on metal decking
 I|C7|m2|1086|8.20|GROUND|MA01|Fabric reinforcement A252 / in composite floor slab
 I|C8|m2|1120|9.80|FRAME|SC|Intumescent paint to steelwork / 60 minutes fire resistance
 I|C9|nr|2|6400.00|FRAME|SC|Steel staircase with landings / galvanised, with balustrades and handrails
 I|C10|m|38|145.00|FRAME|SC|Steel balustrade to atrium void / with glass infill panels
-I|C11|nr|24|85.00|FRAME|SC|Cleats and brackets for cladding rails
+I|C11|nr|24|85.00|FRAME|SC|Cleats and brackets / for cladding rails
 I|C12|m|186|14.20|FRAME|SC|Cladding rails and sheeting rails / cold-rolled sections
 I|C13|item|1|2400.00|FRAME|SC|Shop drawings and connection design
 I|C14|m2|1086|2.80|*|LA|Power float and cure upper floor slab
@@ -140,7 +140,7 @@ I|D16|nr|3|1450.00|WINDOWS|SC|Aluminium single external doors / with panic hardw
 I|D17|nr|2|2200.00|WINDOWS|SC|Steel double fire exit doors / with panic bars
 I|D18|m|236|18.50|WINDOWS|SC|Window boards / MDF, painted
 I|D19|m|420|6.40|WINDOWS|SC|Perimeter sealant to windows / low modulus silicone
-I|D20|nr|92|42.00|WINDOWS|SC|Window restrictors and trickle vents
+I|D20|nr|92|42.00|WINDOWS|SC|Window restrictors / and trickle vents
 I|D21|nr|1|3400.00|WINDOWS|SC|Canopy over main entrance / glazed, on steel brackets
 I|D22|m2|64|165.00|WINDOWS|SC|Rainscreen cladding panels / to stair core
 I|D23|m2|420|12.50|BRICK|SC|Brick cleaning and pointing / on completion
@@ -161,7 +161,7 @@ I|E13|nr|1|1250.00|ROOF|SC|Fall arrest system / eyebolts and anchor posts
 S|F|Internal walls, partitions and doors
 I|F1|m2|1380|32.50|DRYLINE|SC|Metal stud partitions 100 mm / 1 layer 15 mm board each side
 I|F2|m2|420|44.00|DRYLINE|SC|Metal stud partitions 146 mm / 2 layers board each side, 60 minutes fire
-I|F3|m2|286|38.00|DRYLINE|SC|Acoustic partitions to meeting rooms / with mineral wool infill
+I|F3|m2|286|38.00|DRYLINE|SC|Acoustic partitions / to meeting rooms, with mineral wool infill
 I|F4|m2|1250|16.80|DRYLINE|SC|Dry lining to external walls / plasterboard on dabs
 I|F5|m|640|6.20|DRYLINE|SC|Deflection heads to partitions
 I|F6|m2|120|58.00|DRYLINE|SC|Shaft wall to risers / 2 hours fire resistance
