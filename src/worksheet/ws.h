@@ -323,6 +323,9 @@ class WS {
   // CellValue gives a cell's; row as FormatForColumn's. unit, when given, is
   // the row's UNIT text (for a row not in the file).
   double ShownValue(double value, int column, int row = 0, const std::string_view* unit = nullptr);
+  // ShownValue(ReadDecimalPrefix(text)) of a plain number text that needs no
+  // rounding and fits its column: the number read; false for the others.
+  bool PlainShownValue(std::string_view text, int column, double& value);
   // ShownValue on the numbers, where they are exact; false for the text way.
   bool QuickShownValue(double value, bool formatted, int column, int row, double& shown,
                        const std::string_view* unit = nullptr);
@@ -381,6 +384,22 @@ class WS {
   int RecalcNesting = 0;
   int HoldRowWrite = 0;         // the next SetCell leaves its row to be written
   long FormulaWrites = 0;       // cells written by formulas (tests)
+  // The number paths of recalculation (formulas read once per pass, a row's
+  // cell values kept while it is worked on); off, every step takes the text
+  // path, which the tests compare them with.
+  static bool QuickPaths;
+  // The values of the loaded row's plain number cells, kept by their text
+  // while a recalculation works on the row (CellValue reads them).
+  struct ROWVALUE {
+    int Record = 0;
+    unsigned char Length = 0;
+    bool Touched = false;  // the reckoning set the error state (to ok)
+    signed char Decimals = -128;  // the column's decimals, once asked
+    char Text[29];
+    double Value = 0;
+  };
+  std::vector<ROWVALUE> RowValues;
+  int RowValuesOn = 0;
   int MissingLinkFiles = 0;     // schedule links that could not be read
   // ---- end formula engine ----
 
@@ -585,6 +604,7 @@ class WS {
   int HeaderRoom(int rows, int highest, const double* totals = nullptr);
   int TotalsRoom(int column, double delta);
   int HeaderLengthWith(int rows, int highest, const double* totals);
+  bool TotalTextKeepsLength(int column, double delta);
   int RoomForOneRow();
   void ShowHeaderTooLong();
   // The computed record length (parameters, raised for the project) and the
