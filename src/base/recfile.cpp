@@ -331,19 +331,35 @@ int RECFILE::ReadUntil(std::string& out, size_t limit, char end, bool& any) {
     return 0;
   }
   PrepareRead();
+  // A line is read byte by byte without taking the stream's lock for each
+  // (an import reads every line of its source here), and kept in runs.
+  char run[256];
+  size_t held = 0;
+  const size_t room = limit > out.size() ? limit - out.size() : 0;
+  size_t kept = 0;
   int c;
-  while ((c = std::getc(Stream)) != EOF) {
+  int met = 0;
+  flockfile(Stream);
+  while ((c = getc_unlocked(Stream)) != EOF) {
     any = true;
     if (c == static_cast<unsigned char>(end)) {
-      EndMet = 0;
-      FailedFlag = 0;
-      return 1;
+      met = 1;
+      break;
     }
-    if (out.size() < limit) out.push_back(static_cast<char>(c));
+    if (kept < room) {
+      run[held++] = static_cast<char>(c);
+      kept++;
+      if (held == sizeof run) {
+        out.append(run, held);
+        held = 0;
+      }
+    }
   }
-  EndMet = 1;
-  FailedFlag = 1;
-  return 0;
+  funlockfile(Stream);
+  out.append(run, held);
+  EndMet = met ? 0 : 1;
+  FailedFlag = met ? 0 : 1;
+  return met;
 }
 
 int RECFILE::ReadChar() {
