@@ -240,6 +240,7 @@ void CLIPREADER::NoteRow(WS& sheet, int row) {
 
 // The comma list of accumulate columns names column c (blanks allowed).
 int CLIPREADER::Accumulates(int c) const {
+  if (AccumulateColumns.empty()) return 0;
   size_t at = 0;
   while (at <= AccumulateColumns.size()) {
     size_t end = AccumulateColumns.find(',', at);
