@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -334,29 +335,30 @@ int RECFILE::ReadUntil(std::string& out, size_t limit, char end, bool& any) {
   // A line is read byte by byte without taking the stream's lock for each
   // (an import reads every line of its source here), and kept in runs.
   char run[256];
-  size_t held = 0;
-  const size_t room = limit > out.size() ? limit - out.size() : 0;
-  size_t kept = 0;
+  size_t held = 0, read = 0;
+  size_t room = limit > out.size() ? limit - out.size() : 0;
+  auto keep = [&]() {
+    const size_t taken = std::min(held, room);
+    out.append(run, taken);
+    room -= taken;
+    read += held;
+    held = 0;
+  };
+  const int wanted = static_cast<unsigned char>(end);
   int c;
   int met = 0;
   flockfile(Stream);
   while ((c = getc_unlocked(Stream)) != EOF) {
-    any = true;
-    if (c == static_cast<unsigned char>(end)) {
+    if (c == wanted) {
       met = 1;
       break;
     }
-    if (kept < room) {
-      run[held++] = static_cast<char>(c);
-      kept++;
-      if (held == sizeof run) {
-        out.append(run, held);
-        held = 0;
-      }
-    }
+    run[held++] = static_cast<char>(c);
+    if (held == sizeof run) keep();
   }
   funlockfile(Stream);
-  out.append(run, held);
+  keep();
+  any = met || read > 0;
   EndMet = met ? 0 : 1;
   FailedFlag = met ? 0 : 1;
   return met;
