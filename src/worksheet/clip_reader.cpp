@@ -150,22 +150,32 @@ int CLIPREADER::ReadNextRecord() {
   return 0;
 }
 
-// Comma fields: a double quote toggles quoting and is not copied.
+// Comma fields: a double quote toggles quoting and is not copied. The
+// runs between quotes are copied whole.
 int CLIPREADER::GetField(std::string& out) {
   out.clear();
-  const int length = static_cast<int>(Line.size());
-  if (FieldCursor > length) return 0;
+  const size_t length = Line.size();
+  if (FieldCursor > static_cast<int>(length)) return 0;
+  const char* text = Line.data();
+  size_t at = static_cast<size_t>(FieldCursor - 1), run = at;
   bool quoted = false;
-  while (FieldCursor <= length) {
-    char c = Line[FieldCursor - 1];
-    FieldCursor++;
+  while (at < length) {
+    const char c = text[at];
     if (c == '"') {
+      out.append(text + run, at - run);
       quoted = !quoted;
+      run = ++at;
       continue;
     }
-    if (c == ',' && !quoted) break;
-    out.push_back(c);
+    if (c == ',' && !quoted) {
+      out.append(text + run, at - run);
+      FieldCursor = static_cast<int>(at) + 2;
+      return 1;
+    }
+    at++;
   }
+  out.append(text + run, at - run);
+  FieldCursor = static_cast<int>(at) + 1;
   return 1;
 }
 
