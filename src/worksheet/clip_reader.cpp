@@ -376,7 +376,9 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
   const int keptAuto = ws.AutoRecalc;
   ws.AutoRecalc = RecalcEachRecord;
   const int keptColumn = ws.CurrentColumn;
-  std::vector<std::string> links(kFields + 1);
+  // The links of the first row's fields, in field order: their blocks
+  // follow the record in that order.
+  std::vector<std::pair<int, std::string>> pending;
   bool first = true;
   for (;;) {
     std::string continuation;
@@ -385,7 +387,8 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
     std::string value;
     for (int i = 1; i <= wizard.FieldCount && i <= kFields && GetField(value); i++) {
       if (first && cells::IsChainLink(value)) {
-        links[i] = value.substr(0, 19);
+        pending.push_back({i, value.substr(0, 19)});
+        if (pending.back().second.empty()) pending.pop_back();
         value.clear();
       }
       const int c = wizard.Include[i] ? wizard.TargetColumn[i] : 0;
@@ -445,9 +448,6 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
       first = false;
       // Fields beyond the mapped ones may still carry links whose blocks
       // follow: they are skipped in the same order.
-      std::vector<std::pair<int, std::string>> pending;
-      for (int i = 1; i <= kFields; i++)
-        if (!links[i].empty()) pending.push_back({i, links[i]});
       int extra = kFields + 1;
       while (GetField(value))
         if (cells::IsChainLink(value)) pending.push_back({extra, value});
