@@ -401,6 +401,12 @@ bool WaitMessage(int timeoutMs) {
     return true;
   }
   if (!IsHeadless()) {
+    // A driver of the real window injects its input here as well.
+    if (S().idleHook) {
+      std::function<bool()> hook = S().idleHook;
+      hook();
+      if (AnythingWaiting()) return true;
+    }
     PresentDesktop();
     PullBackend(timeoutMs);
     return AnythingWaiting();

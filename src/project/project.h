@@ -150,6 +150,12 @@ class PROJECT : public WSPROJECT,
   // nothing left held. The dialogs of a load (password, re-rate offer)
   // are the caller's.
   int LoadFiles(int askForLibrary = 0);
+  // Finishes or undoes a transfer of accepted amounts that was interrupted
+  // (a journal or staged files left in the folder; project/transfer_journal.h)
+  // under a short exclusive hold, and says which. The hold the project had
+  // is kept throughout when another copy also holds it: the transfer is then
+  // left to the next open or transfer, and the user told.
+  void FinishInterruptedTransfer();
   int LoadFailure = 0;
   // Writes the pending resources, ends the sheets, releases the library
   // and the lock, clears the slot (the highest other project becomes
@@ -398,6 +404,9 @@ class PROJECT : public WSPROJECT,
   std::unique_ptr<ALTERNATEFMT> AlternateSectionList;
   std::unique_ptr<SUMFILE> Summary;
   WS* SubcontractList = nullptr;
+  // Sheets a command edits in a loop of its own, outside the tables above;
+  // closing the project ends their edits first and leaves them without it.
+  std::vector<WS*> LoopSheets;
   std::unique_ptr<PROJECT> Library;
   std::unique_ptr<SCHEDULETABLE> Schedules;
   int Decimals[3] = {2, 2, 2};

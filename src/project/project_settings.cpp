@@ -131,6 +131,7 @@ int PROJECT::LoadFiles(int askForLibrary) {
     LoadFailure = 1;
     return 0;
   }
+  FinishInterruptedTransfer();
   for (const char* folder : {RatesFolder, QuantsFolder, SchedulesFolderText, VettingFolder})
     if (!plat::Exists(folder)) plat::CreateFolder(folder);
   const std::string backup = std::string(FolderText) + "BackUp";

@@ -35,6 +35,11 @@ void PROJECTWINDOWSERVICES::SetActiveWorksheetWindow(WSPROJECT* project, WSWDW* 
   if (PROJECT* p = Of(project)) p->ActiveWindow = window;
 }
 
+void PROJECTWINDOWSERVICES::ForgetWorksheetWindow(WSPROJECT* project, WSWDW* window) {
+  PROJECT* p = Of(project);
+  if (p && p->ActiveWindow == window) p->ActiveWindow = nullptr;
+}
+
 int PROJECTWINDOWSERVICES::SubtotalsOn(WSPROJECT* project) {
   PROJECT* p = Of(project);
   return p ? p->SubtotalsSwitch : 0;

@@ -11,6 +11,7 @@ class PROJECTWINDOWSERVICES : public WINDOWPROJECT {
  public:
   void MakeCurrent(WSPROJECT* project) override;
   void SetActiveWorksheetWindow(WSPROJECT* project, WSWDW* window) override;
+  void ForgetWorksheetWindow(WSPROJECT* project, WSWDW* window) override;
   int SubtotalsOn(WSPROJECT* project) override;
   void SetSubtotals(WSPROJECT* project, int on) override;
   int WindowSwitch(WSPROJECT* project) override;

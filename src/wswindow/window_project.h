@@ -37,6 +37,9 @@ class WINDOWPROJECT {
   // its active worksheet window.
   virtual void MakeCurrent(WSPROJECT* project) = 0;
   virtual void SetActiveWorksheetWindow(WSPROJECT* project, WSWDW* window) = 0;
+  // The window is going: the project must no longer name it as its active
+  // one (activating the project would otherwise reach a freed window).
+  virtual void ForgetWorksheetWindow(WSPROJECT* project, WSWDW* window) = 0;
   // The subtotals switch (button 178); 0 without a project.
   virtual int SubtotalsOn(WSPROJECT* project) = 0;
   virtual void SetSubtotals(WSPROJECT* project, int on) = 0;
@@ -115,6 +118,9 @@ class RECORDINGWINDOWPROJECT : public WINDOWPROJECT {
  public:
   void MakeCurrent(WSPROJECT* project) override { Current = project; }
   void SetActiveWorksheetWindow(WSPROJECT*, WSWDW* window) override { Active = window; }
+  void ForgetWorksheetWindow(WSPROJECT*, WSWDW* window) override {
+    if (Active == window) Active = nullptr;
+  }
   int SubtotalsOn(WSPROJECT* project) override { return project ? Subtotals : 0; }
   void SetSubtotals(WSPROJECT* project, int on) override {
     if (project) Subtotals = on;

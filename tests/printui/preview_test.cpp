@@ -353,3 +353,25 @@ TEST_F(Preview, FileDialogOfPrintIsNotHiddenUnderThePreview) {
 }
 
 }  // namespace
+
+namespace {
+
+// A report shown while it prints: its window goes with the job, so no
+// preview without a tool bar is left standing in front of the program.
+TEST_F(Preview, TheWindowShownWhilePrintingGoesWithTheJob) {
+  {
+    PRINTJOB job(nullptr, 80, 1);
+    ASSERT_EQ(job.StartDoc(0), 1);
+    EXPECT_NE(am::FindByTitle("Print Preview"), 0u);
+    PAGE* page = job.StartPage(nullptr);
+    PAGEPART* h[2];
+    PAGEPART* l[2];
+    ASSERT_EQ(page->LayoutColumnReport("Shown", 0, 0, h, l, 1, 2, "Ref,Text", "12,60", 0), 1);
+    ListAndFinish(job, page, l[0], 3);
+  }
+  am::PumpPending();
+  EXPECT_EQ(am::FindByTitle("Print Preview"), 0u);
+  EXPECT_TRUE(std::filesystem::exists(OutputPath()));
+}
+
+}  // namespace
