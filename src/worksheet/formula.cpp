@@ -209,9 +209,9 @@ bool WS::PlainShownValue(std::string_view text, int column, double& value) {
 
 namespace formula {
 
-bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& value) {
+bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& value, bool children) {
   if (gValueDepth != 0 || row == 0 || column < 1 || column > ws.Parms.Columns()) return false;
-  if (!PlainNumberText(text) || ws.FindOpenChild(row, column)) return false;
+  if (!PlainNumberText(text) || (children && ws.FindOpenChild(row, column))) return false;
   if (ws.PlainShownValue(text, column, value)) return true;
   value = ws.ShownValue(ReadDecimalPrefix(text), column, row);
   return true;
@@ -1233,6 +1233,34 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
 }
 
 double COMPILEDFORMULA::Finish(WS& ws) {
+  // Most rows: every reference a plain number that its column shows as it
+  // is, so its value is the number read, with nothing printed or beeped.
+  if (numbers_) {
+    slots_.clear();
+    bool plain = true;
+    for (size_t k = 0; plain && k < terms_.size(); ++k) {
+      const TERM& term = terms_[k];
+      if (term.kind == KIND::kText) continue;
+      const std::string& raw = raw_[k];
+      const int c = term.column;
+      double v = 0;
+      if (term.kind == KIND::kLetter && c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0) {
+        plain = ws.PlainShownValue(raw, c, v);
+      } else if (raw.empty()) {
+        v = 0;  // the text "0"
+      } else if (PlainNumberText(raw)) {
+        v = ReadDecimalPrefix(raw);
+      } else {
+        plain = false;
+      }
+      slots_.push_back(v);
+    }
+    double value = 0;
+    if (plain && EvaluateWithSlots(template_, slots_.data(), slots_.size(), value)) {
+      ++numberRows_;
+      return value;
+    }
+  }
   // Each reference's text, as the expression would hold it. When every one
   // is a plain number the evaluator takes their values in place of the
   // texts; otherwise the expression is built and read as a whole.

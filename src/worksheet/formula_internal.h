@@ -38,8 +38,9 @@ bool LinkFileNameConfined(std::string_view afterLetter);
 bool PlainNumberText(std::string_view text);
 
 // WS::CellValue of a cell whose text is a plain number, when nothing else
-// (an open workup, a nested value) decides it; false otherwise.
-bool PlainCellValue(WS& sheet, int row, int column, std::string_view text, double& value);
+// (an open workup, a nested value) decides it; false otherwise. children
+// false: the caller knows the sheet has no open workup.
+bool PlainCellValue(WS& sheet, int row, int column, std::string_view text, double& value, bool children = true);
 
 // A column formula read once for a pass over many rows. The forms that only
 // combine the row's cells, numbers, operators and "{r,c}" cells build, row
