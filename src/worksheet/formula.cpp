@@ -140,25 +140,26 @@ int ColumnLetterToNumber(char c) {
 
 char* WS::CellPtr(int column) {
   static char empty[1] = {0};
-  if (column == 0) return Buffer.data();
-  if (column < 0 || column > Parms.Columns() || Buffer.empty()) {
+  std::vector<char>& buffer = Buffer();
+  if (column == 0) return buffer.data();
+  if (column < 0 || column > Parms.Columns() || buffer.empty()) {
     empty[0] = 0;
     return empty;
   }
   size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
   // The buffer is sized for the largest record; a cell outside it means the
   // parameters and the buffer disagree.
-  assert(offset + static_cast<size_t>(std::max<int>(Parms.width[column], 1)) <= Buffer.size());
-  if (offset + static_cast<size_t>(std::max<int>(Parms.width[column], 1)) > Buffer.size()) {
+  assert(offset + static_cast<size_t>(std::max<int>(Parms.width[column], 1)) <= buffer.size());
+  if (offset + static_cast<size_t>(std::max<int>(Parms.width[column], 1)) > buffer.size()) {
     empty[0] = 0;
     return empty;
   }
-  return Buffer.data() + offset;
+  return buffer.data() + offset;
 }
 
 std::string_view WS::CurrentCellView(int column) {
   if (column < 1 || column > Parms.Columns()) return std::string_view();
-  const char* p = CellPtr(column);
+  const char* p = CellBytes(column);
   const int width = Parms.width[column];
   return std::string_view(p, strnlen(p, width > 0 ? static_cast<size_t>(width - 1) : 0));
 }

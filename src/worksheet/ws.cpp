@@ -134,7 +134,8 @@ int WS::Init() {
   ComputedLength = 0;
   int largest = Parms.recordLength;
   if (Project) largest = std::max({largest, Project->RecordLength(), Project->WorkupRecordLength()});
-  Buffer.assign(2 * static_cast<size_t>(std::max(largest, datafile::kMinRecordLength)) + 2, 0);
+  ViewedRecord = 0;
+  RecordBytes.assign(2 * static_cast<size_t>(std::max(largest, datafile::kMinRecordLength)) + 2, 0);
 
   Def.Left = 10;
   Def.Top = 0;
@@ -146,10 +147,11 @@ int WS::Init() {
 }
 
 void WS::SetRecordLengthTo(int length) {
+  if (ViewedRecord) KeepViewedCells();  // at the length it was read with
   Parms.recordLength = static_cast<int16_t>(length);
   if (OwnFile) OwnFile->SetRecordLength(Parms.recordLength);
   const size_t needed = 2 * static_cast<size_t>(std::max(length, datafile::kMinRecordLength)) + 2;
-  if (Buffer.size() < needed) Buffer.resize(needed, 0);
+  if (RecordBytes.size() < needed) RecordBytes.resize(needed, 0);
 }
 
 void WS::UseProjectRecordLength() {
@@ -916,6 +918,9 @@ int WS::Close() {
       LeftSyncFd = plat::DuplicateDescriptor(OwnFile->Descriptor());
     if (IsMaster() && LeftSyncFd < 0) SyncFile();
   }
+  // The row last shown stays readable after the close.
+  if (IsMaster()) KeepViewsOfMapping();
+  else if (ViewedRecord) KeepViewedCells();
   if (IsMaster()) {
     if (LeftSyncFd >= 0 && LeftMapping) *LeftMapping = Map.Release();
     else Map.Unmap();
@@ -1048,6 +1053,7 @@ void WS::FatalExit() {
     sheet->Close();
   }
   // The damaged file is closed without another byte written.
+  master->KeepViewsOfMapping();
   std::vector<WS*> same;
   for (WS* sheet : OpenList())
     if (sheet->Master() == master) same.push_back(sheet);

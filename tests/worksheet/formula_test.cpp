@@ -684,7 +684,7 @@ TEST_F(FormulaLanguage, StagedRowValuesAreTheValuesOfTheWrittenRow) {
       char* image = images.data() + i * length;
       for (int c = 1; c <= ws.Parms.Columns(); ++c) {
         const std::string& t = rows[i][static_cast<size_t>(c - 1)];
-        const size_t at = static_cast<size_t>(ws.CellPtr(c) - ws.Buffer.data());
+        const size_t at = static_cast<size_t>(ws.CellPtr(c) - ws.Buffer().data());
         std::memcpy(image + at, t.data(), std::min(t.size(), static_cast<size_t>(ws.Parms.width[c] - 1)));
       }
       for (int c = 1; c <= ws.Parms.Columns(); ++c) {
