@@ -1085,6 +1085,7 @@ bool COMPILEDFORMULA::CompileExpression(WS&, int column, const std::string& stor
     i = close;
   }
   raw_.assign(terms_.size(), std::string());
+  views_.assign(terms_.size(), std::string_view());
   pieces_.assign(terms_.size(), std::string());
   // The expression with a mark where each reference's number goes; the
   // general path drops a last "!" of a whole formula, and only text can
@@ -1193,11 +1194,12 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
   const char* const forbidden = part_ == PART::kCondition ? ";=" : ";";
   for (size_t k = 0; k < terms_.size(); ++k) {
     const TERM& term = terms_[k];
-    std::string& raw = raw_[k];
+    std::string_view& raw = views_[k];
     switch (term.kind) {
       case KIND::kText:
         continue;
       case KIND::kLetter: {
+        // The loaded row's own bytes: nothing writes them before Finish.
         std::string_view cell = ws.CurrentCellView(term.column);
         if (cell.find('{') != std::string_view::npos || cells::IsLink(cell)) return false;
         if (cell.empty()) cell = "0";
@@ -1206,27 +1208,30 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
         if (cell.find('\\') != std::string_view::npos || cell.size() + 64 > kFormatRoom) return false;
         const int c = term.column;
         if (c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0 && ws.UNIT && c == ws.QTY) return false;
-        raw.assign(cell.data(), cell.size());
+        raw = cell;
         break;
       }
       case KIND::kCell: {
+        std::string& text = raw_[k];
         const int target = term.relative ? row + term.offset : term.offset;
-        raw = ws.PeekCell(target, term.column);
-        const size_t bang = raw.find('!');
-        if (bang != std::string::npos) raw.erase(bang);
-        if (raw.empty()) raw = "0";
-        if (raw.find('\\') != std::string::npos) return false;
+        text = ws.PeekCell(target, term.column);
+        const size_t bang = text.find('!');
+        if (bang != std::string::npos) text.erase(bang);
+        if (text.empty()) text = "0";
+        if (text.find('\\') != std::string::npos) return false;
+        raw = text;
         break;
       }
       case KIND::kTotal: {
         const int c = term.column;
-        raw = Fixed(c >= 1 && c <= ws.Parms.Columns() ? ws.Totals[c] : 0.0);
+        raw_[k] = Fixed(c >= 1 && c <= ws.Parms.Columns() ? ws.Totals[c] : 0.0);
+        raw = raw_[k];
         break;
       }
     }
     // Not a number, so no format changes it: it starts the expression.
     if (k == 0 && !raw.empty() && (raw[0] == '>' || raw[0] == '?')) return false;
-    if (inPart && (raw.find_first_of(forbidden) != std::string::npos ||
+    if (inPart && (raw.find_first_of(forbidden) != std::string_view::npos ||
                    (k == 0 && !raw.empty() && (raw[0] == '@' || raw[0] == '#'))))
       return false;
   }
@@ -1242,7 +1247,7 @@ double COMPILEDFORMULA::Finish(WS& ws) {
     for (size_t k = 0; plain && k < terms_.size(); ++k) {
       const TERM& term = terms_[k];
       if (term.kind == KIND::kText) continue;
-      const std::string& raw = raw_[k];
+      const std::string_view raw = views_[k];
       const int c = term.column;
       double v = 0;
       if (term.kind == KIND::kLetter && c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0) {
@@ -1270,7 +1275,7 @@ double COMPILEDFORMULA::Finish(WS& ws) {
   for (size_t k = 0; k < terms_.size(); ++k) {
     const TERM& term = terms_[k];
     if (term.kind == KIND::kText) continue;
-    const std::string& raw = raw_[k];
+    const std::string_view raw = views_[k];
     std::string& piece = pieces_[k];
     const int c = term.column;
     bool known = false;

@@ -99,7 +99,8 @@ class COMPILEDFORMULA {
   bool usable_ = false;
   int column_ = 0;
   std::vector<TERM> terms_;
-  std::vector<std::string> raw_;  // per term, the texts a row gives
+  std::vector<std::string> raw_;  // per term, the texts a row gives that the row does not hold
+  std::vector<std::string_view> views_;  // per term, the text a row gives (the row's bytes or raw_)
   std::vector<std::string> pieces_;  // per term, those texts as the expression holds them
   std::vector<double> slots_;
   std::string template_;
