@@ -994,6 +994,11 @@ bool COMPILEDFORMULA::CompileConditional(WS& ws, int column, const std::string& 
     }
     if (!part.CompileExpression(ws, column, texts[k], part.part_)) return false;
   }
+  // A part that reads another row's cell comes between the others' letters
+  // and their use.
+  bool copy = false;
+  for (const COMPILEDFORMULA& part : parts_) copy = copy || part.copyLetters_;
+  for (COMPILEDFORMULA& part : parts_) part.copyLetters_ = copy;
   form_ = FORM::kConditional;
   return true;
 }
@@ -1086,6 +1091,9 @@ bool COMPILEDFORMULA::CompileExpression(WS&, int column, const std::string& stor
   }
   raw_.assign(terms_.size(), std::string());
   views_.assign(terms_.size(), std::string_view());
+  copyLetters_ = false;
+  for (const TERM& term : terms_)
+    if (term.kind == KIND::kCell) copyLetters_ = true;
   pieces_.assign(terms_.size(), std::string());
   // The expression with a mark where each reference's number goes; the
   // general path drops a last "!" of a whole formula, and only text can
@@ -1199,7 +1207,9 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
       case KIND::kText:
         continue;
       case KIND::kLetter: {
-        // The loaded row's own bytes: nothing writes them before Finish.
+        // The loaded row's own bytes: nothing writes them before Finish,
+        // but reading another row's cell may see the file anew (a sheet
+        // open for reading follows the file's growth), so then a copy.
         std::string_view cell = ws.CurrentCellView(term.column);
         if (cell.find('{') != std::string_view::npos || cells::IsLink(cell)) return false;
         if (cell.empty()) cell = "0";
@@ -1208,7 +1218,12 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
         if (cell.find('\\') != std::string_view::npos || cell.size() + 64 > kFormatRoom) return false;
         const int c = term.column;
         if (c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0 && ws.UNIT && c == ws.QTY) return false;
-        raw = cell;
+        if (copyLetters_) {
+          raw_[k].assign(cell.data(), cell.size());
+          raw = raw_[k];
+        } else {
+          raw = cell;
+        }
         break;
       }
       case KIND::kCell: {

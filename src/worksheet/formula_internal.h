@@ -101,6 +101,7 @@ class COMPILEDFORMULA {
   std::vector<TERM> terms_;
   std::vector<std::string> raw_;  // per term, the texts a row gives that the row does not hold
   std::vector<std::string_view> views_;  // per term, the text a row gives (the row's bytes or raw_)
+  bool copyLetters_ = false;  // letters' texts are copied: other rows are read meanwhile
   std::vector<std::string> pieces_;  // per term, those texts as the expression holds them
   std::vector<double> slots_;
   std::string template_;
