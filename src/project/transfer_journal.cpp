@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <system_error>
 #include <thread>
@@ -83,24 +82,16 @@ bool ApplyAll(const std::string& folder, const std::vector<SECTIONCHANGE>& chang
   for (const SECTIONCHANGE& change : changes) {
     const std::string path = folder + change.Name;
     const int fd = plat::OpenFd(path, O_RDWR | O_CLOEXEC);
+    const std::string host = plat::HostPath(path);
     bool written = fd >= 0 && ::ftruncate(fd, static_cast<off_t>(change.Size)) == 0;
-    for (const RANGE& r : change.Ranges) {
-      size_t done = 0;
-      while (written && done < r.Bytes.size()) {
-        const ssize_t put =
-            ::pwrite(fd, r.Bytes.data() + done, r.Bytes.size() - done, static_cast<off_t>(r.Offset + done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) written = false;
-        else done += static_cast<size_t>(put);
-      }
-    }
+    for (const RANGE& r : change.Ranges) written = written && plat::WriteAt(fd, r.Offset, r.Bytes, host);
     if (!written) {
       if (fd >= 0) ::close(fd);
       if (ok && failed) *failed = plat::HostPath(path);
       ok = false;
       break;
     }
-    opened.push_back({fd, plat::HostPath(path), change.Name, false});
+    opened.push_back({fd, host, change.Name, false});
   }
   std::atomic<size_t> next{0};
   auto work = [&] {
@@ -140,10 +131,9 @@ bool WriteDurably(const std::string& path, const std::string& bytes, bool sync =
     plat::DeleteFile(temp);
     return false;
   }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
-  const int fd = ok ? plat::DuplicateDescriptor(fileno(f)) : -1;
-  ok = (std::fclose(f) == 0) && ok;
-  if (sync) ok = fd >= 0 && plat::SyncAndClose(fd, host) && ok;
+  const int fd = plat::DuplicateDescriptor(fileno(f));
+  bool ok = (std::fclose(f) == 0) && plat::WriteAt(fd, 0, bytes, host);
+  if (sync) ok = plat::SyncAndClose(fd, host) && ok;
   else if (fd >= 0) ::close(fd);
   if (!ok || !plat::RenameFile(temp, path)) {
     plat::DeleteFile(temp);

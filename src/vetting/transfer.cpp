@@ -262,8 +262,10 @@ int TRANSFER::StageSection(int s, const std::vector<std::pair<int, std::string>>
     const std::string host = plat::ClearFileName(staged);
     FILE* out = host.empty() ? nullptr : plat::CreateNewFile(staged, host);
     if (!out) return 0;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if ((std::fclose(out) != 0) || !written) {
+    const int fd = plat::DuplicateDescriptor(fileno(out));
+    bool written = (std::fclose(out) == 0) && plat::WriteAt(fd, 0, bytes, host);
+    if (fd >= 0) written = (::close(fd) == 0) && written;
+    if (!written) {
       plat::DeleteFile(staged);
       return 0;
     }

@@ -292,15 +292,14 @@ TEST_F(Transfer, TheSectionsHoldWhatStoringCellByCellWrites) {
 namespace {
 
 // The process killed at a step of the store: every open of a section, a
-// staged file or the journal (each before its writes), and every sync,
-// rename and deletion.
+// staged file or the journal, and every write, sync, rename and deletion.
 std::atomic<int> gStepsLeft{-1};
 
 bool KillAtStep(plat::FileOp op, std::string_view path) {
   const bool staging = path.find("/~") != std::string_view::npos || path.find("TransferJournal") != std::string_view::npos ||
                        path.find("/VT.b") != std::string_view::npos;
   if (op == plat::FileOp::kSync || op == plat::FileOp::kRename || op == plat::FileOp::kDelete ||
-      (op == plat::FileOp::kOpen && staging))
+      op == plat::FileOp::kWrite || (op == plat::FileOp::kOpen && staging))
     if (gStepsLeft.fetch_sub(1) == 0) ::kill(::getpid(), SIGKILL);
   return false;
 }
