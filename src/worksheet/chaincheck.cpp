@@ -809,12 +809,31 @@ int CHAINCHECK::Report() {
       open->KnownSize = open->FileBytes();
       open->LoadedRecord = 0;
       open->Modified = 0;
-      if (open->ReadHeaderRecords() > 0) open->ReloadCurrentRow();
+      if (open->ReadHeaderRecords() > 0) {
+        // The rows' records as cached before may no longer be those rows.
+        open->ResetCache();
+        open->ReloadCurrentRow();
+      }
     }
   }
   if (MasterSheet && LinesRead >= 3 && !CheckOnly) MasterSheet->Highest = std::max(HighestSeen, RecordsBySize);
   if (choice == 1 && Sheet) Sheet->FatalExit();
   return choice;
+}
+
+int WS::RepairBrokenWalk() {
+  WS* master = Master();
+  if (!ReadOnly && !master->WalkRepairing && !DeadFlag && OpenCount > 0) {
+    master->WalkRepairing = 1;
+    CHAINCHECK check(this);
+    if (check.LoadLinks()) check.Report();
+    master->WalkRepairing = 0;
+    // The user's "List/Fix then Exit Program" has ended it already.
+    if (DeadFlag) return 0;
+    if (check.Repaired()) return 1;
+  }
+  ShowCorruptionAndExit();
+  return 0;
 }
 
 int WS::CopyIsSound(const std::string& copy) {

@@ -45,6 +45,8 @@ class CHAINCHECK {
   int FindByPrevious(int n);
   int FindByNext(int n);
   int Report();
+  // The report wrote its repairs to the file (nothing refused them).
+  int Repaired() const { return !DamagedCopy.empty() && !RepairFailed; }
 
   int Errors = 0;
   int Unreadable = 0;  // LoadLinks could not read the file

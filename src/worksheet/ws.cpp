@@ -827,6 +827,12 @@ int WS::Open(uint8_t mode) {
   // An existing chain's header and view were parsed by the check just
   // made, and nothing has written since: they are not read a second time.
   int header = checked ? ApplyHeaderRecords(checkedHeader, &checkedView) : ReadHeaderRecords();
+  // Records past the highest the header names were added after its last
+  // write: a process ended part way through a step (an import holds the
+  // header to its end), and the counts may no longer hold every row. Only
+  // a writer looks: a reader may be watching another writer's step.
+  if (header > 0 && IsMaster() && mode != RF_READ && !ReadOnly && (RecordsInFile() > Highest || KnownSize % SlotLength()))
+    header = -1;
   if (header < 0 && !ReadOnly) {
     // The check repairs the counts from the links; then they are read again.
     CHAINCHECK check(this);
