@@ -415,6 +415,12 @@ class WS {
   void ClearSelectedCells();
   int Paste(const char* name, int undoable, int showDialog);
   int ImportClipRows(int c1, int c2, int r1, int r2, class CLIPREADER* wizard);
+  // The last row an import fills when it is given none, and a paste's
+  // without a selection; an import stopped there says so.
+  static constexpr int kImportRowLimit = 65535;
+  static constexpr int kPasteRowLimit = 65000;
+  // "... control characters ... replaced by a blank", once per import.
+  void ReportReplacedControlBytes(class CLIPREADER& wizard);
   int ImportFromSpec(class CLIPREADER* reader, class CLIPREADER* wizard, int recalc);
   int ImportRows(int r1, int r2, class CLIPREADER* wizard);
   int ImportSpecRows(class CLIPREADER* reader, class CLIPREADER* wizard, int recalc);
