@@ -700,6 +700,7 @@ int WS::OpenNew(uint8_t mode, const std::string& host) {
 }
 
 int WS::Open(uint8_t mode) {
+  OpenReported = 0;
   if (DeadFlag || Parms.recordLength < datafile::kMinRecordLength) return 0;
   if (OpenCount > 0) {
     if (StreamMode == RF_READ && mode == RF_UPDATE) return 0;
@@ -768,6 +769,7 @@ int WS::Open(uint8_t mode) {
                     "The workup sheet's records are wider than,those of '%s',Cannot open it",
                     ShortName(master->DataFileName));
       Services().ShowError(text);
+      OpenReported = 1;
       return 0;
     }
     if (HeaderRecord == 0) {
@@ -814,6 +816,7 @@ int WS::Open(uint8_t mode) {
       std::snprintf(text, sizeof text, "The link to record %d is not a workup sheet,in '%s',It cannot be opened",
                     HeaderRecord, ShortName(master->DataFileName));
       Services().ShowError(text);
+      OpenReported = 1;
       return 0;
     } else {
       checked = true;
@@ -848,6 +851,7 @@ int WS::Open(uint8_t mode) {
     std::snprintf(text, sizeof text, "The header of this sheet is damaged,'%s',Cannot open it",
                   ShortName(DataFileName));
     Services().ShowError(text);
+    OpenReported = 1;
     if (IsMaster()) {
       File->Close();
       WriteLock.Release();
@@ -943,6 +947,9 @@ char* WS::KindName(char* buffer, size_t size) {
 }
 
 void WS::ShowFileInUse() {
+  // An open refused because the file is damaged has said so, naming it: the
+  // file is not in use.
+  if (OpenReported) return;
   char text[400];
   std::snprintf(text, sizeof text, "Cannot continue - File in use,'%s'", plat::HostPath(DataFileName).c_str());
   Services().ShowError(text);

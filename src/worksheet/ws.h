@@ -169,7 +169,10 @@ class WS {
   int CanOpen(int mode);
   int CreateDataFile();
   char* KindName(char* buffer, size_t size);
+  // "Cannot continue - File in use" with the file's name, unless the last
+  // open was refused for damage it has reported already.
   void ShowFileInUse();
+  int OpenReported = 0;  // the last Open's refusal was shown by it
   void ShowUnavailable();
   long DataFileSize();
   void DeleteDataFile();
