@@ -111,6 +111,13 @@ int PROJECT::LoadFiles(int askForLibrary) {
     LoadFailure = 3;
     return 0;
   }
+  if (projectfiles::ControlFileDamaged(ControlFileName)) {
+    // Its release would read as 0: a re-rate offered, then refused.
+    Services().ShowError("The project's control file is damaged,'" + plat::HostPath(ControlFileName) +
+                         "',The project is not opened");
+    LoadFailure = 3;
+    return 0;
+  }
   if (!Lock(CONTROLLOCK::kShared)) {
     LoadFailure = 1;
     return 0;
@@ -121,6 +128,16 @@ int PROJECT::LoadFiles(int askForLibrary) {
   if (!plat::Exists(backup)) plat::CreateFolder(backup);
   Locked = FlagFileExists("ProjectLocked");
   ReadParmsFiles();
+  const std::string defaults = MakeProjectFilePath(projectfiles::kDefaultsName);
+  if (projectfiles::DefaultsDamaged(defaults)) {
+    // Its password line would be whatever bytes stand there: asked for, and
+    // never matched.
+    Services().ShowError("The project's DEFAULTS file is damaged,'" + plat::HostPath(defaults) +
+                         "',The project is not opened");
+    CloseFiles();
+    LoadFailure = 3;
+    return 0;
+  }
   if (ReadDefaults() < 0) {
     Services().ShowError("Cannot read '" + plat::HostPath(MakeProjectFilePath(projectfiles::kDefaultsName)) +
                          "',The project is not opened");

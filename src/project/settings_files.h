@@ -123,6 +123,12 @@ int WriteLibraryCode(const std::string& path, const std::string& code);
 
 // The release number of a control file: 0 when it is empty, -1 when it cannot be read.
 double ReadRelease(const std::string& path);
+// 1 when a control file that reads holds no release line: empty, or its
+// first line blank.
+int ControlFileDamaged(const std::string& path);
+// 1 when a DEFAULTS file that reads is not as written: no lines, or a line
+// written as a number (decimals, switches, percentages) that is not one.
+int DefaultsDamaged(const std::string& path);
 // The number after the first 17 characters of a release line.
 double ReleaseNumber(const std::string& line);
 
