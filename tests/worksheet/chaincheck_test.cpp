@@ -133,6 +133,56 @@ TEST_F(ChainCheckTest, EachKindOfDamageIsListedAndRepaired) {
   }
 }
 
+// Damage the first repairs left for a reader of the layout to find: after
+// one repair the file is sound to that reader and to the check itself, and
+// holds the bytes it had before the damage.
+TEST_F(ChainCheckTest, TheRepairLeavesNothingForAReaderOfTheLayoutToFind) {
+  Build();
+  {
+    // Row 3 deleted: record 5 is a dead record, outside every chain.
+    auto ws = Sheet();
+    ASSERT_EQ(1, ws->Open(RF_UPDATE));
+    ws->GotoRow(3);
+    ASSERT_EQ(1, ws->DeleteRow());
+    ws->Close();
+  }
+  const std::string withDead = ReadFile(dir + "S");
+  ASSERT_TRUE(Check("S").Ok()) << Check("S").Text();
+  const std::string ch1 = withDead.substr(static_cast<size_t>(h1 - 1) * L, Counts(h1).size());
+  struct CASE {
+    std::string name;
+    std::function<void(std::string&)> damage;
+    std::vector<std::string> finding;
+  };
+  const std::vector<CASE> cases = {
+      {"a chain header whose head is outside the file",
+       [&](std::string& b) { SetCounts(b, h1, "999" + ch1.substr(ch1.find(','))); },
+       {"", std::to_string(h1), "'next=999' incorrect - resetting"}},
+      {"a dead record with one side alive", [&](std::string& b) { SetLinks(b, 5, L, -1, 6); },
+       {"r3", "5", "'previous=-1,next=6' incorrect - deleted"}},
+      {"a record that does not end in CR LF",
+       [&](std::string& b) { b.replace(static_cast<size_t>(h1 + 2) * L - 2, 2, "x\n"); },
+       {"", std::to_string(h1 + 2), "Record does not end in CR LF - mended"}},
+      {"link text that no longer reads",
+       [&](std::string& b) { b.replace(static_cast<size_t>(h1 + 2) * L + Lw - 17, 6, "1x,,9q"); }, {}},
+  };
+  for (const CASE& c : cases) {
+    std::string damaged = withDead;
+    c.damage(damaged);
+    ASSERT_NE(withDead, damaged) << c.name;
+    WriteFile(dir + "S", damaged);
+    clip.Listed.clear();
+    EXPECT_EQ(0, Sheet()->CheckIntegrity()) << c.name;
+    if (!c.finding.empty()) {
+      ASSERT_GE(clip.Listed.size(), 2u) << c.name;
+      EXPECT_EQ(c.finding, clip.Listed[1]) << c.name;
+    }
+    EXPECT_TRUE(Check("S").Ok()) << c.name << ": " << Check("S").Text();
+    EXPECT_TRUE(withDead == ReadFile(dir + "S")) << c.name << ": the bytes before the damage";
+    EXPECT_EQ(1, Sheet()->CheckIntegrity()) << c.name << ": a second check finds nothing";
+  }
+}
+
 TEST_F(ChainCheckTest, SoundFilesComeOutUnchanged) {
   Build();
   std::string withLineFeed = sound;
