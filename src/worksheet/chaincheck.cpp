@@ -122,6 +122,8 @@ int CHAINCHECK::LoadLinks() {
       e.Quoted = 1;
       e.Previous = e.Next = -1;
       for (int i = 1; i < SlotLength && i < 31 && bytes[i] && bytes[i] != '"'; i++) e.Text.push_back(bytes[i]);
+      for (int i = 1; i < SlotLength - 2; i++)
+        if (bytes[i] == '"') e.Quotes.push_back(i);
       // The cell area ends at its closing quote and comma: at the master's
       // place for a row of its own, else at the first quote (a workup row,
       // narrower; cells never hold a quote). The links follow it.
@@ -164,6 +166,11 @@ int CHAINCHECK::LoadLinks() {
       e.Next = ParseNumber(bytes.data(), at, ok);
       if (!ok) e.Next = -2;
       e.Previous = 0;
+      // A line break inside a header or view record ends it early for a
+      // reader of lines: it becomes a blank.
+      for (int i = 0; i < SlotLength - 2; i++)
+        if (bytes[i] == '\r' || bytes[i] == '\n') e.Quotes.push_back(i);
+      if (!e.Quotes.empty()) e.BadEnd = 1;
       int counts[6];
       std::string rest;
       e.Header = SplitHeader(bytes, counts, rest);
@@ -268,6 +275,8 @@ int CHAINCHECK::RewriteHeader(int header, int rows, int tail, int highest) {
   // none of them, and totals that no longer fit are dropped (they read 0).
   const size_t comma = rest.find_last_of(',');
   rest.resize(comma == std::string::npos ? 0 : comma + 1);
+  for (char& c : rest)
+    if (c == '\r' || c == '\n') c = ' ';
   std::string slot = datafile::PadSlot(text + rest, SlotLength);
   if (slot.empty()) slot = datafile::PadSlot(text, SlotLength);
   if (slot.empty()) return 0;
@@ -283,6 +292,11 @@ int CHAINCHECK::RewriteHeader(int header, int rows, int tail, int highest) {
 
 int CHAINCHECK::RewriteEnd(int record) {
   if (!StartRepair()) return 0;
+  for (int at : Table[record].Quotes) {
+    Repair->Seek(static_cast<int32_t>(record - 1) * SlotLength + at);
+    Repair->WriteBytes(" ", 1);
+  }
+  Table[record].Quotes.clear();
   Repair->Seek(static_cast<int32_t>(record) * SlotLength - 2);
   int ok = Repair->WriteBytes("\r\n", 2);
   Repair->Flush();
@@ -339,6 +353,38 @@ void CHAINCHECK::MendView(int record) {
     Table[record] = ENTRY{};
   }
   Repair->Flush();
+}
+
+void CHAINCHECK::SettleLayout(const std::vector<int>& rows, int offset) {
+  if (rows.empty()) return;
+  if (!offset) {
+    // A chain's own record length is the one most of its rows show.
+    std::vector<std::pair<int, int>> seen;  // offset, rows
+    for (int r : rows) {
+      auto it = std::find_if(seen.begin(), seen.end(), [&](auto& p) { return p.first == Table[r].LinkOffset; });
+      if (it == seen.end()) seen.push_back({Table[r].LinkOffset, 1});
+      else it->second++;
+    }
+    offset = std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  }
+  for (int r : rows) {
+    ENTRY& e = Table[r];
+    // A quote inside the cells would end them early for any reader: it
+    // becomes an apostrophe, as a cell's quotes do when written.
+    std::vector<int> stray;
+    for (int q : e.Quotes)
+      if (q >= 1 && q < offset - 2) stray.push_back(q);
+    if (e.LinkOffset == offset && stray.empty()) continue;
+    Line(e.Text, Num(r), "Record layout incorrect - resetting");
+    if (StartRepair())
+      for (int q : stray) {
+        Repair->Seek(static_cast<int32_t>(r - 1) * SlotLength + q);
+        Repair->WriteBytes("'", 1);
+      }
+    e.Quotes.clear();
+    e.LinkOffset = offset;
+    RewriteLinks(r);
+  }
 }
 
 int CHAINCHECK::Walk(int owner, int head, int& last) {
@@ -685,6 +731,7 @@ int CHAINCHECK::Report() {
       int last = 0;
       int rows = MasterChain(head, masterCounts[2], last);
       for (int r : MasterOrder) OnChain[r] = 1;
+      SettleLayout(MasterOrder, SlotLength - kLinkOffsetFromEnd);
       const int first = Table[1].Next;
       HighestSeen = std::max(HighestSeen, first);
       if (rows != masterCounts[3] || last != masterCounts[2] || first != masterCounts[0]) {
@@ -745,6 +792,7 @@ int CHAINCHECK::Report() {
       int last = 0;
       int rows = Walk(h, head, last);
       for (int r : ChainOrder) OnChain[r] = 1;
+      SettleLayout(ChainOrder, 0);
       if (rows != counts[3] || last != counts[2] || head != counts[0]) {
         std::snprintf(text, sizeof text, "Worksheet :: %d != %d", rows, counts[3]);
         Line(text, Num(last), "Number of records incorrect");

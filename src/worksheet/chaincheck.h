@@ -67,6 +67,9 @@ class CHAINCHECK {
     char BadEnd = 0;      // not ending in CR LF, or link text not as written
     char Header = 0;      // an unquoted record that reads as a header
     std::string Text;     // the start of its cell area, for the listing
+    // Where a data record holds a double quote; where a header or view
+    // record holds a CR or LF before its end.
+    std::vector<int> Quotes;
   };
   int Valid(int link) const { return link >= 3 && link <= RecordsBySize; }
   int StartRepair();
@@ -77,6 +80,9 @@ class CHAINCHECK {
   void ClearRecord(int record, const char* why);
   // A view record that does not read as one gets a new file's.
   void MendView(int record);
+  // The rows of one chain all hold their links at one place (the master's,
+  // or, offset 0, the one most of them show) and no quote in their cells.
+  void SettleLayout(const std::vector<int>& rows, int offset);
   void Line(const std::string& a, const std::string& b, const std::string& c) { List.push_back({a, b, c}); }
   // Walks a chain from its head; returns the rows counted and the last
   // record reached.

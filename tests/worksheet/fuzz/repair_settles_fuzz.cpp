@@ -3,7 +3,8 @@
 // edits, or with the first byte odd the whole file itself), after one
 // repair the strict check finds nothing, and a second repair changes no
 // byte. Built alone with clang -fsanitize=fuzzer and -DBRONDEL_LIBFUZZER;
-// otherwise a deterministic corpus runs it under gtest.
+// otherwise a deterministic corpus and the corpus in the tree run it under
+// gtest, where the tests' independent reader must find the file sound too.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
 #include "chain_world.h"
+#include "support/datafile_reader.h"
 
 namespace {
 
@@ -67,6 +69,15 @@ std::string Verdict(const uint8_t* data, size_t size) {
         ws.Recover();
         if (Read(file) != repaired) verdict = "a second repair changed the file:" + Listing(w);
       }
+#ifndef BRONDEL_LIBFUZZER
+      // Under gtest the tests' own reader of the layout looks as well; what
+      // link cells name is the cells' text, which no repair changes.
+      if (verdict.empty())
+        for (const std::string& problem : testsupport::CheckDataFile(file).problems)
+          if (problem.find("link to") == std::string::npos && problem.find("names no sheet") == std::string::npos &&
+              problem.find("master's own") == std::string::npos)
+            verdict += "the reader finds: " + problem + "\n";
+#endif
     }
   }
   std::filesystem::remove(file + ".damaged");
