@@ -37,10 +37,13 @@ int PROJECT::ReadDefaults() {
   Defaults = projectfiles::DEFAULTS();
   const std::string path = MakeProjectFilePath(projectfiles::kDefaultsName);
   int ok = 1;
-  if (projectfiles::ReadDefaults(path, Defaults)) {
+  int damaged = 0;
+  if (projectfiles::ReadDefaults(path, Defaults, &damaged)) {
+    // Its password line would be whatever bytes stand there: asked for, and
+    // never matched.
+    if (damaged) return -2;
     if (Defaults.CompositePasses == 0) Defaults.CompositePasses = 3;
     if (!Defaults.SectionWord[0]) std::snprintf(Defaults.SectionWord, sizeof Defaults.SectionWord, "%s", "SECTION");
-    GrossFloorAreaValue = ReadArea();
   } else if (plat::Exists(path)) {
     // There but not readable now: never replaced by a new project's
     // defaults (its title, password and percentages would be lost).
@@ -48,15 +51,28 @@ int PROJECT::ReadDefaults() {
   } else if (!Locked) {
     ok = projectfiles::WriteDefaults(path, Defaults);
   }
+  ApplyDefaults();
+  Currencies = std::make_unique<CURRENCYTABLE>(MakeProjectFilePath(projectfiles::kCurrenciesName));
+  if (Currencies->Read()) MultiCurrency = 1;
+  ReadVariables();
+  return ok;
+}
+
+void PROJECT::ShareDefaults(const PROJECT& from) {
+  Defaults = from.Defaults;
+  ApplyDefaults();
+  Currencies = from.Currencies ? std::make_unique<CURRENCYTABLE>(*from.Currencies)
+                               : std::make_unique<CURRENCYTABLE>(MakeProjectFilePath(projectfiles::kCurrenciesName));
+  MultiCurrency = from.MultiCurrency;
+  Variables = from.Variables;
+}
+
+void PROJECT::ApplyDefaults() {
   Decimals[0] = Defaults.QuantityDecimals;
   Decimals[1] = Defaults.RateDecimals;
   Decimals[2] = Defaults.CostDecimals;
   BackupOnClose = Defaults.BackupOnClose;
   ShowDJC = Defaults.ShowDJC;
-  Currencies = std::make_unique<CURRENCYTABLE>(MakeProjectFilePath(projectfiles::kCurrenciesName));
-  if (Currencies->Read()) MultiCurrency = 1;
-  ReadVariables();
-  return ok;
 }
 
 int PROJECT::WriteDefaults() {
@@ -79,6 +95,10 @@ int PROJECT::WriteVariables() {
 }
 
 double PROJECT::ReadArea() {
+  // Projects written by the suite's other modules often have no area sheet
+  // and no parameters for one: that is no fault, and building the sheet
+  // first would report the missing parameter file.
+  if (!plat::Exists(MakeProjectFilePath("Area"))) return 0;
   WORKSHEET area(this, "AREAPARMS", "Area", 13);
   if (!area.Ok || area.ParmsFailed || !area.DataFileExists()) return 0;
   if (area.Parms.Columns() < 4) return 0;
@@ -122,23 +142,23 @@ int PROJECT::LoadFiles(int askForLibrary) {
     LoadFailure = 1;
     return 0;
   }
+  FinishInterruptedTransfer();
   for (const char* folder : {RatesFolder, QuantsFolder, SchedulesFolderText, VettingFolder})
     if (!plat::Exists(folder)) plat::CreateFolder(folder);
   const std::string backup = std::string(FolderText) + "BackUp";
   if (!plat::Exists(backup)) plat::CreateFolder(backup);
   Locked = FlagFileExists("ProjectLocked");
   ReadParmsFiles();
-  const std::string defaults = MakeProjectFilePath(projectfiles::kDefaultsName);
-  if (projectfiles::DefaultsDamaged(defaults)) {
-    // Its password line would be whatever bytes stand there: asked for, and
-    // never matched.
-    Services().ShowError("The project's DEFAULTS file is damaged,'" + plat::HostPath(defaults) +
+  const int defaults = ReadDefaults();
+  if (defaults == -2) {
+    Services().ShowError("The project's DEFAULTS file is damaged,'" +
+                         plat::HostPath(MakeProjectFilePath(projectfiles::kDefaultsName)) +
                          "',The project is not opened");
     CloseFiles();
     LoadFailure = 3;
     return 0;
   }
-  if (ReadDefaults() < 0) {
+  if (defaults < 0) {
     Services().ShowError("Cannot read '" + plat::HostPath(MakeProjectFilePath(projectfiles::kDefaultsName)) +
                          "',The project is not opened");
     CloseFiles();
@@ -176,6 +196,7 @@ int PROJECT::LoadFiles(int askForLibrary) {
   Summary = std::make_unique<SUMFILE>(this, SectionList.get());
   Schedules = std::make_unique<SCHEDULETABLE>(this);
   LoadExternalLibrary(askForLibrary);
+  GrossFloorAreaValue = ReadArea();
   if (!RegisterSlot()) {
     LoadFailure = 2;
     CloseFiles();

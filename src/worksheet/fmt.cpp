@@ -50,6 +50,7 @@ SECTIONSLOT* FMT::Section(int n) {
 int FMT::LoadSections() {
   if (ParmsFailed || !Open(RF_READ)) {
     ShowFileInUse();
+    Loaded = 0;
     return 0;
   }
   const int markup = FindColumn("%MU");
@@ -68,6 +69,7 @@ int FMT::LoadSections() {
     }
   }
   Close();
+  Loaded = 1;
   return 1;
 }
 
