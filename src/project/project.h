@@ -124,7 +124,8 @@ class PROJECT : public WSPROJECT,
   void ReadParmsFiles();
   // Reads DEFAULTS (writing it from the defaults when it is missing), then
   // the currencies and the variables. 1 when DEFAULTS was read or written;
-  // -1 when it is there but cannot be read (it is left as it is).
+  // -1 when it is there but cannot be read, -2 when it reads as damaged
+  // (either way it is left as it is, and nothing after it is read).
   int ReadDefaults();
   // The defaults, currencies and variables of `from` (the same project open
   // as its own resource library), without reading the files again.
