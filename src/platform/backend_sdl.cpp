@@ -12,8 +12,22 @@
 #include "platform/font.h"
 #include "platform/vkeys.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace plat {
 namespace {
+
+// Held over the calls into SDL that start the display, input-method, D-Bus
+// and cursor clients: what those system libraries keep until the process
+// ends (some in modules SDL unloads on the way out) is theirs, and the
+// sanitizer build's leak check is for the program's own memory.
+#if defined(__SANITIZE_ADDRESS__)
+using SystemLibraryCalls = __lsan::ScopedDisabler;
+#else
+struct SystemLibraryCalls {};
+#endif
 
 unsigned VkFromScancode(SDL_Scancode sc, bool* extended) {
   *extended = false;
@@ -80,6 +94,7 @@ unsigned VkFromScancode(SDL_Scancode sc, bool* extended) {
 class SdlBackend : public Backend {
  public:
   bool Open(int w, int h, const std::string& title) {
+    [[maybe_unused]] SystemLibraryCalls systemLibraries;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     window_ = SDL_CreateWindow(Cp1252ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE);
@@ -105,6 +120,7 @@ class SdlBackend : public Backend {
   std::string Name() const override { return "sdl"; }
 
   void Present(const uint8_t* pixels, int w, int h, int stride, const Rect&) override {
+    [[maybe_unused]] SystemLibraryCalls systemLibraries;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels), w, h, 32, stride,
@@ -147,6 +163,7 @@ class SdlBackend : public Backend {
       case CursorShape::kSizeNesw: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
       default: break;
     }
+    [[maybe_unused]] SystemLibraryCalls systemLibraries;
     if (!cursors_[id]) cursors_[id] = SDL_CreateSystemCursor(id);
     if (cursors_[id]) SDL_SetCursor(cursors_[id]);
   }
