@@ -3,6 +3,7 @@
 #include "print/printjob.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -193,6 +194,8 @@ PAGE* PRINTJOB::StartPage(PAGE* page) {
   if (InRange()) ++CountedPages;
   if (statusOpen) PrintServices().StatusPage(pageNumber, currentPage->currentListRow);
   if (!preview) {
+    // Printing to paper needs the printer's device; only a preview runs without.
+    assert(dc);
     if (InRange()) dc->StartPage();
   } else if (CountedPages >= kPreviewSlots && !previewLimitShown) {
     PrintServices().ErrorBox("Maximum number of Preview Pages,has been exceeded");
@@ -217,6 +220,7 @@ void PRINTJOB::EndPage() {
       Abandon("Out of Memory during Printing");
       return;
     }
+    assert(CountedPages >= 0);
     delete PreviewPages[CountedPages];
     PreviewPages[CountedPages] = copy;
     if (csvInPreview) currentPage->WriteCsvLines(1);

@@ -2,6 +2,7 @@
 #include "vetting/vetting_sheets.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "base/recfile.h"
@@ -36,6 +37,8 @@ int SCLIST::OpenList(uint8_t mode) {
 }
 
 int SCLIST::RowOfCode(const std::string& code) {
+  // Rows are read from the open list; a closed one has none to find.
+  assert(OpenCount > 0);
   for (int r = 1; r <= Rows; ++r)
     if (vetting::CodeMatches(PeekCell(r, 1), code)) return r;
   return -1;
@@ -98,6 +101,7 @@ SUBBYLIST::SUBBYLIST(WSPROJECT* project) {
 SUBBYLIST::~SUBBYLIST() = default;
 
 int SUBBYLIST::RowOfName(const std::string& name) {
+  assert(OpenCount > 0);
   for (int r = 1; r <= Rows; ++r)
     if (vetting::NameMatches(PeekCell(r, 1), name)) return r;
   return -1;
