@@ -309,11 +309,8 @@ class PROJECT : public WSPROJECT,
   std::string SectionCode(int section) override;
   int SuppressingTotals() override { return SuppressTotals; }
   // The names in a vetting sheet's print headings come from the
-  // subcontract list, a file of the vetting layer, which installs the lookup.
-  static std::string (*SubcontractorNames)(PROJECT& project, WS& sheet, int subby);
-  std::string SubcontractorName(WS& sheet, int s) override {
-    return SubcontractorNames ? SubcontractorNames(*this, sheet, s) : std::string();
-  }
+  // subcontract list, through the project host.
+  std::string SubcontractorName(WS& sheet, int s) override;
   int CsvChoice() override { return GenerateCsv; }
   void SetCsvChoice(int on) override { GenerateCsv = on; }
   std::string CsvName() override { return PrintFileName; }

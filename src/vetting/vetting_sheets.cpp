@@ -87,6 +87,14 @@ int SCLIST::SetSubbyName(const std::string& code, int n, const std::string& name
   return r > 0 ? 1 : 0;
 }
 
+std::string SubbyNameOfSheet(WSPROJECT* project, WS& sheet, int n) {
+  auto* vetting = dynamic_cast<VETSHEET*>(&sheet);
+  const std::string code =
+      vetting ? vetting->Code : std::string(sheet.Def.Title, strnlen(sheet.Def.Title, sizeof sheet.Def.Title));
+  SCLIST list(project);
+  return list.GetSubbyName(code, n);
+}
+
 // ---- SUBBYLIST ----
 
 SUBBYLIST::SUBBYLIST(WSPROJECT* project) {
