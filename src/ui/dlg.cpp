@@ -93,6 +93,7 @@ unsigned DLG::Exec(int focusItem) {
   Enable();
   Show();
   if (focusItem) FocusItem(focusItem);
+  result = 0;
   running = 1;
   ModalLoopActive = 1;
   const unsigned key = RunModal();

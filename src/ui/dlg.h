@@ -50,8 +50,9 @@ class DLG {
   int Create(const char* templateName, uint16_t kind);
   unsigned RunModal(int filter = 0);
   // Runs the dialog modally: enables and shows it, puts the focus on the
-  // item (none for 0), and runs the nested loop until Done ends it. Gives
-  // back the key of the message that ended the loop; 0 without a dialog.
+  // item (none for 0), and runs the nested loop until Done ends it; the
+  // result starts the loop at 0, whatever setting up sent. Gives back the
+  // key of the message that ended the loop; 0 without a dialog.
   unsigned Exec(int focusItem = 0);
   // Ends the loop Exec runs, with the result given.
   void Done(int value);
