@@ -121,6 +121,21 @@ std::vector<MenuItemState> MenuStates(Hwnd window, int menuNumber) {
   return out;
 }
 
+namespace {
+void CollectCommands(const Menu& menu, std::vector<int>& out) {
+  for (int i = 0; i < menu.Count(); ++i) {
+    if (const Menu* sub = menu.SubMenu(i)) CollectCommands(*sub, out);
+    else if (menu.ItemId(i) > 0) out.push_back(menu.ItemId(i));
+  }
+}
+}  // namespace
+
+std::vector<int> MenuCommands(Hwnd window) {
+  std::vector<int> out;
+  if (const Menu* bar = GetWindowMenu(GetTopLevel(window))) CollectCommands(*bar, out);
+  return out;
+}
+
 bool ChooseMenuItem(Hwnd window, int id) { return ChooseMenuCommand(window, id); }
 
 }  // namespace plat::automation

@@ -62,6 +62,9 @@ struct MenuItemState {
 };
 // The items of the drop-down of a window's bar with that menu number.
 std::vector<MenuItemState> MenuStates(Hwnd window, int menuNumber);
+// Every command of the window's bar, its sub-menus included, in bar order
+// (greyed ones too: the bar is not prepared).
+std::vector<int> MenuCommands(Hwnd window);
 // Chooses a command through the window's bar (prepared first); false when
 // it is missing or greyed.
 bool ChooseMenuItem(Hwnd window, int id);

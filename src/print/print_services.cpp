@@ -32,6 +32,7 @@ int PRINTSERVICES::RunPrintDialog(PRINTDIALOGDATA& data) {
 void PRINTSERVICES::RunPreview(PRINTJOB&) { ++previewsRun; }
 int PRINTSERVICES::AskOutputFile(const char*, std::string&) { return 1; }
 void PRINTSERVICES::PreviewOpen(PRINTJOB&) {}
+void PRINTSERVICES::PreviewClose(PRINTJOB&) {}
 void PRINTSERVICES::PreviewShowPage(PRINTJOB&, int) { ++previewPagesShown; }
 void PRINTSERVICES::RunPrinterDefaultsDialog(PRINTERDEFAULTS&) { ++defaultsDialogsRun; }
 const plat::Bitmap* PRINTSERVICES::PageBitmap(int bitmapId) {

@@ -79,6 +79,8 @@ class PRINTSERVICES {
   // document and shows each page as it is finished.
   virtual void PreviewOpen(PRINTJOB& job);
   virtual void PreviewShowPage(PRINTJOB& job, int entry);
+  // The job has ended: its window goes (it points at the job).
+  virtual void PreviewClose(PRINTJOB& job);
   // The PDF file printer asks for the file when a document starts; 0 when
   // the user cancels. An empty path leaves the document's own name.
   virtual int AskOutputFile(const char* docName, std::string& path);

@@ -44,7 +44,10 @@ PRINTJOB::PRINTJOB(PRINTPROJECT* proj, int cpl, int showWhile)
   }
 }
 
-PRINTJOB::~PRINTJOB() = default;
+PRINTJOB::~PRINTJOB() {
+  // A job left without its end still takes its window with it.
+  if (showWhilePrinting) PrintServices().PreviewClose(*this);
+}
 
 CSVPRINTFILE* PRINTJOB::CsvFile() {
   if (csvPath.empty() || (preview && !csvInPreview)) return nullptr;
@@ -282,6 +285,7 @@ int PRINTJOB::End() {
     previewShown = 1;
     PrintServices().RunPreview(*this);
   }
+  if (showWhilePrinting) PrintServices().PreviewClose(*this);
   ClosePreviewStore();
   // The file takes its name only for a report that ran to its end.
   if (csv && csv->Close(abandoned ? 0 : 1)) csvWritten = csvPath;

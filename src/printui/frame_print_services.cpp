@@ -98,6 +98,13 @@ void FRAMEPRINTSERVICES::PreviewOpen(PRINTJOB& job) {
   live = new PREVIEWDIALOG(&job);
 }
 
+void FRAMEPRINTSERVICES::PreviewClose(PRINTJOB& job) {
+  if (live && live->job == &job) {
+    delete live;
+    live = nullptr;
+  }
+}
+
 void FRAMEPRINTSERVICES::PreviewShowPage(PRINTJOB&, int entry) {
   ++previewPagesShown;
   if (live) live->PaintPage(entry);

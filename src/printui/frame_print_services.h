@@ -31,6 +31,7 @@ class FRAMEPRINTSERVICES : public PRINTSERVICES {
   int RunPrintDialog(PRINTDIALOGDATA& data) override;
   void RunPreview(PRINTJOB& job) override;
   void PreviewOpen(PRINTJOB& job) override;
+  void PreviewClose(PRINTJOB& job) override;
   void PreviewShowPage(PRINTJOB& job, int entry) override;
   const plat::Bitmap* PageBitmap(int bitmapId) override;
 

@@ -490,6 +490,11 @@ void CloseSheets(PROJECT& project) {
   for (WS* s : {static_cast<WS*>(project.OwnResources), static_cast<WS*>(project.SectionList.get())})
     if (s && s->Window) s->EndEdit(0);
   if (project.SubcontractList && project.SubcontractList->Window) project.SubcontractList->EndEdit(1);
+  for (WS* s : std::vector<WS*>(project.LoopSheets)) {
+    if (s->Window) s->EndEdit(1);
+    s->Project = nullptr;
+  }
+  project.LoopSheets.clear();
 }
 
 void CloseProject(PROJECT* project, int deleteFlag) {

@@ -11,6 +11,7 @@ class PROJECTWINDOWSERVICES : public WINDOWPROJECT {
  public:
   void MakeCurrent(WSPROJECT* project) override;
   void SetActiveWorksheetWindow(WSPROJECT* project, WSWDW* window) override;
+  void ForgetWorksheetWindow(WSPROJECT* project, WSWDW* window) override;
   int SubtotalsOn(WSPROJECT* project) override;
   void SetSubtotals(WSPROJECT* project, int on) override;
   int WindowSwitch(WSPROJECT* project) override;
@@ -41,6 +42,8 @@ class PROJECTWINDOWSERVICES : public WINDOWPROJECT {
   void MaintainScheduleRegister(WSPROJECT* project) override;
   int ChooseScheduleForColumn(WSPROJECT* project, WS& sheet) override;
   int ChooseScheduleValueColumn(WSPROJECT* project, int key) override;
+  int VettingSheetsExist(WSPROJECT* project) override;
+  void WarnVettingSheetsNotUpdated(WSPROJECT* project) override;
 };
 
 PROJECTWINDOWSERVICES& ProjectWindowServices();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/paths.h"
 #include "base/recfile.h"
@@ -138,14 +139,23 @@ int EditSubcontractorDetails(PROJECT* p) {
   sheet->ReadOnly = 0;  // the subcontractors' details, not the estimate the lock keeps
   std::snprintf(sheet->Title, sizeof sheet->Title, "Editing Subcontractor Details");
   std::snprintf(sheet->Def.Title, sizeof sheet->Def.Title, "Editing Subcontractor Details");
+  // Modal: the command returns when the window's edit has ended, and the
+  // other windows wait meanwhile (a Close Project from them would free the
+  // project this loop still edits).
+  DisableAllWindows();
+  EnterModalLoop();
+  p->LoopSheets.push_back(sheet.get());
   sheet->OpenWindow(&sheet->Def, -1, 1);
-  if (sheet->Window) {
-    // Modal: the command returns when the window's edit has ended.
-    while (sheet->Window && !QuitRequested) PumpMessage(1);
-  }
+  while (sheet->Window && !QuitRequested) PumpMessage(1);
+  LeaveModalLoop();
+  EnableAllWindows();
+  // Its own menu may have closed the project meanwhile: the close ended the
+  // edit and took the project from the sheet, and p is gone.
+  const bool projectOpen = sheet->Project != nullptr;
+  if (projectOpen) std::erase(p->LoopSheets, sheet.get());
   if (sheet->Window) sheet->EndEdit(0);
   if (sheet->OpenCount) sheet->Close();
-  p->Changed = 1;
+  if (projectOpen) p->Changed = 1;
   return 1;
 }
 

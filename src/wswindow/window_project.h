@@ -37,6 +37,9 @@ class WINDOWPROJECT {
   // its active worksheet window.
   virtual void MakeCurrent(WSPROJECT* project) = 0;
   virtual void SetActiveWorksheetWindow(WSPROJECT* project, WSWDW* window) = 0;
+  // The window is going: the project must no longer name it as its active
+  // one (activating the project would otherwise reach a freed window).
+  virtual void ForgetWorksheetWindow(WSPROJECT* project, WSWDW* window) = 0;
   // The subtotals switch (button 178); 0 without a project.
   virtual int SubtotalsOn(WSPROJECT* project) = 0;
   virtual void SetSubtotals(WSPROJECT* project, int on) = 0;
@@ -102,6 +105,11 @@ class WINDOWPROJECT {
   // value column chosen for a structure.
   virtual int ChooseScheduleForColumn(WSPROJECT*, WS&) { return 0; }
   virtual int ChooseScheduleValueColumn(WSPROJECT*, int /*key*/) { return 0; }
+  // Whether the project's vetting sheets exist, and the warning that
+  // unlocking a sheet of it leaves them as they are (a box the user
+  // answers; the window may be gone afterwards).
+  virtual int VettingSheetsExist(WSPROJECT*) { return 0; }
+  virtual void WarnVettingSheetsNotUpdated(WSPROJECT*) {}
 };
 
 // The default until the project layer installs its own: keeps what it is
@@ -110,6 +118,9 @@ class RECORDINGWINDOWPROJECT : public WINDOWPROJECT {
  public:
   void MakeCurrent(WSPROJECT* project) override { Current = project; }
   void SetActiveWorksheetWindow(WSPROJECT*, WSWDW* window) override { Active = window; }
+  void ForgetWorksheetWindow(WSPROJECT*, WSWDW* window) override {
+    if (Active == window) Active = nullptr;
+  }
   int SubtotalsOn(WSPROJECT* project) override { return project ? Subtotals : 0; }
   void SetSubtotals(WSPROJECT* project, int on) override {
     if (project) Subtotals = on;
@@ -128,8 +139,11 @@ class RECORDINGWINDOWPROJECT : public WINDOWPROJECT {
   std::string SectionCode(WSPROJECT*, int section) override;
   int SectionInUse(WSPROJECT*, int section) override;
   double SectionColumnTotal(WSPROJECT*, int section) override;
+  int VettingSheetsExist(WSPROJECT* project) override { return project ? SheetsExist : 0; }
+  void WarnVettingSheetsNotUpdated(WSPROJECT*) override { ++VettingWarnings; }
 
   WSPROJECT* Current = nullptr;
+  int SheetsExist = 0, VettingWarnings = 0;
   WSWDW* Active = nullptr;
   int Subtotals = 0, Windows = 0, SectionTotals = 0, Exclude = 0;
   const PARMS* Inherited = nullptr;

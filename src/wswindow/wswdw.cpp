@@ -77,6 +77,7 @@ WSWDW::~WSWDW() {
       MainWindow->ShowInsertMode(-1);
     }
   }
+  WindowProject().ForgetWorksheetWindow(Project, this);
   if (created) WDW::Destroy();
   menuObject = nullptr;
   Menu.reset();
@@ -244,6 +245,11 @@ void WSWDW::Activate() {
   if (menuObject) menuObject->Activate();
   WindowProject().SetActiveWorksheetWindow(Project, this);
   UpdateStatusStrip();
+}
+
+void WSWDW::Destroy() {
+  WindowProject().ForgetWorksheetWindow(Project, this);
+  WDW::Destroy();
 }
 
 int WSWDW::GetCurrentRow() { return Sheet ? Sheet->CurrentRow : 0; }

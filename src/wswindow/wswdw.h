@@ -210,6 +210,7 @@ class WSWDW : public WDW, public WSWINDOW {
   void ClearToEndOfLine();
   void ClearToEndOfPage();
   void Activate() override;
+  void Destroy() override;
   int GetCurrentRow() override;
   void Close() override;
   void PaintBody() override;

@@ -1,0 +1,744 @@
+// The soak driver: runs the real program (start-up, main loop, exit) on a
+// program folder and, each time the program waits for input, does one thing
+// a person could do, chosen from the seed and what is on the screen: menu
+// commands, keys, typed texts, clicks, double clicks, drags, answers to
+// boxes. After every action it checks that the window table and the modal
+// state hold together. tools/soak runs it as a child and watches it.
+//
+//   soak_driver --folder DIR --seed S [--first-step K] [--stop-at K]
+//               [--seconds N] [--bound SECONDS] [--log FILE] [--actions FILE]
+//               [--window] [--stats FILE]
+//   soak_driver --check --folder DIR
+//
+// Exit status: 0 the run ended with Exit; 3 the program ended by an action
+// before the time was up (the next run goes on from the step after); 1 a
+// fault (one line "FAULT seed S step K: ..." on stderr).
+#include <execinfo.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/startup.h"
+#include "app/sysfile.h"
+#include "app/system.h"
+#include "platform/automation.h"
+#include "platform/automation_dialogs.h"
+#include "platform/backend.h"
+#include "platform/help.h"
+#include "platform/message.h"
+#include "platform/process.h"
+#include "platform/single_copy.h"
+#include "platform/vkeys.h"
+#include "platform/window.h"
+#include "project/project.h"
+#include "ui/frame.h"
+#include "ui/mainwindow.h"
+#include "ui/project_services.h"
+#include "ui/system_settings.h"
+#include "ui/wdw.h"
+#include "ui/dlg.h"
+#include "ui/window_table.h"
+#include "worksheet/chaincheck.h"
+#include "worksheet/ws.h"
+
+namespace am = plat::automation;
+
+namespace {
+
+struct OPTIONS {
+  std::string folder;
+  uint64_t seed = 1;
+  long firstStep = 1;
+  long stopAt = -1;   // last step to take, -1 none
+  double seconds = 60;
+  double bound = 10;  // seconds an action may take
+  std::string log;
+  std::string actions;  // a list to play instead of random choices
+  long skip = 0;        // entries of the list a run before this one played
+  std::string stats;
+  bool window = false;
+  bool check = false;
+};
+OPTIONS gOpt;
+
+// ---- the record of what was done --------------------------------------------
+
+FILE* gLog = nullptr;
+long gStep = 0;
+std::atomic<long> gBeat{0};
+std::atomic<int64_t> gBeatAt{0};
+std::set<int> gCommands;           // menu commands chosen and accepted
+std::set<std::string> gWindowsSeen;  // dialog templates and window titles
+long gActions = 0;
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// What is on the screen, for the report.
+void ListScreen() {
+  for (const auto& w : am::ListWindows())
+    std::fprintf(stderr, "  %s: '%s' (%s)%s%s%s%s\n", w.visible ? "shown" : "hidden", w.title.c_str(),
+                 w.templateName.c_str(), w.active ? " active" : "", w.enabled ? "" : " disabled",
+                 w.dialog ? " dialog" : "", FindWindowEntry(w.hwnd) ? "" : " (not in the window table)");
+  std::fprintf(stderr, "  modal depth %d, focus %u\n", ModalDepth, plat::GetFocus());
+}
+
+[[noreturn]] void Fault(const std::string& what) {
+  std::fprintf(stderr, "FAULT seed %llu step %ld: %s\n", static_cast<unsigned long long>(gOpt.seed), gStep,
+               what.c_str());
+  ListScreen();
+  if (gLog) std::fflush(gLog);
+  std::fflush(stderr);
+  _exit(1);
+}
+
+void Record(const std::string& action) {
+  ++gActions;
+  if (gLog) {
+    std::fprintf(gLog, "%ld %s\n", gStep, action.c_str());
+    std::fflush(gLog);
+  }
+}
+
+std::string Hex(const std::string& s) {
+  std::string out;
+  char b[3];
+  for (unsigned char c : s) {
+    std::snprintf(b, sizeof b, "%02x", c);
+    out += b;
+  }
+  return out.empty() ? "-" : out;
+}
+std::string Unhex(const std::string& h) {
+  std::string out;
+  if (h == "-") return out;
+  for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+// ---- the consistency checks after every action --------------------------------
+
+bool Registered(const void* object) {
+  if (!object) return true;
+  for (int i = 1; i < kWindowTableSize; ++i)
+    if (WindowTable[i].handle && (WindowTable[i].wdw == object || WindowTable[i].dlg == object)) return true;
+  return false;
+}
+
+void CheckState() {
+  for (int i = 1; i < kWindowTableSize; ++i) {
+    const WINDOWTABLEENTRY& e = WindowTable[i];
+    if (!e.handle) continue;
+    if (!plat::IsWindow(e.handle)) Fault("window table entry " + std::to_string(i) + " names a destroyed window");
+    if (e.kind == KindWindow && (!e.wdw || e.wdw->hwnd != e.handle))
+      Fault("window table entry " + std::to_string(i) + " and its window disagree");
+    if (e.kind == KindDialog && !e.dlg) Fault("window table entry " + std::to_string(i) + " has no dialog");
+  }
+  if (ModalDepth < 0) Fault("modal depth below 0");
+  if (ModalLock.kind == KindWindow && !Registered(ModalLock.wdw)) Fault("the modal lock names a window gone");
+  if (ModalLock.kind == KindDialog && !Registered(ModalLock.dlg)) Fault("the modal lock names a dialog gone");
+  bool currentOpen = CurrentProject == nullptr;
+  for (PROJECT* p : OpenProjects) {
+    if (!p) continue;
+    if (p == CurrentProject) currentOpen = true;
+    if (!Registered(p->ActiveWindow)) Fault("project " + std::string(p->JobCodeText) + " names a closed active window");
+    if (!Registered(p->Window)) Fault("project " + std::string(p->JobCodeText) + " names a closed project window");
+  }
+  if (!currentOpen) Fault("the current project is not an open one");
+}
+
+// ---- what is on the screen ------------------------------------------------------
+
+struct FRONT {
+  am::WindowInfo info;
+  bool found = false;
+};
+
+// The window input goes to: the active one when shown, else the topmost
+// shown and enabled one.
+FRONT Front() {
+  FRONT f;
+  const auto all = am::ListWindows();
+  for (const auto& w : all)
+    if (w.visible && w.active) {
+      f.info = w;
+      f.found = true;
+      return f;
+    }
+  for (const auto& w : all)
+    if (w.visible && w.enabled) {
+      f.info = w;
+      f.found = true;
+      return f;
+    }
+  return f;
+}
+
+void NoteWindows() {
+  for (const auto& w : am::ListWindows())
+    if (w.visible) gWindowsSeen.insert(w.templateName.empty() ? "window: " + w.title : "dialog: " + w.templateName);
+}
+
+// ---- the actions ----------------------------------------------------------------
+
+std::mt19937_64 gRng;
+int Pick(int n) { return n <= 0 ? 0 : static_cast<int>(gRng() % static_cast<uint64_t>(n)); }
+bool Chance(int percent) { return Pick(100) < percent; }
+
+plat::Point RandomPointIn(const plat::Rect& r) {
+  const int w = std::max(1, r.right - r.left), h = std::max(1, r.bottom - r.top);
+  return plat::Point{r.left + Pick(w), r.top + Pick(h)};
+}
+
+const char* kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+std::string RandomText() {
+  switch (Pick(9)) {
+    case 0: return std::to_string(Pick(1000));
+    case 1: return std::to_string(Pick(100000)) + "." + std::to_string(Pick(100));
+    case 2: return "-" + std::to_string(Pick(5000));
+    case 3: return "1e" + std::to_string(Pick(400));
+    case 4: return std::string(1, kLetters[Pick(52)]);
+    case 5: return "";
+    case 6: return std::string(300 + Pick(200), kLetters[Pick(52)]);
+    case 7: {
+      std::string s;
+      const int n = 1 + Pick(12);
+      const char* set = "abcXYZ019 .,-+*()'\"%&=;";
+      for (int i = 0; i < n; ++i) s += set[Pick(static_cast<int>(std::strlen(set)))];
+      return s;
+    }
+    default: return "12a" + std::to_string(Pick(10));
+  }
+}
+
+unsigned RandomKey() {
+  static const unsigned keys[] = {
+      plat::kVkLeft, plat::kVkRight, plat::kVkUp,    plat::kVkDown,  plat::kVkHome,   plat::kVkEnd,
+      plat::kVkPrior, plat::kVkNext, plat::kVkReturn, plat::kVkEscape, plat::kVkTab,  plat::kVkDelete,
+      plat::kVkInsert, plat::kVkBack, plat::kVkSpace};
+  const int n = static_cast<int>(sizeof keys / sizeof keys[0]);
+  switch (Pick(4)) {
+    case 0: return 0x70 + static_cast<unsigned>(Pick(12));  // F1..F12
+    case 1: return plat::kVkA + static_cast<unsigned>(Pick(26));
+    case 2: return plat::kVk0 + static_cast<unsigned>(Pick(10));
+    default: return keys[Pick(n)];
+  }
+}
+
+// One action as a line of the list; Apply carries it out.
+struct ACTION {
+  std::string kind;  // key, text, click, rclick, dclick, drag, menu, control, settext, close, wait
+  std::vector<long> n;
+  std::string text;
+  std::string Line() const {
+    std::string s = kind;
+    for (long v : n) s += " " + std::to_string(v);
+    if (kind == "text" || kind == "settext") s += " " + Hex(text);
+    return s;
+  }
+  static ACTION Parse(const std::string& line) {
+    ACTION a;
+    std::istringstream in(line);
+    long step = 0;
+    in >> step >> a.kind;
+    std::vector<std::string> words;
+    std::string w;
+    while (in >> w) words.push_back(w);
+    const bool hasText = a.kind == "text" || a.kind == "settext";
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (hasText && i + 1 == words.size()) a.text = Unhex(words[i]);
+      else a.n.push_back(std::stol(words[i]));
+    }
+    return a;
+  }
+};
+
+// The front window of the moment named the way the list keeps it: "main"
+// (0) or the front window (1).
+plat::Hwnd Target(long which) {
+  if (which == 0) return MainWindow ? MainWindow->hwnd : 0;
+  FRONT f = Front();
+  return f.found ? f.info.hwnd : 0;
+}
+
+void Apply(const ACTION& a) {
+  Record(a.Line());
+  auto N = [&](size_t i) { return i < a.n.size() ? a.n[i] : 0; };
+  auto pt = [&](size_t i) { return plat::Point{static_cast<int>(N(i)), static_cast<int>(N(i + 1))}; };
+  am::AdvanceClock(a.kind == "dclick" ? 100 : 700);
+  if (a.kind == "key") {
+    std::vector<unsigned> mods;
+    if (N(1) & 1) mods.push_back(plat::kVkShift);
+    if (N(1) & 2) mods.push_back(plat::kVkControl);
+    if (N(1) & 4) mods.push_back(plat::kVkMenu);
+    const unsigned vk = static_cast<unsigned>(N(0));
+    switch (mods.size()) {
+      case 0: am::PressKey(vk); break;
+      case 1: am::PressKeyWith(vk, {mods[0]}); break;
+      default: am::PressKeyWith(vk, {mods[0], mods[1]}); break;
+    }
+  } else if (a.kind == "text") {
+    am::TypeText(a.text);
+  } else if (a.kind == "click") {
+    am::Click(pt(0));
+  } else if (a.kind == "rclick") {
+    am::Click(pt(0), 2);
+  } else if (a.kind == "dclick") {
+    am::DoubleClick(pt(0));
+  } else if (a.kind == "drag") {
+    am::Drag(pt(0), pt(2));
+  } else if (a.kind == "menu") {
+    if (plat::Hwnd h = Target(N(0)); h && am::ChooseMenuItem(h, static_cast<int>(N(1))))
+      gCommands.insert(static_cast<int>(N(1)));
+  } else if (a.kind == "control") {
+    if (plat::Hwnd h = Target(1)) am::ClickControl(h, static_cast<int>(N(0)));
+  } else if (a.kind == "settext") {
+    // As a user does: the field takes the focus, its text is selected and
+    // typed over.
+    if (plat::Hwnd h = Target(1); h && am::FocusControl(h, static_cast<int>(N(0)))) {
+      if (a.text.empty()) am::PressKey(plat::kVkDelete);
+      else am::TypeText(a.text);
+    }
+  } else if (a.kind == "close") {
+    if (plat::Hwnd h = Target(1)) plat::PostMessage(h, plat::kWmSysCommand, plat::kScClose, 0);
+  }
+}
+
+bool IsMain(const am::WindowInfo& w) { return MainWindow && w.hwnd == MainWindow->hwnd; }
+
+// A random action for what is on the screen.
+ACTION Choose() {
+  ACTION a;
+  FRONT f = Front();
+  const plat::Rect main = MainWindow ? plat::GetWindowRect(MainWindow->hwnd) : plat::Rect{0, 0, 1024, 768};
+  if (!f.found) {
+    a.kind = "key";
+    a.n = {plat::kVkEscape, 0};
+    return a;
+  }
+  const am::WindowInfo& w = f.info;
+  const int r = Pick(100);
+  if (w.dialog) {
+    const auto controls = am::ListControls(w.hwnd);
+    std::vector<const am::ControlInfo*> live, edits;
+    for (const auto& c : controls) {
+      if (!c.visible || !c.enabled || c.id <= 0) continue;
+      if (c.kind == plat::ControlKind::Static) continue;
+      live.push_back(&c);
+      if (c.kind == plat::ControlKind::Edit) edits.push_back(&c);
+    }
+    if (r < 35 && !live.empty()) {
+      a.kind = "control";
+      a.n = {live[Pick(static_cast<int>(live.size()))]->id};
+    } else if (r < 60 && !edits.empty()) {
+      a.kind = "settext";
+      a.n = {edits[Pick(static_cast<int>(edits.size()))]->id};
+      a.text = RandomText();
+    } else if (r < 70) {
+      a.kind = "key";
+      a.n = {plat::kVkReturn, 0};
+    } else if (r < 78) {
+      a.kind = "key";
+      a.n = {plat::kVkEscape, 0};
+    } else if (r < 82) {
+      a.kind = "close";
+    } else if (r < 90) {
+      a.kind = "key";
+      a.n = {static_cast<long>(RandomKey()), Chance(20) ? 1 + Pick(2) : 0};
+    } else {
+      const plat::Point p = RandomPointIn(w.rect);
+      a.kind = Chance(80) ? "click" : "dclick";
+      a.n = {p.x, p.y};
+    }
+    return a;
+  }
+  if (r < 28) {
+    // A command of the front window's bar, or of the main window's.
+    const bool front = !IsMain(w) && !am::MenuCommands(w.hwnd).empty() && Chance(70);
+    std::vector<int> ids = am::MenuCommands(front ? w.hwnd : (MainWindow ? MainWindow->hwnd : 0));
+    // Exit ends the run; it comes at the end (or from a key or a click).
+    std::erase(ids, 15209);
+    if (!ids.empty()) {
+      a.kind = "menu";
+      a.n = {front ? 1 : 0, ids[Pick(static_cast<int>(ids.size()))]};
+      return a;
+    }
+  }
+  if (r < 55) {
+    a.kind = "key";
+    unsigned vk = RandomKey();
+    long mods = 0;
+    const int m = Pick(10);
+    if (m == 0) mods = 1;
+    else if (m == 1) mods = 2;
+    else if (m == 2 && vk >= plat::kVkA && vk <= plat::kVkA + 25) mods = 4;
+    else if (m == 3 && vk >= 0x70 && vk <= 0x7B) mods = 3;
+    // Alt+F4 ends the program like its close box; kept to the clicks.
+    a.n = {static_cast<long>(vk), mods};
+    return a;
+  }
+  if (r < 65) {
+    a.kind = "text";
+    a.text = RandomText();
+    if (a.text.size() > 40) a.text.resize(40);
+    return a;
+  }
+  // Clicks: the front window, its child windows, or the main window's edges
+  // (its strip at the foot, its tabs and bar at the top).
+  plat::Rect area = w.rect;
+  const int where = Pick(10);
+  if (where < 3) {
+    const auto kids = am::ListChildren(w.hwnd);
+    std::vector<plat::Rect> shown;
+    for (const auto& k : kids)
+      if (k.visible) shown.push_back(k.rect);
+    if (!shown.empty()) area = shown[Pick(static_cast<int>(shown.size()))];
+  } else if (where == 3) {
+    area = plat::Rect{main.left, main.bottom - 60, main.right, main.bottom};
+  } else if (where == 4) {
+    area = plat::Rect{main.left, main.top, main.right, main.top + 90};
+  } else if (where == 5) {
+    // The frame and scroll bars: a band inside each edge.
+    const int side = Pick(4);
+    if (side == 0) area.left = area.right - 22;
+    else if (side == 1) area.top = area.bottom - 22;
+    else if (side == 2) area.bottom = area.top + 45;
+    else area.right = area.left + 8;
+  }
+  const plat::Point p = RandomPointIn(area);
+  const int k = Pick(10);
+  if (k < 6) a.kind = "click";
+  else if (k < 7) a.kind = "dclick";
+  else if (k < 8) a.kind = "rclick";
+  else a.kind = "drag";
+  a.n = {p.x, p.y};
+  if (a.kind == "drag") {
+    const plat::Point q = RandomPointIn(Chance(50) ? area : w.rect);
+    a.n.push_back(q.x);
+    a.n.push_back(q.y);
+  }
+  return a;
+}
+
+// ---- the run --------------------------------------------------------------------
+
+std::vector<ACTION> gList;
+size_t gListAt = 0;
+int64_t gStartMs = 0;
+int gEnding = 0;  // steps spent ending the run
+bool gExitChosen = false;
+
+// Unwinds what is open and then chooses Exit. Boxes that ask at the exit
+// are answered with Enter after Esc has had its turns.
+void EndingStep() {
+  ++gEnding;
+  if (gEnding > 400) Fault("the program does not end: Exit is never reached");
+  FRONT f = Front();
+  ACTION a;
+  const bool mainFront = f.found && IsMain(f.info) && ModalDepth == 0;
+  if (mainFront && !gExitChosen) {
+    a.kind = "menu";
+    a.n = {0, 15209};
+    gExitChosen = true;
+  } else if (!f.found) {
+    a.kind = "key";
+    a.n = {plat::kVkEscape, 0};
+  } else if (f.info.dialog) {
+    a.kind = gEnding % 3 == 2 ? "close" : "key";
+    if (a.kind == "key") a.n = {gEnding % 3 == 0 ? plat::kVkEscape : plat::kVkReturn, 0};
+    if (gExitChosen && gEnding % 2) a.n = {plat::kVkReturn, 0}, a.kind = "key";
+  } else if (!IsMain(f.info)) {
+    a.kind = gEnding % 2 ? "close" : "key";
+    if (a.kind == "key") a.n = {plat::kVkEscape, 0};
+  } else {
+    a.kind = "key";
+    a.n = {plat::kVkEscape, 0};
+    if (gEnding % 20 == 0) gExitChosen = false;
+  }
+  Apply(a);
+}
+
+bool gInHook = false;
+void WriteStats();
+
+bool Step() {
+  if (gInHook) return true;
+  gInHook = true;
+  CheckState();
+  NoteWindows();
+  gBeat = gStep;
+  gBeatAt = NowMs();
+  if (gStep % 100 == 0) WriteStats();
+  const bool listDone = !gOpt.actions.empty() && gListAt >= gList.size();
+  const bool timeUp = gOpt.actions.empty() && gOpt.stopAt < 0 && NowMs() - gStartMs > gOpt.seconds * 1000;
+  const bool stepsDone = gOpt.stopAt >= 0 && gStep >= gOpt.stopAt;
+  ++gStep;
+  if (stepsDone) {
+    // A replay ends where the fault was said to be: nothing more to do.
+    std::fprintf(stderr, "replay: reached step %ld\n", gStep - 1);
+    ListScreen();
+    // The loops the program is in at this point.
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+    std::fflush(stderr);
+    _exit(0);
+  }
+  // A box that stays in front through hundreds of answers (Esc, Enter, its
+  // close box and each of its controls among them) holds the user there.
+  {
+    static plat::Hwnd sameBox = 0;
+    static long since = 0;
+    FRONT f = Front();
+    const plat::Hwnd box = f.found && f.info.dialog ? f.info.hwnd : 0;
+    if (box != sameBox) {
+      sameBox = box;
+      since = gStep;
+    } else if (box && gStep - since > 600) {
+      Fault("the box '" + f.info.title + "' stays whatever is answered");
+    }
+  }
+  if (listDone || timeUp || gEnding) {
+    EndingStep();
+  } else if (!gOpt.actions.empty()) {
+    Apply(gList[gListAt++]);
+  } else {
+    // The choice depends only on the seed, the step and the screen.
+    gRng.seed(gOpt.seed * 1000003ULL + static_cast<uint64_t>(gStep));
+    Apply(Choose());
+  }
+  gInHook = false;
+  return true;
+}
+
+// A crash names its step and where it happened (a sanitizer build reports
+// for itself).
+void OnCrash(int sig) {
+  char line[160];
+  const int n = std::snprintf(line, sizeof line, "FAULT seed %llu step %ld: died by signal %d\n",
+                              static_cast<unsigned long long>(gOpt.seed), gStep, sig);
+  if (n > 0) (void)!write(2, line, static_cast<size_t>(n));
+  void* frames[64];
+  const int depth = backtrace(frames, 64);
+  backtrace_symbols_fd(frames, depth, 2);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void CatchCrashes() {
+#if !defined(__SANITIZE_ADDRESS__)
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) signal(sig, OnCrash);
+#endif
+}
+
+void Watchdog() {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const int64_t at = gBeatAt.load();
+    if (at && NowMs() - at > static_cast<int64_t>(gOpt.bound * 1000)) {
+      std::fprintf(stderr, "FAULT seed %llu step %ld: the action did not return within %.0f s\n",
+                   static_cast<unsigned long long>(gOpt.seed), gBeat.load() + 1, gOpt.bound);
+      if (gLog) std::fflush(gLog);
+      std::fflush(stderr);
+      std::abort();
+    }
+  }
+}
+
+// Work that would leave the machine stays here: module starts and help
+// viewers are recorded and not run.
+void StandIns() {
+  plat::SetProcessStarter([](const std::string&, const std::vector<std::string>&, std::string*) { return 1; });
+  plat::SetHelpOpenerEnabled(false);
+}
+
+// Rewritten now and then, so a run that dies still leaves its figures.
+void WriteStats() {
+  if (gOpt.stats.empty()) return;
+  std::ofstream out(gOpt.stats + "." + std::to_string(gOpt.firstStep), std::ios::trunc);
+  out << "actions " << gActions << "\n";
+  for (int id : gCommands) out << "command " << id << "\n";
+  for (const auto& w : gWindowsSeen) out << "seen " << w << "\n";
+  out << "last-step " << gStep << "\n";
+}
+
+int Run() {
+  if (!gOpt.log.empty()) gLog = std::fopen(gOpt.log.c_str(), "a");
+  if (!gOpt.actions.empty()) {
+    std::ifstream in(gOpt.actions);
+    std::string line;
+    while (std::getline(in, line))
+      if (!line.empty() && line[0] != '#') gList.push_back(ACTION::Parse(line));
+  }
+  gStep = gOpt.firstStep - 1;
+  gListAt = static_cast<size_t>(std::max(0L, gOpt.skip));
+  if (!plat::StartPlatform(gOpt.window ? plat::BackendKind::kSdl : plat::BackendKind::kHeadless, 1024, 768,
+                           "Brondel")) {
+    std::fprintf(stderr, "soak: cannot start the platform\n");
+    return 2;
+  }
+  // Time passes by the actions only, so a run replays exactly.
+  am::UseManualClock();
+  StandIns();
+  gStartMs = NowMs();
+  std::thread(Watchdog).detach();
+  CatchCrashes();
+  am::SetIdleHook(Step);
+  StartModule();
+  RunMainLoop();
+  am::SetIdleHook(nullptr);
+  CheckState();
+  EndModule();
+  plat::ReleaseSingleCopy();
+  plat::StopPlatform();
+  WriteStats();
+  if (gLog) std::fclose(gLog);
+  gBeatAt = 0;
+  // Ended by Exit at the end, or by something the run did before then.
+  return gEnding ? 0 : 3;
+}
+
+// ---- the check after the run ------------------------------------------------------
+
+// Whether the first line reads as a data file's header: six whole numbers
+// separated by commas.
+bool LooksLikeDataFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  int commas = 0;
+  size_t i = 0;
+  for (; i < line.size() && commas < 6; ++i) {
+    const char c = line[i];
+    if (c == ',') ++commas;
+    else if (!(c == '-' || (c >= '0' && c <= '9'))) return false;
+  }
+  return commas == 6 && line.size() > 20;
+}
+
+int Check() {
+  int faults = 0;
+  if (!plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768, "Brondel")) return 2;
+  am::UseManualClock();
+  StandIns();
+  // The start-up on the folder the run left: every box it shows is noted
+  // and answered.
+  std::vector<std::string> boxes;
+  int answers = 0;
+  am::SetIdleHook([&] {
+    if (++answers > 200) {
+      std::fprintf(stderr, "FAULT check: the start-up keeps asking\n");
+      std::exit(1);
+    }
+    FRONT f = Front();
+    if (f.found && f.info.dialog) {
+      std::string text;
+      for (const auto& c : am::ListControls(f.info.hwnd)) text += c.text + "|";
+      boxes.push_back(f.info.templateName + ": " + text);
+      am::PressKey(plat::kVkReturn);
+    } else if (MainWindow && !gExitChosen) {
+      gExitChosen = true;
+      am::ChooseMenuItem(MainWindow->hwnd, 15209);
+    } else {
+      am::PressKey(plat::kVkReturn);
+    }
+    return true;
+  });
+  StartModule();
+  RunMainLoop();
+  am::SetIdleHook(nullptr);
+  EndModule();
+  plat::ReleaseSingleCopy();
+  plat::StopPlatform();
+  for (const auto& b : boxes) {
+    std::fprintf(stderr, "check: start-up box %s\n", b.c_str());
+    if (b.find("amaged") != std::string::npos || b.find("repair") != std::string::npos) ++faults;
+  }
+  // The settings files read back.
+  {
+    PRINTERDEFAULTS p;
+    VIDEODEFAULTS v;
+    SYSFILE f("Windows.def", &p, &v, 0);
+    if (!f.Read()) {
+      std::fprintf(stderr, "FAULT check: Windows.def does not read back\n");
+      ++faults;
+    }
+    PREFERENCES prefs("Tolvane");
+    if (!prefs.Load()) {
+      std::fprintf(stderr, "FAULT check: Tolvane.Preferences does not read back\n");
+      ++faults;
+    }
+  }
+  // Every data file of every project folder passes the engine's check as
+  // it is, with nothing to repair.
+  int files = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator("data", ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file()) continue;
+    const std::string path = it->path().string();
+    if (path.find("BackUp") != std::string::npos || path.find("Clipfiles") != std::string::npos) continue;
+    if (!LooksLikeDataFile(it->path())) continue;
+    ++files;
+    WS sheet;
+    std::snprintf(sheet.DataFileName, sizeof sheet.DataFileName, "%s", path.c_str());
+    CHAINCHECK check(&sheet, path);
+    const int loaded = check.LoadLinks();
+    if (loaded) check.Report();
+    if (!loaded || check.Errors || check.Unreadable) {
+      std::fprintf(stderr, "FAULT check: %s fails the data-file check (%d findings)\n", path.c_str(), check.Errors);
+      ++faults;
+    }
+  }
+  std::fprintf(stderr, "check: %d data files checked, %d faults\n", files, faults);
+  return faults ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--folder") gOpt.folder = next();
+    else if (a == "--seed") gOpt.seed = std::strtoull(next().c_str(), nullptr, 10);
+    else if (a == "--first-step") gOpt.firstStep = std::atol(next().c_str());
+    else if (a == "--stop-at") gOpt.stopAt = std::atol(next().c_str());
+    else if (a == "--seconds") gOpt.seconds = std::atof(next().c_str());
+    else if (a == "--bound") gOpt.bound = std::atof(next().c_str());
+    else if (a == "--log") gOpt.log = next();
+    else if (a == "--actions") gOpt.actions = next();
+    else if (a == "--skip") gOpt.skip = std::atol(next().c_str());
+    else if (a == "--stats") gOpt.stats = next();
+    else if (a == "--window") gOpt.window = true;
+    else if (a == "--check") gOpt.check = true;
+    else {
+      std::fprintf(stderr, "soak_driver: unknown argument %s\n", a.c_str());
+      return 2;
+    }
+  }
+  if (gOpt.folder.empty() || chdir(gOpt.folder.c_str()) != 0) {
+    std::fprintf(stderr, "soak_driver: no program folder (--folder)\n");
+    return 2;
+  }
+  char here[4096];
+  if (getcwd(here, sizeof here)) setenv("BRONDEL_SINGLE_COPY_DIR", here, 1);
+  return gOpt.check ? Check() : Run();
+}
