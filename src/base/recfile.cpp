@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <memory>
@@ -339,19 +340,36 @@ int RECFILE::ReadUntil(std::string& out, size_t limit, char end, bool& any) {
     return 0;
   }
   PrepareRead();
+  // A line is read byte by byte without taking the stream's lock for each
+  // (an import reads every line of its source here), and kept in runs.
+  char run[256];
+  size_t held = 0, read = 0;
+  size_t room = limit > out.size() ? limit - out.size() : 0;
+  auto keep = [&]() {
+    const size_t taken = std::min(held, room);
+    out.append(run, taken);
+    room -= taken;
+    read += held;
+    held = 0;
+  };
+  const int wanted = static_cast<unsigned char>(end);
   int c;
-  while ((c = std::getc(Stream)) != EOF) {
-    any = true;
-    if (c == static_cast<unsigned char>(end)) {
-      EndMet = 0;
-      FailedFlag = 0;
-      return 1;
+  int met = 0;
+  flockfile(Stream);
+  while ((c = getc_unlocked(Stream)) != EOF) {
+    if (c == wanted) {
+      met = 1;
+      break;
     }
-    if (out.size() < limit) out.push_back(static_cast<char>(c));
+    run[held++] = static_cast<char>(c);
+    if (held == sizeof run) keep();
   }
-  EndMet = 1;
-  FailedFlag = 1;
-  return 0;
+  funlockfile(Stream);
+  keep();
+  any = met || read > 0;
+  EndMet = met ? 0 : 1;
+  FailedFlag = met ? 0 : 1;
+  return met;
 }
 
 int RECFILE::ReadChar() {

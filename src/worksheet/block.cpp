@@ -24,6 +24,22 @@ int AnyChildOpen(WS& ws) {
   return 0;
 }
 
+// An import's many typed entries ask for the CALC column; its columns stay
+// as they are while it runs, so the column is found once.
+class CALCHOLD {
+ public:
+  explicit CALCHOLD(WS& sheet) : sheet_(sheet), kept_(sheet.HeldCalcColumn) {
+    sheet.HeldCalcColumn = sheet.FindColumn("CALC");
+  }
+  ~CALCHOLD() { sheet_.HeldCalcColumn = kept_; }
+  CALCHOLD(const CALCHOLD&) = delete;
+  CALCHOLD& operator=(const CALCHOLD&) = delete;
+
+ private:
+  WS& sheet_;
+  int kept_;
+};
+
 }  // namespace
 
 int WS::SelectionToClipFile() {
@@ -208,6 +224,7 @@ void WS::ReportReplacedControlBytes(CLIPREADER& wizard) {
 
 int WS::ImportRows(int r1, int r2, CLIPREADER* wizard) {
   HEADERHOLD hold(*this, true);
+  CALCHOLD calc(*this);
   if (r2 == 0) r2 = kImportRowLimit;
   if (r1 < 1) r1 = 1;
   GotoRow(std::min(r1, Rows));
@@ -290,6 +307,7 @@ int WS::ImportFromSpec(CLIPREADER* reader, CLIPREADER* wizard, int recalc) {
 
 int WS::ImportSpecRows(CLIPREADER* reader, CLIPREADER* wizard, int recalc) {
   HEADERHOLD hold(*this, true);
+  CALCHOLD calc(*this);
   const int keptAuto = AutoRecalc;
   AutoRecalc = recalc;
   GotoRow(1);

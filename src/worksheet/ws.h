@@ -386,6 +386,9 @@ class WS {
   int FormulaActive = 0;        // formula writes do not recalculate the row
   int RecalcNesting = 0;
   int HoldRowWrite = 0;         // the next SetCell leaves its row to be written
+  // The CALC column while an import runs (its columns cannot change then);
+  // -1: looked up by name at each entry.
+  int HeldCalcColumn = -1;
   long FormulaWrites = 0;       // cells written by formulas (tests)
   // The number paths of recalculation (formulas read once per pass, a row's
   // cell values kept while it is worked on); off, every step takes the text

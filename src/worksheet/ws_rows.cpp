@@ -3,6 +3,7 @@
 // renumbering of section files, the column filter and the record swap.
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -592,10 +593,45 @@ int WS::RaiseHighest() {
 // The header of this sheet and of every sheet up its parent chain must
 // still hold its counts with one row more: a header that no longer counts
 // every row would lose the rows behind it.
+namespace {
+
+int Digits(long v) {
+  int n = v < 0 ? 2 : 1;
+  for (unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v); u >= 10; u /= 10)
+    n++;
+  return n;
+}
+
+// -1 when a total would not print (only the whole count can tell then);
+// otherwise 1 when a total is printed at all, 0 when none is.
+int TotalsPrint(const WS& sheet) {
+  int printed = 0;
+  for (int c = 1; c <= sheet.Parms.Columns(); c++) {
+    if (sheet.StoredOverflow[c]) continue;
+    if (!(std::fabs(sheet.Totals[c]) <= 9999999999999.0)) return -1;
+    printed = 1;
+  }
+  return printed;
+}
+
+}  // namespace
+
 int WS::RoomForOneRow() {
   const int next = static_cast<int>(RecordsInFile()) + 1;
-  for (WS* sheet = this; sheet; sheet = sheet->Parent)
-    if (!sheet->HeaderRoom(sheet == this ? Rows + 1 : sheet->Rows, std::max(next, Highest + 1))) return 0;
+  for (WS* sheet = this; sheet; sheet = sheet->Parent) {
+    const int rows = sheet == this ? Rows + 1 : sheet->Rows, highest = std::max(next, Highest + 1);
+    // Counts written with no more digits than now leave the header as long
+    // as it is, which is never refused; the totals must all print, as the
+    // whole count would leave the error state clear.
+    if (QuickPaths && Digits(rows) <= Digits(sheet->Rows) && Digits(highest) <= Digits(sheet->Highest)) {
+      const int print = TotalsPrint(*sheet);
+      if (print >= 0) {
+        if (print) HelperError = kHelperOk;
+        continue;
+      }
+    }
+    if (!sheet->HeaderRoom(rows, highest)) return 0;
+  }
   return 1;
 }
 

@@ -195,6 +195,52 @@ TEST_F(ImportWizardTest, TemplatesRoundTripAndNamesStayInTheirFolder) {
   ws->Close();
 }
 
+// Fields are cut from a line as a plain walk of it byte by byte would cut
+// them: quotes toggle and vanish, commas inside quotes stay, an unclosed
+// quote runs to the end, NULs and high bytes are kept.
+TEST_F(ImportWizardTest, FieldsMatchAByteByByteWalk) {
+  const std::string lines[] = {
+      "",
+      ",",
+      ",,",
+      "a",
+      "\"a,b\",c",
+      "\"\"\"\",x\"",
+      "\"unclosed,still one",
+      "a\"b\"c,d\"\"e,",
+      std::string("n\0l,\0,\xff\x80\"\x01\",\r", 15),
+      std::string(300, 'q') + ",\"" + std::string(300, ',') + "\",end",
+  };
+  CLIPREADER reader("", "", nullptr, 0);
+  for (const std::string& line : lines) {
+    std::vector<std::string> want;
+    int cursor = 1;
+    while (cursor <= static_cast<int>(line.size())) {
+      std::string field;
+      bool quoted = false;
+      while (cursor <= static_cast<int>(line.size())) {
+        const char c = line[static_cast<size_t>(cursor - 1)];
+        cursor++;
+        if (c == '"') {
+          quoted = !quoted;
+          continue;
+        }
+        if (c == ',' && !quoted) break;
+        field.push_back(c);
+      }
+      want.push_back(field);
+    }
+    reader.Line = line;
+    reader.FieldCursor = 1;
+    std::vector<std::string> got;
+    std::string field = "left over";
+    while (reader.GetField(field)) got.push_back(field);
+    EXPECT_EQ(want, got) << line;
+    EXPECT_EQ("", field);
+    EXPECT_EQ(cursor, reader.FieldCursor) << line;
+  }
+}
+
 // Control bytes other than TAB never reach a cell: each becomes a blank,
 // and the import says so once, however many there were. Bytes 1 to 8 are
 // the cells' attribute markers and stay, with or without the dialog.

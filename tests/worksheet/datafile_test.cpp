@@ -594,35 +594,45 @@ TEST_F(StoreDataFileTest, AnOverflowedTotalIsRecomputedAndKeptUntilEdited) {
 
 // The header of a sheet whose records are short grows with its rows until
 // it would no longer fit: the row after that is refused, and the file's
-// header still counts every row it holds.
+// header still counts every row it holds. The quick room check (counts that
+// gain no digit) refuses the same row as the whole count, to the byte.
 TEST_F(StoreDataFileTest, AHeaderThatWouldOutgrowItsRecordRefusesTheRow) {
   const std::vector<COLSPEC> cols = {{"NAME", 10}, {"QTY", 12, 1, 1}};
-  auto ws = MakeSheet("full", cols);
-  ASSERT_EQ(1, ws->Open(RF_UPDATE));
-  int added = 0;
-  for (int i = 0; i < 40; ++i) {
-    ws->GotoRow(ws->Rows);
-    ws->ClearRecordBuffer();
-    if (!ws->AddRecord()) break;
-    ++added;
-    ws->SetCell(ws->Rows, 1, "row");
+  std::string bytes[2];
+  for (const bool quick : {true, false}) {
+    WS::QuickPaths = quick;
+    const std::string name = quick ? "full" : "fullslow";
+    auto ws = MakeSheet(name, cols);
+    ASSERT_EQ(1, ws->Open(RF_UPDATE));
+    int added = 0;
+    for (int i = 0; i < 40; ++i) {
+      ws->GotoRow(ws->Rows);
+      ws->ClearRecordBuffer();
+      if (!ws->AddRecord()) break;
+      ++added;
+      ws->SetCell(ws->Rows, 1, "row");
+      ws->SetCell(ws->Rows, 2, std::to_string(i * 37 % 1000).c_str());
+    }
+    WS::QuickPaths = true;
+    ASSERT_LT(added, 40);
+    const int rows = ws->Rows;
+    EXPECT_EQ(1 + added, rows);
+    ASSERT_FALSE(services.Texts("error").empty());
+    EXPECT_EQ("The sheet's header does not fit its record length,'" + name + "'", services.Texts("error").back());
+    ws->GotoRow(2);
+    EXPECT_EQ(0, ws->InsertRow());
+    EXPECT_EQ(rows, ws->Rows);
+    ws->Close();
+    auto again = MakeSheet(name, cols);
+    ASSERT_EQ(1, again->Open(RF_READ));
+    EXPECT_EQ(rows, again->Rows);
+    again->Close();
+    testsupport::DfReport report = Check(name);
+    EXPECT_TRUE(report.Ok()) << report.Text();
+    EXPECT_EQ(static_cast<size_t>(rows), ColumnByReader(name, 1, 10).size());
+    bytes[quick ? 0 : 1] = ReadFile(dir + name);
   }
-  ASSERT_LT(added, 40);
-  const int rows = ws->Rows;
-  EXPECT_EQ(1 + added, rows);
-  ASSERT_FALSE(services.Texts("error").empty());
-  EXPECT_EQ("The sheet's header does not fit its record length,'full'", services.Texts("error").back());
-  ws->GotoRow(2);
-  EXPECT_EQ(0, ws->InsertRow());
-  EXPECT_EQ(rows, ws->Rows);
-  ws->Close();
-  auto again = MakeSheet("full", cols);
-  ASSERT_EQ(1, again->Open(RF_READ));
-  EXPECT_EQ(rows, again->Rows);
-  again->Close();
-  testsupport::DfReport report = Check("full");
-  EXPECT_TRUE(report.Ok()) << report.Text();
-  EXPECT_EQ(static_cast<size_t>(rows), ColumnByReader("full", 1, 10).size());
+  EXPECT_EQ(bytes[0], bytes[1]);
 }
 
 // A cell whose total would make the header too long is refused, and the
