@@ -14,6 +14,7 @@
 // before the time was up (the next run goes on from the step after); 1 a
 // fault (one line "FAULT seed S step K: ..." on stderr).
 #include <execinfo.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -313,9 +314,17 @@ void Apply(const ACTION& a) {
   } else if (a.kind == "settext") {
     // As a user does: the field takes the focus, its text is selected and
     // typed over.
-    if (plat::Hwnd h = Target(1); h && am::FocusControl(h, static_cast<int>(N(0)))) {
-      if (a.text.empty()) am::PressKey(plat::kVkDelete);
-      else am::TypeText(a.text);
+    // Everything queued, nothing run from here: a control may answer its
+    // focus by opening a dialog of its own.
+    if (plat::Hwnd h = Target(1)) {
+      const am::ControlInfo c = am::GetControl(h, static_cast<int>(N(0)));
+      if (c.hwnd) {
+        am::Click(plat::ClientToScreen(h, plat::Point{(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2}));
+        am::PressKey(plat::kVkEnd);
+        am::PressKeyWith(plat::kVkHome, {plat::kVkShift});
+        if (a.text.empty()) am::PressKey(plat::kVkDelete);
+        else am::TypeText(a.text);
+      }
     }
   } else if (a.kind == "close") {
     if (plat::Hwnd h = Target(1)) plat::PostMessage(h, plat::kWmSysCommand, plat::kScClose, 0);
@@ -462,9 +471,18 @@ void EndingStep() {
     a.kind = "key";
     a.n = {plat::kVkEscape, 0};
   } else if (f.info.dialog) {
-    a.kind = gEnding % 3 == 2 ? "close" : "key";
-    if (a.kind == "key") a.n = {gEnding % 3 == 0 ? plat::kVkEscape : plat::kVkReturn, 0};
-    if (gExitChosen && gEnding % 2) a.n = {plat::kVkReturn, 0}, a.kind = "key";
+    // Esc and the close box first; Enter now and then, for the boxes that
+    // ask at the exit (Enter may as well press a button that opens more).
+    const int turn = gEnding % 5;
+    if (turn == 4 || (gExitChosen && turn == 2)) {
+      a.kind = "key";
+      a.n = {plat::kVkReturn, 0};
+    } else if (turn % 2) {
+      a.kind = "close";
+    } else {
+      a.kind = "key";
+      a.n = {plat::kVkEscape, 0};
+    }
   } else if (!IsMain(f.info)) {
     a.kind = gEnding % 2 ? "close" : "key";
     if (a.kind == "key") a.n = {plat::kVkEscape, 0};
@@ -480,7 +498,7 @@ bool gInHook = false;
 void WriteStats();
 
 bool Step() {
-  if (gInHook) return true;
+  if (gInHook) Fault("the driver's own action ran a loop of the program (a driver fault)");
   gInHook = true;
   CheckState();
   NoteWindows();
@@ -544,8 +562,17 @@ void OnCrash(int sig) {
 
 void CatchCrashes() {
 #if !defined(__SANITIZE_ADDRESS__)
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) signal(sig, OnCrash);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, OnCrash);
 #endif
+}
+
+pthread_t gMainThread;
+
+// The program's own thread shows where it is stuck, and the run ends.
+void OnStuck(int) {
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+  _exit(1);
 }
 
 void Watchdog() {
@@ -553,11 +580,13 @@ void Watchdog() {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     const int64_t at = gBeatAt.load();
     if (at && NowMs() - at > static_cast<int64_t>(gOpt.bound * 1000)) {
-      std::fprintf(stderr, "FAULT seed %llu step %ld: the action did not return within %.0f s\n",
-                   static_cast<unsigned long long>(gOpt.seed), gBeat.load() + 1, gOpt.bound);
-      if (gLog) std::fflush(gLog);
-      std::fflush(stderr);
-      std::abort();
+      char line[160];
+      const int n = std::snprintf(line, sizeof line, "FAULT seed %llu step %ld: the action did not return within %.0f s\n",
+                                  static_cast<unsigned long long>(gOpt.seed), gBeat.load() + 1, gOpt.bound);
+      if (n > 0) (void)!write(2, line, static_cast<size_t>(n));
+      pthread_kill(gMainThread, SIGUSR2);
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      _exit(1);
     }
   }
 }
@@ -598,6 +627,8 @@ int Run() {
   am::UseManualClock();
   StandIns();
   gStartMs = NowMs();
+  gMainThread = pthread_self();
+  signal(SIGUSR2, OnStuck);
   std::thread(Watchdog).detach();
   CatchCrashes();
   am::SetIdleHook(Step);
