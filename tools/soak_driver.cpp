@@ -105,6 +105,8 @@ void ListScreen() {
   std::fprintf(stderr, "FAULT seed %llu step %ld: %s\n", static_cast<unsigned long long>(gOpt.seed), gStep,
                what.c_str());
   ListScreen();
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
   if (gLog) std::fflush(gLog);
   std::fflush(stderr);
   _exit(1);
