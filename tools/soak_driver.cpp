@@ -174,13 +174,13 @@ struct FRONT {
   bool found = false;
 };
 
-// The window input goes to: the active one when shown, else the topmost
-// shown and enabled one.
+// The window input goes to: the active one when shown and enabled, else the
+// topmost shown and enabled one.
 FRONT Front() {
   FRONT f;
   const auto all = am::ListWindows();
   for (const auto& w : all)
-    if (w.visible && w.active) {
+    if (w.visible && w.active && w.enabled) {
       f.info = w;
       f.found = true;
       return f;
@@ -339,6 +339,13 @@ bool IsMain(const am::WindowInfo& w) { return MainWindow && w.hwnd == MainWindow
 ACTION Choose() {
   ACTION a;
   FRONT f = Front();
+  // Nothing takes the keys (no window active, or the active one disabled):
+  // a person clicks the caption of the window in front.
+  if (f.found && !f.info.active && Chance(60)) {
+    a.kind = "click";
+    a.n = {f.info.rect.left + std::min(40, std::max(1, f.info.rect.Width() / 3)), f.info.rect.top + 8};
+    return a;
+  }
   const plat::Rect main = MainWindow ? plat::GetWindowRect(MainWindow->hwnd) : plat::Rect{0, 0, 1024, 768};
   if (!f.found) {
     a.kind = "key";
