@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """The soak test's own promises, on the built program: a run replays exactly
 (the same seed gives the same actions, so a fault's step can be found
-again), a list of actions plays the program the same way as the run that
-wrote it, and a list plays to the program's exit."""
+again), and a list of actions plays to the program's exit and the check."""
 
 import os
 import subprocess
