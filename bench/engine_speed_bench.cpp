@@ -109,7 +109,7 @@ void BM_WalkAgainstRawRead(benchmark::State& state) {
     ws->Open(RF_READ);
     size_t seen = 0;
     if (ws->FirstRow()) do {
-        seen += static_cast<unsigned char>(ws->CellPtr(1)[1]);
+        seen += ws->CurrentCellView(1).size();
       } while (ws->NextRow());
     ws->Close();
     walk += CpuSeconds() - t0;
@@ -120,7 +120,7 @@ void BM_WalkAgainstRawRead(benchmark::State& state) {
   }
   Report(state, walk, raw, static_cast<long>(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_WalkAgainstRawRead)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WalkAgainstRawRead)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_CreateAgainstCopy(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));

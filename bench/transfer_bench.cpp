@@ -1,13 +1,19 @@
-// The transfer of accepted amounts on the large synthetic estimate (200
-// sections, 20,000 bill items) and on one of half its size: a project of
-// its own with one vetting sheet per section holding every item's
-// reference, against copying the project folder with "cp -r". The counters
-// "wall_ratio" and "cpu_ratio" are the best of three transfers that write
-// every VETAMT cell divided by the copy's best of three (the target is at
-// most 5); "again_wall_ratio" is that of a second transfer, which finds
-// nothing to change.
+// The transfer of accepted amounts against copying the project folder with
+// "cp -r", measured in turns in the same run: on an estimate whose 10,000
+// bill items each have a reference of their own (the transfer's table
+// holds at most 10,000), and on the large synthetic estimate (200
+// sections, 20,000 items, about 100 distinct references). Each project has
+// one vetting sheet per section holding every item's reference.
+//
+// Each of kRounds rounds empties every VETAMT cell (untimed), times a
+// transfer that writes every one of them, a second transfer that finds
+// nothing to change, and one copy of the folder. Counters: the median,
+// lowest and highest of the rounds' ratios transfer / copy ("ratio_*", the
+// goal is at most 5), of the second transfer's ("again_ratio_*"), and the
+// median milliseconds of each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 
 #include "base/recfile.h"
 #include "base/strings.h"
@@ -97,14 +102,39 @@ int ClearVettedAmounts(PROJECT& p) {
   return 1;
 }
 
+struct ESTIMATE;
+int WriteUnique(const ESTIMATE& e, const std::string& data);
+
 // The estimate of the size given, in its own folder, with its vetting
 // sheets, built once.
 struct ESTIMATE {
   const char* Job;
   int Sections, Items;
+  bool UniqueReferences = false;  // else each section numbers its items from 1
   std::string Data() const { return kFolder + Job + "/"; }
   std::string ProjectFolder() const { return Data() + Job + ".Dir"; }
 };
+
+// Sections of items whose references are all different ("S<section>-<item>"),
+// each priced directly.
+int WriteUnique(const ESTIMATE& e, const std::string& data) {
+  fixture::FIXTUREBUILDER builder(data);
+  FORMULASERVICES& before = FormulaServices();
+  SetFormulaServices(&builder.Services);
+  fixture::FIXTUREPROJECT& p = builder.CreateProject(e.Job, "Unique references");
+  std::vector<fixture::SECTION> sections;
+  const int perSection = e.Items / e.Sections;
+  for (int s = 0; s < e.Sections; ++s) {
+    fixture::SECTION sec{"S" + std::to_string(s + 1), "Section " + std::to_string(s + 1), {}};
+    for (int i = 0; i < perSection; ++i)
+      sec.Items.push_back({"S" + std::to_string(s + 1) + "-" + std::to_string(i + 1),
+                           {"Bill item " + std::to_string(i + 1)}, "m2", 10.0 + i % 7, 5.0 + i % 11, "", {}, {}});
+    sections.push_back(std::move(sec));
+  }
+  const int built = builder.WriteSections(p, sections);
+  SetFormulaServices(&before == &builder.Services ? nullptr : &before);
+  return built;
+}
 
 int PrepareCopy(const ESTIMATE& e) {
   const std::string data = e.Data();
@@ -115,7 +145,9 @@ int PrepareCopy(const ESTIMATE& e) {
   // A project of its own, in the current file formats (the shared large
   // estimate may have been written by an earlier fixture builder), which
   // the transfer may write into.
-  if (e.Items == fixture::kLargeItems) {
+  if (e.UniqueReferences) {
+    if (!WriteUnique(e, data)) return 0;
+  } else if (e.Items == fixture::kLargeItems) {
     if (!fixture::EnsureLargeEstimate(data)) return 0;
   } else {
     fixture::FIXTUREBUILDER builder(data);
@@ -135,85 +167,82 @@ int PrepareCopy(const ESTIMATE& e) {
   return ok;
 }
 
-struct TIMES {
-  double wall = 0, cpu = 0;
-};
+constexpr int kRounds = 7;
 
-double CpuSeconds(int who) {
-  rusage u{};
-  getrusage(who, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// The best of three copies of the project folder: wall time and the copy's
-// own processor time.
-TIMES CopyTimes(const ESTIMATE& e) {
+// One copy of the project folder, wall time; negative when it failed.
+double CopySeconds(const ESTIMATE& e) {
   const std::string to = "/tmp/brondel-transfer-bench-copy";
-  TIMES best{1e9, 1e9};
-  for (int i = 0; i < 3; ++i) {
-    std::filesystem::remove_all(to);
-    const std::string command = "cp -r '" + e.ProjectFolder() + "' '" + to + "'";
-    const double cpu = CpuSeconds(RUSAGE_CHILDREN);
-    auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return {};
-    best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    best.cpu = std::min(best.cpu, CpuSeconds(RUSAGE_CHILDREN) - cpu);
-  }
   std::filesystem::remove_all(to);
-  return best;
+  const std::string command = "cp -r '" + e.ProjectFolder() + "' '" + to + "'";
+  auto start = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) return -1;
+  const double took = Seconds(start);
+  std::filesystem::remove_all(to);
+  return took;
 }
 
-// The best of three rounds, each a transfer that writes every VETAMT cell
-// (emptied first, untimed) and a second one that finds nothing to change;
-// the ratios compare them with the copy in wall time and in processor time
-// (the latter is steadier on a loaded machine).
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 void Transfer(benchmark::State& state, const ESTIMATE& e) {
   if (!PrepareCopy(e)) {
     state.SkipWithError("the estimate could not be prepared");
     return;
   }
-  const TIMES copy = CopyTimes(e);
   PROJECT p(e.Job, e.Data().c_str());
   if (!p.LoadFiles()) {
     state.SkipWithError("the project did not load");
     return;
   }
   int stored = 0;
-  TIMES transfer{1e9, 1e9}, again{1e9, 1e9};
-  auto timed = [&](TIMES& best) {
-    const double cpu = CpuSeconds(RUSAGE_SELF);
-    auto start = std::chrono::steady_clock::now();
-    stored = TransferAcceptedQuotes(&p);
-    best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    best.cpu = std::min(best.cpu, CpuSeconds(RUSAGE_SELF) - cpu);
-  };
+  std::vector<double> transfer, again, copy, ratio, againRatio;
   for (auto _ : state) {
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
       if (!ClearVettedAmounts(p)) {
         state.SkipWithError("the VETAMT cells could not be emptied");
         return;
       }
-      timed(transfer);
-      timed(again);
+      auto start = std::chrono::steady_clock::now();
+      stored = TransferAcceptedQuotes(&p);
+      transfer.push_back(Seconds(start));
+      start = std::chrono::steady_clock::now();
+      TransferAcceptedQuotes(&p);
+      again.push_back(Seconds(start));
+      copy.push_back(CopySeconds(e));
+      if (copy.back() <= 0) {
+        state.SkipWithError("cp -r failed");
+        return;
+      }
+      ratio.push_back(transfer.back() / copy.back());
+      againRatio.push_back(again.back() / copy.back());
     }
   }
   p.CloseFiles();
   state.counters["items"] = e.Items;
   state.counters["stored"] = stored;
-  state.counters["copy_ms"] = copy.wall * 1000;
-  state.counters["transfer_ms"] = transfer.wall * 1000;
-  state.counters["transfer_cpu_ms"] = transfer.cpu * 1000;
-  state.counters["wall_ratio"] = copy.wall > 0 ? transfer.wall / copy.wall : 0;
-  state.counters["cpu_ratio"] = copy.cpu > 0 ? transfer.cpu / copy.cpu : 0;
-  state.counters["again_ms"] = again.wall * 1000;
-  state.counters["again_wall_ratio"] = copy.wall > 0 ? again.wall / copy.wall : 0;
+  state.counters["transfer_ms"] = Median(transfer) * 1000;
+  state.counters["again_ms"] = Median(again) * 1000;
+  state.counters["copy_ms"] = Median(copy) * 1000;
+  state.counters["ratio_median"] = Median(ratio);
+  state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
+  state.counters["ratio_max"] = *std::max_element(ratio.begin(), ratio.end());
+  state.counters["again_ratio_median"] = Median(againRatio);
+  state.counters["again_ratio_max"] = *std::max_element(againRatio.begin(), againRatio.end());
 }
 
 void BM_TransferLargeEstimate(benchmark::State& state) {
   Transfer(state, {fixture::kLargeJob, fixture::kLargeSections, fixture::kLargeItems});
 }
-void BM_TransferHalfEstimate(benchmark::State& state) { Transfer(state, {"HALF", 100, 10000}); }
-BENCHMARK(BM_TransferHalfEstimate)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_TransferUniqueReferences(benchmark::State& state) {
+  Transfer(state, {"UNIQUE", 100, vetting::kMaxReferences, true});
+}
+BENCHMARK(BM_TransferUniqueReferences)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TransferLargeEstimate)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

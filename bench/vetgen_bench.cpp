@@ -1,19 +1,32 @@
 // Generating every vetting sheet of the large synthetic estimate (20,000
 // bill items in 200 sections, a composite build-up on every fifth item)
 // coded for 60 packages: the direct items by their own code, the build-ups'
-// resources by the library's. Measured against `cp -r` of the project folder
-// in the same run (counter "ratio" = generation / copy), with the process's
-// peak memory against the project's bytes, and the same estimate at half
-// its size (counter "per_item_us" shows whether the time grows linearly).
+// resources by the library's. Each generation is measured against a `cp -r`
+// of the project folder taken just before it, so that both meet the same
+// load of the machine (counter "ratio" = the median of the runs' generation
+// / copy, "ratio_min" and "ratio_max" their spread). The memory counter is
+// generation's own: the peak resident size of a process of its own that
+// loads the project and generates once (this binary started again with only
+// that run registered), against the project's bytes; the benchmark's own
+// process holds the fixture's building and every earlier run. The same
+// estimate at half its size (counter "per_item_us") shows whether the time
+// grows linearly.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/recfile.h"
 #include "platform/files.h"
@@ -132,18 +145,76 @@ long FolderBytes(const std::string& folder) {
   return bytes;
 }
 
+// One `cp -r` of the folder, in seconds (0 when it failed). The copy's own
+// removal is not timed.
 double CopySeconds(const std::string& folder) {
   const std::string target = kFolder + "copy";
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    std::filesystem::remove_all(target);
-    const std::string command = "cp -r '" + folder + "' '" + target + "'";
-    auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return 0;
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
   std::filesystem::remove_all(target);
-  return best;
+  const std::string command = "cp -r '" + folder + "' '" + target + "'";
+  auto start = std::chrono::steady_clock::now();
+  const bool ok = std::system(command.c_str()) == 0;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::filesystem::remove_all(target);
+  return ok ? seconds : 0;
+}
+
+// The environment variable that makes this binary the process of one
+// generation: "job,sections,items".
+constexpr char kOnceVariable[] = "BRONDEL_VETGEN_ONCE";
+
+// Where the process of one generation leaves its peak resident size.
+std::string OncePeakFile() { return kFolder + "once-peak"; }
+
+// The peak resident size (VmHWM), in kB, of this process. Its own: the
+// accounting of a child's wait also counts what the spawning process held.
+long OwnPeakKb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+  std::fclose(f);
+  return kb;
+}
+
+// The peak resident size, in kB, of this binary run again for one
+// generation of the estimate; 0 when that run failed.
+long PeakOfOneGeneration(const char* job, int sections, int items) {
+  std::filesystem::remove(OncePeakFile());
+  const std::string once = std::string(kOnceVariable) + "=" + job + "," + std::to_string(sections) + "," +
+                           std::to_string(items);
+  const std::string dir = "BRONDEL_VETGEN_BENCH_DIR=" + kFolder;
+  std::vector<std::string> env = {once, dir};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "BRONDEL_VETGEN_", 15) != 0) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string name = "brondel_bench", filter = "--benchmark_filter=^BM_GenerateOnce/";
+  char* argv[] = {name.data(), filter.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return 0;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+  long kb = 0;
+  if (FILE* f = std::fopen(OncePeakFile().c_str(), "r")) {
+    if (std::fscanf(f, "%ld", &kb) != 1) kb = 0;
+    std::fclose(f);
+  }
+  return kb;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void Generate(benchmark::State& state, const char* job, int sections, int items) {
@@ -163,35 +234,53 @@ void Generate(benchmark::State& state, const char* job, int sections, int items)
     state.SkipWithError("the project did not load");
     return;
   }
-  // The folder as the estimate stands, without the sheets of earlier runs.
-  std::filesystem::remove_all(projectFolder + "/Vetting");
-  std::filesystem::create_directories(projectFolder + "/Vetting");
-  const double copy = CopySeconds(projectFolder);
+  // The folder as the estimate stands, without the sheets of earlier runs:
+  // every run copies the same folder and generates the same sheets anew.
+  auto clearSheets = [&] {
+    std::filesystem::remove_all(projectFolder + "/Vetting");
+    std::filesystem::create_directories(projectFolder + "/Vetting");
+  };
+  clearSheets();
   const long bytes = FolderBytes(projectFolder);
   int errors = 0, built = 0;
   double best = 1e9, bestCpu = 1e9, bestSystem = 1e9;
+  std::vector<double> copies, generations, ratios;
   auto systemSeconds = [] {
     struct rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
   };
   for (auto _ : state) {
+    // The baseline just before the generation it is compared with.
+    clearSheets();
+    const double copy = CopySeconds(projectFolder);
+    if (copy <= 0) {
+      state.SkipWithError("the copy failed");
+      break;
+    }
     auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
     const double systemStart = systemSeconds();
-    VETGEN gen(&project);
-    gen.ErrorReportName = kFolder + "Vetting Error Report";
-    if (!gen.Generate()) errors = gen.ErrorCount ? gen.ErrorCount : -1;
-    built = static_cast<int>(gen.Built.size());
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    {
+      VETGEN gen(&project);
+      gen.ErrorReportName = kFolder + "Vetting Error Report";
+      if (!gen.Generate()) errors = gen.ErrorCount ? gen.ErrorCount : -1;
+      built = static_cast<int>(gen.Built.size());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best = std::min(best, seconds);
     bestCpu = std::min(bestCpu, static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
     bestSystem = std::min(bestSystem, systemSeconds() - systemStart);
+    copies.push_back(copy);
+    generations.push_back(seconds);
+    ratios.push_back(seconds / copy);
   }
   project.CloseFiles();
   SetVetGenUi(nullptr);
   SetWsServices(nullptr);
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
+  if (ratios.empty()) return;
+  const long peakKb = PeakOfOneGeneration(job, sections, items);
+  if (!peakKb) state.SkipWithError("the generation of its own failed");
   state.counters["items"] = items;
   state.counters["sheets"] = built;
   state.counters["errors"] = errors;
@@ -201,17 +290,63 @@ void Generate(benchmark::State& state, const char* job, int sections, int items)
   state.counters["best_cpu_ms"] = bestCpu * 1000;
   // Of which in the kernel (file creation, syncs, renames).
   state.counters["best_system_ms"] = bestSystem * 1000;
-  state.counters["per_item_us"] = best * 1e6 / items;
-  state.counters["copy_ms"] = copy * 1000;
-  state.counters["ratio"] = copy > 0 ? best / copy : 0;
+  state.counters["median_ms"] = Median(generations) * 1000;
+  state.counters["per_item_us"] = Median(generations) * 1e6 / items;
+  state.counters["copy_ms"] = Median(copies) * 1000;
+  state.counters["copy_min_ms"] = *std::min_element(copies.begin(), copies.end()) * 1000;
+  state.counters["copy_max_ms"] = *std::max_element(copies.begin(), copies.end()) * 1000;
+  state.counters["ratio"] = Median(ratios);
+  state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
   state.counters["project_mb"] = bytes / 1048576.0;
-  state.counters["peak_rss_mb"] = usage.ru_maxrss / 1024.0;
+  state.counters["peak_rss_mb"] = peakKb / 1024.0;
   state.counters["rss_limit_mb"] = 3.0 * bytes / 1048576.0 + 50;
 }
 
+// The process of one generation: the estimate loaded and generated once.
+void BM_GenerateOnce(benchmark::State& state) {
+  char job[32] = {};
+  int sections = 0, items = 0;
+  const char* once = std::getenv(kOnceVariable);
+  if (!once || std::sscanf(once, "%31[^,],%d,%d", job, &sections, &items) != 3) {
+    state.SkipWithError("no generation named");
+    return;
+  }
+  const std::string data = EnsureCoded(job, sections, items);
+  InstallProjectServices();
+  RECORDINGSERVICES quiet;
+  SetWsServices(&quiet);
+  BENCHUI ui;
+  SetVetGenUi(&ui);
+  int ok = 0;
+  for (auto _ : state) {
+    PROJECT project(job, data.c_str());
+    if (data.empty() || !project.LoadFiles()) break;
+    const std::string projectFolder = data + job + ".Dir";
+    std::filesystem::remove_all(projectFolder + "/Vetting");
+    std::filesystem::create_directories(projectFolder + "/Vetting");
+    VETGEN gen(&project);
+    gen.ErrorReportName = kFolder + "Vetting Error Report";
+    ok = gen.Generate();
+    project.CloseFiles();
+  }
+  SetVetGenUi(nullptr);
+  SetWsServices(nullptr);
+  if (!ok) std::exit(1);
+  if (FILE* f = std::fopen(OncePeakFile().c_str(), "w")) {
+    std::fprintf(f, "%ld\n", OwnPeakKb());
+    std::fclose(f);
+  }
+}
+// Registered only in the process started for it.
+const bool kOnceRegistered = [] {
+  if (std::getenv(kOnceVariable)) benchmark::RegisterBenchmark("BM_GenerateOnce", BM_GenerateOnce)->Iterations(1);
+  return true;
+}();
+
 void BM_GenerateVettingSheets20000(benchmark::State& state) { Generate(state, "VETLARGE", 200, 20000); }
 void BM_GenerateVettingSheets10000(benchmark::State& state) { Generate(state, "VETHALF", 100, 10000); }
-BENCHMARK(BM_GenerateVettingSheets10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GenerateVettingSheets20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GenerateVettingSheets10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GenerateVettingSheets20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/host_placement.h"
 #include "platform/process.h"
 #include "platform/single_copy.h"
 #include "platform/window.h"
@@ -268,6 +269,8 @@ void EndModule() {
 int BrondelMain(int, char**) {
   const char* backend = std::getenv("BRONDEL_BACKEND");
   bool headless = backend && std::strcmp(backend, "headless") == 0;
+  // The host window opens where the user left it, kept in the program folder.
+  plat::SetHostPlacementFile(plat::kHostPlacementFile);
   if (!plat::StartPlatform(headless ? plat::BackendKind::kHeadless : plat::BackendKind::kSdl, 1024, 768,
                            "Brondel")) {
     std::fprintf(stderr, "Brondel cannot open its window (no display?)\n");

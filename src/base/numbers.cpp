@@ -2,7 +2,9 @@
 // rounding through the printed form, thousands separators, fitting a number
 // into a column, and the small conversions (column letters, attribute
 // markers, shading). Everything is printed and read in the C locale.
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -38,6 +40,59 @@ std::string Fixed(double x, int decimals) {
   return std::string(buf, res.ptr);
 }
 
+// "%.10f" of a finite x: the whole part and the exact binary fraction
+// times 10^10, rounded to nearest with ties to even as printf rounds. For
+// |x| <= kFormatLimit the whole part is an exact integer below 2^44 and the
+// fraction (exact too, x minus its whole part) has at most 52 bits below
+// the point, so its product with 10^10 fits 128 bits. n is the length.
+void FixedTen(double x, char* out, size_t& n) {
+  constexpr uint64_t kTen10 = 10000000000ull;
+  // |x| = mantissa * 2^-shift, from the bits themselves.
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  uint64_t mantissa = bits & ((1ull << 52) - 1);
+  if (biased) mantissa |= 1ull << 52;
+  const int shift = biased ? 1075 - biased : 1074;
+  uint64_t whole = 0, fraction = mantissa;
+  if (shift <= 0) {
+    whole = mantissa << -shift;
+    fraction = 0;
+  } else if (shift < 64) {
+    whole = mantissa >> shift;
+    fraction = mantissa & ((1ull << shift) - 1);
+  }
+  uint64_t decimals = 0;
+  if (fraction != 0 && shift < 100) {
+    // The fraction's bits times 10^10 fit 128 bits (below 2^87).
+    const unsigned __int128 product = static_cast<unsigned __int128>(fraction) * kTen10;
+    unsigned __int128 scaled = product >> shift;
+    const unsigned __int128 rest = product - (scaled << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (scaled & 1))) ++scaled;
+    decimals = static_cast<uint64_t>(scaled);
+    if (decimals == kTen10) {
+      decimals = 0;
+      ++whole;
+    }
+  }  // else no fraction, or below half a step: 0
+  n = 0;
+  if (std::signbit(x)) out[n++] = '-';
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole);
+  while (count) out[n++] = digits[--count];
+  out[n++] = '.';
+  for (int i = 9; i >= 0; --i) {
+    out[n + static_cast<size_t>(i)] = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  n += 10;
+  out[n] = '\0';
+}
+
 }  // namespace
 
 char* FormatNumber(double x) {
@@ -52,9 +107,8 @@ char* FormatNumber(double x) {
     return out;
   }
   // Below the limit the text always fits: at most 13 digits, the point and 10.
-  auto res = std::to_chars(out, out + sizeof out - 1, x, std::chars_format::fixed, 10);
-  *res.ptr = '\0';
-  size_t n = static_cast<size_t>(res.ptr - out);
+  size_t n = 0;
+  FixedTen(x, out, n);
   while (n > 0 && out[n - 1] == '0') out[--n] = '\0';
   if (n > 0 && out[n - 1] == '.') {
     out[n] = '0';

@@ -1,15 +1,17 @@
 // The SDL backend: one real window shows the desktop; keyboard (virtual
 // keys, and typed text as Windows-1252), mouse, wheel and resizing come
-// from it.
+// from it. The window opens where it was left (host_placement.h).
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/cp1252.h"
 #include "platform/font.h"
+#include "platform/host_placement.h"
 #include "platform/vkeys.h"
 
 namespace plat {
@@ -81,15 +83,30 @@ class SdlBackend : public Backend {
  public:
   bool Open(int w, int h, const std::string& title) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    window_ = SDL_CreateWindow(Cp1252ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE);
+    // Without a placement file the caller's size, centred, as always; with
+    // one, the saved placement fitted to today's screens, or most of the
+    // screen the first time.
+    placementFile_ = HostPlacementFile();
+    HostPlacement place{0, 0, w, h, false};
+    bool centred = true;
+    if (!placementFile_.empty()) {
+      place = PlaceHostWindow(ReadHostPlacement(placementFile_), Screens(), kMinimumDesktopWidth,
+                              kMinimumDesktopHeight);
+      centred = false;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (place.maximised ? SDL_WINDOW_MAXIMIZED : 0);
+    window_ = SDL_CreateWindow(Cp1252ToUtf8(title).c_str(), centred ? SDL_WINDOWPOS_CENTERED : place.x,
+                               centred ? SDL_WINDOWPOS_CENTERED : place.y, place.width, place.height, flags);
     if (!window_) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
     // Below this the main window's status strip and project tabs no longer fit.
-    SDL_SetWindowMinimumSize(window_, std::min(w, kMinimumDesktopWidth), std::min(h, kMinimumDesktopHeight));
+    SDL_SetWindowMinimumSize(window_, std::min(place.width, kMinimumDesktopWidth),
+                             std::min(place.height, kMinimumDesktopHeight));
     SDL_GetWindowSize(window_, &width_, &height_);
+    normal_ = place;
+    if (!place.maximised) NoteNormalPlace();
     SDL_StartTextInput();
     return true;
   }
@@ -97,7 +114,14 @@ class SdlBackend : public Backend {
     for (SDL_Cursor* c : cursors_) {
       if (c) SDL_FreeCursor(c);
     }
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) {
+      if (!placementFile_.empty()) {
+        HostPlacement left = normal_;
+        left.maximised = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+        WriteHostPlacement(placementFile_, left);
+      }
+      SDL_DestroyWindow(window_);
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   int Width() const override { return width_; }
@@ -161,6 +185,24 @@ class SdlBackend : public Backend {
   }
 
  private:
+  static std::vector<Rect> Screens() {
+    std::vector<Rect> out;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+      SDL_Rect r;
+      if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
+      out.push_back(Rect{r.x, r.y, r.x + r.w, r.y + r.h});
+    }
+    return out;
+  }
+  // The size and place to keep are those of the window neither maximised
+  // nor minimised: a maximised window comes back maximised over them.
+  void NoteNormalPlace() {
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+    SDL_GetWindowPosition(window_, &normal_.x, &normal_.y);
+    SDL_GetWindowSize(window_, &normal_.width, &normal_.height);
+  }
+
   void Translate(const SDL_Event& e) {
     InputEvent ev;
     switch (e.type) {
@@ -222,6 +264,9 @@ class SdlBackend : public Backend {
           ev.width = width_;
           ev.height = height_;
           pending_.push_back(ev);
+          NoteNormalPlace();
+        } else if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+          NoteNormalPlace();
         } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
           ev.kind = e.window.event == SDL_WINDOWEVENT_MINIMIZED ? InputEvent::Kind::kHostMinimised
                                                                 : InputEvent::Kind::kHostRestored;
@@ -240,6 +285,8 @@ class SdlBackend : public Backend {
   }
 
   SDL_Window* window_ = nullptr;
+  std::string placementFile_;
+  HostPlacement normal_;
   int width_ = 0;
   int height_ = 0;
   std::deque<InputEvent> pending_;

@@ -336,6 +336,11 @@ intptr_t RunModalDialog(Hwnd dialog) {
   DialogState* st = StateOf(dialog);
   if (!st) return -1;
   st->ended = false;
+  struct MODAL {
+    Hwnd saved;
+    explicit MODAL(Hwnd d) : saved(SetModalWindow(d)) {}
+    ~MODAL() { SetModalWindow(saved); }
+  } modal(dialog);
   while (true) {
     st = StateOf(dialog);
     if (!st || !IsWindow(dialog)) return -1;

@@ -625,6 +625,18 @@ bool DeleteHostFile(const std::string& hostPath) {
   return ::unlink(hostPath.c_str()) == 0;
 }
 
+bool WriteAt(int fd, uint64_t offset, std::string_view bytes, const std::string& hostPath) {
+  if (fd < 0 || Faulted(FileOp::kWrite, hostPath)) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
 int DuplicateDescriptor(int fd) { return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
 bool CreateFolder(std::string_view path) {

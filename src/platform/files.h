@@ -111,15 +111,19 @@ bool RemoveFolder(std::string_view path);                // empty folders only
 bool SyncAndClose(int fd, const std::string& hostPath);
 bool RenameHostFile(const std::string& from, const std::string& to);  // replaces to atomically
 bool DeleteHostFile(const std::string& hostPath);
+// Writes all of bytes at offset of the file open on fd (pwrite, retried
+// until done); true when every byte went. hostPath is for the fault hook.
+bool WriteAt(int fd, uint64_t offset, std::string_view bytes, const std::string& hostPath);
 // A second descriptor of the open file (close-on-exec); -1 on failure.
 int DuplicateDescriptor(int fd);
 
 // Fault injection for tests: while set, the hook is asked before each of
 // these operations and a true answer makes the operation fail as the host
 // would (the path is the one the caller gave; the host path for the
-// functions on host paths). The hook may be asked from another thread
-// while the program waits for that thread's work.
-enum class FileOp { kOpen, kDelete, kRename, kCreateFolder, kRemoveFolder, kSync };
+// functions on host paths; kWrite is asked by WriteAt only). The hook may
+// be asked from another thread while the program waits for that thread's
+// work.
+enum class FileOp { kOpen, kDelete, kRename, kCreateFolder, kRemoveFolder, kSync, kWrite };
 using FileFaultHook = bool (*)(FileOp op, std::string_view path);
 void SetFileFaultHook(FileFaultHook hook);  // null: no faults
 

@@ -55,6 +55,41 @@ Hwnd KeyTarget() {
   return IsWindow(t) ? t : 0;
 }
 
+// The modal loop's window when it can take input.
+Hwnd LiveModal() {
+  Hwnd m = S().modal;
+  return m && IsWindow(m) && IsWindowVisible(m) && IsWindowEnabled(m) ? m : 0;
+}
+
+}  // namespace
+}  // namespace detail
+
+bool IsBehindModalWindow(Hwnd hwnd) {
+  const Hwnd top = GetTopLevel(hwnd);
+  const Hwnd modal = detail::LiveModal();
+  if (!modal || !top || top == modal) return false;
+  for (Hwnd h : ZOrder()) {
+    if (h == modal) return true;
+    if (h == top) return false;
+  }
+  return false;
+}
+
+namespace detail {
+namespace {
+
+// A click that the window under it cannot take while a box waits: the box
+// (or the active window) comes forward and stays active, and the desktop
+// beeps.
+void RefuseClick() {
+  MessageBeep(0);
+  Hwnd front = LiveModal();
+  if (!front) front = S().active;
+  if (!front || !IsWindow(front)) return;
+  BringWindowToTop(front);
+  if (S().active != front) SetActiveWindow(front);
+}
+
 // What an input event is as a message now; `commit` makes its side effects
 // happen (activation by a click, double-click state, cursor requests).
 bool Convert(const State::Raw& raw, bool commit, Msg* out) {
@@ -116,10 +151,21 @@ bool Convert(const State::Raw& raw, bool commit, Msg* out) {
         }
       }
       Hwnd t = s.capture ? s.capture : WindowFromPoint(ev.pos);
-      if (!t || !EnabledChain(t)) return false;
-      if (commit && ev.kind == K::kButtonDown && !s.capture) {
+      if (!t) return false;
+      const bool pressed = commit && ev.kind == K::kButtonDown && !s.capture;
+      if (!EnabledChain(t)) {
+        if (pressed) RefuseClick();
+        return false;
+      }
+      if (pressed) {
         Hwnd top = GetTopLevel(t);
-        if (top != s.active) ActivateByClick(top);
+        if (IsBehindModalWindow(top)) {
+          // The click still reaches the window (the program decides what it
+          // takes while its box waits); the box keeps the keyboard.
+          RefuseClick();
+        } else if (top != s.active) {
+          ActivateByClick(top);
+        }
         if (!IsWindow(t)) return false;
       }
       if (commit && ev.kind != K::kMouseMove) {

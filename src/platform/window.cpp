@@ -3,6 +3,7 @@
 // activation, focus, capture and enabling. The non-client area, painting and
 // scroll bars, and the composition of the desktop live in window_*.cpp.
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -676,6 +677,15 @@ bool IsZoomed(Hwnd h) {
   return w && w->zoomed;
 }
 
+Rect GetRestoredRect(Hwnd h) {
+  Window* w = Find(h);
+  if (!w) return Rect{};
+  const Rect desktop = WindowRectDesktop(*w);
+  if (!w->zoomed) return desktop;
+  // The restored rectangle is kept in the same coordinates as the window's.
+  return OffsetRect(w->restoreRect, desktop.left - w->rect.left, desktop.top - w->rect.top);
+}
+
 bool SetWindowPos(Hwnd h, Hwnd after, int x, int y, int cx, int cy, unsigned flags) {
   Window* w = Find(h);
   if (!w) return false;
@@ -748,6 +758,9 @@ bool MoveWindow(Hwnd h, int x, int y, int cx, int cy, bool repaint) {
 }
 
 bool BringWindowToTop(Hwnd h) { return SetWindowPos(h, kHwndTop, 0, 0, 0, 0, kSwpNoMove | kSwpNoSize); }
+
+Hwnd SetModalWindow(Hwnd h) { return std::exchange(S().modal, h); }
+Hwnd ModalWindow() { return S().modal; }
 
 bool IsTopmost(Hwnd h) {
   Window* w = Find(h);

@@ -130,6 +130,9 @@ bool ShowWindow(Hwnd hwnd, int cmd);
 bool IsWindowVisible(Hwnd hwnd);  // the window and all its parents
 bool IsIconic(Hwnd hwnd);
 bool IsZoomed(Hwnd hwnd);
+// The window rectangle the window has when neither minimised nor maximised
+// (its current one when it is in that state).
+Rect GetRestoredRect(Hwnd hwnd);
 
 // SetWindowPos insert-after values and flags.
 constexpr Hwnd kHwndTop = 0;
@@ -150,6 +153,15 @@ constexpr unsigned kSwpHideWindow = 0x0080;
 bool SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int x, int y, int cx, int cy, unsigned flags);
 bool MoveWindow(Hwnd hwnd, int x, int y, int cx, int cy, bool repaint);
 bool BringWindowToTop(Hwnd hwnd);
+// The window a modal loop runs for (0: none); returns the one set before.
+// While it is shown and enabled, a click on a window behind it leaves it
+// active and brings it forward, with a beep: the keyboard stays with it.
+// Windows in front of it (pick lists and pickers it opened) are its own.
+Hwnd SetModalWindow(Hwnd hwnd);
+Hwnd ModalWindow();
+// Whether the window's top-level window lies behind the modal loop's
+// window (which is shown and enabled).
+bool IsBehindModalWindow(Hwnd hwnd);
 bool IsTopmost(Hwnd hwnd);
 // Top-level windows from the top of the z-order down (visible or not).
 std::vector<Hwnd> ZOrder();

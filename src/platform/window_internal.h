@@ -78,6 +78,7 @@ struct State {
   Hwnd active = 0;
   Hwnd focus = 0;
   Hwnd capture = 0;
+  Hwnd modal = 0;  // the window a modal loop runs for; 0 none
   // queue
   std::deque<Msg> posted;
   struct Raw {

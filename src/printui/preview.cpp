@@ -189,17 +189,11 @@ void PREVIEWTOOLBAR::OnCommand(int id) {
     case 9: {
       PREVIEWFIT f = preview->view.Zoom(id == 8, plat::ScreenWidth());
       // The client area takes the zoomed view; the frame is added around it,
-      // below the tool bar.
+      // below the tool bar. The tool bar stays where it is: moved with the
+      // page, the next click at the same place would hit another button.
       if (f.y < preview->toolbarHeight) f.y = preview->toolbarHeight;
       plat::MoveWindow(preview->hwnd, f.x, f.y, f.width + preview->frameWidth,
                        f.height + preview->frameHeight, true);
-      {
-        plat::Rect w = plat::GetWindowRect(preview->hwnd);
-        plat::Rect r = plat::GetWindowRect(hwnd);
-        PREVIEWFIT t = ToolbarAbove(PREVIEWFIT{w.left, w.top, w.Width(), w.Height()}, r.Width(), r.Height(),
-                                    plat::ScreenWidth());
-        plat::MoveWindow(hwnd, t.x, t.y, t.width, t.height, true);
-      }
       preview->PaintPage(currentPage);
       break;
     }
@@ -232,6 +226,10 @@ void PREVIEWTOOLBAR::OnKey(int code) {
     case KeyDown: preview->Scroll(0, -preview->view.vStep); break;
     case KeyLeft: preview->Scroll(preview->view.hStep, 0); break;
     case KeyRight: preview->Scroll(-preview->view.hStep, 0); break;
+    case 27:
+      // Esc is the dialog's Cancel, which finishes as "Finished" does.
+      DLG::OnKey(code);
+      return;
     default: return;
   }
   preview->PaintPage(preview->currentPage);

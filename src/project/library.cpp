@@ -23,7 +23,7 @@ unsigned gLastPendingWrite = 0;
 
 }  // namespace
 
-int PROJECT::OpenLibrary(const char* jobCode, int lockMode) {
+int PROJECT::OpenLibrary(const char* jobCode, int lockMode, const PROJECT* same) {
   NewResources.clear();
   WaitingSheet_ = nullptr;
   ExportLinkedSheets = 1;
@@ -34,7 +34,10 @@ int PROJECT::OpenLibrary(const char* jobCode, int lockMode) {
   }
   (void)jobCode;  // the object was made for this job code
   ReadParmsFiles();
-  ReadDefaults();
+  if (same)
+    ShareDefaults(*same);
+  else
+    ReadDefaults();
   ResourcesOwned = std::make_unique<RCF>(this);
   OwnResources = Resources = ResourcesOwned.get();
   if (ResourcesOwned->ParmsFailed || !ResourcesOwned->BuildCodeTable(0)) {
@@ -73,7 +76,7 @@ void PROJECT::LoadExternalLibrary(int askForLibrary) {
     const int self = UpperText(code) == own;
     if (LibraryProjectExists(DataFolder, code.c_str())) {
       auto candidate = std::make_unique<PROJECT>(code.c_str(), DataFolder);
-      if (candidate->OpenLibrary(code.c_str(), self ? 0 : 3)) library = std::move(candidate);
+      if (candidate->OpenLibrary(code.c_str(), self ? 0 : 3, self ? this : nullptr)) library = std::move(candidate);
     }
     if (library) break;
     if (self) {

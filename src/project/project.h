@@ -126,6 +126,9 @@ class PROJECT : public WSPROJECT,
   // the currencies and the variables. 1 when DEFAULTS was read or written;
   // -1 when it is there but cannot be read (it is left as it is).
   int ReadDefaults();
+  // The defaults, currencies and variables of `from` (the same project open
+  // as its own resource library), without reading the files again.
+  void ShareDefaults(const PROJECT& from);
   // 1 written; 0 failed (reported by the caller), the old file kept.
   int WriteDefaults();
   void ReadVariables();
@@ -135,6 +138,8 @@ class PROJECT : public WSPROJECT,
   // Rewrites the control file's release line; only the estimating module
   // does, so this program never calls it with its own name.
   int StampControlVersion(const char* programName);
+  // The decimals and switches that live outside Defaults, set from it.
+  void ApplyDefaults();
 
   // ---- loading and closing (the file side) ----
   // Opens the project's files and sheets in the order of a load: the lock
@@ -145,6 +150,12 @@ class PROJECT : public WSPROJECT,
   // nothing left held. The dialogs of a load (password, re-rate offer)
   // are the caller's.
   int LoadFiles(int askForLibrary = 0);
+  // Finishes or undoes a transfer of accepted amounts that was interrupted
+  // (a journal or staged files left in the folder; project/transfer_journal.h)
+  // under a short exclusive hold, and says which. The hold the project had
+  // is kept throughout when another copy also holds it: the transfer is then
+  // left to the next open or transfer, and the user told.
+  void FinishInterruptedTransfer();
   int LoadFailure = 0;
   // Writes the pending resources, ends the sheets, releases the library
   // and the lock, clears the slot (the highest other project becomes
@@ -177,7 +188,8 @@ class PROJECT : public WSPROJECT,
 
   // ---- external library and new resources ----
   void LoadExternalLibrary(int askForLibrary = 0);
-  int OpenLibrary(const char* jobCode, int lockMode);
+  // `same`: this project itself, whose settings are taken as they are.
+  int OpenLibrary(const char* jobCode, int lockMode, const PROJECT* same = nullptr);
   void ChangeExternalLibrary(const char* jobCode);
   void Release();
   int CommitPendingResources();

@@ -40,7 +40,6 @@ int PROJECT::ReadDefaults() {
   if (projectfiles::ReadDefaults(path, Defaults)) {
     if (Defaults.CompositePasses == 0) Defaults.CompositePasses = 3;
     if (!Defaults.SectionWord[0]) std::snprintf(Defaults.SectionWord, sizeof Defaults.SectionWord, "%s", "SECTION");
-    GrossFloorAreaValue = ReadArea();
   } else if (plat::Exists(path)) {
     // There but not readable now: never replaced by a new project's
     // defaults (its title, password and percentages would be lost).
@@ -48,15 +47,28 @@ int PROJECT::ReadDefaults() {
   } else if (!Locked) {
     ok = projectfiles::WriteDefaults(path, Defaults);
   }
+  ApplyDefaults();
+  Currencies = std::make_unique<CURRENCYTABLE>(MakeProjectFilePath(projectfiles::kCurrenciesName));
+  if (Currencies->Read()) MultiCurrency = 1;
+  ReadVariables();
+  return ok;
+}
+
+void PROJECT::ShareDefaults(const PROJECT& from) {
+  Defaults = from.Defaults;
+  ApplyDefaults();
+  Currencies = from.Currencies ? std::make_unique<CURRENCYTABLE>(*from.Currencies)
+                               : std::make_unique<CURRENCYTABLE>(MakeProjectFilePath(projectfiles::kCurrenciesName));
+  MultiCurrency = from.MultiCurrency;
+  Variables = from.Variables;
+}
+
+void PROJECT::ApplyDefaults() {
   Decimals[0] = Defaults.QuantityDecimals;
   Decimals[1] = Defaults.RateDecimals;
   Decimals[2] = Defaults.CostDecimals;
   BackupOnClose = Defaults.BackupOnClose;
   ShowDJC = Defaults.ShowDJC;
-  Currencies = std::make_unique<CURRENCYTABLE>(MakeProjectFilePath(projectfiles::kCurrenciesName));
-  if (Currencies->Read()) MultiCurrency = 1;
-  ReadVariables();
-  return ok;
 }
 
 int PROJECT::WriteDefaults() {
@@ -79,6 +91,10 @@ int PROJECT::WriteVariables() {
 }
 
 double PROJECT::ReadArea() {
+  // Projects written by the suite's other modules often have no area sheet
+  // and no parameters for one: that is no fault, and building the sheet
+  // first would report the missing parameter file.
+  if (!plat::Exists(MakeProjectFilePath("Area"))) return 0;
   WORKSHEET area(this, "AREAPARMS", "Area", 13);
   if (!area.Ok || area.ParmsFailed || !area.DataFileExists()) return 0;
   if (area.Parms.Columns() < 4) return 0;
@@ -115,6 +131,7 @@ int PROJECT::LoadFiles(int askForLibrary) {
     LoadFailure = 1;
     return 0;
   }
+  FinishInterruptedTransfer();
   for (const char* folder : {RatesFolder, QuantsFolder, SchedulesFolderText, VettingFolder})
     if (!plat::Exists(folder)) plat::CreateFolder(folder);
   const std::string backup = std::string(FolderText) + "BackUp";
@@ -159,6 +176,7 @@ int PROJECT::LoadFiles(int askForLibrary) {
   Summary = std::make_unique<SUMFILE>(this, SectionList.get());
   Schedules = std::make_unique<SCHEDULETABLE>(this);
   LoadExternalLibrary(askForLibrary);
+  GrossFloorAreaValue = ReadArea();
   if (!RegisterSlot()) {
     LoadFailure = 2;
     CloseFiles();

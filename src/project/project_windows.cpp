@@ -7,6 +7,7 @@
 #include "project/project.h"
 #include "project/schedule_table.h"
 #include "project/project_open.h"
+#include "project/project_rerate.h"
 #include "platform/files.h"
 #include "worksheet/ews.h"
 #include "project/project_host.h"
@@ -143,6 +144,15 @@ int PROJECTWINDOWSERVICES::ChooseScheduleForColumn(WSPROJECT* project, WS& sheet
 int PROJECTWINDOWSERVICES::ChooseScheduleValueColumn(WSPROJECT* project, int key) {
   PROJECT* p = Of(project);
   return p ? ::ChooseScheduleValueColumn(*p, key) : 0;
+}
+
+int PROJECTWINDOWSERVICES::VettingSheetsExist(WSPROJECT* project) {
+  PROJECT* p = Of(project);
+  return p ? p->SheetsExist : 0;
+}
+
+void PROJECTWINDOWSERVICES::WarnVettingSheetsNotUpdated(WSPROJECT* project) {
+  if (Of(project)) ::WarnVettingSheetsNotUpdated();
 }
 
 void PROJECTWINDOWSERVICES::ChangeExternalLibrary(WSPROJECT* project, const std::string& jobCode) {

@@ -42,6 +42,8 @@ class PROJECTWINDOWSERVICES : public WINDOWPROJECT {
   void MaintainScheduleRegister(WSPROJECT* project) override;
   int ChooseScheduleForColumn(WSPROJECT* project, WS& sheet) override;
   int ChooseScheduleValueColumn(WSPROJECT* project, int key) override;
+  int VettingSheetsExist(WSPROJECT* project) override;
+  void WarnVettingSheetsNotUpdated(WSPROJECT* project) override;
 };
 
 PROJECTWINDOWSERVICES& ProjectWindowServices();

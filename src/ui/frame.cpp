@@ -388,7 +388,9 @@ void ActivateWindowObject(plat::Hwnd hwnd) {
 }
 
 void OnLeftButtonDown(const plat::Msg& msg, plat::Hwnd hwnd) {
-  if (plat::GetTopLevel(hwnd) != plat::GetForegroundWindow() && !BusyFlag) FocusWindow(hwnd);
+  // A click behind a waiting box leaves the keyboard with the box.
+  if (plat::GetTopLevel(hwnd) != plat::GetForegroundWindow() && !BusyFlag && !plat::IsBehindModalWindow(hwnd))
+    FocusWindow(hwnd);
   WDW* w = RegisteredWdw(hwnd);
   if (!w) return;
   w->lastMessage = msg;
@@ -496,11 +498,15 @@ unsigned RunModalLoopFor(const plat::Hwnd* window) {
   int saved = ModalLoopActive;
   ModalLoopActive = 1;
   EnterModalLoop();
+  // A dialog's loop keeps the keyboard with the dialog when the user clicks
+  // a window behind it; a loop for no window (pickers) sets none.
+  const plat::Hwnd savedModal = plat::SetModalWindow(window ? *window : 0);
   while (ModalLoopActive && (!window || *window)) {
     PumpMessage(1);
     // A loop whose quit has been asked for ends rather than waiting on.
     if (QuitRequested && plat::QuitPosted()) break;
   }
+  plat::SetModalWindow(savedModal);
   LeaveModalLoop();
   ModalLoopActive = saved;
   return CurrentMessage.message;

@@ -201,6 +201,9 @@ OPTIONS::OPTIONS(const char* title, const char* choices) {
   SelectRadio(3, 5, chosen ? chosen + 2 : 0);
   HideItems(2, 2);
   Show();
+  // The preselected answer takes the focus, so that Space keeps it rather
+  // than taking the first choice.
+  if (chosen) FocusItem(chosen + 2);
   RunModal();
 }
 

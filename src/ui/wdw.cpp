@@ -817,7 +817,25 @@ void WDW::DrawButton(int id, int x, int y, int width, int height, const char* te
   FillRectColour(dc, plat::Rect{x, y + height - 1, x + width, y + height}, shadow);
   FillRectColour(dc, plat::Rect{x + width - 2, y + 1, x + width - 1, y + height - 1}, grey);
   FillRectColour(dc, plat::Rect{x + 1, y + height - 2, x + width - 1, y + height - 1}, grey);
+  // A label wider than its button in the window's font is set smaller
+  // before the text box would shorten it: a button's few letters read
+  // better whole ("Local" rather than "...").
+  const plat::FontRecord original = *font;
+  int size = std::min(std::abs(font->height), height - 3);
+  constexpr int kSmallestLabel = 8;
+  if (text && size > kSmallestLabel) {
+    font->height = -size;
+    SetupFont();
+    while (size > kSmallestLabel && TextWidth(text) > width - 4) {
+      font->height = -(--size);
+      SetupFont();
+    }
+  }
   DrawTextBox(text, colour, x, y, x + width, y + height, 2, 0);
+  if (font->height != original.height) {
+    *font = original;
+    SetupFont();
+  }
   CurrentDC = previous;
 }
 

@@ -22,6 +22,9 @@ std::string ControlText(std::string_view name) {
 
 ACCEPTEDROW AcceptedRowTexts(const SUBBYDETAILS& d, double vetted, double estimated) {
   ACCEPTEDROW r;
+  // A slot with no subcontractor in it stays blank rather than a row of
+  // "0.0" figures.
+  if (d.Name.empty() && d.Quotation == 0 && d.Discount == 0 && d.Discounted == 0 && vetted == 0) return r;
   r.name = ControlText(d.Name);
   r.quote = FormatNumber(d.Quotation);
   r.discount = FormatNumber(d.Discount);

@@ -1,11 +1,15 @@
 // The transfer of accepted amounts to the estimate in its phases: collect
-// the accepted cost of every reference from the vetting sheets, store it in
-// the estimate items' VETAMT cells, list the references no estimate item
-// took, then report.
+// the accepted cost of every reference from the vetting sheets; plan the
+// VETAMT cell of every estimate item, reading every section; store the
+// changed sections through the transfer journal (staged beside them, then
+// committed together); list the references no estimate item took; report.
 #include "vetting/transfer.h"
+
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -13,14 +17,18 @@
 #include "base/strings.h"
 #include "base/recfile.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "project/bqitem.h"
+#include "project/control_lock.h"
 #include "project/project.h"
+#include "project/transfer_journal.h"
 #include "ui/draw.h"
 #include "vetting/main_commands.h"
 #include "vetting/tagging.h"
 #include "vetting/vetting_host.h"
 #include "vetting/vetting_sheets.h"
 #include "worksheet/ews.h"
+#include "worksheet/fmt.h"
 #include "worksheet/resource_totals.h"
 #include "worksheet/ws_services.h"
 
@@ -74,6 +82,300 @@ double NumberOf(WS& s, int row, int column) {
   return bare != text ? vetting::LeadingNumber(bare) : s.CellValue(row, column);
 }
 
+// A file the transfer needs and cannot read: said once, naming it; the
+// estimate is left as it was.
+void ShowUnreadable(const std::string& what, const std::string& path) {
+  Services().ShowError(what + " cannot be read,'" + plat::PrintableName(plat::HostPath(path)) +
+                       "',Nothing has been transferred");
+}
+
+// One run of the transfer, phase by phase.
+class TRANSFER {
+ public:
+  TRANSFER(PROJECT* project, int vetAmountColumn)
+      : P(project), V(vetAmountColumn), Errors(vetting::kErrorReportName),
+        Journal(project->FolderText, project->JobCodeText) {}
+  // 1 the estimate was stored (whatever errors were listed); 0 abandoned
+  // with nothing written.
+  int Run();
+
+ private:
+  enum { kAbandoned = 0, kCollected = 1, kNoList = 2 };
+  int Readable();  // 1 the section list was read; else said so
+  int Collect();   // kCollected, kNoList (no subcontract list), kAbandoned
+  int Plan();      // 1 every section read; 0 one cannot be (said)
+  int Store();     // 1 every changed section in place; 0 nothing changed (said)
+  int StageSection(int s, const std::vector<std::pair<int, std::string>>& writes);
+  void Validate();
+  void Report();
+
+  PROJECT* P;
+  const int V;
+  vetting::ERRORREPORT Errors;
+  transferjournal::TRANSFERJOURNAL Journal;
+  REFERENCES Table;
+  double Collected = 0, Stored = 0;
+  int Skipped = 0;
+  // Section -> the VETAMT cells to change: row and new text.
+  std::map<int, std::vector<std::pair<int, std::string>>> Writes;
+  int Pending = 0;  // committed, but put in place only at the next open
+};
+
+int TRANSFER::Readable() {
+  if (!P->SectionList) return 1;  // a project without a list has no sections to write
+  if (!P->SectionList->Loaded) {
+    ShowUnreadable("The Section Code List", P->SectionList->DataFileName);
+    return 0;
+  }
+  return 1;
+}
+
+int TRANSFER::Collect() {
+  SCLIST list(P);
+  if (list.ParmsFailed || !list.DataFileExists()) return kNoList;
+  if (!list.Open(RF_READ)) {
+    ShowUnreadable("The List of Subcontracts", list.DataFileName);
+    return kAbandoned;
+  }
+  Services().StatusLine(1, "Collecting Accepted Amount for each Bill Item");
+  for (int r = 1; r <= list.Rows; ++r) {
+    const std::string code = list.PeekCell(r, 1);
+    if (code.empty()) continue;
+    VETSHEET sheet(P, code);
+    if (sheet.ParmsFailed || !sheet.DataFileExists()) continue;
+    const int cost = sheet.AcceptedCostColumn();
+    if (cost <= 0 || !sheet.BQREF || !sheet.Open(RF_READ)) {
+      Errors.Report(code, 0, "Vetting Sheet could not be read - not transferred");
+      ++Skipped;
+      continue;
+    }
+    Services().StatusLine(3, sheet.Title);
+    const double sheetTotal = sheet.ColumnTotal(cost);
+    double sheetSum = 0;
+    for (int ok = sheet.FirstRow(); ok; ok = sheet.NextRow()) {
+      const int row = sheet.CurrentRow;
+      const std::string ref = sheet.PeekCell(row, sheet.BQREF);
+      const double amount = NumberOf(sheet, row, cost);
+      if (ref.empty()) {
+        if (amount != 0) Errors.Report(code, row, "Blank BQREF found in this Vetting Sheet");
+        continue;
+      }
+      const long at = Table.Find(ref, true);
+      if (at == -2) {
+        Services().ShowError("Max Number of BQREF's exceeded");
+        sheet.Close();
+        list.Close();
+        ShowReady();
+        return kAbandoned;
+      }
+      Table.amount[static_cast<size_t>(at)] += amount;
+      Collected += amount;
+      sheetSum += amount;
+      Services().StatusLine(4, ref.c_str());
+    }
+    const int rows = sheet.Rows;
+    sheet.Close();
+    if (std::fabs(sheetTotal - sheetSum) > 10.0)
+      Errors.Report(code, rows, Printf("ACCEPTED Column Total Incorrect - %.0f <=> %.0f", sheetTotal, sheetSum));
+  }
+  list.Close();
+  return kCollected;
+}
+
+int TRANSFER::Plan() {
+  Services().StatusLine(1, "Storing Accepted Amount for each Bill Item");
+  // The items' own amounts, not what an earlier transfer left in VETAMT.
+  const int vetted = P->UseVettedAmounts;
+  P->UseVettedAmounts = 0;
+  int ok = 1;
+  for (int s = 1; s <= P->SectionCount() && ok; ++s) {
+    if (!P->SectionFileExists(s)) continue;
+    EWS sheet(P, -1, s);
+    if (sheet.ParmsFailed || !sheet.DataFileExists()) continue;
+    // Every section is read before any is written: a section that cannot
+    // be read stops the run while the estimate is still whole.
+    if (!sheet.Open(RF_READ)) {
+      ShowUnreadable("The Section worksheet '" + P->SectionCode(s) + "'", sheet.DataFileName);
+      ok = 0;
+      break;
+    }
+    if (V > sheet.Parms.Columns()) {
+      sheet.Close();
+      Errors.Report(P->SectionCode(s), 0, "Section worksheet has no VETAMT column - not transferred");
+      ++Skipped;
+      continue;
+    }
+    Services().StatusLine(4, sheet.Title);
+    std::vector<std::pair<int, std::string>> writes;
+    {
+      BQITEM item(P, &sheet);
+      // The transfer reads no item's resource use: clearing it for every
+      // item would cost more than the rest of the read.
+      item.ResourceUse.reset();
+      while (item.ReadNext()) {
+        // VETAMT is read back at the amount line; an item without one has
+        // nowhere to hold an amount.
+        if (item.AmountLine <= 0) continue;
+        std::string text;
+        if (item.Scde[0] == '*') {
+          text = FormatNumber(item.Amount);
+        } else if (item.Reference[0]) {
+          const long at = Table.Find(item.Reference, false);
+          if (at >= 0) {
+            double& amount = Table.amount[static_cast<size_t>(at)];
+            text = FormatNumber(amount);
+            Stored += amount;
+            amount = 0;
+          } else if (item.Amount != 0) {
+            Errors.Report(P->SectionCode(s), item.GetFirstLine(),
+                          std::string("BQREF ") + item.Reference + " not found in Vetting Sheets");
+          }
+        }
+        if (sheet.PeekCell(item.AmountLine, V) != text) writes.emplace_back(item.AmountLine, text);
+      }
+    }
+    sheet.Close();
+    if (!writes.empty()) Writes[s] = std::move(writes);
+  }
+  P->UseVettedAmounts = vetted;
+  return ok;
+}
+
+// The section's new data file, written beside it from a copy of the old
+// one, and its changes taken into the journal: the old file is not touched.
+int TRANSFER::StageSection(int s, const std::vector<std::pair<int, std::string>>& writes) {
+  EWS sheet(P, -1, s);
+  if (sheet.ParmsFailed) return 0;
+  const std::string final = sheet.DataFileName;
+  const std::string staged = transferjournal::TRANSFERJOURNAL::StagedPath(final);
+  if (staged.size() >= sizeof sheet.DataFileName) return 0;
+  std::string bytes;
+  {
+    FILE* in = plat::OpenFile(final, "rb");
+    if (!in) return 0;
+    char buffer[1 << 16];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
+    const bool read = !std::ferror(in);
+    std::fclose(in);
+    if (!read) return 0;
+    const std::string host = plat::ClearFileName(staged);
+    FILE* out = host.empty() ? nullptr : plat::CreateNewFile(staged, host);
+    if (!out) return 0;
+    const int fd = plat::DuplicateDescriptor(fileno(out));
+    bool written = (std::fclose(out) == 0) && plat::WriteAt(fd, 0, bytes, host);
+    if (fd >= 0) written = (::close(fd) == 0) && written;
+    if (!written) {
+      plat::DeleteFile(staged);
+      return 0;
+    }
+  }
+  std::snprintf(sheet.DataFileName, sizeof sheet.DataFileName, "%s", staged.c_str());
+  if (!sheet.Open(RF_UPDATE)) {
+    plat::DeleteFile(staged);
+    return 0;
+  }
+  // A locked project still takes its vetted amounts.
+  sheet.ReadOnly = 0;
+  // The row the sheet was on is where it is left: the file then depends
+  // on what was written, not on where the writing stopped.
+  const int keptRow = sheet.CurrentRow;
+  {
+    // The section's amounts are one store, as a recalculation is one: its
+    // header (the column totals they change) is written once, after the
+    // last of them, not once a cell.
+    WS::HEADERHOLD hold(sheet);
+    for (const auto& [row, text] : writes) sheet.SetCellText(text.c_str(), row, V);
+  }
+  if (keptRow >= 1) sheet.GotoRow(keptRow);
+  // The staged file needs no sync: the journal carries its changes.
+  plat::MappedRegion mapping;
+  const int fd = sheet.CloseLeavingSync(&mapping);
+  plat::MappedFile::UnmapRegion(mapping);
+  if (fd >= 0) ::close(fd);
+  return Journal.Staged(final, bytes);
+}
+
+int TRANSFER::Store() {
+  if (Writes.empty()) return 1;
+  if (!Journal.Begin()) {
+    Services().ShowError("Cannot write the Transfer Journal,'" + plat::PrintableName(P->FolderText) +
+                         "',Nothing has been transferred");
+    return 0;
+  }
+  for (const auto& [s, writes] : Writes)
+    if (!StageSection(s, writes)) {
+      Journal.Abandon();
+      Services().ShowError("The Section worksheet '" + P->SectionCode(s) + "' could not be written,'" +
+                           plat::PrintableName(plat::HostPath(P->SectionFilePath(s))) + "',Nothing has been transferred");
+      return 0;
+    }
+  switch (Journal.Commit()) {
+    case transferjournal::TRANSFERJOURNAL::kDone:
+      return 1;
+    case transferjournal::TRANSFERJOURNAL::kPending:
+      Pending = 1;
+      return 1;
+    default:
+      Services().ShowError("Cannot write the Transfer Journal,'" + plat::PrintableName(P->FolderText) +
+                           "',Nothing has been transferred");
+      return 0;
+  }
+}
+
+void TRANSFER::Validate() {
+  Services().StatusLine(1, "Validating all BQRef's");
+  for (size_t i = 0; i < Table.text.size(); ++i) {
+    if (Table.amount[i] == 0) continue;
+    char text[300];
+    std::snprintf(text, sizeof text, "BQREF '%s'(=%.0f) not found in Estimate Worksheets", Table.text[i].c_str(),
+                  Table.amount[i]);
+    Errors.Report("", 0, text);
+  }
+}
+
+void TRANSFER::Report() {
+  if (Errors.Count) {
+    Services().Inform("Errors have been encountered.,and will be printed");
+    VettingHost().PreviewErrorReport(P, Errors.Path.c_str(), "Vetting Coding Errors");
+  }
+  if (Pending) {
+    // Committed: the sections are finished from the journal, not undone.
+    Services().ShowError("The Transfer could not write every section,'" + plat::PrintableName(Journal.FailedFile()) +
+                         "',It will be completed when the project is next opened");
+    return;
+  }
+  if (Skipped) {
+    char text[200];
+    std::snprintf(text, sizeof text, "Transfer INCOMPLETE (%.0f <=> %.0f),%d sheet(s) or section(s) not transferred",
+                  Collected, Stored, Skipped);
+    Services().Inform(text);
+  } else {
+    Services().Inform(Printf("Transfer Complete (%.0f <=> %.0f)", Collected, Stored).c_str());
+  }
+}
+
+int TRANSFER::Run() {
+  if (!Readable()) return 0;
+  Errors.Reset();
+  const int collected = Collect();
+  if (collected == kAbandoned) return 0;
+  int stored = 0;
+  if (collected == kCollected) {
+    if (!Plan() || !Store()) {
+      ShowReady();
+      return 0;
+    }
+    stored = 1;
+  }
+  Validate();
+  // The whole strip, not line 1 alone: the package and section last
+  // walked would stay on it after the work.
+  ShowReady();
+  Report();
+  return stored;
+}
+
 }  // namespace
 
 int TransferAcceptedQuotes(PROJECT* p) {
@@ -84,162 +386,27 @@ int TransferAcceptedQuotes(PROJECT* p) {
     Services().ShowError("The estimate has no VETAMT column,Nothing has been transferred");
     return 0;
   }
+  // The estimate is written as a whole: no other copy of the program may
+  // hold the project meanwhile, as for every whole-project write.
+  const int held = p->LockMode;
+  if (!p->Lock(CONTROLLOCK::kExclusive)) {
+    PROJECT::ReportInUse(3);
+    return 0;
+  }
   // Sheets open in windows would be skipped, or write themselves back
   // later: their edits end first.
   vetcommands::CloseProjectSheets(p);
-
-  vetting::ERRORREPORT errors(vetting::kErrorReportName);
-  errors.Reset();
-  REFERENCES table;
-  double collected = 0, stored = 0;
-  int skipped = 0;
-  int storing = 0;
-
-  SCLIST list(p);
-  if (!list.ParmsFailed && list.DataFileExists() && list.Open(RF_READ)) {
-    Services().StatusLine(1, "Collecting Accepted Amount for each Bill Item");
-    for (int r = 1; r <= list.Rows; ++r) {
-      const std::string code = list.PeekCell(r, 1);
-      if (code.empty()) continue;
-      VETSHEET sheet(p, code);
-      if (sheet.ParmsFailed || !sheet.DataFileExists()) continue;
-      const int cost = sheet.AcceptedCostColumn();
-      if (cost <= 0 || !sheet.BQREF || !sheet.Open(RF_READ)) {
-        errors.Report(code, 0, "Vetting Sheet could not be read - not transferred");
-        ++skipped;
-        continue;
-      }
-      Services().StatusLine(3, sheet.Title);
-      const double sheetTotal = sheet.ColumnTotal(cost);
-      double sheetSum = 0;
-      for (int ok = sheet.FirstRow(); ok; ok = sheet.NextRow()) {
-        const int row = sheet.CurrentRow;
-        const std::string ref = sheet.PeekCell(row, sheet.BQREF);
-        const double amount = NumberOf(sheet, row, cost);
-        if (ref.empty()) {
-          if (amount != 0) errors.Report(code, row, "Blank BQREF found in this Vetting Sheet");
-          continue;
-        }
-        const long at = table.Find(ref, true);
-        if (at == -2) {
-          Services().ShowError("Max Number of BQREF's exceeded");
-          sheet.Close();
-          list.Close();
-          ShowReady();
-          return 0;
-        }
-        table.amount[static_cast<size_t>(at)] += amount;
-        collected += amount;
-        sheetSum += amount;
-        Services().StatusLine(4, ref.c_str());
-      }
-      const int rows = sheet.Rows;
-      sheet.Close();
-      if (std::fabs(sheetTotal - sheetSum) > 10.0)
-        errors.Report(code, rows, Printf("ACCEPTED Column Total Incorrect - %.0f <=> %.0f", sheetTotal, sheetSum));
-    }
-
-    Services().StatusLine(1, "Storing Accepted Amount for each Bill Item");
-    storing = 1;
-    // The items' own amounts, not what an earlier transfer left in VETAMT.
-    const int vetted = p->UseVettedAmounts;
-    p->UseVettedAmounts = 0;
-    for (int s = 1; s <= p->SectionCount(); ++s) {
-      if (!p->SectionFileExists(s)) continue;
-      EWS sheet(p, -1, s);
-      if (sheet.ParmsFailed || !sheet.DataFileExists()) continue;
-      // The items are read first; the section is opened for update only
-      // when one of its VETAMT cells is to change, so that a transfer that
-      // changes nothing leaves the file alone.
-      if (!sheet.Open(RF_READ)) {
-        errors.Report(p->SectionCode(s), 0, "Section worksheet could not be opened - not transferred");
-        ++skipped;
-        continue;
-      }
-      if (V > sheet.Parms.Columns()) {
-        sheet.Close();
-        errors.Report(p->SectionCode(s), 0, "Section worksheet has no VETAMT column - not transferred");
-        ++skipped;
-        continue;
-      }
-      Services().StatusLine(4, sheet.Title);
-      std::vector<std::pair<int, std::string>> writes;
-      {
-        BQITEM item(p, &sheet);
-        // The transfer reads no item's resource use: clearing it for every
-        // item would cost more than the rest of the read.
-        item.ResourceUse.reset();
-        while (item.ReadNext()) {
-          // VETAMT is read back at the amount line; an item without one has
-          // nowhere to hold an amount.
-          if (item.AmountLine <= 0) continue;
-          std::string text;
-          if (item.Scde[0] == '*') {
-            text = FormatNumber(item.Amount);
-          } else if (item.Reference[0]) {
-            const long at = table.Find(item.Reference, false);
-            if (at >= 0) {
-              double& amount = table.amount[static_cast<size_t>(at)];
-              text = FormatNumber(amount);
-              stored += amount;
-              amount = 0;
-            } else if (item.Amount != 0) {
-              errors.Report(p->SectionCode(s), item.GetFirstLine(),
-                            std::string("BQREF ") + item.Reference + " not found in Vetting Sheets");
-            }
-          }
-          if (sheet.PeekCell(item.AmountLine, V) != text) writes.emplace_back(item.AmountLine, text);
-        }
-      }
-      sheet.Close();
-      if (writes.empty()) continue;
-      if (!sheet.Open(RF_UPDATE)) {
-        errors.Report(p->SectionCode(s), 0, "Section worksheet could not be opened - not transferred");
-        ++skipped;
-        continue;
-      }
-      // A locked project still takes its vetted amounts.
-      sheet.ReadOnly = 0;
-      // The row the sheet was on is where it is left: the file then depends
-      // on what was written, not on where the writing stopped.
-      const int keptRow = sheet.CurrentRow;
-      {
-        // The section's amounts are one store, as a recalculation is one:
-        // its header (the column totals they change) is written once,
-        // after the last of them, not once a cell.
-        WS::HEADERHOLD hold(sheet);
-        for (const auto& [row, text] : writes) sheet.SetCellText(text.c_str(), row, V);
-      }
-      if (keptRow >= 1) sheet.GotoRow(keptRow);
-      sheet.Close();
-    }
-    p->UseVettedAmounts = vetted;
-    list.Close();
+  // A transfer interrupted before is finished or undone first, so that
+  // this one starts from sections that all hold the same amounts.
+  std::string file;
+  const transferjournal::RECOVERY recovered = transferjournal::Recover(p->FolderText, p->JobCodeText, &file);
+  if (recovered == transferjournal::kFailed) Services().ShowError(transferjournal::RecoveryMessage(recovered, file));
+  else if (recovered != transferjournal::kNothing) Services().Inform(transferjournal::RecoveryMessage(recovered, file));
+  int result = 0;
+  if (recovered != transferjournal::kFailed) {
+    TRANSFER run(p, V);
+    result = run.Run();
   }
-
-  Services().StatusLine(1, "Validating all BQRef's");
-  for (size_t i = 0; i < table.text.size(); ++i) {
-    if (table.amount[i] == 0) continue;
-    char text[300];
-    std::snprintf(text, sizeof text, "BQREF '%s'(=%.0f) not found in Estimate Worksheets", table.text[i].c_str(),
-                  table.amount[i]);
-    errors.Report("", 0, text);
-  }
-  // The whole strip, not line 1 alone: the package and section last
-  // walked would stay on it after the work.
-  ShowReady();
-
-  if (errors.Count) {
-    Services().Inform("Errors have been encountered.,and will be printed");
-    VettingHost().PreviewErrorReport(p, errors.Path.c_str(), "Vetting Coding Errors");
-  }
-  if (skipped) {
-    char text[200];
-    std::snprintf(text, sizeof text, "Transfer INCOMPLETE (%.0f <=> %.0f),%d sheet(s) or section(s) not transferred",
-                  collected, stored, skipped);
-    Services().Inform(text);
-  } else {
-    Services().Inform(Printf("Transfer Complete (%.0f <=> %.0f)", collected, stored).c_str());
-  }
-  return storing;
+  p->Lock(held);
+  return result;
 }

@@ -6,6 +6,14 @@
 // be opened are listed in the vetting error report, which is shown in the
 // page preview.
 //
+// The run holds the project alone (another copy holding it refuses the
+// transfer) and writes the estimate all or nothing: every section is read
+// before any is written, and the changed sections are put in place through
+// the transfer journal (project/transfer_journal.h), so that after a kill
+// every section holds the new amounts or every one the old, once the
+// project is next opened. A section list, subcontract list or section that
+// cannot be read stops the run with nothing written, naming the file.
+//
 // The error report ("Vetting Error Report" in the current folder): one line
 // per error, "<code>,<line number>,<message>" and a line feed; deleted at the
 // start of every run.
@@ -34,5 +42,6 @@ class ERRORREPORT {
 
 // 1 when the estimate was written (the storing phase ran, whatever errors
 // were listed); 0 when the run was abandoned before writing anything: no
-// VETAMT column, more than 10,000 references, or no project.
+// VETAMT column, the project held elsewhere, a file that cannot be read,
+// more than 10,000 references, or no project.
 int TransferAcceptedQuotes(PROJECT* project);

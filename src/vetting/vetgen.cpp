@@ -26,6 +26,7 @@
 #include "vetting/vetting_sheets.h"
 #include "worksheet/cell_text.h"
 #include "worksheet/ews.h"
+#include "worksheet/fmt.h"
 #include "worksheet/rcf.h"
 #include "worksheet/staged_values.h"
 #include "worksheet/resource_totals.h"
@@ -115,7 +116,7 @@ struct TOTALLED {
     for (int n = 0; n < vetting::kMaxSubbies && Tag1 > 0; ++n) {
       const int tag = Tag1 + 3 * n;
       if (tag > Columns) break;
-      Tags.push_back({tag, static_cast<size_t>(sheet.CellPtr(tag) - sheet.Buffer.data())});
+      Tags.push_back({tag, static_cast<size_t>(sheet.CellPtr(tag) - sheet.Buffer().data())});
     }
   }
   const int Columns, Last, Tag1, Cost, Rate;
@@ -385,18 +386,32 @@ void VETGEN::DropStaleCollections() {
   StaleCollections.clear();
 }
 
-void VETGEN::BuildCodeList() {
+int VETGEN::BuildCodeList() {
   CodeList.clear();
   CodeIndex.clear();
   PendingByPosition.clear();
   SCLIST list(Project);
-  if (list.ParmsFailed || !list.DataFileExists() || !list.Open(RF_READ)) return;
+  if (list.ParmsFailed || !list.DataFileExists()) return 1;
+  if (!list.Open(RF_READ)) {
+    ReadFailure(list.DataFileName);
+    return 0;
+  }
   for (int r = 1; r <= list.Rows; ++r) {
     std::string code = list.PeekCell(r, 1);
     CodeList.push_back(code);
     if (!code.empty() && !CodeIndex.count(code)) CodeIndex[code] = static_cast<int>(CodeList.size());
   }
   list.Close();
+  return 1;
+}
+
+void VETGEN::ReadFailure(const std::string& path) {
+  if (UnreadFile.empty()) UnreadFile = path;
+}
+
+void VETGEN::ShowReadFailure() {
+  Services().ShowError("'" + plat::PrintableName(plat::HostPath(UnreadFile)) +
+                       "' cannot be read,No Vetting Sheet was generated,Nothing has been changed");
 }
 
 int VETGEN::CheckDuplicates() {
@@ -426,6 +441,15 @@ int VETGEN::Generate() {
   ErrorCount = 0;
   NotRebuilt.clear();
   Built.clear();
+  UnreadFile.clear();
+  // An unread section list would pass for an estimate without sections,
+  // and every sheet would be written empty.
+  if (Project->SectionList && !Project->SectionList->Loaded) {
+    ReadFailure(Project->SectionList->DataFileName);
+    ShowReadFailure();
+    EndRun();
+    return 0;
+  }
   // Overwrite deletes the old sheets only once everything is collected
   // and the sheets are about to be written: a cancel, an error or a STOP
   // before then leaves them as they were.
@@ -465,7 +489,11 @@ int VETGEN::Generate() {
       return 0;
     }
   }
-  BuildCodeList();
+  if (!BuildCodeList()) {
+    ShowReadFailure();
+    EndRun();
+    return 0;
+  }
   if (!CheckDuplicates()) {
     DeleteFiles("Collection.*", vettingFolder.c_str());
     EndRun();
@@ -491,11 +519,15 @@ int VETGEN::Generate() {
   Services().StatusLine(2, "Collecting Data");
   GrandTotal = 0;
   const int collected = Collect();
+  if (libraryOpen) Library->Close();
+  // A library that is there and cannot be read would price composites as
+  // nothing; a section that cannot be read has been listed as an error.
+  else if (Library && !Library->ParmsFailed && Library->DataFileExists()) ReadFailure(Library->DataFileName);
+  if (!UnreadFile.empty()) ShowReadFailure();
   // A run that goes on consolidates each package's lines where they are
   // (ConsolidateAll); one that ends here leaves them in their files.
-  if (!collected || ErrorCount) FlushCollections();
-  if (libraryOpen) Library->Close();
-  if (!collected) {
+  if (!collected || ErrorCount || !UnreadFile.empty()) FlushCollections();
+  if (!collected || (!UnreadFile.empty() && !ErrorCount)) {
     EndRun();
     return 0;
   }
@@ -563,6 +595,7 @@ int VETGEN::CollectSection(int s) {
     sheet.ShowUnavailable();
     // A sheet built without this section's items would be short of them.
     ReportError(SectionCode, 0, "Section worksheet could not be read");
+    ReadFailure(sheet.DataFileName);
     return 1;
   }
   Distributed = 0;
@@ -874,6 +907,35 @@ void VETGEN::FillSheet(const std::string& code) {
   VETSHEET sheet(Project, code);
   if (sheet.ParmsFailed) return;
   const bool update = Action == 2 && sheet.DataFileExists();
+  // The package's lines are read before the sheet is touched: a
+  // collection file that is there and cannot be read leaves the old sheet.
+  const std::string path = CollectionPrefix + code;
+  const std::string host = plat::HostPath(path);
+  std::string text;
+  vetting::FIELDTEXTS fieldTexts;
+  bool haveText = false, haveFields = false;
+  if (auto held = Consolidated.find(host); held != Consolidated.end()) {
+    text = std::move(held->second.Text);
+    fieldTexts = std::move(held->second.Fields);
+    haveFields = held->second.UseFields;
+    Consolidated.erase(held);
+    haveText = true;
+  } else if (FILE* f = plat::OpenFile(path, "rb")) {
+    char block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
+    haveText = !std::ferror(f);
+    std::fclose(f);
+    if (!haveText) {
+      ReadFailure(path);
+      NotRebuilt.push_back(code);
+      return;
+    }
+  } else if (plat::Exists(path)) {
+    ReadFailure(path);
+    NotRebuilt.push_back(code);
+    return;
+  }
   // A sheet made afresh is written under a name no sheet can have and
   // renamed over the old one at the end: a failed write keeps the old sheet.
   const std::string finalName = sheet.DataFileName;
@@ -901,7 +963,7 @@ void VETGEN::FillSheet(const std::string& code) {
   // in the file, a staged one for a row still to be appended.
   std::vector<size_t> offset(static_cast<size_t>(columns) + 1, 0);
   for (int c = 1; c <= columns; ++c)
-    offset[static_cast<size_t>(c)] = static_cast<size_t>(sheet.CellPtr(c) - sheet.Buffer.data());
+    offset[static_cast<size_t>(c)] = static_cast<size_t>(sheet.CellPtr(c) - sheet.Buffer().data());
   // Cut to the width, with no double quote (the file holds none); true
   // when the whole text went in.
   auto putCellInto = [&](char* row, int c, std::string_view text) {
@@ -914,7 +976,7 @@ void VETGEN::FillSheet(const std::string& code) {
     cell[n] = 0;
     return n == text.size();
   };
-  auto putCell = [&](int c, std::string_view text) { return putCellInto(sheet.Buffer.data(), c, text); };
+  auto putCell = [&](int c, std::string_view text) { return putCellInto(sheet.Buffer().data(), c, text); };
   // New rows wait here and go to the file together, in their order, before
   // any row already in the file is written again.
   const size_t rowBytes = static_cast<size_t>(sheet.Parms.recordLength);
@@ -996,24 +1058,6 @@ void VETGEN::FillSheet(const std::string& code) {
     cell[n] = 0;
     return std::string_view(cell, n);
   };
-  const std::string path = CollectionPrefix + code;
-  const std::string host = plat::HostPath(path);
-  std::string text;
-  vetting::FIELDTEXTS fieldTexts;
-  bool haveText = false, haveFields = false;
-  if (auto held = Consolidated.find(host); held != Consolidated.end()) {
-    text = std::move(held->second.Text);
-    fieldTexts = std::move(held->second.Fields);
-    haveFields = held->second.UseFields;
-    Consolidated.erase(held);
-    haveText = true;
-  } else if (FILE* f = std::fopen(host.c_str(), "rb")) {
-    char block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
-    std::fclose(f);
-    haveText = true;
-  }
   const TOTALLED totalled(sheet);
   NEWROWS newRows(sheet, totalled);
   // The rows this fill adds are rows firstNew on, in the order they are made.
@@ -1029,7 +1073,7 @@ void VETGEN::FillSheet(const std::string& code) {
     // A line's fields are stored straight into the image of its row: a new
     // staged one on a fresh sheet; else this one, from which they go to the
     // row they belong to.
-    std::vector<char> scratch(std::max(rowBytes, sheet.Buffer.size()), 0);
+    std::vector<char> scratch(std::max(rowBytes, sheet.Buffer().size()), 0);
     // Each line's fields: as consolidation recorded them when it could,
     // else read from the text as the file holds it.
     size_t at = 0, fieldLine = 0;
@@ -1087,7 +1131,7 @@ void VETGEN::FillSheet(const std::string& code) {
         freshRow = false;
         for (int k = 1; k <= storedColumns; ++k) putCell(k, value[k]);
         const PREFILL prefill = PrefillAccepted(sheet, value, acceptedRate, acceptedCost, putCell);
-        newRows.Learn(sheet, sheet.Buffer.data(), sheet.Buffer.size(), 1, prefill);
+        newRows.Learn(sheet, sheet.Buffer().data(), sheet.Buffer().size(), 1, prefill);
         sheet.Modified = 1;
         sheet.WriteRecord();
         continue;

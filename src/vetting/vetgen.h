@@ -210,7 +210,12 @@ class VETGEN {
   void PrepareCollections();
   void DropStaleCollections();
   void WriteCollection(const std::string& code, const std::string& lines);
-  void BuildCodeList();
+  int BuildCodeList();  // 1 read (or no list); 0 the list cannot be read
+  // The first file of the estimate that could not be read; the run then
+  // writes no sheet and says so, naming it.
+  void ReadFailure(const std::string& path);
+  void ShowReadFailure();
+  std::string UnreadFile;
   int CheckDuplicates();  // 1 no duplicates
   // Each package's lines consolidated from memory where they are all
   // there, its file written once; else (and for codes sharing a file)

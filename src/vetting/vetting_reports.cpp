@@ -15,6 +15,7 @@
 #include "base/strings.h"
 #include "print/page.h"
 #include "print/print_device.h"
+#include "print/print_numbers.h"
 #include "print/printer.h"
 #include "print/printer_defaults.h"
 #include "print/printjob.h"
@@ -514,6 +515,19 @@ void PrintEstimatedAcceptedDetails(PROJECT& project) {
 
 // ---- quotations summary ----
 
+namespace {
+
+// A percentage as a numeric cell of two decimals prints it: 0 empty, and
+// "OVF" past what a figure can show.
+std::string PercentText(double percent) {
+  const double rounded = printnum::RoundNumber(percent, 2);
+  if (rounded == 0.0) return "";
+  if (std::fabs(rounded) > 99999999999.0) return "OVF";
+  return printnum::Fixed(rounded, 2);
+}
+
+}  // namespace
+
 void PrintQuotationsSummary(PROJECT& project) {
   COLUMNREPORT report(project, PrinterDefaults().detailedFont);
   if (!report.Begin("QUOTATIONS SUMMARY", 16,
@@ -534,8 +548,16 @@ void PrintQuotationsSummary(PROJECT& project) {
     if (PAGEPART* l = report.List(c)) {
       l->InitCells(1, l->CellCount(), *report.Job().font, kBlack, 1, kJustifyRight);
       for (int i = 1; i <= l->CellCount(); ++i) {
-        l->Cell(i).SetDecimals(c == 16 ? 2 : 0);
-        l->Cell(i).SetTag(1);
+        CELL& cell = l->Cell(i);
+        cell.SetDecimals(c == 16 ? 2 : 0);
+        cell.SetTag(1);
+        if (c == 16) {
+          // The percentage keeps its two decimals: as a number its seven
+          // characters would hold five, and "127.44" would print as "127".
+          // It is set as a figure text instead, smaller rather than cut.
+          cell.numeric = 0;
+          cell.wholeText = 1;
+        }
       }
     }
   }
@@ -582,7 +604,7 @@ void PrintQuotationsSummary(PROJECT& project) {
     }
     if (order.Subbies.size() >= 2)
       ListCell(page, 15, r)->SetNumber(quotes[order.Subbies[1] - 1] - quotes[order.Subbies[0] - 1]);
-    if (et != 0) ListCell(page, 16, r)->SetNumber((at - et) / et * 100);
+    if (et != 0) PutText(*ListCell(page, 16, r), PercentText((at - et) / et * 100));
     sheet->Close();
     if ((r - 2) % 4 == 0) page->ShadeCells(r, r, 0, 15, PrintShade(shade));
     page->currentListRow = r + 2;

@@ -13,6 +13,7 @@
 #include "base/recfile.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/window.h"
 #include "project/project.h"
 #include "ui/system_settings.h"
 #include "ui/window_table.h"
@@ -215,6 +216,19 @@ void VSWDW::CreateTagButtons() {
   SetupFont();
 }
 
+namespace {
+
+// The place of a sheet's window that another sheet is replacing, while the
+// other one opens.
+struct REPLACEDPLACE {
+  bool active = false;
+  plat::Rect rect;  // on the desktop, as when neither minimised nor maximised
+  bool maximised = false;
+};
+REPLACEDPLACE gReplaced;
+
+}  // namespace
+
 bool VSWDW::NeighbourSheet(int id, std::string& code, std::string& name) {
   if (!VetSheet || !Project) return false;
   SCLIST list(Project);
@@ -276,9 +290,13 @@ void VSWDW::OnButton(int id) {
       }
       if (open && project) {
         project->InheritedLayout = &SavedParms;
+        // The sheet that replaces this one takes its place and size, and
+        // is maximised when this one is.
+        if (!keepOpen && hwnd) gReplaced = REPLACEDPLACE{true, plat::GetRestoredRect(hwnd), plat::IsZoomed(hwnd)};
         vetcommands::OpenVettingSheet(project, code, name);
         // A sheet already open took no layout: nothing may point here later.
         project->InheritedLayout = nullptr;
+        gReplaced = REPLACEDPLACE{};
       }
       // This window goes with its sheet; nothing of it is touched after.
       if (!keepOpen) s->EndEdit(1);
@@ -328,6 +346,17 @@ int OpenVetSheetWindow(VETSHEET& sheet, const WSDEF* def, int show) {
     w->ComputeDefaultPlacement();
     w->GetScreenRect(sheet.Rect[0], sheet.Rect[1], sheet.Rect[2], sheet.Rect[3]);
   }
+  const REPLACEDPLACE replaced = gReplaced;
+  gReplaced = REPLACEDPLACE{};  // taken once: a sheet it opens in turn has its own
+  if (replaced.active && replaced.rect.Width() > 0 && replaced.rect.Height() > 0) {
+    // The screen rectangle holds the client's size at the window's place.
+    const plat::Rect frame = plat::GetWindowRect(w->hwnd), client = plat::GetClientRect(w->hwnd);
+    const int borderW = frame.Width() - client.Width(), borderH = frame.Height() - client.Height();
+    sheet.Rect[0] = replaced.rect.left;
+    sheet.Rect[1] = replaced.rect.top;
+    sheet.Rect[2] = replaced.rect.right - borderW;
+    sheet.Rect[3] = replaced.rect.bottom - borderH;
+  }
   w->SetScreenRect(sheet.Rect[0], sheet.Rect[1], sheet.Rect[2], sheet.Rect[3]);
   const int frozen = w->FrozenColumns();
   if (frozen > 0) {
@@ -337,6 +366,7 @@ int OpenVetSheetWindow(VETSHEET& sheet, const WSDEF* def, int show) {
   }
   if (show) {
     w->Show();
+    if (replaced.active && replaced.maximised) plat::ShowWindow(w->hwnd, plat::kSwShowMaximized);
     w->ClearCellSelection();
     w->SetFindRows(1, sheet.Rows);
   }

@@ -115,6 +115,7 @@ int WS::Restore(const char* name) {
   const uint8_t mode = static_cast<uint8_t>(StreamMode);
   if (wasOpen) {
     Modified = 0;  // what the sheet held is replaced, not written back
+    KeepViewsOfMapping();
     Map.Unmap();
     OwnFile->Close();
   }

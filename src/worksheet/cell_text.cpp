@@ -15,7 +15,7 @@ std::string Bounded(const char* p, int width) {
 
 std::string Text(WS& sheet, int column) {
   if (column < 1 || column > sheet.Parms.Columns()) return std::string();
-  return Bounded(sheet.CellPtr(column), sheet.Parms.width[column]);
+  return Bounded(sheet.CellBytes(column), sheet.Parms.width[column]);
 }
 
 int ChainRecord(std::string_view text) {

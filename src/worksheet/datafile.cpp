@@ -2,7 +2,9 @@
 #include "worksheet/datafile.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -132,6 +134,31 @@ namespace {
   return true;
 }
 
+// IntField for the usual link, fewer than eight digits and no sign, read
+// as one word: its first non-digit byte found at once and its digits
+// combined in three steps. False when it cannot tell (a sign, eight digits
+// or more, too near the end): IntField then reads it.
+[[gnu::always_inline]] inline bool ShortField(const char* bytes, int length, int& pos, int& value) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (pos < 0 || length - pos < 8) return false;
+  uint64_t word;
+  std::memcpy(&word, bytes + pos, 8);
+  const uint64_t digits = word - 0x3030303030303030ULL;
+  // A byte's top bit is set when it is below '0' or above '9'; a borrow or
+  // carry reaches only the bytes after the first such byte.
+  const uint64_t other = (digits | (digits + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+  if (!other) return false;
+  const int count = std::countr_zero(other) / 8;
+  if (count == 0 || bytes[pos + count] != ',') return false;
+  uint64_t v = digits << (8 * (8 - count));  // the digits at the top, zeros before them
+  v = ((v & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+  value = static_cast<int>(v);
+  pos += count + 1;
+  return true;
+}
+
 // The field at bytes[pos] up to its comma, as a view into the record.
 bool TextField(const char* bytes, int length, int& pos, std::string_view& out) {
   int i = pos;
@@ -234,7 +261,9 @@ int ParseLinks(const char* bytes, int length, int recordLength, int& previous, i
   int pos = recordLength - kLinkOffset;
   if (pos < 0) return 0;
   int p = 0, n = 0;
-  if (!IntField(bytes, length, pos, p) || !IntField(bytes, length, pos, n)) return 0;
+  if (!(ShortField(bytes, length, pos, p) || IntField(bytes, length, pos, p)) ||
+      !(ShortField(bytes, length, pos, n) || IntField(bytes, length, pos, n)))
+    return 0;
   previous = p;
   next = n;
   return 1;
@@ -242,7 +271,9 @@ int ParseLinks(const char* bytes, int length, int recordLength, int& previous, i
 
 int ParseLinkFields(const char* bytes, int length, int& previous, int& next) {
   int pos = 0, p = 0, n = 0;
-  if (!IntField(bytes, length, pos, p) || !IntField(bytes, length, pos, n)) return 0;
+  if (!(ShortField(bytes, length, pos, p) || IntField(bytes, length, pos, p)) ||
+      !(ShortField(bytes, length, pos, n) || IntField(bytes, length, pos, n)))
+    return 0;
   previous = p;
   next = n;
   return 1;

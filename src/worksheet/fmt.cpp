@@ -52,6 +52,7 @@ int FMT::LoadSections() {
     char text[400];
     std::snprintf(text, sizeof text, "Cannot continue - File in use,'%s'", plat::HostPath(DataFileName).c_str());
     Services().ShowError(text);
+    Loaded = 0;
     return 0;
   }
   const int markup = FindColumn("%MU");
@@ -70,6 +71,7 @@ int FMT::LoadSections() {
     }
   }
   Close();
+  Loaded = 1;
   return 1;
 }
 

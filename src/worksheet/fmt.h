@@ -31,6 +31,9 @@ class FMT : public WS {
   // Fills the table from the list; 0 (with the file-in-use message) when the
   // list cannot be opened, the table then unchanged.
   int LoadSections();
+  // 1 when the last LoadSections read the list: a whole-project operation
+  // must not take an unread list for a project without sections.
+  int Loaded = 0;
   // Slot n (1 to 499), or null.
   SECTIONSLOT* Section(int n);
   // The first section from `section` on whose estimate sheet is open, or 0:

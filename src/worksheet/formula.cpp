@@ -11,6 +11,7 @@
 #include "worksheet/cell_text.h"
 #include "worksheet/evaluate.h"
 #include "worksheet/formula.h"
+#include "worksheet/formula_call.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/staged_values.h"
@@ -100,11 +101,24 @@ bool TonnesUnit(WS& sheet, int row, const std::string_view* unit) {
   return text.size() == 1 && UpperChar(text[0]) == 'T';
 }
 
-int DecimalsFor(WS& sheet, int column) {
+int DecimalsOfCode(WS& sheet, int column) {
   char code = static_cast<char>(sheet.Parms.formatCode[column]);
   if (sheet.Project) return sheet.Project->DecimalPlaces(code);
   if (code >= '0' && code <= '9') return code - '0';
   return 2;
+}
+
+// A recalculation asks once per column and pass.
+int DecimalsFor(WS& sheet, int column) {
+  if (!sheet.RowValuesOn || column < 0 || static_cast<size_t>(column) >= sheet.RowValues.size())
+    return DecimalsOfCode(sheet, column);
+  signed char& kept = sheet.RowValues[static_cast<size_t>(column)].Decimals;
+  if (kept == -128) {
+    const int decimals = DecimalsOfCode(sheet, column);
+    if (decimals < -127 || decimals > 127) return decimals;
+    kept = static_cast<signed char>(decimals);
+  }
+  return kept;
 }
 
 // Characters first..last (1-based, inclusive) of text; empty when first is
@@ -126,27 +140,72 @@ int ColumnLetterToNumber(char c) {
 
 char* WS::CellPtr(int column) {
   static char empty[1] = {0};
-  if (column == 0) return Buffer.data();
-  if (column < 0 || column > Parms.Columns() || Buffer.empty()) {
+  std::vector<char>& buffer = Buffer();
+  if (column == 0) return buffer.data();
+  if (column < 0 || column > Parms.Columns() || buffer.empty()) {
     empty[0] = 0;
     return empty;
   }
   size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
   // The buffer is sized for the largest record; a cell outside it means the
   // parameters and the buffer disagree.
-  assert(offset + static_cast<size_t>(std::max<int>(Parms.width[column], 1)) <= Buffer.size());
-  if (offset + static_cast<size_t>(std::max<int>(Parms.width[column], 1)) > Buffer.size()) {
+  assert(offset + static_cast<size_t>(std::max<int>(Parms.width[column], 1)) <= buffer.size());
+  if (offset + static_cast<size_t>(std::max<int>(Parms.width[column], 1)) > buffer.size()) {
     empty[0] = 0;
     return empty;
   }
-  return Buffer.data() + offset;
+  return buffer.data() + offset;
 }
 
 std::string_view WS::CurrentCellView(int column) {
   if (column < 1 || column > Parms.Columns()) return std::string_view();
-  const char* p = CellPtr(column);
+  const char* p = CellBytes(column);
   const int width = Parms.width[column];
   return std::string_view(p, strnlen(p, width > 0 ? static_cast<size_t>(width - 1) : 0));
+}
+
+bool WS::PlainShownValue(std::string_view text, int column, double& value) {
+  if (!QuickPaths || column < 1 || column > Parms.Columns()) return false;
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  const size_t signEnd = i;
+  while (i < text.size() && text[i] == '0') ++i;
+  const size_t wholeFrom = i;
+  uint64_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits = digits * 10 + static_cast<uint64_t>(text[i++] - '0');
+  const size_t whole = i - wholeFrom;
+  size_t fraction = 0;
+  if (i < text.size() && text[i] == '.') {
+    const size_t from = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - from < 7)
+      digits = digits * 10 + static_cast<uint64_t>(text[i++] - '0');
+    fraction = i - from;
+  }
+  // Below 10^9 with at most six decimals the double read is the one "%f"
+  // prints back as the same digits.
+  if (i != text.size() || whole > 9 || fraction > 6) return false;
+  // As ReadDecimalPrefix reads it: the digits over the power of ten, both
+  // exact, so the quotient is the correctly rounded value.
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  const double read = static_cast<double>(digits) / kTens[fraction];
+  // No digit at all reads as 0, without its sign.
+  const bool anyDigit = wholeFrom > signEnd || whole > 0 || fraction > 0;
+  const double v = !anyDigit ? 0.0 : negative ? -read : read;
+  if (Parms.formatAs[column] == 0) {
+    value = v;
+    return true;
+  }
+  // A quantity's decimals may follow its unit.
+  if (UNIT && column == QTY) return false;
+  const int decimals = DecimalsFor(*this, column);
+  if (decimals < 0 || decimals > 9 || static_cast<int>(fraction) > decimals) return false;
+  // No rounding, and the column shows every digit: the value stays.
+  const int length = (negative ? 1 : 0) + static_cast<int>(std::max<size_t>(whole, 1)) + (decimals > 0 ? decimals + 1 : 0);
+  if (length > Parms.width[column] - 1) return false;
+  HelperError = kHelperOk;  // as the rounding's limit check leaves it
+  value = v == 0 ? 0.0 : v;
+  return true;
 }
 
 namespace formula {
@@ -154,6 +213,7 @@ namespace formula {
 bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& value) {
   if (gValueDepth != 0 || row == 0 || column < 1 || column > ws.Parms.Columns()) return false;
   if (!PlainNumberText(text) || ws.FindOpenChild(row, column)) return false;
+  if (ws.PlainShownValue(text, column, value)) return true;
   value = ws.ShownValue(ReadDecimalPrefix(text), column, row);
   return true;
 }
@@ -176,7 +236,44 @@ double WS::CellValue(int row, int column) {
   } else if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord &&
              PlainNumberText(CurrentCellView(column))) {
     // A plain number of the loaded row: what the evaluator would make of it.
-    v = ReadDecimalPrefix(CurrentCellView(column));
+    const std::string_view text = CurrentCellView(column);
+    // Kept for the row while a recalculation works on it; a quantity's
+    // value also reads its unit, so it is not kept.
+    ROWVALUE* kept = RowValuesOn && outermost && static_cast<size_t>(column) < RowValues.size() &&
+                             text.size() <= sizeof(ROWVALUE::Text) && !(UNIT && column == QTY)
+                         ? &RowValues[static_cast<size_t>(column)]
+                         : nullptr;
+    if (kept && kept->Record == LoadedRecord && kept->Length == text.size() &&
+        std::memcmp(kept->Text, text.data(), text.size()) == 0) {
+      --gValueDepth;
+      if (kept->Touched) HelperError = kHelperOk;
+      return kept->Value;
+    }
+    double plain = 0;
+    if (PlainShownValue(text, column, plain)) {
+      --gValueDepth;
+      return plain;
+    }
+    v = ReadDecimalPrefix(text);
+    if (kept) {
+      --gValueDepth;
+      // A mark no helper sets tells whether the reckoning set the error
+      // state; one that beeped (too large) is not kept.
+      constexpr int kUntouched = -32768;
+      const int before = HelperError;
+      HelperError = kUntouched;
+      const double shown = ShownValue(v, column, row);
+      const bool touched = HelperError != kUntouched;
+      if (!touched) HelperError = before;
+      if (!touched || HelperError == kHelperOk) {
+        kept->Record = LoadedRecord;
+        kept->Length = static_cast<unsigned char>(text.size());
+        kept->Touched = touched;
+        std::memcpy(kept->Text, text.data(), text.size());
+        kept->Value = shown;
+      }
+      return shown;
+    }
   } else {
     std::string text = PeekCell(row, column);
     if (cells::IsLink(text)) {
@@ -856,11 +953,93 @@ bool FormatPlainNumber(std::string_view raw, int decimals, int width, std::strin
 }  // namespace
 
 bool COMPILEDFORMULA::Compile(WS& ws, int column) {
+  form_ = FORM::kNone;
   usable_ = false;
-  terms_.clear();
   column_ = column;
   if (column < 1 || column > ws.Parms.Columns()) return false;
   const std::string stored(ws.Parms.formula[column], strnlen(ws.Parms.formula[column], PARMS::kFormulaSize - 1));
+  if (stored.empty()) return false;
+  bool compiled = false;
+  if (stored[0] == '?') compiled = CompileConditional(ws, column, stored);
+  else if (stored.compare(0, 5, "@SUM(") == 0) compiled = CompileSum(ws, column, stored);
+  else compiled = CompileExpression(ws, column, stored, PART::kWhole);
+  if (!compiled) return false;
+  if (form_ == FORM::kNone) form_ = FORM::kExpression;
+  usable_ = true;
+  return true;
+}
+
+// "?condition;then;else": the parts split where the general path splits
+// the expression it builds, which holds while no reference's text brings
+// a ";" of its own (Gather sees to that).
+bool COMPILEDFORMULA::CompileConditional(WS& ws, int column, const std::string& stored) {
+  const std::string body = stored.substr(1);
+  const size_t semi = body.find(';');
+  const std::string condition = body.substr(0, semi);
+  const std::string rest = semi == std::string::npos ? std::string() : body.substr(semi + 1);
+  const size_t semi2 = rest.find(';');
+  const std::string texts[3] = {condition, rest.substr(0, semi2),
+                                semi2 == std::string::npos ? std::string() : rest.substr(semi2 + 1)};
+  // "#" asks the window, "=" compares texts: the general way.
+  if (condition.find('=') != std::string::npos || (!condition.empty() && condition[0] == '#')) return false;
+  parts_.assign(3, COMPILEDFORMULA());
+  for (int k = 0; k < 3; ++k) {
+    COMPILEDFORMULA& part = parts_[static_cast<size_t>(k)];
+    part.column_ = column;
+    part.part_ = k == 0 ? PART::kCondition : PART::kBranch;
+    if (texts[k].empty()) {
+      part.empty_ = true;
+      part.emptyValue_ = EvaluateExpression(std::string_view(), nullptr);
+      continue;
+    }
+    if (!part.CompileExpression(ws, column, texts[k], part.part_)) return false;
+  }
+  form_ = FORM::kConditional;
+  return true;
+}
+
+// "@SUM(THIS,first row,last row,first column,last column)" and nothing
+// after it: the arguments are read once, as FORMULACALL reads them with the
+// formula's column current. A row found by its description is looked up
+// row by row, so it is left to the general path.
+bool COMPILEDFORMULA::CompileSum(WS& ws, int column, const std::string& stored) {
+  int depth = 0;
+  size_t end = stored.size();
+  for (size_t i = 1; i < stored.size(); ++i) {
+    if (stored[i] == '(') ++depth;
+    else if (stored[i] == ')' && --depth == 0) {
+      end = i + 1;
+      break;
+    }
+  }
+  if (end != stored.size()) return false;
+  // The brace expansion and the ranges come first on the whole formula.
+  if (stored.find_first_of("{~") != std::string::npos) return false;
+  FORMULACALL call(std::string_view(stored).substr(1));
+  call.Parse();
+  if (call.Name() != "SUM" || call.Arg(0) != "THIS") return false;
+  const int keptColumn = ws.CurrentColumn;
+  ws.CurrentColumn = column;
+  for (int k = 0; k < 2; ++k) {
+    const std::string& row = call.Arg(1 + k);
+    if (!row.empty() && row[0] == '\'') {
+      ws.CurrentColumn = keptColumn;
+      return false;
+    }
+    sumRows_[k] = row == "CURRENTROW" ? 0 : ReadInt(row);
+    sumColumns_[k] = call.ColumnArg(ws, 4 + k);
+  }
+  ws.CurrentColumn = keptColumn;
+  sumNothing_ = (call.Arg(1) != "CURRENTROW" && sumRows_[0] == 0) ||
+                (call.Arg(2) != "CURRENTROW" && sumRows_[1] == 0) || !sumColumns_[0] || !sumColumns_[1];
+  form_ = FORM::kSum;
+  return true;
+}
+
+bool COMPILEDFORMULA::CompileExpression(WS&, int column, const std::string& stored, PART part) {
+  terms_.clear();
+  column_ = column;
+  part_ = part;
   if (stored.empty()) return false;
   // Text, conditional, other-text, target and function forms.
   const char first = stored[0];
@@ -908,14 +1087,15 @@ bool COMPILEDFORMULA::Compile(WS& ws, int column) {
   raw_.assign(terms_.size(), std::string());
   pieces_.assign(terms_.size(), std::string());
   // The expression with a mark where each reference's number goes; the
-  // general path drops a last "!", and only text can end in one here.
+  // general path drops a last "!" of a whole formula, and only text can
+  // end in one here.
   template_.clear();
   numbers_ = stored.find(kSlotMark) == std::string::npos;
   for (const TERM& term : terms_) {
     if (term.kind == KIND::kText) template_ += term.text;
     else template_ += kSlotMark;
   }
-  if (!template_.empty() && template_.back() == '!') template_.pop_back();
+  if (part == PART::kWhole && !template_.empty() && template_.back() == '!') template_.pop_back();
   template_ = SlotTemplate(template_);
   usable_ = true;
   return true;
@@ -924,6 +1104,79 @@ bool COMPILEDFORMULA::Compile(WS& ws, int column) {
 bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
   if (!usable_ || column_ < 1 || column_ > ws.Parms.Columns()) return false;
   if (row != ws.CurrentRow || ws.LoadedRecord != ws.CurrentRecord || !ws.LoadedRecord) return false;
+  if (form_ == FORM::kConditional) return EvaluateConditional(ws, row, value);
+  if (form_ == FORM::kSum) return EvaluateSum(ws, row, value);
+  if (!Gather(ws, row)) return false;
+  value = Finish(ws);
+  return true;
+}
+
+bool COMPILEDFORMULA::EvaluateConditional(WS& ws, int row, double& value) {
+  for (COMPILEDFORMULA& part : parts_)
+    if (!part.empty_ && !part.Gather(ws, row)) return false;
+  // The general path formats every reference of the formula, whichever
+  // part is taken.
+  double values[3];
+  bool numbers = true;
+  for (size_t k = 0; k < 3; ++k) {
+    COMPILEDFORMULA& part = parts_[k];
+    if (part.empty_) {
+      values[k] = part.emptyValue_;
+      continue;
+    }
+    const long before = part.numberRows_;
+    values[k] = part.Finish(ws);
+    numbers = numbers && part.numberRows_ != before;
+  }
+  if (numbers) ++numberRows_;
+  const bool truth = values[0] != 0;
+  if (truth || !parts_[2].empty_) {
+    value = values[truth ? 1 : 2];
+    ws.ConditionalText = value == 0 ? std::string() : NumberText(value);
+  } else {
+    ws.ConditionalText = ws.PeekCell(row, column_);
+    value = ReadNumber(ws.ConditionalText);
+  }
+  return true;
+}
+
+bool COMPILEDFORMULA::EvaluateSum(WS& ws, int row, double& value) {
+  // The column arguments were read with the formula's column current.
+  if (ws.CurrentColumn != column_) return false;
+  FORMULAGUARD guard(ws);
+  std::string result;
+  if (!sumNothing_) {
+    const int r1 = sumRows_[0] ? sumRows_[0] : row, r2 = sumRows_[1] ? sumRows_[1] : row;
+    const int c1 = sumColumns_[0], c2 = sumColumns_[1];
+    double sum = 0;
+    {
+      ROWKEEPER keep(ws);
+      for (int r = std::max(r1, 1); r <= r2 && r <= ws.Rows; ++r)
+        for (int c = c1; c <= c2 && c <= ws.Parms.Columns(); ++c) sum += ws.CellValue(r, c);
+    }
+    // The call's text "%f" read back, from its digits where they are exact.
+    uint64_t digits = 0;
+    if (sum != 0 && std::isfinite(sum) && PrintedDigits(sum, 6, digits)) {
+      value = PrintedValue(std::signbit(sum), digits, 6);
+      ++numberRows_;
+      return true;
+    }
+    result = Fixed(sum);
+  }
+  // The rest of the general path on the call's result.
+  std::string expr;
+  if (ScanReferences(ws, result, column_, row, expr) != SCAN::kExpression) {
+    value = 0;
+    return true;
+  }
+  ReplaceEscapes(expr);
+  if (!expr.empty() && (expr[0] == '>' || expr[0] == '?')) return false;
+  if (!expr.empty() && expr.back() == '!') expr.pop_back();
+  value = EvaluateExpression(expr, nullptr);
+  return true;
+}
+
+bool COMPILEDFORMULA::Gather(WS& ws, int row) {
   // The brace expansion asks for variables before anything is read.
   FORMULASERVICES& services = FormulaServices();
   std::string variable;
@@ -933,7 +1186,11 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
   // The texts each reference gives, checked before anything is formatted
   // (formatting may beep) for what would need the general path: a cell's
   // own references or a link, an escape, or a first character that makes
-  // the expression a target or a condition.
+  // the expression a target or a condition. In a conditional's part a ";"
+  // would split the expression elsewhere, a first "@" would call a
+  // function, and in its condition "=" and a first "#" test otherwise.
+  const bool inPart = part_ != PART::kWhole;
+  const char* const forbidden = part_ == PART::kCondition ? ";=" : ";";
   for (size_t k = 0; k < terms_.size(); ++k) {
     const TERM& term = terms_[k];
     std::string& raw = raw_[k];
@@ -950,9 +1207,7 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
         const int c = term.column;
         if (c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0 && ws.UNIT && c == ws.QTY) return false;
         raw.assign(cell.data(), cell.size());
-        // Not a number, so no format changes it: it starts the expression.
-        if (k == 0 && !raw.empty() && (raw[0] == '>' || raw[0] == '?')) return false;
-        continue;
+        break;
       }
       case KIND::kCell: {
         const int target = term.relative ? row + term.offset : term.offset;
@@ -969,8 +1224,16 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
         break;
       }
     }
-    if (k == 0 && (raw[0] == '>' || raw[0] == '?')) return false;
+    // Not a number, so no format changes it: it starts the expression.
+    if (k == 0 && !raw.empty() && (raw[0] == '>' || raw[0] == '?')) return false;
+    if (inPart && (raw.find_first_of(forbidden) != std::string::npos ||
+                   (k == 0 && !raw.empty() && (raw[0] == '@' || raw[0] == '#'))))
+      return false;
   }
+  return true;
+}
+
+double COMPILEDFORMULA::Finish(WS& ws) {
   // Each reference's text, as the expression would hold it. When every one
   // is a plain number the evaluator takes their values in place of the
   // texts; otherwise the expression is built and read as a whole.
@@ -1005,16 +1268,16 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
     else if (PlainNumberText(piece)) slots_.push_back(ReadDecimalPrefix(piece));
     else numbers = false;
   }
+  double value = 0;
   if (numbers && EvaluateWithSlots(template_, slots_.data(), slots_.size(), value)) {
     ++numberRows_;
-    return true;
+    return value;
   }
   expr_.clear();
   for (size_t k = 0; k < terms_.size(); ++k)
     expr_ += terms_[k].kind == KIND::kText ? terms_[k].text : pieces_[k];
-  if (!expr_.empty() && expr_.back() == '!') expr_.pop_back();
-  value = EvaluateExpression(expr_, nullptr);
-  return true;
+  if (part_ == PART::kWhole && !expr_.empty() && expr_.back() == '!') expr_.pop_back();
+  return EvaluateExpression(expr_, nullptr);
 }
 
 std::string WS::FormatForColumn(const std::string& text, int column, int commas, int row,

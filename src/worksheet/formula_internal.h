@@ -44,22 +44,49 @@ bool PlainCellValue(WS& sheet, int row, int column, std::string_view text, doubl
 // A column formula read once for a pass over many rows. The forms that only
 // combine the row's cells, numbers, operators and "{r,c}" cells build, row
 // by row, the very expression text the general path builds and evaluate it
-// the same way, without expanding, scanning or allocating per row. Anything
-// else (functions, variables, texts, targets, conditions, a cell that is a
-// link or holds references) goes the general way.
+// the same way, without expanding, scanning or allocating per row. So do
+// conditionals "?condition;then;else" whose three parts are such forms, and
+// a formula that is one call @SUM(THIS, rows, columns) (its arguments read
+// once). Anything else (other functions, variables, texts, targets, a cell
+// that is a link or holds references) goes the general way.
 class COMPILEDFORMULA {
  public:
   // Reads the column's formula; false when it never takes the quick path.
   bool Compile(WS& sheet, int column);
   // The formula's value for the current row, as WS::EvaluateColumnFormula
-  // gives it; false when this row must take the general path (nothing has
-  // been changed or beeped then).
+  // gives it (a conditional sets the sheet's ConditionalText as it does);
+  // false when this row must take the general path (nothing has been
+  // changed or beeped then).
   bool Evaluate(WS& sheet, int row, double& value);
   // Rows whose value was found from the references' numbers, without the
   // expression text.
   long NumberRows() const { return numberRows_; }
 
  private:
+  enum class FORM { kNone, kExpression, kConditional, kSum };
+  // The part of a conditional a compiled text stands for: its condition
+  // reads "=" and a first "#" or "@" its own way, the other parts a first
+  // "@"; and no part keeps or drops a last "!" as a whole formula does.
+  enum class PART { kWhole, kCondition, kBranch };
+  bool CompileExpression(WS& sheet, int column, const std::string& text, PART part);
+  bool CompileConditional(WS& sheet, int column, const std::string& stored);
+  bool CompileSum(WS& sheet, int column, const std::string& stored);
+  // The texts the references give for the row, checked for what needs the
+  // general path; nothing is formatted, beeped or changed.
+  bool Gather(WS& sheet, int row);
+  // The value from the gathered texts (formatting them may beep).
+  double Finish(WS& sheet);
+  bool EvaluateConditional(WS& sheet, int row, double& value);
+  bool EvaluateSum(WS& sheet, int row, double& value);
+  FORM form_ = FORM::kNone;
+  PART part_ = PART::kWhole;
+  bool empty_ = false;      // a part with no text: its value is that of ""
+  double emptyValue_ = 0;
+  std::vector<COMPILEDFORMULA> parts_;  // condition, then, else
+  // @SUM: rows (0 the current row) and columns as the arguments give them.
+  int sumRows_[2] = {0, 0};
+  int sumColumns_[2] = {0, 0};
+  bool sumNothing_ = false;  // an argument gives 0: the call gives nothing
   enum class KIND { kText, kLetter, kCell, kTotal };
   struct TERM {
     KIND kind = KIND::kText;

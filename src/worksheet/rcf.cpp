@@ -204,8 +204,8 @@ void RCF::FillFromCurrentRow() {
   if (SCDE) Put(Record.Scde, sizeof Record.Scde, cells::Text(*this, SCDE));
   if (F) Put(Record.FText, sizeof Record.FText, cells::Text(*this, F));
   size_t n = std::min(sizeof Record.Raw, static_cast<size_t>(std::max(0, static_cast<int>(RecordLength()))));
-  n = std::min(n, Buffer.size());
-  std::memcpy(Record.Raw, Buffer.data(), n);
+  n = std::min(n, Buffer().size());
+  std::memcpy(Record.Raw, Buffer().data(), n);
   Record.Row = CurrentRow;
   HeldCode = cells::Text(*this, RC);
 }
@@ -315,7 +315,7 @@ int RCF::CommitNewResources() {
     WriteRecord();
     ClearRecordBuffer();
     if (!AddRecord()) break;
-    const char* base = Buffer.data();
+    const char* base = Buffer().data();
     for (int c = 1; c <= Parms.Columns(); ++c) {
       if (c == QTY) continue;
       char* cell = CellPtr(c);
@@ -359,8 +359,8 @@ int RCF::CopyResourceFrom(RESOURCERECORD& record, RCF& source) {
   record = found;
   std::memset(record.Raw, 0, 499);
   // The source's cells land at this library's places, column by name.
-  const char* sourceBase = source.Buffer.data();
-  const char* base = Buffer.data();
+  const char* sourceBase = source.Buffer().data();
+  const char* base = Buffer().data();
   for (int c = 1; c <= Parms.Columns(); ++c) {
     if (c == QTY) continue;
     int sc = source.FindColumn(Parms.name[c]);

@@ -33,12 +33,25 @@ std::string FitToWidth(std::string text, int width) {
 }
 
 struct NESTING {
-  explicit NESTING(WS& s) : sheet(s) { ++sheet.RecalcNesting; }
-  ~NESTING() { --sheet.RecalcNesting; }
+  explicit NESTING(WS& s) : sheet(s) {
+    ++sheet.RecalcNesting;
+    // Values are kept for one pass: decimals and widths may change between.
+    if (WS::QuickPaths) {
+      sheet.RowValues.assign(static_cast<size_t>(sheet.Parms.Columns() + 1), WS::ROWVALUE());
+      sheet.RowValuesOn = 1;
+    }
+  }
+  ~NESTING() {
+    --sheet.RecalcNesting;
+    sheet.RowValuesOn = 0;
+    sheet.RowValues.clear();
+  }
   WS& sheet;
 };
 
 }  // namespace
+
+bool WS::QuickPaths = true;
 
 void WS::RecalcRange(int r1, int r2, int c1, int c2) {
   if (ReadOnly || !AutoRecalc) return;
@@ -122,11 +135,11 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
       const bool otherText = formulaText[0] == '<' && !Parms.showTotals[c];
       double v = 0;
       COMPILEDFORMULA& quick = compiled[static_cast<size_t>(c - c1)];
-      if (!compiledYet[static_cast<size_t>(c - c1)]) {
+      if (QuickPaths && !compiledYet[static_cast<size_t>(c - c1)]) {
         compiledYet[static_cast<size_t>(c - c1)] = 1;
         quick.Compile(*this, c);
       }
-      if (!quick.Evaluate(*this, r, v)) v = EvaluateColumnFormula(c, r);
+      if (!QuickPaths || !quick.Evaluate(*this, r, v)) v = EvaluateColumnFormula(c, r);
       // A text formula has written its text; the number form of that text
       // would only overwrite it.
       if (textFormula) continue;

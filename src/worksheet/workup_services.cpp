@@ -62,7 +62,7 @@ int KINDSERVICES::ResourceColumnText(WS& sheet, const std::string& columnName, i
   if (!library || !library->Record.Code[0]) return 0;
   int c = library->FindColumn(columnName.c_str());
   if (!c) return 0;
-  size_t offset = static_cast<size_t>(library->CellPtr(c) - library->Buffer.data());
+  size_t offset = static_cast<size_t>(library->CellPtr(c) - library->Buffer().data());
   size_t width = static_cast<size_t>(library->Parms.width[c]);
   if (offset >= sizeof library->Record.Raw) return 0;
   width = std::min(width, sizeof library->Record.Raw - offset);

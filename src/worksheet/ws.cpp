@@ -134,7 +134,8 @@ int WS::Init() {
   ComputedLength = 0;
   int largest = Parms.recordLength;
   if (Project) largest = std::max({largest, Project->RecordLength(), Project->WorkupRecordLength()});
-  Buffer.assign(2 * static_cast<size_t>(std::max(largest, datafile::kMinRecordLength)) + 2, 0);
+  ViewedRecord = 0;
+  RecordBytes.assign(2 * static_cast<size_t>(std::max(largest, datafile::kMinRecordLength)) + 2, 0);
 
   Def.Left = 10;
   Def.Top = 0;
@@ -146,10 +147,11 @@ int WS::Init() {
 }
 
 void WS::SetRecordLengthTo(int length) {
+  if (ViewedRecord) KeepViewedCells();  // at the length it was read with
   Parms.recordLength = static_cast<int16_t>(length);
   if (OwnFile) OwnFile->SetRecordLength(Parms.recordLength);
   const size_t needed = 2 * static_cast<size_t>(std::max(length, datafile::kMinRecordLength)) + 2;
-  if (Buffer.size() < needed) Buffer.resize(needed, 0);
+  if (RecordBytes.size() < needed) RecordBytes.resize(needed, 0);
 }
 
 void WS::UseProjectRecordLength() {
@@ -528,10 +530,42 @@ int WS::HeaderRoom(int rows, int highest, const double* totals) {
   return 0;
 }
 
+// A total whose text does not grow leaves the header no longer than it is,
+// which is never refused: true when that is so and the text is known, with
+// the length noted for the new total and the error state as printing every
+// total leaves it. False when only the whole count can tell.
+bool WS::TotalTextKeepsLength(int column, double delta) {
+  if (!WS::QuickPaths || StoredOverflow[column]) return false;
+  // Every total is printed by the whole count, and one past the limit beeps.
+  for (int c = 1; c <= Parms.Columns(); c++)
+    if (!StoredOverflow[c] && !(std::fabs(Totals[c]) <= 9999999999999.0)) return false;
+  if (!TotalPrintedLength[column] || std::memcmp(&TotalPrinted[column], &Totals[column], sizeof(double)) != 0) {
+    TotalPrinted[column] = Totals[column];
+    TotalPrintedLength[column] = static_cast<int>(std::strlen(FormatNumber(Totals[column])));
+  }
+  const double total = Totals[column] + delta;
+  if (!(std::fabs(total) <= 9999999999999.0)) return false;
+  const int length = static_cast<int>(std::strlen(FormatNumber(total)));
+  if (length > TotalPrintedLength[column]) return false;
+  TotalPrinted[column] = total;
+  TotalPrintedLength[column] = length;
+  HelperError = kHelperOk;
+  return true;
+}
+
 int WS::TotalsRoom(int column, double delta) {
   WS* sheet = this;
   for (int level = 0; sheet && level <= kLinkDepthLimit; ++level) {
     if (column < 1 || column > sheet->Parms.Columns() || !sheet->Parms.showTotals[column]) return 1;
+    if (sheet->TotalTextKeepsLength(column, delta)) {
+      WS* above = sheet->Parent ? sheet->Parent : sheet->ScheduleOwner;
+      if (!above) return 1;
+      if (sheet->Kind == WSK_QUANTITY && column != sheet->QTY) return 1;
+      if (sheet->Kind == WSK_RATE && column != sheet->COST) return 1;
+      column = sheet->ParentColumn;
+      sheet = above;
+      continue;
+    }
     double totals[PARMS::kSlots];
     std::copy(std::begin(sheet->Totals), std::end(sheet->Totals), totals);
     totals[column] += delta;
@@ -884,6 +918,9 @@ int WS::Close() {
       LeftSyncFd = plat::DuplicateDescriptor(OwnFile->Descriptor());
     if (IsMaster() && LeftSyncFd < 0) SyncFile();
   }
+  // The row last shown stays readable after the close.
+  if (IsMaster()) KeepViewsOfMapping();
+  else if (ViewedRecord) KeepViewedCells();
   if (IsMaster()) {
     if (LeftSyncFd >= 0 && LeftMapping) *LeftMapping = Map.Release();
     else Map.Unmap();
@@ -1016,6 +1053,7 @@ void WS::FatalExit() {
     sheet->Close();
   }
   // The damaged file is closed without another byte written.
+  master->KeepViewsOfMapping();
   std::vector<WS*> same;
   for (WS* sheet : OpenList())
     if (sheet->Master() == master) same.push_back(sheet);

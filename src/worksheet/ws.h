@@ -202,12 +202,12 @@ class WS {
   // Unlike GotoRow it reads the row asked for even when a filter hides it.
   std::string PeekCell(int row, int column);
   // PeekCell's read of a whole row: 2 when the row is the loaded current row
-  // (its cells are the buffer's), 1 when record points at its record (in
+  // (read its cells with CurrentCellView), 1 when record points at its record (in
   // the mapping, or read into bytes), 0 when every cell of it reads empty.
   // PeekedCell bounds a cell of such a record.
   int PeekRow(int row, std::vector<char>& bytes, const char*& record);
   std::string_view PeekedCell(const char* record, int column);
-  // A cell of a row image (its cells laid out as in Buffer, size bytes of a
+  // A cell of a row image (its cells laid out as in Buffer(), size bytes of a
   // whole record) as PeekedCell would bound it once the image is written.
   std::string_view ImageCellView(const char* image, size_t size, int column);
   int LoadRow(int record, int row);
@@ -288,9 +288,19 @@ class WS {
   int Dead() const { return DeadFlag; }
 
   // ---- formula engine: declared by the formula files ----
+  // The loaded row's cell in the record buffer, for a caller that may write
+  // it (a row only viewed is copied into the buffer first).
   char* CellPtr(int column);
+  // The loaded row's cell for a caller that only reads: where the row lies
+  // in the file's mapping while it is only viewed, else in the buffer. Valid
+  // until the next row move, the next write into the buffer (CellPtr,
+  // Buffer, ClearRecordBuffer), or the close of the sheet, whichever comes
+  // first; never held across one of them. A view shows the bytes the file
+  // holds: nothing of this process writes a viewed record's cells without
+  // taking the copy first (the debug build asserts it).
+  const char* CellBytes(int column);
   // The loaded row's text of a column as cells::Text gives it, without a
-  // copy; valid until the buffer changes.
+  // copy; its lifetime is CellBytes'.
   std::string_view CurrentCellView(int column);
   // The value of a cell as its column shows it (links read their sheet).
   // Reads the row without moving the sheet to it.
@@ -304,6 +314,9 @@ class WS {
   // CellValue gives a cell's; row as FormatForColumn's. unit, when given, is
   // the row's UNIT text (for a row not in the file).
   double ShownValue(double value, int column, int row = 0, const std::string_view* unit = nullptr);
+  // ShownValue(ReadDecimalPrefix(text)) of a plain number text that needs no
+  // rounding and fits its column: the number read; false for the others.
+  bool PlainShownValue(std::string_view text, int column, double& value);
   // ShownValue on the numbers, where they are exact; false for the text way.
   bool QuickShownValue(double value, bool formatted, int column, int row, double& shown,
                        const std::string_view* unit = nullptr);
@@ -362,6 +375,22 @@ class WS {
   int RecalcNesting = 0;
   int HoldRowWrite = 0;         // the next SetCell leaves its row to be written
   long FormulaWrites = 0;       // cells written by formulas (tests)
+  // The number paths of recalculation (formulas read once per pass, a row's
+  // cell values kept while it is worked on); off, every step takes the text
+  // path, which the tests compare them with.
+  static bool QuickPaths;
+  // The values of the loaded row's plain number cells, kept by their text
+  // while a recalculation works on the row (CellValue reads them).
+  struct ROWVALUE {
+    int Record = 0;
+    unsigned char Length = 0;
+    bool Touched = false;  // the reckoning set the error state (to ok)
+    signed char Decimals = -128;  // the column's decimals, once asked
+    char Text[29];
+    double Value = 0;
+  };
+  std::vector<ROWVALUE> RowValues;
+  int RowValuesOn = 0;
   int MissingLinkFiles = 0;     // schedule links that could not be read
   // ---- end formula engine ----
 
@@ -474,7 +503,14 @@ class WS {
   int Rect[4] = {0, 0, 0, 0};  // left, top, right, bottom (screen) for headless use
   PARMS Parms;
   RECFILE* File = nullptr;  // the master's stream
-  std::vector<char> Buffer;  // record buffer: cell area at Buffer[0]
+  // The record buffer, the loaded row's cells at its start. A row read from
+  // the file's mapping is first only viewed there: this copies it in, so a
+  // caller that writes into the buffer (and sets Modified) changes its own
+  // copy. The reference stays valid while the sheet lives.
+  std::vector<char>& Buffer() {
+    if (ViewedRecord) KeepViewedCells();
+    return RecordBytes;
+  }
   int ParentRow = 0, ParentColumn = 0;
   int ViewExtra[3] = {1, 1, 0};  // view record fields 6, 7 and 12
   int DefaultWidth = 0, DefaultHeight = 0;
@@ -485,6 +521,11 @@ class WS {
   char StoredOverflow[PARMS::kSlots] = {};
   std::vector<int> RowCache;
   size_t CacheEnd = 0;  // RowCache entries from here on are all zero
+  // The record whose cells the loaded row shows in place in the mapping
+  // (0: the buffer holds them). Set by a read from the mapping; the cells
+  // are copied into the buffer at the first use that may write them, and
+  // before the mapping is let go.
+  int ViewedRecord = 0;
 
  protected:
   // Record slot length of the file (the master's record length) and the
@@ -501,6 +542,20 @@ class WS {
   // The same check against a file of `records` records.
   int CheckChainHeaderWithin(int h, long records, datafile::HEADER& header, datafile::VIEW& view);
   int ReadRecordBytes(int record, std::vector<char>& out);
+  // The viewed row's cells copied into the buffer (as a read into it leaves
+  // them), the view given up.
+  void KeepViewedCells();
+  // The views of every sheet over this master's mapping made copies, before
+  // the mapping goes.
+  void KeepViewsOfMapping();
+  // The mapped cells of the viewed record; null when it is not in the known
+  // size (the debug build asserts it never is).
+  const char* ViewedCells();
+  void NoteView(plat::MappedFile* map, const char* record) {
+    ViewedMap = map;
+    ViewedBase = map->View(0, 0);
+    ViewedAt = record + 1;
+  }
   // The master's mapping of its file, or null (the stream is used then).
   plat::MappedFile* Mapping();
   void MapOwnFile();
@@ -510,6 +565,8 @@ class WS {
   int PutBytes(long offset, const char* bytes, size_t n);
   // ReadRecord's checks of a record number, with its messages; 0 refused.
   int CheckRecordReadable(int record);
+  bool PlainlyReadable(int record);
+  bool LoadMappedRow(int record, int row);
   // A record's bytes with its links checked (a corrupt link ends the
   // program); cells, when given, receives the cell area first.
   int ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, int& next, char* cells);
@@ -538,6 +595,7 @@ class WS {
   int HeaderRoom(int rows, int highest, const double* totals = nullptr);
   int TotalsRoom(int column, double delta);
   int HeaderLengthWith(int rows, int highest, const double* totals);
+  bool TotalTextKeepsLength(int column, double delta);
   int RoomForOneRow();
   void ShowHeaderTooLong();
   // The computed record length (parameters, raised for the project) and the
@@ -572,6 +630,15 @@ class WS {
   // in the kernel's hands as soon as it is made.
   plat::MappedFile Map;
   uint64_t* WriteCounter = nullptr;  // the master's, WritesTo's count of its file
+  std::vector<char> RecordBytes;     // the record buffer (Buffer())
+  // Where the viewed record's cells were found, in which mapping starting
+  // where: looked up again when the mapping has moved.
+  plat::MappedFile* ViewedMap = nullptr;
+  const char* ViewedBase = nullptr;
+  const char* ViewedAt = nullptr;
+#ifndef NDEBUG
+  std::vector<char> ViewCheck;       // the viewed cells as read: nothing may write under a view
+#endif
   std::vector<char> PeekScratch;     // rows read by the totals pass
   std::vector<char> ReadScratch;     // a record read, kept to spare an allocation per row
   std::string WriteScratch;          // a record being written, likewise

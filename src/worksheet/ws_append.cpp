@@ -25,7 +25,7 @@ int WS::AppendRows(const std::vector<char>& rows) {
   auto oneByOne = [&] {
     for (int i = 0; i < count; ++i) {
       std::copy(rows.begin() + static_cast<long>(i) * length, rows.begin() + static_cast<long>(i + 1) * length,
-                Buffer.begin());
+                Buffer().begin());
       if (!AddRecord()) {
         // The buffer holds the refused row, not the current one.
         if (CurrentRecord > 0 && !DeadFlag) LoadRow(CurrentRecord, CurrentRow);
@@ -86,8 +86,8 @@ int WS::AppendRows(const std::vector<char>& rows) {
   PrevLink = count > 1 ? last - 1 : oldTail;
   NextLink = 0;
   // The buffer holds the last row as the file does.
-  std::copy(rows.end() - length, rows.end(), Buffer.begin());
-  datafile::ClearQuotes(Buffer.data(), length - datafile::kOverhead);
+  std::copy(rows.end() - length, rows.end(), Buffer().begin());
+  datafile::ClearQuotes(Buffer().data(), length - datafile::kOverhead);
   ClearCacheFrom(firstRow);
   if (RowCache.size() <= static_cast<size_t>(Rows) + 1) ResetCache();
   for (int i = 0; i < count; ++i) CacheRow(firstRow + i, first + i);

@@ -92,6 +92,8 @@ int WS::WriteLinksOf(int record, int previous, int next) {
 
 int WS::WriteDataRecord(int record, const char* cells, int previous, int next) {
   if (!FilesWritable() || StreamMode == RF_READ) return 0;
+  // The loaded row keeps the cells it was read with.
+  if (ViewedRecord && ViewedRecord == record) KeepViewedCells();
   assert(RecordLength() >= datafile::kMinRecordLength);
   std::string& slot = WriteScratch;
   datafile::DataSlotInto(slot, cells, RecordLength(), SlotLength(), previous, next);
@@ -111,7 +113,57 @@ int WS::WriteLinks(int previous, int next) {
   return ok;
 }
 
-void WS::ClearRecordBuffer() { std::fill(Buffer.begin(), Buffer.end(), 0); }
+void WS::ClearRecordBuffer() {
+  ViewedRecord = 0;
+  std::fill(RecordBytes.begin(), RecordBytes.end(), 0);
+}
+
+const char* WS::ViewedCells() {
+  plat::MappedFile* map = File && File->IsOpen() ? Mapping() : nullptr;
+  // The mapping may have moved as the file grew: the place found at the
+  // read stands while the mapping starts where it started then.
+  if (map && map == ViewedMap && map->View(0, 0) == ViewedBase) {
+#ifndef NDEBUG
+    assert(std::memcmp(ViewedAt, ViewCheck.data(), ViewCheck.size()) == 0);
+#endif
+    return ViewedAt;
+  }
+  const int slot = SlotLength();
+  const char* held = map ? map->View(static_cast<size_t>(ViewedRecord - 1) * slot, static_cast<size_t>(slot)) : nullptr;
+  ViewedMap = map;
+  ViewedBase = map ? map->View(0, 0) : nullptr;
+  ViewedAt = held ? held + 1 : nullptr;
+  assert(held);
+#ifndef NDEBUG
+  assert(!held || std::memcmp(held + 1, ViewCheck.data(), ViewCheck.size()) == 0);
+#endif
+  return held ? held + 1 : nullptr;
+}
+
+void WS::KeepViewedCells() {
+  const size_t cells = std::min(static_cast<size_t>(std::max(RecordLength() - datafile::kOverhead, 0)), RecordBytes.size());
+  const char* held = ViewedCells();
+  if (held) std::memcpy(RecordBytes.data(), held, cells);
+  else std::fill(RecordBytes.begin(), RecordBytes.begin() + static_cast<long>(cells), 0);
+  std::fill(RecordBytes.begin() + static_cast<long>(cells), RecordBytes.end(), 0);
+  ViewedRecord = 0;
+}
+
+void WS::KeepViewsOfMapping() {
+  if (ViewedRecord) KeepViewedCells();
+  for (WS* sheet : OpenSheets())
+    if (sheet->ViewedRecord && sheet->Master() == this) sheet->KeepViewedCells();
+}
+
+const char* WS::CellBytes(int column) {
+  if (ViewedRecord && column >= 1 && column <= Parms.Columns()) {
+    const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
+    const size_t cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);
+    if (offset + static_cast<size_t>(std::max<int>(Parms.width[column], 1)) <= cells)
+      if (const char* held = ViewedCells()) return held + offset;
+  }
+  return CellPtr(column);
+}
 
 int WS::CheckRecordReadable(int record) {
   if (OpenCount < 1 || !File || !File->IsOpen()) {
@@ -139,6 +191,15 @@ int WS::CheckRecordReadable(int record) {
   return 1;
 }
 
+// CheckRecordReadable's answer for the usual case, without its division
+// (a row walk asks at every row): an open, live sheet and a record inside
+// the file. Anything else goes to CheckRecordReadable.
+bool WS::PlainlyReadable(int record) {
+  const WS* master = Master();
+  return OpenCount >= 1 && File && File->IsOpen() && !DeadFlag && record > 0 &&
+         static_cast<long>(record) * master->Parms.recordLength <= master->KnownSize;
+}
+
 int WS::ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, int& next, char* cells) {
   assert(RecordLength() >= datafile::kMinRecordLength);
   ReadRecordBytes(record, bytes);
@@ -154,21 +215,22 @@ int WS::ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, i
 int WS::ReadRecord() { return ReadRecordWith(nullptr); }
 
 int WS::ReadRecordWith(const int* links) {
-  if (!CheckRecordReadable(CurrentRecord)) return 0;
-  WriteRecord();
+  if (!PlainlyReadable(CurrentRecord) && !CheckRecordReadable(CurrentRecord)) return 0;
+  if (Modified) WriteRecord();
   if (CurrentRecord == LoadedRecord) return 1;
-  // The cell area is copied over; only the buffer's rest is cleared.
   const size_t cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);
-  std::fill(Buffer.begin() + static_cast<long>(std::min(cells, Buffer.size())), Buffer.end(), 0);
   LoadedRecord = CurrentRecord;
+  ViewedRecord = 0;
   int previous = 0, next = 0;
-  // A record the mapping holds is read in place: its cells copied once,
-  // its links parsed where they are.
-  plat::MappedFile* map = File && File->IsOpen() ? Mapping() : nullptr;
-  const int slot = SlotLength();
+  // A record the mapping holds is read in place: its links parsed where
+  // they are, its cells viewed there until a use that may write them
+  // copies them into the buffer. (Mapping and SlotLength, the master
+  // looked up once: a walk reads every row here.)
+  WS* const master = Master();
+  plat::MappedFile* map = File && File->IsOpen() && master->Map.Mapped() ? &master->Map : nullptr;
+  const int slot = master->Parms.recordLength;
   const char* held = map ? map->View(static_cast<size_t>(CurrentRecord - 1) * slot, static_cast<size_t>(slot)) : nullptr;
   if (held) {
-    std::memcpy(Buffer.data(), held + 1, cells);
     // Links that parsed in the narrower window of the walk parse the same
     // here, so the walk's reading stands.
     if (links) {
@@ -179,8 +241,15 @@ int WS::ReadRecordWith(const int* links) {
       FatalExit();
       return 0;
     }
-  } else if (!ReadRecordChecked(CurrentRecord, ReadScratch, previous, next, Buffer.data())) {
-    return 0;
+    ViewedRecord = CurrentRecord;
+    NoteView(map, held);
+#ifndef NDEBUG
+    ViewCheck.assign(held + 1, held + 1 + cells);
+#endif
+  } else {
+    // The cell area is copied over; only the buffer's rest is cleared.
+    std::fill(RecordBytes.begin() + static_cast<long>(std::min(cells, RecordBytes.size())), RecordBytes.end(), 0);
+    if (!ReadRecordChecked(CurrentRecord, ReadScratch, previous, next, RecordBytes.data())) return 0;
   }
   PrevLink = previous;
   NextLink = next;
@@ -202,14 +271,40 @@ int WS::WriteRecord() {
   }
   int ok = 1;
   // Cells filled straight into the buffer hold what the file will.
-  datafile::ClearQuotes(Buffer.data(), RecordLength() - datafile::kOverhead);
-  if (StreamMode != RF_READ && !ReadOnly && FilesWritable()) ok = WriteDataRecord(record, Buffer.data(), PrevLink, NextLink);
+  std::vector<char>& buffer = Buffer();
+  datafile::ClearQuotes(buffer.data(), RecordLength() - datafile::kOverhead);
+  if (StreamMode != RF_READ && !ReadOnly && FilesWritable()) ok = WriteDataRecord(record, buffer.data(), PrevLink, NextLink);
   Modified = 0;
   return ok;
 }
 
+// LoadRow of a walk's usual row in one step: a live open sheet with nothing
+// to write, the record whole in the mapping, its links sound and the row
+// count agreeing with them. False, with nothing changed, when any of that
+// does not hold: LoadRow then reads the row with its checks and messages.
+bool WS::LoadMappedRow(int record, int row) {
+  if (Modified || DeadFlag || OpenCount < 1 || record <= 0 || !File || !File->IsOpen()) return false;
+  WS* master = this;
+  while (master->Parent) master = master->Parent;
+  const int slot = master->Parms.recordLength;
+  if (!master->Map.Mapped() || static_cast<long>(record) * slot > master->KnownSize) return false;
+  const char* held = master->Map.View(static_cast<size_t>(record - 1) * slot, static_cast<size_t>(slot));
+  int previous = 0, next = 0;
+  if (!held || !datafile::ParseLinks(held, slot, RecordLength(), previous, next)) return false;
+  if (row != 0 && next == 0 && row < Rows) return false;  // the count's repair is ReadRecord's
+  CurrentRecord = LoadedRecord = ViewedRecord = record;
+  NoteView(&master->Map, held);
+  CurrentRow = row;
+  PrevLink = previous;
+  NextLink = next;
+#ifndef NDEBUG
+  ViewCheck.assign(held + 1, held + RecordLength() - datafile::kOverhead + 1);
+#endif
+  return true;
+}
+
 int WS::LoadRow(int record, int row) {
-  if (!WriteRecord() && DeadFlag) return 0;
+  if (Modified && !WriteRecord() && DeadFlag) return 0;
   LoadedRecord = 0;
   CurrentRecord = record;
   CurrentRow = row;
@@ -230,12 +325,12 @@ int WS::LastRow() {
 }
 
 int WS::NextRow() {
-  WriteRecord();
+  if (Modified) WriteRecord();
   do {
     if (CurrentRow >= Rows || DeadFlag) return 0;
     int next = NextLink;
     if (next == 0) return 0;
-    if (!LoadRow(next, CurrentRow + 1)) return 0;
+    if (!LoadMappedRow(next, CurrentRow + 1) && !LoadRow(next, CurrentRow + 1)) return 0;
     CacheRow(CurrentRow, CurrentRecord);
   } while (RowFailsFilter());
   return 1;
@@ -376,7 +471,7 @@ int WS::PeekRow(int row, std::vector<char>& bytes, const char*& held) {
     }
     if (!found) return 0;
   }
-  if (!CheckRecordReadable(record)) return 0;
+  if (!PlainlyReadable(record) && !CheckRecordReadable(record)) return 0;
   int previous = 0, next = 0;
   // A record the mapping holds is read where it lies, with the same check
   // of its links.
@@ -416,7 +511,7 @@ std::string_view CellOfCells(const PARMS& parms, size_t bufferSize, const char* 
 
 std::string_view WS::PeekedCell(const char* record, int column) {
   if (!record) return std::string_view();
-  return CellOfCells(Parms, Buffer.size(), record + 1, static_cast<size_t>(RecordLength() - datafile::kOverhead),
+  return CellOfCells(Parms, RecordBytes.size(), record + 1, static_cast<size_t>(RecordLength() - datafile::kOverhead),
                      column);
 }
 
@@ -424,7 +519,7 @@ std::string_view WS::ImageCellView(const char* image, size_t size, int column) {
   // The record's cells are what the write keeps of the image.
   const size_t kept = std::min(size, static_cast<size_t>(std::max(RecordLength(), 0)));
   if (!image || kept < static_cast<size_t>(datafile::kOverhead)) return std::string_view();
-  return CellOfCells(Parms, Buffer.size(), image, kept - datafile::kOverhead, column);
+  return CellOfCells(Parms, RecordBytes.size(), image, kept - datafile::kOverhead, column);
 }
 
 int WS::ShowMaxRecords() {
@@ -516,7 +611,7 @@ int WS::InsertRow() {
   ClearRecordBuffer();
   PrevLink = previous;
   NextLink = next;
-  ok = WriteDataRecord(added, Buffer.data(), previous, next) && ok;
+  ok = WriteDataRecord(added, RecordBytes.data(), previous, next) && ok;
   Modified = 0;
   HeaderChanged();
   if (Window) Window->LoadEditBuffer();
@@ -541,7 +636,7 @@ int WS::AddRecord() {
   if (!RoomForOneRow()) return 0;
   // The buffer as it stands is the new row; it is not written back into the
   // row it came from.
-  std::vector<char> cells(Buffer.begin(), Buffer.begin() + RecordLength());
+  std::vector<char> cells(Buffer().begin(), Buffer().begin() + RecordLength());
   Modified = 0;
   LoadedRecord = 0;
   int tailPrevious = 0;
@@ -558,7 +653,7 @@ int WS::AddRecord() {
   LoadedRecord = added;
   PrevLink = oldTail;
   NextLink = 0;
-  std::copy(cells.begin(), cells.end(), Buffer.begin());
+  std::copy(cells.begin(), cells.end(), RecordBytes.begin());
   Modified = 1;
   ClearCacheFrom(Rows);
   CacheRow(Rows, added);

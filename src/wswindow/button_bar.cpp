@@ -109,6 +109,10 @@ void WSWDW::DrawButtonBar() {
 
 void WSWDW::ToggleLock() {
   if (!Sheet || !Sheet->LockAllowed) return;
+  if (Sheet->ReadOnly && WindowProject().VettingSheetsExist(Project)) {
+    WindowProject().WarnVettingSheetsNotUpdated(Project);
+    if (!WindowAlive(this) || !Sheet) return;
+  }
   Sheet->ReadOnly = Sheet->ReadOnly ? 0 : 1;
   InvalidateAll();
 }

@@ -105,6 +105,11 @@ class WINDOWPROJECT {
   // value column chosen for a structure.
   virtual int ChooseScheduleForColumn(WSPROJECT*, WS&) { return 0; }
   virtual int ChooseScheduleValueColumn(WSPROJECT*, int /*key*/) { return 0; }
+  // Whether the project's vetting sheets exist, and the warning that
+  // unlocking a sheet of it leaves them as they are (a box the user
+  // answers; the window may be gone afterwards).
+  virtual int VettingSheetsExist(WSPROJECT*) { return 0; }
+  virtual void WarnVettingSheetsNotUpdated(WSPROJECT*) {}
 };
 
 // The default until the project layer installs its own: keeps what it is
@@ -134,8 +139,11 @@ class RECORDINGWINDOWPROJECT : public WINDOWPROJECT {
   std::string SectionCode(WSPROJECT*, int section) override;
   int SectionInUse(WSPROJECT*, int section) override;
   double SectionColumnTotal(WSPROJECT*, int section) override;
+  int VettingSheetsExist(WSPROJECT* project) override { return project ? SheetsExist : 0; }
+  void WarnVettingSheetsNotUpdated(WSPROJECT*) override { ++VettingWarnings; }
 
   WSPROJECT* Current = nullptr;
+  int SheetsExist = 0, VettingWarnings = 0;
   WSWDW* Active = nullptr;
   int Subtotals = 0, Windows = 0, SectionTotals = 0, Exclude = 0;
   const PARMS* Inherited = nullptr;

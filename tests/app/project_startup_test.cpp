@@ -20,6 +20,7 @@
 #include "project/project.h"
 #include "project/project_services.h"
 #include "project/schedule_structures.h"
+#include "project/transfer_journal.h"
 #include "platform/window.h"
 #include "support/fixture_builder.h"
 #include "ui/mainwindow.h"
@@ -320,6 +321,43 @@ TEST_F(ProjectStartup, NewProjectFromTheStandardTemplateOpensWithItsSectionList)
   EXPECT_TRUE(plat::Exists("data/HOUSE1.Dir/HOUSE1.CONTROL"));
   EXPECT_TRUE(plat::Exists("data/Templates/Standard.Dir/Standard.CONTROL"));
   EXPECT_EQ(CurrentProject->LockMode, CONTROLLOCK::kShared);
+}
+
+}  // namespace
+
+namespace {
+
+// The running program that opens a project where a transfer was cut short
+// before its commit undoes it and says so in an information box; the
+// section keeps its bytes and nothing of the transfer is left.
+TEST_F(ProjectStartup, AnInterruptedTransferIsUndoneAtTheOpenAndTheUserTold) {
+  const std::string section = ReadBytes("data/DEMO.Dir/DEMO.b0");
+  ASSERT_FALSE(section.empty());
+  WriteBytes("data/DEMO.Dir/DEMO.TransferJournal", transferjournal::Format(transferjournal::JOURNAL{}));
+  WriteBytes("data/DEMO.Dir/~DEMO.b0", section.substr(0, section.size() / 2));
+  std::vector<std::string> informed;
+  plat::automation::OnWindowOpen(
+      "InformationModal",
+      [&](plat::Hwnd d) {
+        std::string text;
+        for (const auto& c : plat::automation::ListControls(d)) text += c.text + " ";
+        informed.push_back(text);
+        plat::automation::PressControl(d, 1);
+      },
+      false);
+  WriteBytes("Estimate.v6", "\"DEMO\"\r\n");
+  StartModule();
+  plat::automation::PumpPending();
+  ASSERT_NE(CurrentProject, nullptr);
+  bool told = false;
+  for (const std::string& t : informed)
+    told = told || (t.find("Transfer of Accepted Quotes was interrupted") != std::string::npos &&
+                    t.find("undone") != std::string::npos);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(ReadBytes("data/DEMO.Dir/DEMO.b0"), section);
+  EXPECT_FALSE(Exists("data/DEMO.Dir/DEMO.TransferJournal"));
+  EXPECT_FALSE(Exists("data/DEMO.Dir/~DEMO.b0"));
+  EndModule();
 }
 
 }  // namespace

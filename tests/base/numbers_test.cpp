@@ -246,6 +246,12 @@ TEST_F(NumbersTest, NumberTextsAreThePrintfForms) {
                                 0.1 + 0.2,      1.0 / 3,        2.0 / 3,      5e-7,        4.9999999e-7};
   values.push_back(std::nextafter(0.125, 1.0));
   values.push_back(std::nextafter(0.125, 0.0));
+  // The smallest and largest magnitudes, and halves of the tenth decimal
+  // (odd multiples of 1/2048 end in a 5 at the eleventh).
+  for (double v : {5e-324, -5e-324, 2.2250738585072014e-308, 1e-300, std::nextafter(9999999999999.0, 0.0),
+                   8796093022208.5, 4398046511103.75, 1.0 / 2048, 3.0 / 2048, -5.0 / 2048, 9999999999998.9995,
+                   0.99999999995, 0.999999999949999, 9.99999999995, -99.999999999951})
+    values.push_back(v);
   uint64_t state = 0x243f6a8885a308d3ull;
   auto next = [&] {
     state ^= state << 13;
@@ -257,6 +263,8 @@ TEST_F(NumbersTest, NumberTextsAreThePrintfForms) {
     double v = static_cast<double>(next() % 100000000007ull) / std::pow(10.0, static_cast<int>(next() % 12));
     if (next() % 4 == 0) v = -v;
     if (next() % 8 == 0) v = static_cast<double>(next() % 2000) / 8 + 0.0;  // exact ties
+    if (next() % 8 == 1) v = static_cast<double>(2 * (next() % 10000000000000ull) + 1) / 2048;  // ties at ten
+    if (next() % 16 == 2) v = std::ldexp(static_cast<double>(next() % (1ull << 43)), -static_cast<int>(next() % 120));
     values.push_back(v);
   }
   int wrong = 0;

@@ -616,6 +616,28 @@ TEST_F(FileLayerTest, HostPathFunctionsTakeNamesAsGivenAndHonourTheFaultHook) {
   EXPECT_EQ(plat::DuplicateDescriptor(-1), -1);
 }
 
+// WriteAt puts every byte at its offset (past the end too, leaving a
+// hole of zeros) and asks the fault hook first, with the host path.
+TEST_F(FileLayerTest, WriteAtWritesAtTheOffsetAndHonoursTheFaultHook) {
+  Put("w", "0123456789");
+  const std::string w = root_ + "/w";
+  const int fd = ::open(w.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(plat::WriteAt(fd, 2, "ab", w));
+  EXPECT_TRUE(plat::WriteAt(fd, 12, std::string("c\0d", 3), w));
+  static std::string asked;
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view path) {
+    asked = std::string(path);
+    return op == plat::FileOp::kWrite;
+  });
+  EXPECT_FALSE(plat::WriteAt(fd, 0, "zz", w));
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(asked, w);
+  ::close(fd);
+  EXPECT_EQ(Get(w), std::string("01ab456789\0\0c\0d", 15));
+  EXPECT_FALSE(plat::WriteAt(-1, 0, "x", w));
+}
+
 TEST(CLocaleNumbersTest, ParsingTable) {
   struct Case {
     const char* text;

@@ -199,10 +199,12 @@ TEST_F(Wm, MinimiseMaximiseAndRestoreReportTheirSizeKinds) {
   ShowWindow(main, kSwShow);
   ShowWindow(sheet, kSwShow);
   log.clear();
+  EXPECT_EQ(GetRestoredRect(sheet), (Rect{100, 100, 500, 400}));
   ShowWindow(sheet, kSwShowMaximized);
   ASSERT_EQ(Of(kWmSize).size(), 1u);
   EXPECT_EQ(Of(kWmSize)[0].wParam, kSizeMaximized);
   EXPECT_EQ(GetWindowRect(sheet), (Rect{0, 0, 1280, 800}));
+  EXPECT_EQ(GetRestoredRect(sheet), (Rect{100, 100, 500, 400})) << "where a restore puts it";
   ShowWindow(sheet, kSwRestore);
   EXPECT_EQ(Of(kWmSize).back().wParam, kSizeRestored);
   EXPECT_EQ(GetWindowRect(sheet), (Rect{100, 100, 500, 400}));
@@ -277,6 +279,67 @@ TEST_F(Wm, MinimisedWindowsRestoreFromTheirBarAndMaximisedOnesFollowTheDesktop) 
   EXPECT_EQ(GetWindowRect(sheet), (Rect{100, 100, 500, 400}));  // not maximised: left alone
   EXPECT_EQ(GetDc(sheet)->GetDeviceCaps(kHorzRes), 1024);
   EXPECT_EQ(GetDc(sheet)->GetDeviceCaps(kVertRes), 700);
+}
+
+// While a modal window waits, a click behind it (on an enabled window or a
+// disabled one) leaves it active and in front, with a beep; the enabled
+// window still gets its click. A window in front of it (a list it opened)
+// is activated as usual, and a hidden or disabled modal window holds
+// nothing.
+TEST_F(Wm, AModalWindowKeepsActivationWhenTheUserClicksBehindIt) {
+  Hwnd main = Make("Main", kMainStyle, {0, 0, 1280, 800});
+  Hwnd sheet = Make("Sheet", kSheetStyle, {0, 0, 400, 300}, main);
+  Hwnd box = Make("Box", kPopupStyle | kWsCaption, {500, 300, 800, 500}, 0, /*dialog=*/true);
+  for (Hwnd h : {main, sheet, box}) ShowWindow(h, kSwShow);
+  DisableWindowCounted(sheet);
+  struct CASE {
+    const char* what;
+    Point at;
+    bool modalShown;
+    Hwnd activeAfter;
+    bool beeps, clickReaches;
+  };
+  const CASE cases[] = {
+      {"the enabled main window", {1200, 700}, true, box, true, true},
+      {"the disabled sheet", {100, 100}, true, box, true, false},
+      {"the box itself", {600, 400}, true, box, false, true},
+      {"the main window, the box hidden", {1200, 700}, false, main, false, true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowWindow(box, c.modalShown ? kSwShow : kSwHide);
+    SetActiveWindow(c.modalShown ? box : sheet);
+    EXPECT_EQ(SetModalWindow(box), 0u);
+    BringWindowToTop(main);
+    automation::ClearBeeps();
+    log.clear();
+    automation::AdvanceClock(2000);
+    automation::Click(c.at);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), c.activeAfter);
+    EXPECT_EQ(!automation::Beeps().empty(), c.beeps);
+    bool reached = false;
+    for (const Logged& l : Of(kWmLButtonDown)) reached = reached || l.hwnd == WindowFromPoint(c.at);
+    EXPECT_EQ(reached, c.clickReaches);
+    if (c.modalShown) EXPECT_EQ(ZOrder().front(), box);
+    EXPECT_EQ(SetModalWindow(0), box);
+  }
+  // A list the box opened stands in front of it and takes its clicks.
+  ShowWindow(box, kSwShow);
+  SetModalWindow(box);
+  Hwnd list = Make("", kPopupStyle, {520, 320, 700, 480}, box);
+  ShowWindow(list, kSwShow);
+  SetActiveWindow(box);
+  automation::ClearBeeps();
+  automation::AdvanceClock(2000);
+  automation::Click({600, 400});
+  Pump();
+  EXPECT_EQ(GetActiveWindow(), list);
+  EXPECT_TRUE(automation::Beeps().empty());
+  EXPECT_FALSE(IsBehindModalWindow(list));
+  EXPECT_TRUE(IsBehindModalWindow(main));
+  SetModalWindow(0);
+  EXPECT_FALSE(IsBehindModalWindow(main));
 }
 
 }  // namespace

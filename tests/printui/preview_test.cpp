@@ -143,7 +143,7 @@ class Preview : public ::testing::Test {
 TEST_F(Preview, TurnZoomMovePrintAndFinish) {
   std::vector<std::string> pageNumbers;
   std::string countText;
-  plat::Rect fitted, zoomed, back, bar0, barZoomed;
+  plat::Rect fitted, zoomed, back, bar0, barZoomed, barBack;
   int leftAfterKeys = 0, topAfterKeys = 0;
   std::string printedOne, printedAll;
   bool firstShown = false, secondShown = false, othersDisabled = false, focusWasButton = false;
@@ -179,6 +179,7 @@ TEST_F(Preview, TurnZoomMovePrintAndFinish) {
       },
       [&](plat::Hwnd bar) {
         back = plat::GetWindowRect(am::FindDialog("PrintPreviewModal"));
+        barBack = plat::GetWindowRect(bar);
         int left = ActivePreview->view.view.left, top = ActivePreview->view.view.top;
         // Arrow keys typed with a push button focused: the button has no use
         // for them, so they reach the tool bar's key handler.
@@ -229,6 +230,10 @@ TEST_F(Preview, TurnZoomMovePrintAndFinish) {
   EXPECT_GE(fitted.Height(), 768 - 30 - bar0.Height());
   EXPECT_LE(fitted.bottom, 768);
   EXPECT_LE(barZoomed.bottom, zoomed.top);
+  // Zooming leaves the tool bar where it is: the next click at the same
+  // place hits the same button.
+  EXPECT_EQ(barZoomed, bar0);
+  EXPECT_EQ(barBack, bar0);
   EXPECT_GT(zoomed.Width(), fitted.Width());
   EXPECT_NEAR(back.Width(), fitted.Width(), 2);
   EXPECT_TRUE(focusWasButton);
@@ -242,6 +247,25 @@ TEST_F(Preview, TurnZoomMovePrintAndFinish) {
   EXPECT_EQ(am::FindDialog("PrintPreviewToolbarModal"), 0u);
   EXPECT_EQ(ActivePreview, nullptr);
   for (int i = 0; i < kPreviewSlots; ++i) EXPECT_EQ(PreviewPages[i], nullptr);
+}
+
+// Esc ends the preview as "Finished" does, from any control of the bar.
+TEST_F(Preview, EscFinishesThePreview) {
+  for (const int focused : {0, 8, 10}) {
+    SCOPED_TRACE(focused);
+    next = 0;
+    bool pressed = false;
+    Script({[&](plat::Hwnd bar) {
+      if (focused) plat::SetFocus(am::GetControl(bar, focused).hwnd);
+      am::PressKey(plat::kVkEscape);
+      pressed = true;
+    }});
+    RunPreviewReport();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(am::FindDialog("PrintPreviewToolbarModal"), 0u);
+    EXPECT_EQ(ActivePreview, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(OutputPath())) << "nothing printed";
+  }
 }
 
 TEST_F(Preview, PrintDialogRangeCopiesAndTheNamedFile) {

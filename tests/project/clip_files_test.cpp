@@ -56,6 +56,8 @@ class ClipFilesTest : public billtest::BillTest {
     ResetWindowTable();
     SetBackupHost(&files);
     clip.ImportAnswer = 1;
+    // The import saves its "Untitled" template under the data folder.
+    clip.Data = root;
     fs::create_directories(root + "Clipfiles");
   }
   void TearDown() override {

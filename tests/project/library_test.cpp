@@ -159,7 +159,7 @@ TEST_F(LibraryTest, PendingResourcesWrittenOnlyAfterFiveSecondsAndNeverWhileWait
   {
     ASSERT_TRUE(library->Open(RF_READ));
     library->GotoRow(1);
-    const size_t offset = static_cast<size_t>(library->CellPtr(library->RC) - library->Buffer.data());
+    const size_t offset = static_cast<size_t>(library->CellPtr(library->RC) - library->Buffer().data());
     library->Close();
     std::memcpy(r.Record.Raw + offset, "NEWRC", 6);
   }

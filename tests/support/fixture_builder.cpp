@@ -189,6 +189,20 @@ std::vector<COLUMN> VetSheetColumns() {
   return c;
 }
 
+std::vector<COLUMN> SampleVetSheetColumns() {
+  std::vector<COLUMN> c = VetSheetColumns();
+  // BQREF, line kind, RC, CC, DESCRIPTION, UNIT, QTY, RATE, COST, " RATE",
+  // " COST", then each subcontractor's rate, amount and tag.
+  const int kWidths[] = {6, 2, 6, 5, 36, 5, 9, 8, 10, 8, 10};
+  for (size_t k = 0; k < std::size(kWidths); ++k) c[k].Width = kWidths[k];
+  for (size_t k = std::size(kWidths); k + 2 < c.size(); k += 3) {
+    c[k].Width = 8;
+    c[k + 1].Width = 10;
+    c[k + 2].Width = 6;
+  }
+  return c;
+}
+
 int WriteParms(const std::string& path, const std::vector<COLUMN>& columns) {
   PARMS p;
   const int n = static_cast<int>(columns.size());
@@ -419,6 +433,7 @@ int FIXTUREBUILDER::WriteSections(FIXTUREPROJECT& project, const std::vector<SEC
       sheet.SetCell(first, sheet.BQREF, item.Ref.c_str());
       sheet.SetCell(last, sheet.UNIT, item.Unit.c_str());
       sheet.SetCell(last, sheet.SCDE, item.Subcontract.c_str());
+      if (!item.Cc.empty()) sheet.SetCell(last, sheet.CC, item.Cc.c_str());
       if (!item.QuantityWorkup.empty())
         FillWorkup(sheet, last, sheet.QTY, item.QuantityWorkup, 0);
       else
@@ -439,24 +454,30 @@ int FIXTUREBUILDER::WriteSections(FIXTUREPROJECT& project, const std::vector<SEC
   return ok;
 }
 
-int FIXTUREBUILDER::WriteDoorSchedule(FIXTUREPROJECT& project) {
+int FIXTUREBUILDER::WriteDoorSchedule(FIXTUREPROJECT& project, int section, const std::string& ref,
+                                       const std::string& package, int valueColumn, double rate) {
   SCHEDULELIST list(&project);
   if (!list.Open(RF_UPDATE)) return 0;
   int key = list.FindByStructure("DOORS");
   if (!key) key = list.AddEntry("DOORS", "Door Schedule", 1);
   list.Close();
+  // The character after "`s" names the column whose total the cell takes
+  // (its number plus 20); without one it is the key's first digit.
   char link[40];
-  std::snprintf(link, sizeof link, "`s%.03d0001", key);
-  EWS sheet(&project, 0, 1);
+  if (valueColumn > 0)
+    std::snprintf(link, sizeof link, "`s%c%.02d%.04d", static_cast<char>(valueColumn + 20), key, section);
+  else
+    std::snprintf(link, sizeof link, "`s%.03d%.04d", key, section);
+  EWS sheet(&project, 0, section);
   if (!sheet.Open(RF_UPDATE)) return 0;
   sheet.GotoRow(sheet.Rows);
   sheet.ClearRecordBuffer();
   sheet.AddRecord();
   int r = sheet.Rows;
-  sheet.SetCell(r, sheet.BQREF, "A9");
+  sheet.SetCell(r, sheet.BQREF, ref.c_str());
   sheet.SetCell(r, sheet.DESCRIPTION, "Doors as scheduled");
   sheet.SetCell(r, sheet.UNIT, "nr");
-  if (sheet.SCDE) sheet.SetCell(r, sheet.SCDE, "JOINERY");
+  if (sheet.SCDE) sheet.SetCell(r, sheet.SCDE, package.c_str());
   sheet.SetCell(r, sheet.QTY, link);
   sheet.GotoRow(r);
   sheet.CurrentColumn = sheet.QTY;
@@ -476,6 +497,10 @@ int FIXTUREBUILDER::WriteDoorSchedule(FIXTUREPROJECT& project) {
     }
     schedule.WriteHeader();
     schedule.Close();
+  }
+  if (rate) {
+    sheet.SetCell(r, sheet.RATE, Num(rate).c_str());
+    sheet.RecalcRange(r, r, 1, sheet.Parms.Columns());
   }
   sheet.WriteHeader();
   sheet.Close();
@@ -523,13 +548,14 @@ int FIXTUREBUILDER::WriteStandardTemplate() {
   return WriteResources(p, {DemoResources()[0], DemoResources()[3]});
 }
 
-int FIXTUREBUILDER::WriteDemonstration() {
+int FIXTUREBUILDER::WriteDemonstration(bool asSample) {
   WriteProgramFiles();
   int ok = WriteStandardTemplate();
   FIXTUREPROJECT& p = CreateProject("DEMO", "Demonstration Office Building", "", true);
   ok = WriteResources(p, DemoResources()) && ok;
   ok = WriteSections(p, DemoSections()) && ok;
-  ok = WriteDoorSchedule(p) && ok;
+  ok = (asSample ? WriteDoorSchedule(p, 1, "A9", "JOINERY", 3, 285.0) : WriteDoorSchedule(p)) && ok;
+  if (asSample) ok = WriteParms(p.ProjectFolder + "DEMO.VetSheetParms", SampleVetSheetColumns()) && ok;
   ok = WriteSubcontracts(p, DemoPackages()) && ok;
   return ok;
 }
@@ -586,6 +612,8 @@ int FIXTUREBUILDER::WriteSubcontracts(FIXTUREPROJECT& project, const std::vector
       details.SetCell(r, 1, s.Name.c_str());
       details.SetCell(r, 2, s.Address.c_str());
       details.SetCell(r, 4, s.Phone.c_str());
+      if (!s.Comment1.empty()) details.SetCell(r, 7, s.Comment1.c_str());
+      if (!s.Comment2.empty()) details.SetCell(r, 8, s.Comment2.c_str());
     }
   details.GotoRow(1);
   details.WriteHeader();

@@ -59,6 +59,11 @@ std::vector<COLUMN> AreaColumns();
 std::vector<COLUMN> SubcontractListColumns();
 std::vector<COLUMN> SubbyListColumns();
 std::vector<COLUMN> VetSheetColumns();
+// VetSheetColumns narrowed so that a sheet shows the bill, the estimate, the
+// accepted figures and the first subcontractor's rate, amount and tag side
+// by side in the program's first window on a 1280x1024 screen: the layout
+// of the sample's projects.
+std::vector<COLUMN> SampleVetSheetColumns();
 
 // Fills a parameter block for the columns and writes it with PARMS::Save.
 int WriteParms(const std::string& path, const std::vector<COLUMN>& columns);
@@ -130,6 +135,7 @@ struct ITEM {
   std::string Subcontract;  // SCDE
   std::vector<std::pair<std::string, double>> QuantityWorkup;
   std::vector<std::pair<std::string, double>> RateWorkup;
+  std::string Cc = {};  // cost category, or category and sub-category ("LA01")
 };
 
 struct RESOURCE {
@@ -147,6 +153,7 @@ struct PACKAGE {
     std::string Name;
     double Quote = 0, Discount = 0;
     std::string Address, Phone;
+    std::string Comment1 = {}, Comment2 = {};  // the details' two comments
   };
   std::vector<SUBBY> Subbies;
 };
@@ -155,6 +162,22 @@ struct SECTION {
   std::string Code, Name;
   std::vector<ITEM> Items;
 };
+
+// How one subcontractor of OFFICE priced its package: every line at the
+// estimate's rate times Factor (give or take a few percent a line), or one
+// lump sum of the package's estimate times Factor; some lines left out.
+struct OFFICEQUOTE {
+  std::string Name;
+  double Factor = 1, Discount = 0;
+  bool LumpSum = false;
+  std::vector<std::string> Unpriced, IncludedElsewhere, Excluded;  // references
+  std::string Address, Phone, Comment1, Comment2;
+};
+struct OFFICEPACKAGE {
+  std::string Code, Name;
+  std::vector<OFFICEQUOTE> Subbies;
+};
+std::vector<OFFICEPACKAGE> OfficeQuotes();
 
 class FIXTUREBUILDER {
  public:
@@ -174,15 +197,28 @@ class FIXTUREBUILDER {
   // A door schedule structure with rows (mark, description, number, area),
   // listed as key 1, and a link to it from the first item of section 1
   // (coded for the JOINERY package where the sections have a SCDE column).
-  int WriteDoorSchedule(FIXTUREPROJECT& project);
+  // valueColumn: the schedule column whose total the link gives (0: none
+  // named, as Insert Schedule writes it); rate: the item's rate (0: none).
+  int WriteDoorSchedule(FIXTUREPROJECT& project, int section = 1, const std::string& ref = "A9",
+                        const std::string& package = "JOINERY", int valueColumn = 0, double rate = 0);
   // The subcontract list and one details row per distinct subcontractor.
   int WriteSubcontracts(FIXTUREPROJECT& project, const std::vector<PACKAGE>& packages);
   void WriteProgramFiles();
 
   // The "Standard" template (in "Templates/Standard.Dir") and the
-  // demonstration project "DEMO".
+  // demonstration project "DEMO". The tests' DEMO links its doors' item to
+  // the door schedule as Insert Schedule does, naming no value column, so
+  // the item has no quantity and no rate; asSample links it to the
+  // schedule's count and prices it, as the sample of `./run` has it, and
+  // gives its vetting sheets the sample's layout.
   int WriteStandardTemplate();
-  int WriteDemonstration();
+  int WriteDemonstration(bool asSample = false);
+  // The second demonstration project "OFFICE": a small office building's
+  // estimate with its packages and subcontractors (office_sample.cpp).
+  int WriteOffice();
+  // The data folder of `./run`: the template, DEMO with its doors priced,
+  // and OFFICE.
+  int WriteSample();
   // A large estimate: sections x items, a workup on every fifth item and a
   // library of the given size.
   int WriteLarge(const std::string& job, int sections, int items, int resources);
@@ -190,6 +226,9 @@ class FIXTUREBUILDER {
   static std::vector<RESOURCE> DemoResources();
   static std::vector<SECTION> DemoSections();
   static std::vector<PACKAGE> DemoPackages();
+  static std::vector<RESOURCE> OfficeResources();
+  static std::vector<SECTION> OfficeSections();
+  static std::vector<PACKAGE> OfficePackages();
 
   std::string DataFolder, ProgramFolder;
   FIXTURESERVICES Services;

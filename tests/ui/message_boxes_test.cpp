@@ -114,7 +114,7 @@ TEST_F(Boxes, ConfirmYesNoEscAndCloseBox) {
 TEST_F(Boxes, OptionsPreselectOnlyWhatIsShown) {
   struct Case {
     const char* choices;
-    int press;  // control pressed before Proceed (0 none), or -1 for Esc
+    int press;  // control pressed before Proceed (0 none), -1 for Esc, -2 Space and Enter
     int result;
     std::vector<bool> shownRadios;
     int checked;  // the radio checked when the box opens
@@ -125,16 +125,26 @@ TEST_F(Boxes, OptionsPreselectOnlyWhatIsShown) {
       {"X,Y,Z", -1, 0, {true, true, true}, 4},
       {"X", 0, 1, {true, false, false}, 3},
       {"X,Y", 5, 2, {true, true, false}, 4},  // a hidden choice cannot be taken
+      // Space presses the focused answer: the preselected one.
+      {"X,Y,Z", -2, 2, {true, true, true}, 4},
+      {"X", -2, 1, {true, false, false}, 3},
   };
   for (const Case& c : cases) {
-    int checked = 0;
+    int checked = 0, focused = 0;
     bool cancelShown = true;
     OnOpen("OptionsModal", {3, 4, 5}, [&](plat::Hwnd h) {
-      for (int id = 3; id <= 5; ++id)
+      for (int id = 3; id <= 5; ++id) {
         if (am::GetControl(h, id).check) checked = id;
+        if (am::GetControl(h, id).focused) focused = id;
+      }
       cancelShown = am::GetControl(h, 2).visible;
       if (c.press == -1) {
         am::PressKey(plat::kVkEscape);
+        return;
+      }
+      if (c.press == -2) {
+        am::PressKey(plat::kVkSpace);
+        am::PressKey(plat::kVkReturn);
         return;
       }
       if (c.press) {
@@ -148,6 +158,7 @@ TEST_F(Boxes, OptionsPreselectOnlyWhatIsShown) {
     EXPECT_EQ(box.chosen, c.result) << c.choices;
     EXPECT_EQ(visible, c.shownRadios) << c.choices;
     EXPECT_EQ(checked, c.checked) << c.choices;
+    EXPECT_EQ(focused, c.checked) << "the preselected answer has the focus: " << c.choices;
     EXPECT_FALSE(cancelShown);
     EXPECT_EQ(seen[0], "X");
   }

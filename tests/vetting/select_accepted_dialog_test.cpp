@@ -23,6 +23,17 @@ TEST(SelectAcceptedRows, RowTextsAndTheShareOfTheEstimate) {
   EXPECT_EQ(AcceptedRowTexts(d, 4750, 0).share, "");
 }
 
+// A slot with nobody in it is a blank row; a slot with figures but no name
+// still shows them.
+TEST(SelectAcceptedRows, AnEmptySlotIsBlank) {
+  SUBBYDETAILS none;
+  const ACCEPTEDROW blank = AcceptedRowTexts(none, 0, 19000);
+  for (const std::string& t : {blank.name, blank.quote, blank.discount, blank.adjusted, blank.vetted, blank.share})
+    EXPECT_EQ(t, "");
+  EXPECT_EQ(AcceptedRowTexts(none, 3900, 4000).vetted, "3900.0");
+  EXPECT_EQ(AcceptedRowTexts(none, 3900, 4000).share, "97.50");
+}
+
 TEST(SelectAcceptedRows, AmpersandsInNamesShowAsThemselves) {
   struct Case {
     const char* name;

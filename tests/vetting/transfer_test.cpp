@@ -1,18 +1,28 @@
 // The transfer of accepted amounts: a loaded project with two sections and
 // three vetting sheets, read back through the bill-item reader with vetted
 // amounts; the error report's lines; a second transfer leaves every file as
-// the first did; a template without VETAMT writes nothing.
+// the first did; a template without VETAMT writes nothing. Over three
+// sections: a kill at any step of the store leaves every section old or
+// every section new once the project is opened again, and another copy
+// holding the project refuses the transfer.
 #include "vetting/transfer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "base/recfile.h"
 #include "project/bqitem.h"
+#include "project/control_lock.h"
 #include "project/project_fixture.h"
+#include "project/transfer_journal.h"
+#include "worksheet/fmt.h"
 #include "vetting/vetting_host.h"
 #include "vetting/vetting_sheets.h"
 
@@ -39,7 +49,15 @@ class Transfer : public projecttest::ProjectTest {
     a.Items.push_back({"A4", {"Not vetted"}, "nr", 3, 100, "", {}, {}});
     a.Items.push_back({"A5", {"Nothing"}, "nr", 0, 0, "", {}, {}});
     b.Items.push_back({"A1", {"Same reference again"}, "nr", 1, 10, "", {}, {}});
-    ASSERT_TRUE(builder->WriteSections(fp, {a, b}));
+    std::vector<fixture::SECTION> sections{a, b};
+    if (thirdSection) {
+      b.Items.push_back({"B1", {"Second item"}, "nr", 4, 25, "", {}, {}});
+      fixture::SECTION c{"C", "Third", {}};
+      c.Items.push_back({"C1", {"Roofing"}, "m2", 40, 30, "", {}, {}});
+      c.Items.push_back({"C2", {"Gutters"}, "m", 12, 15, "", {}, {}});
+      sections = {a, b, c};
+    }
+    ASSERT_TRUE(builder->WriteSections(fp, sections));
     builder->Projects.clear();
     InstallProjectServices();
     project = Load("VT");
@@ -50,6 +68,7 @@ class Transfer : public projecttest::ProjectTest {
     WriteSheet("P1", {{"A1", 2000}, {"A2", 1000}, {"Z9", 50}, {"", 7}, {"", 0}});
     WriteSheet("P2", {{"A2", 500}, {"A3", 999}});
     WriteSheet("P3", {{"B9", 100}, {"", 20}});
+    if (thirdSection) WriteSheet("P3", {{"B1", 90}, {"C1", 1150}, {"C2", 170}});
   }
   void TearDown() override {
     SetVettingHost(nullptr);
@@ -125,6 +144,26 @@ class Transfer : public projecttest::ProjectTest {
   std::filesystem::path cwd;
   RECORDINGVETTINGHOST host;
   PROJECT* project = nullptr;
+  bool thirdSection = false;
+};
+
+// The same project with a third section, each of the three taking amounts.
+class TransferAcrossSections : public Transfer {
+ protected:
+  void SetUp() override {
+    thirdSection = true;
+    Transfer::SetUp();
+  }
+  std::map<std::string, std::string> SectionFiles() {
+    std::map<std::string, std::string> out;
+    for (int s = 1; s <= project->SectionCount(); ++s)
+      if (project->SectionFileExists(s)) out[project->SectionFilePath(s)] = projecttest::ReadBytes(project->SectionFilePath(s));
+    return out;
+  }
+  void PutBack(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, bytes] : files) projecttest::WriteBytes(name, bytes);
+  }
+  bool LeftOvers() { return transferjournal::Interrupted(project->FolderText, project->JobCodeText); }
 };
 
 }  // namespace
@@ -249,3 +288,242 @@ TEST_F(Transfer, TheSectionsHoldWhatStoringCellByCellWrites) {
     EXPECT_TRUE(it->second == bytes) << name << " differs";
   }
 }
+
+namespace {
+
+// The process killed at a step of the store: every open of a section, a
+// staged file or the journal, and every write, sync, rename and deletion.
+std::atomic<int> gStepsLeft{-1};
+
+bool KillAtStep(plat::FileOp op, std::string_view path) {
+  const bool staging = path.find("/~") != std::string_view::npos || path.find("TransferJournal") != std::string_view::npos ||
+                       path.find("/VT.b") != std::string_view::npos;
+  if (op == plat::FileOp::kSync || op == plat::FileOp::kRename || op == plat::FileOp::kDelete ||
+      op == plat::FileOp::kWrite || (op == plat::FileOp::kOpen && staging))
+    if (gStepsLeft.fetch_sub(1) == 0) ::kill(::getpid(), SIGKILL);
+  return false;
+}
+
+TEST_F(TransferAcrossSections, AKillAtAnyStepLeavesEverySectionOldOrEveryNewOnceReopened) {
+  const auto old = SectionFiles();
+  ASSERT_EQ(old.size(), 3u);
+  ASSERT_EQ(TransferAcceptedQuotes(project), 1);
+  const auto fresh = SectionFiles();
+  for (const auto& [name, bytes] : old) ASSERT_NE(fresh.at(name), bytes) << name << " takes no amount";
+  // A lock held here would be held by the child too (one open file shared
+  // across the fork), and refuse the child's transfer the hold it asks for.
+  const int held = project->LockMode;
+  project->Unlock();
+  const std::string completed = transferjournal::RecoveryMessage(transferjournal::kCompleted, "");
+  const std::string undone = transferjournal::RecoveryMessage(transferjournal::kUndone, "");
+  int killed = 0, finished = 0, rolledBack = 0;
+  for (int step = 0;; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    PutBack(old);
+    ASSERT_FALSE(LeftOvers());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      gStepsLeft = step;
+      plat::SetFileFaultHook(KillAtStep);
+      const int result = TransferAcceptedQuotes(project);
+      ::_exit(result == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool wasKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    const bool leftOvers = LeftOvers();
+    // The next open settles what the kill left, and says what it did.
+    services.Calls.clear();
+    {
+      PROJECT reopened("VT", root.c_str());
+      ASSERT_TRUE(reopened.LoadFiles());
+    }
+    const auto now = SectionFiles();
+    const bool allOld = now == old, allNew = now == fresh;
+    EXPECT_TRUE(allOld || allNew) << "a mix of old and new sections";
+    EXPECT_FALSE(LeftOvers());
+    const auto informed = Messages("inform");
+    const bool saidCompleted = std::count(informed.begin(), informed.end(), completed) == 1;
+    const bool saidUndone = std::count(informed.begin(), informed.end(), undone) == 1;
+    if (leftOvers) {
+      EXPECT_TRUE(allNew ? saidCompleted && !saidUndone : saidUndone && !saidCompleted);
+      (allNew ? finished : rolledBack) += 1;
+    } else {
+      EXPECT_FALSE(saidCompleted || saidUndone) << "nothing was left to finish";
+    }
+    if (!wasKilled) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      EXPECT_TRUE(allNew);
+      break;
+    }
+    ++killed;
+    ASSERT_LT(step, 200);
+  }
+  // Three sections staged and synced, the journal written twice, three
+  // renames: kills on both sides of the commit.
+  EXPECT_GE(killed, 12);
+  EXPECT_GE(finished, 3);
+  EXPECT_GE(rolledBack, 3);
+  project->Lock(held);
+}
+
+// Another copy of the program holding the project (here a child holding
+// it shared, as an open project does) refuses the transfer: nothing is
+// written and the user is told.
+TEST_F(TransferAcrossSections, AnotherCopyHoldingTheProjectRefusesTheTransfer) {
+  const auto before = ProjectFiles();
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CONTROLLOCK other;
+    const char ok = other.Take(project->ControlFileName, CONTROLLOCK::kShared) ? '1' : '0';
+    (void)!::write(ready[1], &ok, 1);
+    char end;
+    (void)!::read(done[0], &end, 1);
+    ::_exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, '1');
+  const int held = project->LockMode;
+  EXPECT_EQ(TransferAcceptedQuotes(project), 0);
+  EXPECT_EQ(project->LockMode, held) << "the project keeps the hold it had";
+  (void)!::write(done[1], "x", 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  ASSERT_FALSE(Messages("error").empty());
+  EXPECT_EQ(Messages("error").back(), "Cannot PROCEED,Project in USE");
+  EXPECT_EQ(ProjectFiles(), before);
+  for (const auto& m : Messages("inform")) EXPECT_EQ(m.find("Transfer Complete"), std::string::npos);
+  // Once the other copy has let go, the transfer runs.
+  EXPECT_EQ(TransferAcceptedQuotes(project), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// An estimate the transfer cannot read is said to be so, naming the file,
+// and nothing is written: never "Transfer Complete (0 <=> 0)".
+TEST_F(TransferAcrossSections, AnEstimateThatCannotBeReadIsSaidSoAndLeftAlone) {
+  struct CASE {
+    const char* File;
+    const char* Said;
+  };
+  const std::vector<CASE> cases = {
+      {"VT.CODELIST", "The Section Code List cannot be read"},
+      {"VT.SCLIST", "The List of Subcontracts cannot be read"},
+      {"VT.b2", "The Section worksheet 'C' cannot be read"},
+  };
+  const auto before = ProjectFiles();
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.File);
+    static std::string gFailing;
+    gFailing = c.File;
+    if (gFailing == "VT.CODELIST") project->SectionList->Loaded = 0;  // as a load of a damaged list leaves it
+    plat::SetFileFaultHook([](plat::FileOp op, std::string_view p) {
+      return op == plat::FileOp::kOpen && p.size() >= gFailing.size() &&
+             p.substr(p.size() - gFailing.size()) == gFailing;
+    });
+    services.Calls.clear();
+    const int result = TransferAcceptedQuotes(project);
+    plat::SetFileFaultHook(nullptr);
+    project->SectionList->Loaded = 1;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ProjectFiles(), before);
+    const auto errors = Messages("error");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().rfind(c.Said, 0), 0u) << errors.back();
+    EXPECT_NE(errors.back().find(c.File), std::string::npos) << errors.back();
+    EXPECT_NE(errors.back().find("Nothing has been transferred"), std::string::npos) << errors.back();
+    for (const auto& m : Messages("inform")) EXPECT_EQ(m.find("Transfer Complete"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A section that cannot be written after the commit: the user is told the
+// transfer is finished at the next open, and the next open finishes it.
+TEST_F(TransferAcrossSections, ASectionNotWrittenAfterTheCommitIsFinishedAtTheNextOpen) {
+  const auto old = SectionFiles();
+  ASSERT_EQ(TransferAcceptedQuotes(project), 1);
+  const auto fresh = SectionFiles();
+  PutBack(old);
+  services.Calls.clear();
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view p) {
+    return op == plat::FileOp::kSync && p.size() >= 6 && p.substr(p.size() - 6) == "/VT.b1";
+  });
+  EXPECT_EQ(TransferAcceptedQuotes(project), 1);
+  plat::SetFileFaultHook(nullptr);
+  ASSERT_FALSE(Messages("error").empty());
+  EXPECT_EQ(Messages("error").back().rfind("The Transfer could not write every section,", 0), 0u);
+  EXPECT_NE(Messages("error").back().find("VT.b1"), std::string::npos);
+  for (const auto& m : Messages("inform")) EXPECT_EQ(m.find("Transfer Complete"), std::string::npos);
+  EXPECT_TRUE(LeftOvers());
+  services.Calls.clear();
+  {
+    const int held = project->LockMode;
+    project->Unlock();  // the next open is another copy of the program
+    PROJECT reopened("VT", root.c_str());
+    ASSERT_TRUE(reopened.LoadFiles());
+    reopened.CloseFiles();
+    project->Lock(held);
+  }
+  const auto informed = Messages("inform");
+  EXPECT_NE(std::find(informed.begin(), informed.end(),
+                      transferjournal::RecoveryMessage(transferjournal::kCompleted, "")),
+            informed.end());
+  EXPECT_EQ(SectionFiles(), fresh);
+  EXPECT_FALSE(LeftOvers());
+}
+
+}  // namespace
+
+namespace {
+
+// A failure before the commit (a staged file that cannot be made, the
+// journal that cannot be written) leaves every section as it was and no
+// file of the transfer behind.
+TEST_F(TransferAcrossSections, AFailureBeforeTheCommitChangesNothing) {
+  struct CASE {
+    plat::FileOp Op;
+    const char* Path;  // the end of the path that fails
+    const char* Said;
+  };
+  const std::vector<CASE> cases = {
+      {plat::FileOp::kOpen, "~VT.b1", "The Section worksheet 'B' could not be written,"},
+      {plat::FileOp::kRename, "VT.TransferJournal", "Cannot write the Transfer Journal,"},
+  };
+  const auto before = ProjectFiles();
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.Path);
+    static CASE gFault;
+    gFault = c;
+    int calls = 0;
+    static int* gCalls;
+    gCalls = &calls;
+    plat::SetFileFaultHook([](plat::FileOp op, std::string_view p) {
+      const std::string_view end = gFault.Path;
+      // The journal's first rename (staging begins) goes through; its second
+      // (the commit) fails.
+      if (op != gFault.Op || p.size() < end.size() || p.substr(p.size() - end.size()) != end) return false;
+      return op != plat::FileOp::kRename || ++*gCalls == 2;
+    });
+    services.Calls.clear();
+    EXPECT_EQ(TransferAcceptedQuotes(project), 0);
+    plat::SetFileFaultHook(nullptr);
+    EXPECT_EQ(ProjectFiles(), before);
+    EXPECT_FALSE(LeftOvers());
+    ASSERT_FALSE(Messages("error").empty());
+    EXPECT_EQ(Messages("error").back().rfind(c.Said, 0), 0u) << Messages("error").back();
+  }
+}
+
+}  // namespace

@@ -337,7 +337,7 @@ class LayoutTotals : public GeneratedBytes, public ::testing::WithParamInterface
         const char* record = nullptr;
         const int peeked = sheet.PeekRow(r, bytes, record);
         ASSERT_NE(peeked, 0);
-        const char* cells = peeked == 2 ? sheet.Buffer.data() : record + 1;
+        const char* cells = peeked == 2 ? sheet.Buffer().data() : record + 1;
         for (int c = 1; c <= vetting::kCollectionFields; ++c) {
           if (c == sheet.AcceptedCostColumn() || c == sheet.AcceptedRateColumn()) continue;
           const char* cell = cells + sheet.Parms.start[c] - 1;

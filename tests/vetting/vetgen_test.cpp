@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "base/paths.h"
 #include "platform/files.h"
@@ -223,6 +224,102 @@ TEST_F(VetGenTest, APackageCodeThatWouldNameAFileElsewhereIsRefused) {
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(Shown("error", "Package Code '../X',cannot name a Vetting Sheet file"));
   EXPECT_FALSE(ui.Called("inform:Total"));
+}
+
+}  // namespace
+
+namespace {
+
+// The vetting sheets of a folder and their bytes (the collection files
+// are a run's own work files).
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.is_regular_file() && e.path().filename().string().rfind("Collection.", 0) != 0)
+      out[e.path().filename().string()] = projecttest::ReadBytes(e.path().string());
+  return out;
+}
+
+// A data file's header record with its row count (field 4) replaced, the
+// record's length kept.
+void SetHeaderRows(const std::string& path, const std::string& rows) {
+  std::string bytes = projecttest::ReadBytes(path);
+  const size_t end = bytes.find("\r\n");
+  ASSERT_NE(end, std::string::npos);
+  size_t at = 0;
+  for (int field = 1; field < 4; ++field) at = bytes.find(',', at) + 1;
+  const size_t comma = bytes.find(',', at);
+  std::string record = bytes.substr(0, at) + rows + bytes.substr(comma, end - comma);
+  while (!record.empty() && record.back() == ' ') record.pop_back();
+  ASSERT_LE(record.size(), end);
+  record.append(end - record.size(), ' ');
+  bytes.replace(0, end, record);
+  projecttest::WriteBytes(path, bytes);
+}
+
+// A read error before the sheets are written stops the run: an Overwrite
+// over a section list, a subcontract list or a section that cannot be read
+// leaves every old sheet (quotes typed into it included) byte for byte,
+// and the message names the file and says nothing was changed.
+TEST_F(VetGenTest, AnUnreadableEstimateLeavesEveryOldSheetAsItWas) {
+  ASSERT_TRUE(Make({SECTION{"A", "Roof", {Item("A1", 10, 15, "ROOF"), Item("A2", 4, 2.5, "GROUND")}},
+                    SECTION{"B", "Walls", {Item("B1", 2, 50, "ROOF")}}}));
+  ASSERT_EQ(Run(), 1);
+  {
+    // A subcontractor's quote typed into the sheet.
+    VETSHEET sheet(project, "ROOF");
+    ASSERT_TRUE(sheet.Open(RF_UPDATE));
+    sheet.ReadOnly = 0;
+    sheet.SetCellText("140", 1, sheet.FindColumn("RATE1") + 1);
+    sheet.Close();
+  }
+  const auto before = FolderFiles(Vetting());
+  ASSERT_GE(before.size(), 3u);
+  const std::string folder = Folder("VET");
+  struct CASE {
+    const char* Name;
+    std::string File;  // the file made unreadable
+    bool AtOpen;       // damaged before the project is opened (else a refused open)
+  };
+  const std::vector<CASE> cases = {
+      {"section list", "VET.CODELIST", true},
+      {"subcontract list", "VET.SCLIST", false},
+      {"section", "VET.b1", false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = folder + c.File;
+    const std::string kept = projecttest::ReadBytes(path);
+    if (c.AtOpen) SetHeaderRows(path, "999999999");
+    delete project;
+    project = Load("VET");
+    ASSERT_NE(project, nullptr);
+    static std::string gFailing;
+    gFailing = c.AtOpen ? "" : c.File;
+    plat::SetFileFaultHook([](plat::FileOp op, std::string_view p) {
+      return !gFailing.empty() && op == plat::FileOp::kOpen && p.size() >= gFailing.size() &&
+             p.substr(p.size() - gFailing.size()) == gFailing;
+    });
+    stopping.Calls.clear();
+    ui.Calls.clear();
+    ui.Action = 1;  // Overwrite
+    const int result = Run();
+    plat::SetFileFaultHook(nullptr);
+    EXPECT_EQ(result, 0);
+    const auto after = FolderFiles(Vetting());
+    std::string changed;
+    for (const auto& [name, bytes] : before)
+      if (!after.count(name) || after.at(name) != bytes) changed += " " + name;
+    for (const auto& [name, bytes] : after)
+      if (!before.count(name)) changed += " " + name + "(new)";
+    EXPECT_EQ(changed, "");
+    bool named = false;
+    for (const std::string& t : Messages("error"))
+      named = named || (t.find(c.File) != std::string::npos && t.find("Nothing has been changed") != std::string::npos);
+    EXPECT_TRUE(named) << "no message names " << c.File << " and says nothing was changed";
+    EXPECT_FALSE(Shown("inform", kGenerationComplete));
+    if (c.AtOpen) projecttest::WriteBytes(path, kept);
+  }
 }
 
 }  // namespace

@@ -197,12 +197,39 @@ TEST_F(VettingReports, QuotationsSummaryPrintsEveryFigureOnAnUprightPage) {
   auto has = [&](const std::string& t) { return std::find(drawn.begin(), drawn.end(), t) != drawn.end(); };
   for (const char* figure : {"110,000", "100,000", "10,000", "95,500", "120,000", "24,500"})
     EXPECT_TRUE(has(figure)) << figure;
-  // The percentage, in its seven characters, beside the heading "10".
-  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "10"), 2);
+  // The percentage, in its seven characters, with its two decimals.
+  EXPECT_TRUE(has("10.00"));
   for (const char* text : {"ACCEPTED", "VALUE IN", "ADJUSTMENT", "SUBCONTRACT NAME", "DIFF IN 2", "LOWEST", "ADJ'T",
                            "BY %", "Electrical", "Ohm", "Volt & Co", "Quotations TOTALS"})
     EXPECT_TRUE(has(text)) << text;
   for (const std::string& t : drawn) EXPECT_EQ(t.find("OV"), std::string::npos) << t;
+}
+
+// ADJ'T BY % keeps its two decimals where a figure of seven characters
+// would have dropped them: printed, previewed and in the CSV copy.
+TEST_F(VettingReports, QuotationsSummaryPercentageKeepsItsTwoDecimals) {
+  WriteList({{"EL", "Electrical", "Sparks Ltd"}, {"RF", "Roofing", "Tiles R Us"}, {"PT", "Painting", "Brush"}});
+  // 127.44 %, -3.5 %, and an accepted value equal to the estimate.
+  WriteSheet("EL", {{"A1", "Cabling", "m", "1", "100000", "227440", {"227440"}}});
+  WriteSheet("RF", {{"B1", "Tiling", "m2", "1", "2000", "1930", {"1930"}}});
+  WriteSheet("PT", {{"D1", "Walls", "m2", "1", "10", "10", {"10"}}});
+  project->VettingFirst = 1, project->VettingLast = 3, project->VettingRangePreset = 1;
+  project->GenerateCsv = 1;
+  project->SetCsvName("quotes");
+  PrintQuotationsSummary(*project);
+  const PAGESHOT& p = OnlyPage();
+  EXPECT_EQ(p.At(16, 0), "127.44");
+  EXPECT_EQ(p.At(16, 2), "-3.50");
+  EXPECT_EQ(p.At(16, 4), "");
+  const std::string csv = ReadBytes(Folder() + "CSVPrintFiles/quotes.csv");
+  EXPECT_NE(csv.find("\"127.44\""), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\"-3.50\""), std::string::npos) << csv;
+  project->GenerateCsv = 0;
+  project->PreviewChoice = 0;
+  PrintQuotationsSummary(*project);
+  const std::vector<std::string> drawn = DrawnTexts();
+  for (const char* figure : {"127.44", "-3.50"})
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), figure), drawn.end()) << figure;
 }
 
 // Firms' names longer than their 11-character columns, previewed upright and

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store_fixture.h"
@@ -785,5 +786,86 @@ TEST(DataSlotTest, AppendedSlotsAreTheCellsAndTheLinkTail) {
       EXPECT_EQ(want.size(), static_cast<size_t>(k.slotLength));
     }
     EXPECT_EQ(datafile::DataSlot(cells.data(), k.recordLength, k.slotLength, k.previous, k.next), want);
+  }
+}
+
+namespace {
+
+// The link reading rule written out plainly: an optional '-', digits (those
+// after the value reached 100000000 are passed over), then a comma.
+bool ReferenceField(const std::string& text, size_t& pos, int& value) {
+  size_t p = pos;
+  const bool negative = p < text.size() && text[p] == '-';
+  if (negative) ++p;
+  const size_t first = p;
+  long v = 0;
+  for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p)
+    if (v < 100000000L) v = v * 10 + (text[p] - '0');
+  if (p == first || p >= text.size() || text[p] != ',') return false;
+  value = static_cast<int>(negative ? -v : v);
+  pos = p + 1;
+  return true;
+}
+
+bool ReferenceLinks(const std::string& text, int& previous, int& next) {
+  size_t pos = 0;
+  int p = 0, n = 0;
+  if (!ReferenceField(text, pos, p) || !ReferenceField(text, pos, n)) return false;
+  previous = p;
+  next = n;
+  return true;
+}
+
+}  // namespace
+
+// Links are read a word at a time when they are short; every form, short or
+// not, at any distance from the end of the bytes, reads as the rule says.
+TEST(LinkFieldsTest, EveryFormReadsAsTheDigitByDigitRule) {
+  const std::vector<std::string> links = {
+      "0,0,", "3,0,", "12345,12346,", "99999,100000,", "007,0010,", "1234567,7654321,", "12345678,87654321,",
+      "123456789,1,", "1,9876543210,", "99999999999999999999,5,", "-1,-1,", "-0,-12,", "4,-,", ",5,", "5,,",
+      "5", "5,", "5,6", "5,6 ", "5 ,6,", " 5,6,", "5,6x,", "5x,6,", "+5,6,", "5,6,7,", "1\r\n", "2,3\r\n",
+      std::string("4\0,5,", 5), "9:,1,", "/1,2,", "18446744073709551615,1,"};
+  for (const std::string& text : links) {
+    // Each form as a record's links followed by the usual blanks, and cut
+    // short at every length, so that the word reader meets the end.
+    const std::string padded = text + std::string(15, ' ');
+    for (size_t length = 0; length <= padded.size(); ++length) {
+      const std::string bytes = padded.substr(0, length);
+      int p = -7, n = -7, rp = -7, rn = -7;
+      const bool expected = ReferenceLinks(bytes, rp, rn);
+      ASSERT_EQ(expected ? 1 : 0, datafile::ParseLinkFields(bytes.data(), static_cast<int>(length), p, n))
+          << "'" << bytes << "'";
+      if (expected) {
+        EXPECT_EQ(std::make_pair(rp, rn), std::make_pair(p, n)) << "'" << bytes << "'";
+      }
+      // The same links at L - 17 of a record of length L.
+      const std::string record = std::string(30, 'x') + bytes;
+      int q = -7, m = -7;
+      ASSERT_EQ(expected ? 1 : 0, datafile::ParseLinks(record.data(), static_cast<int>(record.size()), 30 + 17, q, m));
+      if (expected) {
+        EXPECT_EQ(std::make_pair(rp, rn), std::make_pair(q, m));
+      }
+    }
+  }
+  // A sweep of numbers of every digit count, with every byte after them.
+  unsigned seed = 38;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (int field = 0; field < 2; ++field) {
+      const int digits = static_cast<int>(next() % 11);
+      if (next() % 16 == 0) text += '-';
+      for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + next() % 10);
+      text += next() % 8 ? ',' : static_cast<char>(next() % 256);
+    }
+    text += std::string(next() % 12, ' ');
+    int p = -7, n = -7, rp = -7, rn = -7;
+    const bool expected = ReferenceLinks(text, rp, rn);
+    ASSERT_EQ(expected ? 1 : 0, datafile::ParseLinkFields(text.data(), static_cast<int>(text.size()), p, n))
+        << "'" << text << "'";
+    if (expected) {
+      ASSERT_EQ(std::make_pair(rp, rn), std::make_pair(p, n)) << "'" << text << "'";
+    }
   }
 }

@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "formula_fixture.h"
 #include "worksheet/cell_text.h"
+#include "worksheet/evaluate.h"
 #include "worksheet/formula.h"
 #include "worksheet/formula_call.h"
 #include "worksheet/formula_internal.h"
@@ -456,7 +457,13 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
       "a+A",       "bxZ",           "{-1,E}+A",     "{.,A}*2",     "{+1,B}",       "{0,C}+1",     "{2,C}",
       "{-1,.}+1",  "{x,A}",         "{1,ZZ}+A",     "{.,a}-b",     "A;B",          "((A+B)*(C+D))/(E-A)",
       "A/0",       "0/A",           "A+{-13,B}",    "E+J+O+T+Y",   "G*H*I",        "{.,+1}+{.,-1}",
-      "(A)B",      "2A",            "A--B",         "(A+1)-B"};
+      "(A)B",      "2A",            "A--B",         "(A+1)-B",
+      // Conditionals of such parts, and sums over this sheet's cells.
+      "?A;B;C",    "?A-B;A/B",      "?A",           "?;1;2",        "?A;;C",       "?A<B;A+1;{-1,B}", "?A;B;C;D",
+      "?a;B!;C",   "?{.,C};1;0",    "@SUM(THIS,CURRENTROW,CURRENTROW,K1,K4)",    "@SUM(THIS,1,3,K2,K2)",
+      "@SUM(THIS,3,1,K2,K2)",       "@SUM(THIS,CURRENTROW,CURRENTROW,THIS,THIS)", "@SUM(THIS,0,2,K1,K1)",
+      "@SUM(THIS,CURRENTROW,CURRENTROW,CURRENTCOLUMN,K1)", "@SUM(THIS,-3,CURRENTROW,K6,K9)",
+      "@SUM(THIS,CURRENTROW,CURRENTROW,NOSUCH,K1)"};
   int quick = 0, general = 0;
   long numbers = 0;
   for (const std::string& f : formulas) {
@@ -468,11 +475,17 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
       ws.CurrentColumn = result;
       DefaultFrameHooks().Clear();
       double fast = 0;
+      ws.ConditionalText = "unset";
       const bool taken = compiled.Evaluate(ws, r, fast);
+      const std::string fastText = ws.ConditionalText;
       const int fastBeeps = DefaultFrameHooks().BeepCount;
       DefaultFrameHooks().Clear();
+      ws.ConditionalText = "unset";
       const double slow = ws.EvaluateColumnFormula(result, r);
       const int slowBeeps = DefaultFrameHooks().BeepCount;
+      if (taken) {
+        EXPECT_EQ(ws.ConditionalText, fastText) << f << " row " << r;
+      }
       if (!taken) {
         EXPECT_EQ(0, fastBeeps) << f << " row " << r;
         ++general;
@@ -485,12 +498,12 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
     numbers += compiled.NumberRows();
   }
   // Most rows of these forms take the quick path; links, escapes and the
-  // like leave some to the general one. Of the quick rows most are worked
-  // on the cells' numbers; texts like "OVF", "x!" or "5 6" and tokens run
-  // together ("A B") build the expression.
+  // like leave some to the general one. Of the quick rows many are worked
+  // on the cells' numbers; texts like "OVF", "x!" or "5 6", tokens run
+  // together ("A B") and sums of nothing build the expression.
   EXPECT_GT(quick, general * 3);
   EXPECT_GT(general, 0);
-  EXPECT_GT(numbers, quick / 2);
+  EXPECT_GT(numbers, quick / 3);
   EXPECT_LT(numbers, quick);
 
   // Padded to the column's decimals, then cut to its width: the number
@@ -510,7 +523,8 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
   }
 
   // Forms that are never read once: each row goes the general way.
-  for (const char* f : {"@ROUND(A)", "[A]", "?A;1;2", ">3,A", "<A", "A~C", "'x;", "\\A", "[A:1:2]", "A^2", "{B}",
+  for (const char* f : {"@ROUND(A)", "[A]", "?A=B;1;2", "?#A;1;2", "?A;@OMIT();2", "@SUM(THIS,'K1,1,K1,K1)",
+                        "@SUM(THIS,1,1,K1,K1)+1", "@SUM(PARENT,1,1,K1,K1)", "@CELL(THIS,1,K1)", ">3,A", "<A", "A~C", "'x;", "\\A", "[A:1:2]", "A^2", "{B}",
                         "{1:2:3}", "{1}"}) {
     SetFormula(ws, result, f);
     formula::COMPILEDFORMULA compiled;
@@ -550,6 +564,56 @@ TEST_F(FormulaLanguage, PlainCellValuesAreCellValues) {
       EXPECT_EQ(DefaultFrameHooks().BeepCount, fastBeeps);
     }
   EXPECT_EQ(13, plain);
+}
+
+// A plain number read without the text round trip is the number the round
+// trip gives, bit for bit and with the same error state, in columns of
+// every format code and width (the quantity with its unit left to the
+// text way), over awkward texts and a random sweep; the others say no.
+TEST_F(FormulaLanguage, PlainNumbersReadDirectlyAreTheirShownValues) {
+  std::vector<COL> cols = {{"QTY", 12, 1, 0, 0, "", 'q'}, {"UNIT", 6, 0}, {"TEXT", 12, 0}};
+  const char codes[] = {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'};
+  for (char code : codes)
+    for (int width : {2, 5, 9, 22}) cols.push_back(COL(std::string("C") + code + std::to_string(width), width, 1, 0, 0, "", code));
+  WS& ws = Sheet("DIRECT", cols, {{"", "t"}});
+  std::vector<std::string> texts = {"",     "0",      "-0",      "+0",       "-",        "+",       ".",
+                                    "0.",   ".5",     "-.5",     "1.005",    "12.345",   "99999",   "999999999",
+                                    "1000000000", "123456789.123456", "0.0000001", "00000000012.5", "-12.50",
+                                    "7.",   "1.2.3",  "4.25",    "-99999999.999999", "0.125", "1234.5678"};
+  uint64_t state = 0x2545f4914f6cdd1dull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 4000; ++i) {
+    std::string t = next() % 3 ? "" : "-";
+    t += std::to_string(next() % 1000000000ull >> (next() % 30));
+    if (next() % 4) t += "." + std::to_string(next() % 10000000).substr(0, next() % 8);
+    texts.push_back(t);
+  }
+  ws.GotoRow(1);
+  int direct = 0, wrong = 0;
+  for (int c = 1; c <= ws.Parms.Columns(); ++c)
+    for (const std::string& t : texts) {
+      HelperError = 77;
+      double fast = 0;
+      if (!ws.PlainShownValue(t, c, fast)) continue;
+      ++direct;
+      const int fastError = HelperError;
+      HelperError = 77;
+      const double slow = ws.ShownValue(ReadDecimalPrefix(t), c, 1);
+      if ((std::memcmp(&fast, &slow, sizeof fast) != 0 || fastError != HelperError) && ++wrong <= 10)
+        ADD_FAILURE() << "column " << c << " text " << t << ": " << fast << " against " << slow;
+    }
+  EXPECT_EQ(0, wrong);
+  EXPECT_GT(direct, 20000);
+  double v = 0;
+  EXPECT_FALSE(ws.PlainShownValue("2.5", 1, v));  // the quantity's unit decides
+  WS::QuickPaths = false;
+  EXPECT_FALSE(ws.PlainShownValue("2.5", 3, v));
+  WS::QuickPaths = true;
 }
 
 // The value of a row's cell reckoned from its image before the row is
@@ -620,7 +684,7 @@ TEST_F(FormulaLanguage, StagedRowValuesAreTheValuesOfTheWrittenRow) {
       char* image = images.data() + i * length;
       for (int c = 1; c <= ws.Parms.Columns(); ++c) {
         const std::string& t = rows[i][static_cast<size_t>(c - 1)];
-        const size_t at = static_cast<size_t>(ws.CellPtr(c) - ws.Buffer.data());
+        const size_t at = static_cast<size_t>(ws.CellPtr(c) - ws.Buffer().data());
         std::memcpy(image + at, t.data(), std::min(t.size(), static_cast<size_t>(ws.Parms.width[c] - 1)));
       }
       for (int c = 1; c <= ws.Parms.Columns(); ++c) {

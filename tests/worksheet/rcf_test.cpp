@@ -77,7 +77,7 @@ TEST_F(KindsResourcesTest, LookedUpRateIsTheCellUnlessItLinksToABuildUp) {
   EXPECT_FALSE(kinds.ResourceColumnText(sheet, "NOSUCH", 0, text));
   // A composite's link gives way to its rate.
   library.GotoRow(1);
-  char* cell = library.Record.Raw + (library.CellPtr(library.RATE) - library.Buffer.data());
+  char* cell = library.Record.Raw + (library.CellPtr(library.RATE) - library.Buffer().data());
   std::snprintf(cell, 8, "`r00012");
   std::snprintf(library.Record.RateText, sizeof library.Record.RateText, "12.0");
   ASSERT_TRUE(kinds.ResourceColumnText(sheet, "RATE", 1, text));
@@ -130,7 +130,7 @@ TEST_F(KindsResourcesTest, PendingResourcesAreFoundUntilTheCommitWritesThem) {
   std::snprintf(record.Code, sizeof record.Code, "NEW1");
   std::snprintf(record.Type, sizeof record.Type, "MA");
   std::snprintf(record.RateText, sizeof record.RateText, "9.5");
-  std::snprintf(library.CellPtr(library.RC) - library.Buffer.data() + record.Raw, 5, "NEW1");
+  std::snprintf(library.CellPtr(library.RC) - library.Buffer().data() + record.Raw, 5, "NEW1");
   library.AddNewResource(record, "", 0);
   EXPECT_STREQ(library.Lookup("NEW1").RateText, "9.5");
   ASSERT_TRUE(library.CommitNewResources());

@@ -1,6 +1,10 @@
 // Recalculation, link values and workup chains over small fixture sheets;
 // cell texts and totals are checked in the files through the independent
 // reader.
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
 #include "base/frame_hooks.h"
 #include "formula_fixture.h"
 #include "support/decimal_comma_locale.h"
@@ -587,6 +591,182 @@ TEST(IncrementNumberText, Table) {
     std::string text = c.text;
     EXPECT_EQ(c.result, IncrementNumberText(text, c.delta)) << c.text;
   }
+}
+
+}  // namespace
+}  // namespace formulatest
+
+namespace formulatest {
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Cell texts that the number paths must take apart as the text path does.
+const std::vector<std::string> kAwkward = {
+    "",      "0",     "-0",       "1.005",   "2.5",    "-2.5",  "0.495",  "12.345",  "OVF",    "x!",   "12!",
+    "{V}",   "{W}",   "{-1,B}",   "1e3",     "99999999999999",  "9999999.999",      "2+3",    ";x",   "3;note",
+    "=",     "5=5",   "a==a",     "-",       ".",      "1.2.3", " 4",     "5 6",     "+7",     "-.5",  "(2)",
+    "@OMIT()", "\\A", "0.005",    "123456",  "-12.5",  "7.",    "1.25!",  "0.0049",  "99999.5", "abc"};
+
+// A recalculation through the number paths and one through the text path
+// alone, each on its own copy of the same sheet, must leave the same bytes
+// in the file and beep as often.
+class RecalcPathsTest : public WorkupTest {
+ protected:
+  struct RUN {
+    std::string bytes;
+    int beeps = 0;
+    size_t errors = 0;  // messages shown, such as a header that would not fit
+  };
+
+  RUN Run(const std::string& name, bool quick, const std::vector<COL>& cols,
+          const std::vector<std::vector<std::string>>& rows, int links, int kind) {
+    WS::QuickPaths = quick;
+    DefaultFrameHooks().Clear();
+    const size_t errorsBefore = recorder.Texts("error").size();
+    WS& ws = Sheet(name, cols, rows, kind);
+    // Rate workups behind some costs, as the estimate's rows have them.
+    for (int r = 2; ws.COST && r <= ws.Rows && r <= 1 + links * 3; r += 3) {
+      ws.GotoRow(r);
+      ws.CurrentColumn = ws.COST;
+      if (WS* child = ws.LinkCellToNewSheet(nullptr, 0)) Fill(*child, {{"A", "2", "4.5"}, {"B", "1", "7"}});
+      ws.EndChildEdits();
+    }
+    ws.AutoRecalc = 1;
+    // Again and again: cells that read themselves or the row above move on.
+    for (int pass = 0; pass < 3; ++pass) ws.Recalculate();
+    ws.RecalcRange(2, ws.Rows - 1, 2, ws.Parms.Columns() - 1);
+    RUN run;
+    run.beeps = DefaultFrameHooks().BeepCount;
+    run.errors = recorder.Texts("error").size() - errorsBefore;
+    const std::string path = ws.DataFileName;
+    ws.Close();
+    run.bytes = FileBytes(path);
+    WS::QuickPaths = true;
+    return run;
+  }
+
+  void Compare(const std::string& what, const std::vector<COL>& cols,
+               const std::vector<std::vector<std::string>>& rows, int links = 2, int kind = WSK_GENERIC) {
+    const std::string tag = std::to_string(++runs_);
+    const RUN quick = Run("Q" + tag, true, cols, rows, links, kind);
+    const RUN text = Run("T" + tag, false, cols, rows, links, kind);
+    EXPECT_EQ(text.beeps, quick.beeps) << what;
+    EXPECT_EQ(text.errors, quick.errors) << what;
+    errors_ += text.errors;
+    ASSERT_EQ(text.bytes.size(), quick.bytes.size()) << what;
+    if (text.bytes != quick.bytes) {
+      size_t at = 0;
+      while (text.bytes[at] == quick.bytes[at]) ++at;
+      const size_t from = at > 40 ? at - 40 : 0;
+      ADD_FAILURE() << what << ": the files differ at byte " << at << "\n text: "
+                    << text.bytes.substr(from, 100) << "\nquick: " << quick.bytes.substr(from, 100);
+    }
+  }
+  int runs_ = 0;
+  size_t errors_ = 0;
+};
+
+// Formula columns of every form, in columns of each format code and
+// width, over rows of awkward cell texts and random numbers.
+TEST_F(RecalcPathsTest, NumberPathsLeaveTheFileTheTextPathLeaves) {
+  services.variables["V"] = "4.25";
+  services.area = 250.5;
+  const std::vector<std::string> formulas = {
+      "BxC",           "?D;D;BxC",        "B*2+E",          "{-1,F}+E/2",     "@SUM(THIS,CURRENTROW,CURRENTROW,QTY,COST)",
+      "?B;C",          "?B==C;1;2",       "?B=C;1;2",       "?#B;1;2",        "?B-C;B/C;C-B",
+      "@SUM(THIS,CURRENTROW,CURRENTROW,E,F)", "@SUM(THIS,1,3,QTY,QTY)",     "@SUM(THIS,3,1,QTY,QTY)",
+      "@SUM(THIS,CURRENTROW,CURRENTROW,THIS,THIS)",  "@SUM(THIS,'Item 2,CURRENTROW,QTY,RATE)",
+      "@SUM(THIS,CURRENTROW,CURRENTROW,CURRENTCOLUMN,F)", "@SUM(PARENT,1,1,QTY,QTY)", "@SUM(THIS,1,2,QTY)",
+      "@SUM(THIS,CURRENTROW,CURRENTROW,QTY,COST)*2", "@OMIT()*C", "@CELL(THIS,CURRENTROW,QTY)",
+      "{0,C}+1",       "{.,B}*2",         "{+1,C}",         "{V}*B",          "{G}+B",           "{C}",
+      "[B]",           ">3,B*2",          "B~D",            "'x;",            "\\A+B",           "B^2",
+      "A+B",           "B/0",             "(B+C)/(D-E)",    "B<C",            "B|C&D",           "B+C!",
+      ""};
+  // QTY, RATE, COST and the formula columns in each format and width.
+  const char codes[] = {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'};
+  const int widths[] = {4, 5, 6, 8, 12, 20};
+  uint64_t state = 0x9e3779b97f4a7c15ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  auto randomText = [&]() -> std::string {
+    switch (next() % 4) {
+      case 0: return kAwkward[next() % kAwkward.size()];
+      case 1: return std::to_string(next() % 100);
+      default: {
+        char text[40];
+        const double v = static_cast<double>(next() % 10000000000ull) / std::pow(10.0, static_cast<int>(next() % 9));
+        std::snprintf(text, sizeof text, "%s%.*f", next() % 3 ? "" : "-", static_cast<int>(next() % 5), v);
+        return text;
+      }
+    }
+  };
+  for (int set = 0; set < 12; ++set) {
+    std::vector<COL> cols = {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1, 0, "", 'q'}, {"RATE", 10, 2, 0, 0, "", 'r'},
+                             {"COST", 12, 3, 1, 2, "", 'c'}};
+    // One in three sets has a unit, whose "T" gives quantities two decimals.
+    if (set % 3 == 2) cols.push_back(COL("UNIT", 6, 0));
+    for (int k = 0; k < 6; ++k) {
+      const int width = widths[next() % std::size(widths)];
+      cols.push_back(COL("F" + std::to_string(k), width, 1, static_cast<int>(next() % 2), 0, "",
+                         codes[next() % std::size(codes)]));
+    }
+    for (size_t c = 1; c < cols.size(); ++c) {
+      if (cols[c].name == "UNIT") continue;
+      if (c == 3 ? set % 2 == 0 : c >= 4 || next() % 4 == 0)
+        cols[c].formula = set == 0 && c >= 3 && c - 3 < 5 ? formulas[c - 3] : formulas[next() % formulas.size()];
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 1; r <= 14; ++r) {
+      std::vector<std::string> row = {"Item " + std::to_string(r)};
+      for (size_t c = 1; c < cols.size(); ++c) {
+        if (cols[c].name == "UNIT") row.push_back(next() % 3 == 0 ? "t" : next() % 2 ? "T" : "m");
+        else row.push_back(randomText());
+      }
+      rows.push_back(row);
+    }
+    std::string what = "set " + std::to_string(set) + ":";
+    for (const COL& c : cols) what += " [" + c.name + " " + std::to_string(c.width) + c.formatCode + " " + c.formula + "]";
+    Compare(what, cols, rows, 2, set % 4 == 3 ? WSK_ESTIMATE : WSK_GENERIC);
+  }
+}
+
+// Short records whose header only just holds the totals: cells whose new
+// total would outgrow it are refused, as the whole count refuses them.
+TEST_F(RecalcPathsTest, TotalsPressingOnTheHeaderAreRefusedAlike) {
+  const std::vector<COL> cols = {{"N", 3, 0},
+                                 {"A", 12, 1, 1, 0, "", '3'},
+                                 {"B", 12, 1, 1, 0, "A*1.5-{-1,C}", '2'},
+                                 {"C", 12, 1, 1, 0, "?A-3;B/7;{-1,B}*3", '6'},
+                                 {"D", 12, 1, 1, 0, "@SUM(THIS,1,CURRENTROW,A,C)", '1'}};
+  const std::vector<std::string> values = {"1", "2.5", "-3.125", "1234567.89", "0.001", "-99999.5", "7", "12.3456"};
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < 12; ++r) rows.push_back({"r", values[static_cast<size_t>(r) % values.size()]});
+  Compare("tight header", cols, rows, 0);
+  EXPECT_GT(errors_, 0u);
+}
+
+// The formula benchmark's sheet, rows and links as it has them.
+TEST_F(RecalcPathsTest, TheBenchmarkSheetsPassesAreTheTextPaths) {
+  const std::vector<COL> cols = {{"DESCRIPTION", 30, 0},
+                                 {"QTY", 12, 1, 1},
+                                 {"RATE", 12, 2},
+                                 {"COST", 12, 3, 1, 2, "?D;D;BxC"},
+                                 {"W", 12, 1, 1, 0, "B*2+E"},
+                                 {"X", 12, 1, 1, 0, "{-1,F}+E/2"},
+                                 {"Y", 12, 1, 1, 0, "@SUM(THIS,CURRENTROW,CURRENTROW,E,F)"},
+                                 {"Z", 12, 1, 1, 0, "@SUM(THIS,CURRENTROW,CURRENTROW,QTY,X)"}};
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 1; r <= 60; ++r)
+    rows.push_back({"Item " + std::to_string(r), std::to_string(1 + r % 7), std::to_string(10 + r % 13)});
+  Compare("bench", cols, rows, 6);
 }
 
 }  // namespace

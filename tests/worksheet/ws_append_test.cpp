@@ -30,7 +30,7 @@ std::vector<char> Images(WS& ws, const std::vector<std::pair<std::string, std::s
     char* image = out.data() + i * length;
     for (int c : {1, 2}) {
       const std::string& text = c == 1 ? rows[i].first : rows[i].second;
-      const size_t at = static_cast<size_t>(ws.CellPtr(c) - ws.Buffer.data());
+      const size_t at = static_cast<size_t>(ws.CellPtr(c) - ws.Buffer().data());
       std::memcpy(image + at, text.data(), std::min<size_t>(text.size(), static_cast<size_t>(ws.Parms.width[c] - 1)));
     }
   }
@@ -44,7 +44,7 @@ int OneByOne(WS& ws, const std::vector<char>& images) {
     ws.GotoRow(ws.Rows);
     ws.ClearRecordBuffer();
     std::copy(images.begin() + static_cast<long>(at), images.begin() + static_cast<long>(at + length),
-              ws.Buffer.begin());
+              ws.Buffer().begin());
     if (!ws.AddRecord()) return 0;
   }
   return 1;

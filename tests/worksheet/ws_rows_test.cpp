@@ -1,12 +1,14 @@
 // Rows: walking, inserting, appending and deleting with their links checked
 // by the independent reader, the record limits, the filter, the swap, the
 // section files, and the damaged files that are refused or end the program.
+#include <algorithm>
 #include <fstream>
 #include <string_view>
 
 #include "platform/files.h"
 
 #include "store_fixture.h"
+#include "worksheet/cell_text.h"
 
 using namespace storetest;
 
@@ -453,4 +455,159 @@ TEST_F(StoreSectionTest, ARenameThatFailsHalfwayPutsEverythingBack) {
   for (int i = 0; i < 5; i++) EXPECT_EQ("section " + std::to_string(i + 1), Content(i));
   ws->Close();
   EXPECT_TRUE(Check("sections").Ok());
+}
+
+// A row read from the mapping is viewed there: what a reader sees of each
+// cell is what the copy a writer takes holds, over records of every awkward
+// kind (cells filled to their last byte, bytes after a NUL, high bytes, line
+// ends, commas, a one-character column), walked both ways and jumped to.
+TEST_F(StoreRowsTest, AViewedRowReadsAsItsCopy) {
+  const std::vector<COLSPEC> cols = {{"A", 1}, {"B", 6}, {"C", 40, 1}, {"D", 3}};
+  const int length = RecordLengthOf(cols);
+  const int cellBytes = length - 20;
+  std::vector<std::string> images = {
+      std::string(static_cast<size_t>(cellBytes), '\0'),
+      std::string(static_cast<size_t>(cellBytes), 'x'),
+      std::string("\xff\xfe\x80\r\n,,\0tail\0\0z\"quoted\"\x01\x7f", 24),
+      std::string("q\0hidden", 8),
+  };
+  unsigned seed = 7;
+  for (int i = 0; i < 12; ++i) {
+    std::string image;
+    for (int b = 0; b < cellBytes; ++b) {
+      seed = seed * 1103515245u + 12345u;
+      image += static_cast<char>((seed >> 16) % 4 == 0 ? 0 : (seed >> 8) & 0xff);
+    }
+    images.push_back(image);
+  }
+  {
+    auto ws = MakeSheet("views", cols);
+    ASSERT_EQ(1, ws->Open(RF_UPDATE));
+    for (size_t i = 0; i < images.size(); ++i) {
+      std::vector<char>& buffer = ws->Buffer();
+      std::fill(buffer.begin(), buffer.end(), 0);
+      std::copy(images[i].begin(), images[i].begin() + std::min<long>(cellBytes, images[i].size()), buffer.begin());
+      if (i == 0) {
+        ws->Modified = 1;
+        ws->WriteRecord();
+      } else {
+        ASSERT_EQ(1, ws->AddRecord()) << i << " " << (services.Calls.empty() ? std::string() : services.Calls.back().text);
+      }
+    }
+    ws->Close();
+  }
+  const std::string file = ReadFile(dir + "views");
+  auto ws = MakeSheet("views", cols);
+  ASSERT_EQ(1, ws->Open(RF_READ));
+  auto compare = [&](const char* how) {
+    SCOPED_TRACE(std::string(how) + " row " + std::to_string(ws->CurrentRow));
+    ASSERT_EQ(ws->CurrentRecord, ws->ViewedRecord);  // read in place, not copied
+    std::vector<std::string> seen;
+    for (int c = 0; c <= 5; ++c) {
+      seen.push_back(std::string(ws->CurrentCellView(c)));
+      EXPECT_EQ(seen.back(), cells::Text(*ws, c));
+    }
+    ASSERT_EQ(ws->CurrentRecord, ws->ViewedRecord);
+    // The copy: what a writer's CellPtr holds.
+    for (int c = 0; c <= 5; ++c) {
+      const std::string copy = c >= 1 && c <= 4 ? Cell(*ws, c) : std::string();
+      EXPECT_EQ(copy, seen[static_cast<size_t>(c)]) << "column " << c;
+    }
+    EXPECT_EQ(0, ws->ViewedRecord);
+    const std::vector<char>& buffer = ws->Buffer();
+    const size_t at = static_cast<size_t>(ws->CurrentRecord - 1) * static_cast<size_t>(length) + 1;
+    EXPECT_EQ(file.substr(at, static_cast<size_t>(cellBytes)), std::string(buffer.data(), static_cast<size_t>(cellBytes)));
+    EXPECT_TRUE(std::all_of(buffer.begin() + cellBytes, buffer.end(), [](char b) { return b == 0; }));
+  };
+  ASSERT_EQ(1, ws->FirstRow());
+  do {
+    compare("forward");
+    // The copy is reread as a view after a move away and back.
+    ws->LoadRow(ws->CurrentRecord, ws->CurrentRow);
+  } while (ws->NextRow());
+  EXPECT_EQ(static_cast<int>(images.size()), ws->CurrentRow);
+  ASSERT_EQ(1, ws->LastRow());
+  while (ws->PrevRow()) compare("backward");
+  for (int row : {9, 3, 14, 2, 16, 7}) {
+    ASSERT_EQ(1, ws->GotoRow(row));
+    compare("jump");
+  }
+}
+
+// A caller that writes gets its own copy, and what the copy is taken from
+// is the row as it was read: by a write through CellPtr, a swap of the
+// viewed record, the close, and after the mapping moved with the file's
+// growth.
+TEST_F(StoreRowsTest, AViewGivesWayToTheCopyWhereverTheRowMayChange) {
+  auto ws = Sheet("copies", 4);
+  ws->SetCell(2, 2, "12.5");
+  ws->Close();
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  ASSERT_EQ(1, ws->GotoRow(2));
+  ASSERT_EQ(ws->CurrentRecord, ws->ViewedRecord);
+  const std::string_view qty = ws->CurrentCellView(2);
+  std::snprintf(ws->CellPtr(1), 30, "%s", "changed");
+  EXPECT_EQ(0, ws->ViewedRecord);
+  EXPECT_EQ("changed", ws->CurrentCellView(1));
+  EXPECT_EQ("12.5", ws->CurrentCellView(2));
+  EXPECT_EQ("12.5", qty);
+  // Not in the file until the row is written.
+  EXPECT_EQ((std::vector<std::string>{"r1", "r2", "r3", "r4"}), Names("copies"));
+  ws->Modified = 1;
+  ASSERT_EQ(1, ws->NextRow());
+  EXPECT_EQ((std::vector<std::string>{"r1", "changed", "r3", "r4"}), Names("copies"));
+
+  // A swap under the viewed row: the loaded row keeps the cells it was read
+  // with, as a copy would have, until it is read again.
+  ASSERT_EQ(1, ws->GotoRow(1));
+  const int a = ws->CurrentRecord;
+  ASSERT_EQ(1, ws->GotoRow(4));
+  const int b = ws->CurrentRecord;
+  ASSERT_EQ(b, ws->ViewedRecord);
+  ASSERT_EQ(1, ws->SwapRecords(a, b));
+  EXPECT_EQ("r4", cells::Text(*ws, 1));
+  ASSERT_EQ(1, ws->LoadRow(b, 4));
+  EXPECT_EQ("r1", cells::Text(*ws, 1));
+
+  // The last row shown stays readable after the close.
+  ASSERT_EQ(1, ws->GotoRow(3));
+  ASSERT_EQ(ws->CurrentRecord, ws->ViewedRecord);
+  ws->Close();
+  EXPECT_EQ(0, ws->ViewedRecord);
+  EXPECT_EQ("r3", cells::Text(*ws, 1));
+
+  // A reader's view follows its mapping when the file grows under it.
+  auto writer = Sheet("growing", 2);
+  writer->Flush();
+  auto reader = MakeSheet("growing", kCols);
+  ASSERT_EQ(1, reader->Open(RF_READ));
+  ASSERT_EQ(1, reader->GotoRow(2));
+  ASSERT_EQ(reader->CurrentRecord, reader->ViewedRecord);
+  writer->MaxRecords = 50000;
+  for (int i = 0; i < 20000; ++i) {
+    writer->ClearRecordBuffer();
+    std::snprintf(writer->CellPtr(1), 30, "grown %d", i);
+    ASSERT_EQ(1, writer->AddRecord());
+  }
+  writer->Flush();
+  { WS::HEADERHOLD look(*reader, true); }  // takes the file's new end
+  EXPECT_EQ("r2", reader->CurrentCellView(1));
+  EXPECT_EQ("r2", cells::Text(*reader, 1));
+  reader->Close();
+  writer->Close();
+
+  // A change of the record length copies the viewed row at the length it
+  // was read with: the bytes past its cells stay empty.
+  auto longer = MakeSheet("copies", kCols);
+  ASSERT_EQ(1, longer->Open(RF_READ));
+  ASSERT_EQ(1, longer->GotoRow(3));
+  ASSERT_EQ(longer->CurrentRecord, longer->ViewedRecord);
+  project.workupLength = kL + 20;
+  longer->UseProjectRecordLength();
+  EXPECT_EQ(0, longer->ViewedRecord);
+  EXPECT_EQ("r3", cells::Text(*longer, 1));
+  const std::vector<char>& bytes = longer->Buffer();
+  EXPECT_TRUE(std::all_of(bytes.begin() + (kL - 20), bytes.end(), [](char b) { return b == 0; }));
+  project.workupLength = 0;
+  longer->Close();
 }

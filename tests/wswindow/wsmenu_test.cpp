@@ -291,10 +291,10 @@ TEST_F(WsMenuTest, ButtonBarClicksLockAndSubtotalsOnlyWithAProject) {
 TEST_F(WsMenuTest, BuiltCommandsAreOfferedAndASheetThatCannotChangeGreysThem) {
   WSWDW* w = Open(5);
   ASSERT_NE(w, nullptr);
-  for (int id : {15201, 15203, 15206, 15207, 15801, 15806, 15826, 16601, 16602, 16604})
+  for (int id : {15201, 15203, 15206, 15207, 15806, 15826, 16601, 16602, 16604})
     EXPECT_FALSE(State(w, id / 100, id).grayed) << id;
-  // Needing a selection, or doing nothing in these windows.
-  for (int id : {15810, 15816, 15808, 15819, 16617, 16623}) EXPECT_TRUE(State(w, id / 100, id).grayed) << id;
+  // Needing a selection or an undo step, or doing nothing in these windows.
+  for (int id : {15801, 15810, 15816, 15808, 15819, 16617, 16623}) EXPECT_TRUE(State(w, id / 100, id).grayed) << id;
   Choose(w, 16606);  // locked
   EXPECT_TRUE(State(w, 166, 16601).grayed);
   EXPECT_TRUE(State(w, 166, 16604).grayed);

@@ -1,0 +1,90 @@
+// Every vetting report on the OFFICE sample after a roofer's lump sum was
+// spread and accepted: each prints its pages whole, and the summary of
+// estimated against accepted shows the roof's saving.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/sample_quotes.h"
+#include "vetting/vetting_reports.h"
+#include "vetting_reports_fixture.h"
+
+namespace {
+
+class OfficeReports : public vettest::VettingReports {
+ protected:
+  void SetUp() override {
+    VettingReports::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(builder->WriteOffice());
+    builder->Projects.clear();
+    InstallProjectServices();
+    ASSERT_EQ(fixture::GenerateAndQuote(root, "OFFICE").Generated, 1);
+    office = Load("OFFICE");
+    ASSERT_NE(office, nullptr);
+    office->PreviewChoice = 1;
+    // Every package, as the print options preset them.
+    int first = 0, last = 0;
+    ASSERT_TRUE(vetreports::NamedRowRange(*office, first, last));
+    office->VettingFirst = first;
+    office->VettingLast = last;
+  }
+  PROJECT* office = nullptr;
+};
+
+TEST_F(OfficeReports, EveryReportPrintsWholePagesAndTheSummaryShowsTheSaving) {
+  double estimate = 0, accepted = 0;
+  {
+    VETSHEET roof(office, "ROOF");
+    ASSERT_TRUE(roof.Open(RF_UPDATE));
+    roof.ReadOnly = 0;
+    const int lump = roof.SubbyAmountColumn(4);  // Membrane Systems North
+    ASSERT_EQ(roof.TagRows(VETSHEET::TAGOP::kSpreadLumpSum, 0, lump, 1, roof.Rows), 1);
+    ASSERT_EQ(roof.TagRows(VETSHEET::TAGOP::kAccepted, 0, lump, 1, roof.Rows), 1);
+    estimate = roof.ColumnTotal(roof.COST);
+    accepted = roof.ColumnTotal(roof.AcceptedCostColumn());
+    roof.WriteHeader();
+    roof.Close();
+  }
+  ASSERT_LT(accepted, estimate);
+  const struct {
+    const char* name;
+    void (*print)(PROJECT&);
+  } kReports[] = {{"subcontract list", PrintSubcontractList},
+                  {"subcontractor details", PrintSubcontractorDetails},
+                  {"subcontract bills", PrintSubcontractBQs},
+                  {"estimated against accepted summary", PrintEstimatedAcceptedSummary},
+                  {"estimated against accepted details", PrintEstimatedAcceptedDetails},
+                  {"quotations summary", PrintQuotationsSummary},
+                  {"vetting sheet details", PrintVettingSheetDetails}};
+  for (const auto& r : kReports) {
+    SCOPED_TRACE(r.name);
+    print.Pages.clear();
+    print.Faults.clear();
+    const int before = print.Previews;
+    r.print(*office);
+    EXPECT_EQ(print.Previews, before + 1);
+    EXPECT_FALSE(print.Pages.empty());
+    // A sheet's own print puts "Totals for <its heading>" in the list's
+    // description column, where a long package name is cut: the one fault
+    // let by here.
+    for (const std::string& f : print.Faults) EXPECT_NE(f.find(": 'Totals for "), std::string::npos) << f;
+  }
+  print.Pages.clear();
+  PrintEstimatedAcceptedSummary(*office);
+  const vettest::PAGESHOT& p = OnlyPage();
+  ASSERT_EQ(p.Columns.size(), 5u);
+  bool roofSeen = false;
+  for (int line = 0; line < Lines(p); ++line)
+    if (p.At(1, line) == "ROOF") {
+      roofSeen = true;
+      EXPECT_NEAR(std::stod(p.At(5, line)), accepted - estimate, 0.01);
+    }
+  EXPECT_TRUE(roofSeen) << ::testing::PrintToString(p.Columns[0]);
+  // Only the roof was vetted: the whole difference is its saving.
+  const int total = Lines(p) - 1;
+  EXPECT_EQ(p.At(2, total), "TOTAL COST OF SELECTED CONTRACTS");
+  EXPECT_NEAR(std::stod(p.At(5, total)), accepted - estimate, 0.01);
+}
+
+}  // namespace
