@@ -675,6 +675,29 @@ bool LooksLikeDataFile(const std::filesystem::path& p) {
 
 int Check() {
   int faults = 0;
+  // Every data file of every project folder passes the engine's check as
+  // the run left it, with nothing to repair (before the start-up, which
+  // might repair what it opens).
+  int files = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator("data", ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file()) continue;
+    const std::string path = it->path().string();
+    if (path.find("BackUp") != std::string::npos || path.find("Clipfiles") != std::string::npos) continue;
+    if (!LooksLikeDataFile(it->path())) continue;
+    ++files;
+    WS sheet;
+    std::snprintf(sheet.DataFileName, sizeof sheet.DataFileName, "%s", path.c_str());
+    CHAINCHECK check(&sheet, path);
+    const int loaded = check.LoadLinks();
+    if (loaded) check.Report();
+    if (!loaded || check.Errors || check.Unreadable) {
+      std::fprintf(stderr, "FAULT check: %s fails the data-file check (%d findings)\n", path.c_str(), check.Errors);
+      ++faults;
+    }
+  }
+
   if (!plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768, "Brondel")) return 2;
   am::UseManualClock();
   StandIns();
@@ -723,27 +746,6 @@ int Check() {
     PREFERENCES prefs("Tolvane");
     if (!prefs.Load()) {
       std::fprintf(stderr, "FAULT check: Tolvane.Preferences does not read back\n");
-      ++faults;
-    }
-  }
-  // Every data file of every project folder passes the engine's check as
-  // it is, with nothing to repair.
-  int files = 0;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator("data", ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file()) continue;
-    const std::string path = it->path().string();
-    if (path.find("BackUp") != std::string::npos || path.find("Clipfiles") != std::string::npos) continue;
-    if (!LooksLikeDataFile(it->path())) continue;
-    ++files;
-    WS sheet;
-    std::snprintf(sheet.DataFileName, sizeof sheet.DataFileName, "%s", path.c_str());
-    CHAINCHECK check(&sheet, path);
-    const int loaded = check.LoadLinks();
-    if (loaded) check.Report();
-    if (!loaded || check.Errors || check.Unreadable) {
-      std::fprintf(stderr, "FAULT check: %s fails the data-file check (%d findings)\n", path.c_str(), check.Errors);
       ++faults;
     }
   }
