@@ -286,7 +286,8 @@ void Apply(const ACTION& a) {
   Record(a.Line());
   auto N = [&](size_t i) { return i < a.n.size() ? a.n[i] : 0; };
   auto pt = [&](size_t i) { return plat::Point{static_cast<int>(N(i)), static_cast<int>(N(i + 1))}; };
-  am::AdvanceClock(a.kind == "dclick" ? 100 : 700);
+  // Headless, time passes by the actions; the real window keeps real time.
+  if (!gOpt.window) am::AdvanceClock(a.kind == "dclick" ? 100 : 700);
   if (a.kind == "key") {
     std::vector<unsigned> mods;
     if (N(1) & 1) mods.push_back(plat::kVkShift);
@@ -632,8 +633,8 @@ int Run() {
     std::fprintf(stderr, "soak: cannot start the platform\n");
     return 2;
   }
-  // Time passes by the actions only, so a run replays exactly.
-  am::UseManualClock();
+  // Headless, time passes by the actions only, so a run replays exactly.
+  if (!gOpt.window) am::UseManualClock();
   StandIns();
   gStartMs = NowMs();
   gMainThread = pthread_self();
