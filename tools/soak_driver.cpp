@@ -6,9 +6,13 @@
 // state hold together. tools/soak runs it as a child and watches it.
 //
 //   soak_driver --folder DIR --seed S [--first-step K] [--stop-at K]
-//               [--seconds N] [--bound SECONDS] [--log FILE] [--actions FILE]
-//               [--window] [--stats FILE]
+//               [--seconds N] [--bound SECONDS] [--log FILE] [--stats FILE]
+//               [--actions FILE [--skip N]] [--window]
 //   soak_driver --check --folder DIR
+//
+// --actions plays a list written by --log (from its N+1th entry) instead of
+// random choices; --check checks the data files the run left and starts the
+// program again on them.
 //
 // Exit status: 0 the run ended with Exit; 3 the program ended by an action
 // before the time was up (the next run goes on from the step after); 1 a
@@ -51,8 +55,8 @@
 #include "ui/mainwindow.h"
 #include "ui/project_services.h"
 #include "ui/system_settings.h"
-#include "ui/wdw.h"
 #include "ui/dlg.h"
+#include "ui/wdw.h"
 #include "ui/window_table.h"
 #include "worksheet/chaincheck.h"
 #include "worksheet/ws.h"
