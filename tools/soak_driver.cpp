@@ -102,7 +102,9 @@ void ListScreen() {
     std::fprintf(stderr, "  %s: '%s' (%s)%s%s%s%s\n", w.visible ? "shown" : "hidden", w.title.c_str(),
                  w.templateName.c_str(), w.active ? " active" : "", w.enabled ? "" : " disabled",
                  w.dialog ? " dialog" : "", FindWindowEntry(w.hwnd) ? "" : " (not in the window table)");
-  std::fprintf(stderr, "  modal depth %d, focus %u\n", ModalDepth, plat::GetFocus());
+  std::fprintf(stderr, "  modal depth %d, focus %u, active %u, accept input %d, busy %d, lock kind %d, loop %d\n",
+               ModalDepth, plat::GetFocus(), plat::GetActiveWindow(), AcceptInput, BusyFlag, ModalLock.kind,
+               ModalLoopActive);
 }
 
 [[noreturn]] void Fault(const std::string& what) {
