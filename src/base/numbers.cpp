@@ -45,15 +45,19 @@ std::string Fixed(double x, int decimals) {
 // |x| <= kFormatLimit the whole part is an exact integer below 2^44 and the
 // fraction (exact too, x minus its whole part) has at most 52 bits below
 // the point, so its product with 10^10 fits 128 bits. n is the length.
-void FixedTen(double x, char* out, size_t& n) {
-  constexpr uint64_t kTen10 = 10000000000ull;
+constexpr uint64_t kTen10 = 10000000000ull;
+
+// The digits "%.10f" prints for |x|: its whole part and its ten decimals as
+// one number.
+void FixedTenDigits(double x, uint64_t& whole, uint64_t& decimals) {
   // |x| = mantissa * 2^-shift, from the bits themselves.
   const uint64_t bits = std::bit_cast<uint64_t>(x);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   uint64_t mantissa = bits & ((1ull << 52) - 1);
   if (biased) mantissa |= 1ull << 52;
   const int shift = biased ? 1075 - biased : 1074;
-  uint64_t whole = 0, fraction = mantissa;
+  whole = 0;
+  uint64_t fraction = mantissa;
   if (shift <= 0) {
     whole = mantissa << -shift;
     fraction = 0;
@@ -61,7 +65,7 @@ void FixedTen(double x, char* out, size_t& n) {
     whole = mantissa >> shift;
     fraction = mantissa & ((1ull << shift) - 1);
   }
-  uint64_t decimals = 0;
+  decimals = 0;
   if (fraction != 0 && shift < 100) {
     // The fraction's bits times 10^10 fit 128 bits (below 2^87).
     const unsigned __int128 product = static_cast<unsigned __int128>(fraction) * kTen10;
@@ -75,6 +79,11 @@ void FixedTen(double x, char* out, size_t& n) {
       ++whole;
     }
   }  // else no fraction, or below half a step: 0
+}
+
+void FixedTen(double x, char* out, size_t& n) {
+  uint64_t whole = 0, decimals = 0;
+  FixedTenDigits(x, whole, decimals);
   n = 0;
   if (std::signbit(x)) out[n++] = '-';
   char digits[24];
@@ -115,6 +124,22 @@ char* FormatNumber(double x) {
     out[n + 1] = '\0';
   }
   return out;
+}
+
+int NumberTextLength(double x) {
+  if (!(std::fabs(x) <= kFormatLimit)) return -1;
+  uint64_t whole = 0, decimals = 0;
+  FixedTenDigits(x, whole, decimals);
+  int length = std::signbit(x) ? 1 : 0;
+  do {
+    ++length;
+    whole /= 10;
+  } while (whole);
+  int kept = 10;
+  if (decimals == 0) kept = 1;
+  else
+    while (decimals % 10 == 0) decimals /= 10, --kept;
+  return length + 1 + kept;
 }
 
 double CheckNumberLimit(double& x) {

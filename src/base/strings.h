@@ -132,6 +132,9 @@ char* XmlEscape(char (&text)[N]) {
 // A magnitude above 9999999999999.0 gives "OVF" with a beep and
 // HelperError = -9. 1 x 50 bytes.
 char* FormatNumber(double x);
+// The length of FormatNumber(x) without printing it (nor beeping); -1 for
+// a magnitude above its limit.
+int NumberTextLength(double x);
 
 // A value above 99999999999.0 becomes -1.0, with a beep and
 // HelperError = -9 (the suite's own overflow marker).

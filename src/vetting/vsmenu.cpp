@@ -429,6 +429,7 @@ void VSWDW::PrepareMenu(MENU* menu) {
     menu->SetItemText(158, 4, "&Copy \tCtrl+C");
     menu->SetItemText(158, 5, "&Paste \tCtrl+V");
   }
+  PrepareUndoItem(menu);
   const int selected = Sheet && selection.selecting;
   static const int kSelectionItems[] = {3, 10, 16};
   for (int item : kSelectionItems) {

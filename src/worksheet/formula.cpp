@@ -210,9 +210,9 @@ bool WS::PlainShownValue(std::string_view text, int column, double& value) {
 
 namespace formula {
 
-bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& value) {
+bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& value, bool children) {
   if (gValueDepth != 0 || row == 0 || column < 1 || column > ws.Parms.Columns()) return false;
-  if (!PlainNumberText(text) || ws.FindOpenChild(row, column)) return false;
+  if (!PlainNumberText(text) || (children && ws.FindOpenChild(row, column))) return false;
   if (ws.PlainShownValue(text, column, value)) return true;
   value = ws.ShownValue(ReadDecimalPrefix(text), column, row);
   return true;
@@ -994,6 +994,11 @@ bool COMPILEDFORMULA::CompileConditional(WS& ws, int column, const std::string& 
     }
     if (!part.CompileExpression(ws, column, texts[k], part.part_)) return false;
   }
+  // A part that reads another row's cell comes between the others' letters
+  // and their use.
+  bool copy = false;
+  for (const COMPILEDFORMULA& part : parts_) copy = copy || part.copyLetters_;
+  for (COMPILEDFORMULA& part : parts_) part.copyLetters_ = copy;
   form_ = FORM::kConditional;
   return true;
 }
@@ -1085,6 +1090,10 @@ bool COMPILEDFORMULA::CompileExpression(WS&, int column, const std::string& stor
     i = close;
   }
   raw_.assign(terms_.size(), std::string());
+  views_.assign(terms_.size(), std::string_view());
+  copyLetters_ = false;
+  for (const TERM& term : terms_)
+    if (term.kind == KIND::kCell) copyLetters_ = true;
   pieces_.assign(terms_.size(), std::string());
   // The expression with a mark where each reference's number goes; the
   // general path drops a last "!" of a whole formula, and only text can
@@ -1193,11 +1202,14 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
   const char* const forbidden = part_ == PART::kCondition ? ";=" : ";";
   for (size_t k = 0; k < terms_.size(); ++k) {
     const TERM& term = terms_[k];
-    std::string& raw = raw_[k];
+    std::string_view& raw = views_[k];
     switch (term.kind) {
       case KIND::kText:
         continue;
       case KIND::kLetter: {
+        // The loaded row's own bytes: nothing writes them before Finish,
+        // but reading another row's cell may see the file anew (a sheet
+        // open for reading follows the file's growth), so then a copy.
         std::string_view cell = ws.CurrentCellView(term.column);
         if (cell.find('{') != std::string_view::npos || cells::IsLink(cell)) return false;
         if (cell.empty()) cell = "0";
@@ -1206,27 +1218,35 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
         if (cell.find('\\') != std::string_view::npos || cell.size() + 64 > kFormatRoom) return false;
         const int c = term.column;
         if (c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0 && ws.UNIT && c == ws.QTY) return false;
-        raw.assign(cell.data(), cell.size());
+        if (copyLetters_) {
+          raw_[k].assign(cell.data(), cell.size());
+          raw = raw_[k];
+        } else {
+          raw = cell;
+        }
         break;
       }
       case KIND::kCell: {
+        std::string& text = raw_[k];
         const int target = term.relative ? row + term.offset : term.offset;
-        raw = ws.PeekCell(target, term.column);
-        const size_t bang = raw.find('!');
-        if (bang != std::string::npos) raw.erase(bang);
-        if (raw.empty()) raw = "0";
-        if (raw.find('\\') != std::string::npos) return false;
+        text = ws.PeekCell(target, term.column);
+        const size_t bang = text.find('!');
+        if (bang != std::string::npos) text.erase(bang);
+        if (text.empty()) text = "0";
+        if (text.find('\\') != std::string::npos) return false;
+        raw = text;
         break;
       }
       case KIND::kTotal: {
         const int c = term.column;
-        raw = Fixed(c >= 1 && c <= ws.Parms.Columns() ? ws.Totals[c] : 0.0);
+        raw_[k] = Fixed(c >= 1 && c <= ws.Parms.Columns() ? ws.Totals[c] : 0.0);
+        raw = raw_[k];
         break;
       }
     }
     // Not a number, so no format changes it: it starts the expression.
     if (k == 0 && !raw.empty() && (raw[0] == '>' || raw[0] == '?')) return false;
-    if (inPart && (raw.find_first_of(forbidden) != std::string::npos ||
+    if (inPart && (raw.find_first_of(forbidden) != std::string_view::npos ||
                    (k == 0 && !raw.empty() && (raw[0] == '@' || raw[0] == '#'))))
       return false;
   }
@@ -1234,6 +1254,34 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
 }
 
 double COMPILEDFORMULA::Finish(WS& ws) {
+  // Most rows: every reference a plain number that its column shows as it
+  // is, so its value is the number read, with nothing printed or beeped.
+  if (numbers_) {
+    slots_.clear();
+    bool plain = true;
+    for (size_t k = 0; plain && k < terms_.size(); ++k) {
+      const TERM& term = terms_[k];
+      if (term.kind == KIND::kText) continue;
+      const std::string_view raw = views_[k];
+      const int c = term.column;
+      double v = 0;
+      if (term.kind == KIND::kLetter && c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0) {
+        plain = ws.PlainShownValue(raw, c, v);
+      } else if (raw.empty()) {
+        v = 0;  // the text "0"
+      } else if (PlainNumberText(raw)) {
+        v = ReadDecimalPrefix(raw);
+      } else {
+        plain = false;
+      }
+      slots_.push_back(v);
+    }
+    double value = 0;
+    if (plain && EvaluateWithSlots(template_, slots_.data(), slots_.size(), value)) {
+      ++numberRows_;
+      return value;
+    }
+  }
   // Each reference's text, as the expression would hold it. When every one
   // is a plain number the evaluator takes their values in place of the
   // texts; otherwise the expression is built and read as a whole.
@@ -1242,7 +1290,7 @@ double COMPILEDFORMULA::Finish(WS& ws) {
   for (size_t k = 0; k < terms_.size(); ++k) {
     const TERM& term = terms_[k];
     if (term.kind == KIND::kText) continue;
-    const std::string& raw = raw_[k];
+    const std::string_view raw = views_[k];
     std::string& piece = pieces_[k];
     const int c = term.column;
     bool known = false;

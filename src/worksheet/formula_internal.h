@@ -38,8 +38,9 @@ bool LinkFileNameConfined(std::string_view afterLetter);
 bool PlainNumberText(std::string_view text);
 
 // WS::CellValue of a cell whose text is a plain number, when nothing else
-// (an open workup, a nested value) decides it; false otherwise.
-bool PlainCellValue(WS& sheet, int row, int column, std::string_view text, double& value);
+// (an open workup, a nested value) decides it; false otherwise. children
+// false: the caller knows the sheet has no open workup.
+bool PlainCellValue(WS& sheet, int row, int column, std::string_view text, double& value, bool children = true);
 
 // A column formula read once for a pass over many rows. The forms that only
 // combine the row's cells, numbers, operators and "{r,c}" cells build, row
@@ -98,7 +99,9 @@ class COMPILEDFORMULA {
   bool usable_ = false;
   int column_ = 0;
   std::vector<TERM> terms_;
-  std::vector<std::string> raw_;  // per term, the texts a row gives
+  std::vector<std::string> raw_;  // per term, the texts a row gives that the row does not hold
+  std::vector<std::string_view> views_;  // per term, the text a row gives (the row's bytes or raw_)
+  bool copyLetters_ = false;  // letters' texts are copied: other rows are read meanwhile
   std::vector<std::string> pieces_;  // per term, those texts as the expression holds them
   std::vector<double> slots_;
   std::string template_;

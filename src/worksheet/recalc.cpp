@@ -195,6 +195,8 @@ void WS::RecomputeColumnTotals(int c1, int c2) {
   // so each total is the same number.
   std::vector<double> sums(columns.size(), 0.0);
   std::vector<char>& bytes = PeekScratch;
+  // Reading values opens no workup, so this holds for the whole walk.
+  const bool children = HasOpenChildren() != 0;
   for (int r = 1; r <= Rows; ++r) {
     const char* record = nullptr;
     int peeked = PeekRow(r, bytes, record);
@@ -203,7 +205,7 @@ void WS::RecomputeColumnTotals(int c1, int c2) {
       const std::string_view text = peeked == 2 ? CurrentCellView(c) : peeked == 1 ? PeekedCell(record, c)
                                                                                    : std::string_view();
       double v = 0;
-      if (!PlainCellValue(*this, r, c, text, v)) {
+      if (!PlainCellValue(*this, r, c, text, v, children)) {
         v = CellValue(r, c);
         // A linked value may have moved the sheet: read the row again.
         peeked = PeekRow(r, bytes, record);

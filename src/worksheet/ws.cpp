@@ -541,11 +541,11 @@ bool WS::TotalTextKeepsLength(int column, double delta) {
     if (!StoredOverflow[c] && !(std::fabs(Totals[c]) <= 9999999999999.0)) return false;
   if (!TotalPrintedLength[column] || std::memcmp(&TotalPrinted[column], &Totals[column], sizeof(double)) != 0) {
     TotalPrinted[column] = Totals[column];
-    TotalPrintedLength[column] = static_cast<int>(std::strlen(FormatNumber(Totals[column])));
+    TotalPrintedLength[column] = NumberTextLength(Totals[column]);
   }
   const double total = Totals[column] + delta;
-  if (!(std::fabs(total) <= 9999999999999.0)) return false;
-  const int length = static_cast<int>(std::strlen(FormatNumber(total)));
+  const int length = NumberTextLength(total);
+  if (length < 0) return false;
   if (length > TotalPrintedLength[column]) return false;
   TotalPrinted[column] = total;
   TotalPrintedLength[column] = length;

@@ -48,14 +48,11 @@
 #include "base/colour.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
+#include "worksheet/datafile.h"
 #include "worksheet/parms.h"
 #include "worksheet/ws_services.h"
 
 class RECFILE;
-namespace datafile {
-struct HEADER;
-struct VIEW;
-}  // namespace datafile
 
 // Worksheet kinds.
 enum WSKIND : int16_t {
@@ -298,7 +295,19 @@ class WS {
   // first; never held across one of them. A view shows the bytes the file
   // holds: nothing of this process writes a viewed record's cells without
   // taking the copy first (the debug build asserts it).
-  const char* CellBytes(int column);
+  const char* CellBytes(int column) {
+#ifdef NDEBUG
+    // A cell of the viewed row where it was found (ViewedCells' first
+    // case), without a call: readers ask for every cell of every row.
+    if (ViewedRecord && column >= 1 && column <= Parms.Columns() && ViewedMap->View(0, 0) == ViewedBase) {
+      const int offset = Parms.start[column] > 1 ? Parms.start[column] - 1 : 0;
+      const int width = Parms.width[column] > 1 ? Parms.width[column] : 1;
+      if (offset + width <= RecordLength() - datafile::kOverhead) return ViewedAt + offset;
+    }
+#endif
+    return CellBytesLookedUp(column);
+  }
+  const char* CellBytesLookedUp(int column);
   // The loaded row's text of a column as cells::Text gives it, without a
   // copy; its lifetime is CellBytes'.
   std::string_view CurrentCellView(int column);

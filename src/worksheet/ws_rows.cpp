@@ -119,15 +119,16 @@ void WS::ClearRecordBuffer() {
 }
 
 const char* WS::ViewedCells() {
-  plat::MappedFile* map = File && File->IsOpen() ? Mapping() : nullptr;
   // The mapping may have moved as the file grew: the place found at the
-  // read stands while the mapping starts where it started then.
-  if (map && map == ViewedMap && map->View(0, 0) == ViewedBase) {
+  // read stands while the mapping starts where it started then. (A view
+  // never outlives its mapping: every let-go of one copies its views.)
+  if (ViewedMap && ViewedMap->View(0, 0) == ViewedBase) {
 #ifndef NDEBUG
     assert(std::memcmp(ViewedAt, ViewCheck.data(), ViewCheck.size()) == 0);
 #endif
     return ViewedAt;
   }
+  plat::MappedFile* map = File && File->IsOpen() ? Mapping() : nullptr;
   const int slot = SlotLength();
   const char* held = map ? map->View(static_cast<size_t>(ViewedRecord - 1) * slot, static_cast<size_t>(slot)) : nullptr;
   ViewedMap = map;
@@ -155,7 +156,7 @@ void WS::KeepViewsOfMapping() {
     if (sheet->ViewedRecord && sheet->Master() == this) sheet->KeepViewedCells();
 }
 
-const char* WS::CellBytes(int column) {
+const char* WS::CellBytesLookedUp(int column) {
   if (ViewedRecord && column >= 1 && column <= Parms.Columns()) {
     const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
     const size_t cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);

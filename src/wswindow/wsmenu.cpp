@@ -574,11 +574,7 @@ void WSWDW::PrepareMenu(MENU* menu) {
   if (selected) menu->GrayItems(158, 12, 14);
   else menu->EnableItems(158, 12, 14);
 
-  // Undo names the newest step and counts the ring; nothing to take back
-  // greys it.
-  menu->SetItemText(158, 1, UndoMenuText().c_str());
-  if (Sheet && undoTop >= 0) menu->EnableItems(158, 1, 1);
-  else menu->GrayItems(158, 1, 1);
+  PrepareUndoItem(menu);
 
   if (Sheet && Sheet->LockAllowed) menu->EnableItems(166, 6, 6);
   else menu->GrayItems(166, 6, 6);
@@ -625,6 +621,15 @@ void WSWDW::PrepareMenu(MENU* menu) {
       if (!WorksheetCommandBuilt(group, item)) menu->GrayItems(group, item, item);
     }
   }
+}
+
+void WSWDW::PrepareUndoItem(MENU* menu) {
+  if (!menu) return;
+  // Undo names the newest step and counts the ring; nothing to take back
+  // greys it.
+  menu->SetItemText(158, 1, UndoMenuText().c_str());
+  if (Sheet && undoTop >= 0) menu->EnableItems(158, 1, 1);
+  else menu->GrayItems(158, 1, 1);
 }
 
 void WSWDW::FillWindowMenu(WSMENU& menu) {

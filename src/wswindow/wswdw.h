@@ -338,6 +338,8 @@ class WSWDW : public WDW, public WSWINDOW {
   int UndoCount() const { return undoTop + 1; }
   const UNDOENTRY* NewestUndo() const { return undoTop >= 0 ? &undoRing[undoTop] : nullptr; }
   std::string UndoMenuText() const;
+  // The Edit menu's Undo item (158, 1) named and greyed for the ring.
+  void PrepareUndoItem(MENU* menu);
 
   // ---- mouse (wswdw_mouse.cpp) ----
   void MouseToGridCell(int* column, int* line);

@@ -722,7 +722,8 @@ TEST_F(VettingWindow, ItemsWithoutWorkOnAVettingSheetAreGreyed) {
     EXPECT_TRUE(grayed[id]) << id;
     EXPECT_FALSE(am::ChooseMenuItem(w->hwnd, id)) << id;
   }
-  for (int id : {15801, 16601, 16615, 16622}) EXPECT_FALSE(grayed[id]) << id;
+  for (int id : {16601, 16615, 16622}) EXPECT_FALSE(grayed[id]) << id;
+  EXPECT_TRUE(grayed[15801]) << "nothing to undo yet";
 }
 
 // After the file box of Import/Export Clipfile closes, chosen or cancelled,

@@ -195,6 +195,23 @@ TEST_F(WholeProgram, TheEditMenusUndoItemNamesTheNewestStepAndIsGreyedWhenThereI
   EXPECT_TRUE(undo.grayed);
 }
 
+// The vetting sheet's own Edit menu is prepared the same way.
+TEST_F(WholeProgram, TheVettingSheetsUndoItemNamesTheNewestStep) {
+  VSWDW* w = StartOnRoofSheet();
+  ASSERT_NE(w, nullptr);
+  am::MenuItemState undo = EditUndoItem(w);
+  EXPECT_EQ(undo.id, 15801);
+  EXPECT_EQ(undo.text, "Undo\tCtrl Z");
+  EXPECT_TRUE(undo.grayed);
+  w->GoToCell(1, w->VetSheet->SubbyRateColumn(1));
+  am::TypeText("5");
+  am::PressKey(plat::kVkRight);
+  am::PumpPending();
+  undo = EditUndoItem(w);
+  EXPECT_EQ(undo.text, "Undo Edit Cell(1)\tCtrl Z");
+  EXPECT_FALSE(undo.grayed);
+}
+
 // Unlocking an estimate sheet once the vetting sheets exist warns that
 // they will not follow; locking does not, nor does unlocking before they
 // exist. By the lock button and by Worksheet > Toggle LOCK.

@@ -46,6 +46,12 @@ TEST_F(NumbersTest, FormatNumberTable) {
     EXPECT_EQ(HelperError, c.error) << c.x;
   }
   EXPECT_EQ(DefaultFrameHooks().BeepCount, 5);  // one beep per overflow
+  // Its length is told without printing: past the limit, -1 and no beep.
+  EXPECT_EQ(-1, NumberTextLength(10000000000000.0));
+  EXPECT_EQ(-1, NumberTextLength(std::nan("")));
+  EXPECT_EQ(15, NumberTextLength(9999999999999.0));
+  EXPECT_EQ(4, NumberTextLength(-0.0));
+  EXPECT_EQ(DefaultFrameHooks().BeepCount, 5);
 }
 
 TEST_F(NumbersTest, CheckNumberLimitKeepsTheSuitesMarker) {
@@ -271,6 +277,8 @@ TEST_F(NumbersTest, NumberTextsAreThePrintfForms) {
   for (double x : values) {
     if (std::string(FormatNumber(x)) != expectedText(x) && ++wrong < 10)
       ADD_FAILURE() << "FormatNumber(" << printed("%.*e", 17, x) << ") = " << FormatNumber(x);
+    if (NumberTextLength(x) != static_cast<int>(expectedText(x).size()) && ++wrong < 10)
+      ADD_FAILURE() << "NumberTextLength(" << printed("%.*e", 17, x) << ") = " << NumberTextLength(x);
     for (int decimals : {0, 1, 2, 3, 4, 6}) {
       if (std::fabs(x) > 99999999999.0) continue;
       double rounded = x;
