@@ -692,6 +692,13 @@ int Check() {
     if (!it->is_regular_file()) continue;
     const std::string path = it->path().string();
     if (path.find("BackUp") != std::string::npos || path.find("Clipfiles") != std::string::npos) continue;
+    // The copy the engine keeps before its first repair: a file was found
+    // damaged during the run.
+    if (path.size() > 8 && path.compare(path.size() - 8, 8, ".damaged") == 0) {
+      std::fprintf(stderr, "FAULT check: a data file was repaired during the run (%s)\n", path.c_str());
+      ++faults;
+      continue;
+    }
     if (!LooksLikeDataFile(it->path())) continue;
     ++files;
     WS sheet;
