@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ struct TrackedFile {
 TrackedFile gTrackedFiles[kRecfileTrackedFiles];
 
 void TrackOpen(const char* upperName) {
+  // Names were cut to the table's width when the file was opened.
+  assert(std::strlen(upperName) < static_cast<size_t>(kRecfileNameSize));
   for (auto& t : gTrackedFiles)
     if (t.uses > 0 && std::strcmp(t.name, upperName) == 0) {
       ++t.uses;
@@ -178,6 +181,7 @@ void RECFILE::Flush() {
 // The stream must be repositioned between reading and writing; every call
 // also starts from a clean stream state, so an error never carries over.
 void RECFILE::PrepareRead() {
+  assert(Stream);
   Untouched = false;
   std::clearerr(Stream);
   if (LastOp == 2) std::fseek(Stream, 0, SEEK_CUR);
@@ -185,6 +189,7 @@ void RECFILE::PrepareRead() {
 }
 
 void RECFILE::PrepareWrite() {
+  assert(Stream);
   Untouched = false;
   std::clearerr(Stream);
   if (LastOp == 1) std::fseek(Stream, 0, SEEK_CUR);
@@ -231,6 +236,7 @@ int32_t RECFILE::GetSize() {
 }
 
 int RECFILE::ReadTo(char* dest, size_t size, char delimiter) {
+  assert(dest || size == 0);
   if (size > 0) dest[0] = '\0';
   if (!Stream) {
     FailedFlag = 1;
@@ -256,6 +262,8 @@ int RECFILE::ReadTo(char* dest, size_t size, char delimiter) {
   EndMet = c == EOF;
   if (c == EOF && !any) FailedFlag = 1;
   if (stored > 0 && lastStoredIsLast && dest[stored - 1] == '\r') --stored;
+  // The text and its terminator fit the caller's room.
+  assert(size == 0 || stored < size);
   if (size > 0) dest[stored] = '\0';
   return FailedFlag;
 }
@@ -508,12 +516,15 @@ int RECFILE::PadRecord() {
     pad.append(Scratch, chunk);
   }
   pad += "\r\n";
+  // The padding ends the record exactly where the next one begins.
+  assert((p + static_cast<int32_t>(pad.size())) % RecordLength == 0);
   return Put(pad.data(), pad.size());
 }
 
 // At least size bytes, the first kept of them kept; never cleared, as every
 // byte used is read into first.
 void RECFILE::GrowCopyBuffer(size_t size, size_t kept) {
+  assert(kept <= CopySize && kept <= size);
   if (CopySize >= size) return;
   std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(size);
   if (kept) std::memcpy(bigger.get(), CopyBuffer.get(), kept);

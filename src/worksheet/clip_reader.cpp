@@ -381,6 +381,17 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
       if (c >= 1 && c <= ws.Parms.Columns()) {
         ws.CurrentColumn = c;
         value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+        // A control byte in a cell (ESC, a CR on its own) would reach
+        // screens, prints and exports as it is: it becomes a blank. Bytes 1
+        // to 8 are the cells' attribute markers (underline, bold, italic),
+        // which the program's own clip text carries from sheet to sheet.
+        for (char& ch : value) {
+          const unsigned char b = static_cast<unsigned char>(ch);
+          if (((b < 0x20 && b != '\t') || b == 0x7f) && !(b >= 1 && b <= 8)) {
+            ch = ' ';
+            wizard.ControlBytesReplaced++;
+          }
+        }
         if (ws.Parms.upperCase[c] == 1) value = UpperText(value);
         if (ws.Parms.allowSpaces[c] == 0) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
         int as = ws.Parms.formatAs[c];
