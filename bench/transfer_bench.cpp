@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/files.h"
@@ -128,7 +127,13 @@ int WriteUnique(const ESTIMATE& e, const std::string& data) {
     fixture::SECTION sec{"S" + std::to_string(s + 1), "Section " + std::to_string(s + 1), {}};
     for (int i = 0; i < perSection; ++i)
       sec.Items.push_back({"S" + std::to_string(s + 1) + "-" + std::to_string(i + 1),
-                           {"Bill item " + std::to_string(i + 1)}, "m2", 10.0 + i % 7, 5.0 + i % 11, "", {}, {}});
+                           {"Bill item " + std::to_string(i + 1)},
+                           "m2",
+                           10.0 + i % 7,
+                           5.0 + i % 11,
+                           "",
+                           {},
+                           {}});
     sections.push_back(std::move(sec));
   }
   const int built = builder.WriteSections(p, sections);

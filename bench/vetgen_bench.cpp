@@ -20,10 +20,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -182,8 +182,8 @@ long OwnPeakKb() {
 // generation of the estimate; 0 when that run failed.
 long PeakOfOneGeneration(const char* job, int sections, int items) {
   std::filesystem::remove(OncePeakFile());
-  const std::string once = std::string(kOnceVariable) + "=" + job + "," + std::to_string(sections) + "," +
-                           std::to_string(items);
+  const std::string once =
+      std::string(kOnceVariable) + "=" + job + "," + std::to_string(sections) + "," + std::to_string(items);
   const std::string dir = "BRONDEL_VETGEN_BENCH_DIR=" + kFolder;
   std::vector<std::string> env = {once, dir};
   for (char** e = environ; *e; ++e)

@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     auto* out = reinterpret_cast<unsigned*>(data + static_cast<size_t>(row) * static_cast<size_t>(stride));
     for (unsigned col = 0; col < width; ++col) {
       const unsigned long p = XGetPixel(image, static_cast<int>(col), static_cast<int>(row));
-      out[col] = (scale((p & rm) >> rs, rm, rs) << 16) | (scale((p & gm) >> gs, gm, gs) << 8) |
-                 scale((p & bm) >> bs, bm, bs);
+      out[col] =
+          (scale((p & rm) >> rs, rm, rs) << 16) | (scale((p & gm) >> gs, gm, gs) << 8) | scale((p & bm) >> bs, bm, bs);
     }
   }
   cairo_surface_mark_dirty(surface);

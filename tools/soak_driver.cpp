@@ -51,11 +51,11 @@
 #include "platform/vkeys.h"
 #include "platform/window.h"
 #include "project/project.h"
+#include "ui/dlg.h"
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
 #include "ui/project_services.h"
 #include "ui/system_settings.h"
-#include "ui/dlg.h"
 #include "ui/wdw.h"
 #include "ui/window_table.h"
 #include "worksheet/chaincheck.h"
@@ -69,7 +69,7 @@ struct OPTIONS {
   std::string folder;
   uint64_t seed = 1;
   long firstStep = 1;
-  long stopAt = -1;   // last step to take, -1 none
+  long stopAt = -1;  // last step to take, -1 none
   double seconds = 60;
   double bound = 10;  // seconds an action may take
   std::string log;
@@ -87,7 +87,7 @@ FILE* gLog = nullptr;
 long gStep = 0;
 std::atomic<long> gBeat{0};
 std::atomic<int64_t> gBeatAt{0};
-std::set<int> gCommands;           // menu commands chosen and accepted
+std::set<int> gCommands;             // menu commands chosen and accepted
 std::set<std::string> gWindowsSeen;  // dialog templates and window titles
 long gActions = 0;
 
@@ -239,10 +239,9 @@ std::string RandomText() {
 }
 
 unsigned RandomKey() {
-  static const unsigned keys[] = {
-      plat::kVkLeft, plat::kVkRight, plat::kVkUp,    plat::kVkDown,  plat::kVkHome,   plat::kVkEnd,
-      plat::kVkPrior, plat::kVkNext, plat::kVkReturn, plat::kVkEscape, plat::kVkTab,  plat::kVkDelete,
-      plat::kVkInsert, plat::kVkBack, plat::kVkSpace};
+  static const unsigned keys[] = {plat::kVkLeft, plat::kVkRight,  plat::kVkUp,     plat::kVkDown,   plat::kVkHome,
+                                  plat::kVkEnd,  plat::kVkPrior,  plat::kVkNext,   plat::kVkReturn, plat::kVkEscape,
+                                  plat::kVkTab,  plat::kVkDelete, plat::kVkInsert, plat::kVkBack,   plat::kVkSpace};
   const int n = static_cast<int>(sizeof keys / sizeof keys[0]);
   switch (Pick(4)) {
     case 0: return 0x70 + static_cast<unsigned>(Pick(12));  // F1..F12
@@ -328,7 +327,8 @@ void Apply(const ACTION& a) {
     if (plat::Hwnd h = Target(1)) {
       const am::ControlInfo c = am::GetControl(h, static_cast<int>(N(0)));
       if (c.hwnd) {
-        am::Click(plat::ClientToScreen(h, plat::Point{(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2}));
+        am::Click(
+            plat::ClientToScreen(h, plat::Point{(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2}));
         am::PressKey(plat::kVkEnd);
         am::PressKeyWith(plat::kVkHome, {plat::kVkShift});
         if (a.text.empty()) am::PressKey(plat::kVkDelete);
@@ -597,8 +597,9 @@ void Watchdog() {
     const int64_t at = gBeatAt.load();
     if (at && NowMs() - at > static_cast<int64_t>(gOpt.bound * 1000)) {
       char line[160];
-      const int n = std::snprintf(line, sizeof line, "FAULT seed %llu step %ld: the action did not return within %.0f s\n",
-                                  static_cast<unsigned long long>(gOpt.seed), gBeat.load() + 1, gOpt.bound);
+      const int n =
+          std::snprintf(line, sizeof line, "FAULT seed %llu step %ld: the action did not return within %.0f s\n",
+                        static_cast<unsigned long long>(gOpt.seed), gBeat.load() + 1, gOpt.bound);
       if (n > 0) (void)!write(2, line, static_cast<size_t>(n));
       pthread_kill(gMainThread, SIGUSR2);
       std::this_thread::sleep_for(std::chrono::seconds(3));

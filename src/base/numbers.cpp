@@ -4,8 +4,8 @@
 // markers, shading). Everything is printed and read in the C locale.
 #include <bit>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 

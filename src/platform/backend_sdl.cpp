@@ -105,8 +105,8 @@ class SdlBackend : public Backend {
     HostPlacement place{0, 0, w, h, false};
     bool centred = true;
     if (!placementFile_.empty()) {
-      place = PlaceHostWindow(ReadHostPlacement(placementFile_), Screens(), kMinimumDesktopWidth,
-                              kMinimumDesktopHeight);
+      place =
+          PlaceHostWindow(ReadHostPlacement(placementFile_), Screens(), kMinimumDesktopWidth, kMinimumDesktopHeight);
       centred = false;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | (place.maximised ? SDL_WINDOW_MAXIMIZED : 0);

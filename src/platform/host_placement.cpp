@@ -29,8 +29,8 @@ int Fit(int length, int least, int screen) { return std::min(std::max(length, st
 
 }  // namespace
 
-HostPlacement PlaceHostWindow(const std::optional<HostPlacement>& saved, const std::vector<Rect>& screens,
-                              int minWidth, int minHeight) {
+HostPlacement PlaceHostWindow(const std::optional<HostPlacement>& saved, const std::vector<Rect>& screens, int minWidth,
+                              int minHeight) {
   if (screens.empty() || screens[0].Empty()) {
     if (saved) return *saved;
     return {0, 0, kFirstHostWidth, kFirstHostHeight, false};

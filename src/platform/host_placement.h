@@ -28,8 +28,8 @@ constexpr int kFirstHostWidth = 1024, kFirstHostHeight = 768;
 // screen it overlaps most (the primary when none), made no larger than
 // that screen and no smaller than minWidth x minHeight (as far as the
 // screen allows), and moved just far enough to lie wholly on it.
-HostPlacement PlaceHostWindow(const std::optional<HostPlacement>& saved, const std::vector<Rect>& screens,
-                              int minWidth, int minHeight);
+HostPlacement PlaceHostWindow(const std::optional<HostPlacement>& saved, const std::vector<Rect>& screens, int minWidth,
+                              int minHeight);
 
 // The file's text, one line "x,y,width,height,maximised"; nothing for a
 // missing or malformed file (a size below 1 is malformed).

@@ -3,9 +3,9 @@
 // activation, focus, capture and enabling. The non-client area, painting and
 // scroll bars, and the composition of the desktop live in window_*.cpp.
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/dc_internal.h"
 #include "platform/window.h"

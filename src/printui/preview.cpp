@@ -192,8 +192,7 @@ void PREVIEWTOOLBAR::OnCommand(int id) {
       // below the tool bar. The tool bar stays where it is: moved with the
       // page, the next click at the same place would hit another button.
       if (f.y < preview->toolbarHeight) f.y = preview->toolbarHeight;
-      plat::MoveWindow(preview->hwnd, f.x, f.y, f.width + preview->frameWidth,
-                       f.height + preview->frameHeight, true);
+      plat::MoveWindow(preview->hwnd, f.x, f.y, f.width + preview->frameWidth, f.height + preview->frameHeight, true);
       preview->PaintPage(currentPage);
       break;
     }

@@ -34,10 +34,8 @@ int PROJECT::OpenLibrary(const char* jobCode, int lockMode, const PROJECT* same)
   }
   (void)jobCode;  // the object was made for this job code
   ReadParmsFiles();
-  if (same)
-    ShareDefaults(*same);
-  else
-    ReadDefaults();
+  if (same) ShareDefaults(*same);
+  else ReadDefaults();
   ResourcesOwned = std::make_unique<RCF>(this);
   OwnResources = Resources = ResourcesOwned.get();
   if (ResourcesOwned->ParmsFailed || !ResourcesOwned->BuildCodeTable(0)) {

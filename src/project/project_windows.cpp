@@ -3,18 +3,18 @@
 
 #include <cstdio>
 
+#include "platform/files.h"
 #include "project/bqitem.h"
 #include "project/project.h"
-#include "project/schedule_table.h"
+#include "project/project_host.h"
 #include "project/project_open.h"
 #include "project/project_rerate.h"
-#include "platform/files.h"
-#include "worksheet/ews.h"
-#include "project/project_host.h"
 #include "project/schedule_select.h"
 #include "project/schedule_structures.h"
+#include "project/schedule_table.h"
 #include "project/variables_dialog.h"
 #include "ui/project_services.h"
+#include "worksheet/ews.h"
 #include "worksheet/fmt.h"
 #include "wswindow/ws_dialogs.h"
 #include "wswindow/wswdw.h"

@@ -94,8 +94,7 @@ bool NumberText(const std::string& text) {
   if (i == std::string::npos) return true;
   if (text[i] == '-' || text[i] == '+') i++;
   size_t digits = 0;
-  while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.'))
-    digits += text[i++] != '.' ? 1 : 0;
+  while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) digits += text[i++] != '.' ? 1 : 0;
   const size_t end = text.find_last_not_of(' ');
   return digits > 0 && i == end + 1;
 }

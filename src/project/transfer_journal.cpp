@@ -95,7 +95,8 @@ bool ApplyAll(const std::string& folder, const std::vector<SECTIONCHANGE>& chang
   }
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < opened.size();) opened[i].Ok = plat::SyncAndClose(opened[i].Fd, opened[i].Host);
+    for (size_t i; (i = next.fetch_add(1)) < opened.size();)
+      opened[i].Ok = plat::SyncAndClose(opened[i].Fd, opened[i].Host);
   };
   std::vector<std::thread> threads;
   const size_t wanted = std::min<size_t>(kSyncThreads, opened.size());
@@ -327,13 +328,11 @@ std::string RecoveryMessage(RECOVERY result, const std::string& file) {
     case kFailed:
       return "The last Transfer of Accepted Quotes was interrupted,and cannot be finished: '" + file +
              "',Nothing more has been changed";
-    default:
-      return "";
+    default: return "";
   }
 }
 
-TRANSFERJOURNAL::TRANSFERJOURNAL(std::string folder, std::string job)
-    : Folder(std::move(folder)), Job(std::move(job)) {
+TRANSFERJOURNAL::TRANSFERJOURNAL(std::string folder, std::string job) : Folder(std::move(folder)), Job(std::move(job)) {
   JournalPath = Folder + Job + "." + kJournalName;
 }
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/strings.h"
 #include "base/recfile.h"
+#include "base/strings.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
 #include "project/bqitem.h"
@@ -93,7 +93,9 @@ void ShowUnreadable(const std::string& what, const std::string& path) {
 class TRANSFER {
  public:
   TRANSFER(PROJECT* project, int vetAmountColumn)
-      : P(project), V(vetAmountColumn), Errors(vetting::kErrorReportName),
+      : P(project),
+        V(vetAmountColumn),
+        Errors(vetting::kErrorReportName),
         Journal(project->FolderText, project->JobCodeText) {}
   // 1 the estimate was stored (whatever errors were listed); 0 abandoned
   // with nothing written.
@@ -307,15 +309,13 @@ int TRANSFER::Store() {
     if (!StageSection(s, writes)) {
       Journal.Abandon();
       Services().ShowError("The Section worksheet '" + P->SectionCode(s) + "' could not be written,'" +
-                           plat::PrintableName(plat::HostPath(P->SectionFilePath(s))) + "',Nothing has been transferred");
+                           plat::PrintableName(plat::HostPath(P->SectionFilePath(s))) +
+                           "',Nothing has been transferred");
       return 0;
     }
   switch (Journal.Commit()) {
-    case transferjournal::TRANSFERJOURNAL::kDone:
-      return 1;
-    case transferjournal::TRANSFERJOURNAL::kPending:
-      Pending = 1;
-      return 1;
+    case transferjournal::TRANSFERJOURNAL::kDone: return 1;
+    case transferjournal::TRANSFERJOURNAL::kPending: Pending = 1; return 1;
     default:
       Services().ShowError("Cannot write the Transfer Journal,'" + plat::PrintableName(P->FolderText) +
                            "',Nothing has been transferred");

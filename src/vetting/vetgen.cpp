@@ -28,8 +28,8 @@
 #include "worksheet/ews.h"
 #include "worksheet/fmt.h"
 #include "worksheet/rcf.h"
-#include "worksheet/staged_values.h"
 #include "worksheet/resource_totals.h"
+#include "worksheet/staged_values.h"
 #include "worksheet/workup.h"
 #include "worksheet/ws_services.h"
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/strings.h"
 #include "base/recfile.h"
+#include "base/strings.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/window.h"

@@ -660,9 +660,8 @@ int CHAINCHECK::Report() {
     Line("", Num(LinesRead), "Number of records incorrect");
     // Too short to hold a sheet: it starts again as a new file, the damaged
     // bytes kept aside.
-    const std::string slots = MasterSheet && MasterSheet->Parms.recordLength == SlotLength
-                                  ? MasterSheet->NewFileSlots()
-                                  : std::string();
+    const std::string slots =
+        MasterSheet && MasterSheet->Parms.recordLength == SlotLength ? MasterSheet->NewFileSlots() : std::string();
     if (!slots.empty() && StartRepair()) {
       Repair->Seek(0);
       Repair->WriteBytes(slots.data(), slots.size());

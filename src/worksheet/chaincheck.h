@@ -100,7 +100,7 @@ class CHAINCHECK {
   // differs from that order is rewritten. Returns the rows.
   int MasterChain(int head, int tail, int& last);
   std::vector<int> Owner;
-  std::vector<char> OnChain;  // the rows of the chains walked so far
+  std::vector<char> OnChain;                 // the rows of the chains walked so far
   std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
   static constexpr int kLinkOffsetFromEnd = 17;
 

@@ -173,7 +173,8 @@ bool WS::PlainShownValue(std::string_view text, int column, double& value) {
   while (i < text.size() && text[i] == '0') ++i;
   const size_t wholeFrom = i;
   uint64_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits = digits * 10 + static_cast<uint64_t>(text[i++] - '0');
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+    digits = digits * 10 + static_cast<uint64_t>(text[i++] - '0');
   const size_t whole = i - wholeFrom;
   size_t fraction = 0;
   if (i < text.size() && text[i] == '.') {
@@ -201,7 +202,8 @@ bool WS::PlainShownValue(std::string_view text, int column, double& value) {
   const int decimals = DecimalsFor(*this, column);
   if (decimals < 0 || decimals > 9 || static_cast<int>(fraction) > decimals) return false;
   // No rounding, and the column shows every digit: the value stays.
-  const int length = (negative ? 1 : 0) + static_cast<int>(std::max<size_t>(whole, 1)) + (decimals > 0 ? decimals + 1 : 0);
+  const int length =
+      (negative ? 1 : 0) + static_cast<int>(std::max<size_t>(whole, 1)) + (decimals > 0 ? decimals + 1 : 0);
   if (length > Parms.width[column] - 1) return false;
   HelperError = kHelperOk;  // as the rounding's limit check leaves it
   value = v == 0 ? 0.0 : v;

@@ -81,7 +81,7 @@ class COMPILEDFORMULA {
   bool EvaluateSum(WS& sheet, int row, double& value);
   FORM form_ = FORM::kNone;
   PART part_ = PART::kWhole;
-  bool empty_ = false;      // a part with no text: its value is that of ""
+  bool empty_ = false;  // a part with no text: its value is that of ""
   double emptyValue_ = 0;
   std::vector<COMPILEDFORMULA> parts_;  // condition, then, else
   // @SUM: rows (0 the current row) and columns as the arguments give them.
@@ -99,9 +99,9 @@ class COMPILEDFORMULA {
   bool usable_ = false;
   int column_ = 0;
   std::vector<TERM> terms_;
-  std::vector<std::string> raw_;  // per term, the texts a row gives that the row does not hold
+  std::vector<std::string> raw_;         // per term, the texts a row gives that the row does not hold
   std::vector<std::string_view> views_;  // per term, the text a row gives (the row's bytes or raw_)
-  bool copyLetters_ = false;  // letters' texts are copied: other rows are read meanwhile
+  bool copyLetters_ = false;             // letters' texts are copied: other rows are read meanwhile
   std::vector<std::string> pieces_;  // per term, those texts as the expression holds them
   std::vector<double> slots_;
   std::string template_;

@@ -868,7 +868,8 @@ int WS::Open(uint8_t mode) {
   // write: a process ended part way through a step (an import holds the
   // header to its end), and the counts may no longer hold every row. Only
   // a writer looks: a reader may be watching another writer's step.
-  if (header > 0 && IsMaster() && mode != RF_READ && !ReadOnly && (RecordsInFile() > Highest || KnownSize % SlotLength()))
+  if (header > 0 && IsMaster() && mode != RF_READ && !ReadOnly &&
+      (RecordsInFile() > Highest || KnownSize % SlotLength()))
     header = -1;
   if (header < 0 && !ReadOnly) {
     // The check repairs the counts from the links; then they are read again.

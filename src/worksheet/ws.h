@@ -399,7 +399,7 @@ class WS {
   struct ROWVALUE {
     int Record = 0;
     unsigned char Length = 0;
-    bool Touched = false;  // the reckoning set the error state (to ok)
+    bool Touched = false;         // the reckoning set the error state (to ok)
     signed char Decimals = -128;  // the column's decimals, once asked
     char Text[29];
     double Value = 0;
@@ -667,7 +667,7 @@ class WS {
   const char* ViewedBase = nullptr;
   const char* ViewedAt = nullptr;
 #ifndef NDEBUG
-  std::vector<char> ViewCheck;       // the viewed cells as read: nothing may write under a view
+  std::vector<char> ViewCheck;  // the viewed cells as read: nothing may write under a view
 #endif
   std::vector<char> PeekScratch;     // rows read by the totals pass
   std::vector<char> ReadScratch;     // a record read, kept to spare an allocation per row

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -143,7 +143,8 @@ const char* WS::ViewedCells() {
 }
 
 void WS::KeepViewedCells() {
-  const size_t cells = std::min(static_cast<size_t>(std::max(RecordLength() - datafile::kOverhead, 0)), RecordBytes.size());
+  const size_t cells =
+      std::min(static_cast<size_t>(std::max(RecordLength() - datafile::kOverhead, 0)), RecordBytes.size());
   const char* held = ViewedCells();
   if (held) std::memcpy(RecordBytes.data(), held, cells);
   else std::fill(RecordBytes.begin(), RecordBytes.begin() + static_cast<long>(cells), 0);
@@ -272,7 +273,8 @@ int WS::WriteRecord() {
   // Cells filled straight into the buffer hold what the file will.
   std::vector<char>& buffer = Buffer();
   datafile::ClearQuotes(buffer.data(), RecordLength() - datafile::kOverhead);
-  if (StreamMode != RF_READ && !ReadOnly && FilesWritable()) ok = WriteDataRecord(record, buffer.data(), PrevLink, NextLink);
+  if (StreamMode != RF_READ && !ReadOnly && FilesWritable())
+    ok = WriteDataRecord(record, buffer.data(), PrevLink, NextLink);
   Modified = 0;
   return ok;
 }

@@ -41,7 +41,8 @@ class SampleSheets : public apptest::HeadlessProgramTest {
     ASSERT_TRUE(plat::StartPlatform(plat::BackendKind::kHeadless, width, height));
     am::UseManualClock();
     ResetWindowTable();
-    am::OnWindowOpen("InformationModal", [](plat::Hwnd d) { am::PressControl(d, 1); }, false);
+    am::OnWindowOpen(
+        "InformationModal", [](plat::Hwnd d) { am::PressControl(d, 1); }, false);
   }
   void TearDown() override {
     if (TheSystem) EndModule();

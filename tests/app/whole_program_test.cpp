@@ -11,8 +11,6 @@
 #include "app/startup.h"
 #include "app/system.h"
 #include "app_fixture.h"
-#include "sample_program.h"
-#include "vetting_driver.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
 #include "platform/files.h"
@@ -20,12 +18,14 @@
 #include "platform/vkeys.h"
 #include "platform/window.h"
 #include "project/project.h"
-#include "worksheet/ews.h"
+#include "sample_program.h"
 #include "ui/mainwindow.h"
 #include "ui/window_table.h"
-#include "wswindow/wswdw.h"
 #include "vetting/vetting_sheets.h"
 #include "vetting/vswdw.h"
+#include "vetting_driver.h"
+#include "worksheet/ews.h"
+#include "wswindow/wswdw.h"
 
 namespace {
 
@@ -253,10 +253,8 @@ TEST_F(WholeProgram, UnlockingASheetWarnsThatTheVettingSheetsWillNotFollow) {
   };
   const STEP steps[] = {{"button", 1, 0}, {"button", 0, 1}, {"menu", 1, 1}, {"menu", 0, 2}};
   for (const STEP& step : steps) {
-    if (step.how[0] == 'b')
-      ClickButton(w, w->Sheet->ReadOnly ? 170 : 171);
-    else
-      ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16606));
+    if (step.how[0] == 'b') ClickButton(w, w->Sheet->ReadOnly ? 170 : 171);
+    else ASSERT_TRUE(am::ChooseMenuItem(w->hwnd, 16606));
     am::PumpPending();
     EXPECT_EQ(w->Sheet->ReadOnly, step.expectedReadOnly) << step.how;
     EXPECT_EQ(Warned(), step.expectedWarnings) << step.how;

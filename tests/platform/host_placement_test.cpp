@@ -31,25 +31,42 @@ TEST(HostPlacement, FirstStartsAndSavedPlacesAreFittedToTheScreens) {
       {"first start on 1024x768 fills it", std::nullopt, {{0, 0, 1024, 768}}, {0, 0, 1024, 768, false}},
       {"first start never larger than a small screen", std::nullopt, {small}, {0, 0, 800, 600, false}},
       {"first start on a screen not at the origin", std::nullopt, {{0, 30, 1280, 1054}}, {32, 56, 1216, 972, false}},
-      {"a saved place on the screen is kept", HostPlacement{100, 80, 1000, 700, false}, {big},
+      {"a saved place on the screen is kept",
+       HostPlacement{100, 80, 1000, 700, false},
+       {big},
        {100, 80, 1000, 700, false}},
-      {"maximised stays maximised over its normal place", HostPlacement{100, 80, 1000, 700, true}, {big},
+      {"maximised stays maximised over its normal place",
+       HostPlacement{100, 80, 1000, 700, true},
+       {big},
        {100, 80, 1000, 700, true}},
-      {"off a smaller screen now: moved back wholly onto it", HostPlacement{1500, 900, 1000, 700, false}, {sxga},
+      {"off a smaller screen now: moved back wholly onto it",
+       HostPlacement{1500, 900, 1000, 700, false},
+       {sxga},
        {280, 324, 1000, 700, false}},
-      {"above and left of the screen", HostPlacement{-400, -300, 1000, 700, false}, {sxga},
-       {0, 0, 1000, 700, false}},
-      {"larger than the screen now: made to fit", HostPlacement{0, 0, 1900, 1050, true}, {sxga},
+      {"above and left of the screen", HostPlacement{-400, -300, 1000, 700, false}, {sxga}, {0, 0, 1000, 700, false}},
+      {"larger than the screen now: made to fit",
+       HostPlacement{0, 0, 1900, 1050, true},
+       {sxga},
        {0, 0, 1280, 1024, true}},
-      {"smaller than the least size: made the least", HostPlacement{10, 10, 200, 100, false}, {big},
+      {"smaller than the least size: made the least",
+       HostPlacement{10, 10, 200, 100, false},
+       {big},
        {10, 10, 840, 600, false}},
-      {"on the second display: kept there", HostPlacement{2000, 100, 1000, 700, false}, {big, right},
+      {"on the second display: kept there",
+       HostPlacement{2000, 100, 1000, 700, false},
+       {big, right},
        {2000, 100, 1000, 700, false}},
-      {"the second display gone: back on the first", HostPlacement{2000, 100, 1000, 700, false}, {big},
+      {"the second display gone: back on the first",
+       HostPlacement{2000, 100, 1000, 700, false},
+       {big},
        {920, 100, 1000, 700, false}},
-      {"straddling two displays: onto the one it overlaps most", HostPlacement{1700, 100, 1000, 700, false},
-       {big, right}, {1920, 100, 1000, 700, false}},
-      {"no screen known: the saved placement as it is", HostPlacement{5, 6, 900, 700, false}, {},
+      {"straddling two displays: onto the one it overlaps most",
+       HostPlacement{1700, 100, 1000, 700, false},
+       {big, right},
+       {1920, 100, 1000, 700, false}},
+      {"no screen known: the saved placement as it is",
+       HostPlacement{5, 6, 900, 700, false},
+       {},
        {5, 6, 900, 700, false}},
   };
   for (const auto& c : kCases) {
@@ -72,8 +89,8 @@ TEST(HostPlacement, TheFileReadsBackWhatWasWrittenAndRefusesWhatItDidNotWrite) {
   ASSERT_TRUE(plat::WriteHostPlacement(path, p));
   EXPECT_EQ(plat::ReadHostPlacement(path), p);
   EXPECT_FALSE(std::ifstream(path + ".tmp").good());
-  for (const char* bad : {"", "1,2,3", "1,2,0,600,0", "1,2,800,-5,0", "1,2,800,600,2", "a,b,c,d,e",
-                          "1,2,800,600,0 extra"}) {
+  for (const char* bad :
+       {"", "1,2,3", "1,2,0,600,0", "1,2,800,-5,0", "1,2,800,600,2", "a,b,c,d,e", "1,2,800,600,0 extra"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(plat::ParseHostPlacement(bad).has_value());
   }

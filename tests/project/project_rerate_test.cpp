@@ -197,8 +197,8 @@ TEST_F(ProjectRerateTest, OpeningAProjectOfAnEarlierReleaseOffersTheRerate) {
 // is reported damaged and not opened, instead of being offered a re-rate
 // that its own hold then refuses.
 TEST_F(ProjectRerateTest, AnEmptyControlFileIsReportedDamagedAndOffersNoRerate) {
-  for (const std::string& bytes : {std::string(), std::string("\r\n"), std::string("   \r\nVersion 6 Release 2.408\r\n"),
-                                  std::string("\0\0\0\0", 4)}) {
+  for (const std::string& bytes : {std::string(), std::string("\r\n"),
+                                   std::string("   \r\nVersion 6 Release 2.408\r\n"), std::string("\0\0\0\0", 4)}) {
     SCOPED_TRACE(testing::PrintToString(bytes));
     WriteBytes(Folder() + "DEMO.Control", bytes);
     services.Calls.clear();

@@ -72,7 +72,10 @@ TEST_F(ProjectRestoreTest, AHostileArchiveIsRefusedWithItsReasonAndNothingIsWrit
       {"drive path", head + "0,1,C:\\escaped\r\nx\n", "leads outside"},
       {"drive-relative path", head + "0,1,C:escaped\r\nx\n", "leads outside"},
       // A control byte is shown, not sent to the box as it is.
-      {"control byte in a path", head + "0,1,Vetting\\a\x01" "b\r\nx\n", "'Vetting\\a\\x01b' leads outside"},
+      {"control byte in a path",
+       head + "0,1,Vetting\\a\x01"
+              "b\r\nx\n",
+       "'Vetting\\a\\x01b' leads outside"},
       {"escape in a path", head + "0,1,a\x1b[2Jb\r\nx\n", "'a\\x1b[2Jb' leads outside"},
       {"control byte in the code", "A\x7f\r\n", "job code 'A\\x7f' cannot name"},
       {"huge line count", head + "0,99999999999,J.x\r\nx\n", "line count"},

@@ -24,8 +24,9 @@ JOURNAL TwoSections() {
 
 TEST(TransferJournalText, ReadsBackWhatItWritesAndRefusesAnythingElse) {
   const std::string bytes = Format(TwoSections());
-  const std::string body = std::string("Transfer Journal 1\r\nCOMMIT 2\r\nJ.b0|12|2\r\n2|5\r\nab\0\r\n\r\n10|1\r\nZ\r\n", 62) +
-                           "J.b12|3|0\r\n";
+  const std::string body =
+      std::string("Transfer Journal 1\r\nCOMMIT 2\r\nJ.b0|12|2\r\n2|5\r\nab\0\r\n\r\n10|1\r\nZ\r\n", 62) +
+      "J.b12|3|0\r\n";
   ASSERT_EQ(bytes.substr(0, body.size()), body);
   ASSERT_EQ(bytes.size(), body.size() + 22);  // "END " 16 hex digits CR LF
   EXPECT_EQ(bytes.substr(body.size(), 4), "END ");
@@ -77,7 +78,7 @@ TEST(TransferJournalText, TheDifferenceRebuildsTheNewBytesFromTheOld) {
   const std::vector<CASE> cases = {
       {"same bytes", "same bytes", 0},
       {std::string(200, 'a'), std::string(100, 'a') + "b" + std::string(99, 'a'), 1},
-      {std::string(200, 'a'), "b" + std::string(198, 'a') + "b", 2},  // far apart: two ranges
+      {std::string(200, 'a'), "b" + std::string(198, 'a') + "b", 2},                         // far apart: two ranges
       {std::string(200, 'a'), "b" + std::string(10, 'a') + "b" + std::string(188, 'a'), 1},  // near: joined
       {"short", "shorter still", 1},
       {"longer before", "long", 0},  // only the size changes
@@ -125,26 +126,38 @@ TEST_F(TransferJournalRecovery, EachStateAKillLeavesIsFinishedOrUndone) {
   };
   const std::vector<CASE> cases = {
       {"nothing left", {{"J.b0", "old0"}}, kNothing, {{"J.b0", "old0"}}},
-      {"staging begun", {{"J.b0", "old0"}, {"J.TransferJournal", Format(JOURNAL{})}, {"~J.b0", "new0"}},
-       kUndone, {{"J.b0", "old0"}}},
+      {"staging begun",
+       {{"J.b0", "old0"}, {"J.TransferJournal", Format(JOURNAL{})}, {"~J.b0", "new0"}},
+       kUndone,
+       {{"J.b0", "old0"}}},
       {"a staged file without a journal", {{"J.b0", "old0"}, {"~J.b0", "ne"}}, kUndone, {{"J.b0", "old0"}}},
       {"the commit half written",
-       {{"J.b0", "old0"}, {"J.TransferJournal", Format(JOURNAL{})}, {"J.TransferJournal~", journal.substr(0, 30)},
-        {"~J.b0", "new0"}, {"~J.b1", "newer1"}},
-       kUndone, {{"J.b0", "old0"}}},
+       {{"J.b0", "old0"},
+        {"J.TransferJournal", Format(JOURNAL{})},
+        {"J.TransferJournal~", journal.substr(0, 30)},
+        {"~J.b0", "new0"},
+        {"~J.b1", "newer1"}},
+       kUndone,
+       {{"J.b0", "old0"}}},
       {"committed, nothing written yet",
        {{"J.b0", "old0"}, {"J.b1", "old1"}, {"J.TransferJournal", journal}, {"~J.b0", "new0"}, {"~J.b1", "newer1"}},
-       kCompleted, {{"J.b0", "new0"}, {"J.b1", "newer1"}}},
-      {"committed, one written and one half",
-       {{"J.b0", "new0"}, {"J.b1", "nld1"}, {"J.TransferJournal", journal}}, kCompleted,
+       kCompleted,
        {{"J.b0", "new0"}, {"J.b1", "newer1"}}},
-      {"committed, all written", {{"J.b0", "new0"}, {"J.b1", "newer1"}, {"J.TransferJournal", journal}},
-       kCompleted, {{"J.b0", "new0"}, {"J.b1", "newer1"}}},
+      {"committed, one written and one half",
+       {{"J.b0", "new0"}, {"J.b1", "nld1"}, {"J.TransferJournal", journal}},
+       kCompleted,
+       {{"J.b0", "new0"}, {"J.b1", "newer1"}}},
+      {"committed, all written",
+       {{"J.b0", "new0"}, {"J.b1", "newer1"}, {"J.TransferJournal", journal}},
+       kCompleted,
+       {{"J.b0", "new0"}, {"J.b1", "newer1"}}},
       {"a journal naming a file other than a section is left for the user",
-       {{"J.b0", "old0"}, {"J.TransferJournal", Format(JOURNAL{true, {Difference("J.DEFAULTS", "old0", "new0")}})},
+       {{"J.b0", "old0"},
+        {"J.TransferJournal", Format(JOURNAL{true, {Difference("J.DEFAULTS", "old0", "new0")}})},
         {"J.DEFAULTS", "old0"}},
        kFailed,
-       {{"J.b0", "old0"}, {"J.TransferJournal", Format(JOURNAL{true, {Difference("J.DEFAULTS", "old0", "new0")}})},
+       {{"J.b0", "old0"},
+        {"J.TransferJournal", Format(JOURNAL{true, {Difference("J.DEFAULTS", "old0", "new0")}})},
         {"J.DEFAULTS", "old0"}}},
       {"a damaged journal is left for the user",
        {{"J.b0", "new0"}, {"J.b1", "old1"}, {"J.TransferJournal", journal.substr(0, journal.size() - 3)}},

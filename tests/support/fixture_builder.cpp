@@ -455,7 +455,7 @@ int FIXTUREBUILDER::WriteSections(FIXTUREPROJECT& project, const std::vector<SEC
 }
 
 int FIXTUREBUILDER::WriteDoorSchedule(FIXTUREPROJECT& project, int section, const std::string& ref,
-                                       const std::string& package, int valueColumn, double rate) {
+                                      const std::string& package, int valueColumn, double rate) {
   SCHEDULELIST list(&project);
   if (!list.Open(RF_UPDATE)) return 0;
   int key = list.FindByStructure("DOORS");
@@ -466,8 +466,7 @@ int FIXTUREBUILDER::WriteDoorSchedule(FIXTUREPROJECT& project, int section, cons
   char link[40];
   if (valueColumn > 0)
     std::snprintf(link, sizeof link, "`s%c%.02d%.04d", static_cast<char>(valueColumn + 20), key, section);
-  else
-    std::snprintf(link, sizeof link, "`s%.03d%.04d", key, section);
+  else std::snprintf(link, sizeof link, "`s%.03d%.04d", key, section);
   EWS sheet(&project, 0, section);
   if (!sheet.Open(RF_UPDATE)) return 0;
   sheet.GotoRow(sheet.Rows);

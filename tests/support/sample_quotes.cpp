@@ -10,8 +10,8 @@
 #include "platform/files.h"
 #include "platform/host_placement.h"
 #include "project/project.h"
-#include "ui/project_services.h"
 #include "support/fixture_builder.h"
+#include "ui/project_services.h"
 #include "vetting/vetgen.h"
 #include "vetting/vetting_sheets.h"
 

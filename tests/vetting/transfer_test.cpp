@@ -22,9 +22,9 @@
 #include "project/control_lock.h"
 #include "project/project_fixture.h"
 #include "project/transfer_journal.h"
-#include "worksheet/fmt.h"
 #include "vetting/vetting_host.h"
 #include "vetting/vetting_sheets.h"
+#include "worksheet/fmt.h"
 
 namespace {
 
@@ -157,7 +157,8 @@ class TransferAcrossSections : public Transfer {
   std::map<std::string, std::string> SectionFiles() {
     std::map<std::string, std::string> out;
     for (int s = 1; s <= project->SectionCount(); ++s)
-      if (project->SectionFileExists(s)) out[project->SectionFilePath(s)] = projecttest::ReadBytes(project->SectionFilePath(s));
+      if (project->SectionFileExists(s))
+        out[project->SectionFilePath(s)] = projecttest::ReadBytes(project->SectionFilePath(s));
     return out;
   }
   void PutBack(const std::map<std::string, std::string>& files) {
@@ -296,7 +297,8 @@ namespace {
 std::atomic<int> gStepsLeft{-1};
 
 bool KillAtStep(plat::FileOp op, std::string_view path) {
-  const bool staging = path.find("/~") != std::string_view::npos || path.find("TransferJournal") != std::string_view::npos ||
+  const bool staging = path.find("/~") != std::string_view::npos ||
+                       path.find("TransferJournal") != std::string_view::npos ||
                        path.find("/VT.b") != std::string_view::npos;
   if (op == plat::FileOp::kSync || op == plat::FileOp::kRename || op == plat::FileOp::kDelete ||
       op == plat::FileOp::kWrite || (op == plat::FileOp::kOpen && staging))
@@ -477,9 +479,9 @@ TEST_F(TransferAcrossSections, ASectionNotWrittenAfterTheCommitIsFinishedAtTheNe
     project->Lock(held);
   }
   const auto informed = Messages("inform");
-  EXPECT_NE(std::find(informed.begin(), informed.end(),
-                      transferjournal::RecoveryMessage(transferjournal::kCompleted, "")),
-            informed.end());
+  EXPECT_NE(
+      std::find(informed.begin(), informed.end(), transferjournal::RecoveryMessage(transferjournal::kCompleted, "")),
+      informed.end());
   EXPECT_EQ(SectionFiles(), fresh);
   EXPECT_FALSE(LeftOvers());
 }

@@ -158,13 +158,15 @@ TEST_F(ChainCheckTest, TheRepairLeavesNothingForAReaderOfTheLayoutToFind) {
       {"a chain header whose head is outside the file",
        [&](std::string& b) { SetCounts(b, h1, "999" + ch1.substr(ch1.find(','))); },
        {"", std::to_string(h1), "'next=999' incorrect - resetting"}},
-      {"a dead record with one side alive", [&](std::string& b) { SetLinks(b, 5, L, -1, 6); },
+      {"a dead record with one side alive",
+       [&](std::string& b) { SetLinks(b, 5, L, -1, 6); },
        {"r3", "5", "'previous=-1,next=6' incorrect - deleted"}},
       {"a record that does not end in CR LF",
        [&](std::string& b) { b.replace(static_cast<size_t>(h1 + 2) * L - 2, 2, "x\n"); },
        {"", std::to_string(h1 + 2), "Record does not end in CR LF - mended"}},
       {"link text that no longer reads",
-       [&](std::string& b) { b.replace(static_cast<size_t>(h1 + 2) * L + Lw - 17, 6, "1x,,9q"); }, {}},
+       [&](std::string& b) { b.replace(static_cast<size_t>(h1 + 2) * L + Lw - 17, 6, "1x,,9q"); },
+       {}},
   };
   for (const CASE& c : cases) {
     std::string damaged = withDead;
@@ -675,8 +677,10 @@ TEST_F(RepairTest, ALinkOutsideTheFileIsRepairedWhereTheWalkMeetsIt) {
   std::vector<CASE> cases = {
       // An insert writes the row before's next link, the row after's back
       // link, then the new record.
-      {"insert stopped after the next link", [&](std::string& b) { SetLinks(b, Record(9), L, Record(8), past); },
-       forward, {}},
+      {"insert stopped after the next link",
+       [&](std::string& b) { SetLinks(b, Record(9), L, Record(8), past); },
+       forward,
+       {}},
       {"insert stopped before the new record",
        [&](std::string& b) {
          SetLinks(b, Record(9), L, Record(8), past);
@@ -702,7 +706,9 @@ TEST_F(RepairTest, ALinkOutsideTheFileIsRepairedWhereTheWalkMeetsIt) {
          for (int r = 1; r <= ws.Rows; r++) ws.PeekCell(r, 1);
        },
        {}},
-      {"a delete stopped after its dead record", [&](std::string& b) { SetLinks(b, Record(12), L, -1, -1); }, forward,
+      {"a delete stopped after its dead record",
+       [&](std::string& b) { SetLinks(b, Record(12), L, -1, -1); },
+       forward,
        {12}},
   };
   for (const CASE& c : cases) {

@@ -250,7 +250,7 @@ TEST_F(ImportWizardTest, ControlBytesBecomeBlanksAndTheImportSaysSoOnce) {
     std::string field, cell;
   };
   const std::vector<CASE> cases = {
-      {"a\x1b[31m", "a [31m"}, {"lone\rcr", "lone cr"}, {"ff\fvt\v", "ff vt "}, {"tab\tok", "tab\tok"},
+      {"a\x1b[31m", "a [31m"}, {"lone\rcr", "lone cr"}, {"ff\fvt\v", "ff vt "},   {"tab\tok", "tab\tok"},
       {"del\x7f", "del "},     {"\x1f\x0e", "  "},      {"\x01\x08", "\x01\x08"},
   };
   std::string csv;
@@ -292,9 +292,9 @@ TEST_F(ImportWizardTest, AnImportStoppedAtTheRowLimitSaysWhatWasLeftOut) {
     std::vector<std::string> said;
   };
   const std::vector<CASE> cases = {
-      {"no last row given", 0,
-       {"65535 rows were imported, up to row 65535,The rest of the file was left out"}},
-      {"a paste's last row", WS::kPasteRowLimit,
+      {"no last row given", 0, {"65535 rows were imported, up to row 65535,The rest of the file was left out"}},
+      {"a paste's last row",
+       WS::kPasteRowLimit,
        {"65000 rows were imported, up to row 65000,The rest of the file was left out"}},
       {"a selected block", 10, {}},
   };

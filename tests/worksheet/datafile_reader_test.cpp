@@ -53,18 +53,24 @@ TEST_F(DataFileReaderTest, RecordsTooShortForTheirLayoutAreDamageNotExceptions) 
   const std::vector<CASE> cases = {
       {"a lone line feed", "\n", {}, "too short"},
       {"records of two bytes", "\r\n\r\n\r\n", {}, "too short"},
-      {"records shorter than a data record", [] {
+      {"records shorter than a data record",
+       [] {
          std::string b;
          for (int i = 0; i < 3; i++) b += std::string(17, ' ') + "\r\n";
          return b;
-       }(), {}, "too short"},
+       }(),
+       {},
+       "too short"},
       {"a chain asked for wider than its master's records", sound, {{h, L + 40}}, "wider than its master"},
-      {"a link of twelve digits", [&] {
+      {"a link of twelve digits",
+       [&] {
          std::string b = sound;
          // Row 1's next link.
          b.replace(static_cast<size_t>(2) * L + L - 17, 15, "0,999999999999,");
          return b;
-       }(), {}, "has next"},
+       }(),
+       {},
+       "has next"},
   };
   for (const CASE& c : cases) {
     WriteFile(dir + "S", c.bytes);

@@ -895,11 +895,37 @@ bool ReferenceLinks(const std::string& text, int& previous, int& next) {
 // Links are read a word at a time when they are short; every form, short or
 // not, at any distance from the end of the bytes, reads as the rule says.
 TEST(LinkFieldsTest, EveryFormReadsAsTheDigitByDigitRule) {
-  const std::vector<std::string> links = {
-      "0,0,", "3,0,", "12345,12346,", "99999,100000,", "007,0010,", "1234567,7654321,", "12345678,87654321,",
-      "123456789,1,", "1,9876543210,", "99999999999999999999,5,", "-1,-1,", "-0,-12,", "4,-,", ",5,", "5,,",
-      "5", "5,", "5,6", "5,6 ", "5 ,6,", " 5,6,", "5,6x,", "5x,6,", "+5,6,", "5,6,7,", "1\r\n", "2,3\r\n",
-      std::string("4\0,5,", 5), "9:,1,", "/1,2,", "18446744073709551615,1,"};
+  const std::vector<std::string> links = {"0,0,",
+                                          "3,0,",
+                                          "12345,12346,",
+                                          "99999,100000,",
+                                          "007,0010,",
+                                          "1234567,7654321,",
+                                          "12345678,87654321,",
+                                          "123456789,1,",
+                                          "1,9876543210,",
+                                          "99999999999999999999,5,",
+                                          "-1,-1,",
+                                          "-0,-12,",
+                                          "4,-,",
+                                          ",5,",
+                                          "5,,",
+                                          "5",
+                                          "5,",
+                                          "5,6",
+                                          "5,6 ",
+                                          "5 ,6,",
+                                          " 5,6,",
+                                          "5,6x,",
+                                          "5x,6,",
+                                          "+5,6,",
+                                          "5,6,7,",
+                                          "1\r\n",
+                                          "2,3\r\n",
+                                          std::string("4\0,5,", 5),
+                                          "9:,1,",
+                                          "/1,2,",
+                                          "18446744073709551615,1,"};
   for (const std::string& text : links) {
     // Each form as a record's links followed by the usual blanks, and cut
     // short at every length, so that the word reader meets the end.

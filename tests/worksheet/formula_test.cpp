@@ -452,16 +452,14 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
   WS& ws = Sheet("QUICK", cols, rows);
   const int result = 28;
   const std::vector<std::string> formulas = {
-      "A+B",       "AxB",           "A*B-C",        "A/B",         "(A+B)/(C-D)",  "A-B*C+D/E",   "-A",
-      "A B",       "1.5*A+2",       "A<B",          "A=B",         "A!B",          "A|B&C",       "A+B!",
-      "a+A",       "bxZ",           "{-1,E}+A",     "{.,A}*2",     "{+1,B}",       "{0,C}+1",     "{2,C}",
-      "{-1,.}+1",  "{x,A}",         "{1,ZZ}+A",     "{.,a}-b",     "A;B",          "((A+B)*(C+D))/(E-A)",
-      "A/0",       "0/A",           "A+{-13,B}",    "E+J+O+T+Y",   "G*H*I",        "{.,+1}+{.,-1}",
-      "(A)B",      "2A",            "A--B",         "(A+1)-B",
+      "A+B", "AxB", "A*B-C", "A/B", "(A+B)/(C-D)", "A-B*C+D/E", "-A", "A B", "1.5*A+2", "A<B", "A=B", "A!B", "A|B&C",
+      "A+B!", "a+A", "bxZ", "{-1,E}+A", "{.,A}*2", "{+1,B}", "{0,C}+1", "{2,C}", "{-1,.}+1", "{x,A}", "{1,ZZ}+A",
+      "{.,a}-b", "A;B", "((A+B)*(C+D))/(E-A)", "A/0", "0/A", "A+{-13,B}", "E+J+O+T+Y", "G*H*I", "{.,+1}+{.,-1}", "(A)B",
+      "2A", "A--B", "(A+1)-B",
       // Conditionals of such parts, and sums over this sheet's cells.
-      "?A;B;C",    "?A-B;A/B",      "?A",           "?;1;2",        "?A;;C",       "?A<B;A+1;{-1,B}", "?A;B;C;D",
-      "?a;B!;C",   "?{.,C};1;0",    "@SUM(THIS,CURRENTROW,CURRENTROW,K1,K4)",    "@SUM(THIS,1,3,K2,K2)",
-      "@SUM(THIS,3,1,K2,K2)",       "@SUM(THIS,CURRENTROW,CURRENTROW,THIS,THIS)", "@SUM(THIS,0,2,K1,K1)",
+      "?A;B;C", "?A-B;A/B", "?A", "?;1;2", "?A;;C", "?A<B;A+1;{-1,B}", "?A;B;C;D", "?a;B!;C", "?{.,C};1;0",
+      "@SUM(THIS,CURRENTROW,CURRENTROW,K1,K4)", "@SUM(THIS,1,3,K2,K2)", "@SUM(THIS,3,1,K2,K2)",
+      "@SUM(THIS,CURRENTROW,CURRENTROW,THIS,THIS)", "@SUM(THIS,0,2,K1,K1)",
       "@SUM(THIS,CURRENTROW,CURRENTROW,CURRENTCOLUMN,K1)", "@SUM(THIS,-3,CURRENTROW,K6,K9)",
       "@SUM(THIS,CURRENTROW,CURRENTROW,NOSUCH,K1)"};
   int quick = 0, general = 0;
@@ -524,8 +522,8 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
 
   // Forms that are never read once: each row goes the general way.
   for (const char* f : {"@ROUND(A)", "[A]", "?A=B;1;2", "?#A;1;2", "?A;@OMIT();2", "@SUM(THIS,'K1,1,K1,K1)",
-                        "@SUM(THIS,1,1,K1,K1)+1", "@SUM(PARENT,1,1,K1,K1)", "@CELL(THIS,1,K1)", ">3,A", "<A", "A~C", "'x;", "\\A", "[A:1:2]", "A^2", "{B}",
-                        "{1:2:3}", "{1}"}) {
+                        "@SUM(THIS,1,1,K1,K1)+1", "@SUM(PARENT,1,1,K1,K1)", "@CELL(THIS,1,K1)", ">3,A", "<A", "A~C",
+                        "'x;", "\\A", "[A:1:2]", "A^2", "{B}", "{1:2:3}", "{1}"}) {
     SetFormula(ws, result, f);
     formula::COMPILEDFORMULA compiled;
     EXPECT_FALSE(compiled.Compile(ws, result)) << f;
@@ -574,12 +572,34 @@ TEST_F(FormulaLanguage, PlainNumbersReadDirectlyAreTheirShownValues) {
   std::vector<COL> cols = {{"QTY", 12, 1, 0, 0, "", 'q'}, {"UNIT", 6, 0}, {"TEXT", 12, 0}};
   const char codes[] = {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'};
   for (char code : codes)
-    for (int width : {2, 5, 9, 22}) cols.push_back(COL(std::string("C") + code + std::to_string(width), width, 1, 0, 0, "", code));
+    for (int width : {2, 5, 9, 22})
+      cols.push_back(COL(std::string("C") + code + std::to_string(width), width, 1, 0, 0, "", code));
   WS& ws = Sheet("DIRECT", cols, {{"", "t"}});
-  std::vector<std::string> texts = {"",     "0",      "-0",      "+0",       "-",        "+",       ".",
-                                    "0.",   ".5",     "-.5",     "1.005",    "12.345",   "99999",   "999999999",
-                                    "1000000000", "123456789.123456", "0.0000001", "00000000012.5", "-12.50",
-                                    "7.",   "1.2.3",  "4.25",    "-99999999.999999", "0.125", "1234.5678"};
+  std::vector<std::string> texts = {"",
+                                    "0",
+                                    "-0",
+                                    "+0",
+                                    "-",
+                                    "+",
+                                    ".",
+                                    "0.",
+                                    ".5",
+                                    "-.5",
+                                    "1.005",
+                                    "12.345",
+                                    "99999",
+                                    "999999999",
+                                    "1000000000",
+                                    "123456789.123456",
+                                    "0.0000001",
+                                    "00000000012.5",
+                                    "-12.50",
+                                    "7.",
+                                    "1.2.3",
+                                    "4.25",
+                                    "-99999999.999999",
+                                    "0.125",
+                                    "1234.5678"};
   uint64_t state = 0x2545f4914f6cdd1dull;
   auto next = [&] {
     state ^= state << 13;

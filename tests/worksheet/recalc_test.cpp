@@ -606,10 +606,11 @@ std::string FileBytes(const std::string& path) {
 
 // Cell texts that the number paths must take apart as the text path does.
 const std::vector<std::string> kAwkward = {
-    "",      "0",     "-0",       "1.005",   "2.5",    "-2.5",  "0.495",  "12.345",  "OVF",    "x!",   "12!",
-    "{V}",   "{W}",   "{-1,B}",   "1e3",     "99999999999999",  "9999999.999",      "2+3",    ";x",   "3;note",
-    "=",     "5=5",   "a==a",     "-",       ".",      "1.2.3", " 4",     "5 6",     "+7",     "-.5",  "(2)",
-    "@OMIT()", "\\A", "0.005",    "123456",  "-12.5",  "7.",    "1.25!",  "0.0049",  "99999.5", "abc"};
+    "",    "0",       "-0",   "1.005",  "2.5",    "-2.5",           "0.495",       "12.345", "OVF",    "x!",
+    "12!", "{V}",     "{W}",  "{-1,B}", "1e3",    "99999999999999", "9999999.999", "2+3",    ";x",     "3;note",
+    "=",   "5=5",     "a==a", "-",      ".",      "1.2.3",          " 4",          "5 6",    "+7",     "-.5",
+    "(2)", "@OMIT()", "\\A",  "0.005",  "123456", "-12.5",          "7.",          "1.25!",  "0.0049", "99999.5",
+    "abc"};
 
 // A recalculation through the number paths and one through the text path
 // alone, each on its own copy of the same sheet, must leave the same bytes
@@ -649,8 +650,8 @@ class RecalcPathsTest : public WorkupTest {
     return run;
   }
 
-  void Compare(const std::string& what, const std::vector<COL>& cols,
-               const std::vector<std::vector<std::string>>& rows, int links = 2, int kind = WSK_GENERIC) {
+  void Compare(const std::string& what, const std::vector<COL>& cols, const std::vector<std::vector<std::string>>& rows,
+               int links = 2, int kind = WSK_GENERIC) {
     const std::string tag = std::to_string(++runs_);
     const RUN quick = Run("Q" + tag, true, cols, rows, links, kind);
     const RUN text = Run("T" + tag, false, cols, rows, links, kind);
@@ -662,8 +663,8 @@ class RecalcPathsTest : public WorkupTest {
       size_t at = 0;
       while (text.bytes[at] == quick.bytes[at]) ++at;
       const size_t from = at > 40 ? at - 40 : 0;
-      ADD_FAILURE() << what << ": the files differ at byte " << at << "\n text: "
-                    << text.bytes.substr(from, 100) << "\nquick: " << quick.bytes.substr(from, 100);
+      ADD_FAILURE() << what << ": the files differ at byte " << at << "\n text: " << text.bytes.substr(from, 100)
+                    << "\nquick: " << quick.bytes.substr(from, 100);
     }
   }
   int runs_ = 0;
@@ -675,17 +676,46 @@ class RecalcPathsTest : public WorkupTest {
 TEST_F(RecalcPathsTest, NumberPathsLeaveTheFileTheTextPathLeaves) {
   services.variables["V"] = "4.25";
   services.area = 250.5;
-  const std::vector<std::string> formulas = {
-      "BxC",           "?D;D;BxC",        "B*2+E",          "{-1,F}+E/2",     "@SUM(THIS,CURRENTROW,CURRENTROW,QTY,COST)",
-      "?B;C",          "?B==C;1;2",       "?B=C;1;2",       "?#B;1;2",        "?B-C;B/C;C-B",
-      "@SUM(THIS,CURRENTROW,CURRENTROW,E,F)", "@SUM(THIS,1,3,QTY,QTY)",     "@SUM(THIS,3,1,QTY,QTY)",
-      "@SUM(THIS,CURRENTROW,CURRENTROW,THIS,THIS)",  "@SUM(THIS,'Item 2,CURRENTROW,QTY,RATE)",
-      "@SUM(THIS,CURRENTROW,CURRENTROW,CURRENTCOLUMN,F)", "@SUM(PARENT,1,1,QTY,QTY)", "@SUM(THIS,1,2,QTY)",
-      "@SUM(THIS,CURRENTROW,CURRENTROW,QTY,COST)*2", "@OMIT()*C", "@CELL(THIS,CURRENTROW,QTY)",
-      "{0,C}+1",       "{.,B}*2",         "{+1,C}",         "{V}*B",          "{G}+B",           "{C}",
-      "[B]",           ">3,B*2",          "B~D",            "'x;",            "\\A+B",           "B^2",
-      "A+B",           "B/0",             "(B+C)/(D-E)",    "B<C",            "B|C&D",           "B+C!",
-      ""};
+  const std::vector<std::string> formulas = {"BxC",
+                                             "?D;D;BxC",
+                                             "B*2+E",
+                                             "{-1,F}+E/2",
+                                             "@SUM(THIS,CURRENTROW,CURRENTROW,QTY,COST)",
+                                             "?B;C",
+                                             "?B==C;1;2",
+                                             "?B=C;1;2",
+                                             "?#B;1;2",
+                                             "?B-C;B/C;C-B",
+                                             "@SUM(THIS,CURRENTROW,CURRENTROW,E,F)",
+                                             "@SUM(THIS,1,3,QTY,QTY)",
+                                             "@SUM(THIS,3,1,QTY,QTY)",
+                                             "@SUM(THIS,CURRENTROW,CURRENTROW,THIS,THIS)",
+                                             "@SUM(THIS,'Item 2,CURRENTROW,QTY,RATE)",
+                                             "@SUM(THIS,CURRENTROW,CURRENTROW,CURRENTCOLUMN,F)",
+                                             "@SUM(PARENT,1,1,QTY,QTY)",
+                                             "@SUM(THIS,1,2,QTY)",
+                                             "@SUM(THIS,CURRENTROW,CURRENTROW,QTY,COST)*2",
+                                             "@OMIT()*C",
+                                             "@CELL(THIS,CURRENTROW,QTY)",
+                                             "{0,C}+1",
+                                             "{.,B}*2",
+                                             "{+1,C}",
+                                             "{V}*B",
+                                             "{G}+B",
+                                             "{C}",
+                                             "[B]",
+                                             ">3,B*2",
+                                             "B~D",
+                                             "'x;",
+                                             "\\A+B",
+                                             "B^2",
+                                             "A+B",
+                                             "B/0",
+                                             "(B+C)/(D-E)",
+                                             "B<C",
+                                             "B|C&D",
+                                             "B+C!",
+                                             ""};
   // QTY, RATE, COST and the formula columns in each format and width.
   const char codes[] = {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'};
   const int widths[] = {4, 5, 6, 8, 12, 20};
@@ -709,7 +739,9 @@ TEST_F(RecalcPathsTest, NumberPathsLeaveTheFileTheTextPathLeaves) {
     }
   };
   for (int set = 0; set < 12; ++set) {
-    std::vector<COL> cols = {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1, 0, "", 'q'}, {"RATE", 10, 2, 0, 0, "", 'r'},
+    std::vector<COL> cols = {{"DESCRIPTION", 20, 0},
+                             {"QTY", 10, 1, 1, 0, "", 'q'},
+                             {"RATE", 10, 2, 0, 0, "", 'r'},
                              {"COST", 12, 3, 1, 2, "", 'c'}};
     // One in three sets has a unit, whose "T" gives quantities two decimals.
     if (set % 3 == 2) cols.push_back(COL("UNIT", 6, 0));
@@ -733,7 +765,8 @@ TEST_F(RecalcPathsTest, NumberPathsLeaveTheFileTheTextPathLeaves) {
       rows.push_back(row);
     }
     std::string what = "set " + std::to_string(set) + ":";
-    for (const COL& c : cols) what += " [" + c.name + " " + std::to_string(c.width) + c.formatCode + " " + c.formula + "]";
+    for (const COL& c : cols)
+      what += " [" + c.name + " " + std::to_string(c.width) + c.formatCode + " " + c.formula + "]";
     Compare(what, cols, rows, 2, set % 4 == 3 ? WSK_ESTIMATE : WSK_GENERIC);
   }
 }

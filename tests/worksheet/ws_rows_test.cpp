@@ -491,7 +491,8 @@ TEST_F(StoreRowsTest, AViewedRowReadsAsItsCopy) {
         ws->Modified = 1;
         ws->WriteRecord();
       } else {
-        ASSERT_EQ(1, ws->AddRecord()) << i << " " << (services.Calls.empty() ? std::string() : services.Calls.back().text);
+        ASSERT_EQ(1, ws->AddRecord()) << i << " "
+                                      << (services.Calls.empty() ? std::string() : services.Calls.back().text);
       }
     }
     ws->Close();
@@ -516,7 +517,8 @@ TEST_F(StoreRowsTest, AViewedRowReadsAsItsCopy) {
     EXPECT_EQ(0, ws->ViewedRecord);
     const std::vector<char>& buffer = ws->Buffer();
     const size_t at = static_cast<size_t>(ws->CurrentRecord - 1) * static_cast<size_t>(length) + 1;
-    EXPECT_EQ(file.substr(at, static_cast<size_t>(cellBytes)), std::string(buffer.data(), static_cast<size_t>(cellBytes)));
+    EXPECT_EQ(file.substr(at, static_cast<size_t>(cellBytes)),
+              std::string(buffer.data(), static_cast<size_t>(cellBytes)));
     EXPECT_TRUE(std::all_of(buffer.begin() + cellBytes, buffer.end(), [](char b) { return b == 0; }));
   };
   ASSERT_EQ(1, ws->FirstRow());

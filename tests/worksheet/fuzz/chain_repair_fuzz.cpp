@@ -15,12 +15,12 @@
 #include <string>
 
 #include "base/recfile.h"
+#include "chain_world.h"
 #include "worksheet/chaincheck.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/parms.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
-#include "chain_world.h"
 
 namespace {
 

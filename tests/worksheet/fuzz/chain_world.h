@@ -12,10 +12,10 @@
 #include <string>
 
 #include "base/recfile.h"
+#include "scratch_project.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
-#include "scratch_project.h"
 
 namespace chainfuzz {
 
@@ -43,9 +43,33 @@ struct WORLD {
     dir = std::string(mkdtemp(pattern)) + "/";
     project.folder = dir;
     // REF, DESC, QTY (quantity workups), RATE (rate workups).
-    const char* masterFlags = "0012" "1111" "0000" "0000" "1000" "0012" "2222" "0000" "0010" "0000" "0000" "1111";
+    const char* masterFlags =
+        "0012"
+        "1111"
+        "0000"
+        "0000"
+        "1000"
+        "0012"
+        "2222"
+        "0000"
+        "0010"
+        "0000"
+        "0000"
+        "1111";
     Write(dir + "M.PARMS", Parms("REF,DESC,QTY,RATE", "1,9,21,33,45", masterFlags, 4));
-    const char* workupFlags = "012" "111" "000" "000" "000" "002" "222" "000" "010" "000" "000" "111";
+    const char* workupFlags =
+        "012"
+        "111"
+        "000"
+        "000"
+        "000"
+        "002"
+        "222"
+        "000"
+        "010"
+        "000"
+        "000"
+        "111";
     Write(dir + "FZ.QUANTITYPARMS", Parms("DESC,QTY,RATE", "1,13,23,33", workupFlags, 3));
     Write(dir + "FZ.RATEPARMS", Parms("DESC,QTY,RATE", "1,13,23,33", workupFlags, 3));
     project.quantity.SetFileName((dir + "FZ.QUANTITYPARMS").c_str());

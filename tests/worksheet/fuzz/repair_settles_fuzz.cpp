@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <string>
 
+#include "chain_world.h"
+#include "support/datafile_reader.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/ws.h"
 #include "worksheet/ws_services.h"
-#include "chain_world.h"
-#include "support/datafile_reader.h"
 
 namespace {
 
