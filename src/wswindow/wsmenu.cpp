@@ -176,6 +176,49 @@ void ChangeLinkValueColumn(WSWDW& w) {
   w.DrawCell(row, column, 0);
 }
 
+// The second Edit group's Replace: every cell of the range set to one
+// text, entered as it stands; false when nothing was asked or replaced.
+bool ReplaceRangedCells(WSWDW& w, WS& s) {
+  int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+  if (s.ReadOnly || !w.Selection(c1, c2, r1, r2)) return false;
+  char answer[80] = {};
+  if (!AskRequest("Replace ALL Ranged cells with what?", answer) || !answer[0]) return false;
+  for (int r = r1; r <= r2; ++r)
+    for (int c = c1; c <= c2; ++c) {
+      if (!s.GotoRow(r)) continue;
+      s.SetCellText(answer, r, c);
+      w.DrawCell(r, c, 0);
+    }
+  return true;
+}
+
+void InsertLine(WSWDW& w, WS& s) {
+  Waiting([&] {
+    w.DrawCell(s.CurrentRow, s.CurrentColumn, 0);
+    if (!s.ReadOnly && !s.HasOpenChildren() && s.InsertRow()) {
+      w.InsertLineAtCursor();
+      s.WriteHeader();
+      s.Flush();
+    }
+    w.DrawCursor();
+  });
+}
+
+// The cursor's line selected whole and removed as one undo step.
+void RemoveLine(WSWDW& w, WS& s) {
+  Waiting([&] {
+    SELECTION& sel = w.selection;
+    sel.anchorColumn = 1;
+    sel.endColumn = w.LastColumn();
+    sel.anchorRow = sel.endRow = s.CurrentRow;
+    sel.Normalise();
+    sel.selecting = 1;
+    w.PushUndo(9);  // undone as Ctrl+Del's removal is
+    s.DeleteSelection();
+    w.DrawCursor();
+  });
+}
+
 // One Edit command, from the menu bar (158, after a timed backup where the
 // command changes the sheet) or from the second Edit group (153, without).
 void EditCommand(WSWDW& w, int ctrlHeld, int group, int item) {
@@ -209,47 +252,17 @@ void EditCommand(WSWDW& w, int ctrlHeld, int group, int item) {
       break;
     case 9: w.SelectAll(); break;
     case 10:
-      if (group == 153) {
-        int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
-        if (s->ReadOnly || !w.Selection(c1, c2, r1, r2)) return;
-        char answer[80] = {};
-        if (!AskRequest("Replace ALL Ranged cells with what?", answer) || !answer[0]) return;
-        for (int r = r1; r <= r2; ++r)
-          for (int c = c1; c <= c2; ++c) {
-            if (!s->GotoRow(r)) continue;
-            s->SetCellText(answer, r, c);
-            w.DrawCell(r, c, 0);
-          }
-      } else {
-        w.ReplaceCellsWith();
-      }
+      if (group != 153) w.ReplaceCellsWith();
+      else if (!ReplaceRangedCells(w, *s)) return;
       break;
     case 12:
       backup();
-      Waiting([&] {
-        w.DrawCell(s->CurrentRow, s->CurrentColumn, 0);
-        if (!s->ReadOnly && !s->HasOpenChildren() && s->InsertRow()) {
-          w.InsertLineAtCursor();
-          s->WriteHeader();
-          s->Flush();
-        }
-        w.DrawCursor();
-      });
+      InsertLine(w, *s);
       break;
     case 13:
       backup();
       if (s->ReadOnly || s->HasOpenChildren()) break;
-      Waiting([&] {
-        SELECTION& sel = w.selection;
-        sel.anchorColumn = 1;
-        sel.endColumn = w.LastColumn();
-        sel.anchorRow = sel.endRow = s->CurrentRow;
-        sel.Normalise();
-        sel.selecting = 1;
-        w.PushUndo(9);  // undone as Ctrl+Del's removal is
-        s->DeleteSelection();
-        w.DrawCursor();
-      });
+      RemoveLine(w, *s);
       break;
     case 14:
       if (ctrl) {
