@@ -529,8 +529,8 @@ bool Step() {
 }
 
 // A crash names its step and where it happened (a sanitizer build reports
-// for itself).
-void OnCrash(int sig) {
+// for itself, and then this goes unused).
+[[maybe_unused]] void OnCrash(int sig) {
   char line[160];
   const int n = std::snprintf(line, sizeof line, "FAULT seed %llu step %ld: died by signal %d\n",
                               static_cast<unsigned long long>(gOpt.seed), gStep, sig);

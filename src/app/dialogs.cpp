@@ -199,9 +199,7 @@ CHANGEVIDEODEFAULTS::CHANGEVIDEODEFAULTS(VIDEODEFAULTS& r) : record(r) {
   selectedItem = 2;
   lastColourButton = 12;
   SelectRadio(2, 11, 2);
-  DLG::Show();
-  ModalLoopActive = 1;
-  RunModal();
+  Exec();
 }
 
 CHANGEVIDEODEFAULTS::~CHANGEVIDEODEFAULTS() {
@@ -220,7 +218,7 @@ void CHANGEVIDEODEFAULTS::OnCommand(int id) {
   if (id == 1) {
     EnableAllWindows();
     Destroy();
-    ModalLoopActive = 0;
+    Done(id);
     handling = 0;
     return;
   }

@@ -195,6 +195,9 @@ class APPPROJECTHOST : public PROJECTHOST {
     stored = out;
     return 1;
   }
+  std::string SubcontractorName(PROJECT& project, WS& sheet, int subby) override {
+    return VettingSubcontractorName(project, sheet, subby);
+  }
 };
 APPPROJECTHOST gProjectHost;
 

@@ -21,6 +21,7 @@
 #include "vetting/main_commands.h"
 #include "vetting/vetting_host.h"
 #include "vetting/vetting_reports.h"
+#include "vetting/vetting_sheets.h"
 
 namespace {
 
@@ -111,4 +112,8 @@ void InstallVettingServices() {
 void RemoveVettingServices() {
   SetVettingCommands(nullptr);
   SetVettingHost(nullptr);
+}
+
+std::string VettingSubcontractorName(PROJECT& project, WS& sheet, int subby) {
+  return SubbyNameOfSheet(&project, sheet, subby);
 }

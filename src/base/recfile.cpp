@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,6 +26,8 @@ struct TrackedFile {
 TrackedFile gTrackedFiles[kRecfileTrackedFiles];
 
 void TrackOpen(const char* upperName) {
+  // Names were cut to the table's width when the file was opened.
+  assert(std::strlen(upperName) < static_cast<size_t>(kRecfileNameSize));
   for (auto& t : gTrackedFiles)
     if (t.uses > 0 && std::strcmp(t.name, upperName) == 0) {
       ++t.uses;
@@ -178,6 +182,7 @@ void RECFILE::Flush() {
 // The stream must be repositioned between reading and writing; every call
 // also starts from a clean stream state, so an error never carries over.
 void RECFILE::PrepareRead() {
+  assert(Stream);
   Untouched = false;
   std::clearerr(Stream);
   if (LastOp == 2) std::fseek(Stream, 0, SEEK_CUR);
@@ -185,6 +190,7 @@ void RECFILE::PrepareRead() {
 }
 
 void RECFILE::PrepareWrite() {
+  assert(Stream);
   Untouched = false;
   std::clearerr(Stream);
   if (LastOp == 1) std::fseek(Stream, 0, SEEK_CUR);
@@ -231,6 +237,7 @@ int32_t RECFILE::GetSize() {
 }
 
 int RECFILE::ReadTo(char* dest, size_t size, char delimiter) {
+  assert(dest || size == 0);
   if (size > 0) dest[0] = '\0';
   if (!Stream) {
     FailedFlag = 1;
@@ -256,6 +263,8 @@ int RECFILE::ReadTo(char* dest, size_t size, char delimiter) {
   EndMet = c == EOF;
   if (c == EOF && !any) FailedFlag = 1;
   if (stored > 0 && lastStoredIsLast && dest[stored - 1] == '\r') --stored;
+  // The text and its terminator fit the caller's room.
+  assert(size == 0 || stored < size);
   if (size > 0) dest[stored] = '\0';
   return FailedFlag;
 }
@@ -331,19 +340,36 @@ int RECFILE::ReadUntil(std::string& out, size_t limit, char end, bool& any) {
     return 0;
   }
   PrepareRead();
+  // A line is read byte by byte without taking the stream's lock for each
+  // (an import reads every line of its source here), and kept in runs.
+  char run[256];
+  size_t held = 0, read = 0;
+  size_t room = limit > out.size() ? limit - out.size() : 0;
+  auto keep = [&]() {
+    const size_t taken = std::min(held, room);
+    out.append(run, taken);
+    room -= taken;
+    read += held;
+    held = 0;
+  };
+  const int wanted = static_cast<unsigned char>(end);
   int c;
-  while ((c = std::getc(Stream)) != EOF) {
-    any = true;
-    if (c == static_cast<unsigned char>(end)) {
-      EndMet = 0;
-      FailedFlag = 0;
-      return 1;
+  int met = 0;
+  flockfile(Stream);
+  while ((c = getc_unlocked(Stream)) != EOF) {
+    if (c == wanted) {
+      met = 1;
+      break;
     }
-    if (out.size() < limit) out.push_back(static_cast<char>(c));
+    run[held++] = static_cast<char>(c);
+    if (held == sizeof run) keep();
   }
-  EndMet = 1;
-  FailedFlag = 1;
-  return 0;
+  funlockfile(Stream);
+  keep();
+  any = met || read > 0;
+  EndMet = met ? 0 : 1;
+  FailedFlag = met ? 0 : 1;
+  return met;
 }
 
 int RECFILE::ReadChar() {
@@ -508,12 +534,15 @@ int RECFILE::PadRecord() {
     pad.append(Scratch, chunk);
   }
   pad += "\r\n";
+  // The padding ends the record exactly where the next one begins.
+  assert((p + static_cast<int32_t>(pad.size())) % RecordLength == 0);
   return Put(pad.data(), pad.size());
 }
 
 // At least size bytes, the first kept of them kept; never cleared, as every
 // byte used is read into first.
 void RECFILE::GrowCopyBuffer(size_t size, size_t kept) {
+  assert(kept <= CopySize && kept <= size);
   if (CopySize >= size) return;
   std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(size);
   if (kept) std::memcpy(bigger.get(), CopyBuffer.get(), kept);

@@ -14,8 +14,22 @@
 #include "platform/host_placement.h"
 #include "platform/vkeys.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace plat {
 namespace {
+
+// Held over the calls into SDL that start the display, input-method, D-Bus
+// and cursor clients: what those system libraries keep until the process
+// ends (some in modules SDL unloads on the way out) is theirs, and the
+// sanitizer build's leak check is for the program's own memory.
+#if defined(__SANITIZE_ADDRESS__)
+using SystemLibraryCalls = __lsan::ScopedDisabler;
+#else
+struct SystemLibraryCalls {};
+#endif
 
 unsigned VkFromScancode(SDL_Scancode sc, bool* extended) {
   *extended = false;
@@ -82,6 +96,7 @@ unsigned VkFromScancode(SDL_Scancode sc, bool* extended) {
 class SdlBackend : public Backend {
  public:
   bool Open(int w, int h, const std::string& title) {
+    [[maybe_unused]] SystemLibraryCalls systemLibraries;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without a placement file the caller's size, centred, as always; with
     // one, the saved placement fitted to today's screens, or most of the
@@ -129,6 +144,7 @@ class SdlBackend : public Backend {
   std::string Name() const override { return "sdl"; }
 
   void Present(const uint8_t* pixels, int w, int h, int stride, const Rect&) override {
+    [[maybe_unused]] SystemLibraryCalls systemLibraries;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels), w, h, 32, stride,
@@ -171,6 +187,7 @@ class SdlBackend : public Backend {
       case CursorShape::kSizeNesw: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
       default: break;
     }
+    [[maybe_unused]] SystemLibraryCalls systemLibraries;
     if (!cursors_[id]) cursors_[id] = SDL_CreateSystemCursor(id);
     if (cursors_[id]) SDL_SetCursor(cursors_[id]);
   }

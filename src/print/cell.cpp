@@ -2,6 +2,7 @@
 #include "print/cell.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,6 +33,8 @@ void CELL::SetAttributes(const FONTREC* f, const COLOUR* colour, int isNumeric, 
 }
 
 void CELL::SetPosition(int column, int line, int width) {
+  // A cell is placed only inside a part of a job.
+  assert(part && job);
   const PAGEPART& p = *part;
   double cw = job->charWidth;
   double lh = job->lineHeight;
@@ -50,6 +53,7 @@ void CELL::SetText(const char* t) {
     part->AddToTotals(printnum::RoundNumber(delta, decimals));
   }
   CopyBounded(text, sizeof text, t);
+  assert(std::strlen(text) < sizeof text);
 }
 
 void CELL::SetNumber(double value) {
@@ -119,6 +123,7 @@ std::string CELL::PrintedText() const {
 }
 
 void CELL::Draw(PRINTDEVICE& dev) {
+  assert(part && job);
   const PAGEPART& p = *part;
   int x0 = job->leftMargin + left + p.textInset;
   int y0 = job->topMargin + top;

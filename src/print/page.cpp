@@ -2,6 +2,7 @@
 // drawing and the page's CSV lines.
 #include "print/page.h"
 
+#include <cassert>
 #include <cstdio>
 #include <new>
 
@@ -45,6 +46,9 @@ PAGEPART* PAGE::AddPart(const PRINTRECT& rect, int border, const COLOURPAIR& col
     return nullptr;
   }
   parts[slot].reset(p);
+  // Parts fill the slots from the first without a gap: the walks over
+  // them stop at the first empty one.
+  assert(PartCount() == slot + 1);
   return p;
 }
 
@@ -61,6 +65,7 @@ BOX* PAGE::AddBox(const PRINTRECT& rect, int kind, COLOUR frameColour, COLOUR fi
     return nullptr;
   }
   boxes[slot].reset(b);
+  assert(BoxCount() == slot + 1);
   return b;
 }
 

@@ -2,6 +2,7 @@
 #include "print/pagepart.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "print/page.h"
 #include "print/print_device.h"
@@ -11,6 +12,7 @@
 PAGEPART::PAGEPART(const PRINTRECT& r, int borderWidth, const COLOURPAIR& colours, int cellCount,
                    int rows, PAGE* owner)
     : rect(r), border(borderWidth), page(owner) {
+  assert(page && page->job);
   PRINTJOB* job = page->job;
   rect.right = std::min(rect.right, job->printableWidth - border);
   textInset = std::max(border, 10 * PrinterDefaults().textIndent);

@@ -2,6 +2,7 @@
 // and three running totals of its numeric cells.
 #pragma once
 
+#include <cassert>
 #include <vector>
 
 #include "print/cell.h"
@@ -22,7 +23,10 @@ class PAGEPART {
   PAGEPART& operator=(const PAGEPART&) = delete;
 
   // Cells are numbered from 1.
-  CELL& Cell(int n) { return cells[static_cast<size_t>(n - 1)]; }
+  CELL& Cell(int n) {
+    assert(n >= 1 && n <= CellCount());
+    return cells[static_cast<size_t>(n - 1)];
+  }
   int CellCount() const { return static_cast<int>(cells.size()); }
 
   void InitCells(int first, int last, const FONTREC& font, COLOUR textColour, int numeric,

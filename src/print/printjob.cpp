@@ -3,9 +3,10 @@
 #include "print/printjob.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "base/strings.h"
@@ -196,6 +197,8 @@ PAGE* PRINTJOB::StartPage(PAGE* page) {
   if (InRange()) ++CountedPages;
   if (statusOpen) PrintServices().StatusPage(pageNumber, currentPage->currentListRow);
   if (!preview) {
+    // Printing to paper needs the printer's device; only a preview runs without.
+    assert(dc);
     if (InRange()) dc->StartPage();
   } else if (CountedPages >= kPreviewSlots && !previewLimitShown) {
     PrintServices().ErrorBox("Maximum number of Preview Pages,has been exceeded");
@@ -220,6 +223,7 @@ void PRINTJOB::EndPage() {
       Abandon("Out of Memory during Printing");
       return;
     }
+    assert(CountedPages >= 0);
     delete PreviewPages[CountedPages];
     PreviewPages[CountedPages] = copy;
     if (csvInPreview) currentPage->WriteCsvLines(1);

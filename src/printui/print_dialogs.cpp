@@ -1,6 +1,6 @@
 // The program's print dialogs: the common print and print set-up dialogs
 // choose the printer, and the PDF file printer asks for its file with the
-// save dialog. InstallProgramPrintServices puts them in place at start-up.
+// save dialog. The application's print services derive from them.
 #include "printui/print_dialogs.h"
 
 #include "platform/commdlg.h"
@@ -26,9 +26,4 @@ int PROGRAMPRINTSERVICES::AskOutputFile(const char* docName, std::string& path) 
   r.fileName = std::string(docName) + ".pdf";
   r.mustExist = false;
   return plat::AskSaveFile(r, &path) ? 1 : 0;
-}
-
-void InstallProgramPrintServices() {
-  static PROGRAMPRINTSERVICES services;
-  SetPrintServices(&services);
 }

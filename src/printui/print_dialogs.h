@@ -12,7 +12,3 @@ class PROGRAMPRINTSERVICES : public FRAMEPRINTSERVICES {
   PROGRAMPRINTSERVICES();
   int AskOutputFile(const char* docName, std::string& path) override;
 };
-
-// Puts a PROGRAMPRINTSERVICES of its own in place; a program that needs more
-// of the services derives from the class and installs its own instead.
-void InstallProgramPrintServices();

@@ -61,11 +61,7 @@ EDITCURRENCIES::EDITCURRENCIES(CURRENCYTABLE& t) : table(t) {
     SetItemText(kName + r, table.Names[r]);
     SetItemText(kRate + r, table.Rates[r] != 0.0 ? FormatNumber(table.Rates[r]) : "");
   }
-  Enable();
-  DLG::Show();
-  FocusItem(kCode);
-  ModalLoopActive = 1;
-  RunModal();
+  Exec(kCode);
   // Read back whatever ended the dialog; the caller writes only on Accept.
   if (Exists()) {
     const int checked = GetCheckedRadio(kBid, kBid + kRows - 1);
@@ -90,11 +86,9 @@ void EDITCURRENCIES::OnCommand(int id) {
   if (IsDisabled()) return;
   if (id == 1) {
     ShowInformation("Changes only take effect after a RERATE");
-    result = 1;
-    ModalLoopActive = 0;
+    Done(1);
   } else if (id == 2) {
-    result = 2;
-    ModalLoopActive = 0;
+    Done(2);
   } else if (id >= kBid && id < kBid + kRows) {
     std::vector<std::string> rates(kRows);
     char text[80];

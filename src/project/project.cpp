@@ -89,6 +89,7 @@ void PROJECTHOST::DrawProjectTabs() {
 int PROJECTHOST::ControlDown() { return Services().ControlKeyDown(); }
 int PROJECTHOST::ShiftDown() { return ClipServices().ShiftKeyDown(); }
 std::string PROJECTHOST::DataFolder() { return ClipServices().DataFolder(); }
+std::string PROJECTHOST::SubcontractorName(PROJECT&, WS&, int) { return std::string(); }
 
 std::string RECORDINGPROJECTHOST::ChooseProject(const std::string&, const std::string& prompt, const std::string&) {
   Prompts.push_back(prompt);
@@ -387,6 +388,6 @@ std::string PROJECTPRINTSIDE::CsvFileName() const { return Owner.PrintFileName; 
 
 std::string PROJECT::SectionCode(int section) { return static_cast<const PROJECT*>(this)->SectionCode(section); }
 
-std::string (*PROJECT::SubcontractorNames)(PROJECT&, WS&, int) = nullptr;
+std::string PROJECT::SubcontractorName(WS& sheet, int s) { return ProjectHost().SubcontractorName(*this, sheet, s); }
 
 void PROJECT::SetCsvName(const std::string& name) { Copy(PrintFileName, sizeof PrintFileName, name.c_str()); }

@@ -8,12 +8,22 @@
 // class implements (WSPROJECT and the engine's optional project sides);
 // the formula services of project_services.h reach it from a sheet.
 //
-// Members by file: project.cpp the object, slots, lock, flag files and
-// windows; project_settings.cpp the settings files and the file part of
-// loading and closing; sections.cpp the sections and their totals;
-// library.cpp the external library and the idle poll; schedule_table.cpp
-// the schedule register; project_tools.cpp decimals, the section data test
-// and optimising.
+// Members by file: project.cpp the object, slots, lock, flag files,
+// windows and the schedule keys; project_settings.cpp the settings files
+// and the file part of loading and closing; sections.cpp the sections and
+// their totals; library.cpp the external library, its pending resources and
+// the idle poll; project_tools.cpp decimals, the section data test and
+// optimising a sheet; project_maintain.cpp the editing commands (defaults,
+// area, code lists, resource codes), making a template and optimising the
+// project; project_commands.cpp the project, backup and vetting menu
+// commands; project_windows.cpp the add-resource dialog; estimate_summary.cpp
+// the summary reports; detailed_report.cpp the detailed report, the workups
+// and the cost-category breakdowns; distributions.cpp collecting the
+// distributions; resource_analysis.cpp a resource code's evaluation;
+// account_exports.cpp the account-code export and exploding composites;
+// cite_export.cpp the estimate's CITE export; clip_files.cpp the clip-file
+// export and import. The schedule register the object holds is
+// schedule_table.cpp's.
 //
 // Cost categories are numbered 1 to n in the order of the category code
 // list (CostCategoryIndex), 0 meaning none; the engine's CATEGORYTOTALS
@@ -124,7 +134,8 @@ class PROJECT : public WSPROJECT,
   void ReadParmsFiles();
   // Reads DEFAULTS (writing it from the defaults when it is missing), then
   // the currencies and the variables. 1 when DEFAULTS was read or written;
-  // -1 when it is there but cannot be read (it is left as it is).
+  // -1 when it is there but cannot be read, -2 when it reads as damaged
+  // (either way it is left as it is, and nothing after it is read).
   int ReadDefaults();
   // The defaults, currencies and variables of `from` (the same project open
   // as its own resource library), without reading the files again.
@@ -321,11 +332,8 @@ class PROJECT : public WSPROJECT,
   std::string SectionCode(int section) override;
   int SuppressingTotals() override { return SuppressTotals; }
   // The names in a vetting sheet's print headings come from the
-  // subcontract list, a file of the vetting layer, which installs the lookup.
-  static std::string (*SubcontractorNames)(PROJECT& project, WS& sheet, int subby);
-  std::string SubcontractorName(WS& sheet, int s) override {
-    return SubcontractorNames ? SubcontractorNames(*this, sheet, s) : std::string();
-  }
+  // subcontract list, through the project host.
+  std::string SubcontractorName(WS& sheet, int s) override;
   int CsvChoice() override { return GenerateCsv; }
   void SetCsvChoice(int on) override { GenerateCsv = on; }
   std::string CsvName() override { return PrintFileName; }

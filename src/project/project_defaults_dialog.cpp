@@ -93,11 +93,7 @@ PROJECTDEFAULTS::PROJECTDEFAULTS(PROJECT& p) : project(p) {
   char code[80];
   std::snprintf(code, sizeof code, "Project '%s'", project.JobCodeText);
   SetItemText(kProjectCode, code);
-  FocusItem(kTitle);
-  running = 1;
-  ModalLoopActive = 1;
-  RunModal();
-  running = 0;
+  Exec(kTitle);
   if (Exists()) ReadCategoriesBack();
 }
 
@@ -179,12 +175,12 @@ void PROJECTDEFAULTS::SetPassword() {
 }
 
 void PROJECTDEFAULTS::OnCommand(int id) {
-  if (IsDisabled() || !running) return;
+  if (IsDisabled() || !Running()) return;
   projectfiles::DEFAULTS& d = project.Defaults;
   char text[80];
   auto read = [&](char* out, size_t size) { Put(out, size, GetItemText(id, text)); };
   switch (id) {
-    case 1: ModalLoopActive = 0; return;
+    case 1: Done(id); return;
     case kTitle: read(d.Title, sizeof d.Title); break;
     case kSubTitle: read(d.SubTitle, sizeof d.SubTitle); break;
     case kLocation: read(d.Location, sizeof d.Location); break;

@@ -24,7 +24,6 @@ class PROJECTDEFAULTS : public DLG {
   PROJECT& project;
   std::string titleAtOpen;
   int passwordSet = 0;
-  int running = 0;
 };
 
 // The whole-number rules of the dialog's number edits: decimals are 0 to

@@ -13,6 +13,7 @@
 #include <vector>
 
 class PROJECT;
+class WS;
 class WSWINDOW;
 
 class PROJECTHOST {
@@ -61,6 +62,10 @@ class PROJECTHOST {
   // range and markup option and gives the chosen column title; 0 when
   // cancelled.
   virtual int AskAccountExport(PROJECT* project, std::string& title);
+  // The name of firm subby (1..10) of a vetting sheet, for the headings of
+  // its printed columns. The subcontract list is the vetting layer's, so
+  // the application answers; this default knows no names.
+  virtual std::string SubcontractorName(PROJECT& project, WS& sheet, int subby);
 };
 
 // The recording host: answers from its fields and notes what it was asked.

@@ -63,6 +63,22 @@ int ArchivePathAllowed(const std::string& path) {
 
 namespace {
 
+// A text from the backup as a message shows it: a control byte, which a
+// box would swallow or act on, is written out as \x and two hex digits.
+std::string Visible(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 // A whole number made of digits only (a sign allowed), within limits.
 bool ParseCount(const char* text, long long low, long long high, long long& value) {
   const char* p = text;
@@ -234,7 +250,7 @@ ARCHIVESCAN ScanArchive(const std::string& path) {
   reader.ReadLine(line);
   scan.Job = line.substr(0, std::min<size_t>(line.size(), 255));
   if (scan.Job.empty() || !JobCodeFault(scan.Job).empty()) {
-    scan.Fault = "its job code '" + scan.Job + "' cannot name a project";
+    scan.Fault = "its job code '" + Visible(scan.Job) + "' cannot name a project";
     return scan;
   }
   while (reader.ReadLine(line)) {
@@ -255,16 +271,16 @@ ARCHIVESCAN ScanArchive(const std::string& path) {
       // Every line of the body takes at least its line feed.
       if (cut == std::string::npos ||
           !ParseCount(rest.substr(0, cut).c_str(), 1, static_cast<long long>(size) + 1, lines)) {
-        scan.Fault = "the record of '" + record.Path + "' has a line count beyond the backup's size";
+        scan.Fault = "the record of '" + Visible(record.Path) + "' has a line count beyond the backup's size";
         return scan;
       }
       if (!ArchivePathAllowed(record.Path)) {
-        scan.Fault = "the record path '" + record.Path + "' leads outside the project folder";
+        scan.Fault = "the record path '" + Visible(record.Path) + "' leads outside the project folder";
         return scan;
       }
       record.Start = reader.Offset();
       if (!reader.SkipRuns(lines)) {
-        scan.Fault = "the record of '" + record.Path + "' is cut short";
+        scan.Fault = "the record of '" + Visible(record.Path) + "' is cut short";
         return scan;
       }
       record.End = reader.Offset();
@@ -339,7 +355,7 @@ void ReportNotOpened(const std::string& job) {
 int RestoreFolderBackup(const std::string& chosenFolder, const std::string& job) {
   const std::string data = WithSeparator(ProjectHost().DataFolder());
   if (job.empty() || !JobCodeFault(job).empty()) {
-    Services().ShowError("Restoration Unsuccessful,'" + job + "' cannot name a project");
+    Services().ShowError("Restoration Unsuccessful,'" + Visible(job) + "' cannot name a project");
     return 0;
   }
   if (ProjectExists(data, job)) {

@@ -37,7 +37,11 @@ int PROJECT::ReadDefaults() {
   Defaults = projectfiles::DEFAULTS();
   const std::string path = MakeProjectFilePath(projectfiles::kDefaultsName);
   int ok = 1;
-  if (projectfiles::ReadDefaults(path, Defaults)) {
+  int damaged = 0;
+  if (projectfiles::ReadDefaults(path, Defaults, &damaged)) {
+    // Its password line would be whatever bytes stand there: asked for, and
+    // never matched.
+    if (damaged) return -2;
     if (Defaults.CompositePasses == 0) Defaults.CompositePasses = 3;
     if (!Defaults.SectionWord[0]) std::snprintf(Defaults.SectionWord, sizeof Defaults.SectionWord, "%s", "SECTION");
   } else if (plat::Exists(path)) {
@@ -127,6 +131,13 @@ int PROJECT::LoadFiles(int askForLibrary) {
     LoadFailure = 3;
     return 0;
   }
+  if (projectfiles::ControlFileDamaged(ControlFileName)) {
+    // Its release would read as 0: a re-rate offered, then refused.
+    Services().ShowError("The project's control file is damaged,'" + plat::HostPath(ControlFileName) +
+                         "',The project is not opened");
+    LoadFailure = 3;
+    return 0;
+  }
   if (!Lock(CONTROLLOCK::kShared)) {
     LoadFailure = 1;
     return 0;
@@ -138,7 +149,16 @@ int PROJECT::LoadFiles(int askForLibrary) {
   if (!plat::Exists(backup)) plat::CreateFolder(backup);
   Locked = FlagFileExists("ProjectLocked");
   ReadParmsFiles();
-  if (ReadDefaults() < 0) {
+  const int defaults = ReadDefaults();
+  if (defaults == -2) {
+    Services().ShowError("The project's DEFAULTS file is damaged,'" +
+                         plat::HostPath(MakeProjectFilePath(projectfiles::kDefaultsName)) +
+                         "',The project is not opened");
+    CloseFiles();
+    LoadFailure = 3;
+    return 0;
+  }
+  if (defaults < 0) {
     Services().ShowError("Cannot read '" + plat::HostPath(MakeProjectFilePath(projectfiles::kDefaultsName)) +
                          "',The project is not opened");
     CloseFiles();

@@ -128,13 +128,7 @@ CREATESCHEDULE::CREATESCHEDULE(PROJECT& p, int& keyOut) : project(p) {
   SetItemText(4, "");
   SetItemText(5, "");
   EnableItems(1, 1, 0);
-  Enable();
-  DLG::Show();
-  FocusItem(3);
-  running = 1;
-  ModalLoopActive = 1;
-  RunModal();
-  running = 0;
+  Exec(3);
   keyOut = key;
 }
 
@@ -168,18 +162,17 @@ void CREATESCHEDULE::Accept() {
     key = CreateSchedule(project, name, title, valueColumn);
     if (plat::Exists(project.Folder() + file)) plat::DeleteFile(project.Folder() + file);
   }
-  result = 0;
-  ModalLoopActive = 0;
+  Done(0);
 }
 
 void CREATESCHEDULE::OnCommand(int id) {
-  if (IsDisabled() || !running) return;
+  if (IsDisabled() || !Running()) return;
   result = id;
   ReadBack();
   if (id == 1) {
     if (!name.empty() && !title.empty()) Accept();
   } else if (id == 2) {
-    ModalLoopActive = 0;
+    Done(id);
   }
 }
 
@@ -241,13 +234,7 @@ COPYSCHEDULE::COPYSCHEDULE(PROJECT& p, const std::string& fromName, const std::s
   SetItemText(5, "");
   SetItemText(6, "");
   EnableItems(1, 1, 0);
-  Enable();
-  DLG::Show();
-  FocusItem(5);
-  running = 1;
-  ModalLoopActive = 1;
-  RunModal();
-  running = 0;
+  Exec(5);
   keyOut = key;
 }
 
@@ -281,18 +268,17 @@ void COPYSCHEDULE::Accept() {
     const int chosen = NewSheetFromMaster(project, name, WSK_SCHEDULE);
     key = CreateSchedule(project, name, title, chosen ? chosen : copiedValueColumn);
   }
-  result = 0;
-  ModalLoopActive = 0;
+  Done(0);
 }
 
 void COPYSCHEDULE::OnCommand(int id) {
-  if (IsDisabled() || !running) return;
+  if (IsDisabled() || !Running()) return;
   result = id;
   ReadBack();
   if (id == 1) {
     if (!name.empty() && !title.empty()) Accept();
   } else if (id == 2) {
-    ModalLoopActive = 0;
+    Done(id);
   }
 }
 

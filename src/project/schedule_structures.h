@@ -40,7 +40,6 @@ class CREATESCHEDULE : public DLG {
   std::string name, title;
   int valueColumn = 0;
   int key = 0;
-  int running = 0;
 };
 // Runs "Select Schedule Type"; a structure it made may also be offered as a
 // master: copied into the "Standard" template and listed there, so that new
@@ -65,7 +64,6 @@ class COPYSCHEDULE : public DLG {
   int copiedValueColumn = 0;
   std::string name, title;
   int key = 0;
-  int running = 0;
 };
 
 // The position (from 1) of a title in a comma list of column titles; 0

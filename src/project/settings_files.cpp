@@ -77,9 +77,47 @@ int ReplaceFile(const std::string& path, const std::string& bytes) {
   return 1;
 }
 
-int ReadDefaults(const std::string& path, DEFAULTS& d) {
+namespace {
+
+bool IntegerText(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return true;  // an empty line reads as 0
+  if (text[i] == '-' || text[i] == '+') i++;
+  const size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') i++;
+  const size_t end = text.find_last_not_of(' ');
+  return i > digits && i == end + 1;
+}
+
+bool NumberText(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return true;
+  if (text[i] == '-' || text[i] == '+') i++;
+  size_t digits = 0;
+  while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.'))
+    digits += text[i++] != '.' ? 1 : 0;
+  const size_t end = text.find_last_not_of(' ');
+  return digits > 0 && i == end + 1;
+}
+
+}  // namespace
+
+int DefaultsLinesDamaged(const std::vector<std::string>& lines) {
+  if (lines.empty()) return 1;
+  // The lines the file writes as numbers must read as numbers: bytes of
+  // anything else there mean the file is not what was written, and its
+  // stored password would be no more than those bytes.
+  for (int n : {1, 2, 3, 14, 22, 23, 24, 28, 29, 30})
+    if (static_cast<int>(lines.size()) >= n && !IntegerText(lines[static_cast<size_t>(n - 1)])) return 1;
+  for (int n = 15; n < 15 + kCategoryCount; n++)
+    if (static_cast<int>(lines.size()) >= n && !NumberText(lines[static_cast<size_t>(n - 1)])) return 1;
+  return 0;
+}
+
+int ReadDefaults(const std::string& path, DEFAULTS& d, int* damaged) {
   std::vector<std::string> lines;
   if (!ReadLines(path, lines, kDefaultsLines)) return 0;
+  if (damaged) *damaged = DefaultsLinesDamaged(lines);
   auto has = [&](int n) { return static_cast<int>(lines.size()) >= n; };
   auto text = [&](int n) -> const std::string& { return lines[static_cast<size_t>(n - 1)]; };
   auto number = [&](int n, int& v) {
@@ -198,6 +236,14 @@ double ReadRelease(const std::string& path) {
   std::vector<std::string> lines;
   if (!ReadLines(path, lines, 1)) return -1;
   return lines.empty() ? 0 : ReleaseNumber(lines[0]);
+}
+
+int ControlFileDamaged(const std::string& path) {
+  std::vector<std::string> lines;
+  if (!ReadLines(path, lines, 1)) return 0;
+  // Its first line is the release that stamped it; a file without one (no
+  // bytes, or a first line cut to nothing) was not written whole.
+  return lines.empty() || lines[0].find_first_not_of(" \t") == std::string::npos ? 1 : 0;
 }
 
 int TouchFile(const std::string& path) { return ReplaceFile(path, ""); }

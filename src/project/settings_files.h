@@ -108,7 +108,8 @@ struct VARIABLE {
 // Reads DEFAULTS over the values already in d. Returns 1 when the file
 // opened, 0 when it did not (d untouched). The corrections of a read file
 // (0 passes -> 3, empty section word -> "SECTION") are the caller's.
-int ReadDefaults(const std::string& path, DEFAULTS& d);
+// damaged, when given, is set to whether the lines read are damaged.
+int ReadDefaults(const std::string& path, DEFAULTS& d, int* damaged = nullptr);
 std::string DefaultsBytes(const DEFAULTS& d);
 int WriteDefaults(const std::string& path, const DEFAULTS& d);
 
@@ -123,6 +124,12 @@ int WriteLibraryCode(const std::string& path, const std::string& code);
 
 // The release number of a control file: 0 when it is empty, -1 when it cannot be read.
 double ReadRelease(const std::string& path);
+// 1 when a control file that reads holds no release line: empty, or its
+// first line blank.
+int ControlFileDamaged(const std::string& path);
+// 1 when the lines of a DEFAULTS file are not as written: none, or a line
+// written as a number (decimals, switches, percentages) that is not one.
+int DefaultsLinesDamaged(const std::vector<std::string>& lines);
 // The number after the first 17 characters of a release line.
 double ReleaseNumber(const std::string& line);
 

@@ -64,12 +64,7 @@ SUBCATEGORYDIALOG::SUBCATEGORYDIALOG(SUBCATEGORIES& t, const std::string& projec
   ShowAdjustments();
   SetItemText(kTitle, ("Project : " + projectTitle).c_str());
   CentreHigh();
-  Enable();
-  DLG::Show();
-  FocusItem(CodeId(0, 0));
-  result = 0;
-  ModalLoopActive = 1;
-  RunModal();
+  Exec(CodeId(0, 0));
 }
 
 SUBCATEGORYDIALOG::~SUBCATEGORYDIALOG() {
@@ -94,7 +89,7 @@ void SUBCATEGORYDIALOG::OnCommand(int id) {
   result = id;
   char text[80];
   if (id == 1 || id == 2) {
-    ModalLoopActive = 0;
+    Done(id);
   } else if (id >= 4 && id <= 80 && (id - 3) % 13 != 0) {
     SUBCATEGORIES::BLOCK& block = table.Blocks[(id - 3) / 13];
     const int at = (id - 3) % 13;

@@ -61,13 +61,11 @@ PROJECTVARIABLES::PROJECTVARIABLES(PROJECT& p) : project(p) {
     SetEditLimit(NameId(r) + 1, projectfiles::kVariableDescriptionSize - 1);
     SetEditLimit(NameId(r) + 2, projectfiles::kVariableValueSize - 1);
   }
+  // Enabled first: the page is filled and scrolled as the user's edits are.
   Enable();
   ShowPage();
   SetScroll(kScrollBar, 0);
-  DLG::Show();
-  FocusItem(NameId(0));
-  ModalLoopActive = 1;
-  RunModal();
+  Exec(NameId(0));
 }
 
 PROJECTVARIABLES::~PROJECTVARIABLES() {
@@ -127,7 +125,7 @@ void PROJECTVARIABLES::OnCommand(int id) {
   result = id;
   switch (id) {
     case 1:
-    case 2: ModalLoopActive = 0; break;
+    case 2: Done(id); break;
     case kPrint: {
       std::vector<std::vector<std::string>> lines;
       const int count = static_cast<int>(project.Variables.size());

@@ -88,6 +88,24 @@ unsigned DLG::RunModal(int) {
   return RunModalLoopFor(&hwnd);
 }
 
+unsigned DLG::Exec(int focusItem) {
+  if (!hwnd) return 0;
+  Enable();
+  Show();
+  if (focusItem) FocusItem(focusItem);
+  result = 0;
+  running = 1;
+  ModalLoopActive = 1;
+  const unsigned key = RunModal();
+  running = 0;
+  return key;
+}
+
+void DLG::Done(int value) {
+  result = value;
+  ModalLoopActive = 0;
+}
+
 void DLG::Destroy() {
   if (!hwnd) return;
   if (ModalLock.Holds(this)) RestoreModalLock(savedLockWdw, savedLockDlg, savedLockKind);

@@ -1,6 +1,6 @@
 // DLG, the base class of every dialog of the program: created from a named
-// template, entered in the table of windows, and as a rule run modally in a
-// nested loop that its command handler ends by clearing ModalLoopActive.
+// template, entered in the table of windows, and as a rule run modally by
+// Exec in a nested loop that its command handler ends with Done.
 // The dialog procedure finds the object and calls its eight virtual
 // operations.
 #pragma once
@@ -49,6 +49,16 @@ class DLG {
   // "Modal '%s' not found"; a full table of windows shows its message.
   int Create(const char* templateName, uint16_t kind);
   unsigned RunModal(int filter = 0);
+  // Runs the dialog modally: enables and shows it, puts the focus on the
+  // item (none for 0), and runs the nested loop until Done ends it; the
+  // result starts the loop at 0, whatever setting up sent. Gives back the
+  // key of the message that ended the loop; 0 without a dialog.
+  unsigned Exec(int focusItem = 0);
+  // Ends the loop Exec runs, with the result given.
+  void Done(int value);
+  // Non-zero while Exec's loop runs: commands sent while the dialog is set
+  // up and shown are not the user's.
+  int Running() const { return running; }
   void Destroy();
   void MakeModal();
   void Hide();
@@ -112,6 +122,9 @@ class DLG {
   int32_t result = 0;
   const char* menuName = nullptr;
   PROJECT* ownerProject = nullptr;
+
+ private:
+  int running = 0;
 };
 
 // The dialog hidden last (nothing reads it but the dialogs created after).

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -39,9 +40,15 @@ constexpr int kCollectionFields = 11;
 struct FIELDTEXTS {
   std::string Bytes;
   std::vector<size_t> Ends;  // where each field ends in Bytes
-  size_t Lines() const { return Ends.size() / kCollectionFields; }
+  size_t Lines() const {
+    // Lines are added whole.
+    assert(Ends.size() % kCollectionFields == 0);
+    return Ends.size() / kCollectionFields;
+  }
   std::string_view Field(size_t line, int k) const {
+    assert(k >= 0 && k < kCollectionFields);
     const size_t i = line * kCollectionFields + static_cast<size_t>(k);
+    assert(i < Ends.size());
     const size_t from = i ? Ends[i - 1] : 0;
     return std::string_view(Bytes).substr(from, Ends[i] - from);
   }

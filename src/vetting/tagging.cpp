@@ -4,6 +4,7 @@
 // one accepted subcontractor for the whole sheet.
 #include "vetting/tagging.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,8 @@ std::vector<std::optional<double>> SpreadAmounts(const std::vector<SPREADLINE>& 
     else if (l.quantity == 0) out.emplace_back(0.0);
     else out.emplace_back(LeadingNumber(l.cost) * f);
   }
+  // One amount per line, in the lines' order: callers write them back by index.
+  assert(out.size() == lines.size());
   return out;
 }
 
@@ -131,6 +134,8 @@ int VETSHEET::TagRows(TAGOP op, int quoted, int amountColumn, int firstRow, int 
 
   auto step = [&] {
     const int row = CurrentRow;
+    // The walk below stays inside the rows asked for and the sheet.
+    assert(row >= firstRow && row <= lastRow && row <= Rows);
     switch (op) {
       case TAGOP::kAccepted:
       case TAGOP::kUnaccepted: {

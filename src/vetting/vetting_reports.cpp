@@ -200,15 +200,6 @@ class COLUMNREPORT {
   int waiting = 0, laidOut = 0, stopped = 0;
 };
 
-std::string SubbyNameFor(PROJECT& project, WS& sheet, int subby) {
-  auto* vetting = dynamic_cast<VETSHEET*>(&sheet);
-  const std::string code = vetting ? vetting->Code : std::string(sheet.Def.Title, strnlen(sheet.Def.Title, sizeof sheet.Def.Title));
-  SCLIST list(&project);
-  return list.GetSubbyName(code, subby);
-}
-
-void InstallNameLookup() { PROJECT::SubcontractorNames = &SubbyNameFor; }
-
 }  // namespace
 
 REPORTHOOKS& Hooks() { return gHooks ? *gHooks : gDefaultHooks; }
@@ -266,7 +257,6 @@ using vetreports::PutText;
 using vetreports::Trimmed;
 
 void PrintVettingReports(PROJECT& project, int item) {
-  vetreports::InstallNameLookup();
   if (!project.VettingRangePreset) {
     int first = 0, last = 0;
     // Tried again next time when the list cannot be read now.
@@ -290,7 +280,6 @@ void PrintVettingReports(PROJECT& project, int item) {
 }
 
 void RunVettingReport(PROJECT& project, int report) {
-  vetreports::InstallNameLookup();
   switch (report) {
     case vetreports::kSubcontractList: PrintSubcontractList(project); break;
     case vetreports::kSubcontractorDetails: PrintSubcontractorDetails(project); break;

@@ -2,6 +2,7 @@
 #include "vetting/vetting_sheets.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "base/recfile.h"
@@ -36,6 +37,8 @@ int SCLIST::OpenList(uint8_t mode) {
 }
 
 int SCLIST::RowOfCode(const std::string& code) {
+  // Rows are read from the open list; a closed one has none to find.
+  assert(OpenCount > 0);
   for (int r = 1; r <= Rows; ++r)
     if (vetting::CodeMatches(PeekCell(r, 1), code)) return r;
   return -1;
@@ -84,6 +87,14 @@ int SCLIST::SetSubbyName(const std::string& code, int n, const std::string& name
   return r > 0 ? 1 : 0;
 }
 
+std::string SubbyNameOfSheet(WSPROJECT* project, WS& sheet, int n) {
+  auto* vetting = dynamic_cast<VETSHEET*>(&sheet);
+  const std::string code =
+      vetting ? vetting->Code : std::string(sheet.Def.Title, strnlen(sheet.Def.Title, sizeof sheet.Def.Title));
+  SCLIST list(project);
+  return list.GetSubbyName(code, n);
+}
+
 // ---- SUBBYLIST ----
 
 SUBBYLIST::SUBBYLIST(WSPROJECT* project) {
@@ -98,6 +109,7 @@ SUBBYLIST::SUBBYLIST(WSPROJECT* project) {
 SUBBYLIST::~SUBBYLIST() = default;
 
 int SUBBYLIST::RowOfName(const std::string& name) {
+  assert(OpenCount > 0);
   for (int r = 1; r <= Rows; ++r)
     if (vetting::NameMatches(PeekCell(r, 1), name)) return r;
   return -1;

@@ -35,6 +35,11 @@ class SCLIST : public WS {
   int OpenList(uint8_t mode);
 };
 
+// Firm n's name on the list row of the sheet's package, for its printed
+// headings: a vetting sheet's own code, or the title of a sheet opened as
+// a plain worksheet.
+std::string SubbyNameOfSheet(WSPROJECT* project, WS& sheet, int n);
+
 class SUBBYLIST : public WS {
  public:
   explicit SUBBYLIST(WSPROJECT* project);

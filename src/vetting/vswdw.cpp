@@ -105,8 +105,9 @@ const COLOUR kCaptionText{255, 0, 0};
 
 VSWDW::~VSWDW() {
   // The menu handler goes with the window; the window first, so that
-  // nothing reaches a freed handler.
-  if (created) WDW::Destroy();
+  // nothing reaches a freed handler. WSWDW's own destructor then forgets
+  // it as its project's sheet window.
+  if (created) WDW::Destroy();  // NOLINT(bugprone-parent-virtual-call)
   menuObject = nullptr;
   VsMenu.reset();
 }

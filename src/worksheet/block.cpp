@@ -24,6 +24,22 @@ int AnyChildOpen(WS& ws) {
   return 0;
 }
 
+// An import's many typed entries ask for the CALC column; its columns stay
+// as they are while it runs, so the column is found once.
+class CALCHOLD {
+ public:
+  explicit CALCHOLD(WS& sheet) : sheet_(sheet), kept_(sheet.HeldCalcColumn) {
+    sheet.HeldCalcColumn = sheet.FindColumn("CALC");
+  }
+  ~CALCHOLD() { sheet_.HeldCalcColumn = kept_; }
+  CALCHOLD(const CALCHOLD&) = delete;
+  CALCHOLD& operator=(const CALCHOLD&) = delete;
+
+ private:
+  WS& sheet_;
+  int kept_;
+};
+
 }  // namespace
 
 int WS::SelectionToClipFile() {
@@ -140,7 +156,7 @@ int WS::Paste(const char* name, int undoable, int showDialog) {
   if (Window && undoable) ClipServices().RecordUndo(Window, 3);
   const int keptColumn = CurrentColumn;
   if (std::strcmp(name, kClipFileName) == 0 && ClipWholeRows) CurrentColumn = 1;
-  int c1 = CurrentColumn, c2 = Parms.Columns(), r1 = CurrentRow, r2 = 65000;
+  int c1 = CurrentColumn, c2 = Parms.Columns(), r1 = CurrentRow, r2 = kPasteRowLimit;
   int selection = 0, replacedRows = 0;
   if (Window) {
     int s1 = 0, s2 = 0, t1 = 0, t2 = 0;
@@ -157,7 +173,7 @@ int WS::Paste(const char* name, int undoable, int showDialog) {
         const int rowsBefore = Rows;
         DeleteBlock();
         replacedRows = t2 >= rowsBefore ? 2 : 1;
-        r2 = 65000;
+        r2 = kPasteRowLimit;
       }
     }
   }
@@ -193,12 +209,23 @@ int WS::ImportClipRows(int c1, int c2, int r1, int r2, CLIPREADER* wizard) {
   const int done = ImportRows(r1, r2, wizard);
   // What the import wrote is made durable before it is reported done.
   SyncFile();
+  ReportReplacedControlBytes(*wizard);
   return done;
+}
+
+void WS::ReportReplacedControlBytes(CLIPREADER& wizard) {
+  if (!wizard.ControlBytesReplaced) return;
+  char text[200];
+  std::snprintf(text, sizeof text, "The imported text held %ld control characters,Each was replaced by a blank",
+                wizard.ControlBytesReplaced);
+  Services().Inform(text);
+  wizard.ControlBytesReplaced = 0;
 }
 
 int WS::ImportRows(int r1, int r2, CLIPREADER* wizard) {
   HEADERHOLD hold(*this, true);
-  if (r2 == 0) r2 = 65535;
+  CALCHOLD calc(*this);
+  if (r2 == 0) r2 = kImportRowLimit;
   if (r1 < 1) r1 = 1;
   GotoRow(std::min(r1, Rows));
   const int startRow = CurrentRow;
@@ -211,6 +238,7 @@ int WS::ImportRows(int r1, int r2, CLIPREADER* wizard) {
   // A sheet just created holds one empty row, which the first record takes.
   int fresh = Fresh && Rows <= 1;
   long count = 0;
+  int leftOut = 0;
   while (wizard->ReadNextRecord()) {
     Services().Yield();
     if (keyed) {
@@ -230,7 +258,10 @@ int WS::ImportRows(int r1, int r2, CLIPREADER* wizard) {
         }
       }
     } else {
-      if (CurrentRow >= r2) break;
+      if (CurrentRow >= r2) {
+        leftOut = 1;
+        break;
+      }
       if (!NextRow()) {
         ClearRecordBuffer();
         if (!AddRecord()) break;
@@ -254,6 +285,14 @@ int WS::ImportRows(int r1, int r2, CLIPREADER* wizard) {
   GotoRow(std::max(1, std::min(startRow, Rows)));
   if (wizard->ShowProgress) Services().StatusLine(3, "");
   AutoRecalc = keptAuto;
+  // A stop at the import's own row limit (not at the end of a selected
+  // block) leaves records of the source out: the user is told.
+  if (leftOut && r2 >= kPasteRowLimit) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%ld rows were imported, up to row %d,The rest of the file was left out", count,
+                  r2);
+    Services().Inform(text);
+  }
   return 1;
 }
 
@@ -262,11 +301,13 @@ int WS::ImportFromSpec(CLIPREADER* reader, CLIPREADER* wizard, int recalc) {
   if (!Open(RF_UPDATE)) return 0;
   const int done = ImportSpecRows(reader, wizard, recalc);
   Close();
+  ReportReplacedControlBytes(*wizard);
   return done;
 }
 
 int WS::ImportSpecRows(CLIPREADER* reader, CLIPREADER* wizard, int recalc) {
   HEADERHOLD hold(*this, true);
+  CALCHOLD calc(*this);
   const int keptAuto = AutoRecalc;
   AutoRecalc = recalc;
   GotoRow(1);

@@ -114,30 +114,51 @@ int CHAINCHECK::LoadLinks() {
     file.Seek(static_cast<int32_t>(k - 1) * SlotLength);
     file.ReadBytes(bytes.data(), SlotLength);
     if (file.Failed()) break;
-    LinesRead = k;
     ENTRY& e = Table[k];
     int ok = 0;
+    // Every record ends in CR LF; one that does not is mended in place.
+    e.BadEnd = bytes[SlotLength - 2] != '\r' || bytes[SlotLength - 1] != '\n';
     if (bytes[0] == '"') {
       e.Quoted = 1;
       e.Previous = e.Next = -1;
       for (int i = 1; i < SlotLength && i < 31 && bytes[i] && bytes[i] != '"'; i++) e.Text.push_back(bytes[i]);
-      // The links are the last two comma fields before the blanks.
-      int end = SlotLength;
-      while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r' || bytes[end - 1] == ' ')) end--;
-      if (end >= 6 && bytes[end - 1] == ',') {
-        int j2 = end - 2;
-        while (j2 > 0 && bytes[j2] != ',') j2--;
-        int j1 = j2 - 1;
-        while (j1 > 0 && bytes[j1] != ',') j1--;
-        if (j1 > 1 && bytes[j1 - 1] == '"') {
+      for (int i = 1; i < SlotLength - 2; i++)
+        if (bytes[i] == '"') e.Quotes.push_back(i);
+      // The cell area ends at its closing quote and comma: at the master's
+      // place for a row of its own, else at the first quote (a workup row,
+      // narrower; cells never hold a quote). The links follow it.
+      int close = -1;
+      if (bytes[SlotLength - 19] == '"' && bytes[SlotLength - 18] == ',') {
+        close = SlotLength - 19;
+      } else {
+        int q = 1;
+        while (q < SlotLength - 19 && bytes[q] != '"') q++;
+        if (q < SlotLength - 19 && bytes[q + 1] == ',') close = q;
+      }
+      // A record whose cell area has lost its end keeps the master's place:
+      // its links are unreadable and are written there whole.
+      e.LinkOffset = close >= 0 ? close + 2 : SlotLength - kLinkOffsetFromEnd;
+      e.Previous = e.Next = -2;
+      if (close >= 0) {
+        const int end = SlotLength - 2;
+        int at = e.LinkOffset, f1 = at;
+        while (f1 < end && bytes[f1] != ',') f1++;
+        int f2 = f1 + 1;
+        while (f2 < end && bytes[f2] != ',') f2++;
+        if (f2 < end) {
           int okP = 0, okN = 0;
-          int p = ParseNumber(bytes.data() + j1 + 1, j2 - j1 - 1, okP);
-          int n = ParseNumber(bytes.data() + j2 + 1, end - 2 - j2, okN);
-          e.LinkOffset = j1 + 1;
+          const int p = ParseNumber(bytes.data() + at, f1 - at, okP);
+          const int n = ParseNumber(bytes.data() + f1 + 1, f2 - f1 - 1, okN);
           // Unreadable links count as out of range, so they are reset.
           e.Previous = okP ? p : -2;
           e.Next = okN ? n : -2;
+          for (int i = f2 + 1; i < end; i++)
+            if (bytes[i] != ' ') e.BadEnd = 1;
+        } else {
+          e.BadEnd = 1;
         }
+      } else {
+        e.BadEnd = 1;
       }
     } else {
       int at = 0;
@@ -145,7 +166,16 @@ int CHAINCHECK::LoadLinks() {
       e.Next = ParseNumber(bytes.data(), at, ok);
       if (!ok) e.Next = -2;
       e.Previous = 0;
+      // A line break inside a header or view record ends it early for a
+      // reader of lines: it becomes a blank.
+      for (int i = 0; i < SlotLength - 2; i++)
+        if (bytes[i] == '\r' || bytes[i] == '\n') e.Quotes.push_back(i);
+      if (!e.Quotes.empty()) e.BadEnd = 1;
+      int counts[6];
+      std::string rest;
+      e.Header = SplitHeader(bytes, counts, rest);
     }
+    LinesRead = k;
   }
   file.Close();
   Services().Yield();
@@ -195,17 +225,20 @@ int CHAINCHECK::StartRepair() {
 
 int CHAINCHECK::RewriteLinks(int record) {
   ENTRY& e = Table[record];
-  if (e.LinkOffset < 0 || !StartRepair()) return 0;
+  if (e.LinkOffset < 2 || !StartRepair()) return 0;
+  // From the cell area's closing quote to the record's end: a record whose
+  // link text was damaged anywhere comes out whole.
   char links[40];
-  int n = std::snprintf(links, sizeof links, "%d,%d,", e.Previous, e.Next);
+  int n = std::snprintf(links, sizeof links, "\",%d,%d,", e.Previous, e.Next);
   std::string tail(links, static_cast<size_t>(n));
-  const int room = SlotLength - 2 - e.LinkOffset;
+  const int room = SlotLength - 2 - (e.LinkOffset - 2);
   if (static_cast<int>(tail.size()) > room) return 0;
   tail.append(static_cast<size_t>(room) - tail.size(), ' ');
   tail += "\r\n";
-  Repair->Seek(static_cast<int32_t>(record - 1) * SlotLength + e.LinkOffset);
+  Repair->Seek(static_cast<int32_t>(record - 1) * SlotLength + e.LinkOffset - 2);
   int ok = Repair->WriteBytes(tail.data(), tail.size());
   Repair->Flush();
+  if (ok) e.BadEnd = 0;
   return ok;
 }
 
@@ -216,7 +249,14 @@ int CHAINCHECK::RewriteHeader(int header, int rows, int tail, int highest) {
   Repair->ReadBytes(bytes.data(), SlotLength);
   int counts[6];
   std::string rest;
-  if (Repair->Failed() || !SplitHeader(bytes, counts, rest)) return 0;
+  if (Repair->Failed()) return 0;
+  if (!SplitHeader(bytes, counts, rest)) {
+    // Counts that cannot be read are written anew from the walk; the
+    // totals they lost read as 0.
+    counts[1] = RecordsBySize;
+    counts[4] = counts[5] = 0;
+    rest.clear();
+  }
   counts[0] = Table[header].Next;
   if (highest > 0) counts[1] = highest;
   counts[2] = tail;
@@ -231,12 +271,120 @@ int CHAINCHECK::RewriteHeader(int header, int rows, int tail, int highest) {
   char text[120];
   std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d,%d,", counts[0], counts[1], counts[2], counts[3], counts[4],
                 counts[5]);
+  // The totals are the comma-ended fields: bytes after the last comma are
+  // none of them, and totals that no longer fit are dropped (they read 0).
+  const size_t comma = rest.find_last_of(',');
+  rest.resize(comma == std::string::npos ? 0 : comma + 1);
+  for (char& c : rest)
+    if (c == '\r' || c == '\n') c = ' ';
   std::string slot = datafile::PadSlot(text + rest, SlotLength);
+  if (slot.empty()) slot = datafile::PadSlot(text, SlotLength);
   if (slot.empty()) return 0;
   Repair->Seek(static_cast<int32_t>(header - 1) * SlotLength);
   int ok = Repair->WriteBytes(slot.data(), slot.size());
   Repair->Flush();
+  if (ok) {
+    Table[header].Header = 1;
+    Table[header].BadEnd = 0;
+  }
   return ok;
+}
+
+int CHAINCHECK::RewriteEnd(int record) {
+  if (!StartRepair()) return 0;
+  for (int at : Table[record].Quotes) {
+    Repair->Seek(static_cast<int32_t>(record - 1) * SlotLength + at);
+    Repair->WriteBytes(" ", 1);
+  }
+  Table[record].Quotes.clear();
+  Repair->Seek(static_cast<int32_t>(record) * SlotLength - 2);
+  int ok = Repair->WriteBytes("\r\n", 2);
+  Repair->Flush();
+  if (ok) Table[record].BadEnd = 0;
+  return ok;
+}
+
+void CHAINCHECK::ClearRecord(int record, const char* why) {
+  ENTRY& e = Table[record];
+  Line("", Num(record), why);
+  e = ENTRY{};
+  e.Quoted = 1;
+  e.Previous = e.Next = -1;
+  e.LinkOffset = SlotLength - kLinkOffsetFromEnd;
+  if (!StartRepair()) return;
+  std::vector<char> cells(SlotLength, 0);
+  std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, -1, -1);
+  Repair->Seek(static_cast<int32_t>(record - 1) * SlotLength);
+  Repair->WriteBytes(slot.data(), slot.size());
+  Repair->Flush();
+}
+
+void CHAINCHECK::MendView(int record) {
+  if (record > LinesRead || CheckOnly) return;
+  std::vector<char> bytes(SlotLength);
+  {
+    RECFILE file;
+    if (!file.Open(FileName.c_str(), RF_READ)) return;
+    file.Seek(static_cast<int32_t>(record - 1) * SlotLength);
+    file.ReadBytes(bytes.data(), SlotLength);
+    if (file.Failed()) return;
+  }
+  datafile::VIEW view;
+  if (!Table[record].Quoted && datafile::ParseView(bytes.data(), SlotLength, view)) {
+    // Fourteen fields and nothing after them but blanks and CR LF.
+    int commas = 0, at = 0;
+    while (at < SlotLength - 2 && commas < 14)
+      if (bytes[at++] == ',') commas++;
+    while (at < SlotLength - 2 && bytes[at] == ' ') at++;
+    if (commas == 14 && at == SlotLength - 2 && bytes[at] == '\r' && bytes[at + 1] == '\n') return;
+  }
+  // A view record only places the window: a new file's stands in for it.
+  Line("", Num(record), "View record incorrect - resetting");
+  view = datafile::VIEW{};
+  view.TopRow = view.FirstColumn = view.CurrentColumn = view.LastRow = 1;
+  view.Extra6 = view.Extra7 = 1;
+  view.Right = Services().ScreenWidth();
+  view.Bottom = Services().ScreenHeight();
+  view.Factor = 1.0;
+  std::string slot = datafile::PadSlot(datafile::ViewText(view), SlotLength);
+  if (slot.empty() || !StartRepair()) return;
+  Repair->Seek(static_cast<int32_t>(record - 1) * SlotLength);
+  if (Repair->WriteBytes(slot.data(), slot.size())) {
+    Table[record] = ENTRY{};
+  }
+  Repair->Flush();
+}
+
+void CHAINCHECK::SettleLayout(const std::vector<int>& rows, int offset) {
+  if (rows.empty()) return;
+  if (!offset) {
+    // A chain's own record length is the one most of its rows show.
+    std::vector<std::pair<int, int>> seen;  // offset, rows
+    for (int r : rows) {
+      auto it = std::find_if(seen.begin(), seen.end(), [&](auto& p) { return p.first == Table[r].LinkOffset; });
+      if (it == seen.end()) seen.push_back({Table[r].LinkOffset, 1});
+      else it->second++;
+    }
+    offset = std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  }
+  for (int r : rows) {
+    ENTRY& e = Table[r];
+    // A quote inside the cells would end them early for any reader: it
+    // becomes an apostrophe, as a cell's quotes do when written.
+    std::vector<int> stray;
+    for (int q : e.Quotes)
+      if (q >= 1 && q < offset - 2) stray.push_back(q);
+    if (e.LinkOffset == offset && stray.empty()) continue;
+    Line(e.Text, Num(r), "Record layout incorrect - resetting");
+    if (StartRepair())
+      for (int q : stray) {
+        Repair->Seek(static_cast<int32_t>(r - 1) * SlotLength + q);
+        Repair->WriteBytes("'", 1);
+      }
+    e.Quotes.clear();
+    e.LinkOffset = offset;
+    RewriteLinks(r);
+  }
 }
 
 int CHAINCHECK::Walk(int owner, int head, int& last) {
@@ -265,9 +413,10 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
       // A row inserted here whose own record never reached the file leaves
       // both its neighbours pointing at it: they are joined again.
       int joined = 0;
-      if (!found)
+      if (!found && old > 0)
         for (int k = 3; k <= LinesRead && !found; k++)
-          if (Table[k].Quoted && Table[k].Previous == old && k != cur && Table[k].Visited != WalkId) found = joined = k;
+          if (Table[k].Quoted && Table[k].Previous == old && k != cur && Table[k].Visited != WalkId && !OnChain[k])
+            found = joined = k;
       e.Next = found;
       std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", old);
       Line("", Num(cur), text);
@@ -283,10 +432,16 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
     const int nx = e.Next;
     HighestSeen = std::max(HighestSeen, nx);
     ENTRY& n = Table[nx];
-    if (!n.Quoted) {
+    if (!n.Quoted || OnChain[nx]) {
       e.Next = 0;
       RewriteLinks(cur);
       Line(e.Text, Num(cur), "This WUS has collided with another");
+      break;
+    }
+    if (n.Previous == -1 && n.Next == -1) {
+      e.Next = 0;
+      RewriteLinks(cur);
+      Line(e.Text, Num(cur), "The 'next' and 'previous' fields do not agree - truncating");
       break;
     }
     if (n.Visited != WalkId && n.Previous != 0 && !Valid(n.Previous)) {
@@ -501,8 +656,19 @@ int CHAINCHECK::Report() {
   HighestSeen = 0;
   Errors = 0;
   Line("Main Worksheet Follows", "0", "");
-  if (LinesRead < 3 || Table[1].Quoted) {
-    if (LinesRead > 0 && LinesRead < 3) Line("", Num(LinesRead), "Number of records incorrect");
+  if (LinesRead < 3 && !Unreadable && SlotLength >= datafile::kMinRecordLength) {
+    Line("", Num(LinesRead), "Number of records incorrect");
+    // Too short to hold a sheet: it starts again as a new file, the damaged
+    // bytes kept aside.
+    const std::string slots = MasterSheet && MasterSheet->Parms.recordLength == SlotLength
+                                  ? MasterSheet->NewFileSlots()
+                                  : std::string();
+    if (!slots.empty() && StartRepair()) {
+      Repair->Seek(0);
+      Repair->WriteBytes(slots.data(), slots.size());
+      Repair->Flush();
+      PartialRecord = 0;
+    }
   }
   if (PartialRecord && (CheckOnly || StartRepair())) {
     if (Repair) {
@@ -527,15 +693,45 @@ int CHAINCHECK::Report() {
     }
     char text[80];
     MarkChains();
+    OnChain.assign(Table.size(), 0);
     const int head = FindMasterHead(Table[1].Next);
     if (head != Table[1].Next) {
       std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", Table[1].Next);
       Line("", "1", text);
       Table[1].Next = head;
     }
+    if (!head && !CheckOnly) {
+      // Not one row left: the sheet gets an empty one at the file's end.
+      Line("", "1", "No rows found - an empty row added");
+      std::vector<char> cells(SlotLength, 0);
+      const std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, 0, 0);
+      if (!slot.empty() && StartRepair()) {
+        const int added = RecordsBySize + 1;
+        Repair->Seek(static_cast<int32_t>(added - 1) * SlotLength);
+        if (Repair->WriteBytes(slot.data(), slot.size())) {
+          Repair->Flush();
+          RecordsBySize = LinesRead = added;
+          Table.resize(static_cast<size_t>(added) + 2);
+          OnChain.resize(Table.size(), 0);
+          Owner.resize(Table.size(), 0);
+          ENTRY& e = Table[added];
+          e = ENTRY{};
+          e.Quoted = 1;
+          e.LinkOffset = SlotLength - kLinkOffsetFromEnd;
+          MasterOrder = {added};
+          OnChain[added] = 1;
+          Table[1].Next = added;
+          RewriteHeader(1, 1, added, added);
+          masterCounts[0] = masterCounts[2] = masterCounts[4] = masterCounts[1] = added;
+          masterCounts[3] = masterCounts[5] = 1;
+        }
+      }
+    }
     if (head) {
       int last = 0;
       int rows = MasterChain(head, masterCounts[2], last);
+      for (int r : MasterOrder) OnChain[r] = 1;
+      SettleLayout(MasterOrder, SlotLength - kLinkOffsetFromEnd);
       const int first = Table[1].Next;
       HighestSeen = std::max(HighestSeen, first);
       if (rows != masterCounts[3] || last != masterCounts[2] || first != masterCounts[0]) {
@@ -571,21 +767,58 @@ int CHAINCHECK::Report() {
         file.Seek(static_cast<int32_t>(h - 1) * SlotLength);
         file.ReadBytes(hb.data(), SlotLength);
       }
-      if (!SplitHeader(hb, counts, rest)) continue;
-      const int head = Table[h].Next;
-      if (!Valid(head) || !Table[head].Quoted) {
+      const int split = SplitHeader(hb, counts, rest);
+      // A chain's first row follows its view record: a header whose head
+      // is lost, or that no longer reads as one, starts there again.
+      int start = 0;
+      if (!Table[h + 1].Quoted)
+        for (int r = h + 2; r <= LinesRead && !start && !(Table[r].Header && !Table[r].Quoted); r++)
+          if (IsRow(r) && !OnChain[r]) start = r;
+      int head = Table[h].Next;
+      if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head]) {
+        if (!start) {
+          // Neither a row nor a sheet's header: it becomes a dead record,
+          // and the record after it is looked at on its own.
+          ClearRecord(h, "Not a row or a sheet header - cleared");
+          k = h + 1;
+          continue;
+        }
         std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", head);
         Line("", Num(h), text);
-        continue;
+        head = Table[h].Next = start;
+        if (!split) counts[3] = counts[2] = -1;
       }
       HighestSeen = std::max(HighestSeen, head);
       int last = 0;
       int rows = Walk(h, head, last);
-      if (rows != counts[3] || last != counts[2]) {
+      for (int r : ChainOrder) OnChain[r] = 1;
+      SettleLayout(ChainOrder, 0);
+      if (rows != counts[3] || last != counts[2] || head != counts[0]) {
         std::snprintf(text, sizeof text, "Worksheet :: %d != %d", rows, counts[3]);
         Line(text, Num(last), "Number of records incorrect");
         RewriteHeader(h, rows, last, 0);
+      } else if (counts[5] < 1 || counts[5] > rows || ChainOrder[static_cast<size_t>(counts[5] - 1)] != counts[4]) {
+        RewriteHeader(h, rows, last, 0);
       }
+      if (!Table[h + 1].Quoted) MendView(h + 1);
+    }
+    MendView(2);
+    // What no chain holds is a dead record or nothing at all: a link pair
+    // with one side dead, or unreadable, is made dead on both sides.
+    for (int k = 3; k <= LinesRead; k++) {
+      ENTRY& e = Table[k];
+      if (!e.Quoted || OnChain[k] || (e.Previous == -1 && e.Next == -1)) continue;
+      if (e.Previous >= 0 && e.Next >= 0) continue;
+      std::snprintf(text, sizeof text, "'previous=%d,next=%d' incorrect - deleted", e.Previous, e.Next);
+      Line(e.Text, Num(k), text);
+      e.Previous = e.Next = -1;
+      RewriteLinks(k);
+    }
+    for (int k = 1; k <= LinesRead; k++) {
+      if (!Table[k].BadEnd) continue;
+      Line("", Num(k), "Record does not end in CR LF - mended");
+      if (Table[k].Quoted) RewriteLinks(k);
+      else RewriteEnd(k);
     }
     // The highest record is the file's last one: a header written before
     // its record reached the file, or a record added after the header was
@@ -624,12 +857,31 @@ int CHAINCHECK::Report() {
       open->KnownSize = open->FileBytes();
       open->LoadedRecord = 0;
       open->Modified = 0;
-      if (open->ReadHeaderRecords() > 0) open->ReloadCurrentRow();
+      if (open->ReadHeaderRecords() > 0) {
+        // The rows' records as cached before may no longer be those rows.
+        open->ResetCache();
+        open->ReloadCurrentRow();
+      }
     }
   }
   if (MasterSheet && LinesRead >= 3 && !CheckOnly) MasterSheet->Highest = std::max(HighestSeen, RecordsBySize);
   if (choice == 1 && Sheet) Sheet->FatalExit();
   return choice;
+}
+
+int WS::RepairBrokenWalk() {
+  WS* master = Master();
+  if (!ReadOnly && !master->WalkRepairing && !DeadFlag && OpenCount > 0) {
+    master->WalkRepairing = 1;
+    CHAINCHECK check(this);
+    if (check.LoadLinks()) check.Report();
+    master->WalkRepairing = 0;
+    // The user's "List/Fix then Exit Program" has ended it already.
+    if (DeadFlag) return 0;
+    if (check.Repaired()) return 1;
+  }
+  ShowCorruptionAndExit();
+  return 0;
 }
 
 int WS::CopyIsSound(const std::string& copy) {

@@ -8,7 +8,12 @@
 // chain. The master chain keeps every row that its forward or back links
 // reach: a write stopped between the link updates of one edit leaves the
 // two directions disagreeing, and the rows are all still there. Workup
-// chains end at their first bad link. Before the first repair the damaged file is copied to its name
+// chains end at their first bad link. A repaired file passes the check
+// itself: every record ends in CR LF, every header and view record reads
+// as one and names records of the file, a record that no chain holds is
+// dead on both sides or not at all, and a record that is neither a row nor
+// a header becomes a dead one; a file too short for a sheet starts again as
+// a new one. Before the first repair the damaged file is copied to its name
 // followed by ".damaged". After repairs every open sheet of the file reads
 // its header again, so a later close writes the repaired counts.
 //
@@ -40,6 +45,8 @@ class CHAINCHECK {
   int FindByPrevious(int n);
   int FindByNext(int n);
   int Report();
+  // The report wrote its repairs to the file (nothing refused them).
+  int Repaired() const { return !DamagedCopy.empty() && !RepairFailed; }
 
   int Errors = 0;
   int Unreadable = 0;  // LoadLinks could not read the file
@@ -57,12 +64,25 @@ class CHAINCHECK {
     int Next = 0;
     char Quoted = 0;
     int LinkOffset = -1;  // slot offset of the link text of a data record
+    char BadEnd = 0;      // not ending in CR LF, or link text not as written
+    char Header = 0;      // an unquoted record that reads as a header
     std::string Text;     // the start of its cell area, for the listing
+    // Where a data record holds a double quote; where a header or view
+    // record holds a CR or LF before its end.
+    std::vector<int> Quotes;
   };
   int Valid(int link) const { return link >= 3 && link <= RecordsBySize; }
   int StartRepair();
   int RewriteLinks(int record);
   int RewriteHeader(int header, int rows, int tail, int highest);
+  int RewriteEnd(int record);  // CR LF in a record's last two bytes
+  // Makes a record that is neither a row nor a header a dead one.
+  void ClearRecord(int record, const char* why);
+  // A view record that does not read as one gets a new file's.
+  void MendView(int record);
+  // The rows of one chain all hold their links at one place (the master's,
+  // or, offset 0, the one most of them show) and no quote in their cells.
+  void SettleLayout(const std::vector<int>& rows, int offset);
   void Line(const std::string& a, const std::string& b, const std::string& c) { List.push_back({a, b, c}); }
   // Walks a chain from its head; returns the rows counted and the last
   // record reached.
@@ -80,6 +100,7 @@ class CHAINCHECK {
   // differs from that order is rewritten. Returns the rows.
   int MasterChain(int head, int tail, int& last);
   std::vector<int> Owner;
+  std::vector<char> OnChain;  // the rows of the chains walked so far
   std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
   static constexpr int kLinkOffsetFromEnd = 17;
 

@@ -150,22 +150,32 @@ int CLIPREADER::ReadNextRecord() {
   return 0;
 }
 
-// Comma fields: a double quote toggles quoting and is not copied.
+// Comma fields: a double quote toggles quoting and is not copied. The
+// runs between quotes are copied whole.
 int CLIPREADER::GetField(std::string& out) {
   out.clear();
-  const int length = static_cast<int>(Line.size());
-  if (FieldCursor > length) return 0;
+  const size_t length = Line.size();
+  if (FieldCursor > static_cast<int>(length)) return 0;
+  const char* text = Line.data();
+  size_t at = static_cast<size_t>(FieldCursor - 1), run = at;
   bool quoted = false;
-  while (FieldCursor <= length) {
-    char c = Line[FieldCursor - 1];
-    FieldCursor++;
+  while (at < length) {
+    const char c = text[at];
     if (c == '"') {
+      out.append(text + run, at - run);
       quoted = !quoted;
+      run = ++at;
       continue;
     }
-    if (c == ',' && !quoted) break;
-    out.push_back(c);
+    if (c == ',' && !quoted) {
+      out.append(text + run, at - run);
+      FieldCursor = static_cast<int>(at) + 2;
+      return 1;
+    }
+    at++;
   }
+  out.append(text + run, at - run);
+  FieldCursor = static_cast<int>(at) + 1;
   return 1;
 }
 
@@ -240,6 +250,7 @@ void CLIPREADER::NoteRow(WS& sheet, int row) {
 
 // The comma list of accumulate columns names column c (blanks allowed).
 int CLIPREADER::Accumulates(int c) const {
+  if (AccumulateColumns.empty()) return 0;
   size_t at = 0;
   while (at <= AccumulateColumns.size()) {
     size_t end = AccumulateColumns.find(',', at);
@@ -365,7 +376,9 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
   const int keptAuto = ws.AutoRecalc;
   ws.AutoRecalc = RecalcEachRecord;
   const int keptColumn = ws.CurrentColumn;
-  std::vector<std::string> links(kFields + 1);
+  // The links of the first row's fields, in field order: their blocks
+  // follow the record in that order.
+  std::vector<std::pair<int, std::string>> pending;
   bool first = true;
   for (;;) {
     std::string continuation;
@@ -374,13 +387,25 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
     std::string value;
     for (int i = 1; i <= wizard.FieldCount && i <= kFields && GetField(value); i++) {
       if (first && cells::IsChainLink(value)) {
-        links[i] = value.substr(0, 19);
+        pending.push_back({i, value.substr(0, 19)});
+        if (pending.back().second.empty()) pending.pop_back();
         value.clear();
       }
       const int c = wizard.Include[i] ? wizard.TargetColumn[i] : 0;
       if (c >= 1 && c <= ws.Parms.Columns()) {
         ws.CurrentColumn = c;
         value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+        // A control byte in a cell (ESC, a CR on its own) would reach
+        // screens, prints and exports as it is: it becomes a blank. Bytes 1
+        // to 8 are the cells' attribute markers (underline, bold, italic),
+        // which the program's own clip text carries from sheet to sheet.
+        for (char& ch : value) {
+          const unsigned char b = static_cast<unsigned char>(ch);
+          if (((b < 0x20 && b != '\t') || b == 0x7f) && !(b >= 1 && b <= 8)) {
+            ch = ' ';
+            wizard.ControlBytesReplaced++;
+          }
+        }
         if (ws.Parms.upperCase[c] == 1) value = UpperText(value);
         if (ws.Parms.allowSpaces[c] == 0) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
         int as = ws.Parms.formatAs[c];
@@ -434,9 +459,6 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
       first = false;
       // Fields beyond the mapped ones may still carry links whose blocks
       // follow: they are skipped in the same order.
-      std::vector<std::pair<int, std::string>> pending;
-      for (int i = 1; i <= kFields; i++)
-        if (!links[i].empty()) pending.push_back({i, links[i]});
       int extra = kFields + 1;
       while (GetField(value))
         if (cells::IsChainLink(value)) pending.push_back({extra, value});

@@ -94,6 +94,9 @@ class CLIPREADER {
   int CriteriaSet = 0;
   std::string AccumulateColumns;
   int AddNew = 1, UpdateExisting = 0, InsertMode = 1, RecalcEachRecord = 1, ShowProgress = 0, Matched = 0;
+  // Control bytes (all but TAB and the attribute markers 1 to 8) met in
+  // imported values, each made a blank.
+  long ControlBytesReplaced = 0;
   int KeyRow = 0;
 
  private:

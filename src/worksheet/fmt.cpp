@@ -49,9 +49,7 @@ SECTIONSLOT* FMT::Section(int n) {
 
 int FMT::LoadSections() {
   if (ParmsFailed || !Open(RF_READ)) {
-    char text[400];
-    std::snprintf(text, sizeof text, "Cannot continue - File in use,'%s'", plat::HostPath(DataFileName).c_str());
-    Services().ShowError(text);
+    ShowFileInUse();
     Loaded = 0;
     return 0;
   }

@@ -734,6 +734,7 @@ int WS::OpenNew(uint8_t mode, const std::string& host) {
 }
 
 int WS::Open(uint8_t mode) {
+  OpenReported = 0;
   if (DeadFlag || Parms.recordLength < datafile::kMinRecordLength) return 0;
   if (OpenCount > 0) {
     if (StreamMode == RF_READ && mode == RF_UPDATE) return 0;
@@ -802,6 +803,7 @@ int WS::Open(uint8_t mode) {
                     "The workup sheet's records are wider than,those of '%s',Cannot open it",
                     ShortName(master->DataFileName));
       Services().ShowError(text);
+      OpenReported = 1;
       return 0;
     }
     if (HeaderRecord == 0) {
@@ -848,6 +850,7 @@ int WS::Open(uint8_t mode) {
       std::snprintf(text, sizeof text, "The link to record %d is not a workup sheet,in '%s',It cannot be opened",
                     HeaderRecord, ShortName(master->DataFileName));
       Services().ShowError(text);
+      OpenReported = 1;
       return 0;
     } else {
       checked = true;
@@ -861,6 +864,12 @@ int WS::Open(uint8_t mode) {
   // An existing chain's header and view were parsed by the check just
   // made, and nothing has written since: they are not read a second time.
   int header = checked ? ApplyHeaderRecords(checkedHeader, &checkedView) : ReadHeaderRecords();
+  // Records past the highest the header names were added after its last
+  // write: a process ended part way through a step (an import holds the
+  // header to its end), and the counts may no longer hold every row. Only
+  // a writer looks: a reader may be watching another writer's step.
+  if (header > 0 && IsMaster() && mode != RF_READ && !ReadOnly && (RecordsInFile() > Highest || KnownSize % SlotLength()))
+    header = -1;
   if (header < 0 && !ReadOnly) {
     // The check repairs the counts from the links; then they are read again.
     CHAINCHECK check(this);
@@ -876,6 +885,7 @@ int WS::Open(uint8_t mode) {
     std::snprintf(text, sizeof text, "The header of this sheet is damaged,'%s',Cannot open it",
                   ShortName(DataFileName));
     Services().ShowError(text);
+    OpenReported = 1;
     if (IsMaster()) {
       File->Close();
       WriteLock.Release();
@@ -974,6 +984,9 @@ char* WS::KindName(char* buffer, size_t size) {
 }
 
 void WS::ShowFileInUse() {
+  // An open refused because the file is damaged has said so, naming it: the
+  // file is not in use.
+  if (OpenReported) return;
   char text[400];
   std::snprintf(text, sizeof text, "Cannot continue - File in use,'%s'", plat::HostPath(DataFileName).c_str());
   Services().ShowError(text);

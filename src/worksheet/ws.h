@@ -166,7 +166,10 @@ class WS {
   int CanOpen(int mode);
   int CreateDataFile();
   char* KindName(char* buffer, size_t size);
+  // "Cannot continue - File in use" with the file's name, unless the last
+  // open was refused for damage it has reported already.
   void ShowFileInUse();
+  int OpenReported = 0;  // the last Open's refusal was shown by it
   void ShowUnavailable();
   long DataFileSize();
   void DeleteDataFile();
@@ -383,6 +386,9 @@ class WS {
   int FormulaActive = 0;        // formula writes do not recalculate the row
   int RecalcNesting = 0;
   int HoldRowWrite = 0;         // the next SetCell leaves its row to be written
+  // The CALC column while an import runs (its columns cannot change then);
+  // -1: looked up by name at each entry.
+  int HeldCalcColumn = -1;
   long FormulaWrites = 0;       // cells written by formulas (tests)
   // The number paths of recalculation (formulas read once per pass, a row's
   // cell values kept while it is worked on); off, every step takes the text
@@ -453,6 +459,12 @@ class WS {
   void ClearSelectedCells();
   int Paste(const char* name, int undoable, int showDialog);
   int ImportClipRows(int c1, int c2, int r1, int r2, class CLIPREADER* wizard);
+  // The last row an import fills when it is given none, and a paste's
+  // without a selection; an import stopped there says so.
+  static constexpr int kImportRowLimit = 65535;
+  static constexpr int kPasteRowLimit = 65000;
+  // "... control characters ... replaced by a blank", once per import.
+  void ReportReplacedControlBytes(class CLIPREADER& wizard);
   int ImportFromSpec(class CLIPREADER* reader, class CLIPREADER* wizard, int recalc);
   int ImportRows(int r1, int r2, class CLIPREADER* wizard);
   int ImportSpecRows(class CLIPREADER* reader, class CLIPREADER* wizard, int recalc);
@@ -583,6 +595,15 @@ class WS {
   // from the file, links[0] is 1 and links[1], links[2] hold them (previous,
   // next) for the load that follows; else links[0] is 0.
   int FindRowRecord(int row, int& target, int* links = nullptr);
+  // A link met on a walk that leads outside the file, or a record whose
+  // links cannot be read (a process killed part way through an edit): the
+  // file's check and repair run, and the open sheets read their headers
+  // again. 1 when the file was repaired; otherwise, and always for a
+  // read-only sheet or during a repair or the walk after one, the
+  // corruption message and the fatal exit, 0.
+  int RepairBrokenWalk();
+  int WalkAgain(int row);  // GotoRow(row) after RepairBrokenWalk mended the file
+  void ShowCorruptionAndExit();
   // ReadRecord with the current record's links (previous, next) as just read
   // from the file; null reads them.
   int ReadRecordWith(const int* links);
@@ -664,6 +685,7 @@ class WS {
   int ComputedLength = 0;    // kept while the file's own length is in use
   long KnownSize = 0;  // the master file's size, kept as records are written
   int HeadersHeld = 0;    // the master's: HEADERHOLDs in force
+  int WalkRepairing = 0;  // the master's: a walk's repair, or the walk after it
   int EndKnown = 0;       // the master's: holds that looked at the file's end
   int HeaderPending = 0;  // a held header write not yet made
   // The printed length of Factor, kept for the header room checks.

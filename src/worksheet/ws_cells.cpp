@@ -241,8 +241,9 @@ void WS::EnterCellText(const char* text) {
   }
   SetCell(row, c, value);
   RecalcAfterEntry(*this, row, c);
-  int calc = FindColumn("CALC");
-  if ((c == RATE || c == QTY || (calc && c == calc)) && c && COST) {
+  // The CALC column is looked up by name only where it can matter: a
+  // sheet without COST never needs it, and an import holds it found.
+  if (c && COST && (c == RATE || c == QTY || c == (HeldCalcColumn >= 0 ? HeldCalcColumn : FindColumn("CALC")))) {
     GotoRow(row);
     if (cells::Text(*this, c).empty() && !cells::IsLink(CellPtr(COST))) SetCellText("", row, COST);
   }

@@ -3,6 +3,7 @@
 // renumbering of section files, the column filter and the record swap.
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -184,9 +185,8 @@ int WS::CheckRecordReadable(int record) {
   const long records = RecordsInFile();
   if (record < 0 || record > records) {
     // A link that leads outside the file: following it would read or write
-    // records that are not this sheet's.
-    Services().ShowError(kCorruptionText);
-    FatalExit();
+    // records that are not this sheet's. The repair mends it or ends.
+    RepairBrokenWalk();
     return 0;
   }
   return 1;
@@ -206,8 +206,7 @@ int WS::ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, i
   ReadRecordBytes(record, bytes);
   if (cells) std::memcpy(cells, bytes.data() + 1, RecordLength() - datafile::kOverhead);
   if (!datafile::ParseLinks(bytes.data(), static_cast<int>(bytes.size()), RecordLength(), previous, next)) {
-    Services().ShowError(kCorruptionText);
-    FatalExit();
+    RepairBrokenWalk();
     return 0;
   }
   return 1;
@@ -238,8 +237,7 @@ int WS::ReadRecordWith(const int* links) {
       previous = links[0];
       next = links[1];
     } else if (!datafile::ParseLinks(held, slot, RecordLength(), previous, next)) {
-      Services().ShowError(kCorruptionText);
-      FatalExit();
+      RepairBrokenWalk();
       return 0;
     }
     ViewedRecord = CurrentRecord;
@@ -312,6 +310,22 @@ int WS::LoadRow(int record, int row) {
   return ReadRecord();
 }
 
+void WS::ShowCorruptionAndExit() {
+  Services().ShowError(kCorruptionText);
+  FatalExit();
+}
+
+// The row again after a repair of the link that led outside the file, once:
+// a link still broken then ends the program.
+int WS::WalkAgain(int row) {
+  WS* master = Master();
+  if (master->WalkRepairing || DeadFlag || row < 1 || row > Rows) return 0;
+  master->WalkRepairing = 1;
+  const int ok = GotoRow(row);
+  master->WalkRepairing = 0;
+  return ok;
+}
+
 int WS::FirstRow() {
   if (!LoadRow(Head, 1)) return 0;
   CacheRow(1, Head);
@@ -331,6 +345,10 @@ int WS::NextRow() {
     if (CurrentRow >= Rows || DeadFlag) return 0;
     int next = NextLink;
     if (next == 0) return 0;
+    if (next < 0 || next > RecordsInFile()) {
+      const int row = CurrentRow + 1;
+      return RepairBrokenWalk() ? WalkAgain(row) : 0;
+    }
     if (!LoadMappedRow(next, CurrentRow + 1) && !LoadRow(next, CurrentRow + 1)) return 0;
     CacheRow(CurrentRow, CurrentRecord);
   } while (RowFailsFilter());
@@ -342,6 +360,10 @@ int WS::PrevRow() {
   if (CurrentRow < 2) return 0;
   do {
     if (DeadFlag) return 0;
+    if (PrevLink < 0 || PrevLink > RecordsInFile()) {
+      const int row = CurrentRow - 1;
+      return RepairBrokenWalk() ? WalkAgain(row) : 0;
+    }
     if (!LoadRow(PrevLink, CurrentRow - 1)) return 0;
     CacheRow(CurrentRow, CurrentRecord);
   } while (RowFailsFilter() && CurrentRow > 1);
@@ -351,7 +373,8 @@ int WS::PrevRow() {
 // The record of a row between the first and the last: from the cache, or
 // by walking the links from the nearest row whose record is known, caching
 // the rows passed. 1 found; 0 after the corruption message (the program
-// ends); -1 when a previous link of 0 was met, which leads to record 0.
+// ends); -1 when a previous link of 0 was met, which leads to record 0; 2
+// when a link led outside the file and the repair mended it (walk again).
 int WS::FindRowRecord(int row, int& target, int* links) {
   target = 0;
   if (links) links[0] = 0;
@@ -385,11 +408,7 @@ int WS::FindRowRecord(int row, int& target, int* links) {
         consider(r, RowCache[r]);
         break;
       }
-    if (!record || !ReadLinksOf(record, previous, next)) {
-      Services().ShowError(kCorruptionText);
-      FatalExit();
-      return 0;
-    }
+    if (!record || !ReadLinksOf(record, previous, next)) return RepairBrokenWalk() ? 2 : 0;
     const long records = RecordsInFile();
     while (at != row) {
       int step = at < row ? next : previous;
@@ -399,11 +418,7 @@ int WS::FindRowRecord(int row, int& target, int* links) {
         return 0;
       }
       if (step == 0) return -1;
-      if (step < 0 || step > records || !ReadLinksOf(step, previous, next)) {
-        Services().ShowError(kCorruptionText);
-        FatalExit();
-        return 0;
-      }
+      if (step < 0 || step > records || !ReadLinksOf(step, previous, next)) return RepairBrokenWalk() ? 2 : 0;
       record = step;
       at += at < row ? 1 : -1;
       CacheRow(at, record);
@@ -432,6 +447,7 @@ int WS::GotoRow(int row) {
   int target = 0;
   int links[3] = {0, 0, 0};
   const int found = FindRowRecord(row, target, links);
+  if (found == 2) return WalkAgain(row);
   if (found < 0) {
     // The previous link of 0 leads to record 0.
     CurrentRecord = 0;
@@ -465,6 +481,13 @@ int WS::PeekRow(int row, std::vector<char>& bytes, const char*& held) {
   int record = row == 1 ? Head : row == Rows ? Tail : 0;
   if (!record) {
     const int found = FindRowRecord(row, record);
+    if (found == 2) {
+      if (Master()->WalkRepairing || row > Rows) return 0;
+      Master()->WalkRepairing = 1;
+      const int again = PeekRow(row, bytes, held);
+      Master()->WalkRepairing = 0;
+      return again;
+    }
     if (found < 0) {
       // As GotoRow: record 0 is the failure that ends the program.
       CheckRecordReadable(0);
@@ -480,8 +503,7 @@ int WS::PeekRow(int row, std::vector<char>& bytes, const char*& held) {
   plat::MappedFile* map = File && File->IsOpen() ? Mapping() : nullptr;
   if (const char* view = map ? map->View(static_cast<size_t>(record - 1) * slot, static_cast<size_t>(slot)) : nullptr) {
     if (!datafile::ParseLinks(view, slot, RecordLength(), previous, next)) {
-      Services().ShowError(kCorruptionText);
-      FatalExit();
+      RepairBrokenWalk();
       return 0;
     }
     held = view;
@@ -571,10 +593,45 @@ int WS::RaiseHighest() {
 // The header of this sheet and of every sheet up its parent chain must
 // still hold its counts with one row more: a header that no longer counts
 // every row would lose the rows behind it.
+namespace {
+
+int Digits(long v) {
+  int n = v < 0 ? 2 : 1;
+  for (unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v); u >= 10; u /= 10)
+    n++;
+  return n;
+}
+
+// -1 when a total would not print (only the whole count can tell then);
+// otherwise 1 when a total is printed at all, 0 when none is.
+int TotalsPrint(const WS& sheet) {
+  int printed = 0;
+  for (int c = 1; c <= sheet.Parms.Columns(); c++) {
+    if (sheet.StoredOverflow[c]) continue;
+    if (!(std::fabs(sheet.Totals[c]) <= 9999999999999.0)) return -1;
+    printed = 1;
+  }
+  return printed;
+}
+
+}  // namespace
+
 int WS::RoomForOneRow() {
   const int next = static_cast<int>(RecordsInFile()) + 1;
-  for (WS* sheet = this; sheet; sheet = sheet->Parent)
-    if (!sheet->HeaderRoom(sheet == this ? Rows + 1 : sheet->Rows, std::max(next, Highest + 1))) return 0;
+  for (WS* sheet = this; sheet; sheet = sheet->Parent) {
+    const int rows = sheet == this ? Rows + 1 : sheet->Rows, highest = std::max(next, Highest + 1);
+    // Counts written with no more digits than now leave the header as long
+    // as it is, which is never refused; the totals must all print, as the
+    // whole count would leave the error state clear.
+    if (QuickPaths && Digits(rows) <= Digits(sheet->Rows) && Digits(highest) <= Digits(sheet->Highest)) {
+      const int print = TotalsPrint(*sheet);
+      if (print >= 0) {
+        if (print) HelperError = kHelperOk;
+        continue;
+      }
+    }
+    if (!sheet->HeaderRoom(rows, highest)) return 0;
+  }
   return 1;
 }
 

@@ -353,8 +353,9 @@ TEST_F(WholeProgram, TheAcceptedSubcontractorDialogKeepsEveryControlInItsTable) 
     EXPECT_GE(radio.rect.left, share.rect.right) << "row " << k;
     EXPECT_LT(radio.rect.top, name.rect.bottom) << "row " << k;
     EXPECT_GT(radio.rect.bottom, name.rect.top) << "row " << k;
-    if (name.text.empty())
+    if (name.text.empty()) {
       for (int c = 4; c <= 8; ++c) EXPECT_EQ(find(7 * (k - 1) + c).text, "") << "row " << k << " control " << c;
+    }
   }
   const am::ControlInfo extra = find(101), second = find(16);
   EXPECT_EQ(extra.rect.top, second.rect.top) << "beside row 2";
@@ -391,7 +392,9 @@ TEST_F(WholeProgram, TheNextVettingSheetTakesThePlaceOfTheOneItReplaces) {
     }
     const plat::Rect shown = plat::GetWindowRect(w->hwnd), restored = plat::GetRestoredRect(w->hwnd);
     const bool zoomed = plat::IsZoomed(w->hwnd);
-    if (step.maximise) EXPECT_GT(shown.Width(), 1000) << "it fills the desktop";
+    if (step.maximise) {
+      EXPECT_GT(shown.Width(), 1000) << "it fills the desktop";
+    }
     apptest::ClickSheetButton(w, step.button);
     VSWDW* next = nullptr;
     for (WS* sheet : CurrentProject->OpenVettingSheets)

@@ -141,7 +141,9 @@ TEST_F(WindowLifetime, TheDetailsSheetsOwnCloseProjectEndsItsEdit) {
   ASSERT_NE(CurrentProject, nullptr);
   plat::Hwnd sheet = 0;
   am::SetIdleHook([&] {
-    if (!sheet && (sheet = FrontSheetWindow())) EXPECT_TRUE(am::ChooseMenuItem(sheet, 15203));
+    if (!sheet && (sheet = FrontSheetWindow())) {
+      EXPECT_TRUE(am::ChooseMenuItem(sheet, 15203));
+    }
     return true;
   });
   ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15303));

@@ -121,6 +121,75 @@ TEST_F(RecfileTest, TheReadTestStopLoopSeesALastLineWithoutLineEnd) {
   EXPECT_EQ(a + b, 15);
 }
 
+// ReadUntil against a plain model of it (each byte in turn), over the
+// awkward inputs a clip source brings: CR LF, lone CRs, no last line end,
+// NULs, high and control bytes, lines longer than the limit or than the
+// reader's own runs, text already in the destination.
+TEST_F(RecfileTest, ReadUntilMatchesAByteByByteModel) {
+  std::string longLine(700, 'x');
+  for (size_t i = 0; i < longLine.size(); i++) longLine[i] = static_cast<char>('a' + i % 26);
+  const std::string cases[] = {
+      "",
+      "\n",
+      "one\r\ntwo\r\n",
+      "one\rtwo\r\nthree",
+      "\r\r\n\n\r",
+      std::string("nul\0in\0\r\n\0", 13),
+      "\xff\xfe\x80,\x01\x1f\x7f\r\n\xff",
+      longLine + "\r\n" + longLine + longLine + "\n" + longLine,
+      "ends in newline\n\n\n",
+  };
+  struct Way {
+    size_t limit;
+    std::string before;
+  } ways[] = {{1 << 20, ""}, {5, ""}, {256, ""}, {257, ""}, {600, "ab"}, {3, "abcd"}};
+  for (const std::string& bytes : cases)
+    for (const Way& way : ways) {
+      RECFILE f;
+      OpenWith(f, bytes);
+      size_t at = 0;
+      for (int call = 0; call < 12; call++) {
+        // The model.
+        std::string want = way.before;
+        bool wantAny = false;
+        int wantMet = 0;
+        while (at < bytes.size()) {
+          const char c = bytes[at++];
+          wantAny = true;
+          if (c == '\n') {
+            wantMet = 1;
+            break;
+          }
+          if (want.size() < way.limit) want.push_back(c);
+        }
+        std::string got = way.before;
+        bool any = true;
+        const int met = f.ReadUntil(got, way.limit, '\n', any);
+        const std::string where = "case of " + std::to_string(bytes.size()) + " bytes, limit " +
+                                  std::to_string(way.limit) + ", call " + std::to_string(call);
+        ASSERT_EQ(met, wantMet) << where;
+        ASSERT_EQ(got, want) << where;
+        ASSERT_EQ(any, wantAny) << where;
+        ASSERT_EQ(f.Failed(), wantMet ? 0 : 1) << where;
+        ASSERT_EQ(f.ReachedEnd(), wantMet ? 0 : 1) << where;
+        ASSERT_EQ(f.Tell(), static_cast<int32_t>(at)) << where;
+      }
+    }
+  // Reads by the byte and by the line share one position.
+  RECFILE g;
+  OpenWith(g, "ab\ncd\n");
+  EXPECT_EQ(g.ReadChar(), 'a');
+  std::string line;
+  bool any = false;
+  EXPECT_EQ(g.ReadUntil(line, 100, '\n', any), 1);
+  EXPECT_EQ(line, "b");
+  EXPECT_EQ(g.ReadChar(), 'c');
+  g.Seek(0);
+  line.clear();
+  EXPECT_EQ(g.ReadUntil(line, 100, '\n', any), 1);
+  EXPECT_EQ(line, "ab");
+}
+
 TEST_F(RecfileTest, LongTextsAreConsumedWholeAndCutToTheDestination) {
   RECFILE f;
   OpenWith(f, std::string(2000, '7') + "\r\nnext\r\n" + std::string(30, 'x') + "\r\ntail\r\n");

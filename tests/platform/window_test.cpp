@@ -321,7 +321,9 @@ TEST_F(Wm, AModalWindowKeepsActivationWhenTheUserClicksBehindIt) {
     bool reached = false;
     for (const Logged& l : Of(kWmLButtonDown)) reached = reached || l.hwnd == WindowFromPoint(c.at);
     EXPECT_EQ(reached, c.clickReaches);
-    if (c.modalShown) EXPECT_EQ(ZOrder().front(), box);
+    if (c.modalShown) {
+      EXPECT_EQ(ZOrder().front(), box);
+    }
     EXPECT_EQ(SetModalWindow(0), box);
   }
   // A list the box opened stands in front of it and takes its clicks.

@@ -269,7 +269,8 @@ TEST_F(Preview, EscFinishesThePreview) {
 }
 
 TEST_F(Preview, PrintDialogRangeCopiesAndTheNamedFile) {
-  InstallProgramPrintServices();
+  static PROGRAMPRINTSERVICES services;
+  SetPrintServices(&services);
   std::string file = OutputPath();
   bool asked = false;
   am::OnWindowOpen("PrintDialog", [](plat::Hwnd h) {

@@ -100,6 +100,53 @@ TEST_F(ProjectOpenTest, AWrongOrCancelledPasswordLeavesNoSlotAndNoLock) {
   EXPECT_TRUE(LockIsFree());
 }
 
+// A DEFAULTS file that is not as written (bytes in the lines it writes as
+// numbers, or no lines at all) is reported damaged: no password is asked
+// for, nothing is held, and the file stays as it is.
+TEST_F(ProjectOpenTest, ADamagedDefaultsFileIsReportedDamagedWithoutAskingForAPassword) {
+  SetPassword("stored");
+  const std::string sound = ReadBytes(Folder() + "DEMO.DEFAULTS");
+  auto line = [&](int n, const std::string& text) {
+    std::string bytes = sound;
+    size_t at = 0;
+    for (int i = 1; i < n; i++) at = bytes.find('\n', at) + 1;
+    bytes.replace(at, bytes.find('\r', at) - at, text);
+    return bytes;
+  };
+  struct CASE {
+    std::string name, bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"garbage over the decimals", line(1, "\x93\xff\x01k")},
+      {"a switch that is no number", line(23, "yes")},
+      {"a percentage that is no number", line(16, "1.5.x")},
+      {"random bytes throughout", std::string("\x7f\x45\x4c\x46\x02\x01\x01\r\n\x00\x00\r\n", 13) + sound},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(Folder() + "DEMO.DEFAULTS", c.bytes);
+    host.Prompts.clear();
+    host.Passwords = {"stored"};
+    services.Calls.clear();
+    EXPECT_EQ(OpenProjectCode("DEMO", 1), 0);
+    EXPECT_TRUE(host.Prompts.empty()) << "asked: " << host.Prompts.back();
+    const auto errors = services.Texts("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].find("The project's DEFAULTS file is damaged,'"), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("DEMO.DEFAULTS'"), std::string::npos) << errors[0];
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_TRUE(LockIsFree());
+    EXPECT_EQ(ReadBytes(Folder() + "DEMO.DEFAULTS"), c.bytes);
+  }
+  // The sound file still asks, and opens.
+  WriteBytes(Folder() + "DEMO.DEFAULTS", sound);
+  host.Admits = "right";
+  host.Passwords = {"right"};
+  EXPECT_EQ(OpenProjectCode("DEMO", 1), 1);
+  EXPECT_EQ(host.Prompts.back(), "Enter PASSWORD for 'DEMO'");
+  CloseCurrentProject();
+}
+
 TEST_F(ProjectOpenTest, NoPasswordAsksNothingAndAnOpenProjectIsBroughtForwardInAnyCase) {
   ASSERT_EQ(OpenProjectCode("DEMO", 1), 1);
   PROJECT* first = CurrentProject;

@@ -171,7 +171,6 @@ TEST_F(ProjectRerateTest, OpeningAProjectOfAnEarlierReleaseOffersTheRerate) {
       {"Version 6 Release 2.090", 0, true},
       {"Version 6 Release 2.091", 0, false},
       {"Version 6 Release 2.408", 0, false},
-      {"", 0, true},  // an empty control file is release 0
       {"Version 6 Release 2.090", 1, false},  // Ctrl held while it opens
   };
   for (const CASE& c : cases) {
@@ -192,6 +191,25 @@ TEST_F(ProjectRerateTest, OpeningAProjectOfAnEarlierReleaseOffersTheRerate) {
   }
   EXPECT_EQ(ReleaseNeedsRerate(2.0909), 1);
   EXPECT_EQ(ReleaseNeedsRerate(2.091), 0);
+}
+
+// A control file with no release line was not written whole: the project
+// is reported damaged and not opened, instead of being offered a re-rate
+// that its own hold then refuses.
+TEST_F(ProjectRerateTest, AnEmptyControlFileIsReportedDamagedAndOffersNoRerate) {
+  for (const std::string& bytes : {std::string(), std::string("\r\n"), std::string("   \r\nVersion 6 Release 2.408\r\n"),
+                                  std::string("\0\0\0\0", 4)}) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    WriteBytes(Folder() + "DEMO.Control", bytes);
+    services.Calls.clear();
+    EXPECT_EQ(Open(), nullptr);
+    const auto errors = Said("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].find("The project's control file is damaged,'"), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("DEMO.Control'"), std::string::npos) << errors[0];
+    EXPECT_TRUE(Said("inform").empty());
+    EXPECT_FALSE(Shows("1:- Re-Rating 'DEMO' -"));
+  }
 }
 
 }  // namespace

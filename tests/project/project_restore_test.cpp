@@ -71,7 +71,10 @@ TEST_F(ProjectRestoreTest, AHostileArchiveIsRefusedWithItsReasonAndNothingIsWrit
       {"rooted path", head + "0,1,\\escaped\r\nx\n", "leads outside"},
       {"drive path", head + "0,1,C:\\escaped\r\nx\n", "leads outside"},
       {"drive-relative path", head + "0,1,C:escaped\r\nx\n", "leads outside"},
-      {"control byte in a path", head + "0,1,Vetting\\a\x01b\r\nx\n", "leads outside"},
+      // A control byte is shown, not sent to the box as it is.
+      {"control byte in a path", head + "0,1,Vetting\\a\x01" "b\r\nx\n", "'Vetting\\a\\x01b' leads outside"},
+      {"escape in a path", head + "0,1,a\x1b[2Jb\r\nx\n", "'a\\x1b[2Jb' leads outside"},
+      {"control byte in the code", "A\x7f\r\n", "job code 'A\\x7f' cannot name"},
       {"huge line count", head + "0,99999999999,J.x\r\nx\n", "line count"},
       {"body cut short", head + "0,5,J.x\r\nonly one line\n", "cut short"},
       {"unknown type", head + "7,0\r\n", "type 7"},
@@ -92,6 +95,7 @@ TEST_F(ProjectRestoreTest, AHostileArchiveIsRefusedWithItsReasonAndNothingIsWrit
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.back().rfind("Restoration Unsuccessful", 0), 0u) << errors.back();
     EXPECT_NE(errors.back().find(c.reason), std::string::npos) << errors.back();
+    for (unsigned char b : errors.back()) EXPECT_FALSE(b < 0x20 || b == 0x7f) << errors.back();
     for (const std::string& text : Said("inform")) EXPECT_NE(text, "Restore Successful");
     EXPECT_EQ(Snapshot(root), before);
     EXPECT_FALSE(std::filesystem::exists(root.substr(0, root.size() - 1) + "/../escaped"));

@@ -40,7 +40,8 @@ bool Number(const std::string& text, long& value) {
   long v = 0;
   for (; i < text.size(); i++) {
     if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
+    // Digits beyond any record number still make a number, just a wrong one.
+    if (v < 100000000000L) v = v * 10 + (text[i] - '0');
   }
   value = negative ? -v : v;
   return true;
@@ -88,7 +89,8 @@ bool DataFileReader::ParseHeader(long n, DfHeader& out) const {
 
 bool DataFileReader::Links(long n, int recordLength, long& previous, long& next) const {
   std::string record = Record(n);
-  if (record.empty() || recordLength < 21 || record[0] != '"') return false;
+  // A record shorter than the length asked for holds no links there.
+  if (recordLength < 21 || record.size() < static_cast<size_t>(recordLength) || record[0] != '"') return false;
   if (record.compare(recordLength - 19, 2, "\",") != 0) return false;
   std::vector<std::string> f = Fields(record.substr(recordLength - 17));
   if (f.size() < 2) return false;
@@ -196,14 +198,21 @@ DfReport DataFileReader::Check(const std::vector<DfChain>& chains) const {
     report.problems.push_back("size " + std::to_string(bytes_.size()) + " is not a whole number of records");
     return report;
   }
+  if (length_ < 21) {
+    report.problems.push_back("record length " + std::to_string(length_) + " is too short for a data record");
+    return report;
+  }
   for (long n = 1; n <= Records(); n++) {
     std::string record = Record(n);
     if (record.compare(length_ - 2, 2, "\r\n") != 0)
       report.problems.push_back("record " + std::to_string(n) + " does not end in CR LF");
   }
   CheckSheet(1, length_, true, report);
-  std::vector<DfChain> pending(chains.begin(), chains.end());
+  // The chains named by the caller come off first: their record lengths
+  // are stated, not guessed from a row.
+  std::vector<DfChain> pending;
   for (long h : LinkedHeaders(1, length_)) pending.push_back({h, 0});
+  pending.insert(pending.end(), chains.rbegin(), chains.rend());
   std::set<long> checked;
   while (!pending.empty()) {
     DfChain chain = pending.back();

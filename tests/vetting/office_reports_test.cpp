@@ -16,6 +16,9 @@ class OfficeReports : public vettest::VettingReports {
   void SetUp() override {
     VettingReports::SetUp();
     if (HasFatalFailure()) return;
+    // The sheets' column headings without the firms' names: a long one is
+    // cut there, which these pages are not about.
+    SetProjectHost(&host);
     ASSERT_TRUE(builder->WriteOffice());
     builder->Projects.clear();
     InstallProjectServices();

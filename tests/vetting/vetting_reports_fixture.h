@@ -98,10 +98,20 @@ struct LINE {
   std::vector<std::string> Amounts;  // subcontractors 1..n
 };
 
+// The program's host answers the names of a vetting sheet's headings from
+// the subcontract list; so does this one.
+class NAMINGHOST : public RECORDINGPROJECTHOST {
+ public:
+  std::string SubcontractorName(PROJECT& project, WS& sheet, int subby) override {
+    return SubbyNameOfSheet(&project, sheet, subby);
+  }
+};
+
 class VettingReports : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
+    SetProjectHost(&naming);
     SetWsServices(&stopping);
     WriteDemo();
     SetPrintServices(&print);
@@ -216,6 +226,7 @@ class VettingReports : public projecttest::ProjectTest {
   CAPTURINGPRINT print;
   PRINTERDEFAULTS defaults;
   ANSWERINGHOOKS hooks;
+  NAMINGHOST naming;
   PROJECT* project = nullptr;
 };
 

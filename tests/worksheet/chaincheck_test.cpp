@@ -133,6 +133,56 @@ TEST_F(ChainCheckTest, EachKindOfDamageIsListedAndRepaired) {
   }
 }
 
+// Damage the first repairs left for a reader of the layout to find: after
+// one repair the file is sound to that reader and to the check itself, and
+// holds the bytes it had before the damage.
+TEST_F(ChainCheckTest, TheRepairLeavesNothingForAReaderOfTheLayoutToFind) {
+  Build();
+  {
+    // Row 3 deleted: record 5 is a dead record, outside every chain.
+    auto ws = Sheet();
+    ASSERT_EQ(1, ws->Open(RF_UPDATE));
+    ws->GotoRow(3);
+    ASSERT_EQ(1, ws->DeleteRow());
+    ws->Close();
+  }
+  const std::string withDead = ReadFile(dir + "S");
+  ASSERT_TRUE(Check("S").Ok()) << Check("S").Text();
+  const std::string ch1 = withDead.substr(static_cast<size_t>(h1 - 1) * L, Counts(h1).size());
+  struct CASE {
+    std::string name;
+    std::function<void(std::string&)> damage;
+    std::vector<std::string> finding;
+  };
+  const std::vector<CASE> cases = {
+      {"a chain header whose head is outside the file",
+       [&](std::string& b) { SetCounts(b, h1, "999" + ch1.substr(ch1.find(','))); },
+       {"", std::to_string(h1), "'next=999' incorrect - resetting"}},
+      {"a dead record with one side alive", [&](std::string& b) { SetLinks(b, 5, L, -1, 6); },
+       {"r3", "5", "'previous=-1,next=6' incorrect - deleted"}},
+      {"a record that does not end in CR LF",
+       [&](std::string& b) { b.replace(static_cast<size_t>(h1 + 2) * L - 2, 2, "x\n"); },
+       {"", std::to_string(h1 + 2), "Record does not end in CR LF - mended"}},
+      {"link text that no longer reads",
+       [&](std::string& b) { b.replace(static_cast<size_t>(h1 + 2) * L + Lw - 17, 6, "1x,,9q"); }, {}},
+  };
+  for (const CASE& c : cases) {
+    std::string damaged = withDead;
+    c.damage(damaged);
+    ASSERT_NE(withDead, damaged) << c.name;
+    WriteFile(dir + "S", damaged);
+    clip.Listed.clear();
+    EXPECT_EQ(0, Sheet()->CheckIntegrity()) << c.name;
+    if (!c.finding.empty()) {
+      ASSERT_GE(clip.Listed.size(), 2u) << c.name;
+      EXPECT_EQ(c.finding, clip.Listed[1]) << c.name;
+    }
+    EXPECT_TRUE(Check("S").Ok()) << c.name << ": " << Check("S").Text();
+    EXPECT_TRUE(withDead == ReadFile(dir + "S")) << c.name << ": the bytes before the damage";
+    EXPECT_EQ(1, Sheet()->CheckIntegrity()) << c.name << ": a second check finds nothing";
+  }
+}
+
 TEST_F(ChainCheckTest, SoundFilesComeOutUnchanged) {
   Build();
   std::string withLineFeed = sound;
@@ -604,6 +654,165 @@ TEST_F(RepairTest, AKilledProcessLosesNoJournalledStep) {
   std::printf("[journalled kills] %d rounds, %d steps before the kills; %d between steps; as before %d, as after %d, "
               "part way %d\n",
               rounds, steps, idle, before, after, partial);
+}
+
+// Files as a kill inside an import leaves them, opened without a repair by
+// hand: the header still counts the rows from before the import, and the
+// walks meet links to records that never reached the file. Each walk that
+// meets one repairs the file instead of ending the program, and goes on.
+TEST_F(RepairTest, ALinkOutsideTheFileIsRepairedWhereTheWalkMeetsIt) {
+  const long records = static_cast<long>(sound.size() / L);
+  const int past = static_cast<int>(records) + 1;
+  struct CASE {
+    std::string name;
+    std::function<void(std::string&)> damage;
+    std::function<void(WS&)> walk;
+    std::vector<int> gone;
+  };
+  auto forward = [](WS& ws) {
+    for (int r = 1; r <= ws.Rows; r++) ws.GotoRow(r);
+  };
+  std::vector<CASE> cases = {
+      // An insert writes the row before's next link, the row after's back
+      // link, then the new record.
+      {"insert stopped after the next link", [&](std::string& b) { SetLinks(b, Record(9), L, Record(8), past); },
+       forward, {}},
+      {"insert stopped before the new record",
+       [&](std::string& b) {
+         SetLinks(b, Record(9), L, Record(8), past);
+         SetLinks(b, Record(10), L, past, Record(11));
+       },
+       [](WS& ws) {
+         for (int r = ws.Rows; r >= 1; r--) ws.GotoRow(r);
+       },
+       {}},
+      {"the same met row by row",
+       [&](std::string& b) {
+         SetLinks(b, Record(9), L, Record(8), past);
+         SetLinks(b, Record(10), L, past, Record(11));
+       },
+       [](WS& ws) {
+         for (int ok = ws.FirstRow(); ok; ok = ws.NextRow()) {
+         }
+       },
+       {}},
+      {"a link far past the end, met by reading a cell",
+       [&](std::string& b) { SetLinks(b, Record(20), L, Record(19), 99999); },
+       [](WS& ws) {
+         for (int r = 1; r <= ws.Rows; r++) ws.PeekCell(r, 1);
+       },
+       {}},
+      {"a delete stopped after its dead record", [&](std::string& b) { SetLinks(b, Record(12), L, -1, -1); }, forward,
+       {12}},
+  };
+  for (const CASE& c : cases) {
+    std::string damaged = sound;
+    c.damage(damaged);
+    WriteFile(dir + "S", damaged);
+    clip.Boxes.clear();
+    services.Calls.clear();
+    services.Ended = 0;
+    auto ws = Sheet();
+    ASSERT_EQ(1, ws->Open(RF_UPDATE)) << c.name;
+    c.walk(*ws);
+    EXPECT_EQ(0, services.Ended) << c.name << ": the program must not end";
+    EXPECT_EQ(std::vector<std::string>{"Data File errors have been found,What do you want to do"}, clip.Boxes)
+        << c.name;
+    EXPECT_TRUE(services.Texts("error").empty()) << c.name << ": " << services.Texts("error")[0];
+    ws->Close();
+    EXPECT_EQ(Expected(c.gone), Rows()) << c.name;
+    EXPECT_TRUE(Check("S").Ok()) << c.name << ": " << Check("S").Text();
+    EXPECT_TRUE(std::filesystem::exists(dir + "S.damaged")) << c.name << ": the damaged file is kept aside";
+  }
+}
+
+// A read-only sheet cannot be repaired: a link outside the file still
+// ends the program, as before, and nothing is written.
+TEST_F(RepairTest, AReadOnlySheetMeetingALinkOutsideTheFileStillEnds) {
+  std::string damaged = sound;
+  SetLinks(damaged, Record(9), L, Record(8), static_cast<int>(sound.size() / L) + 1);
+  WriteFile(dir + "S", damaged);
+  auto ws = Sheet();
+  ws->ReadOnly = 1;
+  ASSERT_EQ(1, ws->Open(RF_READ));
+  for (int r = 1; r <= ws->Rows && !services.Ended; r++) ws->GotoRow(r);
+  EXPECT_EQ(1, services.Ended);
+  EXPECT_TRUE(clip.Boxes.empty());
+  EXPECT_TRUE(damaged == ReadFile(dir + "S"));
+}
+
+// A process importing a long list of lines into the middle of the sheet is
+// killed at a random moment, round after round; then the sheet is opened
+// and every row visited, with no repair by hand. The program never ends,
+// and the rows are those before the import with the lines it had put in
+// (the last perhaps still empty) at the import's place.
+// BRONDEL_KILL_ROUNDS sets the number of rounds.
+TEST_F(RepairTest, ASheetCutByAKillInsideAnImportOpensWithoutEndingTheProgram) {
+  const char* env = std::getenv("BRONDEL_KILL_ROUNDS");
+  const int rounds = env ? std::atoi(env) : 12;
+  constexpr int kLines = 30000, kAt = 5;
+  const std::string csv = dir + "long.csv";
+  std::string lines;
+  for (int i = 1; i <= kLines; i++) lines += "\"i" + std::to_string(i) + "\",\r\n";
+  WriteFile(csv, lines);
+  std::mt19937 delays(23);
+  int repaired = 0, whole = 0;
+  for (int round = 0; round < rounds; round++) {
+    WriteFile(dir + "S", sound);
+    std::filesystem::remove(dir + "S.damaged");
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
+    pid_t child = fork();
+    if (child == 0) {
+      close(ready[0]);
+      auto ws = Sheet();
+      if (!ws->Open(RF_UPDATE)) _exit(1);
+      if (write(ready[1], "r", 1) != 1) _exit(2);
+      CLIPREADER wizard(csv.c_str(), "", ws.get(), 0);
+      wizard.MapColumns(1, 1);
+      wizard.RecalcEachRecord = 0;
+      wizard.SetInsertMode(1);
+      ws->ImportClipRows(1, 1, kAt, 0, &wizard);
+      ws->Close();
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(1, read(ready[0], &c, 1));
+    close(ready[0]);
+    usleep(static_cast<useconds_t>(delays() % 30000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    clip.Boxes.clear();
+    services.Ended = 0;
+    auto ws = Sheet();
+    ASSERT_EQ(1, ws->Open(RF_UPDATE)) << "round " << round;
+    std::vector<std::string> got;
+    for (int r = 1; r <= ws->Rows && !services.Ended; r++) {
+      ws->GotoRow(r);
+      got.push_back(storetest::Cell(*ws, 1));
+    }
+    ws->Close();
+    ASSERT_EQ(0, services.Ended) << "round " << round << ": the program ended";
+    if (!clip.Boxes.empty()) repaired++;
+    // Rows 1..4, the lines imported, rows 5..30.
+    bool matched = got.size() >= 30;
+    const size_t imported = matched ? got.size() - 30 : 0;
+    for (size_t i = 0; matched && i < got.size(); i++) {
+      std::string want;
+      if (i < kAt - 1) want = "r" + std::to_string(i + 1);
+      else if (i < kAt - 1 + imported) want = "i" + std::to_string(i - (kAt - 1) + 1);
+      else want = "r" + std::to_string(i - imported + 1);
+      const bool lastImported = imported && i == kAt - 2 + imported;
+      matched = got[i] == want || (lastImported && got[i].empty());
+    }
+    EXPECT_TRUE(matched) << "round " << round << ": " << got.size() << " rows";
+    if (imported == kLines) whole++;
+    EXPECT_TRUE(Check("S").Ok()) << "round " << round << ": " << Check("S").Text();
+  }
+  std::printf("[import kills] %d rounds; repaired on opening or walking %d; import whole %d\n", rounds, repaired,
+              whole);
 }
 
 TEST_F(RepairTest, DamagedRowCountsAreRepairedWhenTheSheetOpens) {

@@ -195,6 +195,138 @@ TEST_F(ImportWizardTest, TemplatesRoundTripAndNamesStayInTheirFolder) {
   ws->Close();
 }
 
+// Fields are cut from a line as a plain walk of it byte by byte would cut
+// them: quotes toggle and vanish, commas inside quotes stay, an unclosed
+// quote runs to the end, NULs and high bytes are kept.
+TEST_F(ImportWizardTest, FieldsMatchAByteByByteWalk) {
+  const std::string lines[] = {
+      "",
+      ",",
+      ",,",
+      "a",
+      "\"a,b\",c",
+      "\"\"\"\",x\"",
+      "\"unclosed,still one",
+      "a\"b\"c,d\"\"e,",
+      std::string("n\0l,\0,\xff\x80\"\x01\",\r", 15),
+      std::string(300, 'q') + ",\"" + std::string(300, ',') + "\",end",
+  };
+  CLIPREADER reader("", "", nullptr, 0);
+  for (const std::string& line : lines) {
+    std::vector<std::string> want;
+    int cursor = 1;
+    while (cursor <= static_cast<int>(line.size())) {
+      std::string field;
+      bool quoted = false;
+      while (cursor <= static_cast<int>(line.size())) {
+        const char c = line[static_cast<size_t>(cursor - 1)];
+        cursor++;
+        if (c == '"') {
+          quoted = !quoted;
+          continue;
+        }
+        if (c == ',' && !quoted) break;
+        field.push_back(c);
+      }
+      want.push_back(field);
+    }
+    reader.Line = line;
+    reader.FieldCursor = 1;
+    std::vector<std::string> got;
+    std::string field = "left over";
+    while (reader.GetField(field)) got.push_back(field);
+    EXPECT_EQ(want, got) << line;
+    EXPECT_EQ("", field);
+    EXPECT_EQ(cursor, reader.FieldCursor) << line;
+  }
+}
+
+// Control bytes other than TAB never reach a cell: each becomes a blank,
+// and the import says so once, however many there were. Bytes 1 to 8 are
+// the cells' attribute markers and stay, with or without the dialog.
+TEST_F(ImportWizardTest, ControlBytesBecomeBlanksAndTheImportSaysSoOnce) {
+  auto ws = Filled("S", {{"r1"}});
+  struct CASE {
+    std::string field, cell;
+  };
+  const std::vector<CASE> cases = {
+      {"a\x1b[31m", "a [31m"}, {"lone\rcr", "lone cr"}, {"ff\fvt\v", "ff vt "}, {"tab\tok", "tab\tok"},
+      {"del\x7f", "del "},     {"\x1f\x0e", "  "},      {"\x01\x08", "\x01\x08"},
+  };
+  std::string csv;
+  for (const CASE& c : cases) csv += "\"" + c.field + "\",\r\n";
+  WriteFile(dir + "in.csv", csv);
+  for (int dialog : {1, 0}) {
+    ws->GotoRow(1);
+    services.Calls.clear();
+    clip.ImportAnswer = 1;  // the dialog's Import
+    CLIPREADER wizard((dir + "in.csv").c_str(), "", ws.get(), dialog);
+    ASSERT_EQ(1, wizard.Result);
+    wizard.RecalcEachRecord = 0;
+    wizard.MapColumns(1, 1);
+    wizard.SetInsertMode(0);
+    ASSERT_EQ(1, ws->ImportClipRows(1, 1, 1, 0, &wizard));
+    const std::vector<std::string> got = Column(*ws, 1);
+    ASSERT_EQ(cases.size(), got.size());
+    for (size_t i = 0; i < cases.size(); i++) EXPECT_EQ(cases[i].cell, got[i]) << i;
+    EXPECT_EQ(std::vector<std::string>{"The imported text held 7 control characters,Each was replaced by a blank"},
+              services.Texts("inform"));
+  }
+  // Text without them says nothing.
+  services.Calls.clear();
+  Import(*ws, "\"plain\",\r\n", [](CLIPREADER& s) { s.MapColumns(1, 1); });
+  EXPECT_TRUE(services.Texts("inform").empty());
+  ws->Close();
+}
+
+// An import that reaches its last row with lines still unread says how many
+// rows it imported and that the rest were left out; one that ends with its
+// file, or at the end of a selected block, says nothing.
+TEST_F(ImportWizardTest, AnImportStoppedAtTheRowLimitSaysWhatWasLeftOut) {
+  std::string csv;
+  for (int i = 1; i <= WS::kImportRowLimit + 5; i++) csv += std::to_string(i) + ",\r\n";
+  WriteFile(dir + "in.csv", csv);
+  struct CASE {
+    std::string name;
+    int lastRow;
+    std::vector<std::string> said;
+  };
+  const std::vector<CASE> cases = {
+      {"no last row given", 0,
+       {"65535 rows were imported, up to row 65535,The rest of the file was left out"}},
+      {"a paste's last row", WS::kPasteRowLimit,
+       {"65000 rows were imported, up to row 65000,The rest of the file was left out"}},
+      {"a selected block", 10, {}},
+  };
+  for (const CASE& c : cases) {
+    std::filesystem::remove(dir + "S");
+    auto ws = MakeSheet("S", MasterCols());
+    ASSERT_EQ(1, ws->Open(RF_UPDATE));
+    CLIPREADER wizard((dir + "in.csv").c_str(), "", ws.get(), 0);
+    wizard.RecalcEachRecord = 0;
+    wizard.MapColumns(1, 1);
+    wizard.SetInsertMode(0);
+    services.Calls.clear();
+    ASSERT_EQ(1, ws->ImportClipRows(1, 1, 1, c.lastRow, &wizard)) << c.name;
+    EXPECT_EQ(c.lastRow ? c.lastRow : WS::kImportRowLimit, ws->Rows) << c.name;
+    EXPECT_EQ(c.said, services.Texts("inform")) << c.name;
+    ws->Close();
+  }
+  // The whole file, when it fits, says nothing.
+  std::filesystem::remove(dir + "S");
+  auto ws = MakeSheet("S", MasterCols());
+  ASSERT_EQ(1, ws->Open(RF_UPDATE));
+  WriteFile(dir + "in.csv", "1,\r\n2,\r\n");
+  CLIPREADER wizard((dir + "in.csv").c_str(), "", ws.get(), 0);
+  wizard.MapColumns(1, 1);
+  wizard.SetInsertMode(0);
+  services.Calls.clear();
+  ASSERT_EQ(1, ws->ImportClipRows(1, 1, 1, 0, &wizard));
+  EXPECT_EQ(2, ws->Rows);
+  EXPECT_TRUE(services.Texts("inform").empty());
+  ws->Close();
+}
+
 TEST_F(ImportWizardTest, MissingSourceSaysSo) {
   auto ws = Filled("S", {{""}});
   services.Clear();

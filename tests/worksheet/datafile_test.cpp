@@ -2,11 +2,13 @@
 // byte, the view record's repair, nested opening and closing, and the links
 // and records that are refused rather than followed; two processes on one
 // file, of which only the first may write.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -493,6 +495,68 @@ TEST_F(StoreDataFileTest, ASecondProcessCannotOpenTheFileForUpdate) {
   EXPECT_TRUE(Check("shared").Ok()) << Check("shared").Text();
 }
 
+// A sheet whose open is refused says why once: a damaged file is reported
+// as damaged, with its name, and never also as a file in use; a file that
+// another writer holds is the one reported in use.
+TEST_F(StoreDataFileTest, ARefusedOpenIsReportedForWhatItIs) {
+  struct CASE {
+    std::string name;
+    std::function<pid_t()> hold;  // what keeps the file from opening; a child to end, or 0
+    std::string error;            // the start of the one error shown
+  };
+  // The write lock is per process: another writer is a child holding the
+  // file open for update until it is killed.
+  auto HeldByAChild = [this]() -> pid_t {
+    int ready[2];
+    EXPECT_EQ(0, pipe(ready));
+    pid_t child = fork();
+    if (child == 0) {
+      auto mine = MakeSheet("refused", kShared);
+      char c = mine->Open(RF_UPDATE) ? 'y' : 'n';
+      (void)!write(ready[1], &c, 1);
+      for (;;) pause();
+    }
+    char c = 0;
+    EXPECT_EQ(1, read(ready[0], &c, 1));
+    EXPECT_EQ('y', c);
+    close(ready[0]), close(ready[1]);
+    return child;
+  };
+  const std::vector<CASE> cases = {
+      {"damaged header",
+       [&] {
+         std::string bytes = ReadFile(dir + "refused");
+         bytes.replace(0, 6, "x,y,z,");
+         WriteFile(dir + "refused", bytes);
+         return pid_t(0);
+       },
+       "The header of this sheet is damaged,'"},
+      {"held by another writer", [&] { return HeldByAChild(); }, "Cannot continue - File in use,'"},
+  };
+  for (const CASE& c : cases) {
+    {
+      auto ws = MakeSheet("refused", kShared);
+      ASSERT_EQ(1, ws->Open(RF_UPDATE));
+      ws->SetCell(1, 1, "kept");
+      ws->Close();
+    }
+    const pid_t holder = c.hold();
+    auto ws = MakeSheet("refused", kShared);
+    services.Calls.clear();
+    ws->OpenWindow(nullptr, 0, 1);
+    const std::vector<std::string> errors = services.Texts("error");
+    ASSERT_EQ(1u, errors.size()) << c.name << ": " << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(0u, errors[0].find(c.error)) << c.name << ": " << errors[0];
+    EXPECT_NE(std::string::npos, errors[0].find("refused")) << c.name << ": the file is named";
+    EXPECT_EQ(0, ws->OpenCount) << c.name;
+    if (holder) {
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+    }
+    std::filesystem::remove(dir + "refused");
+  }
+}
+
 // A total stored as "OVF" is the sum of its rows to the sheet; a close that
 // changed nothing writes the same bytes, and the first edit stores the sum.
 TEST_F(StoreDataFileTest, AnOverflowedTotalIsRecomputedAndKeptUntilEdited) {
@@ -530,35 +594,45 @@ TEST_F(StoreDataFileTest, AnOverflowedTotalIsRecomputedAndKeptUntilEdited) {
 
 // The header of a sheet whose records are short grows with its rows until
 // it would no longer fit: the row after that is refused, and the file's
-// header still counts every row it holds.
+// header still counts every row it holds. The quick room check (counts that
+// gain no digit) refuses the same row as the whole count, to the byte.
 TEST_F(StoreDataFileTest, AHeaderThatWouldOutgrowItsRecordRefusesTheRow) {
   const std::vector<COLSPEC> cols = {{"NAME", 10}, {"QTY", 12, 1, 1}};
-  auto ws = MakeSheet("full", cols);
-  ASSERT_EQ(1, ws->Open(RF_UPDATE));
-  int added = 0;
-  for (int i = 0; i < 40; ++i) {
-    ws->GotoRow(ws->Rows);
-    ws->ClearRecordBuffer();
-    if (!ws->AddRecord()) break;
-    ++added;
-    ws->SetCell(ws->Rows, 1, "row");
+  std::string bytes[2];
+  for (const bool quick : {true, false}) {
+    WS::QuickPaths = quick;
+    const std::string name = quick ? "full" : "fullslow";
+    auto ws = MakeSheet(name, cols);
+    ASSERT_EQ(1, ws->Open(RF_UPDATE));
+    int added = 0;
+    for (int i = 0; i < 40; ++i) {
+      ws->GotoRow(ws->Rows);
+      ws->ClearRecordBuffer();
+      if (!ws->AddRecord()) break;
+      ++added;
+      ws->SetCell(ws->Rows, 1, "row");
+      ws->SetCell(ws->Rows, 2, std::to_string(i * 37 % 1000).c_str());
+    }
+    WS::QuickPaths = true;
+    ASSERT_LT(added, 40);
+    const int rows = ws->Rows;
+    EXPECT_EQ(1 + added, rows);
+    ASSERT_FALSE(services.Texts("error").empty());
+    EXPECT_EQ("The sheet's header does not fit its record length,'" + name + "'", services.Texts("error").back());
+    ws->GotoRow(2);
+    EXPECT_EQ(0, ws->InsertRow());
+    EXPECT_EQ(rows, ws->Rows);
+    ws->Close();
+    auto again = MakeSheet(name, cols);
+    ASSERT_EQ(1, again->Open(RF_READ));
+    EXPECT_EQ(rows, again->Rows);
+    again->Close();
+    testsupport::DfReport report = Check(name);
+    EXPECT_TRUE(report.Ok()) << report.Text();
+    EXPECT_EQ(static_cast<size_t>(rows), ColumnByReader(name, 1, 10).size());
+    bytes[quick ? 0 : 1] = ReadFile(dir + name);
   }
-  ASSERT_LT(added, 40);
-  const int rows = ws->Rows;
-  EXPECT_EQ(1 + added, rows);
-  ASSERT_FALSE(services.Texts("error").empty());
-  EXPECT_EQ("The sheet's header does not fit its record length,'full'", services.Texts("error").back());
-  ws->GotoRow(2);
-  EXPECT_EQ(0, ws->InsertRow());
-  EXPECT_EQ(rows, ws->Rows);
-  ws->Close();
-  auto again = MakeSheet("full", cols);
-  ASSERT_EQ(1, again->Open(RF_READ));
-  EXPECT_EQ(rows, again->Rows);
-  again->Close();
-  testsupport::DfReport report = Check("full");
-  EXPECT_TRUE(report.Ok()) << report.Text();
-  EXPECT_EQ(static_cast<size_t>(rows), ColumnByReader("full", 1, 10).size());
+  EXPECT_EQ(bytes[0], bytes[1]);
 }
 
 // A cell whose total would make the header too long is refused, and the

@@ -1,0 +1,146 @@
+// Fuzz target whose oracle is the repair's own promise: whatever the bytes
+// of a data file (a sound file of rows and workup chains damaged by byte
+// edits, or with the first byte odd the whole file itself), after one
+// repair the strict check finds nothing, and a second repair changes no
+// byte. Built alone with clang -fsanitize=fuzzer and -DBRONDEL_LIBFUZZER;
+// otherwise a deterministic corpus and the corpus in the tree run it under
+// gtest, where the tests' independent reader must find the file sound too.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "worksheet/clip_services.h"
+#include "worksheet/ws.h"
+#include "worksheet/ws_services.h"
+#include "chain_world.h"
+#include "support/datafile_reader.h"
+
+namespace {
+
+using chainfuzz::Read;
+using chainfuzz::World;
+using chainfuzz::WORLD;
+using chainfuzz::Write;
+
+std::string FileOf(const uint8_t* data, size_t size, const std::string& sound) {
+  std::string bytes = sound;
+  if (size > 0 && (data[0] & 1)) return std::string(reinterpret_cast<const char*>(data + 1), size - 1);
+  // Edits: two bytes of offset into the file, a length, then the bytes.
+  for (size_t i = size > 0 ? 1 : 0; i + 3 <= size;) {
+    const size_t at = (static_cast<size_t>(data[i]) << 8 | data[i + 1]) % (bytes.size() + 1);
+    const size_t n = data[i + 2] % 16;
+    i += 3;
+    const size_t take = std::min(n, size - i);
+    bytes.replace(at, std::min(take, bytes.size() - at), reinterpret_cast<const char*>(data + i), take);
+    i += take;
+  }
+  return bytes;
+}
+
+std::string Listing(const WORLD& w) {
+  std::string out;
+  for (const auto& line : w.clip.Listed) out += "\n  " + line[0] + " | " + line[1] + " | " + line[2];
+  return out;
+}
+
+// Empty when the oracle holds, else what broke it.
+std::string Verdict(const uint8_t* data, size_t size) {
+  WORLD& w = World();
+  if (w.sound.empty()) return "no sound file to start from";
+  SetWsServices(&w.services);
+  SetClipServices(&w.clip);
+  const std::string file = w.dir + "M";
+  Write(file, FileOf(data, size, w.sound));
+  std::string verdict;
+  {
+    WS ws;
+    ws.Define(&w.project, 1, file.c_str(), (w.dir + "M.PARMS").c_str(), "Fuzz");
+    if (ws.Init()) {
+      w.clip.Listed.clear();
+      ws.Recover();
+      const std::string first = Listing(w);
+      const std::string repaired = Read(file);
+      w.clip.Listed.clear();
+      if (ws.CheckIntegrity() != 1) {
+        verdict = "the strict check still finds damage after the repair:" + Listing(w) + "\nfirst:" + first;
+      } else {
+        ws.Recover();
+        if (Read(file) != repaired) verdict = "a second repair changed the file:" + Listing(w);
+      }
+#ifndef BRONDEL_LIBFUZZER
+      // Under gtest the tests' own reader of the layout looks as well; what
+      // link cells name is the cells' text, which no repair changes.
+      if (verdict.empty())
+        for (const std::string& problem : testsupport::CheckDataFile(file).problems)
+          if (problem.find("link to") == std::string::npos && problem.find("names no sheet") == std::string::npos &&
+              problem.find("master's own") == std::string::npos)
+            verdict += "the reader finds: " + problem + "\n";
+#endif
+    }
+  }
+  std::filesystem::remove(file + ".damaged");
+  w.clip.Listed.clear();
+  w.clip.Boxes.clear();
+  w.services.Calls.clear();
+  SetClipServices(nullptr);
+  SetWsServices(nullptr);
+  return verdict;
+}
+
+}  // namespace
+
+#ifdef BRONDEL_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string verdict = Verdict(data, size);
+  if (!verdict.empty()) {
+    std::fprintf(stderr, "%s\n", verdict.c_str());
+    std::abort();
+  }
+  return 0;
+}
+#else
+#include <gtest/gtest.h>
+
+#include "fuzz_corpus.h"
+
+// The seeds and every finding mended, each a file of the corpus in the tree.
+TEST(RepairSettlesFuzz, EveryInputOfTheCorpusSettles) {
+  const char* fixtures = std::getenv("BRONDEL_FIXTURES");
+  ASSERT_NE(nullptr, fixtures) << "BRONDEL_FIXTURES is not set";
+  const std::filesystem::path corpus =
+      std::filesystem::path(fixtures) / ".." / "worksheet" / "fuzz" / "corpus" / "repair_settles_fuzz";
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    const std::string bytes = Read(entry.path().string());
+    EXPECT_EQ("", Verdict(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) << entry.path().filename();
+    inputs++;
+  }
+  EXPECT_GT(inputs, 0);
+}
+
+TEST(RepairSettlesFuzz, OneRepairLeavesAFileTheStrictCheckPassesAndASecondChangesNothing) {
+  ASSERT_FALSE(World().sound.empty());
+  EXPECT_EQ("", Verdict(nullptr, 0)) << "the sound file itself";
+  FuzzCorpus corpus(37, "0123456789,-\"\r\n `");
+  const size_t length = World().sound.size();
+  for (int i = 0; i < 300; i++) {
+    std::string input(1, '\0');
+    const int edits = 1 + static_cast<int>(corpus.Rand() % 4);
+    for (int e = 0; e < edits; e++) {
+      const size_t at = corpus.Rand() % length;
+      input.push_back(static_cast<char>(at >> 8));
+      input.push_back(static_cast<char>(at & 255));
+      const std::string& text = corpus.Next(6);
+      input.push_back(static_cast<char>(text.size()));
+      input += text;
+    }
+    EXPECT_EQ("", Verdict(reinterpret_cast<const uint8_t*>(input.data()), input.size())) << "edit input " << i;
+  }
+  for (int i = 0; i < 50; i++) {
+    std::string input = "\1" + corpus.Next(400);
+    EXPECT_EQ("", Verdict(reinterpret_cast<const uint8_t*>(input.data()), input.size())) << "whole file " << i;
+  }
+}
+#endif
