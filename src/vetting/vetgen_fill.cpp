@@ -52,8 +52,8 @@ PREFILL PrefillAccepted(WS& sheet, const std::string_view* value, int acceptedRa
   PREFILL made;
   if (acceptedCost < 1) return made;
   made.Made = true;
-  made.Cost = sheet.COST && sheet.COST <= vetting::kCollectionFields ? vetting::QuickLeadingNumber(value[sheet.COST])
-                                                                     : 0.0;
+  made.Cost =
+      sheet.COST && sheet.COST <= vetting::kCollectionFields ? vetting::QuickLeadingNumber(value[sheet.COST]) : 0.0;
   made.CostWhole = put(acceptedCost, vetting::QuickFormatNumber(made.Cost));
   if (acceptedRate > 0) {
     made.Quantity =
@@ -108,7 +108,7 @@ struct TOTALLED {
   }
   const int Columns, Last, Tag1, Cost, Rate;
   const bool Accepting, CostTotalled;
-  std::vector<int> Shown;  // the columns totalled, in order
+  std::vector<int> Shown;                    // the columns totalled, in order
   std::vector<std::pair<int, size_t>> Tags;  // each tag column and where its cell starts in a row
 };
 
@@ -148,9 +148,8 @@ int TotalsAndAcceptedInOneWalk(VETSHEET& sheet, const TOTALLED& t, int first, in
       for (int n = 0; n < vetting::kMaxSubbies; ++n) {
         const int tag = t.Tag1 + 3 * n;
         tags[static_cast<size_t>(n)] = tag <= columns ? cells::Text(sheet, tag) : std::string();
-        amounts[static_cast<size_t>(n)] = tag <= columns && vetting::TagIsAccepted(tags[static_cast<size_t>(n)])
-                                              ? MarkedValue(sheet, r, tag - 1)
-                                              : 0;
+        amounts[static_cast<size_t>(n)] =
+            tag <= columns && vetting::TagIsAccepted(tags[static_cast<size_t>(n)]) ? MarkedValue(sheet, r, tag - 1) : 0;
       }
     }
     const double estimate = sheet.COST ? MarkedValue(sheet, r, sheet.COST, t.CostTotalled ? &costShown : nullptr) : 0;
@@ -198,10 +197,10 @@ class NEWROWS {
     ++Known;
   }
 
-  size_t Made = 0;                // rows made
-  size_t Known = 0;               // the first rows learnt
-  std::vector<double> Values;     // t.Shown.size() a row learnt
-  bool AcceptedChanges = false;   // in the rows learnt
+  size_t Made = 0;               // rows made
+  size_t Known = 0;              // the first rows learnt
+  std::vector<double> Values;    // t.Shown.size() a row learnt
+  bool AcceptedChanges = false;  // in the rows learnt
 
  private:
   // The walk's accepted check of a row without an accepted tag; false
@@ -563,8 +562,7 @@ class VETGEN::FILL {
     if (walked) {
       const size_t per = totalled.Shown.size();
       for (size_t r = 0; r < known; ++r)
-        for (size_t k = 0; k < per; ++k)
-          totals[static_cast<size_t>(totalled.Shown[k])] += NewRows->Values[r * per + k];
+        for (size_t k = 0; k < per; ++k) totals[static_cast<size_t>(totalled.Shown[k])] += NewRows->Values[r * per + k];
       if (known) acceptedChanges = acceptedChanges || NewRows->AcceptedChanges;
       walked = TotalsAndAcceptedInOneWalk(Sheet, totalled, firstWalked, Sheet.Rows, totals, acceptedChanges);
     }

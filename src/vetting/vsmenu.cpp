@@ -159,8 +159,12 @@ namespace {
 class VSCOMMAND {
  public:
   VSCOMMAND(VSMENU& menu, VSWDW& w, int item)
-      : Menu(menu), w(w), s(*w.VetSheet), project(dynamic_cast<PROJECT*>(s.Project)),
-        ctrl(plat::IsCtrlDown() ? 1 : 0), item(item) {}
+      : Menu(menu),
+        w(w),
+        s(*w.VetSheet),
+        project(dynamic_cast<PROJECT*>(s.Project)),
+        ctrl(plat::IsCtrlDown() ? 1 : 0),
+        item(item) {}
 
   using RUN = bool (VSCOMMAND::*)();
   struct ENTRY {
@@ -171,9 +175,18 @@ class VSCOMMAND {
   static RUN Find(VSACTION action);
 
  private:
-  bool Open() { ChooseAndOpenProject(); return false; }
-  bool CloseWorksheet() { w.Close(); return false; }
-  bool CloseProject() { CloseCurrentProject(); return false; }
+  bool Open() {
+    ChooseAndOpenProject();
+    return false;
+  }
+  bool CloseWorksheet() {
+    w.Close();
+    return false;
+  }
+  bool CloseProject() {
+    CloseCurrentProject();
+    return false;
+  }
   bool PrintReports() {
     // Ending the sheets' edits frees this window and this menu: only the
     // copies taken before are used from here on.
@@ -183,8 +196,14 @@ class VSCOMMAND {
     if (p) PrintVettingReports(*p, i);
     return false;
   }
-  bool Exit() { QuitRequested = 1; return false; }
-  bool Undo() { w.RunEditKey(EDITKEY::Undo, 0); return true; }
+  bool Exit() {
+    QuitRequested = 1;
+    return false;
+  }
+  bool Undo() {
+    w.RunEditKey(EDITKEY::Undo, 0);
+    return true;
+  }
   bool Cut() { return w.RunEditKey(EDITKEY::Cut, 0); }
   bool Copy() {
     if (!ctrl) return w.RunEditKey(EDITKEY::Copy, 0);
@@ -203,7 +222,10 @@ class VSCOMMAND {
     Waiting([&] { s.ClearSelectedCells(); });
     return true;
   }
-  bool SelectAll() { w.SelectAll(); return true; }
+  bool SelectAll() {
+    w.SelectAll();
+    return true;
+  }
   bool ReplaceCells() {
     int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
     if (!w.Selection(c1, c2, r1, r2)) return false;
@@ -259,12 +281,30 @@ class VSCOMMAND {
     if (WindowAlive(&w) && w.Sheet == &s) s.WriteRecord();
     return false;
   }
-  bool Underline() { w.RunEditKey(EDITKEY::Underline, 0); return true; }
-  bool Bold() { w.RunEditKey(EDITKEY::Bold, 0); return true; }
-  bool Italic() { w.RunEditKey(EDITKEY::Italic, 0); return true; }
-  bool Normal() { w.RunEditKey(EDITKEY::Normal, 0); return true; }
-  bool TopOfColumn() { w.GoToCell(1, s.CurrentColumn); return false; }
-  bool BottomOfColumn() { w.GoToCell(s.Rows, s.CurrentColumn); return false; }
+  bool Underline() {
+    w.RunEditKey(EDITKEY::Underline, 0);
+    return true;
+  }
+  bool Bold() {
+    w.RunEditKey(EDITKEY::Bold, 0);
+    return true;
+  }
+  bool Italic() {
+    w.RunEditKey(EDITKEY::Italic, 0);
+    return true;
+  }
+  bool Normal() {
+    w.RunEditKey(EDITKEY::Normal, 0);
+    return true;
+  }
+  bool TopOfColumn() {
+    w.GoToCell(1, s.CurrentColumn);
+    return false;
+  }
+  bool BottomOfColumn() {
+    w.GoToCell(s.Rows, s.CurrentColumn);
+    return false;
+  }
   bool LineNumber() {
     char answer[80] = {};
     if (!AskRequest("Line Number", answer)) return false;
@@ -286,7 +326,10 @@ class VSCOMMAND {
     w.InvalidateAll();
     return false;
   }
-  bool ToggleLock() { w.ToggleLock(); return false; }
+  bool ToggleLock() {
+    w.ToggleLock();
+    return false;
+  }
   bool HideColumns() { return ShowColumns(false); }
   bool UnhideColumns() { return ShowColumns(true); }
   bool ShowColumns(bool all) {
@@ -314,9 +357,18 @@ class VSCOMMAND {
     w.InvalidateAll();
     return false;
   }
-  bool TagAccepted() { Undoable(w, [&] { return s.TagAccepted(); }); return true; }
-  bool TagSpreadLumpSum() { Undoable(w, [&] { return s.TagSpreadLumpSum(); }); return true; }
-  bool TagEstimatedCost() { Undoable(w, [&] { return s.TagEstimatedCost(); }); return true; }
+  bool TagAccepted() {
+    Undoable(w, [&] { return s.TagAccepted(); });
+    return true;
+  }
+  bool TagSpreadLumpSum() {
+    Undoable(w, [&] { return s.TagSpreadLumpSum(); });
+    return true;
+  }
+  bool TagEstimatedCost() {
+    Undoable(w, [&] { return s.TagEstimatedCost(); });
+    return true;
+  }
   bool TagSubbyQuote() {
     char answer[80] = {};
     if (!AskRequest("Which subby NUMBER", answer)) return false;
@@ -327,8 +379,14 @@ class VSCOMMAND {
     Undoable(w, [&] { return s.TagSubbyQuote(static_cast<int>(n)); });
     return true;
   }
-  bool TagIncluded() { Undoable(w, [&] { return s.TagIncluded(); }); return true; }
-  bool TagUnaccepted() { Undoable(w, [&] { return s.TagUnaccepted(); }); return true; }
+  bool TagIncluded() {
+    Undoable(w, [&] { return s.TagIncluded(); });
+    return true;
+  }
+  bool TagUnaccepted() {
+    Undoable(w, [&] { return s.TagUnaccepted(); });
+    return true;
+  }
   bool ResetToEstimated() {
     const int cost = s.AcceptedCostColumn();
     if (cost <= 0 || !s.COST) return false;
@@ -357,14 +415,16 @@ class VSCOMMAND {
     Services().StatusLine(1, columns ? "Tagged Items Accepted" : "No accepted columns on this sheet");
     return true;
   }
-  bool ChooseAccepted() { Undoable(w, [&] { return s.ChooseAcceptedSubcontractor(); }); return true; }
+  bool ChooseAccepted() {
+    Undoable(w, [&] { return s.ChooseAcceptedSubcontractor(); });
+    return true;
+  }
   bool Filter() {
     char answer[80] = {};
     if (!AskRequest("Enter your criteria", answer)) return false;
     int c1 = s.CurrentColumn, c2 = s.CurrentColumn, r1 = 0, r2 = 0;
     const int selecting = w.Selection(c1, c2, r1, r2);
-    const vetting::COLUMNRANGE range =
-        vetting::CriteriaColumns(selecting, c1, c2, s.Parms.Columns(), s.CurrentColumn);
+    const vetting::COLUMNRANGE range = vetting::CriteriaColumns(selecting, c1, c2, s.Parms.Columns(), s.CurrentColumn);
     if (range.first < 1) return false;
     std::vector<std::string> before;
     for (int c = range.first; c <= range.last; ++c) before.emplace_back(s.Filter[c]);
@@ -398,11 +458,26 @@ class VSCOMMAND {
     w.InvalidateAll();
     return false;
   }
-  bool ExportCite() { s.ExportToCite(); return false; }
-  bool WindowMenu() { Menu.DoWindowMenu(item); return false; }
-  bool Module() { VettingHost().RunModule(&Menu, item); return false; }
-  bool System() { VettingHost().SystemMenu(item); return false; }
-  bool Help() { VettingHost().HelpMenu(item); return false; }
+  bool ExportCite() {
+    s.ExportToCite();
+    return false;
+  }
+  bool WindowMenu() {
+    Menu.DoWindowMenu(item);
+    return false;
+  }
+  bool Module() {
+    VettingHost().RunModule(&Menu, item);
+    return false;
+  }
+  bool System() {
+    VettingHost().SystemMenu(item);
+    return false;
+  }
+  bool Help() {
+    VettingHost().HelpMenu(item);
+    return false;
+  }
 
   VSMENU& Menu;
   VSWDW& w;

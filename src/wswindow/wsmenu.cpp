@@ -455,10 +455,10 @@ struct WORKSHEETITEM {
   void (*Run)(WSWDW& w, WS& s, int ctrlHeld, int item);
 };
 constexpr WORKSHEETITEM kWorksheetMenu[] = {
-    {1, ChangeParameters},  {2, Optimize},       {3, Recalculate},     {4, SortColumn},
-    {6, ToggleLock},        {8, HideColumns},    {9, HideColumns},     {11, Backup},
-    {12, Restore},          {14, UnitPosition},  {15, NumberItems},    {16, ReflowDescriptions},
-    {18, ToggleDisplay},    {19, PushQuantities}, {20, ColumnCriteria}, {22, Factor},
+    {1, ChangeParameters}, {2, Optimize},        {3, Recalculate},     {4, SortColumn},
+    {6, ToggleLock},       {8, HideColumns},     {9, HideColumns},     {11, Backup},
+    {12, Restore},         {14, UnitPosition},   {15, NumberItems},    {16, ReflowDescriptions},
+    {18, ToggleDisplay},   {19, PushQuantities}, {20, ColumnCriteria}, {22, Factor},
 };
 
 void WorksheetCommand(WSWDW& w, WS& s, int ctrlHeld, int item) {
