@@ -6,14 +6,19 @@
 // state hold together. tools/soak runs it as a child and watches it.
 //
 //   soak_driver --folder DIR --seed S [--first-step K] [--stop-at K]
-//               [--seconds N] [--bound SECONDS] [--log FILE] [--actions FILE]
-//               [--window] [--stats FILE]
+//               [--seconds N] [--bound SECONDS] [--log FILE] [--stats FILE]
+//               [--actions FILE [--skip N]] [--window]
 //   soak_driver --check --folder DIR
+//
+// --actions plays a list written by --log (from its N+1th entry) instead of
+// random choices; --check checks the data files the run left and starts the
+// program again on them.
 //
 // Exit status: 0 the run ended with Exit; 3 the program ended by an action
 // before the time was up (the next run goes on from the step after); 1 a
 // fault (one line "FAULT seed S step K: ..." on stderr).
 #include <execinfo.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -50,8 +55,8 @@
 #include "ui/mainwindow.h"
 #include "ui/project_services.h"
 #include "ui/system_settings.h"
-#include "ui/wdw.h"
 #include "ui/dlg.h"
+#include "ui/wdw.h"
 #include "ui/window_table.h"
 #include "worksheet/chaincheck.h"
 #include "worksheet/ws.h"
@@ -97,13 +102,17 @@ void ListScreen() {
     std::fprintf(stderr, "  %s: '%s' (%s)%s%s%s%s\n", w.visible ? "shown" : "hidden", w.title.c_str(),
                  w.templateName.c_str(), w.active ? " active" : "", w.enabled ? "" : " disabled",
                  w.dialog ? " dialog" : "", FindWindowEntry(w.hwnd) ? "" : " (not in the window table)");
-  std::fprintf(stderr, "  modal depth %d, focus %u\n", ModalDepth, plat::GetFocus());
+  std::fprintf(stderr, "  modal depth %d, focus %u, active %u, accept input %d, busy %d, lock kind %d, loop %d\n",
+               ModalDepth, plat::GetFocus(), plat::GetActiveWindow(), AcceptInput, BusyFlag, ModalLock.kind,
+               ModalLoopActive);
 }
 
 [[noreturn]] void Fault(const std::string& what) {
   std::fprintf(stderr, "FAULT seed %llu step %ld: %s\n", static_cast<unsigned long long>(gOpt.seed), gStep,
                what.c_str());
   ListScreen();
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
   if (gLog) std::fflush(gLog);
   std::fflush(stderr);
   _exit(1);
@@ -171,13 +180,13 @@ struct FRONT {
   bool found = false;
 };
 
-// The window input goes to: the active one when shown, else the topmost
-// shown and enabled one.
+// The window input goes to: the active one when shown and enabled, else the
+// topmost shown and enabled one.
 FRONT Front() {
   FRONT f;
   const auto all = am::ListWindows();
   for (const auto& w : all)
-    if (w.visible && w.active) {
+    if (w.visible && w.active && w.enabled) {
       f.info = w;
       f.found = true;
       return f;
@@ -283,7 +292,8 @@ void Apply(const ACTION& a) {
   Record(a.Line());
   auto N = [&](size_t i) { return i < a.n.size() ? a.n[i] : 0; };
   auto pt = [&](size_t i) { return plat::Point{static_cast<int>(N(i)), static_cast<int>(N(i + 1))}; };
-  am::AdvanceClock(a.kind == "dclick" ? 100 : 700);
+  // Headless, time passes by the actions; the real window keeps real time.
+  if (!gOpt.window) am::AdvanceClock(a.kind == "dclick" ? 100 : 700);
   if (a.kind == "key") {
     std::vector<unsigned> mods;
     if (N(1) & 1) mods.push_back(plat::kVkShift);
@@ -313,9 +323,17 @@ void Apply(const ACTION& a) {
   } else if (a.kind == "settext") {
     // As a user does: the field takes the focus, its text is selected and
     // typed over.
-    if (plat::Hwnd h = Target(1); h && am::FocusControl(h, static_cast<int>(N(0)))) {
-      if (a.text.empty()) am::PressKey(plat::kVkDelete);
-      else am::TypeText(a.text);
+    // Everything queued, nothing run from here: a control may answer its
+    // focus by opening a dialog of its own.
+    if (plat::Hwnd h = Target(1)) {
+      const am::ControlInfo c = am::GetControl(h, static_cast<int>(N(0)));
+      if (c.hwnd) {
+        am::Click(plat::ClientToScreen(h, plat::Point{(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2}));
+        am::PressKey(plat::kVkEnd);
+        am::PressKeyWith(plat::kVkHome, {plat::kVkShift});
+        if (a.text.empty()) am::PressKey(plat::kVkDelete);
+        else am::TypeText(a.text);
+      }
     }
   } else if (a.kind == "close") {
     if (plat::Hwnd h = Target(1)) plat::PostMessage(h, plat::kWmSysCommand, plat::kScClose, 0);
@@ -328,6 +346,13 @@ bool IsMain(const am::WindowInfo& w) { return MainWindow && w.hwnd == MainWindow
 ACTION Choose() {
   ACTION a;
   FRONT f = Front();
+  // Nothing takes the keys (no window active, or the active one disabled):
+  // a person clicks the caption of the window in front.
+  if (f.found && !f.info.active && Chance(60)) {
+    a.kind = "click";
+    a.n = {f.info.rect.left + std::min(40, std::max(1, f.info.rect.Width() / 3)), f.info.rect.top + 8};
+    return a;
+  }
   const plat::Rect main = MainWindow ? plat::GetWindowRect(MainWindow->hwnd) : plat::Rect{0, 0, 1024, 768};
   if (!f.found) {
     a.kind = "key";
@@ -462,9 +487,18 @@ void EndingStep() {
     a.kind = "key";
     a.n = {plat::kVkEscape, 0};
   } else if (f.info.dialog) {
-    a.kind = gEnding % 3 == 2 ? "close" : "key";
-    if (a.kind == "key") a.n = {gEnding % 3 == 0 ? plat::kVkEscape : plat::kVkReturn, 0};
-    if (gExitChosen && gEnding % 2) a.n = {plat::kVkReturn, 0}, a.kind = "key";
+    // Esc and the close box first; Enter now and then, for the boxes that
+    // ask at the exit (Enter may as well press a button that opens more).
+    const int turn = gEnding % 5;
+    if (turn == 4 || (gExitChosen && turn == 2)) {
+      a.kind = "key";
+      a.n = {plat::kVkReturn, 0};
+    } else if (turn % 2) {
+      a.kind = "close";
+    } else {
+      a.kind = "key";
+      a.n = {plat::kVkEscape, 0};
+    }
   } else if (!IsMain(f.info)) {
     a.kind = gEnding % 2 ? "close" : "key";
     if (a.kind == "key") a.n = {plat::kVkEscape, 0};
@@ -480,7 +514,7 @@ bool gInHook = false;
 void WriteStats();
 
 bool Step() {
-  if (gInHook) return true;
+  if (gInHook) Fault("the driver's own action ran a loop of the program (a driver fault)");
   gInHook = true;
   CheckState();
   NoteWindows();
@@ -544,8 +578,17 @@ bool Step() {
 
 void CatchCrashes() {
 #if !defined(__SANITIZE_ADDRESS__)
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) signal(sig, OnCrash);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, OnCrash);
 #endif
+}
+
+pthread_t gMainThread;
+
+// The program's own thread shows where it is stuck, and the run ends.
+void OnStuck(int) {
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+  _exit(1);
 }
 
 void Watchdog() {
@@ -553,11 +596,13 @@ void Watchdog() {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     const int64_t at = gBeatAt.load();
     if (at && NowMs() - at > static_cast<int64_t>(gOpt.bound * 1000)) {
-      std::fprintf(stderr, "FAULT seed %llu step %ld: the action did not return within %.0f s\n",
-                   static_cast<unsigned long long>(gOpt.seed), gBeat.load() + 1, gOpt.bound);
-      if (gLog) std::fflush(gLog);
-      std::fflush(stderr);
-      std::abort();
+      char line[160];
+      const int n = std::snprintf(line, sizeof line, "FAULT seed %llu step %ld: the action did not return within %.0f s\n",
+                                  static_cast<unsigned long long>(gOpt.seed), gBeat.load() + 1, gOpt.bound);
+      if (n > 0) (void)!write(2, line, static_cast<size_t>(n));
+      pthread_kill(gMainThread, SIGUSR2);
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      _exit(1);
     }
   }
 }
@@ -594,10 +639,12 @@ int Run() {
     std::fprintf(stderr, "soak: cannot start the platform\n");
     return 2;
   }
-  // Time passes by the actions only, so a run replays exactly.
-  am::UseManualClock();
+  // Headless, time passes by the actions only, so a run replays exactly.
+  if (!gOpt.window) am::UseManualClock();
   StandIns();
   gStartMs = NowMs();
+  gMainThread = pthread_self();
+  signal(SIGUSR2, OnStuck);
   std::thread(Watchdog).detach();
   CatchCrashes();
   am::SetIdleHook(Step);
@@ -635,6 +682,36 @@ bool LooksLikeDataFile(const std::filesystem::path& p) {
 
 int Check() {
   int faults = 0;
+  // Every data file of every project folder passes the engine's check as
+  // the run left it, with nothing to repair (before the start-up, which
+  // might repair what it opens).
+  int files = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator("data", ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file()) continue;
+    const std::string path = it->path().string();
+    if (path.find("BackUp") != std::string::npos || path.find("Clipfiles") != std::string::npos) continue;
+    // The copy the engine keeps before its first repair: a file was found
+    // damaged during the run.
+    if (path.size() > 8 && path.compare(path.size() - 8, 8, ".damaged") == 0) {
+      std::fprintf(stderr, "FAULT check: a data file was repaired during the run (%s)\n", path.c_str());
+      ++faults;
+      continue;
+    }
+    if (!LooksLikeDataFile(it->path())) continue;
+    ++files;
+    WS sheet;
+    std::snprintf(sheet.DataFileName, sizeof sheet.DataFileName, "%s", path.c_str());
+    CHAINCHECK check(&sheet, path);
+    const int loaded = check.LoadLinks();
+    if (loaded) check.Report();
+    if (!loaded || check.Errors || check.Unreadable) {
+      std::fprintf(stderr, "FAULT check: %s fails the data-file check (%d findings)\n", path.c_str(), check.Errors);
+      ++faults;
+    }
+  }
+
   if (!plat::StartPlatform(plat::BackendKind::kHeadless, 1024, 768, "Brondel")) return 2;
   am::UseManualClock();
   StandIns();
@@ -683,27 +760,6 @@ int Check() {
     PREFERENCES prefs("Tolvane");
     if (!prefs.Load()) {
       std::fprintf(stderr, "FAULT check: Tolvane.Preferences does not read back\n");
-      ++faults;
-    }
-  }
-  // Every data file of every project folder passes the engine's check as
-  // it is, with nothing to repair.
-  int files = 0;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator("data", ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file()) continue;
-    const std::string path = it->path().string();
-    if (path.find("BackUp") != std::string::npos || path.find("Clipfiles") != std::string::npos) continue;
-    if (!LooksLikeDataFile(it->path())) continue;
-    ++files;
-    WS sheet;
-    std::snprintf(sheet.DataFileName, sizeof sheet.DataFileName, "%s", path.c_str());
-    CHAINCHECK check(&sheet, path);
-    const int loaded = check.LoadLinks();
-    if (loaded) check.Report();
-    if (!loaded || check.Errors || check.Unreadable) {
-      std::fprintf(stderr, "FAULT check: %s fails the data-file check (%d findings)\n", path.c_str(), check.Errors);
       ++faults;
     }
   }

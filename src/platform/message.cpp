@@ -402,13 +402,15 @@ bool WaitMessage(int timeoutMs) {
   }
   if (!IsHeadless()) {
     // A driver of the real window injects its input here as well.
-    if (S().idleHook) {
+    const bool hooked = static_cast<bool>(S().idleHook);
+    if (hooked) {
       std::function<bool()> hook = S().idleHook;
       hook();
       if (AnythingWaiting()) return true;
     }
     PresentDesktop();
-    PullBackend(timeoutMs);
+    // A driver's hook is asked again soon, not after the next host event.
+    PullBackend(hooked && (timeoutMs < 0 || timeoutMs > 50) ? 50 : timeoutMs);
     return AnythingWaiting();
   }
   State& s = S();

@@ -85,6 +85,9 @@ int DLG::Create(const char* templateName, uint16_t kind) {
 unsigned DLG::RunModal(int) {
   // A dialog that does not exist has nothing to wait for.
   if (!hwnd) return 0;
+  // Opened while another holds the input (a box over the About box), it
+  // takes the input for as long as it is up: else nothing could answer it.
+  if (ModalLock.kind != KindNone && !ModalLock.Holds(this)) MakeModal();
   return RunModalLoopFor(&hwnd);
 }
 

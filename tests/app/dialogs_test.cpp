@@ -371,3 +371,40 @@ TEST_F(Shell, VideoDefaultsSampleShowsItsLinesWholeBesideTheCentredDialog) {
 }
 
 }  // namespace
+
+// F1 in the About box asks for help that is not installed: the box that
+// says so opens over the About box, which holds the input, and must still
+// be answered by Enter; then Esc ends the About box.
+TEST_F(Shell, ABoxOverTheAboutBoxIsAnswered) {
+  WriteSettings();
+  Start();
+  int stage = 0;
+  std::string told;
+  am::SetIdleHook([&] {
+    if (stage == 0 && am::FindDialog("SignOnModal")) {
+      stage = 1;
+      am::PressKey(plat::kVkF1);
+    } else if (stage == 1 && am::FindDialog("InformationModal")) {
+      stage = 2;
+      for (const auto& c : am::ListControls(am::FindDialog("InformationModal"))) told += c.text + "|";
+      am::PressKey(plat::kVkReturn);
+    } else if (stage == 2 && !am::FindDialog("InformationModal")) {
+      stage = 3;
+      am::PressKey(plat::kVkEscape);
+    } else if (stage < 3) {
+      // A box nothing answers: the test ends rather than waiting forever.
+      static int idle = 0;
+      if (++idle > 2000) {
+        stage = 9;
+        plat::PostQuitMessage(0);
+      }
+    }
+    return true;
+  });
+  Choose(12904);
+  am::SetIdleHook(nullptr);
+  EXPECT_EQ(stage, 3) << told;
+  EXPECT_NE(told.find("help"), std::string::npos) << told;
+  EXPECT_FALSE(am::FindDialog("InformationModal"));
+  EXPECT_FALSE(am::FindDialog("SignOnModal"));
+}
