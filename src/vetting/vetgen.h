@@ -15,6 +15,7 @@
 // Where the members are defined:
 //   vetgen.cpp          the run, the sections' items, the error report,
 //                       consolidation and the sheets' import
+//   vetgen_fill.cpp     filling one package's sheet from its lines
 //   vetgen_workup.cpp   distribution through workup sheets and composites,
 //                       item headers, the workup chain in the error report
 //   vetgen_ui.cpp       the recording default and the window UI
@@ -224,6 +225,7 @@ class VETGEN {
   void ConsolidateFiles(const std::vector<std::string>& codes, const std::string& temp);
   int CreateSheets();  // 1 all; 0 stopped
   void FillSheet(const std::string& code);
+  class FILL;  // one FillSheet's phases
   // Waits for the sheets handed to the finisher; those it could not put in
   // place move from Built to NotRebuilt.
   void CollectFinished();

@@ -151,254 +151,417 @@ void Undoable(VSWDW& w, RUN run) {
 
 }  // namespace
 
+namespace {
+
+// One command carried out on the window that owns the menu. Each action is
+// a member; true when it leaves the window for the scroll bars' update,
+// false when it is done (or ended the window's edit).
+class VSCOMMAND {
+ public:
+  VSCOMMAND(VSMENU& menu, VSWDW& w, int item)
+      : Menu(menu),
+        w(w),
+        s(*w.VetSheet),
+        project(dynamic_cast<PROJECT*>(s.Project)),
+        ctrl(plat::IsCtrlDown() ? 1 : 0),
+        item(item) {}
+
+  using RUN = bool (VSCOMMAND::*)();
+  struct ENTRY {
+    VSACTION Action;
+    RUN Run;
+  };
+  static const ENTRY kTable[];
+  static RUN Find(VSACTION action);
+
+ private:
+  bool Open() {
+    ChooseAndOpenProject();
+    return false;
+  }
+  bool CloseWorksheet() {
+    w.Close();
+    return false;
+  }
+  bool CloseProject() {
+    CloseCurrentProject();
+    return false;
+  }
+  bool PrintReports() {
+    // Ending the sheets' edits frees this window and this menu: only the
+    // copies taken before are used from here on.
+    PROJECT* const p = project;
+    const int i = item;
+    vetcommands::CloseProjectSheets(p);
+    if (p) PrintVettingReports(*p, i);
+    return false;
+  }
+  bool Exit() {
+    QuitRequested = 1;
+    return false;
+  }
+  bool Undo() {
+    w.RunEditKey(EDITKEY::Undo, 0);
+    return true;
+  }
+  bool Cut() { return w.RunEditKey(EDITKEY::Cut, 0); }
+  bool Copy() {
+    if (!ctrl) return w.RunEditKey(EDITKEY::Copy, 0);
+    s.TimedBackup();
+    Waiting([&] { s.CopyToClipboard(); });
+    return true;
+  }
+  bool Paste() {
+    if (!ctrl) return w.RunEditKey(EDITKEY::Paste, 0);
+    s.TimedBackup();
+    Waiting([&] { s.PasteFromClipboard(); });
+    return true;
+  }
+  bool Clear() {
+    s.TimedBackup();
+    Waiting([&] { s.ClearSelectedCells(); });
+    return true;
+  }
+  bool SelectAll() {
+    w.SelectAll();
+    return true;
+  }
+  bool ReplaceCells() {
+    int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+    if (!w.Selection(c1, c2, r1, r2)) return false;
+    char answer[80] = {};
+    // A cancelled box replaces nothing.
+    if (!AskRequest("Replace ALL Ranged cells with what?", answer) || !answer[0]) return false;
+    for (int r = r1; r <= r2; ++r)
+      for (int c = c1; c <= c2; ++c) {
+        if (!s.GotoRow(r) || s.CurrentRow != r) continue;
+        s.CurrentColumn = c;
+        w.FormulaColumn = c;  // each cell is entered as if typed
+        s.EnterCellText(answer);
+        w.DrawCell(r, c, 0);
+      }
+    return true;
+  }
+  bool InsertLine() { return !s.HasOpenChildren() && w.RunEditKey(EDITKEY::InsertLine, 0); }
+  // The same step as Ctrl+Del, so that Undo brings the line back.
+  bool RemoveLine() { return w.RunEditKey(EDITKEY::DeleteLine, 0); }
+  bool DeleteCell() {
+    if (!ctrl) return w.RunEditKey(EDITKEY::DeleteCell, 0);
+    s.TimedBackup();
+    Waiting([&] { s.ClearCell(); });
+    return true;
+  }
+  bool ExportClip() {
+    int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+    if (!w.Selection(c1, c2, r1, r2)) return false;
+    s.TimedBackup();
+    std::string path = "Untitled";
+    if (!VettingHost().ChooseExportFile(path)) return false;
+    Waiting([&] { s.ExportBlock(c1, c2, r1, r2, path.c_str()); });
+    return true;
+  }
+  bool ImportClip() {
+    s.TimedBackup();
+    std::string path;
+    if (!VettingHost().ChooseImportFile(path)) return false;
+    Waiting([&] { s.Paste(path.c_str(), 1, 1); });
+    return true;
+  }
+  bool InsertSchedule() {
+    if (!vetting::InsertScheduleApplies(s)) return false;
+    const int n = WindowProject().ChooseScheduleForColumn(w.Project, s);
+    // The link carries the register entry in its last two digits; a
+    // larger entry would open another schedule than the one chosen.
+    if (n <= 0 || n > 99) return false;
+    char link[16] = {};
+    std::snprintf(link, sizeof link, "`s%.03d", n);
+    w.OpenScheduleFromCell(link);
+    // The window writes the link once the schedule opened; the row goes
+    // to the file with it.
+    if (WindowAlive(&w) && w.Sheet == &s) s.WriteRecord();
+    return false;
+  }
+  bool Underline() {
+    w.RunEditKey(EDITKEY::Underline, 0);
+    return true;
+  }
+  bool Bold() {
+    w.RunEditKey(EDITKEY::Bold, 0);
+    return true;
+  }
+  bool Italic() {
+    w.RunEditKey(EDITKEY::Italic, 0);
+    return true;
+  }
+  bool Normal() {
+    w.RunEditKey(EDITKEY::Normal, 0);
+    return true;
+  }
+  bool TopOfColumn() {
+    w.GoToCell(1, s.CurrentColumn);
+    return false;
+  }
+  bool BottomOfColumn() {
+    w.GoToCell(s.Rows, s.CurrentColumn);
+    return false;
+  }
+  bool LineNumber() {
+    char answer[80] = {};
+    if (!AskRequest("Line Number", answer)) return false;
+    w.GoToRow(std::max(1, std::atoi(answer)));
+    return false;
+  }
+  bool ChangeParameters() {
+    s.EditParameters(s.Kind);
+    w.InvalidateAll();
+    return false;
+  }
+  bool Optimize() {
+    if (project) Waiting([&] { project->OptimizeWorksheet(s); });
+    w.InvalidateAll();
+    return false;
+  }
+  bool Recalculate() {
+    Waiting([&] { s.Recalculate(); });
+    w.InvalidateAll();
+    return false;
+  }
+  bool ToggleLock() {
+    w.ToggleLock();
+    return false;
+  }
+  bool HideColumns() { return ShowColumns(false); }
+  bool UnhideColumns() { return ShowColumns(true); }
+  bool ShowColumns(bool all) {
+    int c1 = s.CurrentColumn, c2 = s.CurrentColumn, r1 = 0, r2 = 0;
+    if (all) c1 = 1, c2 = w.LastColumn();
+    else w.Selection(c1, c2, r1, r2);
+    for (int c = std::max(1, c1); c <= c2 && c <= w.LastColumn(); ++c) {
+      s.Parms.hide[c] = all ? 0 : 1;
+      w.SavedParms.hide[c] = all ? 0 : 1;
+    }
+    if (!all && w.ColumnHidden(s.CurrentColumn)) w.GoToColumn(1);
+    w.InvalidateAll();
+    return false;
+  }
+  bool Backup() {
+    Waiting([&] { s.Backup(""); });
+    return false;
+  }
+  bool Restore() {
+    Waiting([&] {
+      s.Close();
+      s.Restore("");
+      s.Open(RF_UPDATE);
+    });
+    w.InvalidateAll();
+    return false;
+  }
+  bool TagAccepted() {
+    Undoable(w, [&] { return s.TagAccepted(); });
+    return true;
+  }
+  bool TagSpreadLumpSum() {
+    Undoable(w, [&] { return s.TagSpreadLumpSum(); });
+    return true;
+  }
+  bool TagEstimatedCost() {
+    Undoable(w, [&] { return s.TagEstimatedCost(); });
+    return true;
+  }
+  bool TagSubbyQuote() {
+    char answer[80] = {};
+    if (!AskRequest("Which subby NUMBER", answer)) return false;
+    const char* end = nullptr;
+    long n = plat::ParseLongC(answer, &end);
+    // Anything but a number 1..10 tags nothing.
+    if (!end || end == answer) n = 0;
+    Undoable(w, [&] { return s.TagSubbyQuote(static_cast<int>(n)); });
+    return true;
+  }
+  bool TagIncluded() {
+    Undoable(w, [&] { return s.TagIncluded(); });
+    return true;
+  }
+  bool TagUnaccepted() {
+    Undoable(w, [&] { return s.TagUnaccepted(); });
+    return true;
+  }
+  bool ResetToEstimated() {
+    const int cost = s.AcceptedCostColumn();
+    if (cost <= 0 || !s.COST) return false;
+    const int row = s.CurrentRow, column = s.CurrentColumn;
+    Undoable(w, [&] {
+      int changed = 0;
+      for (int r = 1; r <= s.Rows; ++r) {
+        std::string estimate = s.PeekCell(r, s.COST);
+        if (s.PeekCell(r, cost) != estimate) {
+          s.SetCell(r, cost, estimate.c_str());
+          ++changed;
+        }
+      }
+      return changed;
+    });
+    w.GoToCell(row, column);
+    return true;
+  }
+  bool AcceptTagged() {
+    int columns = 0;
+    Undoable(w, [&] {
+      int changed = 0;
+      columns = s.RecalculateAccepted(&changed);
+      return changed;
+    });
+    Services().StatusLine(1, columns ? "Tagged Items Accepted" : "No accepted columns on this sheet");
+    return true;
+  }
+  bool ChooseAccepted() {
+    Undoable(w, [&] { return s.ChooseAcceptedSubcontractor(); });
+    return true;
+  }
+  bool Filter() {
+    char answer[80] = {};
+    if (!AskRequest("Enter your criteria", answer)) return false;
+    int c1 = s.CurrentColumn, c2 = s.CurrentColumn, r1 = 0, r2 = 0;
+    const int selecting = w.Selection(c1, c2, r1, r2);
+    const vetting::COLUMNRANGE range = vetting::CriteriaColumns(selecting, c1, c2, s.Parms.Columns(), s.CurrentColumn);
+    if (range.first < 1) return false;
+    std::vector<std::string> before;
+    for (int c = range.first; c <= range.last; ++c) before.emplace_back(s.Filter[c]);
+    const int row = s.CurrentRow;
+    s.SetFilter(answer, range.first, range.last);
+    // The cursor goes to the first line that matches, brought into view;
+    // the cursor's own row stays loaded through the filter, and left on a
+    // hidden one typing would go into a line no longer on screen.
+    if (s.FirstRow() && !s.RowFailsFilter()) {
+      const int first = s.CurrentRow;
+      w.InvalidateAll();
+      w.GoToRow(first);
+      return false;
+    }
+    // Nothing matches: an empty sheet would hide every line, so the
+    // criteria go back to what they were, and the user is told.
+    for (int c = range.first; c <= range.last; ++c) s.SetFilter(before[c - range.first].c_str(), c, c);
+    if (row >= 1) s.GotoRow(row);
+    std::string where = s.Parms.name[range.first];
+    if (range.last > range.first) where += " to " + std::string(s.Parms.name[range.last]);
+    // The criteria are shown as typed: a comma in them must not split the
+    // message's lines, so the lines are split at a line end instead.
+    const std::string told = "No line matches '" + std::string(answer) + "'\nin " + where;
+    ShowInformationSep(told.c_str(), '\n');
+    w.InvalidateAll();
+    if (s.CurrentRow >= 1) w.GoToRow(s.CurrentRow);
+    return false;
+  }
+  bool ClearFilter() {
+    s.ClearFilter();
+    w.InvalidateAll();
+    return false;
+  }
+  bool ExportCite() {
+    s.ExportToCite();
+    return false;
+  }
+  bool WindowMenu() {
+    Menu.DoWindowMenu(item);
+    return false;
+  }
+  bool Module() {
+    VettingHost().RunModule(&Menu, item);
+    return false;
+  }
+  bool System() {
+    VettingHost().SystemMenu(item);
+    return false;
+  }
+  bool Help() {
+    VettingHost().HelpMenu(item);
+    return false;
+  }
+
+  VSMENU& Menu;
+  VSWDW& w;
+  VETSHEET& s;
+  // Commands that end this window's edit free this menu with it: what they
+  // need afterwards is copied first.
+  PROJECT* const project;
+  const int ctrl, item;
+};
+
+// The menu, action by action.
+constexpr VSCOMMAND::ENTRY VSCOMMAND::kTable[] = {
+    {VSACTION::kOpen, &VSCOMMAND::Open},
+    {VSACTION::kCloseWorksheet, &VSCOMMAND::CloseWorksheet},
+    {VSACTION::kCloseProject, &VSCOMMAND::CloseProject},
+    {VSACTION::kPageSetup, &VSCOMMAND::PrintReports},
+    {VSACTION::kPreview, &VSCOMMAND::PrintReports},
+    {VSACTION::kPrint, &VSCOMMAND::PrintReports},
+    {VSACTION::kExit, &VSCOMMAND::Exit},
+    {VSACTION::kUndo, &VSCOMMAND::Undo},
+    {VSACTION::kCut, &VSCOMMAND::Cut},
+    {VSACTION::kCopy, &VSCOMMAND::Copy},
+    {VSACTION::kPaste, &VSCOMMAND::Paste},
+    {VSACTION::kClear, &VSCOMMAND::Clear},
+    {VSACTION::kSelectAll, &VSCOMMAND::SelectAll},
+    {VSACTION::kReplaceCells, &VSCOMMAND::ReplaceCells},
+    {VSACTION::kInsertLine, &VSCOMMAND::InsertLine},
+    {VSACTION::kRemoveLine, &VSCOMMAND::RemoveLine},
+    {VSACTION::kDeleteCell, &VSCOMMAND::DeleteCell},
+    {VSACTION::kExportClip, &VSCOMMAND::ExportClip},
+    {VSACTION::kImportClip, &VSCOMMAND::ImportClip},
+    {VSACTION::kInsertSchedule, &VSCOMMAND::InsertSchedule},
+    {VSACTION::kUnderline, &VSCOMMAND::Underline},
+    {VSACTION::kBold, &VSCOMMAND::Bold},
+    {VSACTION::kItalic, &VSCOMMAND::Italic},
+    {VSACTION::kNormal, &VSCOMMAND::Normal},
+    {VSACTION::kTopOfColumn, &VSCOMMAND::TopOfColumn},
+    {VSACTION::kBottomOfColumn, &VSCOMMAND::BottomOfColumn},
+    {VSACTION::kLineNumber, &VSCOMMAND::LineNumber},
+    {VSACTION::kChangeParameters, &VSCOMMAND::ChangeParameters},
+    {VSACTION::kOptimize, &VSCOMMAND::Optimize},
+    {VSACTION::kRecalculate, &VSCOMMAND::Recalculate},
+    {VSACTION::kToggleLock, &VSCOMMAND::ToggleLock},
+    {VSACTION::kHideColumns, &VSCOMMAND::HideColumns},
+    {VSACTION::kUnhideColumns, &VSCOMMAND::UnhideColumns},
+    {VSACTION::kBackup, &VSCOMMAND::Backup},
+    {VSACTION::kRestore, &VSCOMMAND::Restore},
+    {VSACTION::kTagAccepted, &VSCOMMAND::TagAccepted},
+    {VSACTION::kTagSpreadLumpSum, &VSCOMMAND::TagSpreadLumpSum},
+    {VSACTION::kTagEstimatedCost, &VSCOMMAND::TagEstimatedCost},
+    {VSACTION::kTagSubbyQuote, &VSCOMMAND::TagSubbyQuote},
+    {VSACTION::kTagIncluded, &VSCOMMAND::TagIncluded},
+    {VSACTION::kTagUnaccepted, &VSCOMMAND::TagUnaccepted},
+    {VSACTION::kResetToEstimated, &VSCOMMAND::ResetToEstimated},
+    {VSACTION::kAcceptTagged, &VSCOMMAND::AcceptTagged},
+    {VSACTION::kChooseAccepted, &VSCOMMAND::ChooseAccepted},
+    {VSACTION::kFilter, &VSCOMMAND::Filter},
+    {VSACTION::kClearFilter, &VSCOMMAND::ClearFilter},
+    {VSACTION::kExportCite, &VSCOMMAND::ExportCite},
+    {VSACTION::kWindowMenu, &VSCOMMAND::WindowMenu},
+    {VSACTION::kModule, &VSCOMMAND::Module},
+    {VSACTION::kSystem, &VSCOMMAND::System},
+    {VSACTION::kHelp, &VSCOMMAND::Help},
+};
+
+VSCOMMAND::RUN VSCOMMAND::Find(VSACTION action) {
+  for (const ENTRY& e : kTable)
+    if (e.Action == action) return e.Run;
+  return nullptr;
+}
+
+}  // namespace
+
 void VSMENU::DoCommand(int menu, int item) {
   if (!Window || !Window->VetSheet) return;
   VSWDW& w = *Window;
   VETSHEET& s = *w.VetSheet;
-  // Commands that end this window's edit free this menu with it: what they
-  // need afterwards is copied first.
-  PROJECT* project = dynamic_cast<PROJECT*>(s.Project);
-  const int ctrl = plat::IsCtrlDown() ? 1 : 0;
-  using A = VSACTION;
-  const A action = VsActionFor(menu, item);
+  VSCOMMAND command(*this, w, item);
+  const VSCOMMAND::RUN run = VSCOMMAND::Find(VsActionFor(menu, item));
   // A command is the user's next input after the last key: an amount that
   // follows a typed rate ("?#" formulas) must not be worked out again from
   // the rate when the command writes the amount or its row.
   w.FormulaColumn = s.CurrentColumn;
-  switch (action) {
-    case A::kNone: return;
-    case A::kOpen: ChooseAndOpenProject(); return;
-    case A::kCloseWorksheet: w.Close(); return;
-    case A::kCloseProject: CloseCurrentProject(); return;
-    case A::kPageSetup:
-    case A::kPreview:
-    case A::kPrint:
-      // Ending the sheets' edits frees this window and this menu: only the
-      // copies taken above are used from here on.
-      vetcommands::CloseProjectSheets(project);
-      if (project) PrintVettingReports(*project, item);
-      return;
-    case A::kExit: QuitRequested = 1; return;
-    case A::kUndo: w.RunEditKey(EDITKEY::Undo, 0); break;
-    case A::kCut:
-      if (!w.RunEditKey(EDITKEY::Cut, 0)) return;
-      break;
-    case A::kCopy:
-      if (ctrl) {
-        s.TimedBackup();
-        Waiting([&] { s.CopyToClipboard(); });
-      } else if (!w.RunEditKey(EDITKEY::Copy, 0)) {
-        return;
-      }
-      break;
-    case A::kPaste:
-      if (ctrl) {
-        s.TimedBackup();
-        Waiting([&] { s.PasteFromClipboard(); });
-      } else if (!w.RunEditKey(EDITKEY::Paste, 0)) {
-        return;
-      }
-      break;
-    case A::kClear:
-      s.TimedBackup();
-      Waiting([&] { s.ClearSelectedCells(); });
-      break;
-    case A::kSelectAll: w.SelectAll(); break;
-    case A::kReplaceCells: {
-      int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
-      if (!w.Selection(c1, c2, r1, r2)) return;
-      char answer[80] = {};
-      // A cancelled box replaces nothing.
-      if (!AskRequest("Replace ALL Ranged cells with what?", answer) || !answer[0]) return;
-      for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c) {
-          if (!s.GotoRow(r) || s.CurrentRow != r) continue;
-          s.CurrentColumn = c;
-          w.FormulaColumn = c;  // each cell is entered as if typed
-          s.EnterCellText(answer);
-          w.DrawCell(r, c, 0);
-        }
-      break;
-    }
-    case A::kInsertLine:
-      if (s.HasOpenChildren() || !w.RunEditKey(EDITKEY::InsertLine, 0)) return;
-      break;
-    case A::kRemoveLine:
-      // The same step as Ctrl+Del, so that Undo brings the line back.
-      if (!w.RunEditKey(EDITKEY::DeleteLine, 0)) return;
-      break;
-    case A::kDeleteCell:
-      if (ctrl) {
-        s.TimedBackup();
-        Waiting([&] { s.ClearCell(); });
-      } else if (!w.RunEditKey(EDITKEY::DeleteCell, 0)) {
-        return;
-      }
-      break;
-    case A::kExportClip: {
-      int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
-      if (!w.Selection(c1, c2, r1, r2)) return;
-      s.TimedBackup();
-      std::string path = "Untitled";
-      if (!VettingHost().ChooseExportFile(path)) return;
-      Waiting([&] { s.ExportBlock(c1, c2, r1, r2, path.c_str()); });
-      break;
-    }
-    case A::kImportClip: {
-      s.TimedBackup();
-      std::string path;
-      if (!VettingHost().ChooseImportFile(path)) return;
-      Waiting([&] { s.Paste(path.c_str(), 1, 1); });
-      break;
-    }
-    case A::kInsertSchedule: {
-      if (!vetting::InsertScheduleApplies(s)) return;
-      const int n = WindowProject().ChooseScheduleForColumn(w.Project, s);
-      // The link carries the register entry in its last two digits; a
-      // larger entry would open another schedule than the one chosen.
-      if (n <= 0 || n > 99) return;
-      char link[16] = {};
-      std::snprintf(link, sizeof link, "`s%.03d", n);
-      w.OpenScheduleFromCell(link);
-      // The window writes the link once the schedule opened; the row goes
-      // to the file with it.
-      if (WindowAlive(&w) && w.Sheet == &s) s.WriteRecord();
-      return;
-    }
-    case A::kUnderline: w.RunEditKey(EDITKEY::Underline, 0); break;
-    case A::kBold: w.RunEditKey(EDITKEY::Bold, 0); break;
-    case A::kItalic: w.RunEditKey(EDITKEY::Italic, 0); break;
-    case A::kNormal: w.RunEditKey(EDITKEY::Normal, 0); break;
-    case A::kTopOfColumn: w.GoToCell(1, s.CurrentColumn); return;
-    case A::kBottomOfColumn: w.GoToCell(s.Rows, s.CurrentColumn); return;
-    case A::kLineNumber: {
-      char answer[80] = {};
-      if (!AskRequest("Line Number", answer)) return;
-      w.GoToRow(std::max(1, std::atoi(answer)));
-      return;
-    }
-    case A::kChangeParameters: s.EditParameters(s.Kind); w.InvalidateAll(); return;
-    case A::kOptimize:
-      if (project) Waiting([&] { project->OptimizeWorksheet(s); });
-      w.InvalidateAll();
-      return;
-    case A::kRecalculate:
-      Waiting([&] { s.Recalculate(); });
-      w.InvalidateAll();
-      return;
-    case A::kToggleLock: w.ToggleLock(); return;
-    case A::kHideColumns:
-    case A::kUnhideColumns: {
-      const int all = action == A::kUnhideColumns;
-      int c1 = s.CurrentColumn, c2 = s.CurrentColumn, r1 = 0, r2 = 0;
-      if (all) c1 = 1, c2 = w.LastColumn();
-      else w.Selection(c1, c2, r1, r2);
-      for (int c = std::max(1, c1); c <= c2 && c <= w.LastColumn(); ++c) {
-        s.Parms.hide[c] = all ? 0 : 1;
-        w.SavedParms.hide[c] = all ? 0 : 1;
-      }
-      if (!all && w.ColumnHidden(s.CurrentColumn)) w.GoToColumn(1);
-      w.InvalidateAll();
-      return;
-    }
-    case A::kBackup: Waiting([&] { s.Backup(""); }); return;
-    case A::kRestore:
-      Waiting([&] {
-        s.Close();
-        s.Restore("");
-        s.Open(RF_UPDATE);
-      });
-      w.InvalidateAll();
-      return;
-    case A::kTagAccepted: Undoable(w, [&] { return s.TagAccepted(); }); break;
-    case A::kTagSpreadLumpSum: Undoable(w, [&] { return s.TagSpreadLumpSum(); }); break;
-    case A::kTagEstimatedCost: Undoable(w, [&] { return s.TagEstimatedCost(); }); break;
-    case A::kTagSubbyQuote: {
-      char answer[80] = {};
-      if (!AskRequest("Which subby NUMBER", answer)) return;
-      const char* end = nullptr;
-      long n = plat::ParseLongC(answer, &end);
-      // Anything but a number 1..10 tags nothing.
-      if (!end || end == answer) n = 0;
-      Undoable(w, [&] { return s.TagSubbyQuote(static_cast<int>(n)); });
-      break;
-    }
-    case A::kTagIncluded: Undoable(w, [&] { return s.TagIncluded(); }); break;
-    case A::kTagUnaccepted: Undoable(w, [&] { return s.TagUnaccepted(); }); break;
-    case A::kResetToEstimated: {
-      const int cost = s.AcceptedCostColumn();
-      if (cost <= 0 || !s.COST) return;
-      const int row = s.CurrentRow, column = s.CurrentColumn;
-      Undoable(w, [&] {
-        int changed = 0;
-        for (int r = 1; r <= s.Rows; ++r) {
-          std::string estimate = s.PeekCell(r, s.COST);
-          if (s.PeekCell(r, cost) != estimate) {
-            s.SetCell(r, cost, estimate.c_str());
-            ++changed;
-          }
-        }
-        return changed;
-      });
-      w.GoToCell(row, column);
-      break;
-    }
-    case A::kAcceptTagged: {
-      int columns = 0;
-      Undoable(w, [&] {
-        int changed = 0;
-        columns = s.RecalculateAccepted(&changed);
-        return changed;
-      });
-      Services().StatusLine(1, columns ? "Tagged Items Accepted" : "No accepted columns on this sheet");
-      break;
-    }
-    case A::kChooseAccepted: Undoable(w, [&] { return s.ChooseAcceptedSubcontractor(); }); break;
-    case A::kFilter: {
-      char answer[80] = {};
-      if (!AskRequest("Enter your criteria", answer)) return;
-      int c1 = s.CurrentColumn, c2 = s.CurrentColumn, r1 = 0, r2 = 0;
-      const int selecting = w.Selection(c1, c2, r1, r2);
-      const vetting::COLUMNRANGE range =
-          vetting::CriteriaColumns(selecting, c1, c2, s.Parms.Columns(), s.CurrentColumn);
-      if (range.first < 1) return;
-      std::vector<std::string> before;
-      for (int c = range.first; c <= range.last; ++c) before.emplace_back(s.Filter[c]);
-      const int row = s.CurrentRow;
-      s.SetFilter(answer, range.first, range.last);
-      // The cursor goes to the first line that matches, brought into view;
-      // the cursor's own row stays loaded through the filter, and left on a
-      // hidden one typing would go into a line no longer on screen.
-      if (s.FirstRow() && !s.RowFailsFilter()) {
-        const int first = s.CurrentRow;
-        w.InvalidateAll();
-        w.GoToRow(first);
-        return;
-      }
-      // Nothing matches: an empty sheet would hide every line, so the
-      // criteria go back to what they were, and the user is told.
-      for (int c = range.first; c <= range.last; ++c) s.SetFilter(before[c - range.first].c_str(), c, c);
-      if (row >= 1) s.GotoRow(row);
-      std::string where = s.Parms.name[range.first];
-      if (range.last > range.first) where += " to " + std::string(s.Parms.name[range.last]);
-      // The criteria are shown as typed: a comma in them must not split the
-      // message's lines, so the lines are split at a line end instead.
-      const std::string told = "No line matches '" + std::string(answer) + "'\nin " + where;
-      ShowInformationSep(told.c_str(), '\n');
-      w.InvalidateAll();
-      if (s.CurrentRow >= 1) w.GoToRow(s.CurrentRow);
-      return;
-    }
-    case A::kClearFilter:
-      s.ClearFilter();
-      w.InvalidateAll();
-      return;
-    case A::kExportCite: s.ExportToCite(); return;
-    case A::kWindowMenu: DoWindowMenu(item); return;
-    case A::kModule: VettingHost().RunModule(this, item); return;
-    case A::kSystem: VettingHost().SystemMenu(item); return;
-    case A::kHelp: VettingHost().HelpMenu(item); return;
-  }
+  if (!run || !(command.*run)()) return;
   if (!WindowAlive(&w) || !w.Sheet) return;
   if (menu == 158) w.UpdateScrollBars(s.CurrentRow, s.CurrentColumn);
 }

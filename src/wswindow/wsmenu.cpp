@@ -176,6 +176,49 @@ void ChangeLinkValueColumn(WSWDW& w) {
   w.DrawCell(row, column, 0);
 }
 
+// The second Edit group's Replace: every cell of the range set to one
+// text, entered as it stands; false when nothing was asked or replaced.
+bool ReplaceRangedCells(WSWDW& w, WS& s) {
+  int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+  if (s.ReadOnly || !w.Selection(c1, c2, r1, r2)) return false;
+  char answer[80] = {};
+  if (!AskRequest("Replace ALL Ranged cells with what?", answer) || !answer[0]) return false;
+  for (int r = r1; r <= r2; ++r)
+    for (int c = c1; c <= c2; ++c) {
+      if (!s.GotoRow(r)) continue;
+      s.SetCellText(answer, r, c);
+      w.DrawCell(r, c, 0);
+    }
+  return true;
+}
+
+void InsertLine(WSWDW& w, WS& s) {
+  Waiting([&] {
+    w.DrawCell(s.CurrentRow, s.CurrentColumn, 0);
+    if (!s.ReadOnly && !s.HasOpenChildren() && s.InsertRow()) {
+      w.InsertLineAtCursor();
+      s.WriteHeader();
+      s.Flush();
+    }
+    w.DrawCursor();
+  });
+}
+
+// The cursor's line selected whole and removed as one undo step.
+void RemoveLine(WSWDW& w, WS& s) {
+  Waiting([&] {
+    SELECTION& sel = w.selection;
+    sel.anchorColumn = 1;
+    sel.endColumn = w.LastColumn();
+    sel.anchorRow = sel.endRow = s.CurrentRow;
+    sel.Normalise();
+    sel.selecting = 1;
+    w.PushUndo(9);  // undone as Ctrl+Del's removal is
+    s.DeleteSelection();
+    w.DrawCursor();
+  });
+}
+
 // One Edit command, from the menu bar (158, after a timed backup where the
 // command changes the sheet) or from the second Edit group (153, without).
 void EditCommand(WSWDW& w, int ctrlHeld, int group, int item) {
@@ -209,47 +252,17 @@ void EditCommand(WSWDW& w, int ctrlHeld, int group, int item) {
       break;
     case 9: w.SelectAll(); break;
     case 10:
-      if (group == 153) {
-        int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
-        if (s->ReadOnly || !w.Selection(c1, c2, r1, r2)) return;
-        char answer[80] = {};
-        if (!AskRequest("Replace ALL Ranged cells with what?", answer) || !answer[0]) return;
-        for (int r = r1; r <= r2; ++r)
-          for (int c = c1; c <= c2; ++c) {
-            if (!s->GotoRow(r)) continue;
-            s->SetCellText(answer, r, c);
-            w.DrawCell(r, c, 0);
-          }
-      } else {
-        w.ReplaceCellsWith();
-      }
+      if (group != 153) w.ReplaceCellsWith();
+      else if (!ReplaceRangedCells(w, *s)) return;
       break;
     case 12:
       backup();
-      Waiting([&] {
-        w.DrawCell(s->CurrentRow, s->CurrentColumn, 0);
-        if (!s->ReadOnly && !s->HasOpenChildren() && s->InsertRow()) {
-          w.InsertLineAtCursor();
-          s->WriteHeader();
-          s->Flush();
-        }
-        w.DrawCursor();
-      });
+      InsertLine(w, *s);
       break;
     case 13:
       backup();
       if (s->ReadOnly || s->HasOpenChildren()) break;
-      Waiting([&] {
-        SELECTION& sel = w.selection;
-        sel.anchorColumn = 1;
-        sel.endColumn = w.LastColumn();
-        sel.anchorRow = sel.endRow = s->CurrentRow;
-        sel.Normalise();
-        sel.selecting = 1;
-        w.PushUndo(9);  // undone as Ctrl+Del's removal is
-        s->DeleteSelection();
-        w.DrawCursor();
-      });
+      RemoveLine(w, *s);
       break;
     case 14:
       if (ctrl) {
@@ -304,6 +317,155 @@ void EditCommand(WSWDW& w, int ctrlHeld, int group, int item) {
   if (WindowAlive(&w) && w.Sheet) w.UpdateScrollBars(w.Sheet->CurrentRow, w.Sheet->CurrentColumn);
 }
 
+// The Goto menu.
+void GotoCommand(WSWDW& w, WS& s, int item) {
+  if (item == 1) {
+    w.GoToCell(1, s.CurrentColumn);
+  } else if (item == 2) {
+    w.GoToCell(s.Rows, s.CurrentColumn);
+  } else if (item == 4) {
+    char answer[80] = {};
+    if (!AskRequest("Line Number", answer)) return;
+    w.GoToRow(std::max(1, std::atoi(answer)));
+  }
+}
+
+// The Worksheet menu, one function per item.
+void ChangeParameters(WSWDW& w, WS& s, int, int) {
+  s.EditParameters(s.Kind);
+  if (WindowAlive(&w)) w.InvalidateAll();
+}
+
+void Optimize(WSWDW& w, WS& s, int, int) {
+  DisableAllWindows();
+  WindowHost().OptimizeWorksheet(w.Project, s);
+  EnableAllWindows();
+  if (WindowAlive(&w)) w.InvalidateAll();
+}
+
+void Recalculate(WSWDW& w, WS& s, int ctrlHeld, int) {
+  if (ctrlHeld) {
+    Waiting([&] { s.Recover(); });
+  } else {
+    Waiting([&] {
+      if (MainWindow) MainWindow->ShowStop();
+      s.Recalculate();
+      if (MainWindow) MainWindow->ShowGo();
+    });
+  }
+  w.InvalidateAll();
+}
+
+void SortColumn(WSWDW& w, WS& s, int, int) {
+  if (s.ReadOnly) return;
+  int c1 = s.CurrentColumn, c2 = c1, r1 = 1, r2 = s.Rows;
+  w.Selection(c1, c2, r1, r2);
+  const int key = AskSortKey();
+  if (key < 0 || !WindowAlive(&w)) return;
+  Waiting([&] {
+    w.PushUndo(3);
+    if (MainWindow) {
+      MainWindow->ShowStop();
+      MainWindow->ShowStatus("Sorting Data", 1);
+    }
+    s.Sort(c1, r1, r2, key);
+    if (MainWindow) MainWindow->ShowReady();
+  });
+  w.InvalidateAll();
+}
+
+void ToggleLock(WSWDW& w, WS&, int, int) { w.ToggleLock(); }
+
+// Hide Columns (item 8) hides the selected columns or the current one;
+// Unhide Columns (item 9) shows them all.
+void HideColumns(WSWDW& w, WS& s, int, int item) {
+  const int all = item == 9;
+  const SELECTION& sel = w.selection;
+  const int first = all ? 1 : (sel.selecting ? sel.minColumn : s.CurrentColumn);
+  const int last = all ? w.LastColumn() : (sel.selecting ? sel.maxColumn : s.CurrentColumn);
+  for (int c = std::max(1, first); c <= last && c <= w.LastColumn(); ++c) {
+    s.Parms.hide[c] = all ? 0 : 1;
+    w.SavedParms.hide[c] = all ? 0 : 1;
+  }
+  if (!all && w.ColumnHidden(s.CurrentColumn)) w.GoToColumn(1);
+  w.InvalidateAll();
+}
+
+void Backup(WSWDW&, WS& s, int, int) {
+  Waiting([&] {
+    if (!s.CheckIntegrity()) ShowErrorMessage("Worksheet Corrupt,Cannot do 'Backup'");
+    else s.Backup("");
+  });
+}
+
+void Restore(WSWDW& w, WS& s, int, int) {
+  Waiting([&] { s.Restore(""); });
+  w.InvalidateAll();
+}
+
+void UnitPosition(WSWDW&, WS& s, int, int) { s.AskUnitPosition(); }
+
+void NumberItems(WSWDW& w, WS& s, int, int) {
+  s.NumberSectionItems();
+  w.InvalidateAll();
+}
+
+void ReflowDescriptions(WSWDW& w, WS& s, int, int) {
+  s.ReflowItemDescriptions();
+  w.InvalidateAll();
+}
+
+void ToggleDisplay(WSWDW& w, WS& s, int, int) {
+  s.DisplayFlag = s.DisplayFlag ? 0 : 1;
+  w.InvalidateAll();
+}
+
+void PushQuantities(WSWDW& w, WS& s, int, int) {
+  Waiting([&] { s.PushAllQuantities(); });
+  w.InvalidateAll();
+}
+
+void ColumnCriteria(WSWDW& w, WS& s, int, int) {
+  // The box hands back up to 79 characters; the filter keeps 49.
+  const int c = s.CurrentColumn;
+  if (c < 1 || c >= PARMS::kSlots) return;
+  char answer[80];
+  std::snprintf(answer, sizeof answer, "%s", s.Filter[c]);
+  if (!AskRequest("Enter the Column Record Criteria", answer)) return;
+  answer[49] = 0;
+  std::memcpy(s.Filter[c], answer, 50);
+  s.FilterActive = 1;
+  w.InvalidateAll();
+  // The cursor leaves a row the filter now hides for a shown one,
+  // or what is typed next goes into a line drawn empty.
+  if (s.CurrentRow >= 1) w.GoToRow(s.CurrentRow);
+}
+
+void Factor(WSWDW& w, WS& s, int, int) {
+  char answer[80];
+  std::snprintf(answer, sizeof answer, "%f", s.Factor);
+  if (!AskRequest("Enter new Worksheet FACTOR", answer)) return;
+  double factor = std::strtod(answer, nullptr);
+  s.Factor = factor == 0 ? 1.0 : factor;
+  w.DrawValueHeading();
+}
+
+struct WORKSHEETITEM {
+  int Item;
+  void (*Run)(WSWDW& w, WS& s, int ctrlHeld, int item);
+};
+constexpr WORKSHEETITEM kWorksheetMenu[] = {
+    {1, ChangeParameters}, {2, Optimize},        {3, Recalculate},     {4, SortColumn},
+    {6, ToggleLock},       {8, HideColumns},     {9, HideColumns},     {11, Backup},
+    {12, Restore},         {14, UnitPosition},   {15, NumberItems},    {16, ReflowDescriptions},
+    {18, ToggleDisplay},   {19, PushQuantities}, {20, ColumnCriteria}, {22, Factor},
+};
+
+void WorksheetCommand(WSWDW& w, WS& s, int ctrlHeld, int item) {
+  for (const WORKSHEETITEM& entry : kWorksheetMenu)
+    if (entry.Item == item) return entry.Run(w, s, ctrlHeld, item);
+}
+
 }  // namespace
 
 void WSMENU::DoCommand(int menu, int item) {
@@ -341,16 +503,7 @@ void WSMENU::DoCommand(int menu, int item) {
         default: return;
       }
     case 138:
-      if (!s) return;
-      if (item == 1) {
-        w.GoToCell(1, s->CurrentColumn);
-      } else if (item == 2) {
-        w.GoToCell(s->Rows, s->CurrentColumn);
-      } else if (item == 4) {
-        char answer[80] = {};
-        if (!AskRequest("Line Number", answer)) return;
-        w.GoToRow(std::max(1, std::atoi(answer)));
-      }
+      if (s) GotoCommand(w, *s, item);
       return;
     case 153:
     case 158: {
@@ -363,122 +516,8 @@ void WSMENU::DoCommand(int menu, int item) {
       else if (item == 3) WindowProject().MaintainScheduleRegister(project);
       return;
     case 166:
-      if (!s) return;
-      switch (item) {
-        case 1:
-          s->EditParameters(s->Kind);
-          if (WindowAlive(&w)) w.InvalidateAll();
-          return;
-        case 2:
-          DisableAllWindows();
-          WindowHost().OptimizeWorksheet(project, *s);
-          EnableAllWindows();
-          if (WindowAlive(&w)) w.InvalidateAll();
-          return;
-        case 3:
-          if (ctrlHeld) {
-            Waiting([&] { s->Recover(); });
-          } else {
-            Waiting([&] {
-              if (MainWindow) MainWindow->ShowStop();
-              s->Recalculate();
-              if (MainWindow) MainWindow->ShowGo();
-            });
-          }
-          w.InvalidateAll();
-          return;
-        case 4: {
-          if (s->ReadOnly) return;
-          int c1 = s->CurrentColumn, c2 = c1, r1 = 1, r2 = s->Rows;
-          w.Selection(c1, c2, r1, r2);
-          const int key = AskSortKey();
-          if (key < 0 || !WindowAlive(&w)) return;
-          Waiting([&] {
-            w.PushUndo(3);
-            if (MainWindow) {
-              MainWindow->ShowStop();
-              MainWindow->ShowStatus("Sorting Data", 1);
-            }
-            s->Sort(c1, r1, r2, key);
-            if (MainWindow) MainWindow->ShowReady();
-          });
-          w.InvalidateAll();
-          return;
-        }
-        case 6:
-          w.ToggleLock();
-          return;
-        case 8:
-        case 9: {
-          const int all = item == 9;
-          const SELECTION& sel = w.selection;
-          const int first = all ? 1 : (sel.selecting ? sel.minColumn : s->CurrentColumn);
-          const int last = all ? w.LastColumn() : (sel.selecting ? sel.maxColumn : s->CurrentColumn);
-          for (int c = std::max(1, first); c <= last && c <= w.LastColumn(); ++c) {
-            s->Parms.hide[c] = all ? 0 : 1;
-            w.SavedParms.hide[c] = all ? 0 : 1;
-          }
-          if (!all && w.ColumnHidden(s->CurrentColumn)) w.GoToColumn(1);
-          w.InvalidateAll();
-          return;
-        }
-        case 11:
-          Waiting([&] {
-            if (!s->CheckIntegrity()) ShowErrorMessage("Worksheet Corrupt,Cannot do 'Backup'");
-            else s->Backup("");
-          });
-          return;
-        case 12:
-          Waiting([&] { s->Restore(""); });
-          w.InvalidateAll();
-          return;
-        case 14:
-          s->AskUnitPosition();
-          return;
-        case 15:
-          s->NumberSectionItems();
-          w.InvalidateAll();
-          return;
-        case 16:
-          s->ReflowItemDescriptions();
-          w.InvalidateAll();
-          return;
-        case 18:
-          s->DisplayFlag = s->DisplayFlag ? 0 : 1;
-          w.InvalidateAll();
-          return;
-        case 19:
-          Waiting([&] { s->PushAllQuantities(); });
-          w.InvalidateAll();
-          return;
-        case 20: {
-          // The box hands back up to 79 characters; the filter keeps 49.
-          const int c = s->CurrentColumn;
-          if (c < 1 || c >= PARMS::kSlots) return;
-          char answer[80];
-          std::snprintf(answer, sizeof answer, "%s", s->Filter[c]);
-          if (!AskRequest("Enter the Column Record Criteria", answer)) return;
-          answer[49] = 0;
-          std::memcpy(s->Filter[c], answer, 50);
-          s->FilterActive = 1;
-          w.InvalidateAll();
-          // The cursor leaves a row the filter now hides for a shown one,
-          // or what is typed next goes into a line drawn empty.
-          if (s->CurrentRow >= 1) w.GoToRow(s->CurrentRow);
-          return;
-        }
-        case 22: {
-          char answer[80];
-          std::snprintf(answer, sizeof answer, "%f", s->Factor);
-          if (!AskRequest("Enter new Worksheet FACTOR", answer)) return;
-          double factor = std::strtod(answer, nullptr);
-          s->Factor = factor == 0 ? 1.0 : factor;
-          w.DrawValueHeading();
-          return;
-        }
-        default:
-          return;
-      }
+      if (s) WorksheetCommand(w, *s, ctrlHeld, item);
+      return;
     default:
       return;
   }
