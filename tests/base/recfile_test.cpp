@@ -134,7 +134,7 @@ TEST_F(RecfileTest, ReadUntilMatchesAByteByByteModel) {
       "one\r\ntwo\r\n",
       "one\rtwo\r\nthree",
       "\r\r\n\n\r",
-      std::string("nul\0in\0\r\n\0", 13),
+      std::string("nul\0in\0\r\n\0", 10),
       "\xff\xfe\x80,\x01\x1f\x7f\r\n\xff",
       longLine + "\r\n" + longLine + longLine + "\n" + longLine,
       "ends in newline\n\n\n",

@@ -208,7 +208,7 @@ TEST_F(ImportWizardTest, FieldsMatchAByteByByteWalk) {
       "\"\"\"\",x\"",
       "\"unclosed,still one",
       "a\"b\"c,d\"\"e,",
-      std::string("n\0l,\0,\xff\x80\"\x01\",\r", 15),
+      std::string("n\0l,\0,\xff\x80\"\x01\",\r", 13),
       std::string(300, 'q') + ",\"" + std::string(300, ',') + "\",end",
   };
   CLIPREADER reader("", "", nullptr, 0);
