@@ -126,7 +126,7 @@ void PrintSheet(PROJECT& project, WS& sheet, PRINTJOB* job, const FONTREC& font,
 // CSV file rather than replacing it with a part.
 class COLUMNREPORT {
  public:
-  COLUMNREPORT(PROJECT& project, const FONTREC& font) : project(project) {
+  COLUMNREPORT(PROJECT& project, const FONTREC& font) {
     Hooks().CloseSheets(project);
     job = std::make_unique<PRINTJOB>(project.PrintProject(), 92, 0);
     job->font = &font;
@@ -193,7 +193,6 @@ class COLUMNREPORT {
   }
 
  private:
-  PROJECT& project;
   std::unique_ptr<PRINTJOB> job;
   PAGE* page = nullptr;
   std::vector<PAGEPART*> heads, lists;

@@ -555,15 +555,21 @@ bool WS::TotalTextKeepsLength(int column, double delta) {
 
 int WS::TotalsRoom(int column, double delta) {
   WS* sheet = this;
+  // The sheet whose total this column's total feeds, if any: a workup
+  // passes on only its quantity or cost.
+  auto climb = [&]() {
+    WS* above = sheet->Parent ? sheet->Parent : sheet->ScheduleOwner;
+    if (!above) return false;
+    if (sheet->Kind == WSK_QUANTITY && column != sheet->QTY) return false;
+    if (sheet->Kind == WSK_RATE && column != sheet->COST) return false;
+    column = sheet->ParentColumn;
+    sheet = above;
+    return true;
+  };
   for (int level = 0; sheet && level <= kLinkDepthLimit; ++level) {
     if (column < 1 || column > sheet->Parms.Columns() || !sheet->Parms.showTotals[column]) return 1;
     if (sheet->TotalTextKeepsLength(column, delta)) {
-      WS* above = sheet->Parent ? sheet->Parent : sheet->ScheduleOwner;
-      if (!above) return 1;
-      if (sheet->Kind == WSK_QUANTITY && column != sheet->QTY) return 1;
-      if (sheet->Kind == WSK_RATE && column != sheet->COST) return 1;
-      column = sheet->ParentColumn;
-      sheet = above;
+      if (!climb()) return 1;
       continue;
     }
     double totals[PARMS::kSlots];
@@ -575,12 +581,7 @@ int WS::TotalsRoom(int column, double delta) {
     const int room = sheet->HeaderRoom(sheet->Rows, sheet->Highest, totals);
     sheet->StoredOverflow[column] = kept;
     if (!room) return 0;
-    WS* above = sheet->Parent ? sheet->Parent : sheet->ScheduleOwner;
-    if (!above) return 1;
-    if (sheet->Kind == WSK_QUANTITY && column != sheet->QTY) return 1;
-    if (sheet->Kind == WSK_RATE && column != sheet->COST) return 1;
-    column = sheet->ParentColumn;
-    sheet = above;
+    if (!climb()) return 1;
   }
   return 1;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/recfile.h"
+#include "fuzz_corpus.h"
 #include "scratch_project.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/ws.h"
@@ -142,6 +143,27 @@ struct WORLD {
 inline WORLD& World() {
   static WORLD world;
   return world;
+}
+
+// The gtest runs' inputs for a chain fuzz target: 300 of one to four edits
+// of the sound file, then 50 whole files of bytes, each handed to `run`.
+template <class RUN>
+void RunEditsAndWholeFiles(FuzzCorpus& corpus, RUN run) {
+  const size_t length = World().sound.size();
+  for (int i = 0; i < 300; i++) {
+    std::string input(1, '\0');
+    const int edits = 1 + static_cast<int>(corpus.Rand() % 4);
+    for (int e = 0; e < edits; e++) {
+      const size_t at = corpus.Rand() % length;
+      input.push_back(static_cast<char>(at >> 8));
+      input.push_back(static_cast<char>(at & 255));
+      const std::string& text = corpus.Next(6);
+      input.push_back(static_cast<char>(text.size()));
+      input += text;
+    }
+    run(input, "edit input " + std::to_string(i));
+  }
+  for (int i = 0; i < 50; i++) run("\1" + corpus.Next(400), "whole file " + std::to_string(i));
 }
 
 }  // namespace chainfuzz

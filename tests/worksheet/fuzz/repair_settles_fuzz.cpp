@@ -124,23 +124,8 @@ TEST(RepairSettlesFuzz, OneRepairLeavesAFileTheStrictCheckPassesAndASecondChange
   ASSERT_FALSE(World().sound.empty());
   EXPECT_EQ("", Verdict(nullptr, 0)) << "the sound file itself";
   FuzzCorpus corpus(37, "0123456789,-\"\r\n `");
-  const size_t length = World().sound.size();
-  for (int i = 0; i < 300; i++) {
-    std::string input(1, '\0');
-    const int edits = 1 + static_cast<int>(corpus.Rand() % 4);
-    for (int e = 0; e < edits; e++) {
-      const size_t at = corpus.Rand() % length;
-      input.push_back(static_cast<char>(at >> 8));
-      input.push_back(static_cast<char>(at & 255));
-      const std::string& text = corpus.Next(6);
-      input.push_back(static_cast<char>(text.size()));
-      input += text;
-    }
-    EXPECT_EQ("", Verdict(reinterpret_cast<const uint8_t*>(input.data()), input.size())) << "edit input " << i;
-  }
-  for (int i = 0; i < 50; i++) {
-    std::string input = "\1" + corpus.Next(400);
-    EXPECT_EQ("", Verdict(reinterpret_cast<const uint8_t*>(input.data()), input.size())) << "whole file " << i;
-  }
+  chainfuzz::RunEditsAndWholeFiles(corpus, [](const std::string& input, const std::string& what) {
+    EXPECT_EQ("", Verdict(reinterpret_cast<const uint8_t*>(input.data()), input.size())) << what;
+  });
 }
 #endif
