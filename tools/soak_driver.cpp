@@ -161,6 +161,9 @@ void CheckState() {
     if (e.kind == KindDialog && !e.dlg) Fault("window table entry " + std::to_string(i) + " has no dialog");
   }
   if (ModalDepth < 0) Fault("modal depth below 0");
+  // Waiting at depth 0 is the main loop itself: a raised loop flag there is
+  // one a nested loop failed to give back.
+  if (ModalDepth == 0 && ModalLoopActive) Fault("the main loop waits with a modal loop's flag left raised");
   if (ModalLock.kind == KindWindow && !Registered(ModalLock.wdw)) Fault("the modal lock names a window gone");
   if (ModalLock.kind == KindDialog && !Registered(ModalLock.dlg)) Fault("the modal lock names a dialog gone");
   bool currentOpen = CurrentProject == nullptr;

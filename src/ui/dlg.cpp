@@ -97,11 +97,18 @@ unsigned DLG::Exec(int focusItem) {
   Show();
   if (focusItem) FocusItem(focusItem);
   result = 0;
-  running = 1;
-  ModalLoopActive = 1;
-  const unsigned key = RunModal();
-  running = 0;
-  return key;
+  // The loop's flag is the caller's again however the loop ends (Done, the
+  // window destroyed, a quit): the main loop must not be left counted in.
+  struct LOOPSCOPE {
+    DLG* d;
+    int savedLoop = ModalLoopActive;
+    explicit LOOPSCOPE(DLG* dlg) : d(dlg) { d->running = 1; }
+    ~LOOPSCOPE() {
+      d->running = 0;
+      ModalLoopActive = savedLoop;
+    }
+  } scope(this);
+  return RunModal();
 }
 
 void DLG::Done(int value) {

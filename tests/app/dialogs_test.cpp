@@ -206,6 +206,9 @@ TEST_F(Shell, VideoDefaultsDialogSelectsItemsAndWritesWindowsDef) {
   int windows = 0;
   for (const auto& w : am::ListWindows()) windows += !w.dialog;
   EXPECT_EQ(windows, 1);  // the sample window is gone
+  // The dialog's loop counted itself out: the main loop waits on no box.
+  EXPECT_EQ(ModalLoopActive, 0);
+  EXPECT_EQ(ModalDepth, 0);
 }
 
 TEST_F(Shell, ChosenFontsAndColoursStayInTheRecordsAtOnce) {
