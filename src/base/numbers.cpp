@@ -126,6 +126,13 @@ char* FormatNumber(double x) {
   return out;
 }
 
+int DigitsOf(long v) {
+  int n = v < 0 ? 2 : 1;
+  for (unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v); u >= 10; u /= 10)
+    n++;
+  return n;
+}
+
 int NumberTextLength(double x) {
   if (!(std::fabs(x) <= kFormatLimit)) return -1;
   uint64_t whole = 0, decimals = 0;

@@ -135,6 +135,8 @@ char* FormatNumber(double x);
 // The length of FormatNumber(x) without printing it (nor beeping); -1 for
 // a magnitude above its limit.
 int NumberTextLength(double x);
+// The length of v's decimal text, its sign included.
+int DigitsOf(long v);
 
 // A value above 99999999999.0 becomes -1.0, with a beep and
 // HelperError = -9 (the suite's own overflow marker).

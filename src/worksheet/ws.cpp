@@ -452,17 +452,6 @@ void WS::ShowHeaderTooLong() {
   Services().ShowError(text);
 }
 
-namespace {
-
-int DigitsOf(long v) {
-  int n = v < 0 ? 2 : 1;
-  for (unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v); u >= 10; u /= 10)
-    n++;
-  return n;
-}
-
-}  // namespace
-
 // The longest the records can come to: any record or row may be current.
 // Counted field by field, as every cell change with a total asks it.
 int WS::HeaderLengthWith(int rows, int highest, const double* totals) {

@@ -597,13 +597,6 @@ int WS::RaiseHighest() {
 // every row would lose the rows behind it.
 namespace {
 
-int Digits(long v) {
-  int n = v < 0 ? 2 : 1;
-  for (unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v); u >= 10; u /= 10)
-    n++;
-  return n;
-}
-
 // -1 when a total would not print (only the whole count can tell then);
 // otherwise 1 when a total is printed at all, 0 when none is.
 int TotalsPrint(const WS& sheet) {
@@ -625,7 +618,7 @@ int WS::RoomForOneRow() {
     // Counts written with no more digits than now leave the header as long
     // as it is, which is never refused; the totals must all print, as the
     // whole count would leave the error state clear.
-    if (QuickPaths && Digits(rows) <= Digits(sheet->Rows) && Digits(highest) <= Digits(sheet->Highest)) {
+    if (QuickPaths && DigitsOf(rows) <= DigitsOf(sheet->Rows) && DigitsOf(highest) <= DigitsOf(sheet->Highest)) {
       const int print = TotalsPrint(*sheet);
       if (print >= 0) {
         if (print) HelperError = kHelperOk;
