@@ -1358,31 +1358,3 @@ char* WS::FormatForColumn(char* text, int column, int commas) {
   text[n] = 0;
   return text;
 }
-
-void WS::SetCellText(const char* text, int row, int column) {
-  if (!GotoRow(row)) return;
-  int keptColumn = CurrentColumn;
-  CurrentColumn = column;
-  if (FormulaActive) {
-    // A formula's own writes must not recalculate the row again: that would
-    // evaluate the same formula and write the same cell without end.
-    int autoRecalc = AutoRecalc;
-    AutoRecalc = 0;
-    ++FormulaWrites;
-    EnterCellText(text);
-    AutoRecalc = autoRecalc;
-  } else {
-    EnterCellText(text);
-  }
-  CurrentColumn = keptColumn;
-}
-
-void WS::SetCellValue(double value, int row, int column) {
-  SetCellText(NumberText(value).c_str(), row, column);
-}
-
-void WS::EnterWindowText(const char* editBuffer) {
-  int keptColumn = CurrentColumn;
-  EnterCellText(editBuffer ? editBuffer : "");
-  CurrentColumn = keptColumn;
-}

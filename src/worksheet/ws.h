@@ -23,9 +23,9 @@
 //   clip_export.cpp    the block export of a whole sheet for long runs
 //   ws_cells.cpp       standard columns, reading and writing cells with their
 //                      totals, typed entries, finding texts, list builders,
-//                      Recalculate
+//                      Recalculate, SetCellText/SetCellValue/EnterWindowText
 //   formula.cpp        CellPtr, CellValue, reference expansion, column
-//                      formulas, number forms, formula writes
+//                      formulas, number forms
 //   functions.cpp      "@" functions (EvaluateFunction) and category totals
 //   directives.cpp     the "^" directive form and the column work blocks
 //   links.cpp          the values of link cells, stored totals

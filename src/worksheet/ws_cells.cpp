@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "worksheet/cell_text.h"
 #include "worksheet/evaluate.h"
+#include "worksheet/formula_internal.h"
 #include "worksheet/ws.h"
 
 namespace {
@@ -389,4 +390,32 @@ char* WS::ColumnValueList(int a, int b, int stride, int* count) {
   if (count) *count = rows;
   Close();
   return list;
+}
+
+void WS::SetCellText(const char* text, int row, int column) {
+  if (!GotoRow(row)) return;
+  int keptColumn = CurrentColumn;
+  CurrentColumn = column;
+  if (FormulaActive) {
+    // A formula's own writes must not recalculate the row again: that would
+    // evaluate the same formula and write the same cell without end.
+    int autoRecalc = AutoRecalc;
+    AutoRecalc = 0;
+    ++FormulaWrites;
+    EnterCellText(text);
+    AutoRecalc = autoRecalc;
+  } else {
+    EnterCellText(text);
+  }
+  CurrentColumn = keptColumn;
+}
+
+void WS::SetCellValue(double value, int row, int column) {
+  SetCellText(formula::NumberText(value).c_str(), row, column);
+}
+
+void WS::EnterWindowText(const char* editBuffer) {
+  int keptColumn = CurrentColumn;
+  EnterCellText(editBuffer ? editBuffer : "");
+  CurrentColumn = keptColumn;
 }
