@@ -210,6 +210,14 @@ bool WS::PlainShownValue(std::string_view text, int column, double& value) {
   return true;
 }
 
+void WS::KeepRowValue(ROWVALUE& kept, std::string_view text, double value, bool touched) {
+  kept.Record = LoadedRecord;
+  kept.Length = static_cast<unsigned char>(text.size());
+  kept.Touched = touched;
+  std::memcpy(kept.Text, text.data(), text.size());
+  kept.Value = value;
+}
+
 namespace formula {
 
 bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& value, bool children) {
@@ -218,6 +226,20 @@ bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& 
   if (ws.PlainShownValue(text, column, value)) return true;
   value = ws.ShownValue(ReadDecimalPrefix(text), column, row);
   return true;
+}
+
+bool KeptCellValue(WS& ws, int row, int column, std::string_view text, double& value) {
+  if (ws.RowValuesOn && ws.LoadedRecord && row == ws.CurrentRow && static_cast<size_t>(column) < ws.RowValues.size() &&
+      text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)) {
+    const WS::ROWVALUE& kept = ws.RowValues[static_cast<size_t>(column)];
+    if (kept.Record == ws.LoadedRecord && kept.Length == text.size() &&
+        std::memcmp(kept.Text, text.data(), text.size()) == 0) {
+      if (kept.Touched) HelperError = kHelperOk;
+      value = kept.Value;
+      return true;
+    }
+  }
+  return PlainCellValue(ws, row, column, text, value, false);
 }
 
 }  // namespace formula
@@ -231,14 +253,15 @@ double WS::CellValue(int row, int column) {
   else if (--gValueBudget < 0) return 0;
   ++gValueDepth;
   double v = 0;
+  std::string_view loaded;
   if (WS* child = FindOpenChild(row, column)) {
     int kind = Parms.workup[column];
     if ((kind == 1 || kind == 5) && child->QTY) v = child->ColumnTotal(child->QTY);
     else if ((kind == 2 || kind == 6) && child->COST) v = child->ColumnTotal(child->COST);
   } else if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord &&
-             PlainNumberText(CurrentCellView(column))) {
+             (loaded = CurrentCellView(column), PlainNumberText(loaded))) {
     // A plain number of the loaded row: what the evaluator would make of it.
-    const std::string_view text = CurrentCellView(column);
+    const std::string_view text = loaded;
     // Kept for the row while a recalculation works on it; a quantity's
     // value also reads its unit, so it is not kept.
     ROWVALUE* kept = RowValuesOn && outermost && static_cast<size_t>(column) < RowValues.size() &&
@@ -254,6 +277,8 @@ double WS::CellValue(int row, int column) {
     double plain = 0;
     if (PlainShownValue(text, column, plain)) {
       --gValueDepth;
+      // The plain reading sets the error state only for a number column.
+      if (kept) KeepRowValue(*kept, text, plain, Parms.formatAs[column] != 0);
       return plain;
     }
     v = ReadDecimalPrefix(text);
@@ -267,13 +292,7 @@ double WS::CellValue(int row, int column) {
       const double shown = ShownValue(v, column, row);
       const bool touched = HelperError != kUntouched;
       if (!touched) HelperError = before;
-      if (!touched || HelperError == kHelperOk) {
-        kept->Record = LoadedRecord;
-        kept->Length = static_cast<unsigned char>(text.size());
-        kept->Touched = touched;
-        std::memcpy(kept->Text, text.data(), text.size());
-        kept->Value = shown;
-      }
+      if (!touched || HelperError == kHelperOk) KeepRowValue(*kept, text, shown, touched);
       return shown;
     }
   } else {
@@ -892,6 +911,25 @@ double WS::EvaluateColumnFormula(int column, int row) {
 namespace {
 constexpr size_t kFormatRoom = 600;
 
+// PlainShownValue of a text of a number column, through the loaded row's
+// kept values while a recalculation works on the row: the value depends on
+// the text alone then, whichever cell it came from.
+bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
+  WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
+                               text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)
+                           ? &ws.RowValues[static_cast<size_t>(column)]
+                           : nullptr;
+  if (kept && kept->Record == ws.LoadedRecord && kept->Length == text.size() &&
+      std::memcmp(kept->Text, text.data(), text.size()) == 0) {
+    if (kept->Touched) HelperError = kHelperOk;
+    value = kept->Value;
+    return true;
+  }
+  if (!ws.PlainShownValue(text, column, value)) return false;
+  if (kept) ws.KeepRowValue(*kept, text, value, ws.Parms.formatAs[column] != 0);
+  return true;
+}
+
 // FormatNumberInPlace's text for a plain number that needs no rounding (at
 // most `decimals` decimals, few enough digits that the double holds them
 // all): the digits again, padded, cut to the width. False for any other.
@@ -1268,7 +1306,7 @@ double COMPILEDFORMULA::Finish(WS& ws) {
       const int c = term.column;
       double v = 0;
       if (term.kind == KIND::kLetter && c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0) {
-        plain = ws.PlainShownValue(raw, c, v);
+        plain = KeptPlainValue(ws, c, raw, v);
       } else if (raw.empty()) {
         v = 0;  // the text "0"
       } else if (PlainNumberText(raw)) {

@@ -41,6 +41,10 @@ bool PlainNumberText(std::string_view text);
 // (an open workup, a nested value) decides it; false otherwise. children
 // false: the caller knows the sheet has no open workup.
 bool PlainCellValue(WS& sheet, int row, int column, std::string_view text, double& value, bool children = true);
+// PlainCellValue of the loaded row's cell text, through the values kept for
+// the row while a recalculation works on it; the caller has seen that no
+// open workup stands for the cell.
+bool KeptCellValue(WS& sheet, int row, int column, std::string_view text, double& value);
 
 // A column formula read once for a pass over many rows. The forms that only
 // combine the row's cells, numbers, operators and "{r,c}" cells build, row

@@ -386,6 +386,24 @@ class WS {
   int FormulaActive = 0;        // formula writes do not recalculate the row
   int RecalcNesting = 0;
   int HoldRowWrite = 0;         // the next SetCell leaves its row to be written
+  // A whole-sheet recalculation asks its pass to sum the column totals as
+  // it leaves each row (CountTotalsInPass); TotalsCounted tells that it
+  // did, so the rows need not be read again. A write into any row but the
+  // one being worked on spoils the count (PassRow, PassSpoiled).
+  int CountTotalsInPass = 0;
+  int TotalsCounted = 0;
+  int PassRow = 0;
+  int PassSpoiled = 0;
+  // The counted pass's values: per row, one per column of PassColumns;
+  // PassLater marks those asked for once the pass is over (links, cells
+  // with references), as the recount would ask them.
+  std::vector<int> PassColumns;
+  std::vector<double> PassValues;
+  std::vector<char> PassLater;
+  int PassRows = 0;
+  // The totals from the counted pass, as RecomputeColumnTotals over every
+  // column would make them; false (nothing changed) when there was none.
+  bool TotalsFromPass();
   // The CALC column while an import runs (its columns cannot change then);
   // -1: looked up by name at each entry.
   int HeldCalcColumn = -1;
@@ -406,6 +424,8 @@ class WS {
   };
   std::vector<ROWVALUE> RowValues;
   int RowValuesOn = 0;
+  // Notes the value of a loaded row's cell text (at most sizeof Text).
+  void KeepRowValue(ROWVALUE& kept, std::string_view text, double value, bool touched);
   int MissingLinkFiles = 0;     // schedule links that could not be read
   // ---- end formula engine ----
 

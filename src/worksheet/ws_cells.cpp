@@ -104,6 +104,7 @@ void WS::SetCell(int row, int column, const char* text) {
     return;
   }
   if (!GotoRow(row) || CurrentRow != row) return;
+  if (PassRow && row != PassRow) PassSpoiled = 1;
   std::string old = cells::Text(*this, column);
   std::string now = text ? text : "";
   // The file's cell area never holds a double quote (datafile.h).
@@ -290,8 +291,11 @@ void WS::Recalculate() {
       RecalcRange(r1, r2, 1, Parms.Columns());
       RecomputeColumnTotals(c1, c2);
     } else {
+      CountTotalsInPass = 1;
+      TotalsCounted = 0;
       RecalcRange(1, Rows, 1, Parms.Columns());
-      RecomputeColumnTotals(1, Parms.Columns());
+      CountTotalsInPass = 0;
+      if (!TotalsFromPass()) RecomputeColumnTotals(1, Parms.Columns());
     }
   }
   GotoRow(row);

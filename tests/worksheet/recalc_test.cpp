@@ -786,6 +786,24 @@ TEST_F(RecalcPathsTest, TotalsPressingOnTheHeaderAreRefusedAlike) {
   EXPECT_GT(errors_, 0u);
 }
 
+// A group total written into the heading row above while later rows are
+// worked on: the totals must still count what the heading ends up holding.
+TEST_F(RecalcPathsTest, GroupTotalsWrittenIntoEarlierRowsAreCountedAlike) {
+  const std::string d = "\x04";
+  const std::vector<COL> cols = {{"KEY", 12, 0},
+                                 {"B", 12, 1, 1},
+                                 {"S", 12, 1, 1},
+                                 {"G", 12, 1, 1, 0, "^S?,M1,C3;B"},
+                                 {"H", 12, 1, 1, 0, "G*2"}};
+  std::vector<std::vector<std::string>> rows;
+  for (int group = 0; group < 3; ++group) {
+    rows.push_back({"Heading " + std::to_string(group)});
+    for (int k = 1; k <= 3; ++k)
+      rows.push_back({d + "item" + std::to_string(k), std::to_string(k * (group + 2)) + ".25", std::to_string(k)});
+  }
+  Compare("group totals", cols, rows, 0);
+}
+
 // The formula benchmark's sheet, rows and links as it has them.
 TEST_F(RecalcPathsTest, TheBenchmarkSheetsPassesAreTheTextPaths) {
   const std::vector<COL> cols = {{"DESCRIPTION", 30, 0},
