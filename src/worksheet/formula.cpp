@@ -159,8 +159,14 @@ char* WS::CellPtr(int column) {
 
 std::string_view WS::CurrentCellView(int column) {
   if (column < 1 || column > Parms.Columns()) return std::string_view();
-  const char* p = CellBytes(column);
   const int width = Parms.width[column];
+  // A row in the buffer (one written, or read so), where CellPtr finds its
+  // cell, without the calls: recalculation reads the cells of each row it
+  // has just written many times over.
+  const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
+  const char* p = !ViewedRecord && offset + static_cast<size_t>(std::max<int>(width, 1)) <= RecordBytes.size()
+                      ? RecordBytes.data() + offset
+                      : CellBytes(column);
   return std::string_view(p, strnlen(p, width > 0 ? static_cast<size_t>(width - 1) : 0));
 }
 
@@ -243,6 +249,40 @@ bool KeptCellValue(WS& ws, int row, int column, std::string_view text, double& v
 }
 
 }  // namespace formula
+
+namespace {
+
+// PlainShownValue of a text of a number column, through the loaded row's
+// kept values while a recalculation works on the row: the value depends on
+// the text alone then, whichever cell it came from.
+bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
+  WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
+                               text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)
+                           ? &ws.RowValues[static_cast<size_t>(column)]
+                           : nullptr;
+  if (kept && kept->Record == ws.LoadedRecord && kept->Length == text.size() &&
+      std::memcmp(kept->Text, text.data(), text.size()) == 0) {
+    if (kept->Touched) HelperError = kHelperOk;
+    value = kept->Value;
+    return true;
+  }
+  if (!ws.PlainShownValue(text, column, value)) return false;
+  if (kept) ws.KeepRowValue(*kept, text, value, ws.Parms.formatAs[column] != 0);
+  return true;
+}
+
+}  // namespace
+
+double WS::WrittenCellValue(int row, int column, std::string_view text) {
+  // The plain case of CellValue, its text known; the value is kept for the
+  // row's other readers.
+  if (gValueDepth == 0 && row == CurrentRow && LoadedRecord && LoadedRecord == CurrentRecord &&
+      PlainNumberText(text) && !FindOpenChild(row, column)) {
+    double value = 0;
+    if (KeptPlainValue(*this, column, text, value)) return value;
+  }
+  return CellValue(row, column);
+}
 
 double WS::CellValue(int row, int column) {
   if (row == 0 || column == 0) return 0;
@@ -911,24 +951,6 @@ double WS::EvaluateColumnFormula(int column, int row) {
 namespace {
 constexpr size_t kFormatRoom = 600;
 
-// PlainShownValue of a text of a number column, through the loaded row's
-// kept values while a recalculation works on the row: the value depends on
-// the text alone then, whichever cell it came from.
-bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
-  WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
-                               text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)
-                           ? &ws.RowValues[static_cast<size_t>(column)]
-                           : nullptr;
-  if (kept && kept->Record == ws.LoadedRecord && kept->Length == text.size() &&
-      std::memcmp(kept->Text, text.data(), text.size()) == 0) {
-    if (kept->Touched) HelperError = kHelperOk;
-    value = kept->Value;
-    return true;
-  }
-  if (!ws.PlainShownValue(text, column, value)) return false;
-  if (kept) ws.KeepRowValue(*kept, text, value, ws.Parms.formatAs[column] != 0);
-  return true;
-}
 
 // FormatNumberInPlace's text for a plain number that needs no rounding (at
 // most `decimals` decimals, few enough digits that the double holds them

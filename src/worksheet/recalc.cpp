@@ -202,7 +202,7 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
       // find that out.
       const bool same = CurrentRow == r && LoadedRecord && LoadedRecord == CurrentRecord &&
                         text.find('"') == std::string::npos && CurrentCellView(c) == std::string_view(text);
-      if (!same) {
+      if (!same && !WriteRecalculatedCell(r, c, text)) {
         // The row is written once, when its last cell is done (below, or
         // when anything moves to another row first).
         HoldRowWrite = 1;

@@ -270,6 +270,12 @@ class WS {
   char* CellDisplayText(int column);
   void SetCell(int row, int column, const char* text);
   void SetCellNumber(int row, int column, double value);
+  // SetCell of a recalculated cell of the loaded row, without the row's
+  // write (the pass writes the row once): false, and nothing done, for a
+  // case that SetCell itself must take.
+  bool WriteRecalculatedCell(int row, int column, std::string_view text);
+  // CellValue(row, column) of the loaded row's cell that now holds text.
+  double WrittenCellValue(int row, int column, std::string_view text);
   void EnterCellText(const char* text);
   void ClearCell();
   double ColumnTotal(int column);

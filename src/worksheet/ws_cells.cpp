@@ -162,6 +162,47 @@ void WS::SetCell(int row, int column, const char* text) {
   if (Kind == WSK_BQRATE && Window && Parent && Parent->Window) Parent->Window->DrawItemRateAndCost();
 }
 
+bool WS::WriteRecalculatedCell(int row, int column, std::string_view text) {
+  // Only the plain case: the loaded row, a text that fits and is no link,
+  // nothing that SetCell derives from the cell (a linked cost's rate, a
+  // bill item's window). Anything else goes through SetCell.
+  if (!QuickPaths || ReadOnly || column < 1 || column > Parms.Columns()) return false;
+  if (CurrentRow != row || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
+  const int width = Parms.width[column];
+  // The cell as it is now: a formula may have written it meanwhile.
+  const std::string_view old = CurrentCellView(column);
+  if (width < 1 || text.size() > static_cast<size_t>(width - 1) || text == old) return false;
+  if (cells::IsLink(text) || cells::IsLink(old) || text.find('"') != std::string_view::npos) return false;
+  if (COST && RATE && QTY && (column == COST || column == QTY)) return false;
+  if (Kind == WSK_BQRATE) return false;
+  if (PassRow && row != PassRow) PassSpoiled = 1;
+
+  const bool totals = Parms.showTotals[column] != 0;
+  double change = 0;
+  if (totals) {
+    const std::string oldText(old);
+    change = -(Parms.formula[column][0] == '@' ? plat::ParseDoubleC(oldText.c_str()) : CellValue(row, column));
+  }
+  char* cell = CellPtr(column);
+  std::string before;
+  if (totals) before.assign(cell, static_cast<size_t>(width));
+  std::memcpy(cell, text.data(), text.size());
+  cell[text.size()] = 0;
+  if (totals) {
+    change += WrittenCellValue(row, column, text);
+    // A total too long for the header is refused with the cell unchanged.
+    if (!TotalsRoom(column, change)) {
+      std::memcpy(cell, before.data(), before.size());
+      if (Window) Window->DrawCell(row, column, 0);
+      return true;
+    }
+  }
+  Modified = 1;
+  if (totals) AddToColumnTotal(column, change);
+  if (Window) Window->DrawCell(row, column, 0);
+  return true;
+}
+
 void WS::SetCellNumber(int row, int column, double value) { SetCell(row, column, FormatNumber(value)); }
 
 int WS::PropagateFlag(const char* text, int depth, std::vector<int>& visited) {
