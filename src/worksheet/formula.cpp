@@ -1261,7 +1261,6 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
   // would split the expression elsewhere, a first "@" would call a
   // function, and in its condition "=" and a first "#" test otherwise.
   const bool inPart = part_ != PART::kWhole;
-  const char* const forbidden = part_ == PART::kCondition ? ";=" : ";";
   for (size_t k = 0; k < terms_.size(); ++k) {
     const TERM& term = terms_[k];
     std::string_view& raw = views_[k];
@@ -1273,11 +1272,20 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
         // but reading another row's cell may see the file anew (a sheet
         // open for reading follows the file's growth), so then a copy.
         std::string_view cell = ws.CurrentCellView(term.column);
-        if (cell.find('{') != std::string_view::npos || cells::IsLink(cell)) return false;
+        // One look over the cell: a brace anywhere, an escape before a ";".
+        size_t semi = std::string_view::npos;
+        bool escape = false;
+        for (size_t i = 0; i < cell.size(); ++i) {
+          const char ch = cell[i];
+          if (ch == '{') return false;
+          if (semi != std::string_view::npos) continue;
+          if (ch == ';') semi = i;
+          else if (ch == '\\') escape = true;
+        }
+        if (cells::IsLink(cell)) return false;
         if (cell.empty()) cell = "0";
-        const size_t semi = cell.find(';');
         if (semi != std::string_view::npos) cell = cell.substr(0, semi);
-        if (cell.find('\\') != std::string_view::npos || cell.size() + 64 > kFormatRoom) return false;
+        if (escape || cell.size() + 64 > kFormatRoom) return false;
         const int c = term.column;
         if (c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0 && ws.UNIT && c == ws.QTY) return false;
         if (copyLetters_) {
@@ -1308,9 +1316,11 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
     }
     // Not a number, so no format changes it: it starts the expression.
     if (k == 0 && !raw.empty() && (raw[0] == '>' || raw[0] == '?')) return false;
-    if (inPart && (raw.find_first_of(forbidden) != std::string_view::npos ||
-                   (k == 0 && !raw.empty() && (raw[0] == '@' || raw[0] == '#'))))
-      return false;
+    if (inPart) {
+      if (k == 0 && !raw.empty() && (raw[0] == '@' || raw[0] == '#')) return false;
+      for (const char ch : raw)
+        if (ch == ';' || (ch == '=' && part_ == PART::kCondition)) return false;
+    }
   }
   return true;
 }
