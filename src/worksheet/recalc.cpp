@@ -107,7 +107,11 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
     for (int c = 1; c <= columns; ++c)
       if (Parms.showTotals[c]) PassColumns.push_back(c);
     PassRows = Rows;
-    PassValues.assign(static_cast<size_t>(Rows) * PassColumns.size(), 0.0);
+    // A sheet too large to note its values in memory is recounted.
+    constexpr size_t kMostNoted = size_t{1} << 23;
+    const size_t noted = static_cast<size_t>(std::max(Rows, 0)) * PassColumns.size();
+    counting = noted <= kMostNoted;
+    PassValues.assign(counting ? noted : 0, 0.0);
     PassLater.assign(PassValues.size(), 0);
   }
   for (int r = r1; r <= r2; ++r) {
