@@ -1168,8 +1168,34 @@ bool COMPILEDFORMULA::CompileExpression(WS&, int column, const std::string& stor
   }
   if (part == PART::kWhole && !template_.empty() && template_.back() == '!') template_.pop_back();
   template_ = SlotTemplate(template_);
+  shape_ = 0;
+  if (template_.size() == 1 && template_[0] == kSlotMark) shape_ = 1;
+  if (template_.size() == 3 && template_[0] == kSlotMark && template_[2] == kSlotMark &&
+      std::strchr("x+-/", template_[1]) && template_[1] != 0) {
+    shape_ = 2;
+    shapeOperator_ = template_[1];
+  }
   usable_ = true;
   return true;
+}
+
+bool COMPILEDFORMULA::SlotsValue(double& value) const {
+  // As the evaluator reads "a", and "a op b" with no operator after b.
+  if (shape_ == 1 && slots_.size() == 1) {
+    value = slots_[0];
+    return true;
+  }
+  if (shape_ == 2 && slots_.size() == 2) {
+    const double a = slots_[0], b = slots_[1];
+    switch (shapeOperator_) {
+      case 'x': value = a * b; return true;
+      case '+': value = a + b; return true;
+      case '-': value = a - b; return true;
+      case '/': value = b == 0 ? 0.0 : a / b; return true;
+      default: break;
+    }
+  }
+  return EvaluateWithSlots(template_, slots_.data(), slots_.size(), value);
 }
 
 bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
@@ -1349,7 +1375,7 @@ double COMPILEDFORMULA::Finish(WS& ws) {
       slots_.push_back(v);
     }
     double value = 0;
-    if (plain && EvaluateWithSlots(template_, slots_.data(), slots_.size(), value)) {
+    if (plain && SlotsValue(value)) {
       ++numberRows_;
       return value;
     }
@@ -1389,7 +1415,7 @@ double COMPILEDFORMULA::Finish(WS& ws) {
     else numbers = false;
   }
   double value = 0;
-  if (numbers && EvaluateWithSlots(template_, slots_.data(), slots_.size(), value)) {
+  if (numbers && SlotsValue(value)) {
     ++numberRows_;
     return value;
   }

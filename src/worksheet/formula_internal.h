@@ -109,6 +109,11 @@ class COMPILEDFORMULA {
   std::vector<std::string> pieces_;  // per term, those texts as the expression holds them
   std::vector<double> slots_;
   std::string template_;
+  // The template's shape when it is one reference alone, or two with one of
+  // the four operators between them: the evaluator's result without it.
+  int shape_ = 0;  // 0 any, 1 one reference, 2 two references
+  char shapeOperator_ = 0;
+  bool SlotsValue(double& value) const;
   bool numbers_ = false;
   long numberRows_ = 0;
   std::string expr_;

@@ -114,6 +114,7 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
     PassValues.assign(counting ? noted : 0, 0.0);
     PassLater.assign(PassValues.size(), 0);
   }
+  std::string old;  // the cell's text before its formula, per cell
   for (int r = r1; r <= r2; ++r) {
     if (!GotoRow(r)) {
       counting = false;
@@ -154,7 +155,8 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
       if (!GotoRow(r)) break;
       CurrentColumn = c;
       if (!Parms.used[c]) continue;
-      std::string old = cells::Text(*this, c);
+      // Into the one string kept for the pass: no new string per cell.
+      old.assign(CurrentCellView(c));
       bool shown = Window && c >= FirstColumn && c <= Def.LastColumn;
       if (cells::IsLink(old)) {
         if (shown) {

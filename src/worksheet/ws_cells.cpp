@@ -180,8 +180,8 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text) {
   const bool totals = Parms.showTotals[column] != 0;
   double change = 0;
   if (totals) {
-    const std::string oldText(old);
-    change = -(Parms.formula[column][0] == '@' ? plat::ParseDoubleC(oldText.c_str()) : CellValue(row, column));
+    if (Parms.formula[column][0] == '@') change = -plat::ParseDoubleC(std::string(old).c_str());
+    else change = -WrittenCellValue(row, column, old);
   }
   char* cell = CellPtr(column);
   std::string before;

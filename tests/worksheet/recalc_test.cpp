@@ -807,6 +807,27 @@ TEST_F(RecalcPathsTest, CellsWrittenByFormulasDuringThePassAreCountedAlike) {
   Compare("group totals", cols, rows, 0);
 }
 
+// Formulas of one reference, or two with an operator between them, whose
+// values are found without the evaluator: each operator, a zero divisor,
+// signs, and such forms as the parts of a conditional.
+TEST_F(RecalcPathsTest, OneAndTwoReferenceFormulasAreTheEvaluatorsValues) {
+  const std::vector<COL> cols = {{"DESCRIPTION", 12, 0},
+                                 {"QTY", 12, 1, 1, 0, "", '3'},
+                                 {"RATE", 12, 2, 1, 0, "", '2'},
+                                 {"P", 12, 1, 1, 0, "B-C", '4'},
+                                 {"Q", 12, 1, 1, 0, "B/C", '4'},
+                                 {"R", 12, 1, 1, 0, "B*C", '2'},
+                                 {"S", 12, 1, 1, 0, "C+B", '1'},
+                                 {"T", 12, 1, 1, 0, "?B-C;B/C;C-B", '3'},
+                                 {"U", 12, 1, 1, 0, "?C;D;B", '2'},
+                                 {"V", 14, 1, 1, 0, "G", '6'}};
+  const std::vector<std::string> values = {"3", "0", "-2.5", "7.125", "0.001", "-0", "12", "4", "", "2.5"};
+  std::vector<std::vector<std::string>> rows;
+  for (size_t r = 0; r < values.size() * 2; ++r)
+    rows.push_back({"r", values[r % values.size()], values[(r * 3 + 1) % values.size()]});
+  Compare("two references", cols, rows, 0);
+}
+
 // The formula benchmark's sheet, rows and links as it has them.
 TEST_F(RecalcPathsTest, TheBenchmarkSheetsPassesAreTheTextPaths) {
   const std::vector<COL> cols = {{"DESCRIPTION", 30, 0},
