@@ -157,6 +157,15 @@ char* WS::CellPtr(int column) {
   return buffer.data() + offset;
 }
 
+bool WS::CurrentCellIsLink(int column) {
+  if (column < 1 || column > Parms.Columns() || Parms.width[column] < 2) return false;
+  const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
+  const char* p = !ViewedRecord && offset + static_cast<size_t>(Parms.width[column]) <= RecordBytes.size()
+                      ? RecordBytes.data() + offset
+                      : CellBytes(column);
+  return cells::IsLink(p);
+}
+
 std::string_view WS::CurrentCellView(int column) {
   if (column < 1 || column > Parms.Columns()) return std::string_view();
   const int width = Parms.width[column];
@@ -276,8 +285,9 @@ bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
 double WS::WrittenCellValue(int row, int column, std::string_view text) {
   // The plain case of CellValue, its text known; the value is kept for the
   // row's other readers.
+  // (The plain reading takes only a plain number's text.)
   if (gValueDepth == 0 && row == CurrentRow && LoadedRecord && LoadedRecord == CurrentRecord &&
-      PlainNumberText(text) && !FindOpenChild(row, column)) {
+      !FindOpenChild(row, column)) {
     double value = 0;
     if (KeptPlainValue(*this, column, text, value)) return value;
   }

@@ -138,7 +138,7 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
     for (int c = c1; c <= c2; ++c) {
       if (!GotoRow(r)) break;
       CurrentColumn = c;
-      if (!cells::IsLink(CurrentCellView(c))) continue;
+      if (!CurrentCellIsLink(c)) continue;
       RefreshLinkedCell(r, c);
       if (c == COST && RATE) {
         double quantity = CellValue(r, QTY);

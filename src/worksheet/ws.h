@@ -320,6 +320,8 @@ class WS {
   // The loaded row's text of a column as cells::Text gives it, without a
   // copy; its lifetime is CellBytes'.
   std::string_view CurrentCellView(int column);
+  // cells::IsLink(CurrentCellView(column)), from the cell's first byte.
+  bool CurrentCellIsLink(int column);
   // The value of a cell as its column shows it (links read their sheet).
   // Reads the row without moving the sheet to it.
   double CellValue(int row, int column);
