@@ -116,6 +116,10 @@ void DLG::Done(int value) {
   ModalLoopActive = 0;
 }
 
+void DLG::Resume() {
+  if (running) ModalLoopActive = 1;
+}
+
 void DLG::Destroy() {
   if (!hwnd) return;
   if (ModalLock.Holds(this)) RestoreModalLock(savedLockWdw, savedLockDlg, savedLockKind);

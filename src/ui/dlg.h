@@ -56,6 +56,10 @@ class DLG {
   unsigned Exec(int focusItem = 0);
   // Ends the loop Exec runs, with the result given.
   void Done(int value);
+  // After a nested loop a command started (a pick list) has returned: the
+  // loop Exec runs goes on. Outside that loop nothing is raised, so the
+  // main loop never waits with the flag up.
+  void Resume();
   // Non-zero while Exec's loop runs: commands sent while the dialog is set
   // up and shown are not the user's.
   int Running() const { return running; }

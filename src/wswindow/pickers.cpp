@@ -610,7 +610,7 @@ void SELECTJOB::OnCommand(int id) {
   if (id == 2) {
     Code.clear();
     Accepted = 0;
-    ModalLoopActive = 0;
+    Done(id);
     Destroy();
     return;
   }
@@ -629,7 +629,7 @@ void SELECTJOB::OnCommand(int id) {
     return;
   }
   Accepted = 1;
-  ModalLoopActive = 0;
+  Done(id);
   Destroy();
 }
 
@@ -641,7 +641,7 @@ std::string AskJobCode(const char* prompt, std::function<int(std::string&)> chec
   {
     SELECTJOB dialog(prompt, code, check);
     if (dialog.Exists()) {
-      dialog.RunModal();
+      dialog.Exec();
     } else {
       code.clear();
     }
