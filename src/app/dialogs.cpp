@@ -108,8 +108,7 @@ CHANGEPRINTERDEFAULTS::CHANGEPRINTERDEFAULTS(PRINTERDEFAULTS& r) : record(r) {
   SetItemText(11, t);
   CheckItem(5, record.boxedFormat ? 1 : 0);
   CheckItem(10, record.includeShading ? 1 : 0);
-  FocusItem(3);
-  RunModal();
+  Exec(3);
   EnableAllWindows();
   Destroy();
 }
@@ -136,12 +135,10 @@ void CHANGEPRINTERDEFAULTS::OnCommand(int id) {
       record.boxedFormat = IsChecked(5) ? 1 : 0;
       record.includeShading = IsChecked(10) ? 1 : 0;
       changed = 1;
-      ModalLoopActive = 0;
+      Done(id);
       break;
     }
-    case 2:
-      ModalLoopActive = 0;
-      break;
+    case 2: Done(id); break;
     case 6:
       if (ChooseFont(record.generalFont)) changed = 1;
       break;
