@@ -265,6 +265,8 @@ TEST_F(Preview, EscFinishesThePreview) {
     EXPECT_EQ(am::FindDialog("PrintPreviewToolbarModal"), 0u);
     EXPECT_EQ(ActivePreview, nullptr);
     EXPECT_FALSE(std::filesystem::exists(OutputPath())) << "nothing printed";
+    EXPECT_EQ(ModalLoopActive, 0);
+    EXPECT_EQ(ModalDepth, 0);
   }
 }
 
