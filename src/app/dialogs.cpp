@@ -474,24 +474,10 @@ void SIGNON::Show() {
   DrawBitmap(kBitmapLogo, r);
   SetItemTextPadded(2, text1);
   SetItemTextPadded(3, text2);
-  ModalLoopActive = 1;
-  EnterModalLoop();
-  for (;;) {
-    uint32_t elapsed = plat::TickCount() - startTick;
-    if (!ModalLoopActive || elapsed >= durationMs) break;
-    // Wait no longer than the time left, so the box ends on time even
-    // when no message comes.
-    plat::Msg probe;
-    if (!plat::PeekMessage(&probe, 0, 0, 0, plat::kPmNoRemove))
-      plat::WaitMessage(static_cast<int>(durationMs - elapsed));
-    PumpMessage(0);
-    if (QuitRequested && plat::QuitPosted()) break;
-  }
-  LeaveModalLoop();
-  ModalLoopActive = 0;
+  ExecTimed(startTick, durationMs);
 }
 
 void SIGNON::OnCommand(int id) {
   // OK, and Esc or the close box (2), end the box before its time.
-  if (id == 1 || id == 2) ModalLoopActive = 0;
+  if (id == 1 || id == 2) Done(id);
 }

@@ -91,7 +91,8 @@ unsigned DLG::RunModal(int) {
   return RunModalLoopFor(&hwnd);
 }
 
-unsigned DLG::Exec(int focusItem) {
+template <class LOOP>
+unsigned DLG::RunLoop(int focusItem, LOOP loop) {
   if (!hwnd) return 0;
   Enable();
   Show();
@@ -108,7 +109,15 @@ unsigned DLG::Exec(int focusItem) {
       ModalLoopActive = savedLoop;
     }
   } scope(this);
-  return RunModal();
+  return loop();
+}
+
+unsigned DLG::Exec(int focusItem) {
+  return RunLoop(focusItem, [this] { return RunModal(); });
+}
+
+unsigned DLG::ExecTimed(uint32_t startTick, uint32_t durationMs) {
+  return RunLoop(0, [&] { return RunTimedModalLoop(startTick, durationMs); });
 }
 
 void DLG::Done(int value) {

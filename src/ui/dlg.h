@@ -54,6 +54,9 @@ class DLG {
   // result starts the loop at 0, whatever setting up sent. Gives back the
   // key of the message that ended the loop; 0 without a dialog.
   unsigned Exec(int focusItem = 0);
+  // Exec for a box that goes by itself: the loop also ends durationMs after
+  // startTick (elapsed on the tick count, so a wrap cannot end it early).
+  unsigned ExecTimed(uint32_t startTick, uint32_t durationMs);
   // Ends the loop Exec runs, with the result given.
   void Done(int value);
   // After a nested loop a command started (a pick list) has returned: the
@@ -128,6 +131,9 @@ class DLG {
   PROJECT* ownerProject = nullptr;
 
  private:
+  // Exec's set-up and the scope around the loop it runs.
+  template <class LOOP>
+  unsigned RunLoop(int focusItem, LOOP loop);
   int running = 0;
 };
 
