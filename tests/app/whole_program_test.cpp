@@ -18,9 +18,13 @@
 #include "platform/vkeys.h"
 #include "platform/window.h"
 #include "project/clip_files.h"
+#include "project/currency_dialog.h"
 #include "project/project.h"
 #include "project/project_backup.h"
 #include "project/project_host.h"
+#include "project/schedule_structures.h"
+#include "project/subcategory_dialog.h"
+#include "project/variables_dialog.h"
 #include "sample_program.h"
 #include "ui/mainwindow.h"
 #include "ui/picklist.h"
@@ -590,6 +594,17 @@ TEST_F(WholeProgram, EveryDialogAnsweredLeavesNoLoopBehind) {
        [] {
          int compress = 0;
          BackupHost().RunBackupDialog(*CurrentProject, compress);
+       },
+       button(2)},
+      {"SignOnModal", choose(MainWindow->hwnd, 12904), button(1)},
+      {"ProjectDefaults", [] { ProjectHost().EditProjectDefaults(*CurrentProject); }, button(1)},
+      {"DefineProjectVariables", [] { PROJECTVARIABLES dialog(*CurrentProject); }, button(2)},
+      {"EditCurrenciesModal", [] { EditCurrencies(*CurrentProject); }, key(plat::kVkEscape)},
+      {"DefineSubCategories", [] { EditSubCategories(*CurrentProject); }, button(2)},
+      {"SelectScheduleModal",
+       [] {
+         int key = 0;
+         CREATESCHEDULE dialog(*CurrentProject, key);
        },
        button(2)},
       // Last: printing closes the sheets' windows.
