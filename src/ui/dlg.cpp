@@ -224,9 +224,6 @@ void DLG::InvalidateAll() {
   if (hwnd) plat::InvalidateRect(hwnd, nullptr, false);
 }
 
-void DLG::SaveLoopFlag() { savedLoopFlag = ModalLoopActive; }
-void DLG::RestoreLoopFlag() { ModalLoopActive = savedLoopFlag; }
-
 int DLG::Register() { return RegisterWindowObject(hwnd, nullptr, this); }
 void DLG::Unregister() { UnregisterWindowObject(this); }
 

@@ -79,8 +79,6 @@ class DLG {
   void Enable();
   int IsDisabled() const { return disableCount != 0; }
   void InvalidateAll();
-  void SaveLoopFlag();
-  void RestoreLoopFlag();
   int Register();
   void Unregister();
   // Non-zero between a successful Create and Destroy.
@@ -113,7 +111,6 @@ class DLG {
   WDW* savedLockWdw = nullptr;
   DLG* savedLockDlg = nullptr;
   uint16_t savedLockKind = 0;
-  int32_t savedLoopFlag = 0;
   plat::Dc* dc = nullptr;
   int32_t hidden = 0;
   int32_t modal = 0;
