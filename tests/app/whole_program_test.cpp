@@ -27,6 +27,7 @@
 #include "project/variables_dialog.h"
 #include "sample_program.h"
 #include "ui/mainwindow.h"
+#include "ui/message_boxes.h"
 #include "ui/picklist.h"
 #include "ui/window_table.h"
 #include "vetting/vet_options_dialog.h"
@@ -607,6 +608,22 @@ TEST_F(WholeProgram, EveryDialogAnsweredLeavesNoLoopBehind) {
          CREATESCHEDULE dialog(*CurrentProject, key);
        },
        button(2)},
+      {"RequestModal",
+       [] {
+         char answer[80] = "typed";
+         AskRequest("Line Number", answer);
+       },
+       key(plat::kVkEscape)},
+      {"PasswordModal",
+       [] {
+         char answer[80] = {};
+         AskPassword("Password", answer);
+       },
+       button(2)},
+      {"ConfirmModal", [] { AskYesNo("Sure?"); }, key(plat::kVkReturn)},
+      {"OptionsModal", [] { OPTIONS box("Which one", "First,Second"); }, button(2)},
+      // Answered with its first button by the fixture's own watcher.
+      {"InformationModal", [] { ShowInformation("Told,once"); }, [](plat::Hwnd) {}},
       // Last: printing closes the sheets' windows.
       {"PrintOptionsModal",
        [&] {
