@@ -98,14 +98,16 @@ unsigned DLG::RunLoop(int focusItem, LOOP loop) {
   Show();
   if (focusItem) FocusItem(focusItem);
   result = 0;
-  // The loop's flag is the caller's again however the loop ends (Done, the
-  // window destroyed, a quit): the main loop must not be left counted in.
+  // The loop's flag and the running state are the caller's again however
+  // the loop ends (Done, the window destroyed, a quit): the main loop must
+  // not be left counted in.
   struct LOOPSCOPE {
     DLG* d;
     int savedLoop = ModalLoopActive;
-    explicit LOOPSCOPE(DLG* dlg) : d(dlg) { d->running = 1; }
+    int savedRunning;
+    explicit LOOPSCOPE(DLG* dlg) : d(dlg), savedRunning(dlg->running) { d->running = 1; }
     ~LOOPSCOPE() {
-      d->running = 0;
+      d->running = savedRunning;
       ModalLoopActive = savedLoop;
     }
   } scope(this);
