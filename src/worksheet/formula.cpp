@@ -26,11 +26,15 @@ std::string Fixed(double x, int decimals) {
   return std::string(buf, res.ptr);
 }
 
+bool QuickNumberText(double x, std::string& text);
+
 std::string NumberText(double x) {
   if (!std::isfinite(x) || std::fabs(x) > kNumberLimit) {
     BeepIfAllowed();
     return "OVF";
   }
+  std::string text;
+  if (WS::QuickPaths && QuickNumberText(x, text)) return text;
   return FormatNumber(x);
 }
 
@@ -483,6 +487,44 @@ int DigitCount(uint64_t n) {
 }
 
 }  // namespace
+
+namespace formula {
+
+// FormatNumber's text, from the printed digits where the scaled value is an
+// exact double: ten decimals, trailing zeros dropped, one kept.
+bool QuickNumberText(double x, std::string& text) {
+  uint64_t digits = 0;
+  if (!(std::fabs(x) < 4e5) || !PrintedDigits(x, 10, digits)) return false;
+  HelperError = kHelperOk;  // as FormatNumber leaves it
+  const uint64_t scale = 10000000000ull;
+  uint64_t whole = digits / scale, fraction = digits % scale;
+  char out[40];
+  size_t n = 0;
+  if (std::signbit(x)) out[n++] = '-';
+  char reversed[24];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole);
+  while (count) out[n++] = reversed[--count];
+  out[n++] = '.';
+  if (fraction == 0) {
+    out[n++] = '0';
+  } else {
+    int kept = 10;
+    while (fraction % 10 == 0) fraction /= 10, --kept;
+    for (int i = kept - 1; i >= 0; --i) {
+      out[n + static_cast<size_t>(i)] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    n += static_cast<size_t>(kept);
+  }
+  text.assign(out, n);
+  return true;
+}
+
+}  // namespace formula
 
 // ShownValue's steps on the numbers themselves, where the printed digits
 // fit an exact double: the same texts would be printed and read back.

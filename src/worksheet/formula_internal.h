@@ -20,6 +20,9 @@ std::string Fixed(double x, int decimals = 6);
 // The number form: ten decimals at most, trailing zeros removed, one kept;
 // "OVF" (with a beep) for NaN, infinities and magnitudes beyond the limit.
 std::string NumberText(double x);
+// NumberText of a number below 400,000 in magnitude, from its exact digits
+// without printing; false for one it leaves to the printing.
+bool QuickNumberText(double x, std::string& text);
 // The value of a number text as atof reads it: leading white space, then
 // the decimal prefix; 0 when there is none.
 double ReadNumber(std::string_view text);
