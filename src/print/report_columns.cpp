@@ -25,33 +25,33 @@ REPORTCOLUMN FigureColumn(std::string title, int width, int decimals) {
   return c;
 }
 
-COLUMNREPORT::COLUMNREPORT(PRINTJOB& job, std::vector<REPORTCOLUMN> columns)
+REPORTCOLUMNS::REPORTCOLUMNS(PRINTJOB& job, std::vector<REPORTCOLUMN> columns)
     : job(job),
       columns(std::move(columns)),
       heads(this->columns.size(), nullptr),
       lists(this->columns.size(), nullptr) {}
 
-COLUMNREPORT::~COLUMNREPORT() = default;
+REPORTCOLUMNS::~REPORTCOLUMNS() = default;
 
-int COLUMNREPORT::Find(std::string_view title) const {
+int REPORTCOLUMNS::Find(std::string_view title) const {
   for (size_t i = 0; i < columns.size(); ++i)
     if (columns[i].title == title) return static_cast<int>(i);
   return -1;
 }
 
-std::string COLUMNREPORT::Titles() const {
+std::string REPORTCOLUMNS::Titles() const {
   std::string out;
   for (size_t i = 0; i < columns.size(); ++i) out += (i ? "," : "") + columns[i].title;
   return out;
 }
 
-std::string COLUMNREPORT::Widths() const {
+std::string REPORTCOLUMNS::Widths() const {
   std::string out;
   for (size_t i = 0; i < columns.size(); ++i) out += (i ? "," : "") + std::to_string(columns[i].width);
   return out;
 }
 
-int COLUMNREPORT::Start(const char* title, int firstSection, int lastSection) {
+int REPORTCOLUMNS::Start(const char* title, int firstSection, int lastSection) {
   page.reset(job.StartPage(nullptr));
   if (!page) return 0;
   if (!page->LayoutColumnReport(title, firstSection, lastSection, heads.data(), lists.data(), 1, Count(),
@@ -70,35 +70,35 @@ int COLUMNREPORT::Start(const char* title, int firstSection, int lastSection) {
   return 1;
 }
 
-void COLUMNREPORT::End() {
+void REPORTCOLUMNS::End() {
   job.EndPage();
   job.currentPage = nullptr;
 }
 
-PAGEPART* COLUMNREPORT::List(int column) const {
+PAGEPART* REPORTCOLUMNS::List(int column) const {
   return column >= 0 && column < Count() ? lists[static_cast<size_t>(column)] : nullptr;
 }
 
-CELL* COLUMNREPORT::At(int column) const {
+CELL* REPORTCOLUMNS::At(int column) const {
   PAGEPART* part = List(column);
   if (!part || !page) return nullptr;
   const int row = page->currentListRow + 1;
   return row <= part->CellCount() ? &part->Cell(row) : nullptr;
 }
 
-void COLUMNREPORT::Text(int column, const std::string& text) const {
+void REPORTCOLUMNS::Text(int column, const std::string& text) const {
   if (CELL* c = At(column)) c->SetText(text.c_str());
 }
 
-void COLUMNREPORT::Number(int column, double value) const {
+void REPORTCOLUMNS::Number(int column, double value) const {
   if (CELL* c = At(column)) c->SetNumber(value);
 }
 
-void COLUMNREPORT::PutTotal(int column, int which) const {
+void REPORTCOLUMNS::PutTotal(int column, int which) const {
   if (CELL* c = At(column)) columnreport::PutText(*c, columnreport::NumberText(List(column)->totals[which]));
 }
 
-void COLUMNREPORT::ResetTotals(int which) {
+void REPORTCOLUMNS::ResetTotals(int which) {
   for (PAGEPART* part : lists)
     if (part) part->totals[which] = 0;
 }

@@ -33,13 +33,13 @@ REPORTCOLUMN PlainColumn(std::string title, int width);
 // A column of figures, right-justified under a right-justified heading.
 REPORTCOLUMN FigureColumn(std::string title, int width, int decimals);
 
-class COLUMNREPORT {
+class REPORTCOLUMNS {
  public:
   // The job must outlive the report.
-  COLUMNREPORT(PRINTJOB& job, std::vector<REPORTCOLUMN> columns);
-  ~COLUMNREPORT();
-  COLUMNREPORT(const COLUMNREPORT&) = delete;
-  COLUMNREPORT& operator=(const COLUMNREPORT&) = delete;
+  REPORTCOLUMNS(PRINTJOB& job, std::vector<REPORTCOLUMN> columns);
+  ~REPORTCOLUMNS();
+  REPORTCOLUMNS(const REPORTCOLUMNS&) = delete;
+  REPORTCOLUMNS& operator=(const REPORTCOLUMNS&) = delete;
 
   int Count() const { return static_cast<int>(columns.size()); }
   const REPORTCOLUMN& Column(int column) const { return columns[static_cast<size_t>(column)]; }

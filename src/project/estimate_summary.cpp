@@ -378,7 +378,7 @@ class GENERALCATEGORIES {
   std::vector<int> ListColumns;  // the section list's column each shows, or 0
   std::vector<int> Categories;   // the category number of each category column
   int LastListColumn = 0, FirstFigure = 0, Mhrs = 0, TotalColumn = 0, ReportRate = -1;
-  std::optional<COLUMNREPORT> Report;
+  std::optional<REPORTCOLUMNS> Report;
 };
 
 }  // namespace
@@ -557,7 +557,7 @@ class SECTIONCATEGORIES {
   EWS& Sheet;
   const int Section;
   std::vector<int> Categories;  // the category number of each category column
-  std::optional<COLUMNREPORT> Report;
+  std::optional<REPORTCOLUMNS> Report;
 };
 
 }  // namespace
