@@ -16,6 +16,8 @@
 #include "project/project.h"
 #include "support/temp_folder.h"
 #include "worksheet/ews.h"
+#include "worksheet/formula_services.h"
+#include "worksheet/workup.h"
 
 namespace {
 
@@ -89,6 +91,69 @@ class EstimateReportsGoldenTest : public reportstest::ReportsTest {
     project->FirstSection = 1;
     project->LastSection = 2;
     return project;
+  }
+  // A rate build-up with a reference, an omitted row, a calculation, blank
+  // rows and subtotals, linking to a second build-up that links back.
+  PROJECT* BuildNested() {
+    fixture::ITEM item = billtest::Item("N1", 3, 0);
+    item.Lines = {"Nested build-up"};
+    item.RateWorkup = {{"R1", 2}, {"R2", 1}};
+    fixture::FIXTUREPROJECT& fp = builder->CreateProject("BILL", "Bill items");
+    fixture::WriteParms(fp.ProjectFolder + "BILL.SECTIONPARMS", fixture::SectionColumnsWithMarkups());
+    std::vector<fixture::COLUMN> rate = fixture::RateColumns();
+    for (const auto& [name, width] : {std::pair{"BQREF", 8}, {"F", 3}, {"CALC", 12}})
+      rate.push_back(fixture::TextColumn(name, width));
+    fixture::WriteParms(fp.ProjectFolder + "BILL.RATEPARMS", rate);
+    fp.LoadMasters();
+    if (!builder->WriteResources(fp, billtest::Resources()) ||
+        !builder->WriteSections(fp, {{"S1", "One", {item, billtest::Item("N2", 1, 5)}}}))
+      return nullptr;
+    builder->Projects.clear();
+    InstallProjectServices();
+    project = Load("BILL");
+    if (!project) return nullptr;
+    EWS sheet(project, -1, 1);
+    if (!sheet.Open(RF_UPDATE)) return nullptr;
+    const std::string self = sheet.PeekCell(1, sheet.RATE);
+    RWUS chain(&sheet, self.c_str() + 1, 0, 0);
+    if (!chain.Open(RF_UPDATE)) return nullptr;
+    AddRow(chain,
+           {{"CC", "LA"}, {"DESCRIPTION", "Gang"}, {"QTY", "2"}, {"RATE", "12"}, {"COST", "24"}, {"BQREF", "X1"}});
+    AddRow(chain, {{"DESCRIPTION", "Left out"}, {"QTY", "4"}, {"RATE", "3"}, {"COST", "12"}, {"F", "0"}});
+    AddRow(chain, {{"DESCRIPTION", "Worked"}, {"QTY", "1.5"}, {"RATE", "2"}, {"COST", "3"}, {"CALC", "1.5 x 1"}});
+    AddRow(chain, {});
+    AddRow(chain, {});
+    AddRow(chain, {{"UNIT", "*"}, {"DESCRIPTION", "Part"}});
+    AddRow(chain, {{"UNIT", "**"}, {"DESCRIPTION", "NULL"}});
+    const int r = AddRow(chain, {{"DESCRIPTION", "Deeper"}, {"QTY", "2"}, {"BQREF", "X2"}});
+    chain.GotoRow(r);
+    chain.CurrentColumn = chain.RATE;
+    WS* deeper = chain.LinkCellToNewSheet(nullptr, 0);
+    if (!deeper) return nullptr;
+    deeper->SetCell(1, deeper->RC, "R4");
+    deeper->SetCell(1, deeper->QTY, "1");
+    deeper->RecalcRange(1, 1, 1, deeper->Parms.Columns());
+    AddRow(*deeper, {{"DESCRIPTION", "Back"}, {"QTY", "1"}, {"RATE", self}, {"COST", "7"}, {"BQREF", "Y"}});
+    deeper->WriteHeader();
+    FormulaServices().EndChildEdit(chain, deeper->SlotIndex >= 0 ? deeper->SlotIndex : 0);
+    chain.GotoRow(r);
+    chain.RecalcRange(r, r, 1, chain.Parms.Columns());
+    chain.WriteHeader();
+    chain.Close();
+    sheet.GotoRow(1);
+    sheet.RecalcRange(1, 1, 1, sheet.Parms.Columns());
+    sheet.WriteHeader();
+    sheet.Close();
+    project->FirstSection = project->LastSection = 1;
+    return project;
+  }
+  static int AddRow(WS& chain, const billtest::CELLS& cells) {
+    chain.GotoRow(chain.Rows);
+    chain.ClearRecordBuffer();
+    chain.AddRecord();
+    const int r = chain.Rows;
+    for (const auto& [name, text] : cells) chain.SetCell(r, chain.FindColumn(name), text.c_str());
+    return r;
   }
   PROJECT* BuildDemo() {
     WriteDemo();
@@ -193,6 +258,12 @@ TEST_F(EstimateReportsGoldenTest, MarkupAssignmentAndOverheadInstructions) {
   exporttest::FixedClock clock;
   ASSERT_TRUE(BuildDistributed());
   ExpectGolden("distributed", AllForms());
+}
+
+TEST_F(EstimateReportsGoldenTest, NestedRateBuildUps) {
+  exporttest::FixedClock clock;
+  ASSERT_TRUE(BuildNested());
+  ExpectGolden("nested", AllForms());
 }
 
 TEST_F(EstimateReportsGoldenTest, DemonstrationProject) {
