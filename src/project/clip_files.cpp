@@ -238,6 +238,79 @@ void ImportRows(WS& sheet, CLIPREADER& reader) {
   sheet.ImportClipRows(1, sheet.Parms.Columns(), 1, 65000, &reader);
 }
 
+// The set's section code list over the project's, and the sections and
+// print range it names.
+void ImportSectionList(PROJECT& project, const std::string& base, int withList) {
+  if (withList && project.SectionList) {
+    Services().StatusLine(2, "Importing Section Code List");
+    const std::string source = base + "sl.csv";
+    FMT& list = *project.SectionList;
+    CLIPREADER reader(source.c_str(), "", &list, 0);
+    if (!list.Open(RF_UPDATE)) {
+      Services().Inform("'Section Code List',cannot be imported as it,is unavailable");
+    } else {
+      ImportRows(list, reader);
+      list.Close();
+    }
+  }
+  if (project.SectionList && project.SectionList->LoadSections()) {
+    project.SectionCountLoaded = std::min<int>(project.SectionList->Rows, FMT::kSections);
+    project.FirstSection = project.FirstNamedSection();
+    project.LastSection = project.LastNamedSection();
+  }
+}
+
+void ImportResources(PROJECT& project, const std::string& base) {
+  Services().StatusLine(2, "Importing Resource Codes");
+  const std::string source = base + "rc.csv";
+  RCF library(&project);
+  if (!library.ParmsFailed) {
+    CLIPREADER reader(source.c_str(), "", &library, 1);
+    reader.RecalcEachRecord = 0;
+    if (reader.Result == 1) {
+      if (!library.Open(RF_UPDATE)) {
+        Services().ShowError("The Resource Library,cannot be imported as it,is unavailable");
+      } else {
+        ImportRows(library, reader);
+        library.Close();
+      }
+    }
+  }
+  if (project.Resources) project.Resources->RebuildCodeTable(0);
+}
+
+// Every section the set has a file for. The first file's mapping, chosen
+// in the wizard, is kept as the template "Untitled" for the files after it.
+void ImportSections(PROJECT& project, const std::string& base) {
+  Services().StatusLine(2, "Importing Estimate Sections");
+  const int sections = project.SectionCount();
+  int firstFile = 1;
+  for (int n = 1; n <= sections; ++n) {
+    const std::string source = clipfiles::SectionFileName(base, n);
+    if (!plat::Exists(source)) continue;
+    Services().StatusLine(3, project.SectionName(n));
+    EWS sheet(&project, -1, n);
+    if (sheet.ParmsFailed) continue;
+    std::unique_ptr<CLIPREADER> reader;
+    if (firstFile) {
+      reader = std::make_unique<CLIPREADER>(source.c_str(), "", &sheet, 1);
+      reader->TemplateName = "Untitled";
+      reader->SaveTemplate();
+      firstFile = 0;
+      if (reader->Result != 1) continue;
+    } else {
+      reader = std::make_unique<CLIPREADER>(source.c_str(), "Untitled", &sheet, 0);
+    }
+    if (!sheet.Open(RF_UPDATE)) {
+      Services().ShowError("'" + project.SectionName(n) + "',cannot be imported as it,is unavailable");
+      continue;
+    }
+    ImportRows(sheet, *reader);
+    sheet.Close();
+  }
+  Services().StatusLine(3, "");
+}
+
 }  // namespace
 
 int PROJECT::ImportClipFiles() {
@@ -262,70 +335,9 @@ int PROJECT::ImportClipFiles() {
   }
   if (ok) {
     Services().StatusLine(1, "Importing Project Clipfile");
-    if (withList && SectionList) {
-      Services().StatusLine(2, "Importing Section Code List");
-      const std::string source = base + "sl.csv";
-      FMT& list = *SectionList;
-      CLIPREADER reader(source.c_str(), "", &list, 0);
-      if (!list.Open(RF_UPDATE)) {
-        Services().Inform("'Section Code List',cannot be imported as it,is unavailable");
-      } else {
-        ImportRows(list, reader);
-        list.Close();
-      }
-    }
-    if (SectionList && SectionList->LoadSections()) {
-      SectionCountLoaded = std::min<int>(SectionList->Rows, FMT::kSections);
-      FirstSection = FirstNamedSection();
-      LastSection = LastNamedSection();
-    }
-    if (withResources) {
-      Services().StatusLine(2, "Importing Resource Codes");
-      const std::string source = base + "rc.csv";
-      RCF library(this);
-      if (!library.ParmsFailed) {
-        CLIPREADER reader(source.c_str(), "", &library, 1);
-        reader.RecalcEachRecord = 0;
-        if (reader.Result == 1) {
-          if (!library.Open(RF_UPDATE)) {
-            Services().ShowError("The Resource Library,cannot be imported as it,is unavailable");
-          } else {
-            ImportRows(library, reader);
-            library.Close();
-          }
-        }
-      }
-      if (Resources) Resources->RebuildCodeTable(0);
-    }
-    Services().StatusLine(2, "Importing Estimate Sections");
-    const int sections = SectionCount();
-    int firstFile = 1;
-    for (int n = 1; n <= sections; ++n) {
-      const std::string source = clipfiles::SectionFileName(base, n);
-      if (!plat::Exists(source)) continue;
-      Services().StatusLine(3, SectionName(n));
-      EWS sheet(this, -1, n);
-      if (sheet.ParmsFailed) continue;
-      // The first file's mapping, chosen in the wizard, is kept as the
-      // template "Untitled" for the files after it.
-      std::unique_ptr<CLIPREADER> reader;
-      if (firstFile) {
-        reader = std::make_unique<CLIPREADER>(source.c_str(), "", &sheet, 1);
-        reader->TemplateName = "Untitled";
-        reader->SaveTemplate();
-        firstFile = 0;
-        if (reader->Result != 1) continue;
-      } else {
-        reader = std::make_unique<CLIPREADER>(source.c_str(), "Untitled", &sheet, 0);
-      }
-      if (!sheet.Open(RF_UPDATE)) {
-        Services().ShowError("'" + SectionName(n) + "',cannot be imported as it,is unavailable");
-        continue;
-      }
-      ImportRows(sheet, *reader);
-      sheet.Close();
-    }
-    Services().StatusLine(3, "");
+    ImportSectionList(*this, base, withList);
+    if (withResources) ImportResources(*this, base);
+    ImportSections(*this, base);
   }
   ShowReady();
   VettingCommands().ClearWindow(*this);
