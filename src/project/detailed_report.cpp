@@ -3,7 +3,6 @@
 // quantity workups and the build-up of the rate workups; and the category
 // breakdown of sections that the general summary also uses.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -12,6 +11,7 @@
 
 #include "base/recfile.h"
 #include "base/strings.h"
+#include "platform/files.h"
 #include "print/page.h"
 #include "print/pagepart.h"
 #include "print/printer_defaults.h"
@@ -724,7 +724,8 @@ class DETAILWALK {
         } else {
           PutText(*cell, row.cells[static_cast<size_t>(i)]);
           if (d.numeric) {
-            const double v = std::atof(row.cells[static_cast<size_t>(i)].c_str());
+            // Read in the C locale, as the figures were written.
+            const double v = plat::ParseDoubleC(row.cells[static_cast<size_t>(i)].c_str());
             for (auto& sum : sums) sum[static_cast<size_t>(i)] += v;
           }
         }

@@ -225,6 +225,27 @@ TEST_F(EstimateReportsTest, SubtotalLinesCarryAndResetTheirTotals) {
   EXPECT_EQ(page.find("NULL"), std::string::npos);
 }
 
+// The all-details listing adds up the figures it lists: the sums of its
+// subtotal lines are the same under a decimal-comma locale.
+TEST_F(EstimateReportsTest, AllDetailsSubtotalsAddFractionsInAnyLocale) {
+  fixture::ITEM sub = billtest::Item("", 0, 0, "*");
+  sub.Lines = {"Sub one"};
+  ASSERT_TRUE(MakeProject({{"S", "Small", {billtest::Item("A", 1, 2.25), billtest::Item("B", 1, 1.5), sub}}}));
+  project->FirstSection = project->LastSection = 1;
+  project->AllWorksheetDetails = 1;
+  exporttest::FixedClock clock;
+  RECORDINGDEVICE* dev = GivePrinter();
+  project->PrintDetailed();
+  const std::vector<std::string> pages = Pages(*dev);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(Has(pages[0], "\n3.75\n")) << pages[0];
+  testsupport::DecimalCommaLocale comma;
+  if (!comma.Name()) GTEST_SKIP() << "no decimal-comma locale installed";
+  RECORDINGDEVICE* again = GivePrinter();
+  project->PrintDetailed();
+  EXPECT_EQ(Pages(*again), pages);
+}
+
 TEST_F(EstimateReportsTest, DetailedReportToACsvFile) {
   ASSERT_TRUE(Build());
   project->GenerateCsv = 1;
