@@ -671,16 +671,42 @@ class DETAILWALK {
       : project(project), job(job), report(report) {}
 
   void Sheet(WS& sheet, int shade) {
+    const std::vector<ROWTEXT> rows = ReadRows(sheet);
+    const size_t n = static_cast<size_t>(report.Count());
+    SUMS sums = {std::vector<double>(n, 0.0), std::vector<double>(n, 0.0)};
+    LINKS pending;
+    int lastBlank = 0;
+    for (const ROWTEXT& row : rows) {
+      if (job.Abandoned()) return;
+      bool blank = true;
+      for (const std::string& t : row.cells) blank = blank && t.empty();
+      if (blank) {
+        if (!lastBlank && !Advance()) return;
+        lastBlank = 1;
+        // An item ends at its blank row: its workups follow.
+        Workups(sheet, pending, shade);
+        continue;
+      }
+      lastBlank = 0;
+      if (!ListRow(row, sums, pending, shade)) return;
+    }
+    Workups(sheet, pending, shade);
+  }
+
+ private:
+  using LINKS = std::vector<std::pair<int, std::string>>;  // report column, link text
+  using SUMS = std::vector<double>[2];                     // of "*" and of "#" lines
+  struct ROWTEXT {
+    std::vector<std::string> cells;
+    std::string unit;
+    LINKS links;
+  };
+
+  // Each row's texts under the report's columns; a link shows its value.
+  std::vector<ROWTEXT> ReadRows(WS& sheet) const {
     const int n = report.Count();
     std::vector<int> source(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) source[static_cast<size_t>(i)] = sheet.FindColumn(report.Column(i).title.c_str());
-    std::vector<double> sums[2] = {std::vector<double>(static_cast<size_t>(n), 0.0),
-                                   std::vector<double>(static_cast<size_t>(n), 0.0)};
-    struct ROWTEXT {
-      std::vector<std::string> cells;
-      std::string unit;
-      std::vector<std::pair<int, std::string>> links;  // report column, link text
-    };
     std::vector<ROWTEXT> rows;
     for (int r = 1; r <= sheet.Rows; ++r) {
       if (!(r == 1 ? sheet.LoadRow(sheet.Head, 1) : sheet.NextRow())) break;
@@ -697,52 +723,47 @@ class DETAILWALK {
       }
       rows.push_back(std::move(row));
     }
-    std::vector<std::pair<int, std::string>> pending;
-    int lastBlank = 0;
-    for (const ROWTEXT& row : rows) {
-      if (job.Abandoned()) return;
-      bool blank = true;
-      for (const std::string& t : row.cells) blank = blank && t.empty();
-      if (blank) {
-        if (!lastBlank && !Advance()) return;
-        lastBlank = 1;
-        // An item ends at its blank row: its workups follow.
-        for (const auto& [column, link] : pending) Workup(sheet, column, link, shade);
-        pending.clear();
-        continue;
-      }
-      lastBlank = 0;
-      const char kind = row.unit.empty() ? 0 : row.unit[0];
-      PAGE* page = Page();
-      const int r = page->currentListRow;
-      for (int i = 0; i < n; ++i) {
-        CELL* cell = At(i);
-        if (!cell) continue;
-        const REPORTCOLUMN& d = report.Column(i);
-        if ((kind == '*' || kind == '#') && d.numeric) {
-          PutText(*cell, NumberText(sums[kind == '*' ? 0 : 1][static_cast<size_t>(i)]));
-        } else {
-          PutText(*cell, row.cells[static_cast<size_t>(i)]);
-          if (d.numeric) {
-            // Read in the C locale, as the figures were written.
-            const double v = plat::ParseDoubleC(row.cells[static_cast<size_t>(i)].c_str());
-            for (auto& sum : sums) sum[static_cast<size_t>(i)] += v;
-          }
-        }
-      }
-      if (shade > 0) page->ShadeCells(r, r, 0, n - 1, PrintShade(shade));
-      for (const auto& link : row.links) {
-        page->ShadeCells(r, r, link.first, link.first, PrintShade(shade + 1));
-        pending.push_back(link);
-      }
-      if ((kind == '*' || kind == '#') && row.unit.size() > 1 && row.unit[1] == '*')
-        std::fill(sums[kind == '*' ? 0 : 1].begin(), sums[kind == '*' ? 0 : 1].end(), 0.0);
-      if (!Advance()) return;
-    }
-    for (const auto& [column, link] : pending) Workup(sheet, column, link, shade);
+    return rows;
   }
 
- private:
+  // A row that is not blank: its texts, or a subtotal line's sums, its
+  // shade and its links to follow; false when the next page could not be
+  // started.
+  bool ListRow(const ROWTEXT& row, SUMS& sums, LINKS& pending, int shade) {
+    const int n = report.Count();
+    const char kind = row.unit.empty() ? 0 : row.unit[0];
+    PAGE* page = Page();
+    const int r = page->currentListRow;
+    for (int i = 0; i < n; ++i) {
+      CELL* cell = At(i);
+      if (!cell) continue;
+      const REPORTCOLUMN& d = report.Column(i);
+      if ((kind == '*' || kind == '#') && d.numeric) {
+        PutText(*cell, NumberText(sums[kind == '*' ? 0 : 1][static_cast<size_t>(i)]));
+      } else {
+        PutText(*cell, row.cells[static_cast<size_t>(i)]);
+        if (d.numeric) {
+          // Read in the C locale, as the figures were written.
+          const double v = plat::ParseDoubleC(row.cells[static_cast<size_t>(i)].c_str());
+          for (auto& sum : sums) sum[static_cast<size_t>(i)] += v;
+        }
+      }
+    }
+    if (shade > 0) page->ShadeCells(r, r, 0, n - 1, PrintShade(shade));
+    for (const auto& link : row.links) {
+      page->ShadeCells(r, r, link.first, link.first, PrintShade(shade + 1));
+      pending.push_back(link);
+    }
+    if ((kind == '*' || kind == '#') && row.unit.size() > 1 && row.unit[1] == '*')
+      std::fill(sums[kind == '*' ? 0 : 1].begin(), sums[kind == '*' ? 0 : 1].end(), 0.0);
+    return Advance();
+  }
+
+  void Workups(WS& sheet, LINKS& pending, int shade) {
+    for (const auto& [column, link] : pending) Workup(sheet, column, link, shade);
+    pending.clear();
+  }
+
   PAGE* Page() const { return job.currentPage; }
   CELL* At(int column) const {
     PAGE* page = Page();
