@@ -1,9 +1,10 @@
 // Every form of the estimate summary and the detailed report, over the bill
 // fixture, a long section of subtotal lines and keywords, one whose items
-// carry markup, assignment and overhead instructions, and the demonstration
-// project: the recording printer's whole log, the CSV print file and every
-// message, compared with golden files byte for byte, so that a change of how
-// the reports are built that moves one cell or one message shows.
+// carry markup, assignment and overhead instructions, nested rate build-ups
+// that link back, and the demonstration project: the recording printer's
+// whole log, the CSV print file, every message and the section sheets,
+// compared with golden files byte for byte, so that a change of how the
+// reports are built that moves one cell or one message shows.
 // BRONDEL_WRITE_GOLDEN=<folder> writes the files afresh (under reports/).
 #include <gtest/gtest.h>
 
