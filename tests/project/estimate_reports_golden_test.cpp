@@ -102,13 +102,13 @@ class EstimateReportsGoldenTest : public reportstest::ReportsTest {
     fixture::FIXTUREPROJECT& fp = builder->CreateProject("BILL", "Bill items");
     fixture::WriteParms(fp.ProjectFolder + "BILL.SECTIONPARMS", fixture::SectionColumnsWithMarkups());
     std::vector<fixture::COLUMN> rate = fixture::RateColumns();
-    for (const auto& [name, width] : {std::pair{"BQREF", 8}, {"F", 3}, {"CALC", 12}})
-      rate.push_back(fixture::TextColumn(name, width));
+    rate.push_back(fixture::TextColumn("BQREF", 8));
+    rate.push_back(fixture::TextColumn("F", 3));
+    rate.push_back(fixture::TextColumn("CALC", 12));
     fixture::WriteParms(fp.ProjectFolder + "BILL.RATEPARMS", rate);
     fp.LoadMasters();
-    if (!builder->WriteResources(fp, billtest::Resources()) ||
-        !builder->WriteSections(fp, {{"S1", "One", {item, billtest::Item("N2", 1, 5)}}}))
-      return nullptr;
+    const std::vector<fixture::SECTION> sections = {{"S1", "One", {item, billtest::Item("N2", 1, 5)}}};
+    if (!builder->WriteResources(fp, billtest::Resources()) || !builder->WriteSections(fp, sections)) return nullptr;
     builder->Projects.clear();
     InstallProjectServices();
     project = Load("BILL");
