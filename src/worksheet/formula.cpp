@@ -1220,32 +1220,83 @@ bool COMPILEDFORMULA::CompileExpression(WS&, int column, const std::string& stor
   }
   if (part == PART::kWhole && !template_.empty() && template_.back() == '!') template_.pop_back();
   template_ = SlotTemplate(template_);
-  shape_ = 0;
-  if (template_.size() == 1 && template_[0] == kSlotMark) shape_ = 1;
-  if (template_.size() == 3 && template_[0] == kSlotMark && template_[2] == kSlotMark &&
-      std::strchr("x+-/", template_[1]) && template_[1] != 0) {
-    shape_ = 2;
-    shapeOperator_ = template_[1];
-  }
+  CompileChain();
   usable_ = true;
   return true;
 }
 
-bool COMPILEDFORMULA::SlotsValue(double& value) const {
-  // As the evaluator reads "a", and "a op b" with no operator after b.
-  if (shape_ == 1 && slots_.size() == 1) {
-    value = slots_[0];
-    return true;
-  }
-  if (shape_ == 2 && slots_.size() == 2) {
-    const double a = slots_[0], b = slots_[1];
-    switch (shapeOperator_) {
-      case 'x': value = a * b; return true;
-      case '+': value = a + b; return true;
-      case '-': value = a - b; return true;
-      case '/': value = b == 0 ? 0.0 : a / b; return true;
-      default: break;
+void COMPILEDFORMULA::CompileChain() {
+  chain_.clear();
+  chained_ = false;
+  const std::string& t = template_;
+  // The characters the evaluator takes as operators, and its separator.
+  auto isOperator = [](char ch) { return std::strchr("-+/x^|&<>!=()", ch) != nullptr && ch != 0; };
+  size_t i = 0;
+  int slots = 0;
+  char op = '+';
+  for (;;) {
+    LINK link{op, -1, 0.0};
+    if (i < t.size() && t[i] == kSlotMark) {
+      link.slot = slots++;
+      ++i;
+    } else {
+      const size_t from = i;
+      while (i < t.size() && !isOperator(t[i]) && t[i] != ';' && t[i] != kSlotMark) ++i;
+      if (i == from || (i < t.size() && t[i] == kSlotMark)) return;
+      link.number = ReadDecimalPrefix(std::string_view(t).substr(from, i - from));
     }
+    chain_.push_back(link);
+    if (i == t.size()) break;
+    op = t[i++];
+    // An operator must follow an operand, and an operand each operator.
+    if (!(op == '+' || op == '-' || op == 'x' || op == '/') || i == t.size()) {
+      chain_.clear();
+      return;
+    }
+  }
+  chained_ = true;
+}
+
+namespace {
+
+double ApplyOperator(double a, char op, double b) {
+  switch (op) {
+    case 'x': return a * b;
+    case '/': return b == 0 ? 0.0 : a / b;
+    case '-': return a - b;
+    default: return a + b;
+  }
+}
+
+}  // namespace
+
+bool COMPILEDFORMULA::SlotsValue(double& value) const {
+  if (chained_) {
+    // Products and quotients bind first, and each level goes left to
+    // right, as the evaluator's two priorities and its stack reckon them.
+    double result = 0, term = 0;
+    bool started = false;
+    char pending = '+';
+    for (size_t k = 0; k < chain_.size(); ++k) {
+      const LINK& link = chain_[k];
+      double operand = link.number;
+      if (link.slot >= 0) {
+        if (static_cast<size_t>(link.slot) >= slots_.size()) return EvaluateWithSlots(template_, slots_.data(), slots_.size(), value);
+        operand = slots_[static_cast<size_t>(link.slot)];
+      }
+      if (k == 0) {
+        term = operand;
+      } else if (link.op == 'x' || link.op == '/') {
+        term = ApplyOperator(term, link.op, operand);
+      } else {
+        result = started ? ApplyOperator(result, pending, term) : term;
+        started = true;
+        pending = link.op;
+        term = operand;
+      }
+    }
+    value = started ? ApplyOperator(result, pending, term) : term;
+    return true;
   }
   return EvaluateWithSlots(template_, slots_.data(), slots_.size(), value);
 }

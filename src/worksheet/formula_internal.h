@@ -112,10 +112,17 @@ class COMPILEDFORMULA {
   std::vector<std::string> pieces_;  // per term, those texts as the expression holds them
   std::vector<double> slots_;
   std::string template_;
-  // The template's shape when it is one reference alone, or two with one of
-  // the four operators between them: the evaluator's result without it.
-  int shape_ = 0;  // 0 any, 1 one reference, 2 two references
-  char shapeOperator_ = 0;
+  // The template as a chain of references and numbers joined by the four
+  // operators alone (no brackets, no other operator): the evaluator's result
+  // is then reckoned from the chain without reading the template.
+  struct LINK {
+    char op;        // the operator before the operand ('+' for the first)
+    int slot;       // the reference's slot, or -1 for a number
+    double number;  // the number's value as the evaluator reads it
+  };
+  std::vector<LINK> chain_;
+  bool chained_ = false;
+  void CompileChain();
   bool SlotsValue(double& value) const;
   bool numbers_ = false;
   long numberRows_ = 0;
