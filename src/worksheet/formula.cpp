@@ -112,8 +112,16 @@ int DecimalsOfCode(WS& sheet, int column) {
   return 2;
 }
 
+// Whether the kept bytes are the text (of the kept length): a few bytes,
+// compared in place.
+inline bool SameText(const char* kept, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (kept[i] != text[i]) return false;
+  return true;
+}
+
 // A recalculation asks once per column and pass.
-int DecimalsFor(WS& sheet, int column) {
+inline int DecimalsFor(WS& sheet, int column) {
   if (!sheet.RowValuesOn || column < 0 || static_cast<size_t>(column) >= sheet.RowValues.size())
     return DecimalsOfCode(sheet, column);
   signed char& kept = sheet.RowValues[static_cast<size_t>(column)].Decimals;
@@ -252,7 +260,7 @@ bool KeptCellValue(WS& ws, int row, int column, std::string_view text, double& v
       text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)) {
     const WS::ROWVALUE& kept = ws.RowValues[static_cast<size_t>(column)];
     if (kept.Record == ws.LoadedRecord && kept.Length == text.size() &&
-        std::memcmp(kept.Text, text.data(), text.size()) == 0) {
+        SameText(kept.Text, text)) {
       if (kept.Touched) HelperError = kHelperOk;
       value = kept.Value;
       return true;
@@ -274,7 +282,7 @@ bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
                            ? &ws.RowValues[static_cast<size_t>(column)]
                            : nullptr;
   if (kept && kept->Record == ws.LoadedRecord && kept->Length == text.size() &&
-      std::memcmp(kept->Text, text.data(), text.size()) == 0) {
+      SameText(kept->Text, text)) {
     if (kept->Touched) HelperError = kHelperOk;
     value = kept->Value;
     return true;
@@ -323,7 +331,7 @@ double WS::CellValue(int row, int column) {
                          ? &RowValues[static_cast<size_t>(column)]
                          : nullptr;
     if (kept && kept->Record == LoadedRecord && kept->Length == text.size() &&
-        std::memcmp(kept->Text, text.data(), text.size()) == 0) {
+        SameText(kept->Text, text)) {
       --gValueDepth;
       if (kept->Touched) HelperError = kHelperOk;
       return kept->Value;
