@@ -1436,7 +1436,10 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
       case KIND::kCell: {
         std::string& text = raw_[k];
         const int target = term.relative ? row + term.offset : term.offset;
-        text = ws.PeekCell(target, term.column);
+        if (const std::vector<char>* image = ws.PassPreviousImage(target))
+          text.assign(ws.ImageCellView(image->data(), image->size(), term.column));
+        else
+          text = ws.PeekCell(target, term.column);
         const size_t bang = text.find('!');
         if (bang != std::string::npos) text.erase(bang);
         if (text.empty()) text = "0";

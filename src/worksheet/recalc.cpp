@@ -72,8 +72,13 @@ struct PASSGUARD {
   explicit PASSGUARD(WS& s) : sheet(s) {
     sheet.PassRow = 0;
     sheet.PassSpoiled = 0;
+    sheet.PassPreviousRow = 0;
+    sheet.PassStartRows = sheet.Rows;
   }
-  ~PASSGUARD() { sheet.PassRow = 0; }
+  ~PASSGUARD() {
+    sheet.PassRow = 0;
+    sheet.PassPreviousRow = 0;
+  }
   WS& sheet;
 };
 
@@ -120,7 +125,7 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
       counting = false;
       break;
     }
-    if (counting) PassRow = r;
+    PassRow = r;
     Services().Yield();
     if (ImportProgress) {
       Services().StatusLine(3, std::to_string(r));
@@ -225,6 +230,13 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
       if (counting && r >= 1 && r <= PassRows) NoteRowTotals(*this, r);
       Modified = 1;
       WriteRecord();
+      // The row as written, for the next row's formulas that read it.
+      PassPreviousRow = 0;
+      if (QuickPaths && CurrentRow == r) {
+        const std::vector<char>& bytes = Buffer();
+        PassPrevious.assign(bytes.begin(), bytes.end());
+        PassPreviousRow = r;
+      }
     } else {
       counting = false;
     }

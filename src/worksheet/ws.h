@@ -405,6 +405,19 @@ class WS {
   // The counted pass's values: per row, one per column of PassColumns;
   // PassLater marks those asked for once the pass is over (links, cells
   // with references), as the recount would ask them.
+  // The row the pass left last, as it wrote it (its cells laid out as in
+  // Buffer()): formulas that read the row above find it here while no
+  // write has gone into any other row (PassPreviousRow 0: none).
+  std::vector<char> PassPrevious;
+  int PassPreviousRow = 0;
+  int PassStartRows = 0;
+  // The pass's own copy of a cell of the row above, or null.
+  const std::vector<char>* PassPreviousImage(int row) const {
+    return QuickPaths && PassPreviousRow && row == PassPreviousRow && row != CurrentRow && !PassSpoiled &&
+                   Rows == PassStartRows
+               ? &PassPrevious
+               : nullptr;
+  }
   std::vector<int> PassColumns;
   std::vector<double> PassValues;
   std::vector<char> PassLater;

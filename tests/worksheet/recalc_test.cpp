@@ -789,7 +789,8 @@ TEST_F(RecalcPathsTest, TotalsPressingOnTheHeaderAreRefusedAlike) {
 // A group total written into the heading row above while later rows are
 // worked on: the totals must still count what the heading ends up holding.
 // A target formula writes its own cell before the pass stores its result
-// there, so the total's change starts from the text written meanwhile.
+// there, so the total's change starts from the text written meanwhile; and
+// the row above, read by a later column, is the one the group total wrote.
 TEST_F(RecalcPathsTest, CellsWrittenByFormulasDuringThePassAreCountedAlike) {
   const std::string d = "\x04";
   const std::vector<COL> cols = {{"KEY", 12, 0},
@@ -797,7 +798,8 @@ TEST_F(RecalcPathsTest, CellsWrittenByFormulasDuringThePassAreCountedAlike) {
                                  {"S", 12, 1, 1},
                                  {"G", 12, 1, 1, 0, "^S?,M1,C3;B"},
                                  {"H", 12, 1, 1, 0, "G*2"},
-                                 {"T", 12, 1, 1, 0, ">6,B*3"}};
+                                 {"T", 12, 1, 1, 0, ">6,B*3"},
+                                 {"P", 12, 1, 1, 0, "{-1,D}+{-1,F}"}};
   std::vector<std::vector<std::string>> rows;
   for (int group = 0; group < 3; ++group) {
     rows.push_back({"Heading " + std::to_string(group)});
