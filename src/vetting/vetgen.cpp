@@ -217,6 +217,17 @@ int VETGEN::Generate() {
     PROJECT::ReportInUse(3);
     return 0;
   }
+  // A phase that ends the run has said why; the lock goes back to shared.
+  if (!StartRun() || !AskAction(ui) || !SetOptions(ui) || !ReadCodeList(ui) || !CollectData() ||
+      !ReportCollection(ui) || !WriteSheets()) {
+    EndRun();
+    return 0;
+  }
+  LockAndReopen(ui);
+  return 1;
+}
+
+int VETGEN::StartRun() {
   plat::DeleteFile(ErrorReportName);
   ErrorCount = 0;
   NotRebuilt.clear();
@@ -227,36 +238,40 @@ int VETGEN::Generate() {
   if (Project->SectionList && !Project->SectionList->Loaded) {
     ReadFailure(Project->SectionList->DataFileName);
     ShowReadFailure();
-    EndRun();
     return 0;
   }
+  return 1;
+}
+
+int VETGEN::AskAction(VETGENUI& ui) {
   // Overwrite deletes the old sheets only once everything is collected
   // and the sheets are about to be written: a cancel, an error or a STOP
   // before then leaves them as they were.
   Action = 1;
-  if (Project->SheetsExist) {
-    const int choice = ui.ChooseAction("Vetting Sheets already exist,Choose an Action",
-                                       "Overwrite ALL Sheets,Update All Sheets,Abort");
-    if (choice != 1 && choice != 2) {
-      EndRun();
-      return 0;
-    }
-    Action = choice;
-  }
-  const std::string vettingFolder = Project->VettingFolder;
+  if (!Project->SheetsExist) return 1;
+  const int choice =
+      ui.ChooseAction("Vetting Sheets already exist,Choose an Action", "Overwrite ALL Sheets,Update All Sheets,Abort");
+  if (choice != 1 && choice != 2) return 0;
+  Action = choice;
+  return 1;
+}
+
+int VETGEN::SetOptions(VETGENUI& ui) {
   // A first run and every Overwrite ask, starting from the defaults.
   if (Action == 1 || !FileExists(OptionsPath.c_str())) {
     Options = vetting::VETGENOPTIONS();
-    if (!ui.AskOptions(Options)) {
-      EndRun();
-      return 0;
-    }
-    plat::CreateFolder(vettingFolder);
+    if (!ui.AskOptions(Options)) return 0;
+    plat::CreateFolder(Project->VettingFolder);
     vetting::WriteOptionsFile(OptionsPath, Options);
   } else {
     vetting::ReadOptionsFile(OptionsPath, &Options);
   }
+  return 1;
+}
+
+int VETGEN::ReadCodeList(VETGENUI& ui) {
   ui.CloseSheets(*Project);
+  const std::string vettingFolder = Project->VettingFolder;
   if (!FileExists(vettingFolder.c_str())) plat::CreateFolder(vettingFolder);
   Project->SheetsExist = 1;
   // The code list is read now that no window holds the list open.
@@ -265,21 +280,22 @@ int VETGEN::Generate() {
     if (!list.DataFileExists()) {
       DeleteFiles("Collection.*", vettingFolder.c_str());
       Services().ShowError("Enter the List of Subcontracts first");
-      EndRun();
       return 0;
     }
   }
   if (!BuildCodeList()) {
     ShowReadFailure();
-    EndRun();
     return 0;
   }
   if (!CheckDuplicates()) {
     DeleteFiles("Collection.*", vettingFolder.c_str());
-    EndRun();
     return 0;
   }
   PrepareCollections();
+  return 1;
+}
+
+void VETGEN::ForgetEarlierRun() {
   // A flag left by an earlier read must not fail this run.
   Project->MisformedItems = 0;
   RefsSeen.clear();
@@ -291,6 +307,10 @@ int VETGEN::Generate() {
   Consolidated.clear();
   Spilled.clear();
   CodeSet.clear();
+}
+
+int VETGEN::CollectData() {
+  ForgetEarlierRun();
   // Held open through the collection: composites are broken down item by item.
   const int libraryOpen = Library && Library->Open(RF_READ);
   Services().BeginWait();
@@ -307,10 +327,11 @@ int VETGEN::Generate() {
   // A run that goes on consolidates each package's lines where they are
   // (ConsolidateAll); one that ends here leaves them in their files.
   if (!collected || ErrorCount || !UnreadFile.empty()) FlushCollections();
-  if (!collected || (!UnreadFile.empty() && !ErrorCount)) {
-    EndRun();
-    return 0;
-  }
+  if (!collected || (!UnreadFile.empty() && !ErrorCount)) return 0;
+  return 1;
+}
+
+int VETGEN::ReportCollection(VETGENUI& ui) {
   Services().EndWait();
   Waiting = 0;
   ui.InformSep(plat::FormatCString("Total amount (including UNVETTED '*' items)|put to vetting sheets = %s",
@@ -321,9 +342,12 @@ int VETGEN::Generate() {
   if (ErrorCount) {
     Services().Inform("Errors have been encountered.,These will be printed and the process,terminated");
     ui.PrintErrors(*Project, ErrorReportName.c_str());
-    EndRun();
     return 0;
   }
+  return 1;
+}
+
+int VETGEN::WriteSheets() {
   ConsolidateAll();
   Services().StatusLine(2, "Creating Vetting Sheets:");
   Services().BeginWait();
@@ -335,18 +359,19 @@ int VETGEN::Generate() {
     std::string list;
     for (const std::string& code : NotRebuilt) list += (list.empty() ? "" : " ") + code;
     if (list.size() > 60) list = list.substr(0, 57) + "...";
-    Services().ShowError(
-        plat::FormatCString("Generation of Vetting Sheets incomplete,Not rebuilt: %s", list.c_str()));
-    EndRun();
+    Services().ShowError(plat::FormatCString("Generation of Vetting Sheets incomplete,Not rebuilt: %s", list.c_str()));
     return 0;
   }
+  return 1;
+}
+
+void VETGEN::LockAndReopen(VETGENUI& ui) {
   // Locked against changes to the estimate, closed and opened again.
   Project->Locked = 0;
   PROJECT* project = Project;
   Project = nullptr;
   ui.ToggleLock(*project);
   Services().Inform(kGenerationComplete);
-  return 1;
 }
 
 int VETGEN::Collect() {

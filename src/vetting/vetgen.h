@@ -201,6 +201,18 @@ class VETGEN {
     int Row = 0;
     std::string Key;  // the data file and chain record, for loops
   };
+  // Generate's phases after the lock, in their order: each 1 to go on, 0
+  // when the run ends there (having said why).
+  int StartRun();                      // the last run's counts cleared; the section list read
+  int AskAction(VETGENUI& ui);         // Overwrite or Update, when sheets exist
+  int SetOptions(VETGENUI& ui);        // asked, or read from the last run's file
+  int ReadCodeList(VETGENUI& ui);      // the windows closed, the code list read and checked
+  int CollectData();                   // every section's items collected
+  int ReportCollection(VETGENUI& ui);  // the total shown; coding errors printed
+  int WriteSheets();                   // consolidated, and every sheet written
+  void LockAndReopen(VETGENUI& ui);    // the project locked and opened again
+  void ForgetEarlierRun();             // what a run before this one read and kept
+
   int Collect();            // 1 collected; 0 stopped
   int CollectSection(int s);  // 1 went on; 0 stopped
   void FlushCollections();
