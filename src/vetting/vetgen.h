@@ -13,8 +13,10 @@
 // (worksheet/ws_services.h). Tests and the benchmark install a recording UI.
 //
 // Where the members are defined:
-//   vetgen.cpp          the run, the sections' items, the error report,
-//                       consolidation and the sheets' import
+//   vetgen.cpp          the run and its phases, the code list, the
+//                       collection files, the error report, consolidation
+//                       and the sheets' import
+//   vetgen_collect.cpp  collecting each section's bill items (COLLECT)
 //   vetgen_fill.cpp     filling one package's sheet from its lines
 //   vetgen_workup.cpp   distribution through workup sheets and composites,
 //                       item headers, the workup chain in the error report
@@ -215,6 +217,7 @@ class VETGEN {
 
   int Collect();            // 1 collected; 0 stopped
   int CollectSection(int s);  // 1 went on; 0 stopped
+  class COLLECT;              // one CollectSection's phases
   void FlushCollections();
   // Collection files left by an earlier run are written over by this run's
   // first write to them (a file made again right after a deletion costs the
