@@ -1,33 +1,24 @@
 // Generation of vetting sheets: the run from the lock to the reopened
-// project, the collection of every section's bill items, the error report,
-// consolidation and the import of each package's lines into its sheet.
+// project, phase by phase, the code list, the packages' collection files,
+// the error report and the import of each package's lines into its sheet.
 #include "vetting/vetgen.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <thread>
 
 #include "base/frame_hooks.h"
 #include "base/paths.h"
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/files.h"
-#include "project/bqitem.h"
 #include "project/project.h"
 #include "vetting/collection.h"
 #include "vetting/sheet_finisher.h"
-#include "vetting/tagging.h"
 #include "vetting/vetgen_rules.h"
-#include "vetting/vetgen_text.h"
-#include "vetting/vetgen_threads.h"
 #include "vetting/vetting_model.h"
 #include "vetting/vetting_sheets.h"
-#include "worksheet/ews.h"
 #include "worksheet/fmt.h"
 #include "worksheet/rcf.h"
-#include "worksheet/resource_totals.h"
-#include "worksheet/staged_values.h"
 #include "worksheet/workup.h"
 #include "worksheet/ws_services.h"
 
@@ -364,126 +355,6 @@ void VETGEN::LockAndReopen(VETGENUI& ui) {
   Project = nullptr;
   ui.ToggleLock(*project);
   Services().Inform(kGenerationComplete);
-}
-
-void VETGEN::ConsolidateAll() {
-  const std::string temp = vetting::CollectionTempPath(Project->FolderText);
-  std::vector<std::string> codes;  // each listed code once, in the list's order
-  {
-    std::set<std::string> seen;
-    for (const std::string& code : CodeList)
-      if (!code.empty() && seen.insert(code).second) codes.push_back(code);
-  }
-  // Codes that differ only in case share one file, consolidated once for
-  // each of them in turn: the order of the file's writes decides its text,
-  // so such a list goes the whole way through the files.
-  bool shared = false;
-  for (size_t i = 0; i < codes.size() && !shared; ++i)
-    for (size_t j = i + 1; j < codes.size() && !shared; ++j) shared = plat::NamesEqualNoCase(codes[i], codes[j]);
-  if (shared) {
-    FlushCollections();
-    ConsolidateFiles(codes, temp);
-    return;
-  }
-  // Lines sent to a code outside the list (the rules send none) go to their
-  // files as ever.
-  for (auto& [code, lines] : Pending)
-    if (!lines.empty() && !CodeIndex.count(code)) {
-      WriteCollection(code, lines);
-      lines.clear();
-    }
-  // Each package's collection as its file would hold it after the flush:
-  // the lines in memory, or, for one whose lines began to go to its file,
-  // the file with the rest appended.
-  struct JOB {
-    std::string FromFile;
-    std::string_view Input;
-    bool Exists = false;
-    std::string Text;
-    vetting::FIELDTEXTS Fields;
-  };
-  std::vector<JOB> jobs(codes.size());
-  for (size_t i = 0; i < codes.size(); ++i) {
-    JOB& job = jobs[i];
-    auto pending = Pending.find(codes[i]);
-    if (Spilled.count(codes[i])) {
-      if (pending != Pending.end() && !pending->second.empty()) {
-        WriteCollection(codes[i], pending->second);
-        pending->second.clear();
-      }
-      job.Exists = vetting::ReadCollectionFile(CollectionPrefix + codes[i], &job.FromFile);
-      job.Input = job.FromFile;
-    } else if (pending != Pending.end() && !pending->second.empty()) {
-      job.Input = pending->second;
-      job.Exists = true;
-    }
-  }
-  // A package's text depends on its own lines alone, and consolidating
-  // touches nothing shared (plain strings in, plain strings out): a few
-  // threads share the packages. Files are written by this thread alone, and
-  // every thread is joined before the sheets are filled.
-  size_t bytes = 0;
-  for (const JOB& job : jobs) bytes += job.Input.size();
-  unsigned threads = ConsolidationThreads;
-  if (!threads)
-    threads = static_cast<unsigned>(std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
-                                                      std::max<size_t>(1, bytes / (256u << 10))}));
-  // The working copy ends holding the last package's text, as when each
-  // package's text passed through it in turn; it is written first, so that
-  // if it cannot be, the files are consolidated one by one as before (which
-  // decides) with none of them written yet. Each package's file is then
-  // written as soon as its text is made.
-  bool tempWritten = true;
-  vetting::EachOnThreads(
-      jobs.size(), threads,
-      [&](size_t i) {
-        JOB& job = jobs[i];
-        job.Text = vetting::ConsolidateText(job.Input, job.Exists, &job.Fields);
-      },
-      [&](size_t step, size_t i) {
-        JOB& job = jobs[i];
-        if (step == 0) return tempWritten = vetting::WriteCollectionFile(temp, job.Text);
-        const std::string path = CollectionPrefix + codes[i];
-        // The first write of this run to an old file of this package: over it.
-        StaleCollections.erase(codes[i]);
-        const bool written = vetting::WriteCollectionFile(path, job.Text);
-        const std::string host = plat::HostPath(path);
-        if (!written) {
-          // The file then holds the package's lines unconsolidated, as when
-          // its rewrite fails after the flush; the sheet is filled from it.
-          plat::DeleteFile(path);
-          if (job.Exists) vetting::WriteCollectionFile(path, job.Input);
-          Consolidated.erase(host);
-          return true;
-        }
-        Consolidated[host] = CONSOLIDATED::Of(std::move(job.Text), std::move(job.Fields));
-        return true;
-      });
-  if (!tempWritten) {
-    FlushCollections();
-    ConsolidateFiles(codes, temp);
-    return;
-  }
-  // Every listed package's file is written: an old file of none is left.
-  DropStaleCollections();
-  for (auto& [code, lines] : Pending) std::string().swap(lines);
-}
-
-void VETGEN::ConsolidateFiles(const std::vector<std::string>& codes, const std::string& temp) {
-  for (const std::string& code : codes) {
-    const std::string path = CollectionPrefix + code;
-    std::string text;
-    vetting::FIELDTEXTS fields;
-    const bool consolidated = vetting::ConsolidateCollectionFile(path, temp, &text, &fields);
-    // Codes that differ only in case share one file: the last text wins, as
-    // it does in the file.
-    const std::string host = plat::HostPath(path);
-    if (!consolidated) {
-      Consolidated.erase(host);
-      continue;
-    }
-    Consolidated[host] = CONSOLIDATED::Of(std::move(text), std::move(fields));
-  }
 }
 
 // Overwrite: the files of the Vetting folder that are neither this run's

@@ -13,14 +13,16 @@
 // (worksheet/ws_services.h). Tests and the benchmark install a recording UI.
 //
 // Where the members are defined:
-//   vetgen.cpp          the run and its phases, the code list, the
-//                       collection files, the error report, consolidation
-//                       and the sheets' import
-//   vetgen_collect.cpp  collecting each section's bill items (COLLECT)
-//   vetgen_fill.cpp     filling one package's sheet from its lines
-//   vetgen_workup.cpp   distribution through workup sheets and composites,
-//                       item headers, the workup chain in the error report
-//   vetgen_ui.cpp       the recording default and the window UI
+//   vetgen.cpp              the run and its phases, the code list, the
+//                           collection files, the error report and the
+//                           sheets' import
+//   vetgen_collect.cpp      collecting each section's bill items (COLLECT)
+//   vetgen_consolidate.cpp  consolidating the packages' lines (CONSOLIDATE)
+//   vetgen_fill.cpp         filling one package's sheet from its lines (FILL)
+//   vetgen_workup.cpp       distribution through workup sheets and
+//                           composites, item headers, the workup chain in
+//                           the error report
+//   vetgen_ui.cpp           the recording default and the window UI
 #pragma once
 
 #include <map>
@@ -238,6 +240,7 @@ class VETGEN {
   // through the files, as ConsolidateFiles does.
   void ConsolidateAll();
   void ConsolidateFiles(const std::vector<std::string>& codes, const std::string& temp);
+  class CONSOLIDATE;   // one ConsolidateAll's phases
   int CreateSheets();  // 1 all; 0 stopped
   void FillSheet(const std::string& code);
   class FILL;  // one FillSheet's phases
