@@ -19,9 +19,9 @@
 //   vetgen_collect.cpp      collecting each section's bill items (COLLECT)
 //   vetgen_consolidate.cpp  consolidating the packages' lines (CONSOLIDATE)
 //   vetgen_fill.cpp         filling one package's sheet from its lines (FILL)
-//   vetgen_workup.cpp       distribution through workup sheets and
-//                           composites, item headers, the workup chain in
-//                           the error report
+//   vetgen_workup.cpp       distribution through workup sheets (WORKUP)
+//                           and composites, item headers, the workup chain
+//                           in the error report
 //   vetgen_ui.cpp           the recording default and the window UI
 #pragma once
 
@@ -257,6 +257,7 @@ class VETGEN {
   void ExplodeComposite(int row, int entry, double quantity, double m, const std::string& carried,
                         const std::string& ref, const std::string& kind);
   void ReportCodeError(const std::string& package, int row);
+  class WORKUP;  // one DistributeWorkup's phases
   // The library entry of a workup line's composite that is broken down into
   // its components instead of priced as it stands; 0 for any other line.
   int CompositeEntry(const std::string& rc, const std::string& cc, const std::string& f);
