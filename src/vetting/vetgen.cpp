@@ -378,7 +378,14 @@ void VETGEN::DeleteOldSheets() {
 int VETGEN::CreateSheets() {
   if (Action == 1) DeleteOldSheets();
   SCLIST list(Project);
-  if (list.ParmsFailed || !list.Open(RF_READ)) return 1;
+  if (list.ParmsFailed || !list.Open(RF_READ)) {
+    // The list read as the run began no longer reads: no package's sheet
+    // is made, and a run that made none is not complete.
+    std::set<std::string> listed;
+    for (const std::string& code : CodeList)
+      if (!code.empty() && listed.insert(code).second) NotRebuilt.push_back(code);
+    return listed.empty() ? 1 : 0;
+  }
   std::vector<std::pair<std::string, std::string>> rows;
   for (int r = 1; r <= list.Rows; ++r) rows.push_back({list.PeekCell(r, 1), list.PeekCell(r, 2)});
   list.Close();
