@@ -274,6 +274,8 @@ class VETGEN {
   // The breakdown of one unit of a composite: library entry and amount.
   // Breakdowns scale with the quantity posted, so each is worked out once.
   std::map<int, std::vector<std::pair<int, double>>> UnitBreakdowns;
+  // The breakdown of library entry `entry`, worked out on first use.
+  const std::vector<std::pair<int, double>>& UnitBreakdown(RCF& library, int entry);
   // code -> lines not yet appended. Entries are emptied, never erased,
   // during a run: PendingByPosition points into them.
   std::map<std::string, std::string> Pending;

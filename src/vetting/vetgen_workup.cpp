@@ -270,28 +270,30 @@ const VETGEN::COMPONENT& VETGEN::Component(int entry) {
   return Components.emplace(entry, std::move(c)).first->second;
 }
 
+const std::vector<std::pair<int, double>>& VETGEN::UnitBreakdown(RCF& library, int entry) {
+  auto known = UnitBreakdowns.find(entry);
+  if (known != UnitBreakdowns.end()) return known->second;
+  // One unit of the composite alone, posted to its build-up: what
+  // RESOURCETOTALS::PostToComposites does for a table holding that one
+  // amount, without a table of the whole library to scan for it.
+  RESOURCETOTALS exploded(library);
+  const int posted = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
+  if (entry > 0 && entry <= posted) {
+    const RESOURCERECORD record = library.Lookup(library.Table[static_cast<size_t>(entry)].Code.c_str());
+    if (record.Type[0] == '+' && cells::IsLink(record.RateCell)) exploded.AddLink(library, record.RateCell, 1.0);
+  }
+  std::vector<std::pair<int, double>> parts;
+  const int entries = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
+  for (int i = 1; i <= entries; ++i)
+    if (exploded.Amounts[i] != 0) parts.push_back({i, exploded.Amounts[i]});
+  return UnitBreakdowns.emplace(entry, std::move(parts)).first->second;
+}
+
 void VETGEN::ExplodeComposite(int row, int entry, double quantity, double m, const std::string& carried,
                               const std::string& ref, const std::string& kind) {
   RCF& library = *Library;
   if (!library.Open(RF_READ)) return;
-  auto known = UnitBreakdowns.find(entry);
-  if (known == UnitBreakdowns.end()) {
-    // One unit of the composite alone, posted to its build-up: what
-    // RESOURCETOTALS::PostToComposites does for a table holding that one
-    // amount, without a table of the whole library to scan for it.
-    RESOURCETOTALS exploded(library);
-    const int posted = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
-    if (entry > 0 && entry <= posted) {
-      const RESOURCERECORD record = library.Lookup(library.Table[static_cast<size_t>(entry)].Code.c_str());
-      if (record.Type[0] == '+' && cells::IsLink(record.RateCell)) exploded.AddLink(library, record.RateCell, 1.0);
-    }
-    std::vector<std::pair<int, double>> parts;
-    const int entries = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
-    for (int i = 1; i <= entries; ++i)
-      if (exploded.Amounts[i] != 0) parts.push_back({i, exploded.Amounts[i]});
-    known = UnitBreakdowns.emplace(entry, std::move(parts)).first;
-  }
-  for (const auto& [i, unit] : known->second) {
+  for (const auto& [i, unit] : UnitBreakdown(library, entry)) {
     const double a = unit * quantity;
     if (a == 0) continue;
     const COMPONENT& record = Component(i);
