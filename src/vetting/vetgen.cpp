@@ -104,11 +104,12 @@ void VETGEN::WriteCollection(const std::string& code, const std::string& lines) 
     // Whatever stopped the write over, the old text must not stay.
     plat::DeleteFile(CollectionPrefix + code);
   }
-  FILE* f = std::fopen(plat::HostPath(CollectionPrefix + code).c_str(), "ab");
-  if (f) {
-    std::fwrite(lines.data(), 1, lines.size(), f);
-    std::fclose(f);
-  }
+  FILE* f = plat::OpenFile(CollectionPrefix + code, "ab");
+  bool written = f && std::fwrite(lines.data(), 1, lines.size(), f) == lines.size();
+  if (f) written = std::fclose(f) == 0 && written;
+  // The lines are gone from memory: a sheet filled from the file would
+  // lack them.
+  if (!written) Unwritten.insert(code);
 }
 
 void VETGEN::FlushCollections() {
@@ -289,6 +290,7 @@ void VETGEN::ForgetEarlierRun() {
   UnitBreakdowns.clear();
   Consolidated.clear();
   Spilled.clear();
+  Unwritten.clear();
   CodeSet.clear();
 }
 

@@ -284,6 +284,7 @@ class VETGEN {
   std::vector<std::string*> PendingByPosition;
   std::set<std::string> StaleCollections;      // codes whose old file is still to be written over
   std::set<std::string> Spilled;               // codes whose lines this run began writing to their file
+  std::set<std::string> Unwritten;             // codes some of whose lines their file did not take
   // Host path of a consolidated collection file -> the text it was given,
   // so that the sheets are filled without reading the files back.
   struct CONSOLIDATED {

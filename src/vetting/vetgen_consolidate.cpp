@@ -145,7 +145,14 @@ class VETGEN::CONSOLIDATE {
       // The file then holds the package's lines unconsolidated, as when
       // its rewrite fails after the flush; the sheet is filled from it.
       plat::DeleteFile(path);
-      if (job.Exists) vetting::WriteCollectionFile(path, job.Input);
+      if (job.Exists && !vetting::WriteCollectionFile(path, job.Input)) {
+        // Nor does it take them so: the sheet is filled from the lines as
+        // the file would hold them.
+        CONSOLIDATED held;
+        held.Text.assign(job.Input);
+        Gen.Consolidated[host] = std::move(held);
+        return true;
+      }
       Gen.Consolidated.erase(host);
       return true;
     }

@@ -281,6 +281,12 @@ class VETGEN::FILL {
   // The package's lines are read before the sheet is touched: a
   // collection file that is there and cannot be read leaves the old sheet.
   bool ReadLines() {
+    // Lines that never reached the package's file would be missing from
+    // its sheet: the old sheet stays.
+    if (Gen.Unwritten.count(Code)) {
+      Gen.NotRebuilt.push_back(Code);
+      return false;
+    }
     const std::string path = Gen.CollectionPrefix + Code;
     const std::string host = plat::HostPath(path);
     if (auto held = Gen.Consolidated.find(host); held != Gen.Consolidated.end()) {
