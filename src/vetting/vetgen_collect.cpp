@@ -116,26 +116,23 @@ class VETGEN::COLLECT {
       if (Sheet.RATE) facts.RateText = item.AmountLineRate;
       if (Sheet.COST) facts.CostText = item.AmountLineCost;
     }
-    Send(vetting::DecideItem(facts, Gen.Options, Gen.RefsSeen, Gen.CodeSet), item, facts.Ref, first);
-    Gen.Item1.Item = nullptr;
-  }
-
-  // ref: the item's reference, naming a chain whose item has no description.
-  void Send(const vetting::ITEMDECISION& d, BQITEM& item, std::string_view ref, std::string_view first) {
+    // Decided and sent in the one body: this runs for every bill item.
+    const vetting::ITEMDECISION d = vetting::DecideItem(facts, Gen.Options, Gen.RefsSeen, Gen.CodeSet);
     switch (d.Action) {
       case vetting::ITEMACTION::kSkip: break;
       case vetting::ITEMACTION::kUnvetted: Gen.Distributed += item.Amount; break;
       case vetting::ITEMACTION::kError: Gen.ReportError(Gen.SectionCode, item.GetFirstLine(), d.Error); break;
       case vetting::ITEMACTION::kDirect: SendDirect(item, first); break;
       case vetting::ITEMACTION::kRateWorkup:
-        Gen.ChainName.assign(first.empty() ? ref : first);
+        Gen.ChainName.assign(first.empty() ? facts.Ref : first);
         Gen.DistributeWorkup(Sheet, item.AmountLineRate, item.Quantity, item.Reference, "");
         break;
       case vetting::ITEMACTION::kCostWorkup:
-        Gen.ChainName.assign(first.empty() ? ref : first);
+        Gen.ChainName.assign(first.empty() ? facts.Ref : first);
         Gen.DistributeWorkup(Sheet, item.AmountLineCost, 1.0, item.Reference, "");
         break;
     }
+    Gen.Item1.Item = nullptr;
   }
 
   // The item's own lines to the package its code names.
