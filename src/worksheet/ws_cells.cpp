@@ -173,7 +173,9 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text) {
   const std::string_view old = CurrentCellView(column);
   if (width < 1 || text.size() > static_cast<size_t>(width - 1) || text == old) return false;
   if (cells::IsLink(text) || cells::IsLink(old) || text.find('"') != std::string_view::npos) return false;
-  if (COST && RATE && QTY && (column == COST || column == QTY)) return false;
+  // A linked cost's rate follows its quantity. A cost written here is a
+  // number, not a link, so SetCell would derive nothing from it.
+  if (COST && RATE && QTY && column == QTY) return false;
   if (Kind == WSK_BQRATE) return false;
   if (PassRow && row != PassRow) PassSpoiled = 1;
 
