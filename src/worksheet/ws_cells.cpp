@@ -162,15 +162,13 @@ void WS::SetCell(int row, int column, const char* text) {
   if (Kind == WSK_BQRATE && Window && Parent && Parent->Window) Parent->Window->DrawItemRateAndCost();
 }
 
-bool WS::WriteRecalculatedCell(int row, int column, std::string_view text) {
+bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::string_view old) {
   // Only the plain case: the loaded row, a text that fits and is no link,
   // nothing that SetCell derives from the cell (a linked cost's rate, a
   // bill item's window). Anything else goes through SetCell.
   if (!QuickPaths || ReadOnly || column < 1 || column > Parms.Columns()) return false;
   if (CurrentRow != row || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
   const int width = Parms.width[column];
-  // The cell as it is now: a formula may have written it meanwhile.
-  const std::string_view old = CurrentCellView(column);
   if (width < 1 || text.size() > static_cast<size_t>(width - 1) || text == old) return false;
   if (cells::IsLink(text) || cells::IsLink(old) || text.find('"') != std::string_view::npos) return false;
   // A linked cost's rate follows its quantity. A cost written here is a
