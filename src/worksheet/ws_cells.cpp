@@ -179,20 +179,31 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
 
   const bool totals = Parms.showTotals[column] != 0;
   double change = 0;
+  // Whether a workup of the cell is open, asked once for both values.
+  int open = -1;
   if (totals) {
     if (Parms.formula[column][0] == '@') change = -plat::ParseDoubleC(std::string(old).c_str());
-    else change = -WrittenCellValue(row, column, old);
+    else change = -WrittenCellValue(row, column, old, &open);
   }
   char* cell = CellPtr(column);
-  std::string before;
-  if (totals) before.assign(cell, static_cast<size_t>(width));
+  // The whole cell as it was (the bytes past its end too), to put back.
+  char small[128];
+  std::string large;
+  char* before = small;
+  if (totals) {
+    if (static_cast<size_t>(width) > sizeof small) {
+      large.resize(static_cast<size_t>(width));
+      before = large.data();
+    }
+    std::memcpy(before, cell, static_cast<size_t>(width));
+  }
   std::memcpy(cell, text.data(), text.size());
   cell[text.size()] = 0;
   if (totals) {
-    change += WrittenCellValue(row, column, text);
+    change += WrittenCellValue(row, column, text, &open);
     // A total too long for the header is refused with the cell unchanged.
     if (!TotalsRoom(column, change)) {
-      std::memcpy(cell, before.data(), before.size());
+      std::memcpy(cell, before, static_cast<size_t>(width));
       if (Window) Window->DrawCell(row, column, 0);
       return true;
     }
