@@ -57,6 +57,19 @@ int SplitHeader(const std::vector<char>& bytes, int counts[6], std::string& rest
   return 1;
 }
 
+// Where a data record's cell area closes (its quote before the comma):
+// at the master's place for a row of its own, else at the first quote (a
+// workup row, narrower; cells never hold a quote); -1 when it has lost its
+// end. The links follow it.
+int CellAreaEnd(const std::vector<char>& bytes) {
+  const int length = static_cast<int>(bytes.size());
+  if (bytes[length - 19] == '"' && bytes[length - 18] == ',') return length - 19;
+  int q = 1;
+  while (q < length - 19 && bytes[q] != '"') q++;
+  if (q < length - 19 && bytes[q + 1] == ',') return q;
+  return -1;
+}
+
 }  // namespace
 
 CHAINCHECK::CHAINCHECK(WS* sheet) : Sheet(sheet), MasterSheet(sheet ? sheet->Master() : nullptr) {
@@ -77,31 +90,47 @@ int CHAINCHECK::LoadLinks() {
   Table.clear();
   LinesRead = RecordsBySize = 0;
   if (!MasterSheet || SlotLength < datafile::kMinRecordLength) return 1;
+  if (!CheckOnly) FlushOpenSheets();
+  RECFILE file;
+  if (!file.Open(FileName.c_str(), RF_READ)) return CannotRead();
+  SizeTable(file.GetSize());
+  file.Seek(0);
+  ReadRecords(file);
+  file.Close();
+  Services().Yield();
+  return 1;
+}
+
+void CHAINCHECK::FlushOpenSheets() {
   // What the open sheets hold goes to the file first.
-  for (WS* open : CheckOnly ? std::vector<WS*>{} : OpenSheets())
+  for (WS* open : OpenSheets())
     if (open->Master() == MasterSheet && open->FilesWritable()) {
       open->WriteRecord();
       if (open->StreamMode != RF_READ) open->WriteHeader();
       open->File->Flush();
     }
-  RECFILE file;
-  if (!file.Open(FileName.c_str(), RF_READ)) {
-    // A file that cannot be read is not known to be sound.
-    Unreadable = 1;
-    if (CheckOnly) return 0;
-    char text[400];
-    std::snprintf(text, sizeof text, wsmsg::kCheckUnableFormat, plat::HostPath(FileName).c_str());
-    Services().ShowError(text);
-    return 0;
-  }
-  const long size = file.GetSize();
+}
+
+int CHAINCHECK::CannotRead() {
+  // A file that cannot be read is not known to be sound.
+  Unreadable = 1;
+  if (CheckOnly) return 0;
+  char text[400];
+  std::snprintf(text, sizeof text, wsmsg::kCheckUnableFormat, plat::HostPath(FileName).c_str());
+  Services().ShowError(text);
+  return 0;
+}
+
+void CHAINCHECK::SizeTable(long size) {
   // A last record cut short (a write that stopped part way) still counts:
   // the report makes it a whole dead record.
   const long whole = size / SlotLength;
   PartialRecord = size % SlotLength && whole < kEntries ? static_cast<int>(whole + 1) : 0;
   RecordsBySize = static_cast<int>(std::min<long>(PartialRecord ? whole + 1 : whole, kEntries));
-  file.Seek(0);
   Table.assign(static_cast<size_t>(RecordsBySize) + 2, ENTRY{});
+}
+
+void CHAINCHECK::ReadRecords(RECFILE& file) {
   std::vector<char> bytes(SlotLength);
   for (int k = 1; k <= RecordsBySize; k++) {
     if (k == PartialRecord) {
@@ -116,71 +145,63 @@ int CHAINCHECK::LoadLinks() {
     file.ReadBytes(bytes.data(), SlotLength);
     if (file.Failed()) break;
     ENTRY& e = Table[k];
-    int ok = 0;
     // Every record ends in CR LF; one that does not is mended in place.
     e.BadEnd = bytes[SlotLength - 2] != '\r' || bytes[SlotLength - 1] != '\n';
-    if (bytes[0] == '"') {
-      e.Quoted = 1;
-      e.Previous = e.Next = -1;
-      for (int i = 1; i < SlotLength && i < 31 && bytes[i] && bytes[i] != '"'; i++) e.Text.push_back(bytes[i]);
-      for (int i = 1; i < SlotLength - 2; i++)
-        if (bytes[i] == '"') e.Quotes.push_back(i);
-      // The cell area ends at its closing quote and comma: at the master's
-      // place for a row of its own, else at the first quote (a workup row,
-      // narrower; cells never hold a quote). The links follow it.
-      int close = -1;
-      if (bytes[SlotLength - 19] == '"' && bytes[SlotLength - 18] == ',') {
-        close = SlotLength - 19;
-      } else {
-        int q = 1;
-        while (q < SlotLength - 19 && bytes[q] != '"') q++;
-        if (q < SlotLength - 19 && bytes[q + 1] == ',') close = q;
-      }
-      // A record whose cell area has lost its end keeps the master's place:
-      // its links are unreadable and are written there whole.
-      e.LinkOffset = close >= 0 ? close + 2 : SlotLength - kLinkOffsetFromEnd;
-      e.Previous = e.Next = -2;
-      if (close >= 0) {
-        const int end = SlotLength - 2;
-        int at = e.LinkOffset, f1 = at;
-        while (f1 < end && bytes[f1] != ',') f1++;
-        int f2 = f1 + 1;
-        while (f2 < end && bytes[f2] != ',') f2++;
-        if (f2 < end) {
-          int okP = 0, okN = 0;
-          const int p = ParseNumber(bytes.data() + at, f1 - at, okP);
-          const int n = ParseNumber(bytes.data() + f1 + 1, f2 - f1 - 1, okN);
-          // Unreadable links count as out of range, so they are reset.
-          e.Previous = okP ? p : -2;
-          e.Next = okN ? n : -2;
-          for (int i = f2 + 1; i < end; i++)
-            if (bytes[i] != ' ') e.BadEnd = 1;
-        } else {
-          e.BadEnd = 1;
-        }
-      } else {
-        e.BadEnd = 1;
-      }
-    } else {
-      int at = 0;
-      while (at < SlotLength && bytes[at] != ',') at++;
-      e.Next = ParseNumber(bytes.data(), at, ok);
-      if (!ok) e.Next = -2;
-      e.Previous = 0;
-      // A line break inside a header or view record ends it early for a
-      // reader of lines: it becomes a blank.
-      for (int i = 0; i < SlotLength - 2; i++)
-        if (bytes[i] == '\r' || bytes[i] == '\n') e.Quotes.push_back(i);
-      if (!e.Quotes.empty()) e.BadEnd = 1;
-      int counts[6];
-      std::string rest;
-      e.Header = SplitHeader(bytes, counts, rest);
-    }
+    if (bytes[0] == '"') ReadDataRecord(e, bytes);
+    else ReadHeaderOrView(e, bytes);
     LinesRead = k;
   }
-  file.Close();
-  Services().Yield();
-  return 1;
+}
+
+void CHAINCHECK::ReadDataRecord(ENTRY& e, const std::vector<char>& bytes) {
+  e.Quoted = 1;
+  e.Previous = e.Next = -1;
+  for (int i = 1; i < SlotLength && i < 31 && bytes[i] && bytes[i] != '"'; i++) e.Text.push_back(bytes[i]);
+  for (int i = 1; i < SlotLength - 2; i++)
+    if (bytes[i] == '"') e.Quotes.push_back(i);
+  const int close = CellAreaEnd(bytes);
+  // A record whose cell area has lost its end keeps the master's place:
+  // its links are unreadable and are written there whole.
+  e.LinkOffset = close >= 0 ? close + 2 : SlotLength - kLinkOffsetFromEnd;
+  e.Previous = e.Next = -2;
+  if (close >= 0) ReadDataLinks(e, bytes);
+  else e.BadEnd = 1;
+}
+
+void CHAINCHECK::ReadDataLinks(ENTRY& e, const std::vector<char>& bytes) {
+  const int end = SlotLength - 2;
+  int at = e.LinkOffset, f1 = at;
+  while (f1 < end && bytes[f1] != ',') f1++;
+  int f2 = f1 + 1;
+  while (f2 < end && bytes[f2] != ',') f2++;
+  if (f2 >= end) {
+    e.BadEnd = 1;
+    return;
+  }
+  int okP = 0, okN = 0;
+  const int p = ParseNumber(bytes.data() + at, f1 - at, okP);
+  const int n = ParseNumber(bytes.data() + f1 + 1, f2 - f1 - 1, okN);
+  // Unreadable links count as out of range, so they are reset.
+  e.Previous = okP ? p : -2;
+  e.Next = okN ? n : -2;
+  for (int i = f2 + 1; i < end; i++)
+    if (bytes[i] != ' ') e.BadEnd = 1;
+}
+
+void CHAINCHECK::ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes) {
+  int at = 0, ok = 0;
+  while (at < SlotLength && bytes[at] != ',') at++;
+  e.Next = ParseNumber(bytes.data(), at, ok);
+  if (!ok) e.Next = -2;
+  e.Previous = 0;
+  // A line break inside a header or view record ends it early for a
+  // reader of lines: it becomes a blank.
+  for (int i = 0; i < SlotLength - 2; i++)
+    if (bytes[i] == '\r' || bytes[i] == '\n') e.Quotes.push_back(i);
+  if (!e.Quotes.empty()) e.BadEnd = 1;
+  int counts[6];
+  std::string rest;
+  e.Header = SplitHeader(bytes, counts, rest);
 }
 
 int CHAINCHECK::FindByPrevious(int n) {

@@ -72,6 +72,14 @@ class CHAINCHECK {
     std::vector<int> Quotes;
   };
   int Valid(int link) const { return link >= 3 && link <= RecordsBySize; }
+  // LoadLinks' phases.
+  void FlushOpenSheets();
+  int CannotRead();  // says so (unless only checking); 0
+  void SizeTable(long size);
+  void ReadRecords(RECFILE& file);
+  void ReadDataRecord(ENTRY& e, const std::vector<char>& bytes);
+  void ReadDataLinks(ENTRY& e, const std::vector<char>& bytes);
+  void ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes);
   int StartRepair();
   int RewriteLinks(int record);
   int RewriteHeader(int header, int rows, int tail, int highest);
