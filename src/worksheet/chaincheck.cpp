@@ -70,6 +70,28 @@ int CellAreaEnd(const std::vector<char>& bytes) {
   return -1;
 }
 
+// The master's rows in forward order, with the rows only the back links
+// reach after the row they follow there.
+std::vector<int> JoinOrders(const std::vector<int>& forward, const std::vector<int>& back, size_t records) {
+  std::vector<int> at(records, -1);
+  for (size_t i = 0; i < forward.size(); i++) at[forward[i]] = static_cast<int>(i);
+  std::vector<std::vector<int>> after(forward.size() + 1);
+  // Back links that never meet a forward row hold the rows after them.
+  int anchor = static_cast<int>(forward.size()) - 1;
+  for (int r : back)
+    if (at[r] >= 0) anchor = -1;
+  for (int r : back) {
+    if (at[r] >= 0) anchor = at[r];
+    else after[static_cast<size_t>(anchor) + 1].push_back(r);
+  }
+  std::vector<int> order = after[0];
+  for (size_t i = 0; i < forward.size(); i++) {
+    order.push_back(forward[i]);
+    for (int r : after[i + 1]) order.push_back(r);
+  }
+  return order;
+}
+
 }  // namespace
 
 CHAINCHECK::CHAINCHECK(WS* sheet) : Sheet(sheet), MasterSheet(sheet ? sheet->Master() : nullptr) {
@@ -415,12 +437,7 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
   int cur = head;
   last = 0;
   char text[80];
-  if (Table[cur].Previous != 0) {
-    std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, Table[cur].Previous);
-    Line("0", Num(cur), text);
-    Table[cur].Previous = 0;
-    RewriteLinks(cur);
-  }
+  ResetHeadPrevious(cur);
   (void)owner;
   ChainOrder.clear();
   for (;;) {
@@ -443,27 +460,18 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
       std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, old);
       Line("", Num(cur), text);
       RewriteLinks(cur);
-      if (joined) {
-        Table[joined].Previous = cur;
-        std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
-        Line(Num(cur), Num(joined), text);
-        RewriteLinks(joined);
-      }
+      if (joined) JoinAgain(cur, joined, old);
     }
     if (e.Next == 0) break;
     const int nx = e.Next;
     HighestSeen = std::max(HighestSeen, nx);
     ENTRY& n = Table[nx];
     if (!n.Quoted || OnChain[nx]) {
-      e.Next = 0;
-      RewriteLinks(cur);
-      Line(e.Text, Num(cur), wsmsg::kCheckCollided);
+      EndChainAt(cur, wsmsg::kCheckCollided);
       break;
     }
     if (n.Previous == -1 && n.Next == -1) {
-      e.Next = 0;
-      RewriteLinks(cur);
-      Line(e.Text, Num(cur), wsmsg::kCheckLinksDisagree);
+      EndChainAt(cur, wsmsg::kCheckLinksDisagree);
       break;
     }
     if (n.Visited != WalkId && n.Previous != 0 && !Valid(n.Previous)) {
@@ -474,9 +482,7 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
       RewriteLinks(nx);
     }
     if (n.Visited == WalkId || n.Previous != cur) {
-      e.Next = 0;
-      RewriteLinks(cur);
-      Line(e.Text, Num(cur), wsmsg::kCheckLinksDisagree);
+      EndChainAt(cur, wsmsg::kCheckLinksDisagree);
       break;
     }
     cur = nx;
@@ -528,8 +534,19 @@ int CHAINCHECK::FindMasterHead(int given) {
 }
 
 int CHAINCHECK::MasterChain(int head, int tail, int& last) {
-  char text[80];
-  // Backwards from the tail first, on the links as the file has them.
+  const std::vector<int> back = MasterBackward(tail);
+  const std::vector<int> forward = MasterForward(head);
+  const std::vector<int> order = JoinOrders(forward, back, Table.size());
+  RelinkInOrder(order);
+  if (order.size() != forward.size()) Table[1].Next = order[0];
+  MasterOrder = order;
+  last = order.empty() ? 0 : order.back();
+  return static_cast<int>(order.size());
+}
+
+// Backwards from the tail, on the links as the file has them, in forward
+// order.
+std::vector<int> CHAINCHECK::MasterBackward(int tail) {
   std::vector<int> back;
   if (!IsRow(tail) || Table[tail].Next != 0) {
     for (int k = LinesRead; k >= 3; k--)
@@ -547,107 +564,121 @@ int CHAINCHECK::MasterChain(int head, int tail, int& last) {
     cur = p;
   }
   std::reverse(back.begin(), back.end());
+  return back;
+}
 
-  // Forwards from the head: a back link that disagrees is rebuilt from the
-  // forward one; a dead record still named by its neighbour (a delete that
-  // stopped half way) is passed over to the row after it.
+// Forwards from the head: a back link that disagrees is rebuilt from the
+// forward one; a dead record still named by its neighbour (a delete that
+// stopped half way) is passed over to the row after it.
+std::vector<int> CHAINCHECK::MasterForward(int head) {
   std::vector<int> forward;
   WalkId++;
   int cur = head;
-  if (Table[cur].Previous != 0) {
-    std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, Table[cur].Previous);
-    Line("0", Num(cur), text);
-    Table[cur].Previous = 0;
-    RewriteLinks(cur);
-  }
+  ResetHeadPrevious(cur);
   Table[cur].Visited = WalkId;
   forward.push_back(cur);
   for (;;) {
     ENTRY& e = Table[cur];
-    if (e.Next != 0 && !Valid(e.Next)) {
-      int old = e.Next;
-      int found = FindByPrevious(cur);
-      if (found && (!IsRow(found) || Table[found].Visited == WalkId)) found = 0;
-      // A row inserted here whose own record never reached the file leaves
-      // both its neighbours pointing at it: they are joined again.
-      int joined = 0;
-      if (!found)
-        for (int k = 3; k <= LinesRead && !found; k++)
-          if (IsRow(k) && Table[k].Previous == old && k != cur && Table[k].Visited != WalkId) found = joined = k;
-      e.Next = found;
-      std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, old);
-      Line("", Num(cur), text);
-      RewriteLinks(cur);
-      if (joined) {
-        Table[joined].Previous = cur;
-        std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
-        Line(Num(cur), Num(joined), text);
-        RewriteLinks(joined);
-      }
-    }
+    if (e.Next != 0 && !Valid(e.Next)) MendMasterNext(cur);
     if (e.Next == 0) break;
     const int nx = e.Next;
     HighestSeen = std::max(HighestSeen, nx);
     ENTRY& n = Table[nx];
     if (!n.Quoted || Owner[nx]) {
-      e.Next = 0;
-      RewriteLinks(cur);
-      Line(e.Text, Num(cur), wsmsg::kCheckCollided);
+      EndChainAt(cur, wsmsg::kCheckCollided);
       break;
     }
     if (n.Visited == WalkId) {
-      e.Next = 0;
-      RewriteLinks(cur);
-      Line(e.Text, Num(cur), wsmsg::kCheckLinksDisagree);
+      EndChainAt(cur, wsmsg::kCheckLinksDisagree);
       break;
     }
     if (n.Previous == -1 && n.Next == -1) {
-      int after = 0;
-      for (int k = 3; k <= LinesRead && !after; k++)
-        if (IsRow(k) && Table[k].Previous == nx && Table[k].Visited != WalkId) after = k;
-      e.Next = after;
-      std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, nx);
-      Line("", Num(cur), text);
-      RewriteLinks(cur);
+      PassDeadRecord(cur, nx);
       continue;
     }
-    if (n.Previous != cur) {
-      int old = n.Previous;
-      if (old != 0 && !Valid(old)) {
-        n.Previous = FindByNext(nx);
-        std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
-        Line(Num(n.Previous), Num(nx), text);
-        old = n.Previous;
-      }
-      if (n.Previous != cur) {
-        n.Previous = cur;
-        std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
-        Line(Num(cur), Num(nx), text);
-      }
-      RewriteLinks(nx);
-    }
+    if (n.Previous != cur) MendMasterPrevious(cur, nx);
     cur = nx;
     n.Visited = WalkId;
     forward.push_back(cur);
   }
+  return forward;
+}
 
-  // Rows only the back links reach go after the row they follow there.
-  std::vector<int> at(Table.size(), -1);
-  for (size_t i = 0; i < forward.size(); i++) at[forward[i]] = static_cast<int>(i);
-  std::vector<std::vector<int>> after(forward.size() + 1);
-  // Back links that never meet a forward row hold the rows after them.
-  int anchor = static_cast<int>(forward.size()) - 1;
-  for (int r : back)
-    if (at[r] >= 0) anchor = -1;
-  for (int r : back) {
-    if (at[r] >= 0) anchor = at[r];
-    else after[static_cast<size_t>(anchor + 1)].push_back(r);
+void CHAINCHECK::ResetHeadPrevious(int head) {
+  if (Table[head].Previous == 0) return;
+  char text[80];
+  std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, Table[head].Previous);
+  Line("0", Num(head), text);
+  Table[head].Previous = 0;
+  RewriteLinks(head);
+}
+
+void CHAINCHECK::EndChainAt(int record, const char* why) {
+  ENTRY& e = Table[record];
+  e.Next = 0;
+  RewriteLinks(record);
+  Line(e.Text, Num(record), why);
+}
+
+void CHAINCHECK::JoinAgain(int record, int joined, int old) {
+  char text[80];
+  Table[joined].Previous = record;
+  std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
+  Line(Num(record), Num(joined), text);
+  RewriteLinks(joined);
+}
+
+void CHAINCHECK::MendMasterNext(int record) {
+  ENTRY& e = Table[record];
+  const int old = e.Next;
+  int found = FindByPrevious(record);
+  if (found && (!IsRow(found) || Table[found].Visited == WalkId)) found = 0;
+  // A row inserted here whose own record never reached the file leaves
+  // both its neighbours pointing at it: they are joined again.
+  int joined = 0;
+  if (!found)
+    for (int k = 3; k <= LinesRead && !found; k++)
+      if (IsRow(k) && Table[k].Previous == old && k != record && Table[k].Visited != WalkId) found = joined = k;
+  e.Next = found;
+  char text[80];
+  std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, old);
+  Line("", Num(record), text);
+  RewriteLinks(record);
+  if (joined) JoinAgain(record, joined, old);
+}
+
+void CHAINCHECK::PassDeadRecord(int record, int dead) {
+  int after = 0;
+  for (int k = 3; k <= LinesRead && !after; k++)
+    if (IsRow(k) && Table[k].Previous == dead && Table[k].Visited != WalkId) after = k;
+  Table[record].Next = after;
+  char text[80];
+  std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, dead);
+  Line("", Num(record), text);
+  RewriteLinks(record);
+}
+
+void CHAINCHECK::MendMasterPrevious(int previous, int record) {
+  ENTRY& n = Table[record];
+  char text[80];
+  int old = n.Previous;
+  if (old != 0 && !Valid(old)) {
+    n.Previous = FindByNext(record);
+    std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
+    Line(Num(n.Previous), Num(record), text);
+    old = n.Previous;
   }
-  std::vector<int> order = after[0];
-  for (size_t i = 0; i < forward.size(); i++) {
-    order.push_back(forward[i]);
-    for (int r : after[i + 1]) order.push_back(r);
+  if (n.Previous != previous) {
+    n.Previous = previous;
+    std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
+    Line(Num(previous), Num(record), text);
   }
+  RewriteLinks(record);
+}
+
+// Every row's links made those of its place in the order.
+void CHAINCHECK::RelinkInOrder(const std::vector<int>& order) {
+  char text[80];
   for (size_t i = 0; i < order.size(); i++) {
     const int r = order[i];
     const int previous = i ? order[i - 1] : 0;
@@ -667,10 +698,6 @@ int CHAINCHECK::MasterChain(int head, int tail, int& last) {
     RewriteLinks(r);
     HighestSeen = std::max(HighestSeen, r);
   }
-  if (order.size() != forward.size()) Table[1].Next = order[0];
-  MasterOrder = order;
-  last = order.empty() ? 0 : order.back();
-  return static_cast<int>(order.size());
 }
 
 int CHAINCHECK::Report() {

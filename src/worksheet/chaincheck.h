@@ -107,6 +107,16 @@ class CHAINCHECK {
   // the back links reach from the tail, in forward order; every link that
   // differs from that order is rewritten. Returns the rows.
   int MasterChain(int head, int tail, int& last);
+  // MasterChain's phases, and the mends a walk makes on its way.
+  std::vector<int> MasterBackward(int tail);
+  std::vector<int> MasterForward(int head);
+  void MendMasterNext(int record);
+  void MendMasterPrevious(int previous, int record);
+  void PassDeadRecord(int record, int dead);  // a dead record its neighbour still names
+  void RelinkInOrder(const std::vector<int>& order);
+  void ResetHeadPrevious(int head);
+  void EndChainAt(int record, const char* why);
+  void JoinAgain(int record, int joined, int old);  // a row whose neighbours both name a lost one
   std::vector<int> Owner;
   std::vector<char> OnChain;                 // the rows of the chains walked so far
   std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
