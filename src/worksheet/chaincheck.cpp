@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "base/paths.h"
 #include "base/recfile.h"
@@ -704,217 +705,262 @@ int CHAINCHECK::Report() {
   List.clear();
   HighestSeen = 0;
   Errors = 0;
+  std::fill(std::begin(MasterCounts), std::end(MasterCounts), 0);
   Line(wsmsg::kCheckMainFollows, "0", "");
-  if (LinesRead < 3 && !Unreadable && SlotLength >= datafile::kMinRecordLength) {
-    Line("", Num(LinesRead), wsmsg::kCheckRecordCount);
-    // Too short to hold a sheet: it starts again as a new file, the damaged
-    // bytes kept aside.
-    const std::string slots =
-        MasterSheet && MasterSheet->Parms.recordLength == SlotLength ? MasterSheet->NewFileSlots() : std::string();
-    if (!slots.empty() && StartRepair()) {
-      Repair->Seek(0);
-      Repair->WriteBytes(slots.data(), slots.size());
-      Repair->Flush();
-      PartialRecord = 0;
-    }
-  }
-  if (PartialRecord && (CheckOnly || StartRepair())) {
-    if (Repair) {
-      std::vector<char> cells(SlotLength, 0);
-      std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, -1, -1);
-      Repair->Seek(static_cast<int32_t>(PartialRecord - 1) * SlotLength);
-      Repair->WriteBytes(slot.data(), slot.size());
-      Repair->Flush();
-    }
-    Line("", Num(PartialRecord), wsmsg::kCheckIncomplete);
-  }
-  int masterCounts[6] = {0, 0, 0, 0, 0, 0};
-  if (LinesRead >= 3) {
-    std::vector<char> bytes;
-    RECFILE file;
-    if (file.Open(FileName.c_str(), RF_READ)) {
-      bytes.assign(SlotLength, 0);
-      file.ReadBytes(bytes.data(), SlotLength);
-      std::string rest;
-      SplitHeader(bytes, masterCounts, rest);
-      file.Close();
-    }
-    char text[80];
-    MarkChains();
-    OnChain.assign(Table.size(), 0);
-    const int head = FindMasterHead(Table[1].Next);
-    if (head != Table[1].Next) {
-      std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, Table[1].Next);
-      Line("", "1", text);
-      Table[1].Next = head;
-    }
-    if (!head && !CheckOnly) {
-      // Not one row left: the sheet gets an empty one at the file's end.
-      Line("", "1", wsmsg::kCheckNoRows);
-      std::vector<char> cells(SlotLength, 0);
-      const std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, 0, 0);
-      if (!slot.empty() && StartRepair()) {
-        const int added = RecordsBySize + 1;
-        Repair->Seek(static_cast<int32_t>(added - 1) * SlotLength);
-        if (Repair->WriteBytes(slot.data(), slot.size())) {
-          Repair->Flush();
-          RecordsBySize = LinesRead = added;
-          Table.resize(static_cast<size_t>(added) + 2);
-          OnChain.resize(Table.size(), 0);
-          Owner.resize(Table.size(), 0);
-          ENTRY& e = Table[added];
-          e = ENTRY{};
-          e.Quoted = 1;
-          e.LinkOffset = SlotLength - kLinkOffsetFromEnd;
-          MasterOrder = {added};
-          OnChain[added] = 1;
-          Table[1].Next = added;
-          RewriteHeader(1, 1, added, added);
-          masterCounts[0] = masterCounts[2] = masterCounts[4] = masterCounts[1] = added;
-          masterCounts[3] = masterCounts[5] = 1;
-        }
-      }
-    }
-    if (head) {
-      int last = 0;
-      int rows = MasterChain(head, masterCounts[2], last);
-      for (int r : MasterOrder) OnChain[r] = 1;
-      SettleLayout(MasterOrder, SlotLength - kLinkOffsetFromEnd);
-      const int first = Table[1].Next;
-      HighestSeen = std::max(HighestSeen, first);
-      if (rows != masterCounts[3] || last != masterCounts[2] || first != masterCounts[0]) {
-        std::snprintf(text, sizeof text, wsmsg::kCheckRowCountFormat, rows, masterCounts[3]);
-        Line(text, Num(last), wsmsg::kCheckRecordCount);
-        RewriteHeader(1, rows, last, 0);
-        masterCounts[0] = first;
-        masterCounts[2] = last;
-        masterCounts[3] = rows;
-      } else if (masterCounts[5] < 1 || masterCounts[5] > rows ||
-                 MasterOrder[static_cast<size_t>(masterCounts[5] - 1)] != masterCounts[4]) {
-        // Only the remembered current row is stale (a process that ended
-        // after its last header write): no finding, but the sheet must not
-        // open on a record that is no longer that row.
-        RewriteHeader(1, rows, last, 0);
-      }
-    }
-    // Workup chains: every unquoted record after the master's view record
-    // is a chain header, followed by its view record.
-    for (int k = 3; k <= LinesRead - 1;) {
-      if (Table[k].Quoted) {
-        k++;
-        continue;
-      }
-      const int h = k;
-      k += 2;
-      std::vector<char> hb(SlotLength);
-      int counts[6];
-      std::string rest;
-      {
-        RECFILE file;
-        if (!file.Open(FileName.c_str(), RF_READ)) break;
-        file.Seek(static_cast<int32_t>(h - 1) * SlotLength);
-        file.ReadBytes(hb.data(), SlotLength);
-      }
-      const int split = SplitHeader(hb, counts, rest);
-      // A chain's first row follows its view record: a header whose head
-      // is lost, or that no longer reads as one, starts there again.
-      int start = 0;
-      if (!Table[h + 1].Quoted)
-        for (int r = h + 2; r <= LinesRead && !start && !(Table[r].Header && !Table[r].Quoted); r++)
-          if (IsRow(r) && !OnChain[r]) start = r;
-      int head = Table[h].Next;
-      if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head]) {
-        if (!start) {
-          // Neither a row nor a sheet's header: it becomes a dead record,
-          // and the record after it is looked at on its own.
-          ClearRecord(h, wsmsg::kCheckNotRowOrHeader);
-          k = h + 1;
-          continue;
-        }
-        std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, head);
-        Line("", Num(h), text);
-        head = Table[h].Next = start;
-        if (!split) counts[3] = counts[2] = -1;
-      }
-      HighestSeen = std::max(HighestSeen, head);
-      int last = 0;
-      int rows = Walk(h, head, last);
-      for (int r : ChainOrder) OnChain[r] = 1;
-      SettleLayout(ChainOrder, 0);
-      if (rows != counts[3] || last != counts[2] || head != counts[0]) {
-        std::snprintf(text, sizeof text, wsmsg::kCheckRowCountFormat, rows, counts[3]);
-        Line(text, Num(last), wsmsg::kCheckRecordCount);
-        RewriteHeader(h, rows, last, 0);
-      } else if (counts[5] < 1 || counts[5] > rows || ChainOrder[static_cast<size_t>(counts[5] - 1)] != counts[4]) {
-        RewriteHeader(h, rows, last, 0);
-      }
-      if (!Table[h + 1].Quoted) MendView(h + 1);
-    }
-    MendView(2);
-    // What no chain holds is a dead record or nothing at all: a link pair
-    // with one side dead, or unreadable, is made dead on both sides.
-    for (int k = 3; k <= LinesRead; k++) {
-      ENTRY& e = Table[k];
-      if (!e.Quoted || OnChain[k] || (e.Previous == -1 && e.Next == -1)) continue;
-      if (e.Previous >= 0 && e.Next >= 0) continue;
-      std::snprintf(text, sizeof text, wsmsg::kCheckLinksDeletedFormat, e.Previous, e.Next);
-      Line(e.Text, Num(k), text);
-      e.Previous = e.Next = -1;
-      RewriteLinks(k);
-    }
-    for (int k = 1; k <= LinesRead; k++) {
-      if (!Table[k].BadEnd) continue;
-      Line("", Num(k), wsmsg::kCheckNoCrLf);
-      if (Table[k].Quoted) RewriteLinks(k);
-      else RewriteEnd(k);
-    }
-    // The highest record is the file's last one: a header written before
-    // its record reached the file, or a record added after the header was
-    // last written, both leave it wrong.
-    const int highest = std::max(HighestSeen, RecordsBySize);
-    if (masterCounts[1] != highest) {
-      Line(wsmsg::kCheckLastRecordSetting, Num(masterCounts[1]), Num(highest));
-      RewriteHeader(1, masterCounts[3], masterCounts[2], highest);
-      masterCounts[1] = highest;
-    }
-  }
-  int choice = 0;
-  if (List.size() > 1) {
-    Errors = static_cast<int>(List.size()) - 1;
-    Line(wsmsg::kCheckSummary, "0", "");
-    Line(wsmsg::kCheckFinalRecord, Num(masterCounts[2]), "");
-    Line(wsmsg::kCheckFirstRecord, Num(masterCounts[0]), "");
-    Line(wsmsg::kCheckLastRecord, Num(masterCounts[1]), "");
-    Line(wsmsg::kCheckMaximumRecord, Num(HighestSeen), "");
-    Line(wsmsg::kCheckNumberOfRecords, Num(masterCounts[3]), "");
-    Line(wsmsg::kCheckCurrentRecord, Num(masterCounts[4]), "");
-    if (CheckOnly) return 0;
-    choice = ClipServices().OptionsBox(wsmsg::kCheckErrorsQuestion, wsmsg::kCheckErrorsChoices);
-    ClipServices().PrintErrorList(
-        wsmsg::kCheckListTitle, wsmsg::kCheckListHeading,
-        {wsmsg::kCheckListPreviousColumn, wsmsg::kCheckListRecordColumn, wsmsg::kCheckListNextColumn}, List);
-  }
-  if (Repair) {
-    Repair->Close();
-    Repair.reset();
-    // The open sheets take the repaired headers, so that their next close
-    // writes the repaired counts rather than the old ones.
-    for (WS* open : OpenSheets()) {
-      if (open->Master() != MasterSheet || !open->File || !open->File->IsOpen()) continue;
-      if (open->IsMaster() && open->Mapping()) open->Map.Refresh();
-      open->KnownSize = open->FileBytes();
-      open->LoadedRecord = 0;
-      open->Modified = 0;
-      if (open->ReadHeaderRecords() > 0) {
-        // The rows' records as cached before may no longer be those rows.
-        open->ResetCache();
-        open->ReloadCurrentRow();
-      }
-    }
-  }
+  if (LinesRead < 3 && !Unreadable && SlotLength >= datafile::kMinRecordLength) RestartShortFile();
+  if (PartialRecord && (CheckOnly || StartRepair())) CompletePartialRecord();
+  if (LinesRead >= 3) CheckChains();
+  const int choice = ListFindings();
+  if (Repair) ReloadRepairedSheets();
   if (MasterSheet && LinesRead >= 3 && !CheckOnly) MasterSheet->Highest = std::max(HighestSeen, RecordsBySize);
   if (choice == 1 && Sheet) Sheet->FatalExit();
   return choice;
+}
+
+void CHAINCHECK::RestartShortFile() {
+  Line("", Num(LinesRead), wsmsg::kCheckRecordCount);
+  // Too short to hold a sheet: it starts again as a new file, the damaged
+  // bytes kept aside.
+  const std::string slots =
+      MasterSheet && MasterSheet->Parms.recordLength == SlotLength ? MasterSheet->NewFileSlots() : std::string();
+  if (!slots.empty() && StartRepair()) {
+    Repair->Seek(0);
+    Repair->WriteBytes(slots.data(), slots.size());
+    Repair->Flush();
+    PartialRecord = 0;
+  }
+}
+
+void CHAINCHECK::CompletePartialRecord() {
+  if (Repair) {
+    std::vector<char> cells(SlotLength, 0);
+    std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, -1, -1);
+    Repair->Seek(static_cast<int32_t>(PartialRecord - 1) * SlotLength);
+    Repair->WriteBytes(slot.data(), slot.size());
+    Repair->Flush();
+  }
+  Line("", Num(PartialRecord), wsmsg::kCheckIncomplete);
+}
+
+void CHAINCHECK::CheckChains() {
+  ReadMasterCounts();
+  MarkChains();
+  OnChain.assign(Table.size(), 0);
+  const int head = SettleMasterHead();
+  if (!head && !CheckOnly) AddOnlyRow();
+  if (head) CheckMaster(head);
+  CheckWorkupChains();
+  MendView(2);
+  DeadenUnchained();
+  MendEnds();
+  SettleHighest();
+}
+
+void CHAINCHECK::ReadMasterCounts() {
+  std::vector<char> bytes;
+  RECFILE file;
+  if (!file.Open(FileName.c_str(), RF_READ)) return;
+  bytes.assign(SlotLength, 0);
+  file.ReadBytes(bytes.data(), SlotLength);
+  std::string rest;
+  SplitHeader(bytes, MasterCounts, rest);
+  file.Close();
+}
+
+int CHAINCHECK::SettleMasterHead() {
+  const int head = FindMasterHead(Table[1].Next);
+  if (head != Table[1].Next) {
+    char text[80];
+    std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, Table[1].Next);
+    Line("", "1", text);
+    Table[1].Next = head;
+  }
+  return head;
+}
+
+void CHAINCHECK::AddOnlyRow() {
+  // Not one row left: the sheet gets an empty one at the file's end.
+  Line("", "1", wsmsg::kCheckNoRows);
+  std::vector<char> cells(SlotLength, 0);
+  const std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, 0, 0);
+  if (slot.empty() || !StartRepair()) return;
+  const int added = RecordsBySize + 1;
+  Repair->Seek(static_cast<int32_t>(added - 1) * SlotLength);
+  if (!Repair->WriteBytes(slot.data(), slot.size())) return;
+  Repair->Flush();
+  RecordsBySize = LinesRead = added;
+  Table.resize(static_cast<size_t>(added) + 2);
+  OnChain.resize(Table.size(), 0);
+  Owner.resize(Table.size(), 0);
+  ENTRY& e = Table[added];
+  e = ENTRY{};
+  e.Quoted = 1;
+  e.LinkOffset = SlotLength - kLinkOffsetFromEnd;
+  MasterOrder = {added};
+  OnChain[added] = 1;
+  Table[1].Next = added;
+  RewriteHeader(1, 1, added, added);
+  MasterCounts[0] = MasterCounts[2] = MasterCounts[4] = MasterCounts[1] = added;
+  MasterCounts[3] = MasterCounts[5] = 1;
+}
+
+void CHAINCHECK::CheckMaster(int head) {
+  int last = 0;
+  const int rows = MasterChain(head, MasterCounts[2], last);
+  for (int r : MasterOrder) OnChain[r] = 1;
+  SettleLayout(MasterOrder, SlotLength - kLinkOffsetFromEnd);
+  const int first = Table[1].Next;
+  HighestSeen = std::max(HighestSeen, first);
+  if (SettleCounts(1, rows, last, first, MasterCounts, MasterOrder)) {
+    MasterCounts[0] = first;
+    MasterCounts[2] = last;
+    MasterCounts[3] = rows;
+  }
+}
+
+int CHAINCHECK::SettleCounts(int header, int rows, int last, int first, const int counts[6],
+                             const std::vector<int>& order) {
+  if (rows != counts[3] || last != counts[2] || first != counts[0]) {
+    char text[80];
+    std::snprintf(text, sizeof text, wsmsg::kCheckRowCountFormat, rows, counts[3]);
+    Line(text, Num(last), wsmsg::kCheckRecordCount);
+    RewriteHeader(header, rows, last, 0);
+    return 1;
+  }
+  // Only the remembered current row is stale (a process that ended after
+  // its last header write): no finding, but the sheet must not open on a
+  // record that is no longer that row.
+  if (counts[5] < 1 || counts[5] > rows || order[static_cast<size_t>(counts[5] - 1)] != counts[4])
+    RewriteHeader(header, rows, last, 0);
+  return 0;
+}
+
+void CHAINCHECK::CheckWorkupChains() {
+  // Every unquoted record after the master's view record is a chain
+  // header, followed by its view record.
+  for (int k = 3; k <= LinesRead - 1;) {
+    if (Table[k].Quoted) k++;
+    else if (!(k = CheckWorkupChain(k))) break;
+  }
+}
+
+int CHAINCHECK::CheckWorkupChain(int h) {
+  std::vector<char> hb(SlotLength);
+  int counts[6] = {0, 0, 0, 0, 0, 0};
+  std::string rest;
+  {
+    RECFILE file;
+    if (!file.Open(FileName.c_str(), RF_READ)) return 0;
+    file.Seek(static_cast<int32_t>(h - 1) * SlotLength);
+    file.ReadBytes(hb.data(), SlotLength);
+  }
+  const int split = SplitHeader(hb, counts, rest);
+  int head = Table[h].Next;
+  if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head]) {
+    const int start = ChainStart(h);
+    if (!start) {
+      // Neither a row nor a sheet's header: it becomes a dead record,
+      // and the record after it is looked at on its own.
+      ClearRecord(h, wsmsg::kCheckNotRowOrHeader);
+      return h + 1;
+    }
+    char text[80];
+    std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, head);
+    Line("", Num(h), text);
+    head = Table[h].Next = start;
+    if (!split) counts[3] = counts[2] = -1;
+  }
+  HighestSeen = std::max(HighestSeen, head);
+  int last = 0;
+  const int rows = Walk(h, head, last);
+  for (int r : ChainOrder) OnChain[r] = 1;
+  SettleLayout(ChainOrder, 0);
+  SettleCounts(h, rows, last, head, counts, ChainOrder);
+  if (!Table[h + 1].Quoted) MendView(h + 1);
+  return h + 2;
+}
+
+int CHAINCHECK::ChainStart(int h) const {
+  // A chain's first row follows its view record: a header whose head is
+  // lost, or that no longer reads as one, starts there again.
+  if (Table[h + 1].Quoted) return 0;
+  for (int r = h + 2; r <= LinesRead && !(Table[r].Header && !Table[r].Quoted); r++)
+    if (IsRow(r) && !OnChain[r]) return r;
+  return 0;
+}
+
+void CHAINCHECK::DeadenUnchained() {
+  // What no chain holds is a dead record or nothing at all: a link pair
+  // with one side dead, or unreadable, is made dead on both sides.
+  char text[80];
+  for (int k = 3; k <= LinesRead; k++) {
+    ENTRY& e = Table[k];
+    if (!e.Quoted || OnChain[k] || (e.Previous == -1 && e.Next == -1)) continue;
+    if (e.Previous >= 0 && e.Next >= 0) continue;
+    std::snprintf(text, sizeof text, wsmsg::kCheckLinksDeletedFormat, e.Previous, e.Next);
+    Line(e.Text, Num(k), text);
+    e.Previous = e.Next = -1;
+    RewriteLinks(k);
+  }
+}
+
+void CHAINCHECK::MendEnds() {
+  for (int k = 1; k <= LinesRead; k++) {
+    if (!Table[k].BadEnd) continue;
+    Line("", Num(k), wsmsg::kCheckNoCrLf);
+    if (Table[k].Quoted) RewriteLinks(k);
+    else RewriteEnd(k);
+  }
+}
+
+void CHAINCHECK::SettleHighest() {
+  // The highest record is the file's last one: a header written before
+  // its record reached the file, or a record added after the header was
+  // last written, both leave it wrong.
+  const int highest = std::max(HighestSeen, RecordsBySize);
+  if (MasterCounts[1] == highest) return;
+  Line(wsmsg::kCheckLastRecordSetting, Num(MasterCounts[1]), Num(highest));
+  RewriteHeader(1, MasterCounts[3], MasterCounts[2], highest);
+  MasterCounts[1] = highest;
+}
+
+int CHAINCHECK::ListFindings() {
+  if (List.size() <= 1) return 0;
+  Errors = static_cast<int>(List.size()) - 1;
+  Line(wsmsg::kCheckSummary, "0", "");
+  Line(wsmsg::kCheckFinalRecord, Num(MasterCounts[2]), "");
+  Line(wsmsg::kCheckFirstRecord, Num(MasterCounts[0]), "");
+  Line(wsmsg::kCheckLastRecord, Num(MasterCounts[1]), "");
+  Line(wsmsg::kCheckMaximumRecord, Num(HighestSeen), "");
+  Line(wsmsg::kCheckNumberOfRecords, Num(MasterCounts[3]), "");
+  Line(wsmsg::kCheckCurrentRecord, Num(MasterCounts[4]), "");
+  // A copy is only counted; a check-only run never repairs, so nothing
+  // after this has work to do.
+  if (CheckOnly) return 0;
+  const int choice = ClipServices().OptionsBox(wsmsg::kCheckErrorsQuestion, wsmsg::kCheckErrorsChoices);
+  ClipServices().PrintErrorList(
+      wsmsg::kCheckListTitle, wsmsg::kCheckListHeading,
+      {wsmsg::kCheckListPreviousColumn, wsmsg::kCheckListRecordColumn, wsmsg::kCheckListNextColumn}, List);
+  return choice;
+}
+
+void CHAINCHECK::ReloadRepairedSheets() {
+  Repair->Close();
+  Repair.reset();
+  // The open sheets take the repaired headers, so that their next close
+  // writes the repaired counts rather than the old ones.
+  for (WS* open : OpenSheets()) {
+    if (open->Master() != MasterSheet || !open->File || !open->File->IsOpen()) continue;
+    if (open->IsMaster() && open->Mapping()) open->Map.Refresh();
+    open->KnownSize = open->FileBytes();
+    open->LoadedRecord = 0;
+    open->Modified = 0;
+    if (open->ReadHeaderRecords() > 0) {
+      // The rows' records as cached before may no longer be those rows.
+      open->ResetCache();
+      open->ReloadCurrentRow();
+    }
+  }
 }
 
 int WS::RepairBrokenWalk() {
