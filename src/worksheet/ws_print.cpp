@@ -127,6 +127,141 @@ void PRINTWSOPTIONS::ReadControls() {
   Detailed = Controls.Detailed;
 }
 
+namespace {
+
+// The columns a print shows (those not hidden when the options dialog was
+// asked, else the printable ones) and the layout's lists of them.
+struct PRINTCOLUMNS {
+  std::vector<int> Numbers;
+  std::string Titles, Widths, List;
+  int Total = 0;  // the sum of their widths
+};
+
+PRINTCOLUMNS PrintedColumns(WS& sheet, int askOptions) {
+  PRINTCOLUMNS out;
+  const PARMS& parms = sheet.Parms;
+  for (int c = 1; c <= parms.Columns(); ++c) {
+    if (askOptions ? parms.hide[c] != 0 : parms.printable[c] == 0) continue;
+    const char* sep = out.Numbers.empty() ? "" : ",";
+    out.Numbers.push_back(c);
+    out.Titles.append(sep).append(parms.name[c], strnlen(parms.name[c], PARMS::kNameSize - 1));
+    out.Widths.append(sep).append(std::to_string(parms.width[c]));
+    out.List.append(sep).append(std::to_string(c));
+    out.Total += parms.width[c];
+  }
+  return out;
+}
+
+// A vetting sheet's headings: the estimate's and the accepted rate, and
+// each subcontractor's name over the first of its three columns.
+void NameVettingHeadings(WS& sheet, WSPRINTPROJECT* side, const std::vector<int>& columns,
+                         const std::vector<PAGEPART*>& heads) {
+  const int n = static_cast<int>(columns.size());
+  for (int i = 0; i < n; ++i) {
+    std::string name(sheet.Parms.name[columns[i]]);
+    if (name == "RATE" && heads[i]) heads[i]->Cell(1).SetText("ESTIMATED");
+    if (name == " RATE" && heads[i]) heads[i]->Cell(1).SetText("ACCEPTED");
+  }
+  int k = -1;
+  for (int i = 0; i < n; ++i)
+    if (std::string(sheet.Parms.name[columns[i]]) == "RATE1") k = i + 1;
+  if (k > 0 && side)
+    for (int s = 1; s <= 10; ++s) {
+      int at = k + 3 * (s - 1);
+      if (at >= n) break;
+      std::string name = side->SubcontractorName(sheet, s);
+      if (!name.empty() && heads[at]) heads[at]->Cell(1).SetText(name.c_str());
+    }
+}
+
+// The first page's header and column heads, and the list's cells set to
+// the columns' formats; 0 when the layout failed. The page keeps pointing
+// at lists (its listTable) while it is printed.
+int LayOutColumns(WS& sheet, PAGE* page, const std::string& heading, const PRINTCOLUMNS& columns,
+                  std::vector<PAGEPART*>& heads, std::vector<PAGEPART*>& lists) {
+  WSPRINTPROJECT* side = PrintSide(sheet);
+  const int n = static_cast<int>(columns.Numbers.size());
+  heads.assign(n, nullptr);
+  lists.assign(n, nullptr);
+  int first = 0, last = 0;
+  if (side && sheet.Kind != WSK_JOBLIST) side->PrintRange(first, last);
+  const int headerKind = sheet.Kind == WSK_RESOURCES ? 1 : 0;
+  const int ok = page->LayoutColumnReport(heading.c_str(), first, last, heads.data(), lists.data(), 1, n,
+                                          columns.Titles.c_str(), columns.Widths.c_str(), headerKind);
+  if (ok && sheet.Kind == WSK_VETTING) NameVettingHeadings(sheet, side, columns.Numbers, heads);
+  if (ok) {
+    ApplyAttributes(sheet, page, heads.data(), columns.Numbers);
+    ApplyAttributes(sheet, page, lists.data(), columns.Numbers);
+  }
+  return ok;
+}
+
+// The totals line: two rows above the bottom of the last page's list.
+class TOTALSLINE {
+ public:
+  TOTALSLINE(WS& sheet, PAGE* page, const std::vector<int>& columns)
+      : S(sheet),
+        Side(PrintSide(sheet)),
+        Columns(columns),
+        N(static_cast<int>(columns.size())),
+        Table(page->listTable),
+        Line(page->listRowsPerPage - 2 + 1) {}
+
+  void Write(const std::string& heading) {
+    for (int i = 0; i < N; ++i) {
+      CELL* cell = At(i);
+      if (!cell) continue;
+      cell->SetStyle(3, 1);
+      const bool priced = Columns[i] == S.RATE || Columns[i] == S.COST;
+      if (S.Parms.showTotals[Columns[i]] && !(priced && Side && Side->SuppressingTotals()))
+        PutText(*cell, NumberText(Table[i]->totals[2]));
+    }
+    if (CELL* cell = At(ByName("DESCRIPTION"))) PutText(*cell, "Totals for " + heading);
+    if (S.Kind == WSK_CODELIST) CodeListTotals();
+  }
+
+ private:
+  CELL* At(int i) {
+    if (i < 0 || !Table || !Table[i] || Line < 1 || Line > Table[i]->CellCount()) return nullptr;
+    return &Table[i]->Cell(Line);
+  }
+  int ByName(const char* name) const {
+    for (int i = 0; i < N; ++i)
+      if (std::string(S.Parms.name[Columns[i]]) == name) return i;
+    return -1;
+  }
+  // A code list's: the selected sections' share, the floor area for the
+  // quantity and the cost over it for the rate.
+  void CodeListTotals() {
+    if (CELL* cell = At(ByName("%COST"))) PutText(*cell, NumberText(Table[ByName("%COST")]->totals[2]));
+    if (CELL* cell = At(ByName("SECTION NAME"))) PutText(*cell, "TOTALS OF SELECTED SECTIONS");
+    if (!Side) return;
+    if (CELL* cell = At(ByName("UNIT"))) PutText(*cell, Side->UnitText());
+    const int q = ByName("QTY");
+    if (CELL* cell = At(q)) {
+      const double area = Side->GrossFloorArea();
+      PutText(*cell, NumberText(area != 0 ? area : Table[q]->totals[1]));
+    }
+    const int cost = ByName("DJC") >= 0 ? ByName("DJC") : ByName("COST");
+    CELL* rate = At(ByName("RATE"));
+    CELL* qty = At(q);
+    CELL* amount = At(cost);
+    if (rate && qty && amount) {
+      const double quantity = formula::ReadNumber(qty->text);
+      if (quantity != 0) PutText(*rate, NumberText(formula::ReadNumber(amount->text) / quantity));
+    }
+  }
+
+  WS& S;
+  WSPRINTPROJECT* Side;
+  const std::vector<int>& Columns;
+  const int N;
+  PAGEPART** Table;
+  const int Line;
+};
+
+}  // namespace
+
 int WS::Print(PRINTJOB* job, const void* font, const char* title, int fromRow, int toRow, int askOptions,
               int preview) {
   WSPRINTPROJECT* side = PrintSide(*this);
@@ -135,26 +270,15 @@ int WS::Print(PRINTJOB* job, const void* font, const char* title, int fromRow, i
     PRINTWSOPTIONS options(Project, this, 0);
     if (options.Result != 1) return 0;
   }
-  std::vector<int> columns;
-  std::string titles, widths, numbers;
-  int total = 0;
-  for (int c = 1; c <= Parms.Columns(); ++c) {
-    if (askOptions ? Parms.hide[c] != 0 : Parms.printable[c] == 0) continue;
-    const char* sep = columns.empty() ? "" : ",";
-    columns.push_back(c);
-    titles.append(sep).append(Parms.name[c], strnlen(Parms.name[c], PARMS::kNameSize - 1));
-    widths.append(sep).append(std::to_string(Parms.width[c]));
-    numbers.append(sep).append(std::to_string(c));
-    total += Parms.width[c];
-  }
-  if (total == 0) {
+  const PRINTCOLUMNS columns = PrintedColumns(*this, askOptions);
+  if (columns.Total == 0) {
     Services().Inform(wsmsg::kNothingPrintable);
     return 0;
   }
   const std::string heading = title ? title : "";
   std::unique_ptr<PRINTJOB> own;
   if (!job) {
-    own = std::make_unique<PRINTJOB>(side ? side->PrintProject() : nullptr, total, 0);
+    own = std::make_unique<PRINTJOB>(side ? side->PrintProject() : nullptr, columns.Total, 0);
     job = own.get();
   }
   job->preview = preview;
@@ -168,80 +292,11 @@ int WS::Print(PRINTJOB* job, const void* font, const char* title, int fromRow, i
     return 0;
   }
   Services().StatusLine(1, heading);
-  const int n = static_cast<int>(columns.size());
-  std::vector<PAGEPART*> heads(n, nullptr), lists(n, nullptr);
-  int first = 0, last = 0;
-  if (side && Kind != WSK_JOBLIST) side->PrintRange(first, last);
-  const int headerKind = Kind == WSK_RESOURCES ? 1 : 0;
-  int ok = page->LayoutColumnReport(heading.c_str(), first, last, heads.data(), lists.data(), 1, n, titles.c_str(),
-                                    widths.c_str(), headerKind);
-  if (ok && Kind == WSK_VETTING) {
-    for (int i = 0; i < n; ++i) {
-      std::string name(Parms.name[columns[i]]);
-      if (name == "RATE" && heads[i]) heads[i]->Cell(1).SetText("ESTIMATED");
-      if (name == " RATE" && heads[i]) heads[i]->Cell(1).SetText("ACCEPTED");
-    }
-    int k = -1;
-    for (int i = 0; i < n; ++i)
-      if (std::string(Parms.name[columns[i]]) == "RATE1") k = i + 1;
-    if (k > 0 && side)
-      for (int s = 1; s <= 10; ++s) {
-        int at = k + 3 * (s - 1);
-        if (at >= n) break;
-        std::string name = side->SubcontractorName(*this, s);
-        if (!name.empty() && heads[at]) heads[at]->Cell(1).SetText(name.c_str());
-      }
-  }
-  if (ok) {
-    ApplyAttributes(*this, page.get(), heads.data(), columns);
-    ApplyAttributes(*this, page.get(), lists.data(), columns);
-  }
-  int finished = ok && PrintRows(page.get(), fromRow, toRow, numbers.c_str());
-  if (finished && !job->Abandoned()) {
-    // The totals line: two rows above the bottom of the last page's list.
-    PAGE* p = job->currentPage ? job->currentPage : page.get();
-    PAGEPART** table = p->listTable;
-    const int line = p->listRowsPerPage - 2 + 1;
-    auto cellAt = [&](int i) -> CELL* {
-      if (i < 0 || !table || !table[i] || line < 1 || line > table[i]->CellCount()) return nullptr;
-      return &table[i]->Cell(line);
-    };
-    auto byName = [&](const char* name) {
-      for (int i = 0; i < n; ++i)
-        if (std::string(Parms.name[columns[i]]) == name) return i;
-      return -1;
-    };
-    for (int i = 0; i < n; ++i) {
-      CELL* cell = cellAt(i);
-      if (!cell) continue;
-      cell->SetStyle(3, 1);
-      const bool priced = columns[i] == RATE || columns[i] == COST;
-      if (Parms.showTotals[columns[i]] && !(priced && side && side->SuppressingTotals()))
-        PutText(*cell, NumberText(table[i]->totals[2]));
-    }
-    int d = byName("DESCRIPTION");
-    if (CELL* cell = cellAt(d)) PutText(*cell, "Totals for " + heading);
-    if (Kind == WSK_CODELIST) {
-      if (CELL* cell = cellAt(byName("%COST"))) PutText(*cell, NumberText(table[byName("%COST")]->totals[2]));
-      if (CELL* cell = cellAt(byName("SECTION NAME"))) PutText(*cell, "TOTALS OF SELECTED SECTIONS");
-      if (side) {
-        if (CELL* cell = cellAt(byName("UNIT"))) PutText(*cell, side->UnitText());
-        int q = byName("QTY");
-        if (CELL* cell = cellAt(q)) {
-          double area = side->GrossFloorArea();
-          PutText(*cell, NumberText(area != 0 ? area : table[q]->totals[1]));
-        }
-        int cost = byName("DJC") >= 0 ? byName("DJC") : byName("COST");
-        CELL* rate = cellAt(byName("RATE"));
-        CELL* qty = cellAt(q);
-        CELL* amount = cellAt(cost);
-        if (rate && qty && amount) {
-          double quantity = formula::ReadNumber(qty->text);
-          if (quantity != 0) PutText(*rate, NumberText(formula::ReadNumber(amount->text) / quantity));
-        }
-      }
-    }
-  }
+  std::vector<PAGEPART*> heads, lists;  // as long as the page is printed
+  const int ok = LayOutColumns(*this, page.get(), heading, columns, heads, lists);
+  const int finished = ok && PrintRows(page.get(), fromRow, toRow, columns.List.c_str());
+  if (finished && !job->Abandoned())
+    TOTALSLINE(*this, job->currentPage ? job->currentPage : page.get(), columns.Numbers).Write(heading);
   job->EndPage();
   if (own) job->End();
   return finished;
