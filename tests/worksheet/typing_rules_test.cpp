@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "worksheet/ws.h"
 
 namespace {
@@ -36,35 +38,42 @@ constexpr TYPINGVERDICT kTaken = TYPINGVERDICT::kTaken;
 constexpr TYPINGVERDICT kRefused = TYPINGVERDICT::kRefused;
 constexpr TYPINGVERDICT kQtyLinked = TYPINGVERDICT::kRefusedQtyLinked;
 
+// The characters tried in every case: the OH rule's '=', the resource
+// column's '?' and '+', a letter, a figure, a blank and a link's backquote.
+constexpr char kCharacters[] = "=?+a1 `";
+
 TEST(KindTypingRules, EachRuleRefusesInItsOwnKindOnly) {
   struct Case {
     const char* what;
     TYPINGROW row;
-    char c;
-    TYPINGVERDICT estimate, rate;  // every other kind takes the character
+    const char* refuses;           // the characters refused; "*" every one
+    TYPINGVERDICT estimate, rate;  // the kinds' verdict on those; every other kind takes all
   } cases[] = {
-      {"'=' in OH with an ASSIGN", Row(6, "x", "", "m", "5"), '=', kRefused, kTaken},
-      {"'=' in OH without an ASSIGN", Row(6, "", "", "m", "5"), '=', kTaken, kTaken},
-      {"another character in OH with an ASSIGN", Row(6, "x", "", "m", "5"), '5', kTaken, kTaken},
-      {"ASSIGN while OH is '='", Row(5, "", "=10", "m", "5"), 'a', kRefused, kTaken},
-      {"ASSIGN while OH holds a figure", Row(5, "", "10", "m", "5"), 'a', kTaken, kTaken},
-      {"RATE without a UNIT", Row(4, "", "", "", "5"), '1', kRefused, kTaken},
-      {"QTY without a UNIT", Row(2, "", "", "", "5"), '1', kRefused, kTaken},
-      {"COST without a UNIT", Row(7, "", "", "", "5"), '1', kRefused, kTaken},
-      {"RATE with a UNIT", Row(4, "", "", "m", "5"), '1', kTaken, kTaken},
-      {"DESCRIPTION without a UNIT", Row(1, "", "", "", "5"), 'a', kTaken, kTaken},
-      {"CALC while QTY is a workup", Row(8, "", "", "m", "`12"), '1', kTaken, kQtyLinked},
-      {"CALC while QTY is a schedule link", Row(8, "", "", "m", "`s123"), '1', kTaken, kQtyLinked},
-      {"CALC while QTY holds a figure", Row(8, "", "", "m", "5"), '1', kTaken, kTaken},
-      {"RATE while QTY is a workup", Row(4, "", "", "m", "`12"), '1', kTaken, kTaken},
+      {"OH with an ASSIGN", Row(6, "x", "", "m", "5"), "=", kRefused, kTaken},
+      {"OH without an ASSIGN", Row(6, "", "", "m", "5"), "", kTaken, kTaken},
+      {"ASSIGN while OH is '='", Row(5, "", "=10", "m", "5"), "*", kRefused, kTaken},
+      {"ASSIGN while OH holds a figure", Row(5, "", "10", "m", "5"), "", kTaken, kTaken},
+      {"RATE without a UNIT", Row(4, "", "", "", "5"), "*", kRefused, kTaken},
+      {"QTY without a UNIT", Row(2, "", "", "", "5"), "*", kRefused, kTaken},
+      {"COST without a UNIT", Row(7, "", "", "", "5"), "*", kRefused, kTaken},
+      {"RATE with a UNIT", Row(4, "", "", "m", "5"), "", kTaken, kTaken},
+      {"DESCRIPTION without a UNIT", Row(1, "", "", "", "5"), "", kTaken, kTaken},
+      {"CALC while QTY is a workup", Row(8, "", "", "m", "`12"), "*", kTaken, kQtyLinked},
+      {"CALC while QTY is a schedule link", Row(8, "", "", "m", "`s123"), "*", kTaken, kQtyLinked},
+      {"CALC while QTY holds a figure", Row(8, "", "", "m", "5"), "", kTaken, kTaken},
+      {"RATE while QTY is a workup", Row(4, "", "", "m", "`12"), "", kTaken, kTaken},
   };
   for (const auto& c : cases)
-    for (WSKIND kind : kKinds) {
-      TYPINGROW row = c.row;
-      row.Kind = kind;
-      const TYPINGVERDICT want = kind == WSK_ESTIMATE ? c.estimate : kind == WSK_RATE ? c.rate : kTaken;
-      EXPECT_EQ(want, KindTypingVerdict(row, c.c)) << c.what << ", kind " << kind;
-    }
+    for (WSKIND kind : kKinds)
+      for (const char* p = kCharacters; *p; ++p) {
+        TYPINGROW row = c.row;
+        row.Kind = kind;
+        const bool listed =
+            std::string_view(c.refuses) == "*" || std::string_view(c.refuses).find(*p) != std::string_view::npos;
+        const TYPINGVERDICT own = kind == WSK_ESTIMATE ? c.estimate : kind == WSK_RATE ? c.rate : kTaken;
+        EXPECT_EQ(listed ? own : kTaken, KindTypingVerdict(row, *p))
+            << c.what << ", kind " << kind << ", '" << *p << "'";
+      }
 }
 
 // A column the sheet does not have (0) never matches the cell typed into,
