@@ -680,7 +680,7 @@ int WS::CreateDataFile() {
   if (slots.empty()) {
     file.Close();
     plat::DeleteFile(DataFileName);
-    ShowHeaderDoesNotFit();
+    ShowHeaderTooLong();
     return 0;
   }
   const int ok = file.WriteBytes(slots.data(), slots.size());
@@ -697,7 +697,7 @@ int WS::CreateOwnFileAt(const std::string& host) {
   if (slots.empty()) {
     File->Close();
     plat::DeleteFile(DataFileName);
-    ShowHeaderDoesNotFit();
+    ShowHeaderTooLong();
     return 0;
   }
   // The mapping made next sees what the stream wrote.
@@ -706,12 +706,6 @@ int WS::CreateOwnFileAt(const std::string& host) {
   ok = ok && File->WriteOk();
   if (!ok) File->Close();
   return ok;
-}
-
-void WS::ShowHeaderDoesNotFit() {
-  char text[400];
-  std::snprintf(text, sizeof text, wsmsg::kHeaderTooLongFormat, ShortName(DataFileName));
-  Services().ShowError(text);
 }
 
 int WS::OpenNew(uint8_t mode, const std::string& host) {

@@ -665,7 +665,6 @@ class WS {
   // OpenNew's making of the file: 1 made and open on File, 0 refused (shown),
   // -1 not made (the ordinary way is taken).
   int CreateOwnFileAt(const std::string& host);
-  void ShowHeaderDoesNotFit();
 
   std::unique_ptr<RECFILE> OwnFile;
   std::string NewFileHost;  // set during OpenNew
