@@ -4,12 +4,13 @@
 // preparation that greys, checks and renames items before a menu drops
 // down, and the button codes.
 #include <algorithm>
+#include <cassert>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -429,7 +430,9 @@ WSEDITCOMMAND::RUN WSEDITCOMMAND::Find(WSACTION action) {
 void EditCommand(WSWDW& w, int ctrlHeld, int group, int item) {
   WS* s = w.Sheet;
   if (!s) return;
-  const WSEDITCOMMAND::RUN run = WSEDITCOMMAND::Find(WsActionFor(group, item, ctrlHeld));
+  const WSACTION action = WsActionFor(group, item, ctrlHeld);
+  const WSEDITCOMMAND::RUN run = WSEDITCOMMAND::Find(action);
+  assert(run || action == WSACTION::kNone);  // every action has its member
   if (!run) return;
   WSEDITCOMMAND command(w, *s, group == 158);
   if (!(command.*run)()) return;

@@ -3,6 +3,7 @@
 // rules that grow the selection with a move, function-key macros, ditto,
 // and what every key ends with.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -461,7 +462,9 @@ EDITKEYRUN::RUN EDITKEYRUN::Find(EDITKEY key) {
 int WSWDW::RunEditKey(EDITKEY key, int code) {
   CommitPending();  // every editing key works on the cell as the file has it
   EDITKEYRUN run(*this, code);
-  if (const EDITKEYRUN::RUN member = EDITKEYRUN::Find(key)) (run.*member)();
+  const EDITKEYRUN::RUN member = EDITKEYRUN::Find(key);
+  assert(member || key == EDITKEY::Nothing || key == EDITKEY::Ignored);  // every other key has its member
+  if (member) (run.*member)();
   return WindowAlive(this) && Sheet ? 1 : 0;
 }
 
