@@ -43,14 +43,13 @@ PROJECTCLIPFILEMODAL::~PROJECTCLIPFILEMODAL() {
 
 void PROJECTCLIPFILEMODAL::OnCommand(int id) {
   Result = id;
-  if (id == 1 || id == 2) ModalLoopActive = 0;
+  if (id == 1 || id == 2) Done(id);
 }
 
 int PROJECTCLIPFILEMODAL::Run() {
   if (!Exists()) return 2;
-  Show();
   SetActive();
-  RunModal();
+  Exec();
   return Result;
 }
 
