@@ -195,6 +195,26 @@ TEST_F(WholeProgram, TheEditMenusUndoItemNamesTheNewestStepAndIsGreyedWhenThereI
   EXPECT_TRUE(undo.grayed);
 }
 
+// Keys typed faster than the program takes them wait their turn: three
+// Ctrl+Ins and then two Ctrl+Z queued at once leave one step to undo. An
+// undo checks the copy it puts back, and that check's yield took the second
+// Ctrl+Z and dropped it.
+TEST_F(WholeProgram, CtrlZsTypedBackToBackEachUndoAStep) {
+  StartOnDemo();
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15301)) << "Edit > List of Subcontracts";
+  am::PumpPending();
+  WSWDW* w = FrontSheetWindow();
+  ASSERT_NE(w, nullptr);
+  const int rows = w->Sheet->Rows;
+  for (int i = 0; i < 3; ++i) am::PressKeyWith(plat::kVkInsert, {plat::kVkControl});
+  am::PumpPending();
+  EXPECT_EQ(EditUndoItem(w).text, "Undo Insert Line(3)\tCtrl Z");
+  for (int i = 0; i < 2; ++i) am::PressKeyWith('Z', {plat::kVkControl});
+  am::PumpPending();
+  EXPECT_EQ(EditUndoItem(w).text, "Undo Insert Line(1)\tCtrl Z");
+  EXPECT_EQ(w->Sheet->Rows, rows + 1);
+}
+
 // The vetting sheet's own Edit menu is prepared the same way.
 TEST_F(WholeProgram, TheVettingSheetsUndoItemNamesTheNewestStep) {
   VSWDW* w = StartOnRoofSheet();
