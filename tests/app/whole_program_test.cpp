@@ -384,8 +384,9 @@ TEST_F(WholeProgram, TheAcceptedSubcontractorDialogKeepsEveryControlInItsTable) 
 }
 
 // ">>" and "<<" open the next sheet in the place and at the size of the one
-// they replace: filling the desktop when the user maximised it, else where
-// the user had moved and sized it.
+// they replace: maximised when the user maximised it (above the main
+// window's strip, still maximised), else where the user had moved and
+// sized it.
 TEST_F(WholeProgram, TheNextVettingSheetTakesThePlaceOfTheOneItReplaces) {
   VSWDW* w = StartOnRoofSheet();
   ASSERT_NE(w, nullptr);
@@ -412,6 +413,9 @@ TEST_F(WholeProgram, TheNextVettingSheetTakesThePlaceOfTheOneItReplaces) {
     const bool zoomed = plat::IsZoomed(w->hwnd);
     if (step.maximise) {
       EXPECT_GT(shown.Width(), 1000) << "it fills the desktop";
+      EXPECT_LE(shown.bottom, plat::GetWindowRect(MainWindow->hwnd).bottom - MainWindow->stripHeight)
+          << "it leaves the main window's strip free";
+      EXPECT_TRUE(zoomed) << "fitted above the strip, it is still maximised";
     }
     apptest::ClickSheetButton(w, step.button);
     VSWDW* next = nullptr;
