@@ -257,8 +257,8 @@ void CHANGEVIDEODEFAULTS::LayOutBesideSample() {
   // At the largest fonts the lines are wider than the desktop: the sample
   // takes the room beside the dialog and no more (a window many times the
   // desktop paints a picture of hundreds of megabytes on every change).
-  const int w = std::min(std::max(200, gridWidth) + (outer.Width() - client.Width()),
-                         std::max(200, sw - dialog.Width()));
+  const int w =
+      std::min(std::max(200, gridWidth) + (outer.Width() - client.Width()), std::max(200, sw - dialog.Width()));
   const int h = std::min(gridHeight + (outer.Height() - client.Height()), sh);
   int x = (sw - (w + dialog.Width())) / 2;
   int y = (sh - std::max(h, dialog.Height())) / 2;
