@@ -609,6 +609,17 @@ void WS::HeaderChanged() {
 
 int WS::WriteHeader() { return WriteHeaderWith(std::string()); }
 
+int WS::SetFactor(double factor) {
+  if (factor == 0) factor = 1.0;
+  if (!std::isfinite(factor)) return 0;
+  const double kept = Factor;
+  Factor = factor;
+  if (HeaderLengthWith(Rows, Highest, nullptr) <= SlotLength() - 2) return 1;
+  Factor = kept;
+  ShowHeaderTooLong();
+  return 0;
+}
+
 int WS::WriteHeaderWith(const std::string& following) {
   HeaderPending = 0;
   if (!OpenCount || StreamMode == RF_READ || !FilesWritable()) return 0;

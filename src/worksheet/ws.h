@@ -218,6 +218,11 @@ class WS {
   int WriteLinks(int previous, int next);
   int WriteHeader();
   int Flush();
+  // The factor the view record carries (0 is 1). One the record cannot
+  // hold is refused, with the message: every header write after it would
+  // be refused, and rows added meanwhile would reach the file without the
+  // count that names them.
+  int SetFactor(double factor);
   // Held across an import or paste: the rows added write the headers of
   // the sheets they count in once, when the outermost hold ends, rather
   // than once per row. A kill meanwhile leaves counts the check repairs.

@@ -567,9 +567,7 @@ void Factor(WSWDW& w, WS& s, int, int) {
   char answer[80];
   std::snprintf(answer, sizeof answer, "%f", s.Factor);
   if (!AskRequest("Enter new Worksheet FACTOR", answer)) return;
-  double factor = std::strtod(answer, nullptr);
-  s.Factor = factor == 0 ? 1.0 : factor;
-  w.DrawValueHeading();
+  if (s.SetFactor(std::strtod(answer, nullptr))) w.DrawValueHeading();
 }
 
 struct WORKSHEETITEM {

@@ -339,9 +339,10 @@ class WSWDW : public WDW, public WSWINDOW {
   void ApplyAttribute(int attribute);
   void WordWrap();
   int ImmediateWrite = 1;      // every typed character is written through the sheet
-  // Above 0 while a typed entry's own row is recalculated. The program's
-  // yield lets no message through then: a recalculation's yield would take
-  // the next key the user has already typed and drop it.
+  // Above 0 while a typed entry's own row is recalculated, or an undo step
+  // is put back. The program's yield lets no message through then: the
+  // work's yield would take the next key the user has already typed (the
+  // next Ctrl+Z) and drop it.
   static int TypedEntryDepth;
   struct TYPEDENTRY {
     TYPEDENTRY() { ++TypedEntryDepth; }
