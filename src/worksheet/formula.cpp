@@ -157,13 +157,6 @@ char* WS::CellPtr(int column) {
   return buffer.data() + offset;
 }
 
-std::string_view WS::CurrentCellView(int column) {
-  if (column < 1 || column > Parms.Columns()) return std::string_view();
-  const char* p = CellBytes(column);
-  const int width = Parms.width[column];
-  return std::string_view(p, strnlen(p, width > 0 ? static_cast<size_t>(width - 1) : 0));
-}
-
 bool WS::PlainShownValue(std::string_view text, int column, double& value) {
   if (!QuickPaths || column < 1 || column > Parms.Columns()) return false;
   size_t i = 0;

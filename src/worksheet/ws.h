@@ -40,6 +40,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -312,8 +313,13 @@ class WS {
   }
   const char* CellBytesLookedUp(int column);
   // The loaded row's text of a column as cells::Text gives it, without a
-  // copy; its lifetime is CellBytes'.
-  std::string_view CurrentCellView(int column);
+  // copy; its lifetime is CellBytes'. Inline: readers ask it of every row.
+  std::string_view CurrentCellView(int column) {
+    if (column < 1 || column > Parms.Columns()) return std::string_view();
+    const char* p = CellBytes(column);
+    const int width = Parms.width[column];
+    return std::string_view(p, strnlen(p, width > 0 ? static_cast<size_t>(width - 1) : 0));
+  }
   // The value of a cell as its column shows it (links read their sheet).
   // Reads the row without moving the sheet to it.
   double CellValue(int row, int column);
@@ -588,6 +594,8 @@ class WS {
   int CheckRecordReadable(int record);
   bool PlainlyReadable(int record);
   bool LoadMappedRow(int record, int row);
+  bool StepInPlace();
+  int NextRowChecked();  // NextRow's step with every check
   // A record's bytes with its links checked (a corrupt link ends the
   // program); cells, when given, receives the cell area first.
   int ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, int& next, char* cells);

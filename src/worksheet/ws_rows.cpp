@@ -2,6 +2,7 @@
 // writing the current record, inserting, appending and deleting rows, the
 // renumbering of section files, the column filter and the record swap.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,43 @@ int gNearMaxShown = 0;  // the near-maximum warning, once per run
 
 constexpr char kCorruptionText[] =
     "Data corruption in this Worksheet,Try re-opening it while holding,down the CONTROL key";
+
+// One link field of the word w (its first byte the field's): the usual
+// link, one to seven digits and no sign, followed by its comma. Its value
+// and the field's length with the comma; 0 when it cannot tell.
+[[gnu::always_inline]] inline int QuickLinkField(uint64_t w, int& value) {
+  const uint64_t digits = w - 0x3030303030303030ULL;
+  // A byte's top bit is set when it is below '0' or above '9'; a borrow or
+  // carry reaches only the bytes after the first such byte.
+  const uint64_t other = (digits | (digits + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+  if (!other) return 0;
+  const int bits = std::countr_zero(other) & ~7;  // 8 * the digits
+  if (bits == 0 || ((w >> bits) & 0xff) != ',') return 0;
+  uint64_t v = digits << (64 - bits);  // the digits at the top, zeros before them
+  v = ((v & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+  value = static_cast<int>(v);
+  return bits / 8 + 1;
+}
+
+// The two links at `at`, where 16 bytes at least are the record's (its
+// blanks and line end follow the links): the usual ones as ParseLinks
+// reads them, read as two words. False when it cannot tell; ParseLinks
+// then reads them.
+[[gnu::always_inline]] inline bool QuickLinks(const char* at, int& previous, int& next) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t w;
+  std::memcpy(&w, at, 8);
+  int p = 0, n = 0;
+  const int first = QuickLinkField(w, p);
+  if (!first) return false;
+  std::memcpy(&w, at + first, 8);  // first <= 8: inside the 16 bytes
+  if (!QuickLinkField(w, n)) return false;
+  previous = p;
+  next = n;
+  return true;
+}
 
 }  // namespace
 
@@ -288,10 +326,15 @@ bool WS::LoadMappedRow(int record, int row) {
   WS* master = this;
   while (master->Parent) master = master->Parent;
   const int slot = master->Parms.recordLength;
-  if (!master->Map.Mapped() || static_cast<long>(record) * slot > master->KnownSize) return false;
+  const int length = RecordLength();
+  if (static_cast<long>(record) * slot > master->KnownSize || length > slot) return false;
   const char* held = master->Map.View(static_cast<size_t>(record - 1) * slot, static_cast<size_t>(slot));
+  if (!held) return false;
   int previous = 0, next = 0;
-  if (!held || !datafile::ParseLinks(held, slot, RecordLength(), previous, next)) return false;
+  // The links start 17 bytes before the record's end, within its slot.
+  if (!QuickLinks(held + length - datafile::kLinkOffset, previous, next) &&
+      !datafile::ParseLinks(held, slot, length, previous, next))
+    return false;
   if (row != 0 && next == 0 && row < Rows) return false;  // the count's repair is ReadRecord's
   CurrentRecord = LoadedRecord = ViewedRecord = record;
   NoteView(&master->Map, held);
@@ -299,7 +342,7 @@ bool WS::LoadMappedRow(int record, int row) {
   PrevLink = previous;
   NextLink = next;
 #ifndef NDEBUG
-  ViewCheck.assign(held + 1, held + RecordLength() - datafile::kOverhead + 1);
+  ViewCheck.assign(held + 1, held + length - datafile::kOverhead + 1);
 #endif
   return true;
 }
@@ -341,7 +384,53 @@ int WS::LastRow() {
   return 1;
 }
 
+// NextRow's usual step, in place: nothing to write, no filter, a live open
+// sheet, the next record whole in the mapping with the usual links, not
+// the chain's early end. False, with nothing changed, otherwise: NextRow
+// then takes the step with every check. (A mapping is there only while
+// the master's file is open.)
+[[gnu::always_inline]] inline bool WS::StepInPlace() {
+  if (Modified | FilterActive | DeadFlag) return false;
+  // The record is the next link; where that is the record after the
+  // current one (a file written row after row) it is taken as that, hidden
+  // from the compiler, which would otherwise fold it back into the link:
+  // the row's read then need not wait for the parse of the row before.
+  int record = CurrentRecord + 1;
+  if (NextLink != record) record = NextLink;
+  else asm("" : "+r"(record));
+  const int row = CurrentRow + 1;
+  if (row > Rows || record <= 0 || OpenCount < 1) return false;
+  WS* master = this;
+  while (master->Parent) master = master->Parent;
+  const int slot = master->Parms.recordLength, length = Parms.recordLength;
+  if (static_cast<long>(record) * slot > master->KnownSize || length > slot) return false;
+  const char* held = master->Map.View(static_cast<size_t>(record - 1) * slot, static_cast<size_t>(slot));
+  int previous, next;
+  if (!held || !QuickLinks(held + length - datafile::kLinkOffset, previous, next)) return false;
+  if (next == 0 && row < Rows) return false;
+  CurrentRecord = LoadedRecord = ViewedRecord = record;
+  NoteView(&master->Map, held);
+  CurrentRow = row;
+  PrevLink = previous;
+  NextLink = next;
+#ifndef NDEBUG
+  ViewCheck.assign(held + 1, held + length - datafile::kOverhead + 1);
+#endif
+  if (static_cast<size_t>(row) < RowCache.size()) {
+    RowCache[static_cast<size_t>(row)] = record;
+    if (static_cast<size_t>(row) >= CacheEnd) CacheEnd = static_cast<size_t>(row) + 1;
+  }
+  return true;
+}
+
 int WS::NextRow() {
+  if (StepInPlace()) return 1;
+  return NextRowChecked();
+}
+
+// Out of NextRow's line: its usual step then needs none of the registers
+// that this keeps.
+[[gnu::noinline]] int WS::NextRowChecked() {
   if (Modified) WriteRecord();
   do {
     if (CurrentRow >= Rows || DeadFlag) return 0;
