@@ -39,6 +39,7 @@
 // Cell texts and link forms are named in cell_text.h.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -316,9 +317,38 @@ class WS {
   // copy; its lifetime is CellBytes'. Inline: readers ask it of every row.
   std::string_view CurrentCellView(int column) {
     if (column < 1 || column > Parms.Columns()) return std::string_view();
-    const char* p = CellBytes(column);
     const int width = Parms.width[column];
-    return std::string_view(p, strnlen(p, width > 0 ? static_cast<size_t>(width - 1) : 0));
+    const size_t most = width > 0 ? static_cast<size_t>(width - 1) : 0;
+#ifdef NDEBUG
+    // CellBytes' case of a viewed cell; the record's link fields follow its
+    // cells, so two words read from any cell stay within the record.
+    if (ViewedRecord && ViewedMap->View(0, 0) == ViewedBase) {
+      const int offset = Parms.start[column] > 1 ? Parms.start[column] - 1 : 0;
+      if (offset + (width > 1 ? width : 1) <= RecordLength() - datafile::kOverhead) {
+        const char* p = ViewedAt + offset;
+        return std::string_view(p, most <= 16 ? ShortLength(p, most) : strnlen(p, most));
+      }
+    }
+#endif
+    const char* p = CellBytes(column);
+    return std::string_view(p, strnlen(p, most));
+  }
+  // strnlen(p, most) for most <= 16 where 16 bytes at p can be read: the
+  // first NUL of each word found at once.
+  static size_t ShortLength(const char* p, size_t most) {
+    if constexpr (std::endian::native != std::endian::little) return strnlen(p, most);
+    size_t length = 0;
+    for (int half = 0; half < 2; ++half, length = 8) {
+      uint64_t w;
+      std::memcpy(&w, p + length, 8);
+      // A byte's top bit is set when the byte is not NUL.
+      const uint64_t zero = ~(((w & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | w) & 0x8080808080808080ULL;
+      if (zero || most <= 8) {
+        length += zero ? static_cast<size_t>(std::countr_zero(zero)) / 8 : 8;
+        break;
+      }
+    }
+    return length < most ? length : most;
   }
   // The value of a cell as its column shows it (links read their sheet).
   // Reads the row without moving the sheet to it.
@@ -674,6 +704,19 @@ class WS {
   plat::MappedFile* ViewedMap = nullptr;
   const char* ViewedBase = nullptr;
   const char* ViewedAt = nullptr;
+  // Link texts a walk met, each with the number it reads as (the same bytes
+  // read the same, wherever they are): the current record's number as its
+  // successor's previous link holds it, then the current record's next
+  // link. A step onto the next record compares its links with them rather
+  // than parse them.
+  struct LINKTEXT {
+    uint64_t bytes = 1;  // the digits and comma, masked (1 under mask 0: nothing)
+    uint64_t mask = 0;
+    int length = 0;
+    int value = 0;
+  };
+  LINKTEXT WalkTexts[2];
+  bool ReadWalkLinks(const char* at, int& previous, int& next);
 #ifndef NDEBUG
   std::vector<char> ViewCheck;  // the viewed cells as read: nothing may write under a view
 #endif

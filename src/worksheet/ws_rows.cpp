@@ -65,9 +65,58 @@ constexpr char kCorruptionText[] =
   return true;
 }
 
+// The text of value + 1, for the text of value (its digits and comma under
+// mask, the comma's byte the top one), as long as the two are of one
+// length; false when every digit is a 9.
+[[gnu::always_inline]] inline bool NextNumberText(uint64_t text, uint64_t mask, uint64_t& out) {
+  const uint64_t digits = mask >> 8;
+  const uint64_t e = text ^ 0x3939393939393939ULL;  // a 9 is a NUL here
+  const uint64_t notNine = (((e & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | e) & 0x8080808080808080ULL & digits;
+  if (!notNine) return false;
+  const int last = (63 - std::countl_zero(notNine)) & ~7;  // 8 * the last digit that is not a 9
+  // That digit one up, the 9s after it 0s: no byte carries into another.
+  out = text + (1ULL << last) - (0x0909090909090909ULL & digits & (~0ULL << (last + 8)));
+  return true;
+}
+
 }  // namespace
 
 void ResetNearMaxWarning() { gNearMaxShown = 0; }
+
+// The links at `at` (16 bytes of the record there) as QuickLinks reads
+// them. A link whose bytes are those of a text met before reads as that
+// text's number: in a file written row after row the previous link is the
+// next link met two steps ago, and the next link the one met one step ago
+// with its number one up.
+[[gnu::always_inline]] inline bool WS::ReadWalkLinks(const char* at, int& previous, int& next) {
+  if constexpr (std::endian::native != std::endian::little) return QuickLinks(at, previous, next);
+  const LINKTEXT current = WalkTexts[0], following = WalkTexts[1];
+  uint64_t w;
+  std::memcpy(&w, at, 8);
+  int first;
+  if ((w & current.mask) == current.bytes) {
+    previous = current.value;
+    first = current.length;
+  } else if (!(first = QuickLinkField(w, previous))) {
+    return false;
+  }
+  std::memcpy(&w, at + first, 8);  // first <= 8: inside the 16 bytes
+  LINKTEXT met;
+  if (following.mask && NextNumberText(following.bytes, following.mask, met.bytes) &&
+      (w & following.mask) == met.bytes) {
+    met.mask = following.mask;
+    met.length = following.length;
+    met.value = following.value + 1;
+  } else {
+    if (!(met.length = QuickLinkField(w, met.value))) return false;
+    met.mask = ~0ULL >> (64 - 8 * met.length);
+    met.bytes = w & met.mask;
+  }
+  next = met.value;
+  WalkTexts[0] = following;
+  WalkTexts[1] = met;
+  return true;
+}
 
 // A backup opens thousands of small workup chains: their spare grows with
 // the sheet (doubling) instead of every open clearing the full spare.
@@ -403,13 +452,18 @@ int WS::LastRow() {
   WS* master = this;
   while (master->Parent) master = master->Parent;
   const int slot = master->Parms.recordLength, length = Parms.recordLength;
-  if (static_cast<long>(record) * slot > master->KnownSize || length > slot) return false;
-  const char* held = master->Map.View(static_cast<size_t>(record - 1) * slot, static_cast<size_t>(slot));
+  // The record ends inside the size known to the master and its mapping.
+  const size_t end = static_cast<size_t>(record) * static_cast<size_t>(slot);
+  const char* base = master->Map.View(0, end);
+  if (!base || static_cast<long>(end) > master->KnownSize || length > slot) return false;
+  const char* held = base + end - slot;
   int previous, next;
-  if (!held || !QuickLinks(held + length - datafile::kLinkOffset, previous, next)) return false;
+  if (!ReadWalkLinks(held + length - datafile::kLinkOffset, previous, next)) return false;
   if (next == 0 && row < Rows) return false;
   CurrentRecord = LoadedRecord = ViewedRecord = record;
-  NoteView(&master->Map, held);
+  ViewedMap = &master->Map;
+  ViewedBase = base;
+  ViewedAt = held + 1;
   CurrentRow = row;
   PrevLink = previous;
   NextLink = next;
