@@ -3,8 +3,9 @@
 // read of the file (also with the file mapped anew at each open),
 // recalculating four formula columns against one pass that reads every
 // cell, importing CSV lines against a naive split of them, and creating a
-// file row by row against a read-and-write copy of its bytes. The ratio counter is CPU time of the operation over the baseline;
-// a ratio that holds at both sizes shows linear growth.
+// file row by row against a read-and-write copy of its bytes. The ratio
+// counter is CPU time of the operation over the baseline; a ratio that
+// holds at both sizes shows linear growth.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -19,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_sheet.h"
 #include "base/recfile.h"
+#include "bench_sheet.h"
 #include "platform/mapped_file.h"
 #include "worksheet/clip_reader.h"
 #include "worksheet/clip_services.h"

@@ -175,7 +175,6 @@ TEST_F(MappedFileTest, AMappingLetGoOfStaysUntilItsRegionIsDropped) {
   EXPECT_EQ("#xy", std::string(out, 3));
 }
 
-
 // A kept mapping is taken again by the next map of its file for reading,
 // with the file's size as it is then: grown past the room first taken, or
 // cut short (nothing past the new end is shown).

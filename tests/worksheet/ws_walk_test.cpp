@@ -131,8 +131,8 @@ TEST_F(StoreWalkTest, LinksInEveryFormReadAsTheirParse) {
     bool shuffled;
   };
   const CASE cases[] = {
-      {"as written", 0, 0, false},  {"seven-digit previous", 7, 6, false}, {"seven-digit next", 6, 7, false},
-      {"eight-digit previous", 8, 0, false}, {"eight-digit next", 1, 8, false}, {"out of order", 0, 0, true},
+      {"as written", 0, 0, false},           {"seven-digit previous", 7, 6, false}, {"seven-digit next", 6, 7, false},
+      {"eight-digit previous", 8, 0, false}, {"eight-digit next", 1, 8, false},     {"out of order", 0, 0, true},
       {"out of order, padded", 7, 5, true},
   };
   for (const CASE& c : cases) {
@@ -269,9 +269,9 @@ TEST_F(StoreWalkTest, WritesUnderAWalkOverAKeptMappingAreReadAtOnce) {
   std::vector<std::string> names;
   do names.push_back(std::string(reader->CurrentCellView(1)));
   while (reader->NextRow());
-  EXPECT_EQ((std::vector<std::string>{"under the view", "this process", "r4", "another process", "r6", "and again",
-                                      "r8"}),
-            names);
+  EXPECT_EQ(
+      (std::vector<std::string>{"under the view", "this process", "r4", "another process", "r6", "and again", "r8"}),
+      names);
   ASSERT_EQ(1, write(go[1], "g", 1));
   int status = 0;
   waitpid(child, &status, 0);
