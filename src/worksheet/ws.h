@@ -624,8 +624,10 @@ class WS {
   int CheckRecordReadable(int record);
   bool PlainlyReadable(int record);
   bool LoadMappedRow(int record, int row);
+  template <bool back>
   bool StepInPlace();
   int NextRowChecked();  // NextRow's step with every check
+  int PrevRowChecked();  // PrevRow's
   // A record's bytes with its links checked (a corrupt link ends the
   // program); cells, when given, receives the cell area first.
   int ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, int& next, char* cells);

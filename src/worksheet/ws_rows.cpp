@@ -431,22 +431,25 @@ int WS::LastRow() {
   return 1;
 }
 
-// NextRow's usual step, in place: nothing to write, no filter, a live open
-// sheet, the next record whole in the mapping with the usual links, not
-// the chain's early end. False, with nothing changed, otherwise: NextRow
-// then takes the step with every check. (A mapping is there only while
-// the master's file is open.)
+// NextRow's usual step in place (PrevRow's, back): nothing to write, no
+// filter, a live open sheet, the linked record whole in the mapping with
+// the usual links, not the chain's early end. False, with nothing changed,
+// otherwise: the caller then takes the step with every check. (A mapping
+// is there only while the master's file is open.)
+template <bool back>
 [[gnu::always_inline]] inline bool WS::StepInPlace() {
   if (Modified | FilterActive | DeadFlag) return false;
-  // The record is the next link; where that is the record after the
-  // current one (a file written row after row) it is taken as that, hidden
-  // from the compiler, which would otherwise fold it back into the link:
-  // the row's read then need not wait for the parse of the row before.
-  int record = CurrentRecord + 1;
-  if (NextLink != record) record = NextLink;
+  // The record is the link; where that is the record after the current
+  // one (before it, going back: a file written row after row) it is taken
+  // as that, hidden from the compiler, which would otherwise fold it back
+  // into the link: the row's read then need not wait for the parse of the
+  // row before.
+  const int link = back ? PrevLink : NextLink;
+  int record = back ? CurrentRecord - 1 : CurrentRecord + 1;
+  if (link != record) record = link;
   else asm("" : "+r"(record));
-  const int row = CurrentRow + 1;
-  if (row > Rows || record <= 0 || OpenCount < 1) return false;
+  const int row = back ? CurrentRow - 1 : CurrentRow + 1;
+  if ((back ? row < 1 : row > Rows) || record <= 0 || OpenCount < 1) return false;
   WS* master = this;
   while (master->Parent) master = master->Parent;
   const int slot = master->Parms.recordLength, length = Parms.recordLength;
@@ -456,7 +459,8 @@ int WS::LastRow() {
   if (!base || static_cast<long>(end) > master->KnownSize || length > slot) return false;
   const char* held = base + end - slot;
   int previous, next;
-  if (!ReadWalkLinks(held + length - datafile::kLinkOffset, previous, next)) return false;
+  const char* links = held + length - datafile::kLinkOffset;
+  if (!(back ? QuickLinks(links, previous, next) : ReadWalkLinks(links, previous, next))) return false;
   if (next == 0 && row < Rows) return false;
   CurrentRecord = LoadedRecord = ViewedRecord = record;
   ViewedMap = &master->Map;
@@ -476,7 +480,7 @@ int WS::LastRow() {
 }
 
 int WS::NextRow() {
-  if (StepInPlace()) return 1;
+  if (StepInPlace<false>()) return 1;
   return NextRowChecked();
 }
 
@@ -499,6 +503,11 @@ int WS::NextRow() {
 }
 
 int WS::PrevRow() {
+  if (StepInPlace<true>()) return 1;
+  return PrevRowChecked();
+}
+
+[[gnu::noinline]] int WS::PrevRowChecked() {
   WriteRecord();
   if (CurrentRow < 2) return 0;
   do {
