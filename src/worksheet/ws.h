@@ -628,6 +628,7 @@ class WS {
   bool StepInPlace();
   int NextRowChecked();  // NextRow's step with every check
   int PrevRowChecked();  // PrevRow's
+  bool StepToNeighbour(int row);
   // A record's bytes with its links checked (a corrupt link ends the
   // program); cells, when given, receives the cell area first.
   int ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, int& next, char* cells);

@@ -586,6 +586,30 @@ int WS::FindRowRecord(int row, int& target, int* links) {
   return 1;
 }
 
+// GotoRow to the row after or before the loaded current one, where the
+// cache or the walk from the current row would find the record the step in
+// place takes: the one the current record's link in the file names now,
+// when the cache does not know the row. False, nothing changed, otherwise.
+bool WS::StepToNeighbour(int row) {
+  if (Modified || FilterActive || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
+  const bool back = row < CurrentRow;
+  int target = static_cast<size_t>(row) < RowCache.size() ? RowCache[static_cast<size_t>(row)] : 0;
+  if (!target) {
+    WS* master = this;
+    while (master->Parent) master = master->Parent;
+    const int slot = master->Parms.recordLength, length = Parms.recordLength;
+    const size_t end = static_cast<size_t>(CurrentRecord) * static_cast<size_t>(slot);
+    const char* base = CurrentRecord > 0 ? master->Map.View(0, end) : nullptr;
+    int previous, next;
+    if (!base || static_cast<long>(end) > master->KnownSize || length > slot ||
+        !QuickLinks(base + end - slot + length - datafile::kLinkOffset, previous, next))
+      return false;
+    target = back ? previous : next;
+  }
+  if (target != (back ? PrevLink : NextLink)) return false;
+  return back ? StepInPlace<true>() : StepInPlace<false>();
+}
+
 int WS::GotoRow(int row) {
   if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord) return 1;
   if (row < 1 || row > Rows) return 0;
@@ -595,6 +619,7 @@ int WS::GotoRow(int row) {
     if (RowFailsFilter()) return NextRow();
     return 1;
   }
+  if ((row == CurrentRow + 1 || row == CurrentRow - 1) && StepToNeighbour(row)) return 1;
   WriteRecord();
   int target = 0;
   int links[3] = {0, 0, 0};

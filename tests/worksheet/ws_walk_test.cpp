@@ -279,3 +279,53 @@ TEST_F(StoreWalkTest, WritesUnderAWalkOverAKeptMappingAreReadAtOnce) {
   close(ready[0]), close(ready[1]), close(go[0]), close(go[1]);
   reader->Close();
 }
+
+// A jump to the row next to the current one finds its record as the walk
+// from the current row does, by the link the file holds now: after another
+// sheet deleted the row after the current one, the jump reaches the row
+// after that, where the step by the link read earlier reaches the deleted
+// record; a row the cache knows is the cache's. Jumps row by row both ways
+// read every row.
+TEST_F(StoreWalkTest, AJumpToANeighbourFollowsTheLinkInTheFile) {
+  auto writer = Sheet("jumps", 8);
+  writer->Close();
+  auto reader = MakeSheet("jumps", kCols);
+  ASSERT_EQ(1, reader->Open(RF_READ));
+  std::vector<std::string> names;
+  for (int row = 2; row <= 7; ++row) {
+    ASSERT_EQ(1, reader->GotoRow(row));
+    names.push_back(std::string(reader->CurrentCellView(1)));
+  }
+  for (int row = 6; row >= 2; --row) {
+    ASSERT_EQ(1, reader->GotoRow(row));
+    names.push_back(std::string(reader->CurrentCellView(1)));
+  }
+  EXPECT_EQ((std::vector<std::string>{"r2", "r3", "r4", "r5", "r6", "r7", "r6", "r5", "r4", "r3", "r2"}), names);
+  reader->Close();
+
+  for (bool jump : {true, false}) {
+    SCOPED_TRACE(jump ? "jump" : "step");
+    ASSERT_EQ(1, reader->Open(RF_READ));
+    ASSERT_EQ(1, reader->GotoRow(3));
+    // Row 4 before the deletion: r4 the first time, r5 the second.
+    const std::string before = jump ? "r4" : "r5", after = jump ? "r5" : "r6";
+    ASSERT_EQ(1, writer->Open(RF_UPDATE));
+    ASSERT_EQ(1, writer->GotoRow(4));
+    ASSERT_EQ(1, writer->DeleteRow());
+    writer->Close();
+    if (jump) {
+      ASSERT_EQ(1, reader->GotoRow(4));
+      EXPECT_EQ(after, reader->CurrentCellView(1));
+      ASSERT_EQ(1, reader->GotoRow(3));
+      EXPECT_EQ("r3", reader->CurrentCellView(1));
+    } else {
+      ASSERT_EQ(1, reader->NextRow());
+      EXPECT_EQ(before, reader->CurrentCellView(1)) << "the link read with row 3";
+      // Row 4 is cached now: the jump back and forth is the cache's.
+      ASSERT_EQ(1, reader->GotoRow(3));
+      ASSERT_EQ(1, reader->GotoRow(4));
+      EXPECT_EQ(before, reader->CurrentCellView(1));
+    }
+    reader->Close();
+  }
+}
