@@ -623,6 +623,10 @@ class WS {
   // ReadRecord's checks of a record number, with its messages; 0 refused.
   int CheckRecordReadable(int record);
   bool PlainlyReadable(int record);
+  // Whether record n lies whole inside the file, as the master knows its
+  // size or, when that falls short, as the file is now (the size known is
+  // raised to it).
+  bool RecordInFile(int record);
   bool LoadMappedRow(int record, int row);
   template <bool back>
   bool StepInPlace();

@@ -253,6 +253,18 @@ const char* WS::CellBytesLookedUp(int column) {
   return CellPtr(column);
 }
 
+bool WS::RecordInFile(int record) {
+  if (record < 1) return false;
+  WS* master = Master();
+  const long end = static_cast<long>(record) * master->Parms.recordLength;
+  if (end <= master->KnownSize) return true;
+  // Another sheet or process may have grown the file since: a link to a
+  // record it added is sound.
+  if (plat::MappedFile* map = Mapping()) map->Refresh();
+  master->KnownSize = std::max(master->KnownSize, FileBytes());
+  return end <= master->KnownSize;
+}
+
 int WS::CheckRecordReadable(int record) {
   if (OpenCount < 1 || !File || !File->IsOpen()) {
     char text[400];
@@ -268,8 +280,7 @@ int WS::CheckRecordReadable(int record) {
     FatalExit();
     return 0;
   }
-  const long records = RecordsInFile();
-  if (record < 0 || record > records) {
+  if (record < 0 || !RecordInFile(record)) {
     // A link that leads outside the file: following it would read or write
     // records that are not this sheet's. The repair mends it or ends.
     RepairBrokenWalk();
@@ -492,7 +503,7 @@ int WS::NextRow() {
     if (CurrentRow >= Rows || DeadFlag) return 0;
     int next = NextLink;
     if (next == 0) return 0;
-    if (next < 0 || next > RecordsInFile()) {
+    if (next < 0 || !RecordInFile(next)) {
       const int row = CurrentRow + 1;
       return RepairBrokenWalk() ? WalkAgain(row) : 0;
     }
@@ -512,7 +523,7 @@ int WS::PrevRow() {
   if (CurrentRow < 2) return 0;
   do {
     if (DeadFlag) return 0;
-    if (PrevLink < 0 || PrevLink > RecordsInFile()) {
+    if (PrevLink < 0 || (PrevLink > 0 && !RecordInFile(PrevLink))) {
       const int row = CurrentRow - 1;
       return RepairBrokenWalk() ? WalkAgain(row) : 0;
     }
@@ -561,7 +572,6 @@ int WS::FindRowRecord(int row, int& target, int* links) {
         break;
       }
     if (!record || !ReadLinksOf(record, previous, next)) return RepairBrokenWalk() ? 2 : 0;
-    const long records = RecordsInFile();
     while (at != row) {
       int step = at < row ? next : previous;
       if (at < row && step == 0) {
@@ -570,7 +580,7 @@ int WS::FindRowRecord(int row, int& target, int* links) {
         return 0;
       }
       if (step == 0) return -1;
-      if (step < 0 || step > records || !ReadLinksOf(step, previous, next)) return RepairBrokenWalk() ? 2 : 0;
+      if (step < 0 || !RecordInFile(step) || !ReadLinksOf(step, previous, next)) return RepairBrokenWalk() ? 2 : 0;
       record = step;
       at += at < row ? 1 : -1;
       CacheRow(at, record);

@@ -329,3 +329,34 @@ TEST_F(StoreWalkTest, AJumpToANeighbourFollowsTheLinkInTheFile) {
     reader->Close();
   }
 }
+
+// A link to a record another sheet added after this one opened leads
+// inside the file as it is now: followed, not taken for a corruption.
+TEST_F(StoreWalkTest, ALinkToARecordAddedSinceTheOpenIsFollowed) {
+  for (bool jump : {true, false}) {
+    SCOPED_TRACE(jump ? "jump" : "step back");
+    const std::string name = jump ? "added" : "added back";
+    auto writer = Sheet(name, 6);
+    writer->Close();
+    auto reader = MakeSheet(name, kCols);
+    ASSERT_EQ(1, reader->Open(RF_READ));
+    ASSERT_EQ(1, reader->GotoRow(jump ? 3 : 4));
+    const int before = reader->PrevLink;
+    ASSERT_EQ(1, writer->Open(RF_UPDATE));
+    ASSERT_EQ(1, writer->GotoRow(4));
+    ASSERT_EQ(1, writer->InsertRow());  // a new record at the file's end, linked in at row 4
+    writer->SetCell(4, 1, "added");
+    writer->Close();
+    if (jump) {
+      ASSERT_EQ(1, reader->GotoRow(4));
+    } else {
+      ASSERT_EQ(1, reader->LoadRow(reader->CurrentRecord, 5));  // the links as the file holds them now
+      ASSERT_NE(before, reader->PrevLink);
+      ASSERT_EQ(1, reader->PrevRow());
+    }
+    EXPECT_EQ("added", reader->CurrentCellView(1));
+    EXPECT_TRUE(services.Texts("error").empty()) << services.Texts("error").front();
+    EXPECT_FALSE(reader->Dead());
+    reader->Close();
+  }
+}
