@@ -241,11 +241,11 @@ TEST_F(StoreWalkTest, WritesUnderAWalkOverAKeptMappingAreReadAtOnce) {
   ASSERT_EQ(1, reader->FirstRow());
   ASSERT_EQ(1, reader->NextRow());
 
+  // (Nothing of this process writes the row a sheet views: the debug
+  // build asserts it.)
   ASSERT_EQ(1, writer->Open(RF_UPDATE));
   writer->SetCell(3, 1, "this process");
-  writer->SetCell(2, 1, "under the view");
   writer->Close();
-  EXPECT_EQ("under the view", reader->CurrentCellView(1)) << "the row viewed shows the file";
 
   int ready[2], go[2];
   ASSERT_EQ(0, pipe(ready));
@@ -269,9 +269,7 @@ TEST_F(StoreWalkTest, WritesUnderAWalkOverAKeptMappingAreReadAtOnce) {
   std::vector<std::string> names;
   do names.push_back(std::string(reader->CurrentCellView(1)));
   while (reader->NextRow());
-  EXPECT_EQ(
-      (std::vector<std::string>{"under the view", "this process", "r4", "another process", "r6", "and again", "r8"}),
-      names);
+  EXPECT_EQ((std::vector<std::string>{"r2", "this process", "r4", "another process", "r6", "and again", "r8"}), names);
   ASSERT_EQ(1, write(go[1], "g", 1));
   int status = 0;
   waitpid(child, &status, 0);
