@@ -272,6 +272,12 @@ class WS {
   char* CellDisplayText(int column);
   void SetCell(int row, int column, const char* text);
   void SetCellNumber(int row, int column, double value);
+  // SetCell of a recalculated cell of the loaded row, without the row's
+  // write (the pass writes the row once): false, and nothing done, for a
+  // case that SetCell itself must take.
+  bool WriteRecalculatedCell(int row, int column, std::string_view text);
+  // CellValue(row, column) of the loaded row's cell that now holds text.
+  double WrittenCellValue(int row, int column, std::string_view text);
   void EnterCellText(const char* text);
   void ClearCell();
   double ColumnTotal(int column);
@@ -319,15 +325,23 @@ class WS {
     if (column < 1 || column > Parms.Columns()) return std::string_view();
     const int width = Parms.width[column];
     const size_t most = width > 0 ? static_cast<size_t>(width - 1) : 0;
+    const size_t offset = Parms.start[column] > 1 ? static_cast<size_t>(Parms.start[column] - 1) : 0;
+    if (!ViewedRecord) {
+      // A row in the buffer (one written, or read so), where CellPtr finds
+      // its cell, without the calls: recalculation reads the cells of each
+      // row it has just written many times over.
+      if (offset + static_cast<size_t>(width > 1 ? width : 1) <= RecordBytes.size()) {
+        const char* p = RecordBytes.data() + offset;
+        return std::string_view(p, strnlen(p, most));
+      }
+    }
 #ifdef NDEBUG
     // CellBytes' case of a viewed cell; the record's link fields follow its
     // cells, so two words read from any cell stay within the record.
-    if (ViewedRecord && ViewedMap->View(0, 0) == ViewedBase) {
-      const int offset = Parms.start[column] > 1 ? Parms.start[column] - 1 : 0;
-      if (offset + (width > 1 ? width : 1) <= RecordLength() - datafile::kOverhead) {
-        const char* p = ViewedAt + offset;
-        return std::string_view(p, most <= 16 ? ShortLength(p, most) : strnlen(p, most));
-      }
+    else if (ViewedMap->View(0, 0) == ViewedBase &&
+             static_cast<int>(offset) + (width > 1 ? width : 1) <= RecordLength() - datafile::kOverhead) {
+      const char* p = ViewedAt + offset;
+      return std::string_view(p, most <= 16 ? ShortLength(p, most) : strnlen(p, most));
     }
 #endif
     const char* p = CellBytes(column);
@@ -350,6 +364,8 @@ class WS {
     }
     return length < most ? length : most;
   }
+  // cells::IsLink(CurrentCellView(column)), from the cell's first byte.
+  bool CurrentCellIsLink(int column);
   // The value of a cell as its column shows it (links read their sheet).
   // Reads the row without moving the sheet to it.
   double CellValue(int row, int column);
@@ -422,6 +438,37 @@ class WS {
   int FormulaActive = 0;        // formula writes do not recalculate the row
   int RecalcNesting = 0;
   int HoldRowWrite = 0;         // the next SetCell leaves its row to be written
+  // A whole-sheet recalculation asks its pass to sum the column totals as
+  // it leaves each row (CountTotalsInPass); TotalsCounted tells that it
+  // did, so the rows need not be read again. A write into any row but the
+  // one being worked on spoils the count (PassRow, PassSpoiled).
+  int CountTotalsInPass = 0;
+  int TotalsCounted = 0;
+  int PassRow = 0;
+  int PassSpoiled = 0;
+  // The counted pass's values: per row, one per column of PassColumns;
+  // PassLater marks those asked for once the pass is over (links, cells
+  // with references), as the recount would ask them.
+  // The row the pass left last, as it wrote it (its cells laid out as in
+  // Buffer()): formulas that read the row above find it here while no
+  // write has gone into any other row (PassPreviousRow 0: none).
+  std::vector<char> PassPrevious;
+  int PassPreviousRow = 0;
+  int PassStartRows = 0;
+  // The pass's own copy of a cell of the row above, or null.
+  const std::vector<char>* PassPreviousImage(int row) const {
+    return QuickPaths && PassPreviousRow && row == PassPreviousRow && row != CurrentRow && !PassSpoiled &&
+                   Rows == PassStartRows
+               ? &PassPrevious
+               : nullptr;
+  }
+  std::vector<int> PassColumns;
+  std::vector<double> PassValues;
+  std::vector<char> PassLater;
+  int PassRows = 0;
+  // The totals from the counted pass, as RecomputeColumnTotals over every
+  // column would make them; false (nothing changed) when there was none.
+  bool TotalsFromPass();
   // The CALC column while an import runs (its columns cannot change then);
   // -1: looked up by name at each entry.
   int HeldCalcColumn = -1;
@@ -442,6 +489,8 @@ class WS {
   };
   std::vector<ROWVALUE> RowValues;
   int RowValuesOn = 0;
+  // Notes the value of a loaded row's cell text (at most sizeof Text).
+  void KeepRowValue(ROWVALUE& kept, std::string_view text, double value, bool touched);
   int MissingLinkFiles = 0;     // schedule links that could not be read
   // ---- end formula engine ----
 
