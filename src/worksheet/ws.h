@@ -739,13 +739,26 @@ class WS {
   void MarkFileDead();
   int PropagateFlag(const char* text, int depth, std::vector<int>& visited);
 
+  // Open's phases (ws.cpp), in their order: a nested open counted, the
+  // state reset, the master's own file or the chain's place in it (a new
+  // chain started), the header read (repaired when its counts do not hold)
+  // or the open refused, then the sheet listed and on its current row.
+  int OpenAgain(uint8_t mode);
+  void ResetForOpen();
+  int OpenMasterFile(uint8_t mode);
+  int OpenChainInMaster(uint8_t mode, datafile::HEADER& checkedHeader, datafile::VIEW& checkedView, bool& checked);
+  int StartNewChain();
+  int ReadOpenedHeader(uint8_t mode, bool checked, const datafile::HEADER& checkedHeader,
+                       const datafile::VIEW& checkedView);
+  void RefuseDamagedHeader();
+  int PlaceAfterOpen();
+
   // The first slots of a new data file: header, view and one empty row;
   // empty when they do not fit the record length.
   std::string NewFileSlots();
   // OpenNew's making of the file: 1 made and open on File, 0 refused (shown),
   // -1 not made (the ordinary way is taken).
   int CreateOwnFileAt(const std::string& host);
-  void ShowHeaderDoesNotFit();
 
   std::unique_ptr<RECFILE> OwnFile;
   std::string NewFileHost;  // set during OpenNew
