@@ -97,7 +97,10 @@ void ClampBelowStrip(plat::Hwnd hwnd) {
   plat::Rect r = plat::GetWindowRect(hwnd);
   int limit = plat::GetWindowRect(MainWindow->hwnd).bottom - MainWindow->stripHeight;
   if (r.bottom > limit) {
-    plat::MoveWindow(hwnd, r.left, r.top, r.Width(), limit - r.top, true);
+    // A maximised window fills the room above the strip and stays
+    // maximised: the next sheet opened in its place opens maximised too.
+    plat::SetWindowPos(hwnd, 0, r.left, r.top, r.Width(), limit - r.top,
+                       plat::kSwpNoZOrder | plat::kSwpNoActivate | plat::kSwpKeepMaximised);
     MainWindow->Paint();
   }
 }

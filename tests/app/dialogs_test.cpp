@@ -373,6 +373,33 @@ TEST_F(Shell, VideoDefaultsSampleShowsItsLinesWholeBesideTheCentredDialog) {
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
+// The largest font the chooser takes would make the sample many times the
+// desktop, and every paint of it build a picture of hundreds of megabytes
+// (each key then took seconds): the sample stays on the desktop, beside
+// the dialog.
+TEST_F(Shell, VideoDefaultsSampleAtTheLargestFontStaysOnTheDesktop) {
+  WriteSettings();
+  Start();
+  plat::Rect sample{}, dialog{};
+  am::OnWindowOpen("VideoDefaultsModal", [&](plat::Hwnd d) {
+    am::PumpPending();
+    am::AnswerWhenOpensWithText("FontDialog", 1154, "999", 1);
+    am::PressControl(d, 14);
+    am::PumpPending();
+    for (const auto& w : am::ListWindows())
+      if (!w.dialog && plat::GetWindowText(w.hwnd) == "Sample Display") sample = plat::GetWindowRect(w.hwnd);
+    dialog = plat::GetWindowRect(d);
+    am::PressControl(d, 1);
+  });
+  Choose(12802);
+  ASSERT_GT(sample.Width(), 0) << "the sample was shown";
+  EXPECT_GE(sample.left, 0);
+  EXPECT_GE(sample.top, 0);
+  EXPECT_LE(sample.Width() + dialog.Width(), plat::ScreenWidth());
+  EXPECT_LE(sample.Height(), plat::ScreenHeight());
+  EXPECT_EQ(sample.right, dialog.left) << "still beside the dialog";
+}
+
 }  // namespace
 
 // F1 in the About box asks for help that is not installed: the box that
