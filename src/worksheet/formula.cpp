@@ -279,12 +279,15 @@ bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
 
 }  // namespace
 
-double WS::WrittenCellValue(int row, int column, std::string_view text) {
+double WS::WrittenCellValue(int row, int column, std::string_view text, int* open) {
   // The plain case of CellValue, its text known; the value is kept for the
   // row's other readers.
   // (The plain reading takes only a plain number's text.)
-  if (gValueDepth == 0 && row == CurrentRow && LoadedRecord && LoadedRecord == CurrentRecord &&
-      !FindOpenChild(row, column)) {
+  if (gValueDepth == 0 && row == CurrentRow && LoadedRecord && LoadedRecord == CurrentRecord) {
+    int found = open && QuickPaths ? *open : -1;
+    if (found < 0) found = FindOpenChild(row, column) ? 1 : 0;
+    if (open) *open = found;
+    if (found) return CellValue(row, column);
     double value = 0;
     if (KeptPlainValue(*this, column, text, value)) return value;
   }

@@ -160,9 +160,12 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
       if (!GotoRow(r)) break;
       CurrentColumn = c;
       if (!Parms.used[c]) continue;
+      bool shown = Window && c >= FirstColumn && c <= Def.LastColumn;
+      const char* formulaText = Parms.formula[c];
+      // A cell without a formula is only drawn, when it is a shown link.
+      if (!formulaText[0] && !shown) continue;
       // Into the one string kept for the pass: no new string per cell.
       old.assign(CurrentCellView(c));
-      bool shown = Window && c >= FirstColumn && c <= Def.LastColumn;
       if (cells::IsLink(old)) {
         if (shown) {
           Window->DrawCell(r, c, 0);
@@ -170,7 +173,6 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
         }
         continue;
       }
-      const char* formulaText = Parms.formula[c];
       if (!formulaText[0]) continue;
       if (std::strncmp(formulaText, "@RC", 3) == 0) {
         if (old.empty()) continue;
@@ -211,9 +213,10 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
       // A cell of the loaded row that already holds its value is left as it
       // is, as SetCell would leave it, without the copies SetCell makes to
       // find that out.
-      const bool same = CurrentRow == r && LoadedRecord && LoadedRecord == CurrentRecord &&
-                        text.find('"') == std::string::npos && CurrentCellView(c) == std::string_view(text);
-      if (!same && !WriteRecalculatedCell(r, c, text)) {
+      const bool loaded = CurrentRow == r && LoadedRecord && LoadedRecord == CurrentRecord;
+      const std::string_view now = loaded ? CurrentCellView(c) : std::string_view();
+      const bool same = loaded && text.find('"') == std::string::npos && now == std::string_view(text);
+      if (!same && !(loaded && WriteRecalculatedCell(r, c, text, now))) {
         // The row is written once, when its last cell is done (below, or
         // when anything moves to another row first).
         HoldRowWrite = 1;

@@ -279,10 +279,13 @@ class WS {
   void SetCellNumber(int row, int column, double value);
   // SetCell of a recalculated cell of the loaded row, without the row's
   // write (the pass writes the row once): false, and nothing done, for a
-  // case that SetCell itself must take.
-  bool WriteRecalculatedCell(int row, int column, std::string_view text);
+  // case that SetCell itself must take. old: the cell as it is now
+  // (CurrentCellView(column)), which a formula may have written meanwhile.
+  bool WriteRecalculatedCell(int row, int column, std::string_view text, std::string_view old);
   // CellValue(row, column) of the loaded row's cell that now holds text.
-  double WrittenCellValue(int row, int column, std::string_view text);
+  // open, when given: whether a workup of the cell is open (-1 not yet
+  // known, then noted), for a caller that asks twice with nothing between.
+  double WrittenCellValue(int row, int column, std::string_view text, int* open = nullptr);
   void EnterCellText(const char* text);
   void ClearCell();
   double ColumnTotal(int column);

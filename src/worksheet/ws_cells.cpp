@@ -162,37 +162,48 @@ void WS::SetCell(int row, int column, const char* text) {
   if (Kind == WSK_BQRATE && Window && Parent && Parent->Window) Parent->Window->DrawItemRateAndCost();
 }
 
-bool WS::WriteRecalculatedCell(int row, int column, std::string_view text) {
+bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::string_view old) {
   // Only the plain case: the loaded row, a text that fits and is no link,
   // nothing that SetCell derives from the cell (a linked cost's rate, a
   // bill item's window). Anything else goes through SetCell.
   if (!QuickPaths || ReadOnly || column < 1 || column > Parms.Columns()) return false;
   if (CurrentRow != row || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
   const int width = Parms.width[column];
-  // The cell as it is now: a formula may have written it meanwhile.
-  const std::string_view old = CurrentCellView(column);
   if (width < 1 || text.size() > static_cast<size_t>(width - 1) || text == old) return false;
   if (cells::IsLink(text) || cells::IsLink(old) || text.find('"') != std::string_view::npos) return false;
-  if (COST && RATE && QTY && (column == COST || column == QTY)) return false;
+  // A linked cost's rate follows its quantity. A cost written here is a
+  // number, not a link, so SetCell would derive nothing from it.
+  if (COST && RATE && QTY && column == QTY) return false;
   if (Kind == WSK_BQRATE) return false;
   if (PassRow && row != PassRow) PassSpoiled = 1;
 
   const bool totals = Parms.showTotals[column] != 0;
   double change = 0;
+  // Whether a workup of the cell is open, asked once for both values.
+  int open = -1;
   if (totals) {
     if (Parms.formula[column][0] == '@') change = -plat::ParseDoubleC(std::string(old).c_str());
-    else change = -WrittenCellValue(row, column, old);
+    else change = -WrittenCellValue(row, column, old, &open);
   }
   char* cell = CellPtr(column);
-  std::string before;
-  if (totals) before.assign(cell, static_cast<size_t>(width));
+  // The whole cell as it was (the bytes past its end too), to put back.
+  char small[128];
+  std::string large;
+  char* before = small;
+  if (totals) {
+    if (static_cast<size_t>(width) > sizeof small) {
+      large.resize(static_cast<size_t>(width));
+      before = large.data();
+    }
+    std::memcpy(before, cell, static_cast<size_t>(width));
+  }
   std::memcpy(cell, text.data(), text.size());
   cell[text.size()] = 0;
   if (totals) {
-    change += WrittenCellValue(row, column, text);
+    change += WrittenCellValue(row, column, text, &open);
     // A total too long for the header is refused with the cell unchanged.
     if (!TotalsRoom(column, change)) {
-      std::memcpy(cell, before.data(), before.size());
+      std::memcpy(cell, before, static_cast<size_t>(width));
       if (Window) Window->DrawCell(row, column, 0);
       return true;
     }
