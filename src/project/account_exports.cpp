@@ -121,14 +121,7 @@ void ExportLinked(PROJECT& project, WS& s, ACCOUNTEXPORT& walk, const std::strin
   const std::string key = LinkWalkKey(s, link.c_str());
   LINKWALKGUARD guard(project.LinkWalks, key);
   if (!guard.Entered) {
-    if (project.LinkWalks.FirstReport(key)) {
-      char kind[40] = {};
-      s.KindName(kind, sizeof kind);
-      char text[200];
-      std::snprintf(text, sizeof text, "Rate build-ups link to each other,The circular link is left out,'%s' Row %d",
-                    kind, row);
-      Services().ShowError(text);
-    }
+    ReportCircularLink(project.LinkWalks, key, s, row);
     return;
   }
   if (!cells::IsChainLink(link)) return;

@@ -647,14 +647,7 @@ void PROJECT::PrintRateWorkup(REPORTCOLUMNS& report, WS& parent, const char* lin
   const std::string key = LinkWalkKey(parent, linkText.c_str());
   LINKWALKGUARD guard(LinkWalks, key);
   if (!guard.Entered) {
-    if (LinkWalks.FirstReport(key)) {
-      char kind[40] = {};
-      parent.KindName(kind, sizeof kind);
-      char text[200];
-      std::snprintf(text, sizeof text, "Rate build-ups link to each other,The circular link is left out,'%s' Row %d",
-                    kind, parent.CurrentRow);
-      Services().ShowError(text);
-    }
+    ReportCircularLink(LinkWalks, key, parent, parent.CurrentRow);
     return;
   }
   RATEWORKUP(*this, *job, report, f, withDjcost, level).Run(parent, link);

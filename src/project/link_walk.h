@@ -42,3 +42,7 @@ class LINKWALKGUARD {
 // and, for a workup chain, the chain's header record; "" for a link that
 // leads to no sheet.
 std::string LinkWalkKey(WS& parent, const char* link);
+
+// Says once per key that build-ups link to each other in a circle, naming
+// the sheet's kind and the row the walk met it at.
+void ReportCircularLink(LINKWALKSET& set, const std::string& key, WS& sheet, int row);

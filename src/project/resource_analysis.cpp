@@ -27,6 +27,16 @@ std::string LinkWalkKey(WS& parent, const char* link) {
          std::to_string(cells::ChainRecord(text));
 }
 
+void ReportCircularLink(LINKWALKSET& set, const std::string& key, WS& sheet, int row) {
+  if (!set.FirstReport(key)) return;
+  char kind[40] = {};
+  sheet.KindName(kind, sizeof kind);
+  char text[200];
+  std::snprintf(text, sizeof text, "Rate build-ups link to each other,The circular link is left out,'%s' Row %d", kind,
+                row);
+  Services().ShowError(text);
+}
+
 namespace {
 
 // One row of a linked sheet, read before any link below it is followed
@@ -137,14 +147,7 @@ void PROJECT::EvaluateResourceCode(WS& parent, const char* link, double factor, 
   if (key.empty()) return;  // a data-file link carries no resources
   LINKWALKGUARD guard(LinkWalks, key);
   if (!guard.Entered) {
-    if (LinkWalks.FirstReport(key)) {
-      char kind[40] = {};
-      parent.KindName(kind, sizeof kind);
-      char text[200];
-      std::snprintf(text, sizeof text, "Rate build-ups link to each other,The circular link is left out,'%s' Row %d",
-                    kind, parent.CurrentRow);
-      Services().ShowError(text);
-    }
+    ReportCircularLink(LinkWalks, key, parent, parent.CurrentRow);
     return;
   }
   const int keptRow = parent.CurrentRow, keptRecord = parent.CurrentRecord;
