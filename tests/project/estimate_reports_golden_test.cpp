@@ -15,6 +15,7 @@
 #include "estimate_reports_fixture.h"
 #include "export_fixture.h"
 #include "project/project.h"
+#include "support/golden.h"
 #include "support/temp_folder.h"
 #include "worksheet/ews.h"
 #include "worksheet/formula_services.h"
@@ -218,23 +219,9 @@ class EstimateReportsGoldenTest : public reportstest::ReportsTest {
   }
   void ExpectGolden(const std::string& name, const std::string& written) {
     const std::string file = "reports/" + name + ".txt";
-    if (const char* keep = std::getenv("BRONDEL_WRITE_GOLDEN"))
-      std::filesystem::create_directories(std::string(keep) + "/reports");
     const std::string golden = exporttest::Golden(file, written);
     ASSERT_FALSE(golden.empty()) << file;
-    if (golden == written) return;
-    // The first line that differs, with the form it belongs to.
-    size_t at = 0, line = 1;
-    while (at < golden.size() && at < written.size() && golden[at] == written[at]) {
-      if (golden[at] == '\n') ++line;
-      ++at;
-    }
-    const size_t form = written.rfind("==== ", at);
-    const size_t from = written.rfind('\n', at == 0 ? 0 : at - 1);
-    ADD_FAILURE() << file << " differs at line " << line << " in \""
-                  << written.substr(form, written.find('\n', form) - form)
-                  << "\":\n  now:    " << written.substr(from + 1, written.find('\n', at) - from - 1)
-                  << "\n  golden: " << golden.substr(from + 1, golden.find('\n', at) - from - 1);
+    EXPECT_EQ("", testsupport::GoldenDifference(golden, written, "==== ")) << file;
   }
   std::string AllForms() {
     std::string out;

@@ -12,6 +12,7 @@
 #include "bill_fixture.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "support/golden.h"
 #include "support/temp_folder.h"
 
 namespace exporttest {
@@ -52,10 +53,7 @@ class FixedClock {
 // The golden file's bytes; with BRONDEL_WRITE_GOLDEN=<folder> the bytes
 // written are kept there under the golden file's name, to renew it.
 inline std::string Golden(const std::string& name, const std::string& written) {
-  if (const char* keep = std::getenv("BRONDEL_WRITE_GOLDEN"))
-    std::ofstream(std::string(keep) + "/" + name, std::ios::binary) << written;
-  const char* fixtures = std::getenv("BRONDEL_FIXTURES");
-  return fixtures ? testsupport::ReadWholeFile(std::string(fixtures) + "/project/" + name) : std::string();
+  return testsupport::GoldenText("project/" + name, written);
 }
 
 }  // namespace exporttest

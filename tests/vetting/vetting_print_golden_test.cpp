@@ -12,6 +12,7 @@
 #include <string>
 
 #include "project/export_fixture.h"
+#include "support/golden.h"
 #include "support/temp_folder.h"
 #include "vetting_reports_fixture.h"
 
@@ -97,23 +98,9 @@ TEST_F(VettingPrintGolden, EveryReportPageCsvAndMessage) {
   all += Run("vetting sheet details printed", vetreports::kVettingSheetDetails);
   all += Run("subcontract bills printed", vetreports::kSubcontractBQs);
 
-  if (const char* keep = std::getenv("BRONDEL_WRITE_GOLDEN"))
-    std::ofstream(std::string(keep) + "/vetting_print_golden.txt", std::ios::binary) << all;
-  const char* fixtures = std::getenv("BRONDEL_FIXTURES");
-  ASSERT_NE(nullptr, fixtures);
-  const std::string golden = testsupport::ReadWholeFile(std::string(fixtures) + "/vetting/vetting_print_golden.txt");
+  const std::string golden = testsupport::GoldenText("vetting/vetting_print_golden.txt", all);
   ASSERT_FALSE(golden.empty());
-  if (golden == all) return;
-  size_t at = 0, line = 1;
-  while (at < golden.size() && at < all.size() && golden[at] == all[at]) {
-    if (golden[at] == '\n') ++line;
-    ++at;
-  }
-  const size_t report = all.rfind("==== ", at);
-  const size_t from = all.rfind('\n', at == 0 ? 0 : at - 1);
-  ADD_FAILURE() << "differs at line " << line << " in \"" << all.substr(report, all.find('\n', report) - report)
-                << "\":\n  now:    " << all.substr(from + 1, all.find('\n', at) - from - 1)
-                << "\n  golden: " << golden.substr(from + 1, golden.find('\n', at) - from - 1);
+  EXPECT_EQ("", testsupport::GoldenDifference(golden, all, "==== "));
 }
 
 }  // namespace

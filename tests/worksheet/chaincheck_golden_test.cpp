@@ -16,6 +16,7 @@
 #include <string>
 
 #include "clip_fixture.h"
+#include "support/golden.h"
 #include "support/temp_folder.h"
 #include "worksheet/chaincheck.h"
 
@@ -182,11 +183,7 @@ TEST_F(ChainCheckGoldenTest, EveryDamagedFileGivesItsListingAndBytes) {
     all += Run("seeded " + std::to_string(i), b);
   }
 
-  if (const char* keep = std::getenv("BRONDEL_WRITE_GOLDEN"))
-    std::ofstream(std::string(keep) + "/chaincheck_golden.txt", std::ios::binary) << all;
-  const char* fixtures = std::getenv("BRONDEL_FIXTURES");
-  ASSERT_NE(nullptr, fixtures);
-  const std::string golden = testsupport::ReadWholeFile(std::string(fixtures) + "/worksheet/chaincheck_golden.txt");
+  const std::string golden = testsupport::GoldenText("worksheet/chaincheck_golden.txt", all);
   ASSERT_FALSE(golden.empty());
   if (golden == all) return;
   // The first case that differs, whole.

@@ -20,6 +20,7 @@
 #include "print/printer_device.h"
 #include "print/printjob.h"
 #include "print/recording_device.h"
+#include "support/golden.h"
 #include "support/pdf_reader.h"
 #include "support/temp_folder.h"
 #include "worksheet/ews.h"
@@ -378,23 +379,9 @@ TEST_F(KindsPrintTest, EachPrintDrawsWhatTheGoldenLogHolds) {
     library.Close();
   }
 
-  if (const char* keep = std::getenv("BRONDEL_WRITE_GOLDEN"))
-    std::ofstream(std::string(keep) + "/ws_print_golden.txt", std::ios::binary) << all;
-  const char* fixtures = std::getenv("BRONDEL_FIXTURES");
-  ASSERT_NE(nullptr, fixtures);
-  const std::string golden = testsupport::ReadWholeFile(std::string(fixtures) + "/worksheet/ws_print_golden.txt");
+  const std::string golden = testsupport::GoldenText("worksheet/ws_print_golden.txt", all);
   ASSERT_FALSE(golden.empty());
-  if (golden == all) return;
-  size_t at = 0, line = 1;
-  while (at < golden.size() && at < all.size() && golden[at] == all[at]) {
-    if (golden[at] == '\n') ++line;
-    ++at;
-  }
-  const size_t print = all.rfind("==== ", at);
-  const size_t from = all.rfind('\n', at == 0 ? 0 : at - 1);
-  ADD_FAILURE() << "differs at line " << line << " in \"" << all.substr(print, all.find('\n', print) - print)
-                << "\":\n  now:    " << all.substr(from + 1, all.find('\n', at) - from - 1)
-                << "\n  golden: " << golden.substr(from + 1, golden.find('\n', at) - from - 1);
+  EXPECT_EQ("", testsupport::GoldenDifference(golden, all, "==== "));
 }
 
 }  // namespace
