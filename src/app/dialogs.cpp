@@ -255,10 +255,12 @@ void CHANGEVIDEODEFAULTS::LayOutBesideSample() {
   const int margin = static_cast<int>(std::ceil(2 * sample->charWidth));
   const int gridWidth = widest + 2 * margin;
   const int gridHeight = 5 * std::max(1, static_cast<int>(sample->lineHeight));  // a blank line above and below
-  const int w = std::max(200, gridWidth) + (outer.Width() - client.Width());
-  const int h = gridHeight + (outer.Height() - client.Height());
   const plat::Rect dialog = plat::GetWindowRect(hwnd);
   const int sw = plat::ScreenWidth(), sh = plat::ScreenHeight();
+  // A large font's sample would push the dialog, which only Accept ends,
+  // off the screen: the sample gives way and its lines are cut instead.
+  const int w = std::min(std::max(200, gridWidth) + (outer.Width() - client.Width()), std::max(1, sw - dialog.Width()));
+  const int h = std::min(gridHeight + (outer.Height() - client.Height()), sh);
   int x = (sw - (w + dialog.Width())) / 2;
   int y = (sh - std::max(h, dialog.Height())) / 2;
   x = std::max(0, std::min(x, sw - (w + dialog.Width())));
