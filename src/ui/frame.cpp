@@ -96,8 +96,16 @@ void ClampBelowStrip(plat::Hwnd hwnd) {
   plat::Rect r = plat::GetWindowRect(hwnd);
   int limit = plat::GetWindowRect(MainWindow->hwnd).bottom - MainWindow->stripHeight;
   if (r.bottom > limit) {
-    plat::MoveWindow(hwnd, r.left, r.top, r.Width(), limit - r.top, true);
-    MainWindow->Paint();
+    // Cut at the strip, but never below its caption and a line: a window
+    // moved down to the foot would be cut to nothing.
+    const WDW* w = RegisteredWdw(hwnd);
+    const int line = w && w->lineHeight > 0 ? static_cast<int>(w->lineHeight) : 16;
+    const int least = r.Height() - plat::GetClientRect(hwnd).Height() + line;
+    const int height = std::max(limit - r.top, least);
+    if (height < r.Height()) {
+      plat::MoveWindow(hwnd, r.left, r.top, r.Width(), height, true);
+      MainWindow->Paint();
+    }
   }
 }
 
