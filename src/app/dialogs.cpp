@@ -108,8 +108,7 @@ CHANGEPRINTERDEFAULTS::CHANGEPRINTERDEFAULTS(PRINTERDEFAULTS& r) : record(r) {
   SetItemText(11, t);
   CheckItem(5, record.boxedFormat ? 1 : 0);
   CheckItem(10, record.includeShading ? 1 : 0);
-  FocusItem(3);
-  RunModal();
+  Exec(3);
   EnableAllWindows();
   Destroy();
 }
@@ -136,12 +135,10 @@ void CHANGEPRINTERDEFAULTS::OnCommand(int id) {
       record.boxedFormat = IsChecked(5) ? 1 : 0;
       record.includeShading = IsChecked(10) ? 1 : 0;
       changed = 1;
-      ModalLoopActive = 0;
+      Done(id);
       break;
     }
-    case 2:
-      ModalLoopActive = 0;
-      break;
+    case 2: Done(id); break;
     case 6:
       if (ChooseFont(record.generalFont)) changed = 1;
       break;
@@ -479,24 +476,10 @@ void SIGNON::Show() {
   DrawBitmap(kBitmapLogo, r);
   SetItemTextPadded(2, text1);
   SetItemTextPadded(3, text2);
-  ModalLoopActive = 1;
-  EnterModalLoop();
-  for (;;) {
-    uint32_t elapsed = plat::TickCount() - startTick;
-    if (!ModalLoopActive || elapsed >= durationMs) break;
-    // Wait no longer than the time left, so the box ends on time even
-    // when no message comes.
-    plat::Msg probe;
-    if (!plat::PeekMessage(&probe, 0, 0, 0, plat::kPmNoRemove))
-      plat::WaitMessage(static_cast<int>(durationMs - elapsed));
-    PumpMessage(0);
-    if (QuitRequested && plat::QuitPosted()) break;
-  }
-  LeaveModalLoop();
-  ModalLoopActive = 0;
+  ExecTimed(startTick, durationMs);
 }
 
 void SIGNON::OnCommand(int id) {
   // OK, and Esc or the close box (2), end the box before its time.
-  if (id == 1 || id == 2) ModalLoopActive = 0;
+  if (id == 1 || id == 2) Done(id);
 }

@@ -122,12 +122,77 @@ std::string CELL::PrintedText() const {
   return printnum::FormatNumberInPlace(text, decimals, chars - 1, true);
 }
 
+namespace {
+
+// Where a cell's text may go on the page, in the part's units.
+struct ROOM {
+  int x0 = 0, y0 = 0;  // the cell's top left on the device
+  int inner = 0;       // its width inside the insets
+  int roomLeft = 0, partLeft = 0, ownRight = 0, ownEdge = 0;
+};
+
+// Wider than its place: a heading runs on over the next columns only where
+// they are empty on this line; otherwise the text moves left inside its own
+// part, else is set smaller or on two lines where that is allowed and there
+// is room, else is cut, so that no column is printed over another.
+void DrawTooWide(CELL& cell, PRINTDEVICE& dev, char* shownText, FONTREC& f, COLOUR colour, const ROOM& room, int w,
+                 int yOffset) {
+  const int runOn = cell.RunOnRight();
+  int at = room.x0;
+  if (w > runOn - room.roomLeft) {
+    const int fit = std::max(0, runOn - room.roomLeft);
+    if (w <= room.ownRight - room.partLeft) {
+      at = cell.job->leftMargin + room.ownRight - w;
+    } else if (cell.wholeText &&
+               cell.WrapInItsLine(dev, shownText, f, room.inner, colour,
+                                  static_cast<int>(std::abs(f.height) * static_cast<double>(fit) / w) + 1)) {
+      // Two lines in a larger type than one line would need.
+      return;
+    } else if ((!cell.InList() || cell.wholeText) && cell.ShrinkToWidth(dev, shownText, f, fit)) {
+      // A heading set in a somewhat smaller type reads better than a cut one.
+      yOffset = ((cell.bottom - cell.top) - dev.Metrics().height) / 2;
+    } else {
+      // Else below, or on two lines of half the type within its own, or cut.
+      if ((!cell.InList() && cell.WrapOntoLineBelow(dev, shownText, f, room.inner, colour)) ||
+          (cell.wholeText && cell.WrapInItsLine(dev, shownText, f, room.inner, colour, (std::abs(f.height) + 1) / 2)))
+        return;
+      cell.FitToWidth(dev, shownText, f, fit);
+    }
+  }
+  DrawStyledText(dev, at, room.y0 + yOffset, shownText, f, colour, 0.0);
+}
+
+// Where a text that fits its place starts, by the justification; extra is
+// the width each blank grows by when both edges are justified.
+double JustifiedX(const CELL& cell, const ROOM& room, int w, int aveCharWidth, double& extra) {
+  double x = room.x0;
+  switch (cell.justification) {
+    case kJustifyRight: x = (cell.job->leftMargin + room.ownEdge) - w; break;
+    case kJustifyCentre: x = room.x0 + (room.inner - w) / 2.0; break;
+    case kJustifyBoth: {
+      int blanks = 0;
+      for (const char* q = cell.text; *q; ++q)
+        if (*q == ' ') ++blanks;
+      if (blanks > 0) {
+        double spare = static_cast<double>(room.inner - w) / blanks;
+        if (spare < 4.0 * aveCharWidth && spare > 0.0) extra = spare;
+      }
+      break;
+    }
+    default: break;
+  }
+  return x;
+}
+
+}  // namespace
+
 void CELL::Draw(PRINTDEVICE& dev) {
   assert(part && job);
   const PAGEPART& p = *part;
-  int x0 = job->leftMargin + left + p.textInset;
-  int y0 = job->topMargin + top;
-  if (fill) dev.FillRect(x0, y0, x0 + (right - left), y0 + (bottom - top), background);
+  ROOM room;
+  room.x0 = job->leftMargin + left + p.textInset;
+  room.y0 = job->topMargin + top;
+  if (fill) dev.FillRect(room.x0, room.y0, room.x0 + (right - left), room.y0 + (bottom - top), background);
   COLOUR colour = PrinterDefaults().colourPrinting ? textColour : kBlack;
   FONTREC f = font;
   f.underline = underline ? 1 : 0;
@@ -135,74 +200,33 @@ void CELL::Draw(PRINTDEVICE& dev) {
   f.italic = italic ? 1 : 0;
   SelectFontRecord(dev, f, 1.0);
   FONTMETRICS m = dev.Metrics();
-  int yOffset = ((bottom - top) - m.height) / 2;
+  const int yOffset = ((bottom - top) - m.height) / 2;
   if (numeric) CopyBounded(text, sizeof text, PrintedText().c_str());
   // The drawn text: the cell's own, or the part of it that fits its room.
   char shownText[kCellTextMax + 1];
   CopyBounded(shownText, sizeof shownText, text);
   int w = StyledTextWidth(dev, shownText, f);
-  double x = x0;
-  double extra = 0.0;
-  int inner = (right - p.textInset) - (left + p.textInset);
-  const int roomLeft = left + p.textInset;
-  const int partLeft = p.rect.left + p.textInset, ownRight = p.rect.right - p.textInset;
-  const int ownEdge = right - p.textInset;
-  if (w > ownRight - roomLeft && justification == kJustifyRight && w <= ownEdge - partLeft) {
+  room.inner = (right - p.textInset) - (left + p.textInset);
+  room.roomLeft = left + p.textInset;
+  room.partLeft = p.rect.left + p.textInset, room.ownRight = p.rect.right - p.textInset;
+  room.ownEdge = right - p.textInset;
+  if (w > room.ownRight - room.roomLeft && justification == kJustifyRight && w <= room.ownEdge - room.partLeft) {
     // A right-justified text grows to the left and keeps the edge the texts
     // above and below it end at (the header's date under the company).
-    DrawStyledText(dev, job->leftMargin + ownEdge - w, y0 + yOffset, shownText, f, colour, 0.0);
+    DrawStyledText(dev, job->leftMargin + room.ownEdge - w, room.y0 + yOffset, shownText, f, colour, 0.0);
     return;
   }
-  if (w > ownRight - roomLeft) {
-    // Wider than its place: a heading runs on over the next columns only
-    // where they are empty on this line; otherwise the text moves left inside
-    // its own part, else is set smaller or on two lines where that is allowed
-    // and there is room, else is cut, so that no column is printed over
-    // another.
-    const int runOn = RunOnRight();
-    int at = x0;
-    if (w > runOn - roomLeft) {
-      const int room = std::max(0, runOn - roomLeft);
-      if (w <= ownRight - partLeft) {
-        at = job->leftMargin + ownRight - w;
-      } else if (wholeText && WrapInItsLine(dev, shownText, f, inner, colour,
-                                            static_cast<int>(std::abs(f.height) * static_cast<double>(room) / w) + 1)) {
-        // Two lines in a larger type than one line would need.
-        return;
-      } else if ((!InList() || wholeText) && ShrinkToWidth(dev, shownText, f, room)) {
-        // A heading set in a somewhat smaller type reads better than a cut one.
-        yOffset = ((bottom - top) - dev.Metrics().height) / 2;
-      } else if (!InList() && WrapOntoLineBelow(dev, shownText, f, inner, colour)) {
-        return;
-      } else if (wholeText && WrapInItsLine(dev, shownText, f, inner, colour, (std::abs(f.height) + 1) / 2)) {
-        return;
-      } else {
-        FitToWidth(dev, shownText, f, room);
-      }
-    }
-    DrawStyledText(dev, at, y0 + yOffset, shownText, f, colour, 0.0);
+  if (w > room.ownRight - room.roomLeft) {
+    DrawTooWide(*this, dev, shownText, f, colour, room, w, yOffset);
     return;
   }
-  switch (justification) {
-    case kJustifyRight: x = (job->leftMargin + right - p.textInset) - w; break;
-    case kJustifyCentre: x = x0 + (inner - w) / 2.0; break;
-    case kJustifyBoth: {
-      int blanks = 0;
-      for (const char* q = text; *q; ++q)
-        if (*q == ' ') ++blanks;
-      if (blanks > 0) {
-        double spare = static_cast<double>(inner - w) / blanks;
-        if (spare < 4.0 * m.aveCharWidth && spare > 0.0) extra = spare;
-      }
-      break;
-    }
-    default: break;
-  }
+  double extra = 0.0;
+  double x = JustifiedX(*this, room, w, m.aveCharWidth, extra);
   // Centred or right-justified in a cell wider than its part: kept inside
   // the part.
-  x = std::min<double>(x, job->leftMargin + ownRight - w);
-  x = std::max<double>(x, job->leftMargin + partLeft);
-  DrawStyledText(dev, static_cast<int>(x), y0 + yOffset, shownText, f, colour, extra);
+  x = std::min<double>(x, job->leftMargin + room.ownRight - w);
+  x = std::max<double>(x, job->leftMargin + room.partLeft);
+  DrawStyledText(dev, static_cast<int>(x), room.y0 + yOffset, shownText, f, colour, extra);
 }
 
 int CELL::RunOnRight() const {

@@ -110,10 +110,8 @@ PREVIEWTOOLBAR::PREVIEWTOOLBAR(PREVIEWDIALOG* p) : preview(p) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "of %d", StoredPreviewPages());
   SetItemText(6, buf);
-  do {
-    ShowPageNumber();
-    RunModal();
-  } while (result != 2 && result != 11 && Exists());
+  ShowPageNumber();
+  Exec();
 }
 
 PREVIEWTOOLBAR::~PREVIEWTOOLBAR() {
@@ -216,7 +214,10 @@ void PREVIEWTOOLBAR::OnCommand(int id) {
       return;
   }
   MakeTopmost();
-  ModalLoopActive = 0;
+  // Finished and Cancel end the tool bar; the others leave it waiting on
+  // the page now shown.
+  if (id == 2 || id == 11) Done(id);
+  else ShowPageNumber();
 }
 
 void PREVIEWTOOLBAR::OnKey(int code) {

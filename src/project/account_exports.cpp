@@ -73,14 +73,9 @@ void ACCOUNTEXPORT::Append(const char* file, const std::string& line) {
   if (!ok) ++Lost[path];
 }
 
-int ExportRateBuildUp(PROJECT& project, WS& s, ACCOUNTEXPORT& walk, const std::string& rowReference, double factor,
-                      int section) {
-  const int activityColumn = s.FindColumn("ACTVTY");
-  const int bqrefColumn = s.FindColumn("BQREF");
-  if (!s.Open(RF_READ)) return 1;
-  const int accountColumn = walk.WorkupAccountColumn > 0 && walk.WorkupAccountColumn <= s.Parms.Columns()
-                                ? walk.WorkupAccountColumn
-                                : 0;
+namespace {
+
+std::vector<BUILDUPROW> ReadBuildUpRows(WS& s, int bqrefColumn, int activityColumn, int accountColumn) {
   std::vector<BUILDUPROW> rows;
   for (int r = 1; r <= s.Rows; ++r) {
     if (!(r == 1 ? s.LoadRow(s.Head, 1) : s.NextRow())) break;
@@ -99,22 +94,75 @@ int ExportRateBuildUp(PROJECT& project, WS& s, ACCOUNTEXPORT& walk, const std::s
     row.Cost = s.COST ? s.CellValue(s.CurrentRow, s.COST) : 0;
     rows.push_back(std::move(row));
   }
+  return rows;
+}
+
+// A row with a reference starts a sub-item of the build-up; its
+// description runs on over the rows that carry no unit, and i ends on the
+// row that has one.
+void AppendSubItem(ACCOUNTEXPORT& walk, const std::vector<BUILDUPROW>& rows, size_t& i, const std::string& rowRef,
+                   double factor, const std::string& sectionText) {
+  std::string description = rows[i].Description;
+  while (rows[i].Unit.empty() && i + 1 < rows.size()) {
+    ++i;
+    description += " " + rows[i].Description;
+  }
+  walk.Append("subboqfile.dat",
+              Join({sectionText, accountfile::Field(walk.Account), accountfile::Field(walk.ItemReference),
+                    accountfile::Field(rowRef), accountfile::Field(description), accountfile::Field(rows[i].Unit),
+                    accountfile::Number(rows[i].Quantity * factor), accountfile::Number(rows[i].Rate),
+                    accountfile::Number(rows[i].Cost * factor)}));
+}
+
+// The build-up a row links to, at the row's quantity; a circular link is
+// reported once and left out, a schedule or data-file link has no rows.
+void ExportLinked(PROJECT& project, WS& s, ACCOUNTEXPORT& walk, const std::string& link, int row,
+                  const std::string& rowRef, double q, int section) {
+  const std::string key = LinkWalkKey(s, link.c_str());
+  LINKWALKGUARD guard(project.LinkWalks, key);
+  if (!guard.Entered) {
+    if (project.LinkWalks.FirstReport(key)) {
+      char kind[40] = {};
+      s.KindName(kind, sizeof kind);
+      char text[200];
+      std::snprintf(text, sizeof text, "Rate build-ups link to each other,The circular link is left out,'%s' Row %d",
+                    kind, row);
+      Services().ShowError(text);
+    }
+    return;
+  }
+  if (!cells::IsChainLink(link)) return;
+  RWUS nested(&s, link.c_str() + 1, 0, 0);
+  if (!nested.ParmsFailed) ExportRateBuildUp(project, nested, walk, rowRef, q, section);
+}
+
+void AppendEstimateRow(ACCOUNTEXPORT& walk, const BUILDUPROW& row, const std::string& rowRef, double q,
+                       const std::string& sectionText) {
+  double cost = q * row.Rate;
+  RoundNumber(cost, walk.CostDecimals);
+  walk.Append("estfile.dat",
+              Join({sectionText, accountfile::Field(walk.Activity), accountfile::Field(walk.Account),
+                    accountfile::Field(row.Code), accountfile::Field(walk.ItemReference), accountfile::Field(rowRef),
+                    accountfile::Field(row.Category), accountfile::Field(row.Description), accountfile::Field(row.Unit),
+                    accountfile::Number(q), accountfile::Number(row.Rate), accountfile::Number(cost)}));
+}
+
+}  // namespace
+
+int ExportRateBuildUp(PROJECT& project, WS& s, ACCOUNTEXPORT& walk, const std::string& rowReference, double factor,
+                      int section) {
+  const int activityColumn = s.FindColumn("ACTVTY");
+  const int bqrefColumn = s.FindColumn("BQREF");
+  if (!s.Open(RF_READ)) return 1;
+  const int accountColumn =
+      walk.WorkupAccountColumn > 0 && walk.WorkupAccountColumn <= s.Parms.Columns() ? walk.WorkupAccountColumn : 0;
+  const std::vector<BUILDUPROW> rows = ReadBuildUpRows(s, bqrefColumn, activityColumn, accountColumn);
   const std::string sectionText = std::to_string(section);
   std::string rowRef = rowReference;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (bqrefColumn && !rows[i].Bqref.empty()) {
       rowRef = rows[i].Bqref;
-      std::string description = rows[i].Description;
-      // A description runs on over the rows that carry no unit.
-      while (rows[i].Unit.empty() && i + 1 < rows.size()) {
-        ++i;
-        description += " " + rows[i].Description;
-      }
-      walk.Append("subboqfile.dat",
-                  Join({sectionText, accountfile::Field(walk.Account), accountfile::Field(walk.ItemReference),
-                        accountfile::Field(rowRef), accountfile::Field(description),
-                        accountfile::Field(rows[i].Unit), accountfile::Number(rows[i].Quantity * factor),
-                        accountfile::Number(rows[i].Rate), accountfile::Number(rows[i].Cost * factor)}));
+      AppendSubItem(walk, rows, i, rowRef, factor, sectionText);
     }
     const BUILDUPROW& row = rows[i];
     if (activityColumn && !row.Activity.empty()) walk.Activity = row.Activity;
@@ -127,34 +175,8 @@ int ExportRateBuildUp(PROJECT& project, WS& s, ACCOUNTEXPORT& walk, const std::s
       link = row.CostText;
       q = factor;
     }
-    if (!link.empty()) {
-      const std::string key = LinkWalkKey(s, link.c_str());
-      LINKWALKGUARD guard(project.LinkWalks, key);
-      if (!guard.Entered) {
-        if (project.LinkWalks.FirstReport(key)) {
-          char kind[40] = {};
-          s.KindName(kind, sizeof kind);
-          char text[200];
-          std::snprintf(text, sizeof text,
-                        "Rate build-ups link to each other,The circular link is left out,'%s' Row %d", kind,
-                        static_cast<int>(i) + 1);
-          Services().ShowError(text);
-        }
-        continue;
-      }
-      if (!cells::IsChainLink(link)) continue;  // a schedule or data-file link has no build-up rows
-      RWUS nested(&s, link.c_str() + 1, 0, 0);
-      if (!nested.ParmsFailed) ExportRateBuildUp(project, nested, walk, rowRef, q, section);
-      continue;
-    }
-    double cost = q * row.Rate;
-    RoundNumber(cost, walk.CostDecimals);
-    walk.Append("estfile.dat",
-                Join({sectionText, accountfile::Field(walk.Activity), accountfile::Field(walk.Account),
-                      accountfile::Field(row.Code), accountfile::Field(walk.ItemReference),
-                      accountfile::Field(rowRef), accountfile::Field(row.Category),
-                      accountfile::Field(row.Description), accountfile::Field(row.Unit), accountfile::Number(q),
-                      accountfile::Number(row.Rate), accountfile::Number(cost)}));
+    if (!link.empty()) ExportLinked(project, s, walk, link, static_cast<int>(i) + 1, rowRef, q, section);
+    else AppendEstimateRow(walk, row, rowRef, q, sectionText);
   }
   s.Close();
   return 1;

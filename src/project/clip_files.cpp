@@ -43,14 +43,13 @@ PROJECTCLIPFILEMODAL::~PROJECTCLIPFILEMODAL() {
 
 void PROJECTCLIPFILEMODAL::OnCommand(int id) {
   Result = id;
-  if (id == 1 || id == 2) ModalLoopActive = 0;
+  if (id == 1 || id == 2) Done(id);
 }
 
 int PROJECTCLIPFILEMODAL::Run() {
   if (!Exists()) return 2;
-  Show();
   SetActive();
-  RunModal();
+  Exec();
   return Result;
 }
 
@@ -154,6 +153,79 @@ std::string WithSeparator(std::string path) {
 
 }  // namespace
 
+namespace {
+
+// Every section with a file, each one's clip file, while the set is still
+// complete; false when one cannot be exported.
+bool ExportSections(PROJECT& project, const std::string& base, STATUS& progress, bool complete) {
+  Services().StatusLine(1, "Exporting Estimate Sections");
+  const int sections = project.SectionCount();
+  for (int n = 1; n <= sections && complete; ++n) {
+    if (!project.SectionFileExists(n)) continue;
+    Services().StatusLine(3, project.SectionName(n));
+    progress.SetLine3(project.SectionName(n).c_str());
+    EWS sheet(&project, -1, n);
+    if (sheet.ParmsFailed ||
+        !sheet.ExportToFile(1, sheet.Parms.Columns(), 1, 0, clipfiles::SectionFileName(base, n).c_str())) {
+      Services().ShowError("'" + project.SectionName(n) + "',cannot be exported as it,is unavailable");
+      complete = false;
+    }
+  }
+  Services().StatusLine(3, "");
+  return complete;
+}
+
+bool ExportSectionList(PROJECT& project, const std::string& base) {
+  Services().StatusLine(1, "Exporting Section Code List");
+  FMT list(&project);
+  if (list.ParmsFailed || !list.ExportToFile(1, list.Parms.Columns(), 1, 0, (base + "sl.csv").c_str())) {
+    Services().ShowError("The Section Code List',cannot be exported as it,is unavailable");
+    return false;
+  }
+  return true;
+}
+
+bool ExportResources(PROJECT& project, const std::string& base) {
+  Services().StatusLine(1, "Exporting Resource Codes");
+  RCF library(&project);
+  if (library.ParmsFailed || !library.ExportToFile(1, library.Parms.Columns(), 1, 0, (base + "rc.csv").c_str())) {
+    Services().ShowError("The Resource Library',cannot be exported as it,is unavailable");
+    return false;
+  }
+  return true;
+}
+
+// The marker says the set is whole, so it is written only then; a set
+// left without one is never taken for a complete export.
+void MarkSet(const std::string& base, bool complete) {
+  if (complete) {
+    FILE* marker = plat::OpenFile(base + "ctl.csv", "wb");
+    if (!marker || std::fclose(marker) != 0)
+      Services().ShowError("The dataset marker cannot be written,'" + plat::HostPath(base + "ctl.csv") + "'");
+  } else {
+    plat::DeleteFile(base + "ctl.csv");
+  }
+}
+
+// The set in the folder name: the sections, then the list and the library
+// when chosen, then its marker.
+void ExportSet(PROJECT& project, const std::string& name, int withList, int withResources) {
+  plat::CreateFolder(name);
+  const std::string base = WithSeparator(name) + project.JobCodeText;
+  bool complete = plat::IsFolder(name);
+  if (!complete) Services().ShowError("The dataset folder cannot be made,'" + plat::HostPath(name) + "'");
+  Services().BeginWait();
+  auto progress = std::make_unique<STATUS>("Exporting Estimate Sections", 0);
+  complete = ExportSections(project, base, *progress, complete);
+  if (complete && withList) complete = ExportSectionList(project, base);
+  if (complete && withResources) complete = ExportResources(project, base);
+  MarkSet(base, complete);
+  progress.reset();
+  Services().EndWait();
+}
+
+}  // namespace
+
 int PROJECT::ExportClipFiles() {
   std::string name = JobCodeText;
   if (!BackupHost().AskSaveFileName("Dataset Name", name, ClipFolder(0))) return 0;
@@ -175,56 +247,7 @@ int PROJECT::ExportClipFiles() {
       withResources = dialog.ResourceCodes();
     }
   }
-  if (chosen) {
-    plat::CreateFolder(name);
-    const std::string base = WithSeparator(name) + JobCodeText;
-    int complete = plat::IsFolder(name) ? 1 : 0;
-    if (!complete) Services().ShowError("The dataset folder cannot be made,'" + plat::HostPath(name) + "'");
-    Services().BeginWait();
-    auto progress = std::make_unique<STATUS>("Exporting Estimate Sections", 0);
-    Services().StatusLine(1, "Exporting Estimate Sections");
-    const int sections = SectionCount();
-    for (int n = 1; n <= sections && complete; ++n) {
-      if (!SectionFileExists(n)) continue;
-      Services().StatusLine(3, SectionName(n));
-      progress->SetLine3(SectionName(n).c_str());
-      EWS sheet(this, -1, n);
-      if (sheet.ParmsFailed ||
-          !sheet.ExportToFile(1, sheet.Parms.Columns(), 1, 0, clipfiles::SectionFileName(base, n).c_str())) {
-        Services().ShowError("'" + SectionName(n) + "',cannot be exported as it,is unavailable");
-        complete = 0;
-      }
-    }
-    Services().StatusLine(3, "");
-    if (complete && withList) {
-      Services().StatusLine(1, "Exporting Section Code List");
-      FMT list(this);
-      if (list.ParmsFailed || !list.ExportToFile(1, list.Parms.Columns(), 1, 0, (base + "sl.csv").c_str())) {
-        Services().ShowError("The Section Code List',cannot be exported as it,is unavailable");
-        complete = 0;
-      }
-    }
-    if (complete && withResources) {
-      Services().StatusLine(1, "Exporting Resource Codes");
-      RCF library(this);
-      if (library.ParmsFailed ||
-          !library.ExportToFile(1, library.Parms.Columns(), 1, 0, (base + "rc.csv").c_str())) {
-        Services().ShowError("The Resource Library',cannot be exported as it,is unavailable");
-        complete = 0;
-      }
-    }
-    // The marker says the set is whole, so it is written only then; a set
-    // left without one is never taken for a complete export.
-    if (complete) {
-      FILE* marker = plat::OpenFile(base + "ctl.csv", "wb");
-      if (!marker || std::fclose(marker) != 0)
-        Services().ShowError("The dataset marker cannot be written,'" + plat::HostPath(base + "ctl.csv") + "'");
-    } else {
-      plat::DeleteFile(base + "ctl.csv");
-    }
-    progress.reset();
-    Services().EndWait();
-  }
+  if (chosen) ExportSet(*this, name, withList, withResources);
   VettingCommands().ClearWindow(*this);
   Lock(CONTROLLOCK::kShared);
   ExportLinkedSheets = 1;
@@ -236,6 +259,79 @@ namespace {
 // Imports every record of a clip file into an open sheet, from row 1.
 void ImportRows(WS& sheet, CLIPREADER& reader) {
   sheet.ImportClipRows(1, sheet.Parms.Columns(), 1, 65000, &reader);
+}
+
+// The set's section code list over the project's, and the sections and
+// print range it names.
+void ImportSectionList(PROJECT& project, const std::string& base, int withList) {
+  if (withList && project.SectionList) {
+    Services().StatusLine(2, "Importing Section Code List");
+    const std::string source = base + "sl.csv";
+    FMT& list = *project.SectionList;
+    CLIPREADER reader(source.c_str(), "", &list, 0);
+    if (!list.Open(RF_UPDATE)) {
+      Services().Inform("'Section Code List',cannot be imported as it,is unavailable");
+    } else {
+      ImportRows(list, reader);
+      list.Close();
+    }
+  }
+  if (project.SectionList && project.SectionList->LoadSections()) {
+    project.SectionCountLoaded = std::min<int>(project.SectionList->Rows, FMT::kSections);
+    project.FirstSection = project.FirstNamedSection();
+    project.LastSection = project.LastNamedSection();
+  }
+}
+
+void ImportResources(PROJECT& project, const std::string& base) {
+  Services().StatusLine(2, "Importing Resource Codes");
+  const std::string source = base + "rc.csv";
+  RCF library(&project);
+  if (!library.ParmsFailed) {
+    CLIPREADER reader(source.c_str(), "", &library, 1);
+    reader.RecalcEachRecord = 0;
+    if (reader.Result == 1) {
+      if (!library.Open(RF_UPDATE)) {
+        Services().ShowError("The Resource Library,cannot be imported as it,is unavailable");
+      } else {
+        ImportRows(library, reader);
+        library.Close();
+      }
+    }
+  }
+  if (project.Resources) project.Resources->RebuildCodeTable(0);
+}
+
+// Every section the set has a file for. The first file's mapping, chosen
+// in the wizard, is kept as the template "Untitled" for the files after it.
+void ImportSections(PROJECT& project, const std::string& base) {
+  Services().StatusLine(2, "Importing Estimate Sections");
+  const int sections = project.SectionCount();
+  int firstFile = 1;
+  for (int n = 1; n <= sections; ++n) {
+    const std::string source = clipfiles::SectionFileName(base, n);
+    if (!plat::Exists(source)) continue;
+    Services().StatusLine(3, project.SectionName(n));
+    EWS sheet(&project, -1, n);
+    if (sheet.ParmsFailed) continue;
+    std::unique_ptr<CLIPREADER> reader;
+    if (firstFile) {
+      reader = std::make_unique<CLIPREADER>(source.c_str(), "", &sheet, 1);
+      reader->TemplateName = "Untitled";
+      reader->SaveTemplate();
+      firstFile = 0;
+      if (reader->Result != 1) continue;
+    } else {
+      reader = std::make_unique<CLIPREADER>(source.c_str(), "Untitled", &sheet, 0);
+    }
+    if (!sheet.Open(RF_UPDATE)) {
+      Services().ShowError("'" + project.SectionName(n) + "',cannot be imported as it,is unavailable");
+      continue;
+    }
+    ImportRows(sheet, *reader);
+    sheet.Close();
+  }
+  Services().StatusLine(3, "");
 }
 
 }  // namespace
@@ -262,70 +358,9 @@ int PROJECT::ImportClipFiles() {
   }
   if (ok) {
     Services().StatusLine(1, "Importing Project Clipfile");
-    if (withList && SectionList) {
-      Services().StatusLine(2, "Importing Section Code List");
-      const std::string source = base + "sl.csv";
-      FMT& list = *SectionList;
-      CLIPREADER reader(source.c_str(), "", &list, 0);
-      if (!list.Open(RF_UPDATE)) {
-        Services().Inform("'Section Code List',cannot be imported as it,is unavailable");
-      } else {
-        ImportRows(list, reader);
-        list.Close();
-      }
-    }
-    if (SectionList && SectionList->LoadSections()) {
-      SectionCountLoaded = std::min<int>(SectionList->Rows, FMT::kSections);
-      FirstSection = FirstNamedSection();
-      LastSection = LastNamedSection();
-    }
-    if (withResources) {
-      Services().StatusLine(2, "Importing Resource Codes");
-      const std::string source = base + "rc.csv";
-      RCF library(this);
-      if (!library.ParmsFailed) {
-        CLIPREADER reader(source.c_str(), "", &library, 1);
-        reader.RecalcEachRecord = 0;
-        if (reader.Result == 1) {
-          if (!library.Open(RF_UPDATE)) {
-            Services().ShowError("The Resource Library,cannot be imported as it,is unavailable");
-          } else {
-            ImportRows(library, reader);
-            library.Close();
-          }
-        }
-      }
-      if (Resources) Resources->RebuildCodeTable(0);
-    }
-    Services().StatusLine(2, "Importing Estimate Sections");
-    const int sections = SectionCount();
-    int firstFile = 1;
-    for (int n = 1; n <= sections; ++n) {
-      const std::string source = clipfiles::SectionFileName(base, n);
-      if (!plat::Exists(source)) continue;
-      Services().StatusLine(3, SectionName(n));
-      EWS sheet(this, -1, n);
-      if (sheet.ParmsFailed) continue;
-      // The first file's mapping, chosen in the wizard, is kept as the
-      // template "Untitled" for the files after it.
-      std::unique_ptr<CLIPREADER> reader;
-      if (firstFile) {
-        reader = std::make_unique<CLIPREADER>(source.c_str(), "", &sheet, 1);
-        reader->TemplateName = "Untitled";
-        reader->SaveTemplate();
-        firstFile = 0;
-        if (reader->Result != 1) continue;
-      } else {
-        reader = std::make_unique<CLIPREADER>(source.c_str(), "Untitled", &sheet, 0);
-      }
-      if (!sheet.Open(RF_UPDATE)) {
-        Services().ShowError("'" + SectionName(n) + "',cannot be imported as it,is unavailable");
-        continue;
-      }
-      ImportRows(sheet, *reader);
-      sheet.Close();
-    }
-    Services().StatusLine(3, "");
+    ImportSectionList(*this, base, withList);
+    if (withResources) ImportResources(*this, base);
+    ImportSections(*this, base);
   }
   ShowReady();
   VettingCommands().ClearWindow(*this);

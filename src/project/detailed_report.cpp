@@ -3,18 +3,20 @@
 // quantity workups and the build-up of the rate workups; and the category
 // breakdown of sections that the general summary also uses.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/recfile.h"
 #include "base/strings.h"
+#include "platform/files.h"
 #include "print/page.h"
 #include "print/pagepart.h"
 #include "print/printer_defaults.h"
 #include "print/printjob.h"
+#include "print/report_columns.h"
 #include "project/bqitem.h"
 #include "project/project.h"
 #include "worksheet/cell_text.h"
@@ -40,9 +42,8 @@ std::vector<std::string> SplitList(const std::string& list) {
   return out;
 }
 
-// Writes a figure without counting it in the column's running totals.
-void PutText(CELL& cell, const std::string& text) { std::snprintf(cell.text, sizeof cell.text, "%s", text.c_str()); }
-std::string NumberText(double value) { return value == 0 ? std::string() : std::string(FormatNumber(value)); }
+using columnreport::NumberText;
+using columnreport::PutText;
 
 std::string Upper(const char* text) {
   std::string out = text ? text : "";
@@ -54,32 +55,6 @@ std::string Upper(const char* text) {
 // A link the reports follow down: a backquote not followed by "s" (a
 // schedule).
 bool WorkupLink(const char* text) { return cells::IsLink(text) && text[1] != 's'; }
-
-// The listing's columns by title, on the current page.
-struct LISTING {
-  PAGE* page = nullptr;
-  PAGEPART** parts = nullptr;
-  std::vector<std::string> titles;
-
-  int Find(const char* title) const {
-    for (size_t i = 0; i < titles.size(); ++i)
-      if (titles[i] == title) return static_cast<int>(i);
-    return -1;
-  }
-  int Count() const { return static_cast<int>(titles.size()); }
-  int Row() const { return page ? page->currentListRow : 0; }
-  CELL* At(int column) const {
-    if (!page || !parts || column < 0 || column >= Count() || !parts[column]) return nullptr;
-    const int row = page->currentListRow + 1;
-    return row <= parts[column]->CellCount() ? &parts[column]->Cell(row) : nullptr;
-  }
-  void Text(int column, const std::string& text) const {
-    if (CELL* c = At(column)) c->SetText(text.c_str());
-  }
-  void Number(int column, double value) const {
-    if (CELL* c = At(column)) c->SetNumber(value);
-  }
-};
 
 // The category names of the cost-category columns (at most six).
 std::vector<std::string> CategoryNames(const PROJECT& project) {
@@ -152,214 +127,246 @@ void PROJECT::PrintDetailed() {
   if (MisformedItems) ReportMisformedBillItems();
 }
 
-void PROJECT::PrintSectionDetail(int s) {
-  PRINTJOB* job = SummaryJob;
-  if (!job || !Resources) return;
-  RCF& library = *Resources;
-  if (!library.TableBuilt) library.RebuildCodeTable(0);
-  const int libraryOpen = library.Open(RF_READ);
-  auto done = [&]() {
-    if (libraryOpen) library.Close();
-  };
-  if (!SectionFileExists(s)) return done();
-  EWS sheet(this, -1, s);
-  if (sheet.ParmsFailed || !sheet.Open(RF_READ)) return done();
+namespace {
 
-  // The column lists.
-  const int bqrefWidth = sheet.BQREF ? sheet.Parms.width[sheet.BQREF] : 10;
-  std::string titles = "RC,BQREF,CC,DESCRIPTION,UNIT,QUANT,RATE";
-  std::string widths = "12," + std::to_string(bqrefWidth) + ",5,45,5,14,10";
-  if (PrintCostCategories) {
-    titles += ",MHRS";
-    for (const std::string& name : CategoryNames(*this)) titles += "," + name;
-    titles += ",OTHER";
-    widths += ",9,11,11,11,11,11,11,11";
-  }
-  titles += ",DJCOST";
-  widths += ",12";
-  if (IncludeMarkups) {
-    titles += ",CC ADJ,MARKUP,ASSIGND,ADJCOST,O/HEADS,BID";
-    widths += ",11,11,11,12,11,12";
-  }
-  LISTING list;
-  list.titles = SplitList(titles);
-  const int n = list.Count();
-  std::vector<PAGEPART*> heads(static_cast<size_t>(n), nullptr), lists(static_cast<size_t>(n), nullptr);
+// A section of the detailed report: a row an item with its quantity, rate,
+// categories, direct cost and markups, its further lines, the dimensions of
+// its quantity workup and, with all worksheet details, the build-ups its
+// amount line links to; under the running totals of its subtotal lines.
+class SECTIONDETAIL {
+ public:
+  SECTIONDETAIL(PROJECT& project, PRINTJOB& job, EWS& sheet, int section)
+      : Project(project), Job(job), Sheet(sheet), Section(section) {}
 
-  std::string title = SectionTitle(s);
-  if (IncludeMarkups) title += " (With Markups)";
-  Services().StatusLine(2, title);
-  job->pageNumber = 0;
-  std::snprintf(job->sheetPrefix, sizeof job->sheetPrefix, "DS/%s/", SectionCode(s).c_str());
-  std::unique_ptr<PAGE> page(job->StartPage(nullptr));
-  if (!page) {
-    sheet.Close();
-    return done();
+  void Run() {
+    Report.emplace(Job, Columns());
+    std::string title = Project.SectionTitle(Section);
+    if (Project.IncludeMarkups) title += " (With Markups)";
+    Services().StatusLine(2, title);
+    Job.pageNumber = 0;
+    std::snprintf(Job.sheetPrefix, sizeof Job.sheetPrefix, "DS/%s/", Project.SectionCode(Section).c_str());
+    if (!Report->Start(title.c_str(), Project.FirstSection, Project.LastSection)) return;
+    FindColumns();
+    ListItems();
+    if (!Job.Abandoned()) TotalsLine();
+    Report->End();
   }
-  if (!page->LayoutColumnReport(title.c_str(), FirstSection, LastSection, heads.data(), lists.data(), 1, n,
-                                titles.c_str(), widths.c_str(), 0)) {
-    job->EndPage();
-    job->currentPage = nullptr;
-    sheet.Close();
-    return done();
-  }
-  list.page = page.get();
-  list.parts = lists.data();
-  const int cBQREF = list.Find("BQREF"), cDESC = list.Find("DESCRIPTION"), cUNIT = list.Find("UNIT"),
-            cQUANT = list.Find("QUANT"), cRATE = list.Find("RATE"), cMHRS = list.Find("MHRS"),
-            cDJ = list.Find("DJCOST");
-  for (int i = cQUANT; i >= 0 && i < n; ++i) {
-    if (heads[static_cast<size_t>(i)]) heads[static_cast<size_t>(i)]->SetJustifyAll(kJustifyRight);
-    PAGEPART* part = lists[static_cast<size_t>(i)];
-    if (!part) continue;
-    const int decimals = i == cQUANT ? Decimals[0] : i == cRATE ? Decimals[1] : Decimals[2];
-    part->InitCells(1, part->CellCount(), *job->font, kBlack, 1, kJustifyRight);
-    for (int k = 1; k <= part->CellCount(); ++k) part->Cell(k).SetDecimals(decimals);
-  }
-  const PRINTERDEFAULTS& defaults = PrinterDefaults();
-  const int shading = defaults.boxShading;
-  auto leftAlignDescription = [&]() {
-    if (cDESC >= 0 && lists[static_cast<size_t>(cDESC)]) lists[static_cast<size_t>(cDESC)]->SetJustifyAll(kJustifyLeft);
-  };
-  auto pageBreak = [&]() {
-    PAGE* next = job->PageBreak();
-    leftAlignDescription();
-    return next != nullptr;
-  };
-  // The worksheet's "Show Column Totals" of a column by title.
-  auto showsTotals = [&](const char* name) {
-    const int c = sheet.FindColumn(name);
-    return c > 0 && sheet.Parms.showTotals[c] != 0 && !AllWorksheetDetails;
-  };
-  auto totalsLine = [&](int which, int from) {
-    for (int i = from; i < n; ++i)
-      if (CELL* c = list.At(i)) PutText(*c, NumberText(lists[static_cast<size_t>(i)]->totals[which]));
-  };
-  int newPagePending = 0;
 
-  BQITEM item(this, &sheet);
-  while (item.ReadNext()) {
-    if (job->Abandoned()) break;
-    if (newPagePending || list.Row() + item.LineCount + 2 > page->listRowsPerPage) {
-      if (!pageBreak()) break;
-      newPagePending = 0;
+ private:
+  std::vector<REPORTCOLUMN> Columns() const {
+    const int bqrefWidth = Sheet.BQREF ? Sheet.Parms.width[Sheet.BQREF] : 10;
+    const int d = Project.Decimals[2];
+    std::vector<REPORTCOLUMN> c = {PlainColumn("RC", 12),
+                                   PlainColumn("BQREF", bqrefWidth),
+                                   PlainColumn("CC", 5),
+                                   PlainColumn("DESCRIPTION", 45),
+                                   PlainColumn("UNIT", 5),
+                                   FigureColumn("QUANT", 14, Project.Decimals[0]),
+                                   FigureColumn("RATE", 10, Project.Decimals[1])};
+    if (Project.PrintCostCategories) {
+      c.push_back(FigureColumn("MHRS", 9, d));
+      for (const std::string& name : CategoryNames(Project)) c.push_back(FigureColumn(name, 11, d));
+      c.push_back(FigureColumn("OTHER", 11, d));
     }
-    const int row = list.Row();
-    list.Text(cBQREF, item.Reference);
-    list.Text(cDESC, item.LineCount > 0 ? item.Lines[0] : "");
-    list.Text(cUNIT, item.Unit);
-    int d = Decimals[0];
+    c.push_back(FigureColumn("DJCOST", 12, d));
+    static constexpr std::pair<const char*, int> kMarkups[] = {{"CC ADJ", 11},  {"MARKUP", 11},  {"ASSIGND", 11},
+                                                               {"ADJCOST", 12}, {"O/HEADS", 11}, {"BID", 12}};
+    if (Project.IncludeMarkups)
+      for (const auto& [name, width] : kMarkups) c.push_back(FigureColumn(name, width, d));
+    return c;
+  }
+  void FindColumns() {
+    cBQREF = Report->Find("BQREF"), cDESC = Report->Find("DESCRIPTION"), cUNIT = Report->Find("UNIT");
+    cQUANT = Report->Find("QUANT"), cRATE = Report->Find("RATE"), cMHRS = Report->Find("MHRS");
+    cDJ = Report->Find("DJCOST");
+  }
+  int Count() const { return Report->Count(); }
+  PAGE& Page() const { return *Report->Page(); }
+  int Row() const { return Page().currentListRow; }
+  bool PageBreak() {
+    PAGE* next = Job.PageBreak();
+    if (PAGEPART* descriptions = Report->List(cDESC)) descriptions->SetJustifyAll(kJustifyLeft);
+    return next != nullptr;
+  }
+  // The worksheet's "Show Column Totals" of a column by title.
+  bool ShowsTotals(const char* name) const {
+    const int c = Sheet.FindColumn(name);
+    return c > 0 && Sheet.Parms.showTotals[c] != 0 && !Project.AllWorksheetDetails;
+  }
+  // A running total in every figure column after the rate, and in the
+  // quantity and rate where the sheet shows their totals.
+  void Totals(int which) const {
+    for (int i = cRATE + 1; i < Count(); ++i) Report->PutTotal(i, which);
+    if (ShowsTotals("QTY") || ShowsTotals("QUANT")) Report->PutTotal(cQUANT, which);
+    if (ShowsTotals("RATE")) Report->PutTotal(cRATE, which);
+  }
+
+  void ListItems() {
+    BQITEM item(&Project, &Sheet);
+    while (item.ReadNext()) {
+      if (Job.Abandoned()) break;
+      if (NewPagePending || Row() + item.LineCount + 2 > Page().listRowsPerPage) {
+        if (!PageBreak()) break;
+        NewPagePending = 0;
+      }
+      const int row = Row();
+      ItemFigures(item);
+      // Subtotal lines: the unit's first character picks the running total.
+      const char kind = item.Unit[0];
+      const int takesRow = kind == '*' || kind == '#' ? SubtotalLine(item, row) : 1;
+      if (Project.AllWorksheetDetails && takesRow) Emphasise(row);
+      if (!ItemLines(item, takesRow)) break;
+      if (Project.AllWorksheetDetails && item.AmountLine > 0) RateWorkups(item);
+    }
+  }
+
+  void ItemFigures(BQITEM& item) const {
+    Report->Text(cBQREF, item.Reference);
+    Report->Text(cDESC, item.LineCount > 0 ? item.Lines[0] : "");
+    Report->Text(cUNIT, item.Unit);
+    int d = Project.Decimals[0];
     if (Upper(item.Unit) == "T" && d < 2) d = 2;
     double quantity = item.Quantity;
     RoundHalfUp(quantity, d);
-    if (CELL* c = list.At(cQUANT)) c->SetDecimals(d);
-    list.Number(cQUANT, quantity);
-    list.Number(cRATE, item.Rate);
-    if (PrintCostCategories) {
-      item.Analyse(sheet);
-      list.Number(cMHRS, item.Categories.Total);
-      for (int k = 1; k <= 7; ++k) list.Number(cMHRS + k, item.Categories.Amount[k]);
+    if (CELL* c = Report->At(cQUANT)) c->SetDecimals(d);
+    Report->Number(cQUANT, quantity);
+    Report->Number(cRATE, item.Rate);
+    if (Project.PrintCostCategories) {
+      item.Analyse(Sheet);
+      Report->Number(cMHRS, item.Categories.Total);
+      for (int k = 1; k <= 7; ++k) Report->Number(cMHRS + k, item.Categories.Amount[k]);
     }
-    list.Number(cDJ, item.Amount);
-    if (IncludeMarkups) {
+    Report->Number(cDJ, item.Amount);
+    if (Project.IncludeMarkups) {
       const double adjusted = item.Amount + item.CcAdj + item.MuAmt + item.AssignAmt;
-      list.Number(list.Find("CC ADJ"), item.CcAdj);
-      list.Number(list.Find("MARKUP"), item.MuAmt);
-      list.Number(list.Find("ASSIGND"), item.AssignAmt);
-      list.Number(list.Find("ADJCOST"), adjusted);
-      list.Number(list.Find("O/HEADS"), item.OhAmt);
-      list.Number(list.Find("BID"), adjusted + item.OhAmt);
-    }
-    // Subtotal lines: the unit's first character picks the running total.
-    const char kind = item.Unit[0];
-    int takesRow = 1;
-    if (kind == '*' || kind == '#') {
-      const int which = kind == '*' ? 0 : 1;
-      const std::string description = Upper(item.LineCount > 0 ? item.Lines[0] : "");
-      const int keyword = kind == '*' && (description == "NEWPAGE" || description == "LFY" || description == "LFN");
-      if (description == "NULL") {
-        page->ClearListRow(lists.data(), n, row);
-        takesRow = 0;
-      } else {
-        list.Text(cUNIT, "");
-        if (CELL* c = list.At(cDESC)) c->SetJustify(kJustifyRight);
-        if (shading > 0) page->ShadeCells(row, row, 0, n - 1, PrintShade(shading + which));
-        if (description == "NEWPAGE" && kind == '*') {
-          page->ClearListRow(lists.data(), n, row);
-          takesRow = 0;
-          newPagePending = 1;
-        } else if (!keyword) {
-          totalsLine(which, cRATE + 1);
-          if (showsTotals("QTY") || showsTotals("QUANT")) {
-            if (CELL* c = list.At(cQUANT)) PutText(*c, NumberText(lists[static_cast<size_t>(cQUANT)]->totals[which]));
-          }
-          if (showsTotals("RATE")) {
-            if (CELL* c = list.At(cRATE)) PutText(*c, NumberText(lists[static_cast<size_t>(cRATE)]->totals[which]));
-          }
-        }
-      }
-      if (!keyword && item.Unit[1] == '*')
-        for (int i = 0; i < n; ++i)
-          if (lists[static_cast<size_t>(i)]) lists[static_cast<size_t>(i)]->totals[which] = 0;
-    }
-    if (AllWorksheetDetails && takesRow) {
-      for (int i = 0; i < n; ++i)
-        if (CELL* c = list.At(i)) c->SetStyle(3, 1);
-      if (defaults.includeShading) page->ShadeCells(row, row, 0, n - 1, PrintShade(shading + 1));
-    }
-    if (takesRow) ++page->currentListRow;
-    for (int k = 1; k < item.LineCount && takesRow; ++k) {
-      if (list.Row() >= page->listRowsPerPage && !pageBreak()) break;
-      list.Text(cDESC, item.Lines[k]);
-      ++page->currentListRow;
-    }
-    if (PrintDimensions && WorkupLink(item.QuantityText))
-      PrintQuantityWorkup(page.get(), lists.data(), sheet, item.QuantityText + 1);
-    if (takesRow) {
-      ++page->currentListRow;
-      if (list.Row() >= page->listRowsPerPage && !pageBreak()) break;
-    }
-    if (AllWorksheetDetails && item.AmountLine > 0) {
-      for (int c = sheet.QTY + 1; sheet.QTY > 0 && c <= sheet.COST; ++c) {
-        const std::string text = sheet.PeekCell(item.AmountLine, c);
-        if (!WorkupLink(text.c_str())) continue;
-        const double f = sheet.Parms.formatAs[c] == 3 || sheet.Parms.formatCode[c] == 'c' ? 1.0 : item.Quantity;
-        if (c != sheet.RATE && c != sheet.COST) {
-          list.Text(cDESC, std::string(sheet.Parms.name[c], strnlen(sheet.Parms.name[c], PARMS::kNameSize - 1)));
-          if (shading > 0) page->ShadeCells(list.Row(), list.Row(), 0, n - 1, PrintShade(shading));
-          ++page->currentListRow;
-          if (list.Row() >= page->listRowsPerPage && !pageBreak()) break;
-        }
-        PrintRateWorkup(page.get(), lists.data(), sheet, text.c_str() + 1, f, 1, titles, 1);
-      }
+      Report->Number(Report->Find("CC ADJ"), item.CcAdj);
+      Report->Number(Report->Find("MARKUP"), item.MuAmt);
+      Report->Number(Report->Find("ASSIGND"), item.AssignAmt);
+      Report->Number(Report->Find("ADJCOST"), adjusted);
+      Report->Number(Report->Find("O/HEADS"), item.OhAmt);
+      Report->Number(Report->Find("BID"), adjusted + item.OhAmt);
     }
   }
+
+  // A "*" or "#" line: its running totals, nothing for "NULL", an empty row
+  // and a new page for "NEWPAGE"; a second "*" resets the totals. 0 when the
+  // line takes no row.
+  int SubtotalLine(const BQITEM& item, int row) {
+    const char kind = item.Unit[0];
+    const int which = kind == '*' ? 0 : 1;
+    const std::string description = Upper(item.LineCount > 0 ? item.Lines[0] : "");
+    const int keyword = kind == '*' && (description == "NEWPAGE" || description == "LFY" || description == "LFN");
+    int takesRow = 1;
+    if (description == "NULL") {
+      Page().ClearListRow(Report->Lists(), Count(), row);
+      takesRow = 0;
+    } else {
+      Report->Text(cUNIT, "");
+      if (CELL* c = Report->At(cDESC)) c->SetJustify(kJustifyRight);
+      const int shading = PrinterDefaults().boxShading;
+      if (shading > 0) Page().ShadeCells(row, row, 0, Count() - 1, PrintShade(shading + which));
+      if (description == "NEWPAGE" && kind == '*') {
+        Page().ClearListRow(Report->Lists(), Count(), row);
+        takesRow = 0;
+        NewPagePending = 1;
+      } else if (!keyword) {
+        Totals(which);
+      }
+    }
+    if (!keyword && item.Unit[1] == '*') Report->ResetTotals(which);
+    return takesRow;
+  }
+
+  // With all worksheet details an item's own row stands out from the rows
+  // of its workups.
+  void Emphasise(int row) const {
+    for (int i = 0; i < Count(); ++i)
+      if (CELL* c = Report->At(i)) c->SetStyle(3, 1);
+    const PRINTERDEFAULTS& defaults = PrinterDefaults();
+    if (defaults.includeShading) Page().ShadeCells(row, row, 0, Count() - 1, PrintShade(defaults.boxShading + 1));
+  }
+
+  // The item's further lines, the dimensions of its quantity workup and the
+  // blank row after it; false when the next page could not be started.
+  bool ItemLines(const BQITEM& item, int takesRow) {
+    if (takesRow) ++Page().currentListRow;
+    for (int k = 1; k < item.LineCount && takesRow; ++k) {
+      if (Row() >= Page().listRowsPerPage && !PageBreak()) break;
+      Report->Text(cDESC, item.Lines[k]);
+      ++Page().currentListRow;
+    }
+    if (Project.PrintDimensions && WorkupLink(item.QuantityText))
+      Project.PrintQuantityWorkup(*Report, Sheet, item.QuantityText + 1);
+    if (takesRow) {
+      ++Page().currentListRow;
+      if (Row() >= Page().listRowsPerPage && !PageBreak()) return false;
+    }
+    return true;
+  }
+
+  // The build-up of every column between the quantity and the cost that
+  // links to a workup, each but the rate's and the cost's under its name.
+  void RateWorkups(const BQITEM& item) {
+    const int shading = PrinterDefaults().boxShading;
+    for (int c = Sheet.QTY + 1; Sheet.QTY > 0 && c <= Sheet.COST; ++c) {
+      const std::string text = Sheet.PeekCell(item.AmountLine, c);
+      if (!WorkupLink(text.c_str())) continue;
+      const double f = Sheet.Parms.formatAs[c] == 3 || Sheet.Parms.formatCode[c] == 'c' ? 1.0 : item.Quantity;
+      if (c != Sheet.RATE && c != Sheet.COST) {
+        Report->Text(cDESC, std::string(Sheet.Parms.name[c], strnlen(Sheet.Parms.name[c], PARMS::kNameSize - 1)));
+        if (shading > 0) Page().ShadeCells(Row(), Row(), 0, Count() - 1, PrintShade(shading));
+        ++Page().currentListRow;
+        if (Row() >= Page().listRowsPerPage && !PageBreak()) break;
+      }
+      Project.PrintRateWorkup(*Report, Sheet, text.c_str() + 1, f, 1, 1);
+    }
+  }
+
   // The section's totals on the last page's last line but one.
-  if (!job->Abandoned()) {
-    page->currentListRow = page->listRowsPerPage - 2;
-    if (CELL* c = list.At(cDESC)) {
+  void TotalsLine() {
+    Page().currentListRow = Page().listRowsPerPage - 2;
+    if (CELL* c = Report->At(cDESC)) {
       PutText(*c, "TOTALS FOR THIS SECTION");
       c->SetStyle(3, 1);
     }
-    for (int i = cRATE + 1; i < n; ++i)
-      if (CELL* c = list.At(i)) {
-        PutText(*c, NumberText(lists[static_cast<size_t>(i)]->totals[2]));
-        c->SetStyle(3, 1);
-      }
-    if (showsTotals("QTY") || showsTotals("QUANT"))
-      if (CELL* c = list.At(cQUANT)) PutText(*c, NumberText(lists[static_cast<size_t>(cQUANT)]->totals[2]));
-    if (showsTotals("RATE"))
-      if (CELL* c = list.At(cRATE)) PutText(*c, NumberText(lists[static_cast<size_t>(cRATE)]->totals[2]));
+    for (int i = cRATE + 1; i < Count(); ++i) {
+      Report->PutTotal(i, 2);
+      if (CELL* c = Report->At(i)) c->SetStyle(3, 1);
+    }
+    if (ShowsTotals("QTY") || ShowsTotals("QUANT")) Report->PutTotal(cQUANT, 2);
+    if (ShowsTotals("RATE")) Report->PutTotal(cRATE, 2);
   }
-  job->EndPage();
-  job->currentPage = nullptr;
-  sheet.Close();
-  done();
+
+  PROJECT& Project;
+  PRINTJOB& Job;
+  EWS& Sheet;
+  const int Section;
+  std::optional<REPORTCOLUMNS> Report;
+  int cBQREF = -1, cDESC = -1, cUNIT = -1, cQUANT = -1, cRATE = -1, cMHRS = -1, cDJ = -1;
+  int NewPagePending = 0;
+};
+
+}  // namespace
+
+void PROJECT::PrintSectionDetail(int s) {
+  if (!SummaryJob || !Resources) return;
+  RCF& library = *Resources;
+  if (!library.TableBuilt) library.RebuildCodeTable(0);
+  const int libraryOpen = library.Open(RF_READ);
+  if (SectionFileExists(s)) {
+    EWS sheet(this, -1, s);
+    if (!sheet.ParmsFailed && sheet.Open(RF_READ)) {
+      SECTIONDETAIL(*this, *SummaryJob, sheet, s).Run();
+      sheet.Close();
+    }
+  }
+  if (libraryOpen) library.Close();
 }
 
-void PROJECT::PrintQuantityWorkup(PAGE* page, PAGEPART** parts, WS& sheet, const char* link) {
+void PROJECT::PrintQuantityWorkup(REPORTCOLUMNS& report, WS& sheet, const char* link) {
   PRINTJOB* job = SummaryJob;
-  if (!page || !parts || !job || !link) return;
+  PAGE* page = report.Page();
+  if (!page || !job || !link) return;
   const std::string key = LinkWalkKey(sheet, (std::string("`") + link).c_str());
   LINKWALKGUARD guard(LinkWalks, key);
   if (!guard.Entered) return;
@@ -396,7 +403,7 @@ void PROJECT::PrintQuantityWorkup(PAGE* page, PAGEPART** parts, WS& sheet, const
       current = job->PageBreak();
       if (!current) break;
     }
-    PAGEPART* part = parts[description];
+    PAGEPART* part = report.List(description);
     const int row = current->currentListRow + 1;
     if (part && row <= part->CellCount()) part->Cell(row).SetText((">> " + text).c_str());
     ++current->currentListRow;
@@ -404,10 +411,238 @@ void PROJECT::PrintQuantityWorkup(PAGE* page, PAGEPART** parts, WS& sheet, const
   workup.Close();
 }
 
-void PROJECT::PrintRateWorkup(PAGE* page, PAGEPART** parts, WS& parent, const char* link, double f, int withDjcost,
-                              const std::string& titleList, int level) {
+namespace {
+
+// One rate build-up of the detailed report, its rows under the listing's
+// same-named columns in blue: each row's figures times the factor, its own
+// "*"/"#" sums (kept apart from the report's running totals), the
+// dimensions or calculation under it and the build-ups it links to, one
+// level down.
+class RATEWORKUP {
+ public:
+  RATEWORKUP(PROJECT& project, PRINTJOB& job, REPORTCOLUMNS& report, double f, int withDjcost, int level)
+      : Project(project),
+        Job(job),
+        Report(report),
+        F(f),
+        WithDjcost(withDjcost),
+        Level(level),
+        cRC(report.Find("RC")),
+        cBQREF(report.Find("BQREF")),
+        cCC(report.Find("CC")),
+        cDESC(report.Find("DESCRIPTION")),
+        cUNIT(report.Find("UNIT")),
+        cRATE(report.Find("RATE")),
+        cDJ(report.Find("DJCOST")),
+        cMHRS(report.Find("MHRS")),
+        cQTY(report.Find("QTY") >= 0 ? report.Find("QTY") : report.Find("QUANT")),
+        DescColumn(cDESC >= 0 ? cDESC : 0),
+        Shading(PrinterDefaults().boxShading),
+        Subtotals{std::vector<double>(static_cast<size_t>(report.Count()), 0.0),
+                  std::vector<double>(static_cast<size_t>(report.Count()), 0.0)} {}
+
+  void Run(WS& parent, const char* link) {
+    RWUS workup(&parent, link, 0, 0);
+    if (workup.ParmsFailed || !workup.Open(RF_READ)) return;
+    ReadRows(workup);
+    for (const ROW& row : Rows) {
+      if (Job.Abandoned()) break;
+      if (!ListRow(workup, row)) break;
+    }
+    workup.Close();
+  }
+
+ private:
+  struct ROW {
+    std::string code, category, description, unit, bqref, qtyText, rateText, costText, fText, calc;
+    double quantity = 0, rate = 0, cost = 0;
+  };
+
+  void ReadRows(RWUS& workup) {
+    FColumn = workup.FindColumn("F");
+    const int calcColumn = workup.FindColumn("CALC");
+    for (int r = 1; r <= workup.Rows; ++r) {
+      if (!(r == 1 ? workup.LoadRow(workup.Head, 1) : workup.NextRow())) break;
+      ROW row;
+      row.code = cells::Text(workup, workup.RC);
+      row.category = cells::Text(workup, workup.CC);
+      row.description = cells::Text(workup, workup.DESCRIPTION);
+      row.unit = cells::Text(workup, workup.UNIT);
+      row.bqref = cells::Text(workup, workup.FindColumn("BQREF"));
+      row.qtyText = cells::Text(workup, workup.QTY);
+      row.rateText = cells::Text(workup, workup.RATE);
+      row.costText = cells::Text(workup, workup.COST);
+      row.fText = cells::Text(workup, FColumn);
+      row.calc = cells::Text(workup, calcColumn);
+      row.quantity = workup.QTY ? workup.CellValue(workup.CurrentRow, workup.QTY) : 0;
+      row.rate = workup.RATE ? workup.CellValue(workup.CurrentRow, workup.RATE) : 0;
+      row.cost = workup.COST ? workup.CellValue(workup.CurrentRow, workup.COST) : 0;
+      Rows.push_back(std::move(row));
+    }
+  }
+
+  int Count() const { return Report.Count(); }
+  PAGE* Current() const { return Job.currentPage ? Job.currentPage : Report.Page(); }
+  CELL* At(int column) const {
+    PAGEPART* part = Report.List(column);
+    if (!part) return nullptr;
+    const int r = Current()->currentListRow + 1;
+    return r <= part->CellCount() ? &part->Cell(r) : nullptr;
+  }
+  void Shade(int firstColumn, int lastColumn, int shade) const {
+    const int r = Current()->currentListRow;
+    Current()->ShadeCells(r, r, firstColumn, lastColumn, PrintShade(shade));
+  }
+  bool Advance() {
+    PAGE* p = Current();
+    ++p->currentListRow;
+    if (p->currentListRow >= p->listRowsPerPage) {
+      if (!Job.PageBreak()) return false;
+      if (PAGEPART* descriptions = Report.List(cDESC)) descriptions->SetJustifyAll(kJustifyLeft);
+    }
+    return true;
+  }
+  // Figures of the build-up go into the local subtotals, not the report's
+  // running totals.
+  void PutFigure(int column, double value) {
+    if (CELL* c = At(column)) {
+      PutText(*c, NumberText(value));
+      for (auto& s : Subtotals) s[static_cast<size_t>(column)] += value;
+    }
+  }
+
+  // One row; false when the listing cannot go on.
+  bool ListRow(RWUS& workup, const ROW& row) {
+    for (int i = 0; i < Count(); ++i)
+      if (CELL* c = At(i)) {
+        c->SetStyle(4, 1);
+        c->SetTextColour(&kBlue);
+      }
+    const char kind = row.unit.empty() ? 0 : row.unit[0];
+    if (kind == '*' || kind == '#') return SubtotalRow(row, kind == '*' ? 0 : 1);
+    const int blank = row.code.empty() && row.category.empty() && row.description.empty() && row.unit.empty() &&
+                      row.qtyText.empty() && row.rateText.empty() && row.costText.empty();
+    if (blank) {
+      // One blank row stands for a run of them.
+      if (LastBlank) return true;
+      LastBlank = 1;
+      return Advance();
+    }
+    LastBlank = 0;
+    RowTexts(row);
+    const int rateLink = cells::IsLink(row.rateText), costLink = cells::IsLink(row.costText);
+    RowFigures(workup, row, rateLink, costLink);
+    if (Shading > 0) {
+      if (WorkupLink(row.qtyText.c_str())) Shade(cQTY, cQTY, Shading);
+      if (rateLink || costLink) {
+        Shade(cRATE, cRATE, Shading);
+        Shade(Count() - 1, Count() - 1, Shading);
+      }
+    }
+    if (!Advance()) return false;
+    if (Project.PrintDimensions && WorkupLink(row.qtyText.c_str())) {
+      Project.PrintQuantityWorkup(Report, workup, row.qtyText.c_str() + 1);
+    } else if (!row.calc.empty()) {
+      if (CELL* c = At(cDESC)) c->SetText(("> " + row.calc).c_str());
+      if (!Advance()) return false;
+    }
+    if (Project.NestedWorkupTotals) return true;
+    if (rateLink && WorkupLink(row.rateText.c_str()))
+      Project.PrintRateWorkup(Report, workup, row.rateText.c_str() + 1, row.quantity, Level < 2, Level + 1);
+    else if (costLink && WorkupLink(row.costText.c_str()))
+      Project.PrintRateWorkup(Report, workup, row.costText.c_str() + 1, F, Level < 2, Level + 1);
+    return true;
+  }
+
+  // A "*" or "#" row: the build-up's own sums, nothing for "NULL"; a second
+  // "*" resets them.
+  bool SubtotalRow(const ROW& row, int which) {
+    if (Upper(row.description.c_str()) != "NULL") {
+      if (CELL* c = At(cDESC)) {
+        c->SetText(row.description.c_str());
+        c->SetJustify(kJustifyRight);
+      }
+      if (Shading > 0) Shade(DescColumn, Count() - 1, Shading + which);
+      for (int i = cUNIT + 1; cUNIT >= 0 && i < Count(); ++i)
+        if (CELL* c = At(i)) PutText(*c, NumberText(Subtotals[which][static_cast<size_t>(i)]));
+      if (!Advance()) return false;
+    }
+    if (row.unit.size() > 1 && row.unit[1] == '*') std::fill(Subtotals[which].begin(), Subtotals[which].end(), 0.0);
+    return true;
+  }
+
+  // The code, category, description and unit; a row with a reference is
+  // shaded, across the listing at the first level, else up to the quantity.
+  void RowTexts(const ROW& row) const {
+    if (CELL* c = At(cRC)) c->SetText(row.code.c_str());
+    if (CELL* c = At(cCC)) c->SetText(row.category.c_str());
+    if (CELL* c = At(cDESC)) c->SetText(row.description.c_str());
+    if (CELL* c = At(cUNIT)) c->SetText((" " + row.unit).c_str());
+    if (row.bqref.empty()) return;
+    if (CELL* c = At(cBQREF)) c->SetText(row.bqref.c_str());
+    if (Shading > 0) {
+      if (Level == 1) Shade(1, cDJ >= 0 ? cDJ : Count() - 1, Shading);
+      else Shade(DescColumn, cQTY >= 0 ? cQTY : Count() - 1, Shading);
+    }
+  }
+
+  // The quantity (times the factor, or "Omitted" for an F of 0), the rate,
+  // the direct cost and the categories.
+  void RowFigures(RWUS& workup, const ROW& row, int rateLink, int costLink) {
+    double quantity = row.quantity;
+    if (quantity != 0) {
+      std::string text;
+      if (FColumn > 0 && !row.fText.empty() && row.fText[0] == '0') {
+        text = "Omitted";
+        quantity = 0;
+      } else {
+        if (F != 1.0) text = std::string(FormatNumber(F)) + "x";
+        text += FormatNumber(quantity);
+      }
+      if (CELL* c = At(cQTY)) {
+        PutText(*c, text);
+        c->SetJustify(kJustifyRight);
+      }
+    }
+    if (CELL* c = At(cRATE)) PutText(*c, NumberText(row.rate));
+    if (WithDjcost) PutFigure(cDJ, row.cost * F);
+    if (Project.PrintCostCategories && cMHRS >= 0) {
+      CATEGORYTOTALS categories;
+      if (rateLink || costLink) {
+        workup.ResourceCategoryTotals(rateLink ? row.rateText.c_str() : row.costText.c_str(),
+                                      rateLink ? quantity * F : F, categories);
+        categories.Amount[7] = 0;
+      } else if (!row.category.empty() && row.category[0] == '+' && Project.Resources) {
+        Project.Resources->ExplodeComposite(row.code.c_str(), categories, F * quantity);
+      } else {
+        int k = Project.CostCategoryIndex(row.category);
+        if (k < 1 || k > 7) k = 7;
+        categories.Amount[k] += F * quantity * row.rate;
+        if (k == 1) categories.Total += F * quantity;
+      }
+      PutFigure(cMHRS, categories.Total);
+      for (int k = 1; k <= 7; ++k) PutFigure(cMHRS + k, categories.Amount[k]);
+    }
+  }
+
+  PROJECT& Project;
+  PRINTJOB& Job;
+  REPORTCOLUMNS& Report;
+  const double F;
+  const int WithDjcost, Level;
+  const int cRC, cBQREF, cCC, cDESC, cUNIT, cRATE, cDJ, cMHRS, cQTY, DescColumn, Shading;
+  std::vector<double> Subtotals[2];
+  std::vector<ROW> Rows;
+  int FColumn = 0;
+  int LastBlank = 0;
+};
+
+}  // namespace
+
+void PROJECT::PrintRateWorkup(REPORTCOLUMNS& report, WS& parent, const char* link, double f, int withDjcost,
+                              int level) {
   PRINTJOB* job = SummaryJob;
-  if (!page || !parts || !job || !link) return;
+  if (!report.Page() || !job || !link) return;
   const std::string linkText = std::string("`") + link;
   const std::string key = LinkWalkKey(parent, linkText.c_str());
   LINKWALKGUARD guard(LinkWalks, key);
@@ -422,199 +657,56 @@ void PROJECT::PrintRateWorkup(PAGE* page, PAGEPART** parts, WS& parent, const ch
     }
     return;
   }
-  LISTING list;
-  list.titles = SplitList(titleList);
-  list.parts = parts;
-  const int n = list.Count();
-  const int cRC = list.Find("RC"), cBQREF = list.Find("BQREF"), cCC = list.Find("CC"), cDESC = list.Find("DESCRIPTION"),
-            cUNIT = list.Find("UNIT"), cRATE = list.Find("RATE"), cDJ = list.Find("DJCOST"), cMHRS = list.Find("MHRS");
-  const int cQTY = list.Find("QTY") >= 0 ? list.Find("QTY") : list.Find("QUANT");
-  std::vector<double> subtotals[2] = {std::vector<double>(static_cast<size_t>(n), 0.0),
-                                      std::vector<double>(static_cast<size_t>(n), 0.0)};
-  RWUS workup(&parent, link, 0, 0);
-  if (workup.ParmsFailed || !workup.Open(RF_READ)) return;
-  const int fColumn = workup.FindColumn("F"), calcColumn = workup.FindColumn("CALC");
-  struct ROW {
-    std::string code, category, description, unit, bqref, qtyText, rateText, costText, fText, calc;
-    double quantity = 0, rate = 0, cost = 0;
-  };
-  std::vector<ROW> rows;
-  for (int r = 1; r <= workup.Rows; ++r) {
-    if (!(r == 1 ? workup.LoadRow(workup.Head, 1) : workup.NextRow())) break;
-    ROW row;
-    row.code = cells::Text(workup, workup.RC);
-    row.category = cells::Text(workup, workup.CC);
-    row.description = cells::Text(workup, workup.DESCRIPTION);
-    row.unit = cells::Text(workup, workup.UNIT);
-    row.bqref = cells::Text(workup, workup.FindColumn("BQREF"));
-    row.qtyText = cells::Text(workup, workup.QTY);
-    row.rateText = cells::Text(workup, workup.RATE);
-    row.costText = cells::Text(workup, workup.COST);
-    row.fText = cells::Text(workup, fColumn);
-    row.calc = cells::Text(workup, calcColumn);
-    row.quantity = workup.QTY ? workup.CellValue(workup.CurrentRow, workup.QTY) : 0;
-    row.rate = workup.RATE ? workup.CellValue(workup.CurrentRow, workup.RATE) : 0;
-    row.cost = workup.COST ? workup.CellValue(workup.CurrentRow, workup.COST) : 0;
-    rows.push_back(std::move(row));
-  }
-  const int shading = PrinterDefaults().boxShading;
-  const int descColumn = cDESC >= 0 ? cDESC : 0;
-  auto current = [&]() { return job->currentPage ? job->currentPage : page; };
-  auto cellAt = [&](int column) -> CELL* {
-    PAGE* p = current();
-    if (column < 0 || column >= n || !parts[column]) return nullptr;
-    const int r = p->currentListRow + 1;
-    return r <= parts[column]->CellCount() ? &parts[column]->Cell(r) : nullptr;
-  };
-  auto advance = [&]() {
-    PAGE* p = current();
-    ++p->currentListRow;
-    if (p->currentListRow >= p->listRowsPerPage) {
-      if (!job->PageBreak()) return false;
-      if (cDESC >= 0 && parts[cDESC]) parts[cDESC]->SetJustifyAll(kJustifyLeft);
-    }
-    return true;
-  };
-  // Figures of the build-up go into the local subtotals, not the report's
-  // running totals.
-  auto putFigure = [&](int column, double value) {
-    if (CELL* c = cellAt(column)) {
-      PutText(*c, NumberText(value));
-      for (auto& s : subtotals) s[static_cast<size_t>(column)] += value;
-    }
-  };
-  int lastBlank = 0;
-  for (const ROW& row : rows) {
-    if (job->Abandoned()) break;
-    for (int i = 0; i < n; ++i)
-      if (CELL* c = cellAt(i)) {
-        c->SetStyle(4, 1);
-        c->SetTextColour(&kBlue);
-      }
-    const char kind = row.unit.empty() ? 0 : row.unit[0];
-    if (kind == '*' || kind == '#') {
-      const int which = kind == '*' ? 0 : 1;
-      if (Upper(row.description.c_str()) != "NULL") {
-        if (CELL* c = cellAt(cDESC)) {
-          c->SetText(row.description.c_str());
-          c->SetJustify(kJustifyRight);
-        }
-        if (shading > 0)
-          current()->ShadeCells(current()->currentListRow, current()->currentListRow, descColumn, n - 1,
-                                PrintShade(shading + which));
-        for (int i = cUNIT + 1; cUNIT >= 0 && i < n; ++i)
-          if (CELL* c = cellAt(i)) PutText(*c, NumberText(subtotals[which][static_cast<size_t>(i)]));
-        if (!advance()) break;
-      }
-      if (row.unit.size() > 1 && row.unit[1] == '*') std::fill(subtotals[which].begin(), subtotals[which].end(), 0.0);
-      continue;
-    }
-    const int blank = row.code.empty() && row.category.empty() && row.description.empty() && row.unit.empty() &&
-                      row.qtyText.empty() && row.rateText.empty() && row.costText.empty();
-    if (blank) {
-      if (lastBlank) continue;
-      lastBlank = 1;
-      if (!advance()) break;
-      continue;
-    }
-    lastBlank = 0;
-    if (CELL* c = cellAt(cRC)) c->SetText(row.code.c_str());
-    if (CELL* c = cellAt(cCC)) c->SetText(row.category.c_str());
-    if (CELL* c = cellAt(cDESC)) c->SetText(row.description.c_str());
-    if (CELL* c = cellAt(cUNIT)) c->SetText((" " + row.unit).c_str());
-    const int r0 = current()->currentListRow;
-    if (!row.bqref.empty()) {
-      if (CELL* c = cellAt(cBQREF)) c->SetText(row.bqref.c_str());
-      if (shading > 0) {
-        if (level == 1) current()->ShadeCells(r0, r0, 1, cDJ >= 0 ? cDJ : n - 1, PrintShade(shading));
-        else current()->ShadeCells(r0, r0, descColumn, cQTY >= 0 ? cQTY : n - 1, PrintShade(shading));
-      }
-    }
-    double quantity = row.quantity;
-    if (quantity != 0) {
-      std::string text;
-      if (fColumn > 0 && !row.fText.empty() && row.fText[0] == '0') {
-        text = "Omitted";
-        quantity = 0;
-      } else {
-        if (f != 1.0) text = std::string(FormatNumber(f)) + "x";
-        text += FormatNumber(quantity);
-      }
-      if (CELL* c = cellAt(cQTY)) {
-        PutText(*c, text);
-        c->SetJustify(kJustifyRight);
-      }
-    }
-    if (CELL* c = cellAt(cRATE)) PutText(*c, NumberText(row.rate));
-    if (withDjcost) putFigure(cDJ, row.cost * f);
-    const int rateLink = cells::IsLink(row.rateText), costLink = cells::IsLink(row.costText);
-    if (PrintCostCategories && cMHRS >= 0) {
-      CATEGORYTOTALS categories;
-      if (rateLink || costLink) {
-        workup.ResourceCategoryTotals(rateLink ? row.rateText.c_str() : row.costText.c_str(),
-                                      rateLink ? quantity * f : f, categories);
-        categories.Amount[7] = 0;
-      } else if (!row.category.empty() && row.category[0] == '+' && Resources) {
-        Resources->ExplodeComposite(row.code.c_str(), categories, f * quantity);
-      } else {
-        int k = CostCategoryIndex(row.category);
-        if (k < 1 || k > 7) k = 7;
-        categories.Amount[k] += f * quantity * row.rate;
-        if (k == 1) categories.Total += f * quantity;
-      }
-      putFigure(cMHRS, categories.Total);
-      for (int k = 1; k <= 7; ++k) putFigure(cMHRS + k, categories.Amount[k]);
-    }
-    if (shading > 0) {
-      if (WorkupLink(row.qtyText.c_str())) current()->ShadeCells(r0, r0, cQTY, cQTY, PrintShade(shading));
-      if (rateLink || costLink) {
-        current()->ShadeCells(r0, r0, cRATE, cRATE, PrintShade(shading));
-        current()->ShadeCells(r0, r0, n - 1, n - 1, PrintShade(shading));
-      }
-    }
-    if (!advance()) break;
-    if (PrintDimensions && WorkupLink(row.qtyText.c_str())) {
-      PrintQuantityWorkup(current(), parts, workup, row.qtyText.c_str() + 1);
-    } else if (!row.calc.empty()) {
-      if (CELL* c = cellAt(cDESC)) c->SetText(("> " + row.calc).c_str());
-      if (!advance()) break;
-    }
-    if (NestedWorkupTotals) continue;
-    if (rateLink && WorkupLink(row.rateText.c_str()))
-      PrintRateWorkup(current(), parts, workup, row.rateText.c_str() + 1, row.quantity, level < 2, titleList, level + 1);
-    else if (costLink && WorkupLink(row.costText.c_str()))
-      PrintRateWorkup(current(), parts, workup, row.costText.c_str() + 1, f, level < 2, titleList, level + 1);
-  }
-  workup.Close();
+  RATEWORKUP(*this, *job, report, f, withDjcost, level).Run(parent, link);
 }
 
 namespace {
-
-// One report column of the all-details listing.
-struct DETAILCOLUMN {
-  std::string name;
-  int width = 10, numeric = 0, decimals = 0, justify = kJustifyLeft;
-};
 
 // Lists a sheet's rows under the report's same-named columns, with its own
 // "*"/"#" sums, and after each item the workups its cells link to, one shade
 // darker. Shared by the sections and, recursively, their workups.
 class DETAILWALK {
  public:
-  DETAILWALK(PROJECT& project, PRINTJOB& job, std::vector<PAGEPART*>& lists, const std::vector<DETAILCOLUMN>& columns)
-      : project(project), job(job), lists(lists), columns(columns) {}
+  DETAILWALK(PROJECT& project, PRINTJOB& job, const REPORTCOLUMNS& report)
+      : project(project), job(job), report(report) {}
 
   void Sheet(WS& sheet, int shade) {
-    const int n = static_cast<int>(columns.size());
+    const std::vector<ROWTEXT> rows = ReadRows(sheet);
+    const size_t n = static_cast<size_t>(report.Count());
+    SUMS sums = {std::vector<double>(n, 0.0), std::vector<double>(n, 0.0)};
+    LINKS pending;
+    int lastBlank = 0;
+    for (const ROWTEXT& row : rows) {
+      if (job.Abandoned()) return;
+      bool blank = true;
+      for (const std::string& t : row.cells) blank = blank && t.empty();
+      if (blank) {
+        if (!lastBlank && !Advance()) return;
+        lastBlank = 1;
+        // An item ends at its blank row: its workups follow.
+        Workups(sheet, pending, shade);
+        continue;
+      }
+      lastBlank = 0;
+      if (!ListRow(row, sums, pending, shade)) return;
+    }
+    Workups(sheet, pending, shade);
+  }
+
+ private:
+  using LINKS = std::vector<std::pair<int, std::string>>;  // report column, link text
+  using SUMS = std::vector<double>[2];                     // of "*" and of "#" lines
+  struct ROWTEXT {
+    std::vector<std::string> cells;
+    std::string unit;
+    LINKS links;
+  };
+
+  // Each row's texts under the report's columns; a link shows its value.
+  std::vector<ROWTEXT> ReadRows(WS& sheet) const {
+    const int n = report.Count();
     std::vector<int> source(static_cast<size_t>(n), 0);
-    for (int i = 0; i < n; ++i) source[static_cast<size_t>(i)] = sheet.FindColumn(columns[static_cast<size_t>(i)].name.c_str());
-    std::vector<double> sums[2] = {std::vector<double>(static_cast<size_t>(n), 0.0),
-                                   std::vector<double>(static_cast<size_t>(n), 0.0)};
-    struct ROWTEXT {
-      std::vector<std::string> cells;
-      std::string unit;
-      std::vector<std::pair<int, std::string>> links;  // report column, link text
-    };
+    for (int i = 0; i < n; ++i) source[static_cast<size_t>(i)] = sheet.FindColumn(report.Column(i).title.c_str());
     std::vector<ROWTEXT> rows;
     for (int r = 1; r <= sheet.Rows; ++r) {
       if (!(r == 1 ? sheet.LoadRow(sheet.Head, 1) : sheet.NextRow())) break;
@@ -631,56 +723,51 @@ class DETAILWALK {
       }
       rows.push_back(std::move(row));
     }
-    std::vector<std::pair<int, std::string>> pending;
-    int lastBlank = 0;
-    for (const ROWTEXT& row : rows) {
-      if (job.Abandoned()) return;
-      bool blank = true;
-      for (const std::string& t : row.cells) blank = blank && t.empty();
-      if (blank) {
-        if (!lastBlank && !Advance()) return;
-        lastBlank = 1;
-        // An item ends at its blank row: its workups follow.
-        for (const auto& [column, link] : pending) Workup(sheet, column, link, shade);
-        pending.clear();
-        continue;
-      }
-      lastBlank = 0;
-      const char kind = row.unit.empty() ? 0 : row.unit[0];
-      PAGE* page = Page();
-      const int r = page->currentListRow;
-      for (int i = 0; i < n; ++i) {
-        CELL* cell = At(i);
-        if (!cell) continue;
-        const DETAILCOLUMN& d = columns[static_cast<size_t>(i)];
-        if ((kind == '*' || kind == '#') && d.numeric) {
-          PutText(*cell, NumberText(sums[kind == '*' ? 0 : 1][static_cast<size_t>(i)]));
-        } else {
-          PutText(*cell, row.cells[static_cast<size_t>(i)]);
-          if (d.numeric) {
-            const double v = std::atof(row.cells[static_cast<size_t>(i)].c_str());
-            for (auto& sum : sums) sum[static_cast<size_t>(i)] += v;
-          }
-        }
-      }
-      if (shade > 0) page->ShadeCells(r, r, 0, n - 1, PrintShade(shade));
-      for (const auto& link : row.links) {
-        page->ShadeCells(r, r, link.first, link.first, PrintShade(shade + 1));
-        pending.push_back(link);
-      }
-      if ((kind == '*' || kind == '#') && row.unit.size() > 1 && row.unit[1] == '*')
-        std::fill(sums[kind == '*' ? 0 : 1].begin(), sums[kind == '*' ? 0 : 1].end(), 0.0);
-      if (!Advance()) return;
-    }
-    for (const auto& [column, link] : pending) Workup(sheet, column, link, shade);
+    return rows;
   }
 
- private:
+  // A row that is not blank: its texts, or a subtotal line's sums, its
+  // shade and its links to follow; false when the next page could not be
+  // started.
+  bool ListRow(const ROWTEXT& row, SUMS& sums, LINKS& pending, int shade) {
+    const int n = report.Count();
+    const char kind = row.unit.empty() ? 0 : row.unit[0];
+    PAGE* page = Page();
+    const int r = page->currentListRow;
+    for (int i = 0; i < n; ++i) {
+      CELL* cell = At(i);
+      if (!cell) continue;
+      const REPORTCOLUMN& d = report.Column(i);
+      if ((kind == '*' || kind == '#') && d.numeric) {
+        PutText(*cell, NumberText(sums[kind == '*' ? 0 : 1][static_cast<size_t>(i)]));
+      } else {
+        PutText(*cell, row.cells[static_cast<size_t>(i)]);
+        if (d.numeric) {
+          // Read in the C locale, as the figures were written.
+          const double v = plat::ParseDoubleC(row.cells[static_cast<size_t>(i)].c_str());
+          for (auto& sum : sums) sum[static_cast<size_t>(i)] += v;
+        }
+      }
+    }
+    if (shade > 0) page->ShadeCells(r, r, 0, n - 1, PrintShade(shade));
+    for (const auto& link : row.links) {
+      page->ShadeCells(r, r, link.first, link.first, PrintShade(shade + 1));
+      pending.push_back(link);
+    }
+    if ((kind == '*' || kind == '#') && row.unit.size() > 1 && row.unit[1] == '*')
+      std::fill(sums[kind == '*' ? 0 : 1].begin(), sums[kind == '*' ? 0 : 1].end(), 0.0);
+    return Advance();
+  }
+
+  void Workups(WS& sheet, LINKS& pending, int shade) {
+    for (const auto& [column, link] : pending) Workup(sheet, column, link, shade);
+    pending.clear();
+  }
+
   PAGE* Page() const { return job.currentPage; }
   CELL* At(int column) const {
     PAGE* page = Page();
-    PAGEPART* part = page && column >= 0 && column < static_cast<int>(lists.size()) ? lists[static_cast<size_t>(column)]
-                                                                                      : nullptr;
+    PAGEPART* part = page ? report.List(column) : nullptr;
     const int row = page ? page->currentListRow + 1 : 0;
     return part && row <= part->CellCount() ? &part->Cell(row) : nullptr;
   }
@@ -696,7 +783,7 @@ class DETAILWALK {
     const std::string key = LinkWalkKey(parent, link.c_str());
     LINKWALKGUARD guard(project.LinkWalks, key);
     if (!guard.Entered || !cells::IsChainLink(link)) return;
-    const int c = parent.FindColumn(columns[static_cast<size_t>(column)].name.c_str());
+    const int c = parent.FindColumn(report.Column(column).title.c_str());
     const int quantity = c > 0 && c == parent.QTY;
     if (quantity && !project.PrintDimensions) return;
     const int next = std::max(shade + 1, PrinterDefaults().boxShading);
@@ -710,9 +797,60 @@ class DETAILWALK {
 
   PROJECT& project;
   PRINTJOB& job;
-  std::vector<PAGEPART*>& lists;
-  const std::vector<DETAILCOLUMN>& columns;
+  const REPORTCOLUMNS& report;
 };
+
+// The listing's columns: the printable columns of the rate workups, the
+// quantity workups (with the dimensions) and the template, each name once;
+// the template's formats win.
+std::vector<REPORTCOLUMN> AllDetailsColumns(PROJECT& project) {
+  std::vector<REPORTCOLUMN> columns;
+  auto add = [&](WS* sheet, int giveFormat) {
+    if (!sheet) return;
+    for (int c = 1; c <= sheet->Parms.Columns(); ++c) {
+      if (!sheet->Parms.printable[c]) continue;
+      const std::string name(sheet->Parms.name[c], strnlen(sheet->Parms.name[c], PARMS::kNameSize - 1));
+      REPORTCOLUMN d = PlainColumn(name, sheet->Parms.width[c]);
+      d.formed = 1;
+      d.numeric = sheet->Parms.formatAs[c] != 0;
+      d.decimals = project.DecimalPlaces(static_cast<char>(sheet->Parms.formatCode[c]));
+      d.justify = sheet->Parms.alignment[c] == 1 || (d.numeric && sheet->Parms.alignment[c] == 0) ? kJustifyRight
+                  : sheet->Parms.alignment[c] == 2                                                 ? kJustifyCentre
+                                                                                                   : kJustifyLeft;
+      d.headingJustify = d.justify;
+      auto same = std::find_if(columns.begin(), columns.end(), [&](const REPORTCOLUMN& e) { return e.title == name; });
+      if (same == columns.end()) {
+        columns.push_back(d);
+      } else if (giveFormat) {
+        same->numeric = d.numeric;
+        same->decimals = d.decimals;
+        same->justify = same->headingJustify = d.justify;
+      }
+    }
+  };
+  add(project.RateWorkups.get(), 0);
+  if (project.PrintDimensions) add(project.QuantityWorkups.get(), 0);
+  add(project.EstimateTemplate.get(), 1);
+  return columns;
+}
+
+// The sheet's "Section Totals" on the last page's last line but one, under
+// the columns that show their totals.
+void AllDetailsTotals(PRINTJOB& job, const REPORTCOLUMNS& report, EWS& sheet) {
+  PAGE* last = job.currentPage;
+  last->currentListRow = last->listRowsPerPage - 2;
+  auto cellOf = [&](const std::string& name) { return report.At(report.Find(name)); };
+  if (sheet.DESCRIPTION > 0) {
+    const std::string description(sheet.Parms.name[sheet.DESCRIPTION],
+                                  strnlen(sheet.Parms.name[sheet.DESCRIPTION], PARMS::kNameSize - 1));
+    if (CELL* c = cellOf(description)) PutText(*c, "Section Totals");
+  }
+  for (int c = 1; c <= sheet.Parms.Columns(); ++c) {
+    if (!sheet.Parms.printable[c] || !sheet.Parms.showTotals[c]) continue;
+    const std::string name(sheet.Parms.name[c], strnlen(sheet.Parms.name[c], PARMS::kNameSize - 1));
+    if (CELL* cell = cellOf(name)) PutText(*cell, NumberText(sheet.ColumnTotal(c)));
+  }
+}
 
 }  // namespace
 
@@ -721,40 +859,8 @@ void PROJECT::PrintAllWorksheetDetails() {
   if (!job || !EstimateTemplate) return;
   job->font = &PrinterDefaults().detailedFont;
   job->sheetPrefix[0] = 0;
-  std::vector<DETAILCOLUMN> columns;
-  auto add = [&](WS* sheet, int giveFormat) {
-    if (!sheet) return;
-    for (int c = 1; c <= sheet->Parms.Columns(); ++c) {
-      if (!sheet->Parms.printable[c]) continue;
-      const std::string name(sheet->Parms.name[c], strnlen(sheet->Parms.name[c], PARMS::kNameSize - 1));
-      DETAILCOLUMN d;
-      d.name = name;
-      d.width = sheet->Parms.width[c];
-      d.numeric = sheet->Parms.formatAs[c] != 0;
-      d.decimals = DecimalPlaces(static_cast<char>(sheet->Parms.formatCode[c]));
-      d.justify = sheet->Parms.alignment[c] == 1 || (d.numeric && sheet->Parms.alignment[c] == 0) ? kJustifyRight
-                  : sheet->Parms.alignment[c] == 2                                                 ? kJustifyCentre
-                                                                                                   : kJustifyLeft;
-      auto same = std::find_if(columns.begin(), columns.end(), [&](const DETAILCOLUMN& e) { return e.name == name; });
-      if (same == columns.end()) {
-        columns.push_back(d);
-      } else if (giveFormat) {
-        same->numeric = d.numeric;
-        same->decimals = d.decimals;
-        same->justify = d.justify;
-      }
-    }
-  };
-  add(RateWorkups.get(), 0);
-  if (PrintDimensions) add(QuantityWorkups.get(), 0);
-  add(EstimateTemplate.get(), 1);
+  const std::vector<REPORTCOLUMN> columns = AllDetailsColumns(*this);
   if (columns.empty()) return;
-  std::string titles, widths;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    titles += (i ? "," : "") + columns[i].name;
-    widths += (i ? "," : "") + std::to_string(columns[i].width);
-  }
-  const int n = static_cast<int>(columns.size());
   for (int s = FirstSection; s <= LastSection; ++s) {
     if (Services().AbortRequested() || job->Abandoned()) break;
     if (!SectionFileExists(s)) continue;
@@ -764,51 +870,14 @@ void PROJECT::PrintAllWorksheetDetails() {
     std::snprintf(title, sizeof title, "ALL WorkSheet Details '%s - %s'", SectionCode(s).c_str(),
                   SectionName(s).c_str());
     Services().StatusLine(2, title);
-    std::vector<PAGEPART*> heads(static_cast<size_t>(n), nullptr), lists(static_cast<size_t>(n), nullptr);
-    std::unique_ptr<PAGE> page(job->StartPage(nullptr));
-    if (!page || !page->LayoutColumnReport(title, FirstSection, LastSection, heads.data(), lists.data(), 1, n,
-                                           titles.c_str(), widths.c_str(), 0)) {
-      if (page) {
-        job->EndPage();
-        job->currentPage = nullptr;
-      }
+    REPORTCOLUMNS report(*job, columns);
+    if (!report.Start(title, FirstSection, LastSection)) {
       sheet.Close();
       break;
     }
-    for (int i = 0; i < n; ++i) {
-      const DETAILCOLUMN& d = columns[static_cast<size_t>(i)];
-      if (heads[static_cast<size_t>(i)]) heads[static_cast<size_t>(i)]->SetJustifyAll(d.justify);
-      PAGEPART* part = lists[static_cast<size_t>(i)];
-      if (!part) continue;
-      part->InitCells(1, part->CellCount(), *job->font, kBlack, d.numeric, d.justify);
-      for (int k = 1; k <= part->CellCount(); ++k) part->Cell(k).SetDecimals(d.decimals);
-    }
-    DETAILWALK walk(*this, *job, lists, columns);
-    walk.Sheet(sheet, 0);
-    if (!job->Abandoned() && job->currentPage) {
-      PAGE* last = job->currentPage;
-      last->currentListRow = last->listRowsPerPage - 2;
-      const int row = last->currentListRow + 1;
-      auto cellOf = [&](const std::string& name) -> CELL* {
-        for (int i = 0; i < n; ++i)
-          if (columns[static_cast<size_t>(i)].name == name && lists[static_cast<size_t>(i)] &&
-              row <= lists[static_cast<size_t>(i)]->CellCount())
-            return &lists[static_cast<size_t>(i)]->Cell(row);
-        return nullptr;
-      };
-      if (sheet.DESCRIPTION > 0) {
-        const std::string description(sheet.Parms.name[sheet.DESCRIPTION],
-                                      strnlen(sheet.Parms.name[sheet.DESCRIPTION], PARMS::kNameSize - 1));
-        if (CELL* c = cellOf(description)) PutText(*c, "Section Totals");
-      }
-      for (int c = 1; c <= sheet.Parms.Columns(); ++c) {
-        if (!sheet.Parms.printable[c] || !sheet.Parms.showTotals[c]) continue;
-        const std::string name(sheet.Parms.name[c], strnlen(sheet.Parms.name[c], PARMS::kNameSize - 1));
-        if (CELL* cell = cellOf(name)) PutText(*cell, NumberText(sheet.ColumnTotal(c)));
-      }
-    }
-    job->EndPage();
-    job->currentPage = nullptr;
+    DETAILWALK(*this, *job, report).Sheet(sheet, 0);
+    if (!job->Abandoned() && job->currentPage) AllDetailsTotals(*job, report, sheet);
+    report.End();
     sheet.Close();
   }
 }

@@ -128,6 +128,207 @@ double SpreadBaseOf(EWS& sheet, const BQITEM& item, double runningTotal) {
   return distribution::SpreadBase(any, sum, runningTotal, item.Amount);
 }
 
+// One run of the distributions over every section: the first walk writes
+// each item's CC adjustment and gathers what each variable gives and
+// receives, the second finds the overhead pool and the base it is spread
+// over, and the saving walk writes every item's markup, assignment and
+// overhead.
+class DISTRIBUTIONS {
+ public:
+  explicit DISTRIBUTIONS(PROJECT& project) : Project(project), Sections(project.SectionCount()) {}
+
+  // False when the user stopped it.
+  bool Run() {
+    if (!FirstWalk()) return false;
+    Factors();
+    if (!SecondWalk()) return false;
+    ReportUnspread();
+    SavingWalk();
+    return true;
+  }
+
+ private:
+  double Percent(int section) const {
+    const SECTIONSLOT* s = Project.SectionRecord(section);
+    return s ? s->Markup : 0.0;
+  }
+  double FactorOf(const std::string& name) const {
+    const int v = Variables.Find(name);
+    return v >= 0 ? Variables.Table[static_cast<size_t>(v)].Given : 0.0;
+  }
+  // A section sheet with data, open for the walk; one that cannot be
+  // opened is reported and skipped.
+  static bool OpenSection(EWS& sheet, int mode) {
+    if (sheet.ParmsFailed || !sheet.DataFileExists()) return false;
+    if (!sheet.Open(mode)) {
+      sheet.ShowUnavailable();
+      return false;
+    }
+    return true;
+  }
+
+  // ---- first walk: CC adjustments, markups, what each variable gives and receives ----
+  bool FirstWalk() {
+    Services().StatusLine(1, "Collecting Distributions (Pass 1)");
+    for (int n = 1; n <= Sections; ++n) {
+      if (Services().AbortRequested()) return false;
+      Project.SectionCategories[static_cast<size_t>(n)].Clear();
+      EWS sheet(&Project, -1, n);
+      if (!OpenSection(sheet, RF_UPDATE)) continue;
+      sheet.ReadOnly = 0;  // the derived columns are written into a locked project too
+      const int keptRow = sheet.CurrentRow;
+      Services().StatusLine(2, Project.SectionTitle(n));
+      for (int r = 1; r <= sheet.Rows; ++r)
+        for (int c : {Project.ASSIGNAMTcol, Project.OHAMTcol, Project.MUAMTcol, Project.CCADJcol})
+          if (c > 0 && c <= sheet.Parms.Columns() && !sheet.PeekCell(r, c).empty()) sheet.SetCellText("", r, c);
+      GatherSection(sheet, n);
+      if (keptRow >= 1) sheet.GotoRow(keptRow);
+      sheet.Close();
+    }
+    return true;
+  }
+  void GatherSection(EWS& sheet, int n) {
+    BQITEM item(&Project, &sheet);
+    while (item.ReadNext()) {
+      double running = item.Amount;
+      Services().Yield();
+      if (Services().AbortRequested()) break;
+      Services().StatusLine(3, item.StatusText());
+      item.Analyse(sheet);
+      Project.SectionCategories[static_cast<size_t>(n)].Add(item.Categories);
+      item.CalcCCAdjustment();
+      running += item.CcAdj;
+      if (Project.CCADJcol > 0 && item.AmountLine > 0)
+        sheet.SetCellValue(item.CcAdj, item.AmountLine, Project.CCADJcol);
+      running += distribution::Markup(item.MuText, running, Percent(n));
+      if (item.AssignText[0]) {
+        const ASSIGNMENT a = distribution::ReadAssignment(item.AssignText, item.Amount);
+        const int v = Variables.Enter(a.Name);
+        if (v >= 0 && a.Kind == '<') Variables.Table[static_cast<size_t>(v)].Weight += a.Weight;
+        if (v >= 0 && a.Kind == '>') Variables.Table[static_cast<size_t>(v)].Given += running;
+      }
+    }
+  }
+
+  // ---- between the walks: each variable's factor ----
+  void Factors() {
+    for (VARIABLE& v : Variables.Table) {
+      if (v.Given != 0 && v.Weight == 0) {
+        char text[120];
+        std::snprintf(text, sizeof text, "'>%s' has no destination for $ %f", v.Name.c_str(), v.Given);
+        Services().ShowError(text);
+      }
+      v.Given = v.Weight != 0 ? v.Given / v.Weight : 0;
+    }
+  }
+
+  // ---- second walk: the overhead pool and the spread base total ----
+  bool SecondWalk() {
+    Services().StatusLine(1, "Collecting Distributions (Pass 2)");
+    for (int n = 1; n <= Sections; ++n) {
+      if (Services().AbortRequested()) return false;
+      EWS sheet(&Project, -1, n);
+      if (!OpenSection(sheet, RF_READ)) continue;
+      Services().StatusLine(2, Project.SectionTitle(n));
+      PoolSection(sheet, n);
+      sheet.Close();
+    }
+    return true;
+  }
+  void PoolSection(EWS& sheet, int n) {
+    BQITEM item(&Project, &sheet);
+    while (item.ReadNext()) {
+      double running = item.Amount;
+      Services().StatusLine(3, item.StatusText());
+      item.Analyse(sheet);
+      item.CalcCCAdjustment();
+      running += item.CcAdj;
+      const double markup = distribution::Markup(item.MuText, running, Percent(n));
+      running += markup;
+      double assigned = 0;
+      if (item.AssignText[0]) {
+        const ASSIGNMENT a = distribution::ReadAssignment(item.AssignText, item.Amount);
+        if (a.Kind == '<') assigned = a.Weight * FactorOf(a.Name), running += assigned;
+        if (a.Kind == '>') running = 0;
+      }
+      const double base = SpreadBaseOf(sheet, item, running);
+      const OVERHEAD o = distribution::ReadOverhead(item.OhText);
+      switch (o.Kind) {
+        case OVERHEAD::kProportional: BaseTotal += base; break;
+        case OVERHEAD::kScaled: BaseTotal += base * o.Number; break;
+        case OVERHEAD::kFixed: Pool -= o.Number; break;
+        case OVERHEAD::kPool:
+          Pool += item.Amount + markup + item.CcAdj;
+          if (assigned != 0 && LostAssignment.empty()) LostAssignment = item.StatusText();
+          break;
+        case OVERHEAD::kNone: break;
+      }
+    }
+  }
+  void ReportUnspread() {
+    Rate = BaseTotal != 0 ? Pool / BaseTotal : Pool;
+    // Overhead nobody receives would leave the bid short without a word.
+    if (BaseTotal == 0 && Pool != 0) {
+      char text[160];
+      std::snprintf(text, sizeof text, "No item receives the overhead of $ %f,It is not spread", Pool);
+      Services().ShowError(text);
+    }
+    if (!LostAssignment.empty())
+      Services().ShowError("An overhead item receives an assignment,The assignment is not spread:," + LostAssignment);
+    Services().StatusLine(1, "");
+  }
+
+  // ---- saving walk: the add-ons of every item, its price at the rate precision ----
+  void SavingWalk() {
+    Services().StatusLine(1, "Saving Distributions");
+    for (int n = 1; n <= Sections; ++n) {
+      EWS sheet(&Project, -1, n);
+      if (!OpenSection(sheet, RF_UPDATE)) continue;
+      const int keptRow = sheet.CurrentRow;
+      sheet.ReadOnly = 0;
+      Services().StatusLine(2, Project.SectionTitle(n));
+      SaveSection(sheet, n);
+      if (keptRow >= 1) sheet.GotoRow(keptRow);
+      sheet.Close();
+    }
+  }
+  void SaveSection(EWS& sheet, int n) {
+    BQITEM item(&Project, &sheet);
+    while (item.ReadNext()) {
+      double running = item.Amount + item.CcAdj;
+      Services().StatusLine(3, item.StatusText());
+      const double markup = distribution::Markup(item.MuText, running, Percent(n));
+      running += markup;
+      double assigned = 0;
+      if (item.AssignText[0]) {
+        const ASSIGNMENT a = distribution::ReadAssignment(item.AssignText, item.Amount);
+        if (a.Kind == '<') assigned = a.Weight * FactorOf(a.Name), running += assigned;
+        if (a.Kind == '>') assigned = -running, running = 0;
+      }
+      const double base = SpreadBaseOf(sheet, item, running);
+      const OVERHEAD o = distribution::ReadOverhead(item.OhText);
+      double overhead = 0;
+      switch (o.Kind) {
+        case OVERHEAD::kProportional: overhead = base * Rate; break;
+        case OVERHEAD::kScaled: overhead = base * Rate * o.Number; break;
+        case OVERHEAD::kFixed: overhead = o.Number; break;
+        case OVERHEAD::kPool: overhead = -running; break;
+        case OVERHEAD::kNone: break;
+      }
+      item.MuAmt = markup;
+      item.AssignAmt = assigned;
+      item.OhAmt = overhead;
+      if (item.AmountLine > 0) item.StoreAddOns();
+    }
+  }
+
+  PROJECT& Project;
+  const int Sections;
+  VARIABLES Variables;
+  double BaseTotal = 0, Pool = 0, Rate = 0;
+  std::string LostAssignment;  // an overhead item whose assignment the pool does not carry
+};
+
 }  // namespace
 
 void PROJECT::CollectDistributions() {
@@ -140,172 +341,15 @@ void PROJECT::CollectDistributions() {
   RCF& library = *Resources;
   if (!library.TableBuilt) library.RebuildCodeTable(0);
   Categories.Clear();
-  VARIABLES variables;
   if (!library.Open(RF_READ)) return;
   const int sections = SectionCount();
   if (static_cast<int>(SectionCategories.size()) < sections + 1)
     SectionCategories.resize(static_cast<size_t>(sections) + 1);
   Services().BeginWait();
-  auto stop = [&]() {
-    library.Close();
-    Services().EndWait();
-  };
-  auto percent = [&](int section) {
-    const SECTIONSLOT* s = SectionRecord(section);
-    return s ? s->Markup : 0.0;
-  };
-
-  // ---- first walk: CC adjustments, markups, what each variable gives and receives ----
-  Services().StatusLine(1, "Collecting Distributions (Pass 1)");
-  for (int n = 1; n <= sections; ++n) {
-    if (Services().AbortRequested()) return stop();
-    SectionCategories[static_cast<size_t>(n)].Clear();
-    EWS sheet(this, -1, n);
-    if (sheet.ParmsFailed || !sheet.DataFileExists()) continue;
-    if (!sheet.Open(RF_UPDATE)) {
-      sheet.ShowUnavailable();
-      continue;
-    }
-    sheet.ReadOnly = 0;  // the derived columns are written into a locked project too
-    const int keptRow = sheet.CurrentRow;
-    Services().StatusLine(2, SectionTitle(n));
-    for (int r = 1; r <= sheet.Rows; ++r)
-      for (int c : {ASSIGNAMTcol, OHAMTcol, MUAMTcol, CCADJcol})
-        if (c > 0 && c <= sheet.Parms.Columns() && !sheet.PeekCell(r, c).empty()) sheet.SetCellText("", r, c);
-    BQITEM item(this, &sheet);
-    while (item.ReadNext()) {
-      double running = item.Amount;
-      Services().Yield();
-      if (Services().AbortRequested()) break;
-      Services().StatusLine(3, item.StatusText());
-      item.Analyse(sheet);
-      SectionCategories[static_cast<size_t>(n)].Add(item.Categories);
-      item.CalcCCAdjustment();
-      running += item.CcAdj;
-      if (CCADJcol > 0 && item.AmountLine > 0) sheet.SetCellValue(item.CcAdj, item.AmountLine, CCADJcol);
-      running += distribution::Markup(item.MuText, running, percent(n));
-      if (item.AssignText[0]) {
-        const ASSIGNMENT a = distribution::ReadAssignment(item.AssignText, item.Amount);
-        const int v = variables.Enter(a.Name);
-        if (v >= 0 && a.Kind == '<') variables.Table[static_cast<size_t>(v)].Weight += a.Weight;
-        if (v >= 0 && a.Kind == '>') variables.Table[static_cast<size_t>(v)].Given += running;
-      }
-    }
-    if (keptRow >= 1) sheet.GotoRow(keptRow);
-    sheet.Close();
-  }
-
-  // ---- between the walks: each variable's factor ----
-  for (VARIABLE& v : variables.Table) {
-    if (v.Given != 0 && v.Weight == 0) {
-      char text[120];
-      std::snprintf(text, sizeof text, "'>%s' has no destination for $ %f", v.Name.c_str(), v.Given);
-      Services().ShowError(text);
-    }
-    v.Given = v.Weight != 0 ? v.Given / v.Weight : 0;
-  }
-  auto factorOf = [&](const std::string& name) {
-    const int v = variables.Find(name);
-    return v >= 0 ? variables.Table[static_cast<size_t>(v)].Given : 0.0;
-  };
-
-  // ---- second walk: the overhead pool and the spread base total ----
-  double baseTotal = 0, pool = 0;
-  std::string lostAssignment;  // an overhead item whose assignment the pool does not carry
-  Services().StatusLine(1, "Collecting Distributions (Pass 2)");
-  for (int n = 1; n <= sections; ++n) {
-    if (Services().AbortRequested()) return stop();
-    EWS sheet(this, -1, n);
-    if (sheet.ParmsFailed || !sheet.DataFileExists()) continue;
-    if (!sheet.Open(RF_READ)) {
-      sheet.ShowUnavailable();
-      continue;
-    }
-    Services().StatusLine(2, SectionTitle(n));
-    BQITEM item(this, &sheet);
-    while (item.ReadNext()) {
-      double running = item.Amount;
-      Services().StatusLine(3, item.StatusText());
-      item.Analyse(sheet);
-      item.CalcCCAdjustment();
-      running += item.CcAdj;
-      const double markup = distribution::Markup(item.MuText, running, percent(n));
-      running += markup;
-      double assigned = 0;
-      if (item.AssignText[0]) {
-        const ASSIGNMENT a = distribution::ReadAssignment(item.AssignText, item.Amount);
-        if (a.Kind == '<') assigned = a.Weight * factorOf(a.Name), running += assigned;
-        if (a.Kind == '>') running = 0;
-      }
-      const double base = SpreadBaseOf(sheet, item, running);
-      const OVERHEAD o = distribution::ReadOverhead(item.OhText);
-      switch (o.Kind) {
-        case OVERHEAD::kProportional: baseTotal += base; break;
-        case OVERHEAD::kScaled: baseTotal += base * o.Number; break;
-        case OVERHEAD::kFixed: pool -= o.Number; break;
-        case OVERHEAD::kPool:
-          pool += item.Amount + markup + item.CcAdj;
-          if (assigned != 0 && lostAssignment.empty()) lostAssignment = item.StatusText();
-          break;
-        case OVERHEAD::kNone: break;
-      }
-    }
-    sheet.Close();
-  }
-  const double rate = baseTotal != 0 ? pool / baseTotal : pool;
-  // Overhead nobody receives would leave the bid short without a word.
-  if (baseTotal == 0 && pool != 0) {
-    char text[160];
-    std::snprintf(text, sizeof text, "No item receives the overhead of $ %f,It is not spread", pool);
-    Services().ShowError(text);
-  }
-  if (!lostAssignment.empty())
-    Services().ShowError("An overhead item receives an assignment,The assignment is not spread:," + lostAssignment);
-  Services().StatusLine(1, "");
-
-  // ---- saving walk: the add-ons of every item, its price at the rate precision ----
-  Services().StatusLine(1, "Saving Distributions");
-  for (int n = 1; n <= sections; ++n) {
-    EWS sheet(this, -1, n);
-    if (sheet.ParmsFailed || !sheet.DataFileExists()) continue;
-    if (!sheet.Open(RF_UPDATE)) {
-      sheet.ShowUnavailable();
-      continue;
-    }
-    const int keptRow = sheet.CurrentRow;
-    sheet.ReadOnly = 0;
-    Services().StatusLine(2, SectionTitle(n));
-    BQITEM item(this, &sheet);
-    while (item.ReadNext()) {
-      double running = item.Amount + item.CcAdj;
-      Services().StatusLine(3, item.StatusText());
-      const double markup = distribution::Markup(item.MuText, running, percent(n));
-      running += markup;
-      double assigned = 0;
-      if (item.AssignText[0]) {
-        const ASSIGNMENT a = distribution::ReadAssignment(item.AssignText, item.Amount);
-        if (a.Kind == '<') assigned = a.Weight * factorOf(a.Name), running += assigned;
-        if (a.Kind == '>') assigned = -running, running = 0;
-      }
-      const double base = SpreadBaseOf(sheet, item, running);
-      const OVERHEAD o = distribution::ReadOverhead(item.OhText);
-      double overhead = 0;
-      switch (o.Kind) {
-        case OVERHEAD::kProportional: overhead = base * rate; break;
-        case OVERHEAD::kScaled: overhead = base * rate * o.Number; break;
-        case OVERHEAD::kFixed: overhead = o.Number; break;
-        case OVERHEAD::kPool: overhead = -running; break;
-        case OVERHEAD::kNone: break;
-      }
-      item.MuAmt = markup;
-      item.AssignAmt = assigned;
-      item.OhAmt = overhead;
-      if (item.AmountLine > 0) item.StoreAddOns();
-    }
-    if (keptRow >= 1) sheet.GotoRow(keptRow);
-    sheet.Close();
-  }
-  stop();
+  const bool done = DISTRIBUTIONS(*this).Run();
+  library.Close();
+  Services().EndWait();
+  if (!done) return;
   Services().StatusLine(1, "");
   SetFlagFile(kNoDistributions, 0, 0, 0);
   DistributionBasis = UseVettedAmounts;

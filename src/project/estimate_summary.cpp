@@ -3,6 +3,7 @@
 // and rates are refreshed, then each section's own sheet.
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/recfile.h"
@@ -11,6 +12,7 @@
 #include "print/pagepart.h"
 #include "print/printer_defaults.h"
 #include "print/printjob.h"
+#include "print/report_columns.h"
 #include "project/bqitem.h"
 #include "project/project.h"
 #include "project/project_backup.h"
@@ -23,8 +25,9 @@
 
 namespace {
 
-void PutText(CELL& cell, const std::string& text) { std::snprintf(cell.text, sizeof cell.text, "%s", text.c_str()); }
-std::string NumberText(double value) { return value == 0 ? std::string() : std::string(FormatNumber(value)); }
+using columnreport::NumberText;
+using columnreport::PutText;
+
 std::string Upper(const char* text) {
   std::string out = text ? text : "";
   for (char& c : out)
@@ -121,228 +124,268 @@ void PROJECT::PrintGeneralSummary() {
   VettingCommands().ClearWindow(*this);
 }
 
-void PROJECT::PrintGeneralCategories(FMT& list) {
-  PRINTJOB* job = SummaryJob;
-  if (!job || !EstimateTemplate) return;
-  EWS& model = *EstimateTemplate;
-  struct COLUMNDEF {
-    std::string title;
-    int width = 0;
-    int listColumn = 0;      // the section list's column it shows
-    int templateColumn = 0;  // the estimate template's column it totals
-    int numeric = 0, decimals = 0, justify = kJustifyLeft;
-  };
-  auto nameOf = [](WS& sheet, int c) {
-    return std::string(sheet.Parms.name[c], strnlen(sheet.Parms.name[c], PARMS::kNameSize - 1));
-  };
-  std::vector<COLUMNDEF> columns;
-  const int codeColumn = 1;
-  columns.push_back({"CO", list.Parms.width[codeColumn], codeColumn});
-  columns.push_back({"SECTION NAME", 45});
-  columns.push_back({"", 0});
-  const int listUnit = list.FindColumn("UNIT"), listCost = list.FindColumn("COST");
-  for (int c = listUnit; listUnit > 0 && c <= list.Parms.Columns() && (listCost <= 0 || c < listCost); ++c)
-    if (list.Parms.printable[c]) columns.push_back({nameOf(list, c), list.Parms.width[c], c});
-  const int lastListColumn = static_cast<int>(columns.size()) - 1;
-  const int modelRate = model.RATE, modelCost = model.COST;
-  for (int c = modelRate + 1; modelRate > 0 && c < modelCost; ++c) {
-    if (!model.Parms.printable[c]) continue;
-    const std::string name = nameOf(model, c);
-    if (list.FindColumn(name.c_str()) > 0) continue;
-    columns.push_back({name, model.Parms.width[c], 0, c, 1, 0, kJustifyRight});
+namespace {
+
+// The general summary by cost category: a row a section of the range, with
+// the section list's columns from UNIT up to COST, the template's figure
+// columns the list lacks, the man-hours, the named categories and the
+// total; with the markups, a section's figures spread as its bid spreads
+// them.
+class GENERALCATEGORIES {
+ public:
+  GENERALCATEGORIES(PROJECT& project, PRINTJOB& job, FMT& list, EWS& model)
+      : Project(project), Job(job), List(list), Model(model) {}
+
+  void Run() {
+    AddListColumns();
+    AddFigureColumns();
+    TakeListFormats();
+    Report.emplace(Job, Columns);
+    std::string title = "GENERAL SUMMARY";
+    if (Project.IncludeMarkups) title += " (With Markups)";
+    Job.font = &PrinterDefaults().detailedFont;
+    Services().StatusLine(1, title);
+    if (!Report->Start(title.c_str(), Project.FirstSection, Project.LastSection)) return;
+    ReportRate = Report->Find("RATE");
+    for (int s = Project.FirstSection; s <= Project.LastSection; ++s) {
+      if (Services().AbortRequested() || Job.Abandoned()) break;
+      if (!ListSection(s)) break;
+    }
+    if (!Job.Abandoned()) TotalsLine();
+    Report->End();
   }
-  const int firstFigure = lastListColumn + 1;
-  const int mhrs = static_cast<int>(columns.size());
-  columns.push_back({"MHRS", 11, 0, 0, 1, 0, kJustifyRight});
-  std::vector<int> categories;
-  {
-    const std::string names = Defaults.CategoryNames;
+
+ private:
+  static std::string NameOf(WS& sheet, int c) {
+    return std::string(sheet.Parms.name[c], strnlen(sheet.Parms.name[c], PARMS::kNameSize - 1));
+  }
+  void Add(REPORTCOLUMN column, int listColumn = 0) {
+    column.formed = 1;
+    column.headingJustify = column.justify;
+    Columns.push_back(std::move(column));
+    ListColumns.push_back(listColumn);
+  }
+  int Size() const { return static_cast<int>(Columns.size()); }
+
+  // The code, the name, a column of no width, then the list's own printable
+  // columns from UNIT up to COST.
+  void AddListColumns() {
+    const int codeColumn = 1;
+    Add(PlainColumn("CO", List.Parms.width[codeColumn]), codeColumn);
+    Add(PlainColumn("SECTION NAME", 45));
+    Add(PlainColumn("", 0));
+    const int listUnit = List.FindColumn("UNIT"), listCost = List.FindColumn("COST");
+    for (int c = listUnit; listUnit > 0 && c <= List.Parms.Columns() && (listCost <= 0 || c < listCost); ++c)
+      if (List.Parms.printable[c]) Add(PlainColumn(NameOf(List, c), List.Parms.width[c]), c);
+    LastListColumn = Size() - 1;
+  }
+
+  // The template's printable columns between RATE and COST that the list
+  // lacks, the man-hours, the named categories and the total.
+  void AddFigureColumns() {
+    auto figure = [](std::string title, int width, int decimals) {
+      REPORTCOLUMN c = PlainColumn(std::move(title), width);
+      c.numeric = 1;
+      c.decimals = decimals;
+      c.justify = kJustifyRight;
+      return c;
+    };
+    const int modelRate = Model.RATE, modelCost = Model.COST;
+    for (int c = modelRate + 1; modelRate > 0 && c < modelCost; ++c) {
+      if (!Model.Parms.printable[c]) continue;
+      const std::string name = NameOf(Model, c);
+      if (List.FindColumn(name.c_str()) > 0) continue;
+      Add(figure(name, Model.Parms.width[c], 0));
+    }
+    FirstFigure = LastListColumn + 1;
+    Mhrs = Size();
+    Add(figure("MHRS", 11, 0));
+    const std::string names = Project.Defaults.CategoryNames;
     size_t start = 0;
     for (int k = 1; k <= 6 && start <= names.size(); ++k) {
       const size_t comma = names.find(',', start);
       const std::string name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
       if (!name.empty()) {
-        categories.push_back(k);
-        columns.push_back({name, 11, 0, 0, 1, 0, kJustifyRight});
+        Categories.push_back(k);
+        Add(figure(name, 11, 0));
       }
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
+    TotalColumn = Size();
+    Add(figure("TOTAL", 12, Project.Decimals[2]));
   }
-  const int totalColumn = static_cast<int>(columns.size());
-  columns.push_back({"TOTAL", 12, 0, 0, 1, Decimals[2], kJustifyRight});
+
   // The section list's own columns keep its formats, then the template's.
-  for (int i = 3; i <= lastListColumn; ++i) {
-    COLUMNDEF& d = columns[static_cast<size_t>(i)];
-    if (d.title.empty()) continue;
-    WS* from = list.FindColumn(d.title.c_str()) > 0 ? static_cast<WS*>(&list)
-               : model.FindColumn(d.title.c_str()) > 0 ? static_cast<WS*>(&model) : nullptr;
-    if (!from) continue;
-    const int c = from->FindColumn(d.title.c_str());
-    d.numeric = from->Parms.formatAs[c] != 0;
-    d.decimals = DecimalPlaces(static_cast<char>(from->Parms.formatCode[c]));
-    d.justify = from->Parms.alignment[c] == 1 ? kJustifyRight : from->Parms.alignment[c] == 2 ? kJustifyCentre
-                                                                                              : kJustifyLeft;
-    if (d.numeric && from->Parms.alignment[c] == 0) d.justify = kJustifyRight;
-  }
-  std::string titles, widths;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    titles += (i ? "," : "") + columns[i].title;
-    widths += (i ? "," : "") + std::to_string(columns[i].width);
-  }
-  const int n = static_cast<int>(columns.size());
-  std::string title = "GENERAL SUMMARY";
-  if (IncludeMarkups) title += " (With Markups)";
-  job->font = &PrinterDefaults().detailedFont;
-  Services().StatusLine(1, title);
-  std::vector<PAGEPART*> heads(static_cast<size_t>(n), nullptr), lists(static_cast<size_t>(n), nullptr);
-  std::unique_ptr<PAGE> page(job->StartPage(nullptr));
-  if (!page || !page->LayoutColumnReport(title.c_str(), FirstSection, LastSection, heads.data(), lists.data(), 1, n,
-                                         titles.c_str(), widths.c_str(), 0)) {
-    if (page) {
-      job->EndPage();
-      job->currentPage = nullptr;
+  void TakeListFormats() {
+    for (int i = 3; i <= LastListColumn; ++i) {
+      REPORTCOLUMN& d = Columns[static_cast<size_t>(i)];
+      if (d.title.empty()) continue;
+      WS* from = List.FindColumn(d.title.c_str()) > 0    ? static_cast<WS*>(&List)
+                 : Model.FindColumn(d.title.c_str()) > 0 ? static_cast<WS*>(&Model)
+                                                         : nullptr;
+      if (!from) continue;
+      const int c = from->FindColumn(d.title.c_str());
+      d.numeric = from->Parms.formatAs[c] != 0;
+      d.decimals = Project.DecimalPlaces(static_cast<char>(from->Parms.formatCode[c]));
+      d.justify = from->Parms.alignment[c] == 1   ? kJustifyRight
+                  : from->Parms.alignment[c] == 2 ? kJustifyCentre
+                                                  : kJustifyLeft;
+      if (d.numeric && from->Parms.alignment[c] == 0) d.justify = kJustifyRight;
+      d.headingJustify = d.justify;
     }
-    return;
   }
-  for (int i = 0; i < n; ++i) {
-    const COLUMNDEF& d = columns[static_cast<size_t>(i)];
-    if (heads[static_cast<size_t>(i)]) heads[static_cast<size_t>(i)]->SetJustifyAll(d.justify);
-    PAGEPART* part = lists[static_cast<size_t>(i)];
-    if (!part) continue;
-    part->InitCells(1, part->CellCount(), *job->font, kBlack, d.numeric, d.justify);
-    for (int k = 1; k <= part->CellCount(); ++k) part->Cell(k).SetDecimals(d.decimals);
-  }
-  auto cell = [&](int column) -> CELL* {
-    PAGEPART* part = column >= 0 && column < n ? lists[static_cast<size_t>(column)] : nullptr;
-    const int row = page->currentListRow + 1;
-    return part && row <= part->CellCount() ? &part->Cell(row) : nullptr;
-  };
-  const int shading = PrinterDefaults().boxShading;
-  const int reportRate = [&]() {
-    for (int i = 0; i < n; ++i)
-      if (columns[static_cast<size_t>(i)].title == "RATE") return i;
-    return -1;
-  }();
-  for (int s = FirstSection; s <= LastSection; ++s) {
-    if (Services().AbortRequested() || job->Abandoned()) break;
-    const int row = page->currentListRow;
-    const std::string code = SectionCode(s), name = SectionName(s);
-    if (CELL* c = cell(1)) c->SetText(name.c_str());
-    if (CELL* c = cell(3)) c->SetText(SectionText(s).c_str());
-    if (CELL* c = cell(4)) c->SetNumber(SectionValue(s));
-    for (int i = 5; i <= lastListColumn; ++i) {
-      const int c = columns[static_cast<size_t>(i)].listColumn;
-      if (c <= 0 || s > list.Rows || !list.GotoRow(s)) continue;
-      const char* text = list.CellDisplayText(c);
-      if (CELL* out = cell(i)) out->SetText(text ? text : "");
-    }
+
+  // A section's row; false when the next page could not be started.
+  bool ListSection(int s) {
+    const int row = Report->Page()->currentListRow;
+    const std::string code = Project.SectionCode(s), name = Project.SectionName(s);
     const char kind = code.empty() ? 0 : code[0];
-    if (kind != '*' && kind != '#') {
-      if (CELL* c = cell(0)) c->SetText(code.c_str());
+    const bool subtotal = kind == '*' || kind == '#';
+    SectionTexts(s, code, name, !subtotal);
+    const double total = Project.StoredSectionTotal(s);
+    if (!subtotal && total != 0 && Project.SectionFileExists(s)) SectionFigures(s, total);
+    if (total != 0 && ReportRate >= 0 && Project.SectionValue(s) != 0) {
+      double rate = total / Project.SectionValue(s);
+      RoundNumber(rate, Project.Decimals[0]);
+      Report->Number(ReportRate, rate);
     }
-    const double total = StoredSectionTotal(s);
-    if (kind != '*' && kind != '#' && total != 0 && SectionFileExists(s)) {
-      EWS sheet(this, -1, s);
-      if (!sheet.ParmsFailed && sheet.Open(RF_READ)) {
-        const CATEGORYTOTALS category = s < static_cast<int>(SectionCategories.size())
-                                            ? SectionCategories[static_cast<size_t>(s)]
-                                            : CATEGORYTOTALS();
-        std::vector<double> values(static_cast<size_t>(n), 0.0);
-        for (int i = firstFigure; i < mhrs; ++i) {
-          const int c = sheet.FindColumn(columns[static_cast<size_t>(i)].title.c_str());
-          values[static_cast<size_t>(i)] = c > 0 ? sheet.StoredColumnTotal(c) : 0;
-        }
-        values[static_cast<size_t>(mhrs)] = category.Total;
-        for (size_t k = 0; k < categories.size(); ++k)
-          values[static_cast<size_t>(mhrs) + 1 + k] =
-              IncludeMarkups ? category.Adjusted[categories[k]] : category.Amount[categories[k]];
-        if (IncludeMarkups) {
-          auto columnTotal = [&](const char* title) {
-            const int c = sheet.FindColumn(title);
-            return c > 0 ? sheet.StoredColumnTotal(c) : 0.0;
-          };
-          double oh = SectionColumnTotal(s, OHAMTcol);
-          const double cost = sheet.COST ? sheet.StoredColumnTotal(sheet.COST) : 0;
-          const double other = category.Amount[7];
-          double spreadBase = 0;
-          int receivers = 0;
-          for (int c = 1; c <= sheet.Parms.Columns(); ++c)
-            if (c != sheet.COST && sheet.Parms.ohSpread[c]) {
-              spreadBase += sheet.StoredColumnTotal(c);
-              ++receivers;
-            }
-          double priced = other + columnTotal("ASSIGNAMT") + columnTotal("MUAMT");
-          const double ccadj = columnTotal("CCADJ");
-          if (receivers == 0) {
-            priced += oh;
-            oh = 0;
-          }
-          double g = 1.0;
-          if (cost - other != 0) {
-            if (UseVettedAmounts) g = (columnTotal("VETAMT") + priced) / (cost - other);
-            else if (cost - other + ccadj != 0) g = (cost - other + ccadj + priced) / (cost - other + ccadj);
-          }
-          for (int i = firstFigure; i < totalColumn; ++i) {
-            double v = values[static_cast<size_t>(i)] * g;
-            if (oh != 0 && i < mhrs) {
-              const int c = sheet.FindColumn(columns[static_cast<size_t>(i)].title.c_str());
-              if (c > 0 && sheet.Parms.ohSpread[c])
-                v += spreadBase != 0 ? oh * values[static_cast<size_t>(i)] / spreadBase : oh / receivers;
-            }
-            values[static_cast<size_t>(i)] = v;
-          }
-        }
-        for (int i = firstFigure; i < totalColumn; ++i)
-          if (CELL* c = cell(i)) c->SetNumber(values[static_cast<size_t>(i)]);
-        if (CELL* c = cell(totalColumn)) c->SetNumber(total);
-        sheet.Close();
-      }
-    }
-    if (total != 0 && reportRate >= 0 && SectionValue(s) != 0) {
-      double rate = total / SectionValue(s);
-      RoundNumber(rate, Decimals[0]);
-      if (CELL* c = cell(reportRate)) c->SetNumber(rate);
-    }
-    int takesRow = 1;
-    if (kind == '*' || kind == '#') {
-      const int which = kind == '*' ? 0 : 1;
-      if (Upper(name.c_str()) == "NULL") {
-        page->ClearListRow(lists.data(), n, row);
-        takesRow = 0;
-      } else {
-        if (CELL* c = cell(1)) c->SetJustify(kJustifyRight);
-        for (int i = 4; i < n; ++i)
-          if (columns[static_cast<size_t>(i)].numeric)
-            if (CELL* c = cell(i)) PutText(*c, NumberText(lists[static_cast<size_t>(i)]->totals[which]));
-        if (shading > 0) page->ShadeCells(row, row, 0, n - 1, PrintShade(shading + which));
-      }
-      if (code.size() > 1 && code[1] == '*')
-        for (PAGEPART* part : lists)
-          if (part) part->totals[which] = 0;
-    }
-    if (!takesRow) continue;
+    if (subtotal && !SubtotalLine(kind, code, name, row)) return true;
+    PAGE* page = Report->Page();
     ++page->currentListRow;
     if (page->currentListRow >= page->listRowsPerPage - 1) {
-      if (!job->PageBreak()) break;
-      if (lists[1]) lists[1]->SetJustifyAll(kJustifyLeft);
+      if (!Job.PageBreak()) return false;
+      if (PAGEPART* names = Report->List(1)) names->SetJustifyAll(kJustifyLeft);
+    }
+    return true;
+  }
+
+  // The name, the section's text and value, the list's columns as shown
+  // and, but on a subtotal line, the code.
+  void SectionTexts(int s, const std::string& code, const std::string& name, bool withCode) {
+    Report->Text(1, name);
+    Report->Text(3, Project.SectionText(s));
+    Report->Number(4, Project.SectionValue(s));
+    for (int i = 5; i <= LastListColumn; ++i) {
+      const int c = ListColumns[static_cast<size_t>(i)];
+      if (c <= 0 || s > List.Rows || !List.GotoRow(s)) continue;
+      const char* text = List.CellDisplayText(c);
+      Report->Text(i, text ? text : "");
+    }
+    if (withCode) Report->Text(0, code);
+  }
+
+  // The template columns' totals of the section's sheet, its man-hours and
+  // categories, and its total.
+  void SectionFigures(int s, double total) {
+    EWS sheet(&Project, -1, s);
+    if (sheet.ParmsFailed || !sheet.Open(RF_READ)) return;
+    const CATEGORYTOTALS category = s < static_cast<int>(Project.SectionCategories.size())
+                                        ? Project.SectionCategories[static_cast<size_t>(s)]
+                                        : CATEGORYTOTALS();
+    std::vector<double> values(Columns.size(), 0.0);
+    for (int i = FirstFigure; i < Mhrs; ++i) {
+      const int c = sheet.FindColumn(Columns[static_cast<size_t>(i)].title.c_str());
+      values[static_cast<size_t>(i)] = c > 0 ? sheet.StoredColumnTotal(c) : 0;
+    }
+    values[static_cast<size_t>(Mhrs)] = category.Total;
+    for (size_t k = 0; k < Categories.size(); ++k)
+      values[static_cast<size_t>(Mhrs) + 1 + k] =
+          Project.IncludeMarkups ? category.Adjusted[Categories[k]] : category.Amount[Categories[k]];
+    if (Project.IncludeMarkups) SpreadMarkups(sheet, s, category, values);
+    for (int i = FirstFigure; i < TotalColumn; ++i) Report->Number(i, values[static_cast<size_t>(i)]);
+    Report->Number(TotalColumn, total);
+    sheet.Close();
+  }
+
+  // The figures scaled from the direct cost to the bid, and the section's
+  // overhead shared among the columns that receive it.
+  void SpreadMarkups(EWS& sheet, int s, const CATEGORYTOTALS& category, std::vector<double>& values) {
+    auto columnTotal = [&](const char* title) {
+      const int c = sheet.FindColumn(title);
+      return c > 0 ? sheet.StoredColumnTotal(c) : 0.0;
+    };
+    double oh = Project.SectionColumnTotal(s, Project.OHAMTcol);
+    const double cost = sheet.COST ? sheet.StoredColumnTotal(sheet.COST) : 0;
+    const double other = category.Amount[7];
+    double spreadBase = 0;
+    int receivers = 0;
+    for (int c = 1; c <= sheet.Parms.Columns(); ++c)
+      if (c != sheet.COST && sheet.Parms.ohSpread[c]) {
+        spreadBase += sheet.StoredColumnTotal(c);
+        ++receivers;
+      }
+    double priced = other + columnTotal("ASSIGNAMT") + columnTotal("MUAMT");
+    const double ccadj = columnTotal("CCADJ");
+    if (receivers == 0) {
+      priced += oh;
+      oh = 0;
+    }
+    double g = 1.0;
+    if (cost - other != 0) {
+      if (Project.UseVettedAmounts) g = (columnTotal("VETAMT") + priced) / (cost - other);
+      else if (cost - other + ccadj != 0) g = (cost - other + ccadj + priced) / (cost - other + ccadj);
+    }
+    for (int i = FirstFigure; i < TotalColumn; ++i) {
+      double v = values[static_cast<size_t>(i)] * g;
+      if (oh != 0 && i < Mhrs) {
+        const int c = sheet.FindColumn(Columns[static_cast<size_t>(i)].title.c_str());
+        if (c > 0 && sheet.Parms.ohSpread[c])
+          v += spreadBase != 0 ? oh * values[static_cast<size_t>(i)] / spreadBase : oh / receivers;
+      }
+      values[static_cast<size_t>(i)] = v;
     }
   }
-  if (!job->Abandoned()) {
-    page->currentListRow = page->listRowsPerPage - 2;
-    if (CELL* c = cell(1)) {
+
+  // A "*" or "#" section: the running totals, or nothing for "NULL"; a
+  // second "*" resets them. 0 when the line takes no row.
+  int SubtotalLine(char kind, const std::string& code, const std::string& name, int row) {
+    const int which = kind == '*' ? 0 : 1;
+    int takesRow = 1;
+    if (Upper(name.c_str()) == "NULL") {
+      Report->Page()->ClearListRow(Report->Lists(), Size(), row);
+      takesRow = 0;
+    } else {
+      if (CELL* c = Report->At(1)) c->SetJustify(kJustifyRight);
+      for (int i = 4; i < Size(); ++i)
+        if (Columns[static_cast<size_t>(i)].numeric) Report->PutTotal(i, which);
+      const int shading = PrinterDefaults().boxShading;
+      if (shading > 0) Report->Page()->ShadeCells(row, row, 0, Size() - 1, PrintShade(shading + which));
+    }
+    if (code.size() > 1 && code[1] == '*') Report->ResetTotals(which);
+    return takesRow;
+  }
+
+  // The range's totals on the last page's last line but one.
+  void TotalsLine() {
+    Report->Page()->currentListRow = Report->Page()->listRowsPerPage - 2;
+    if (CELL* c = Report->At(1)) {
       PutText(*c, "TOTALS FOR SELECTED SECTIONS");
       c->SetStyle(3, 1);
     }
-    for (int i = 4; i < n; ++i)
-      if (columns[static_cast<size_t>(i)].numeric)
-        if (CELL* c = cell(i)) {
-          PutText(*c, NumberText(lists[static_cast<size_t>(i)]->totals[1]));
-          c->SetStyle(3, 1);
-        }
+    for (int i = 4; i < Size(); ++i)
+      if (Columns[static_cast<size_t>(i)].numeric) {
+        Report->PutTotal(i, 1);
+        if (CELL* c = Report->At(i)) c->SetStyle(3, 1);
+      }
   }
-  job->EndPage();
-  job->currentPage = nullptr;
+
+  PROJECT& Project;
+  PRINTJOB& Job;
+  FMT& List;
+  EWS& Model;
+  std::vector<REPORTCOLUMN> Columns;
+  std::vector<int> ListColumns;  // the section list's column each shows, or 0
+  std::vector<int> Categories;   // the category number of each category column
+  int LastListColumn = 0, FirstFigure = 0, Mhrs = 0, TotalColumn = 0, ReportRate = -1;
+  std::optional<REPORTCOLUMNS> Report;
+};
+
+}  // namespace
+
+void PROJECT::PrintGeneralCategories(FMT& list) {
+  if (!SummaryJob || !EstimateTemplate) return;
+  GENERALCATEGORIES(*this, *SummaryJob, list, *EstimateTemplate).Run();
 }
 
 void PROJECT::PrintSectionSummary(int section) {
@@ -360,18 +403,38 @@ void PROJECT::PrintSectionSummary(int section) {
   sheet.Close();
 }
 
-void PROJECT::PrintSectionCategories(EWS& sheet, int section) {
-  PRINTJOB* job = SummaryJob;
-  if (!job || !Resources) return;
-  RCF& library = *Resources;
-  if (!library.TableBuilt) library.RebuildCodeTable(0);
-  const int libraryOpen = library.Open(RF_READ);
-  // The category columns: the non-empty names of the list, each with its
-  // category number.
-  std::vector<int> categories;
-  std::string titles = "BQREF,DESCRIPTION,MHRS", widths = "10,45,11";
-  {
-    const std::string names = Defaults.CategoryNames;
+namespace {
+
+// A section's summary by cost category: a row an item with its man-hours,
+// its named categories (marked up with the markups) and its bid, under the
+// running totals of its subtotal lines.
+class SECTIONCATEGORIES {
+ public:
+  SECTIONCATEGORIES(PROJECT& project, PRINTJOB& job, EWS& sheet, int section)
+      : Project(project), Job(job), Sheet(sheet), Section(section) {}
+
+  void Run(RCF& library) {
+    if (!library.TableBuilt) library.RebuildCodeTable(0);
+    const int libraryOpen = library.Open(RF_READ);
+    Report.emplace(Job, Columns());
+    const std::string title = Project.SectionTitle(Section);
+    Services().StatusLine(2, title);
+    if (Report->Start(title.c_str(), Project.FirstSection, Project.LastSection)) {
+      ListItems();
+      if (!Job.Abandoned()) TotalsLine();
+      Report->End();
+    }
+    if (libraryOpen) library.Close();
+  }
+
+ private:
+  // The reference, the description, the man-hours, a column for each named
+  // category (with its category number) and the bid.
+  std::vector<REPORTCOLUMN> Columns() {
+    std::vector<REPORTCOLUMN> columns = {PlainColumn("BQREF", 10), PlainColumn("DESCRIPTION", 45),
+                                         FigureColumn("MHRS", 11, 1)};
+    columns.back().headingJustify = kLayoutJustify;
+    const std::string names = Project.Defaults.CategoryNames;
     size_t start = 0;
     for (int k = 1; k <= 6; ++k) {
       const size_t comma = names.find(',', start);
@@ -379,126 +442,127 @@ void PROJECT::PrintSectionCategories(EWS& sheet, int section) {
                                                     : names.substr(start, comma == std::string::npos ? std::string::npos
                                                                                                      : comma - start);
       if (!name.empty()) {
-        categories.push_back(k);
-        titles += "," + name;
-        widths += ",11";
+        Categories.push_back(k);
+        columns.push_back(FigureColumn(name, 11, Project.Decimals[2]));
       }
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
+    columns.push_back(FigureColumn("TOTAL", 12, Project.Decimals[2]));
+    return columns;
   }
-  titles += ",TOTAL";
-  widths += ",12";
-  const int n = 3 + static_cast<int>(categories.size()) + 1;
-  std::vector<PAGEPART*> heads(static_cast<size_t>(n), nullptr), lists(static_cast<size_t>(n), nullptr);
-  const std::string title = SectionTitle(section);
-  Services().StatusLine(2, title);
-  std::unique_ptr<PAGE> page(job->StartPage(nullptr));
-  if (!page || !page->LayoutColumnReport(title.c_str(), FirstSection, LastSection, heads.data(), lists.data(), 1, n,
-                                         titles.c_str(), widths.c_str(), 0)) {
-    if (page) {
-      job->EndPage();
-      job->currentPage = nullptr;
-    }
-    if (libraryOpen) library.Close();
-    return;
-  }
-  for (int i = 2; i < n; ++i) {
-    if (i >= 3 && heads[static_cast<size_t>(i)]) heads[static_cast<size_t>(i)]->SetJustifyAll(kJustifyRight);
-    PAGEPART* part = lists[static_cast<size_t>(i)];
-    if (!part) continue;
-    part->InitCells(1, part->CellCount(), *job->font, kBlack, 1, kJustifyRight);
-    for (int k = 1; k <= part->CellCount(); ++k) part->Cell(k).SetDecimals(i == 2 ? 1 : Decimals[2]);
-  }
-  auto cell = [&](int column) -> CELL* {
-    PAGEPART* part = column >= 0 && column < n ? lists[static_cast<size_t>(column)] : nullptr;
-    const int row = page->currentListRow + 1;
-    return part && row <= part->CellCount() ? &part->Cell(row) : nullptr;
-  };
-  auto leftAlign = [&]() {
-    if (lists[1]) lists[1]->SetJustifyAll(kJustifyLeft);
-  };
-  auto pageBreak = [&]() {
-    PAGE* next = job->PageBreak();
-    leftAlign();
+  int Count() const { return Report->Count(); }
+  PAGE& Page() const { return *Report->Page(); }
+  bool PageBreak() {
+    PAGE* next = Job.PageBreak();
+    if (PAGEPART* descriptions = Report->List(1)) descriptions->SetJustifyAll(kJustifyLeft);
     return next != nullptr;
-  };
-  const int shading = PrinterDefaults().boxShading;
-  int newPage = 0;
-  BQITEM item(this, &sheet);
-  while (item.ReadNext()) {
-    if (job->Abandoned()) break;
-    if (newPage || page->currentListRow + item.LineCount + 2 > page->listRowsPerPage) {
-      if (!pageBreak()) break;
-      newPage = 0;
-    }
-    const int row = page->currentListRow;
-    if (CELL* c = cell(0)) c->SetText(item.Reference);
-    if (CELL* c = cell(1)) c->SetText(item.LineCount > 0 ? item.Lines[0] : "");
-    if (item.AmountLine > 0) {
-      item.Analyse(sheet);
-      if (item.Categories.Amount[7] != 0)
-        Services().ShowError(std::string("This report will not balance,as there are 'OTHER' CC costs,in item '") +
-                             item.Reference + "'");
-      if (CELL* c = cell(2)) c->SetNumber(item.Categories.Total);
-      const double base = item.Amount + item.CcAdj;
-      const double factor = IncludeMarkups && base != 0 ? item.BidAmount / base : 1.0;
-      for (size_t i = 0; i < categories.size(); ++i) {
-        const int k = categories[i];
-        double value = IncludeMarkups ? item.Categories.Adjusted[k] : item.Categories.Amount[k];
-        value *= factor;
-        if (CELL* c = cell(3 + static_cast<int>(i))) c->SetNumber(value);
-      }
-      if (CELL* c = cell(n - 1)) c->SetNumber(item.BidAmount);
-    }
-    int takesRow = 1;
-    const char kind = item.Unit[0];
-    if (kind == '*' || kind == '#') {
-      const int which = kind == '*' ? 0 : 1;
-      const std::string description = Upper(item.LineCount > 0 ? item.Lines[0] : "");
-      const int keyword = kind == '*' && (description == "NEWPAGE" || description == "LFY" || description == "LFN");
-      if (description == "NULL") {
-        page->ClearListRow(lists.data(), n, row);
-        takesRow = 0;
-      } else {
-        if (CELL* c = cell(1)) c->SetJustify(kJustifyRight);
-        if (shading > 0) page->ShadeCells(row, row, 0, n - 1, PrintShade(shading + which));
-        if (kind == '*' && description == "NEWPAGE") {
-          if (CELL* c = cell(1)) c->SetText("");
-          if (CELL* c = cell(2)) c->SetText("");
-          newPage = 1;
-        }
-        if (!keyword)
-          for (int i = 2; i < n; ++i)
-            if (CELL* c = cell(i)) PutText(*c, NumberText(lists[static_cast<size_t>(i)]->totals[which]));
-      }
-      if (!keyword && item.Unit[1] == '*')
-        for (PAGEPART* part : lists)
-          if (part) part->totals[which] = 0;
-    }
-    if (!takesRow) continue;
-    ++page->currentListRow;
-    for (int k = 1; k < item.LineCount; ++k) {
-      if (page->currentListRow >= page->listRowsPerPage && !pageBreak()) break;
-      if (CELL* c = cell(1)) c->SetText(item.Lines[k]);
-      ++page->currentListRow;
-    }
-    ++page->currentListRow;
-    if (page->currentListRow >= page->listRowsPerPage && !pageBreak()) break;
   }
-  if (!job->Abandoned()) {
-    page->currentListRow = page->listRowsPerPage - 2;
-    if (CELL* c = cell(1)) {
+
+  void ListItems() {
+    int newPage = 0;
+    BQITEM item(&Project, &Sheet);
+    while (item.ReadNext()) {
+      if (Job.Abandoned()) break;
+      if (newPage || Page().currentListRow + item.LineCount + 2 > Page().listRowsPerPage) {
+        if (!PageBreak()) break;
+        newPage = 0;
+      }
+      const int row = Page().currentListRow;
+      ItemFigures(item);
+      const char kind = item.Unit[0];
+      if ((kind == '*' || kind == '#') && !SubtotalLine(item, row, newPage)) continue;
+      if (!ItemLines(item)) break;
+    }
+  }
+
+  // The reference, the first line and, on an item's amount line, its
+  // analysis.
+  void ItemFigures(BQITEM& item) {
+    Report->Text(0, item.Reference);
+    Report->Text(1, item.LineCount > 0 ? item.Lines[0] : "");
+    if (item.AmountLine <= 0) return;
+    item.Analyse(Sheet);
+    if (item.Categories.Amount[7] != 0)
+      Services().ShowError(std::string("This report will not balance,as there are 'OTHER' CC costs,in item '") +
+                           item.Reference + "'");
+    Report->Number(2, item.Categories.Total);
+    const double base = item.Amount + item.CcAdj;
+    const double factor = Project.IncludeMarkups && base != 0 ? item.BidAmount / base : 1.0;
+    for (size_t i = 0; i < Categories.size(); ++i) {
+      const int k = Categories[i];
+      double value = Project.IncludeMarkups ? item.Categories.Adjusted[k] : item.Categories.Amount[k];
+      value *= factor;
+      Report->Number(3 + static_cast<int>(i), value);
+    }
+    Report->Number(Count() - 1, item.BidAmount);
+  }
+
+  // A "*" or "#" line: the running totals, nothing for "NULL", a new page
+  // after "NEWPAGE"; a second "*" resets the totals. 0 when the line takes
+  // no row.
+  int SubtotalLine(const BQITEM& item, int row, int& newPage) {
+    const char kind = item.Unit[0];
+    const int which = kind == '*' ? 0 : 1;
+    const std::string description = Upper(item.LineCount > 0 ? item.Lines[0] : "");
+    const int keyword = kind == '*' && (description == "NEWPAGE" || description == "LFY" || description == "LFN");
+    int takesRow = 1;
+    if (description == "NULL") {
+      Page().ClearListRow(Report->Lists(), Count(), row);
+      takesRow = 0;
+    } else {
+      if (CELL* c = Report->At(1)) c->SetJustify(kJustifyRight);
+      const int shading = PrinterDefaults().boxShading;
+      if (shading > 0) Page().ShadeCells(row, row, 0, Count() - 1, PrintShade(shading + which));
+      if (kind == '*' && description == "NEWPAGE") {
+        Report->Text(1, "");
+        Report->Text(2, "");
+        newPage = 1;
+      }
+      if (!keyword)
+        for (int i = 2; i < Count(); ++i) Report->PutTotal(i, which);
+    }
+    if (!keyword && item.Unit[1] == '*') Report->ResetTotals(which);
+    return takesRow;
+  }
+
+  // The item's further lines and the blank row after it; false when the
+  // next page could not be started.
+  bool ItemLines(const BQITEM& item) {
+    ++Page().currentListRow;
+    for (int k = 1; k < item.LineCount; ++k) {
+      if (Page().currentListRow >= Page().listRowsPerPage && !PageBreak()) break;
+      Report->Text(1, item.Lines[k]);
+      ++Page().currentListRow;
+    }
+    ++Page().currentListRow;
+    return !(Page().currentListRow >= Page().listRowsPerPage && !PageBreak());
+  }
+
+  // The section's totals on the last page's last line but one.
+  void TotalsLine() {
+    Page().currentListRow = Page().listRowsPerPage - 2;
+    if (CELL* c = Report->At(1)) {
       PutText(*c, "TOTALS FOR THIS SECTION");
       c->SetStyle(3, 1);
     }
-    for (int i = 2; i < n; ++i)
-      if (CELL* c = cell(i)) {
-        PutText(*c, NumberText(lists[static_cast<size_t>(i)]->totals[2]));
-        c->SetStyle(3, 1);
-      }
+    for (int i = 2; i < Count(); ++i) {
+      Report->PutTotal(i, 2);
+      if (CELL* c = Report->At(i)) c->SetStyle(3, 1);
+    }
   }
-  job->EndPage();
-  job->currentPage = nullptr;
-  if (libraryOpen) library.Close();
+
+  PROJECT& Project;
+  PRINTJOB& Job;
+  EWS& Sheet;
+  const int Section;
+  std::vector<int> Categories;  // the category number of each category column
+  std::optional<REPORTCOLUMNS> Report;
+};
+
+}  // namespace
+
+void PROJECT::PrintSectionCategories(EWS& sheet, int section) {
+  if (!SummaryJob || !Resources) return;
+  SECTIONCATEGORIES(*this, *SummaryJob, sheet, section).Run(*Resources);
 }

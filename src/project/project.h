@@ -252,9 +252,9 @@ class PROJECT : public WSPROJECT,
   // The detailed estimate report of the print range.
   void PrintDetailed();
   void PrintSectionDetail(int section);
-  void PrintQuantityWorkup(class PAGE* page, class PAGEPART** parts, WS& sheet, const char* link);
-  void PrintRateWorkup(class PAGE* page, class PAGEPART** parts, WS& parent, const char* link, double factor,
-                       int withDjcost, const std::string& titles, int level);
+  void PrintQuantityWorkup(class REPORTCOLUMNS& report, WS& sheet, const char* link);
+  void PrintRateWorkup(class REPORTCOLUMNS& report, WS& parent, const char* link, double factor, int withDjcost,
+                       int level);
   void PrintAllWorksheetDetails();
   // Category totals of the sections first..last into the section records
   // and the project.

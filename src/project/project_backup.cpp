@@ -61,7 +61,6 @@ bool InsideFolder(const std::string& path, const std::string& folder) {
 class BACKUPPROJECT : public DLG {
  public:
   BACKUPPROJECT(PROJECT& project, int compress) : Compress(compress) {
-    savedLoop = ModalLoopActive;
     Services().DisableAllWindows();
     if (!Create("BackupProjectModal", 0)) {
       Services().EnableAllWindows();
@@ -73,19 +72,18 @@ class BACKUPPROJECT : public DLG {
     CheckItem(4, Compress ? 1 : 0);
     FocusItem(1);
     MakeTopmost();
-    RunModal();
+    Exec();
   }
   ~BACKUPPROJECT() override {
     if (hwnd) {
       Services().EnableAllWindows();
       Destroy();
     }
-    ModalLoopActive = savedLoop;
   }
   void OnCommand(int id) override {
     if (id == 1 || id == 2) {
       Choice = id == 1 ? 1 : 0;
-      ModalLoopActive = 0;
+      Done(id);
       if (hwnd) Destroy();
       return;
     }
@@ -93,7 +91,6 @@ class BACKUPPROJECT : public DLG {
   }
   int Choice = 0;
   int Compress = 0;
-  int savedLoop = 0;
 };
 
 // The listings of the folders a backup reads, each taken once: the archive

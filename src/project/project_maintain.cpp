@@ -501,7 +501,7 @@ CREATEJOB::CREATEJOB(std::string& job, std::string& second, std::string& templat
   FocusItem(3);
   Filling = 0;
   UpdateOk();
-  RunModal();
+  Exec();
 }
 
 CREATEJOB::~CREATEJOB() {
@@ -520,7 +520,7 @@ void CREATEJOB::OnCommand(int id) {
       Job.clear();
       Template.clear();
     }
-    ModalLoopActive = 0;
+    Done(id);
     return;
   }
   if (id == 3) {
@@ -585,9 +585,7 @@ MAKETEMPLATE::MAKETEMPLATE(PROJECT& project) {
   SetEditLimit(3, kJobCodeMax);
   CheckItem(4, 0);
   CentreHigh();
-  Show();
-  FocusItem(3);
-  RunModal();
+  Exec(3);
 }
 
 MAKETEMPLATE::~MAKETEMPLATE() {
@@ -605,7 +603,7 @@ void MAKETEMPLATE::OnCommand(int id) {
     if (Name.size() > static_cast<size_t>(kJobCodeMax)) Name.resize(kJobCodeMax);
     KeepData = IsChecked(4) ? 1 : 0;
   }
-  ModalLoopActive = 0;
+  Done(id);
 }
 
 std::string EnterJobCode(const std::string& prompt) {

@@ -118,23 +118,107 @@ int PROJECT::StampControlVersion(const char* programName) {
   return ok;
 }
 
+namespace {
+
+// The control file there, its release read and the file whole; 0 (the
+// reason shown) when the project cannot be opened from it.
+int ReadControlFile(PROJECT& p) {
+  if (!p.ControlFileExists()) return 0;
+  p.Release_ = projectfiles::ReadRelease(p.ControlFileName);
+  if (p.Release_ < 0) {
+    // An unreadable release would count as the oldest one and offer a re-rate.
+    Services().ShowError("Cannot read '" + plat::HostPath(p.ControlFileName) + "',The project is not opened");
+    return 0;
+  }
+  if (projectfiles::ControlFileDamaged(p.ControlFileName)) {
+    // Its release would read as 0: a re-rate offered, then refused.
+    Services().ShowError("The project's control file is damaged,'" + plat::HostPath(p.ControlFileName) +
+                         "',The project is not opened");
+    return 0;
+  }
+  return 1;
+}
+
+void MakeMissingFolders(PROJECT& p) {
+  for (const char* folder : {p.RatesFolder, p.QuantsFolder, p.SchedulesFolderText, p.VettingFolder})
+    if (!plat::Exists(folder)) plat::CreateFolder(folder);
+  const std::string backup = std::string(p.FolderText) + "BackUp";
+  if (!plat::Exists(backup)) plat::CreateFolder(backup);
+}
+
+// The parameter files, the DEFAULTS and the sub-categories; 0 (the reason
+// shown) when the DEFAULTS cannot be read.
+int ReadSettings(PROJECT& p) {
+  p.ReadParmsFiles();
+  const int defaults = p.ReadDefaults();
+  auto path = [&p] { return plat::HostPath(p.MakeProjectFilePath(projectfiles::kDefaultsName)); };
+  if (defaults == -2) {
+    Services().ShowError("The project's DEFAULTS file is damaged,'" + path() + "',The project is not opened");
+    return 0;
+  }
+  if (defaults < 0) {
+    Services().ShowError("Cannot read '" + path() + "',The project is not opened");
+    return 0;
+  }
+  p.SubCategories = std::make_unique<SUBCATEGORIES>(p.MakeProjectFilePath(projectfiles::kSubcategoriesName),
+                                                    p.Defaults.CategoryCodes, p.Defaults.Percentages);
+  return 1;
+}
+
+// The project's own library (made empty when missing), the workup masters
+// and the estimate template with the columns found in it.
+void OpenSheets(PROJECT& p) {
+  p.NewResources.clear();
+  p.ExportLinkedSheets = 1;
+  p.RedrawLinkedCells = 1;
+  p.ResourcesOwned = std::make_unique<RCF>(&p);
+  p.OwnResources = p.ResourcesOwned.get();
+  p.Resources = p.OwnResources;
+  if (!p.OwnResources->ParmsFailed && !p.OwnResources->DataFileExists() && p.OwnResources->Open(RF_UPDATE))
+    p.OwnResources->Close();  // a missing library is created empty
+  p.QuantityWorkups = std::make_unique<QWUS>(p.Resources, "", 0, 0);
+  p.RateWorkups = std::make_unique<RWUS>(p.Resources, "", 0, 0);
+  p.EstimateTemplate = std::make_unique<EWS>(&p, -1, 0);
+  if (p.EstimateTemplate->ParmsFailed) {
+    p.EstimateTemplate.reset();
+    return;
+  }
+  EWS& t = *p.EstimateTemplate;
+  p.RCcol = t.RC, p.BQREFcol = t.BQREF, p.CCcol = t.CC, p.DESCRIPTIONcol = t.DESCRIPTION, p.SCDEcol = t.SCDE;
+  p.Fcol = t.F, p.UNITcol = t.UNIT, p.RATEcol = t.RATE, p.QTYcol = t.QTY, p.COSTcol = t.COST;
+  p.ASSIGNAMTcol = t.FindColumn("ASSIGNAMT");
+  p.CCADJcol = t.FindColumn("CCADJ");
+  p.MUAMTcol = t.FindColumn("MUAMT");
+  p.OHAMTcol = t.FindColumn("OHAMT");
+  p.VetAmountColumn = t.FindColumn("VETAMT");
+}
+
+void OpenLists(PROJECT& p) {
+  p.SectionList = std::make_unique<FMT>(&p);
+  p.SectionCountLoaded = std::min<int>(p.SectionList->Rows, FMT::kSections);
+  p.AlternateSectionList = std::make_unique<ALTERNATEFMT>(&p);
+  p.Summary = std::make_unique<SUMFILE>(&p, p.SectionList.get());
+  p.Schedules = std::make_unique<SCHEDULETABLE>(&p);
+}
+
+// What a freshly opened project starts with: whether it has vetting
+// sheets, the print range of its named sections and no report options.
+void StartFresh(PROJECT& p) {
+  std::vector<plat::FolderEntry> vetting;
+  p.SheetsExist = plat::ListFolder(p.VettingFolder, "*.*", &vetting) &&
+                  std::any_of(vetting.begin(), vetting.end(), [](const plat::FolderEntry& e) { return !e.isFolder; });
+  p.FirstSection = p.FirstNamedSection();
+  p.LastSection = p.LastNamedSection();
+  p.PrintCostCategories = p.IncludeMarkups = p.AllWorksheetDetails = 0;
+  p.Landscape = p.PreviewChoice = p.GenerateCsv = p.BlankPrices = p.QuantitiesOnly = 0;
+  p.SuppressTotals = p.UseVettedAmounts = 0;
+}
+
+}  // namespace
+
 int PROJECT::LoadFiles(int askForLibrary) {
   LoadFailure = 0;
-  if (!ControlFileExists()) {
-    LoadFailure = 3;
-    return 0;
-  }
-  Release_ = projectfiles::ReadRelease(ControlFileName);
-  if (Release_ < 0) {
-    // An unreadable release would count as the oldest one and offer a re-rate.
-    Services().ShowError("Cannot read '" + plat::HostPath(ControlFileName) + "',The project is not opened");
-    LoadFailure = 3;
-    return 0;
-  }
-  if (projectfiles::ControlFileDamaged(ControlFileName)) {
-    // Its release would read as 0: a re-rate offered, then refused.
-    Services().ShowError("The project's control file is damaged,'" + plat::HostPath(ControlFileName) +
-                         "',The project is not opened");
+  if (!ReadControlFile(*this)) {
     LoadFailure = 3;
     return 0;
   }
@@ -143,58 +227,15 @@ int PROJECT::LoadFiles(int askForLibrary) {
     return 0;
   }
   FinishInterruptedTransfer();
-  for (const char* folder : {RatesFolder, QuantsFolder, SchedulesFolderText, VettingFolder})
-    if (!plat::Exists(folder)) plat::CreateFolder(folder);
-  const std::string backup = std::string(FolderText) + "BackUp";
-  if (!plat::Exists(backup)) plat::CreateFolder(backup);
+  MakeMissingFolders(*this);
   Locked = FlagFileExists("ProjectLocked");
-  ReadParmsFiles();
-  const int defaults = ReadDefaults();
-  if (defaults == -2) {
-    Services().ShowError("The project's DEFAULTS file is damaged,'" +
-                         plat::HostPath(MakeProjectFilePath(projectfiles::kDefaultsName)) +
-                         "',The project is not opened");
+  if (!ReadSettings(*this)) {
     CloseFiles();
     LoadFailure = 3;
     return 0;
   }
-  if (defaults < 0) {
-    Services().ShowError("Cannot read '" + plat::HostPath(MakeProjectFilePath(projectfiles::kDefaultsName)) +
-                         "',The project is not opened");
-    CloseFiles();
-    LoadFailure = 3;
-    return 0;
-  }
-  SubCategories = std::make_unique<SUBCATEGORIES>(MakeProjectFilePath(projectfiles::kSubcategoriesName),
-                                                  Defaults.CategoryCodes, Defaults.Percentages);
-  NewResources.clear();
-  ExportLinkedSheets = 1;
-  RedrawLinkedCells = 1;
-  ResourcesOwned = std::make_unique<RCF>(this);
-  OwnResources = ResourcesOwned.get();
-  Resources = OwnResources;
-  if (!OwnResources->ParmsFailed && !OwnResources->DataFileExists() && OwnResources->Open(RF_UPDATE))
-    OwnResources->Close();  // a missing library is created empty
-  QuantityWorkups = std::make_unique<QWUS>(Resources, "", 0, 0);
-  RateWorkups = std::make_unique<RWUS>(Resources, "", 0, 0);
-  EstimateTemplate = std::make_unique<EWS>(this, -1, 0);
-  if (EstimateTemplate->ParmsFailed) {
-    EstimateTemplate.reset();
-  } else {
-    EWS& t = *EstimateTemplate;
-    RCcol = t.RC, BQREFcol = t.BQREF, CCcol = t.CC, DESCRIPTIONcol = t.DESCRIPTION, SCDEcol = t.SCDE;
-    Fcol = t.F, UNITcol = t.UNIT, RATEcol = t.RATE, QTYcol = t.QTY, COSTcol = t.COST;
-    ASSIGNAMTcol = t.FindColumn("ASSIGNAMT");
-    CCADJcol = t.FindColumn("CCADJ");
-    MUAMTcol = t.FindColumn("MUAMT");
-    OHAMTcol = t.FindColumn("OHAMT");
-    VetAmountColumn = t.FindColumn("VETAMT");
-  }
-  SectionList = std::make_unique<FMT>(this);
-  SectionCountLoaded = std::min<int>(SectionList->Rows, FMT::kSections);
-  AlternateSectionList = std::make_unique<ALTERNATEFMT>(this);
-  Summary = std::make_unique<SUMFILE>(this, SectionList.get());
-  Schedules = std::make_unique<SCHEDULETABLE>(this);
+  OpenSheets(*this);
+  OpenLists(*this);
   LoadExternalLibrary(askForLibrary);
   GrossFloorAreaValue = ReadArea();
   if (!RegisterSlot()) {
@@ -202,14 +243,7 @@ int PROJECT::LoadFiles(int askForLibrary) {
     CloseFiles();
     return 0;
   }
-  std::vector<plat::FolderEntry> vetting;
-  SheetsExist = plat::ListFolder(VettingFolder, "*.*", &vetting) &&
-                std::any_of(vetting.begin(), vetting.end(), [](const plat::FolderEntry& e) { return !e.isFolder; });
-  FirstSection = FirstNamedSection();
-  LastSection = LastNamedSection();
-  PrintCostCategories = IncludeMarkups = AllWorksheetDetails = 0;
-  Landscape = PreviewChoice = GenerateCsv = BlankPrices = QuantitiesOnly = 0;
-  SuppressTotals = UseVettedAmounts = 0;
+  StartFresh(*this);
   SetFlagFile(kNoDistributions, 1);
   UpdateTotals(0);
   CurrentProject = this;

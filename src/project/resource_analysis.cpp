@@ -53,6 +53,82 @@ void LogUnknownCode(PROJECT& project, WS& parent, const std::string& code, doubl
   std::fclose(f);
 }
 
+// The rows of the linked sheet, as they stand before the walk moves them.
+std::vector<WORKUPROW> ReadRows(WS& s) {
+  std::vector<WORKUPROW> rows;
+  rows.reserve(static_cast<size_t>(s.Rows > 0 ? s.Rows : 0));
+  for (int r = 1; r <= s.Rows; ++r) {
+    if (!(r == 1 ? s.LoadRow(s.Head, 1) : s.NextRow())) break;
+    WORKUPROW row;
+    row.Code = cells::Text(s, s.RC);
+    row.Category = cells::Text(s, s.CC);
+    row.RateText = cells::Text(s, s.RATE);
+    row.CostText = cells::Text(s, s.COST);
+    row.Quantity = s.QTY ? s.CellValue(s.CurrentRow, s.QTY) : 0;
+    row.Cost = s.COST ? s.CellValue(s.CurrentRow, s.COST) : 0;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// A row with a resource code: the quantity of a code the library holds
+// (and a composite's build-up with it), else the cost as escalation,
+// logged.
+void AddCodedRow(PROJECT& project, WS& parent, const WORKUPROW& row, double q, double factor, RESOURCETOTALS& totals) {
+  RCF& library = totals.Library;
+  if (!library.TableBuilt) library.BuildCodeTable(0);
+  const int entry = library.FindResourceIndex(row.Code.c_str());
+  if (entry > 0 && entry < static_cast<int>(totals.Amounts.size())) {
+    totals.Amounts[entry] += q;
+    const RESOURCERECORD& record = library.Lookup(row.Code.c_str());
+    if (record.Type[0] == '+' && cells::IsLink(record.RateCell) && q != 0) {
+      const std::string buildUp = record.RateCell;
+      totals.AddLink(library, buildUp, q);
+    }
+  } else {
+    // The cost cell's value, not divided by the sheet factor: the
+    // suite's other modules analyse the same files this way and the
+    // figures must agree with theirs.
+    totals.Escalation += row.Cost * factor;
+    LogUnknownCode(project, parent, row.Code, row.Cost * factor);
+  }
+}
+
+// The rows' own codes go straight into totals, a composite's build-up
+// with them: the same sums as a local record posted to the composites and
+// added, without a record the size of the library per link. Linked rows
+// are followed down; the rest fall into their category or the escalation.
+void AddRows(PROJECT& project, WS& parent, WS& s, const std::vector<WORKUPROW>& rows, double factor,
+             RESOURCETOTALS& totals) {
+  const double sheetFactor = s.Factor != 0 ? s.Factor : 1.0;
+  const int quantityDecimals = s.QTY ? project.DecimalPlaces(static_cast<char>(s.Parms.formatCode[s.QTY])) : 2;
+  const int costDecimals = s.COST ? project.DecimalPlaces(static_cast<char>(s.Parms.formatCode[s.COST])) : 2;
+  for (const WORKUPROW& row : rows) {
+    double q = row.Quantity * factor / sheetFactor;
+    const double c = row.Cost / sheetFactor;
+    if (c == 0) continue;
+    RoundNumber(q, quantityDecimals);
+    if (!row.Code.empty()) {
+      AddCodedRow(project, parent, row, q, factor, totals);
+      continue;
+    }
+    const int rateLink = cells::IsLink(row.RateText), costLink = cells::IsLink(row.CostText);
+    if (rateLink) project.EvaluateResourceCode(s, row.RateText.c_str(), q, totals);
+    if (costLink) project.EvaluateResourceCode(s, row.CostText.c_str(), factor / sheetFactor, totals);
+    if (rateLink || costLink) continue;
+    if (!row.Category.empty()) {
+      const int k = CategoryOf(project, row.Category);
+      if (k == 1) totals.FurtherLabour += q;
+      // Cost x factor, as the other modules of the suite compute it.
+      totals.Further[k] += row.Cost * factor;
+    } else {
+      double v = row.Cost * factor;
+      RoundNumber(v, costDecimals);
+      totals.Escalation += v;
+    }
+  }
+}
+
 }  // namespace
 
 void PROJECT::EvaluateResourceCode(WS& parent, const char* link, double factor, RESOURCETOTALS& totals) {
@@ -74,75 +150,15 @@ void PROJECT::EvaluateResourceCode(WS& parent, const char* link, double factor, 
   const int keptRow = parent.CurrentRow, keptRecord = parent.CurrentRecord;
   if (!parent.Open(RF_READ)) return;
   std::unique_ptr<WS> sheet;
-  if (cells::IsScheduleLink(link))
-    sheet = std::make_unique<SCHEDULE>(&parent, link + 2);
-  else
-    sheet = std::make_unique<RWUS>(&parent, link + 1, 0, 0);
+  if (cells::IsScheduleLink(link)) sheet = std::make_unique<SCHEDULE>(&parent, link + 2);
+  else sheet = std::make_unique<RWUS>(&parent, link + 1, 0, 0);
   if (sheet->ParmsFailed || !sheet->Open(RF_READ)) {
     sheet.reset();
     parent.Close();
     return;
   }
-  WS& s = *sheet;
-  const double sheetFactor = s.Factor != 0 ? s.Factor : 1.0;
-  const int quantityDecimals = s.QTY ? DecimalPlaces(static_cast<char>(s.Parms.formatCode[s.QTY])) : 2;
-  const int costDecimals = s.COST ? DecimalPlaces(static_cast<char>(s.Parms.formatCode[s.COST])) : 2;
-  std::vector<WORKUPROW> rows;
-  rows.reserve(static_cast<size_t>(s.Rows > 0 ? s.Rows : 0));
-  for (int r = 1; r <= s.Rows; ++r) {
-    if (!(r == 1 ? s.LoadRow(s.Head, 1) : s.NextRow())) break;
-    WORKUPROW row;
-    row.Code = cells::Text(s, s.RC);
-    row.Category = cells::Text(s, s.CC);
-    row.RateText = cells::Text(s, s.RATE);
-    row.CostText = cells::Text(s, s.COST);
-    row.Quantity = s.QTY ? s.CellValue(s.CurrentRow, s.QTY) : 0;
-    row.Cost = s.COST ? s.CellValue(s.CurrentRow, s.COST) : 0;
-    rows.push_back(std::move(row));
-  }
-  // The rows' own codes go straight into totals, a composite's build-up
-  // with them: the same sums as a local record posted to the composites and
-  // added, without a record the size of the library per link.
-  RCF& library = totals.Library;
-  for (const WORKUPROW& row : rows) {
-    double q = row.Quantity * factor / sheetFactor;
-    const double c = row.Cost / sheetFactor;
-    if (c == 0) continue;
-    RoundNumber(q, quantityDecimals);
-    if (!row.Code.empty()) {
-      if (!library.TableBuilt) library.BuildCodeTable(0);
-      const int entry = library.FindResourceIndex(row.Code.c_str());
-      if (entry > 0 && entry < static_cast<int>(totals.Amounts.size())) {
-        totals.Amounts[entry] += q;
-        const RESOURCERECORD& record = library.Lookup(row.Code.c_str());
-        if (record.Type[0] == '+' && cells::IsLink(record.RateCell) && q != 0) {
-          const std::string buildUp = record.RateCell;
-          totals.AddLink(library, buildUp, q);
-        }
-      } else {
-        // The cost cell's value, not divided by the sheet factor: the
-        // suite's other modules analyse the same files this way and the
-        // figures must agree with theirs.
-        totals.Escalation += row.Cost * factor;
-        LogUnknownCode(*this, parent, row.Code, row.Cost * factor);
-      }
-      continue;
-    }
-    const int rateLink = cells::IsLink(row.RateText), costLink = cells::IsLink(row.CostText);
-    if (rateLink) EvaluateResourceCode(s, row.RateText.c_str(), q, totals);
-    if (costLink) EvaluateResourceCode(s, row.CostText.c_str(), factor / sheetFactor, totals);
-    if (rateLink || costLink) continue;
-    if (!row.Category.empty()) {
-      const int k = CategoryOf(*this, row.Category);
-      if (k == 1) totals.FurtherLabour += q;
-      // Cost x factor, as the other modules of the suite compute it.
-      totals.Further[k] += row.Cost * factor;
-    } else {
-      double v = row.Cost * factor;
-      RoundNumber(v, costDecimals);
-      totals.Escalation += v;
-    }
-  }
+  const std::vector<WORKUPROW> rows = ReadRows(*sheet);
+  AddRows(*this, parent, *sheet, rows, factor, totals);
   sheet->Close();
   sheet.reset();
   parent.Close();

@@ -47,6 +47,118 @@ bool OnlyOwnList(const SCHEDULESELECTION& s) {
   return false;
 }
 
+// The entry of the row the picker left the list on.
+struct PICKED {
+  int Row = 0;
+  std::string Name, Title;
+  int ValueColumn = 0;
+};
+
+enum class PASS { kOpen, kAgain, kGiveUp };
+
+// Opens this pass's list for reading (made first when missing); a list
+// that stays unavailable for kScheduleListTries passes, or a STOP, ends
+// the selection.
+PASS OpenForPass(SCHEDULELIST& list, int& unavailable) {
+  if (!list.DataFileExists() && list.Open(RF_UPDATE)) list.Close();
+  if (!list.Open(RF_READ)) {
+    list.ShowUnavailable();
+    if (++unavailable >= kScheduleListTries || Services().AbortRequested()) {
+      ReportGivenUp(list);
+      return PASS::kGiveUp;
+    }
+    return PASS::kAgain;
+  }
+  unavailable = 0;
+  return PASS::kOpen;
+}
+
+int RunPicker(SCHEDULELIST& list, const SCHEDULESELECTION& sel, const std::string& title) {
+  WINDOWDEF def;
+  InitWindowDef(&def);
+  def.menuName = "SelectMenu";
+  std::snprintf(def.title, sizeof def.title, "%s%s", title.c_str(), sel.ExternalFlag ? " (External)" : " (Local)");
+  SELECTSCHEDULEWDW picker(&def, &list, 1);
+  return picker.Result;
+}
+
+PICKED PickedEntry(SCHEDULELIST& list) {
+  PICKED p;
+  p.Row = list.CurrentRow;
+  if (p.Row >= 1 && p.Row <= list.Rows) {
+    p.Name = list.PeekCell(p.Row, SCHEDULELIST::kStructureColumn);
+    p.Title = list.PeekCell(p.Row, SCHEDULELIST::kTitleColumn);
+    p.ValueColumn = std::atoi(list.PeekCell(p.Row, SCHEDULELIST::kNumberColumn).c_str());
+  }
+  return p;
+}
+
+// The buttons. Each is called with the list open; those that refuse leave
+// it to close with the pass.
+void EditStructure(SCHEDULESELECTION& sel, PROJECT& home, SCHEDULELIST& list, PICKED& p) {
+  if (!OnlyOwnList(sel)) return;
+  list.ReadEntry(p.Row, p.Name, p.Title);
+  list.Close();
+  if (!p.Name.empty()) NewSheetFromMaster(home, p.Name, 7);
+}
+
+void EditTitle(SCHEDULESELECTION& sel, PROJECT& home, SCHEDULELIST& list, PICKED& p) {
+  if (!OnlyOwnList(sel)) return;
+  list.ReadEntry(p.Row, p.Name, p.Title);
+  char answer[100];
+  std::snprintf(answer, sizeof answer, "%s", p.Title.c_str());
+  const int proceed = AskRequest("Edit the Schedule Title", answer);
+  list.Close();
+  if (!proceed || p.Name.empty()) return;
+  if (!OpenRetrying(list, RF_UPDATE)) {
+    ReportGivenUp(list);
+    return;
+  }
+  list.WriteEntry(p.Row, p.Name.c_str(), answer);
+  list.Close();
+  if (home.Schedules)
+    for (int n = 1; n <= home.Schedules->Count(); ++n)
+      if (home.Schedules->Entry(n).Key == p.Row)
+        std::snprintf(home.Schedules->Entry(n).Title, sizeof home.Schedules->Entry(n).Title, "%s",
+                      std::string(answer).c_str());
+}
+
+void ShowLocal(SCHEDULESELECTION& sel, PROJECT& home, SCHEDULELIST& list, PICKED&) {
+  list.Close();
+  sel.ExternalFlag = 0;
+  sel.ListProject = &home;
+}
+
+void ShowExternal(SCHEDULESELECTION& sel, PROJECT&, SCHEDULELIST& list, PICKED&) {
+  list.Close();
+  const std::string job = ProjectHost().ChooseProject(ProjectHost().DataFolder(), "for External SCHEDULES", "");
+  if (job.empty()) return;
+  sel.External = std::make_unique<PROJECT>(job.c_str(), ProjectHost().DataFolder().c_str());
+  sel.ListProject = sel.External.get();
+  sel.ExternalFlag = 1;
+}
+
+void Create(SCHEDULESELECTION& sel, PROJECT& home, SCHEDULELIST& list, PICKED&) {
+  list.Close();
+  if (OnlyOwnList(sel)) AddScheduleAsMaster(home);
+}
+
+void Copy(SCHEDULESELECTION& sel, PROJECT& home, SCHEDULELIST& list, PICKED& p) {
+  if (!OnlyOwnList(sel)) return;
+  list.ReadEntry(p.Row, p.Name, p.Title);
+  list.Close();
+  int key = 0;
+  if (!p.Name.empty()) COPYSCHEDULE copy(home, p.Name, p.Title, p.ValueColumn, key);
+}
+
+struct SELECTBUTTON {
+  int Result;
+  void (*Act)(SCHEDULESELECTION&, PROJECT&, SCHEDULELIST&, PICKED&);
+};
+constexpr SELECTBUTTON kSelectButtons[] = {
+    {kEditStructure, EditStructure}, {kEditTitle, EditTitle}, {kLocal, ShowLocal},
+    {kExternal, ShowExternal},       {kCreate, Create},       {kCopy, Copy}};
+
 }  // namespace
 
 void SelectSchedule(SCHEDULESELECTION& sel, PROJECT& home, const std::string& title) {
@@ -57,99 +169,31 @@ void SelectSchedule(SCHEDULESELECTION& sel, PROJECT& home, const std::string& ti
   int unavailable = 0;
   for (;;) {
     SCHEDULELIST list(sel.ListProject);
-    if (!list.DataFileExists() && list.Open(RF_UPDATE)) list.Close();
-    if (!list.Open(RF_READ)) {
-      list.ShowUnavailable();
-      if (++unavailable >= kScheduleListTries || Services().AbortRequested()) {
-        ReportGivenUp(list);
-        break;
-      }
-      continue;
-    }
-    unavailable = 0;
-    WINDOWDEF def;
-    InitWindowDef(&def);
-    def.menuName = "SelectMenu";
-    std::snprintf(def.title, sizeof def.title, "%s%s", title.c_str(), sel.ExternalFlag ? " (External)" : " (Local)");
-    int result = 0;
-    {
-      SELECTSCHEDULEWDW picker(&def, &list, 1);
-      result = picker.Result;
-    }
+    const PASS pass = OpenForPass(list, unavailable);
+    if (pass == PASS::kGiveUp) break;
+    if (pass == PASS::kAgain) continue;
+    const int result = RunPicker(list, sel, title);
     sel.Result = result;
-    const int row = list.CurrentRow;
-    std::string name, rowTitle;
-    int valueColumn = 0;
-    if (row >= 1 && row <= list.Rows) {
-      name = list.PeekCell(row, SCHEDULELIST::kStructureColumn);
-      rowTitle = list.PeekCell(row, SCHEDULELIST::kTitleColumn);
-      valueColumn = std::atoi(list.PeekCell(row, SCHEDULELIST::kNumberColumn).c_str());
-    }
+    PICKED picked = PickedEntry(list);
     if (result == 0 || result == 1) {
-      if (result == 1 && !name.empty()) {
-        sel.ChosenKey = row;
+      // Enter chooses the row (an external one is added to the register
+      // first); Esc chooses nothing.
+      if (result == 1 && !picked.Name.empty()) {
+        sel.ChosenKey = picked.Row;
         if (sel.ExternalFlag)
-          sel.ChosenKey = list.AddSchedule(name.c_str(), rowTitle.c_str(), valueColumn, sel.Home);
+          sel.ChosenKey = list.AddSchedule(picked.Name.c_str(), picked.Title.c_str(), picked.ValueColumn, sel.Home);
       }
       list.Close();
       break;
     }
-    switch (result) {
-      case kEditStructure:
-        if (!OnlyOwnList(sel)) break;
-        list.ReadEntry(row, name, rowTitle);
-        list.Close();
-        if (!name.empty()) NewSheetFromMaster(home, name, 7);
-        break;
-      case kEditTitle: {
-        if (!OnlyOwnList(sel)) break;
-        list.ReadEntry(row, name, rowTitle);
-        char answer[100];
-        std::snprintf(answer, sizeof answer, "%s", rowTitle.c_str());
-        const int proceed = AskRequest("Edit the Schedule Title", answer);
-        list.Close();
-        if (!proceed || name.empty()) break;
-        if (!OpenRetrying(list, RF_UPDATE)) {
-          ReportGivenUp(list);
-          break;
-        }
-        list.WriteEntry(row, name.c_str(), answer);
-        list.Close();
-        if (home.Schedules)
-          for (int n = 1; n <= home.Schedules->Count(); ++n)
-            if (home.Schedules->Entry(n).Key == row)
-              std::snprintf(home.Schedules->Entry(n).Title, sizeof home.Schedules->Entry(n).Title, "%s",
-                            std::string(answer).c_str());
+    const SELECTBUTTON* button = nullptr;
+    for (const SELECTBUTTON& b : kSelectButtons)
+      if (b.Result == result) {
+        button = &b;
         break;
       }
-      case kLocal:
-        list.Close();
-        sel.ExternalFlag = 0;
-        sel.ListProject = &home;
-        break;
-      case kExternal: {
-        list.Close();
-        const std::string job = ProjectHost().ChooseProject(ProjectHost().DataFolder(), "for External SCHEDULES", "");
-        if (job.empty()) break;
-        sel.External = std::make_unique<PROJECT>(job.c_str(), ProjectHost().DataFolder().c_str());
-        sel.ListProject = sel.External.get();
-        sel.ExternalFlag = 1;
-        break;
-      }
-      case kCreate:
-        list.Close();
-        if (OnlyOwnList(sel)) AddScheduleAsMaster(home);
-        break;
-      case kCopy: {
-        if (!OnlyOwnList(sel)) break;
-        list.ReadEntry(row, name, rowTitle);
-        list.Close();
-        int key = 0;
-        if (!name.empty()) COPYSCHEDULE copy(home, name, rowTitle, valueColumn, key);
-        break;
-      }
-      default: list.Close(); break;
-    }
+    if (button) button->Act(sel, home, list, picked);
+    else list.Close();
   }
   if (sel.ListProject == sel.External.get()) sel.ListProject = &home;
   sel.External.reset();

@@ -337,7 +337,7 @@ int ChooseScheduleValueColumn(PROJECT& project, int key) {
       box.AttachList(list);
       box.ShowItems(6, 6);
     }
-    box.RunModal();
+    box.Exec();
     proceeded = box.Proceeded();
   }
   if (proceeded) valueColumn = ColumnOfTitle(titles, answer);

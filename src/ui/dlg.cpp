@@ -91,29 +91,44 @@ unsigned DLG::RunModal(int) {
   return RunModalLoopFor(&hwnd);
 }
 
-unsigned DLG::Exec(int focusItem) {
+template <class LOOP>
+unsigned DLG::RunLoop(int focusItem, LOOP loop) {
   if (!hwnd) return 0;
   Enable();
   Show();
   if (focusItem) FocusItem(focusItem);
   result = 0;
-  // The loop's flag is the caller's again however the loop ends (Done, the
-  // window destroyed, a quit): the main loop must not be left counted in.
+  // The loop's flag and the running state are the caller's again however
+  // the loop ends (Done, the window destroyed, a quit): the main loop must
+  // not be left counted in.
   struct LOOPSCOPE {
     DLG* d;
     int savedLoop = ModalLoopActive;
-    explicit LOOPSCOPE(DLG* dlg) : d(dlg) { d->running = 1; }
+    int savedRunning;
+    explicit LOOPSCOPE(DLG* dlg) : d(dlg), savedRunning(dlg->running) { d->running = 1; }
     ~LOOPSCOPE() {
-      d->running = 0;
+      d->running = savedRunning;
       ModalLoopActive = savedLoop;
     }
   } scope(this);
-  return RunModal();
+  return loop();
+}
+
+unsigned DLG::Exec(int focusItem) {
+  return RunLoop(focusItem, [this] { return RunModal(); });
+}
+
+unsigned DLG::ExecTimed(uint32_t startTick, uint32_t durationMs) {
+  return RunLoop(0, [&] { return RunTimedModalLoop(startTick, durationMs); });
 }
 
 void DLG::Done(int value) {
   result = value;
   ModalLoopActive = 0;
+}
+
+void DLG::Resume() {
+  if (running) ModalLoopActive = 1;
 }
 
 void DLG::Destroy() {
@@ -210,9 +225,6 @@ void DLG::Enable() {
 void DLG::InvalidateAll() {
   if (hwnd) plat::InvalidateRect(hwnd, nullptr, false);
 }
-
-void DLG::SaveLoopFlag() { savedLoopFlag = ModalLoopActive; }
-void DLG::RestoreLoopFlag() { ModalLoopActive = savedLoopFlag; }
 
 int DLG::Register() { return RegisterWindowObject(hwnd, nullptr, this); }
 void DLG::Unregister() { UnregisterWindowObject(this); }

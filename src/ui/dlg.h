@@ -54,8 +54,15 @@ class DLG {
   // result starts the loop at 0, whatever setting up sent. Gives back the
   // key of the message that ended the loop; 0 without a dialog.
   unsigned Exec(int focusItem = 0);
+  // Exec for a box that goes by itself: the loop also ends durationMs after
+  // startTick (elapsed on the tick count, so a wrap cannot end it early).
+  unsigned ExecTimed(uint32_t startTick, uint32_t durationMs);
   // Ends the loop Exec runs, with the result given.
   void Done(int value);
+  // After a nested loop a command started (a pick list) has returned: the
+  // loop Exec runs goes on. Outside that loop nothing is raised, so the
+  // main loop never waits with the flag up.
+  void Resume();
   // Non-zero while Exec's loop runs: commands sent while the dialog is set
   // up and shown are not the user's.
   int Running() const { return running; }
@@ -72,8 +79,6 @@ class DLG {
   void Enable();
   int IsDisabled() const { return disableCount != 0; }
   void InvalidateAll();
-  void SaveLoopFlag();
-  void RestoreLoopFlag();
   int Register();
   void Unregister();
   // Non-zero between a successful Create and Destroy.
@@ -106,7 +111,6 @@ class DLG {
   WDW* savedLockWdw = nullptr;
   DLG* savedLockDlg = nullptr;
   uint16_t savedLockKind = 0;
-  int32_t savedLoopFlag = 0;
   plat::Dc* dc = nullptr;
   int32_t hidden = 0;
   int32_t modal = 0;
@@ -124,6 +128,9 @@ class DLG {
   PROJECT* ownerProject = nullptr;
 
  private:
+  // Exec's set-up and the scope around the loop it runs.
+  template <class LOOP>
+  unsigned RunLoop(int focusItem, LOOP loop);
   int running = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/dialog.h"
 #include "platform/help.h"
@@ -24,8 +25,8 @@
 #include "ui/menu.h"
 #include "ui/message_boxes.h"
 #include "ui/popup.h"
-#include "ui/routing.h"
 #include "ui/project_services.h"
+#include "ui/routing.h"
 #include "ui/services.h"
 #include "ui/wait.h"
 #include "ui/wdw.h"
@@ -515,6 +516,26 @@ unsigned RunModalLoopFor(const plat::Hwnd* window) {
     if (QuitRequested && plat::QuitPosted()) break;
   }
   plat::SetModalWindow(savedModal);
+  LeaveModalLoop();
+  ModalLoopActive = saved;
+  return CurrentMessage.message;
+}
+
+unsigned RunTimedModalLoop(uint32_t startTick, uint32_t durationMs) {
+  int saved = ModalLoopActive;
+  ModalLoopActive = 1;
+  EnterModalLoop();
+  for (;;) {
+    uint32_t elapsed = plat::TickCount() - startTick;
+    if (!ModalLoopActive || elapsed >= durationMs) break;
+    // Wait no longer than the time left, so the loop ends on time even
+    // when no message comes.
+    plat::Msg probe;
+    if (!plat::PeekMessage(&probe, 0, 0, 0, plat::kPmNoRemove))
+      plat::WaitMessage(static_cast<int>(durationMs - elapsed));
+    PumpMessage(0);
+    if (QuitRequested && plat::QuitPosted()) break;
+  }
   LeaveModalLoop();
   ModalLoopActive = saved;
   return CurrentMessage.message;

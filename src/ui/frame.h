@@ -33,6 +33,9 @@ unsigned RunModalLoop();
 // The same loop, also ended when *window becomes 0 (a dialog that is gone
 // has nothing left to wait for).
 unsigned RunModalLoopFor(const plat::Hwnd* window);
+// A loop that also ends durationMs after startTick (a box that goes by
+// itself), waiting no longer than the time left; it keeps no window modal.
+unsigned RunTimedModalLoop(uint32_t startTick, uint32_t durationMs);
 // Lets one pending message through with input switched off.
 void YieldToUser();
 // The program's main loop: pumps until the quit flag is set. A wait state

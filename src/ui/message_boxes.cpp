@@ -58,16 +58,13 @@ ERRORMESSAGE::ERRORMESSAGE(const char* text) {
   for (int i = 0; i < 3; ++i) SetItemTextPadded(2 + i, lines[i]);
   Show();
   MakeTopmost();
-  RunModal();
+  Exec();
   EnableAllWindows();
   Destroy();
 }
 
 void ERRORMESSAGE::OnCommand(int id) {
-  if (id == 1 || id == 2) {
-    result = id;
-    ModalLoopActive = 0;
-  }
+  if (id == 1 || id == 2) Done(id);
 }
 
 // ---- INFORM -------------------------------------------------------------------------
@@ -88,8 +85,7 @@ INFORM::INFORM(const char* text, char separator) {
 
 void INFORM::OnCommand(int id) {
   if (id != 1) return;
-  result = 1;
-  ModalLoopActive = 0;
+  Done(1);
   EnableAllWindows();
   Destroy();
 }
@@ -97,7 +93,6 @@ void INFORM::OnCommand(int id) {
 // ---- REQUEST --------------------------------------------------------------------------
 
 REQUEST::REQUEST(const char* prompt, char* answerBuffer, const char* templateName) : answer(answerBuffer) {
-  savedLoop = ModalLoopActive;
   DisableAllWindows();
   if (!Create(templateName, 0)) {
     EnableAllWindows();
@@ -126,7 +121,6 @@ REQUEST::~REQUEST() {
     EnableAllWindows();
     Destroy();
   }
-  ModalLoopActive = savedLoop;
   delete[] pickList;
   pickList = nullptr;
 }
@@ -134,7 +128,7 @@ REQUEST::~REQUEST() {
 void REQUEST::OnCommand(int id) {
   result = id;
   if (id == 1 || id == 2) {
-    ModalLoopActive = 0;
+    Done(id);
     return;
   }
   if (id == 6 && pickList) {
@@ -158,8 +152,7 @@ CONFIRM::CONFIRM(const char* question) {
   char lines[3][100];
   SplitLines(question, ',', lines, 3);
   for (int i = 0; i < 3; ++i) SetItemTextPadded(3 + i, lines[i]);
-  Show();
-  RunModal();
+  Exec();
 }
 
 CONFIRM::~CONFIRM() {
@@ -169,10 +162,8 @@ CONFIRM::~CONFIRM() {
 }
 
 void CONFIRM::OnCommand(int id) {
-  if (id == 1) result = 1;
-  else if (id == 2) result = 0;
-  else return;
-  ModalLoopActive = 0;
+  if (id == 1) Done(1);
+  else if (id == 2) Done(0);
 }
 
 // ---- OPTIONS ------------------------------------------------------------------------------
@@ -200,11 +191,9 @@ OPTIONS::OPTIONS(const char* title, const char* choices) {
   chosen = shown >= 2 ? 2 : shown;
   SelectRadio(3, 5, chosen ? chosen + 2 : 0);
   HideItems(2, 2);
-  Show();
   // The preselected answer takes the focus, so that Space keeps it rather
   // than taking the first choice.
-  if (chosen) FocusItem(chosen + 2);
-  RunModal();
+  Exec(chosen ? chosen + 2 : 0);
 }
 
 OPTIONS::~OPTIONS() {
@@ -221,10 +210,10 @@ void OPTIONS::OnCommand(int id) {
     return;
   }
   if (id == 1) {
-    ModalLoopActive = 0;
+    Done(id);
   } else if (id == 2) {
     chosen = 0;
-    ModalLoopActive = 0;
+    Done(id);
   }
 }
 
@@ -251,61 +240,45 @@ void STATUS::SetPage(int page) {
 // ---- runners --------------------------------------------------------------------------------
 
 void ShowErrorMessage(const char* text) {
-  int saved = ModalLoopActive;
   ArrowCursor();
-  { ERRORMESSAGE box(text); }
-  ModalLoopActive = saved;
+  ERRORMESSAGE box(text);
 }
 
 void ShowInformationSep(const char* text, char separator) {
-  int saved = ModalLoopActive;
   ArrowCursor();
-  {
-    INFORM box(text, separator);
-    box.RunModal();
-  }
-  ModalLoopActive = saved;
+  INFORM box(text, separator);
+  box.Exec();
 }
 
 void ShowInformation(const char* text) { ShowInformationSep(text, ','); }
 
 int AskRequest(const char* prompt, char* answer) {
-  int saved = ModalLoopActive;
   ArrowCursor();
   int proceeded;
   {
     REQUEST box(prompt, answer);
-    box.RunModal();
+    box.Exec();
     proceeded = box.Proceeded();
   }
-  ModalLoopActive = saved;
   return proceeded;
 }
 
 int AskPassword(const char* prompt, char* answer) {
   if (answer) answer[0] = 0;
-  int saved = ModalLoopActive;
   ArrowCursor();
   int proceeded;
   {
     REQUEST box(prompt, answer, "PasswordModal");
-    box.RunModal();
+    box.Exec();
     proceeded = box.Proceeded();
   }
-  ModalLoopActive = saved;
   return proceeded;
 }
 
 int AskYesNo(const char* question) {
-  int saved = ModalLoopActive;
   ArrowCursor();
-  int yes;
-  {
-    CONFIRM box(question);
-    yes = box.result;
-  }
-  ModalLoopActive = saved;
-  return yes;
+  CONFIRM box(question);
+  return box.result;
 }
 
 void ShowOutOfMemory() { ShowErrorMessage("Insufficient Memory Available"); }

@@ -33,7 +33,6 @@ class REQUEST : public DLG {
 
   char* answer;
   char* pickList = nullptr;
-  int savedLoop = 0;
 };
 
 class CONFIRM : public DLG {

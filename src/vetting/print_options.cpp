@@ -111,9 +111,8 @@ PRINTOPTIONS::PRINTOPTIONS(PROJECT* project) : Project(project) {
   ShowRange();
   Enable();
   // The keyboard starts on the report chosen, not on the first radio.
-  FocusItem(Report);
   Result = 2;
-  RunModal();
+  Exec(Report);
   EnableAllWindows();
   Destroy();
   Project->SubcontractList = nullptr;
@@ -146,7 +145,7 @@ void PRINTOPTIONS::OnCommand(int id) {
     case 1:
     case 2:
       Result = id;
-      ModalLoopActive = 0;
+      Done(id);
       break;
     case kFirstReport:
     case 4:
@@ -181,7 +180,7 @@ void PRINTOPTIONS::OnCommand(int id) {
       }
       ShowRange();
       Show();
-      ModalLoopActive = 1;
+      Resume();
       break;
     }
     case kSetup:

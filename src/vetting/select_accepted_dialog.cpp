@@ -54,8 +54,7 @@ SELECTACCEPTEDSUBBY::SELECTACCEPTEDSUBBY(PROJECT* project, VETSHEET* sheet) : Pr
   }
   Fill();
   CentreHigh();
-  Show();
-  RunModal();
+  Exec();
 }
 
 SELECTACCEPTEDSUBBY::~SELECTACCEPTEDSUBBY() {
@@ -89,7 +88,7 @@ void SELECTACCEPTEDSUBBY::Fill() {
 void SELECTACCEPTEDSUBBY::OnCommand(int id) {
   Result = id;
   if (id == 1 || id == 2) {
-    ModalLoopActive = 0;
+    Done(id);
     return;
   }
   Chosen = vetting::SubbyOfRadio(id);

@@ -80,8 +80,7 @@ EDITSUBBYDETAILS::EDITSUBBYDETAILS(PROJECT* project, const std::string& code, in
   static const int kColumns = 8;
   if (!SubbyList->ParmsFailed)
     for (int k = 1; k <= kColumns; ++k) SetEditLimit(k + 2, SubbyList->Parms.width[k] - 2);
-  Show();
-  RunModal();
+  Exec();
   if (Result == 1) Save();
   SubbyList.reset();
 }
@@ -176,8 +175,7 @@ void EDITSUBBYDETAILS::PickContractor() {
   list[static_cast<size_t>(count + 1) * 30] = 0;
   int selection = 1;
   std::string chosen = PickFromList(3, list.get(), 30, &selection);
-  // The pick list's own loop has ended this dialog's.
-  ModalLoopActive = 1;
+  Resume();
   BringToTop();
   if (selection < 1 || chosen.empty()) return;
   std::string name = chosen;
@@ -204,11 +202,9 @@ void EDITSUBBYDETAILS::OnCommand(int id) {
     case 1:
       // A typing slip must not store a quotation of nothing.
       if (!FiguresRead()) return;
-      ModalLoopActive = 0;
+      Done(id);
       return;
-    case 2:
-      ModalLoopActive = 0;
-      return;
+    case 2: Done(id); return;
     case 3:
       Disable();
       PickContractor();

@@ -32,6 +32,40 @@
 #include "worksheet/resource_totals.h"
 #include "worksheet/ws_services.h"
 
+namespace {
+
+// What the transfer says. A comma in a box's text starts a new line; the
+// fixed parts of texts built around a name or a path are named apart.
+constexpr char kNothingTransferred[] = ",Nothing has been transferred";
+constexpr char kCannotBeRead[] = " cannot be read,'";  // after what, before the path
+constexpr char kSectionListName[] = "The Section Code List";
+constexpr char kSubcontractListName[] = "The List of Subcontracts";
+constexpr char kSectionSheetName[] = "The Section worksheet '";               // then the section code and "'"
+constexpr char kCouldNotBeWritten[] = " could not be written,'";              // after the sheet, before the path
+constexpr char kJournalUnwritable[] = "Cannot write the Transfer Journal,'";  // then the folder
+constexpr char kNoVetAmountColumn[] = "The estimate has no VETAMT column";
+constexpr char kTooManyReferences[] = "Max Number of BQREF's exceeded";
+constexpr char kCollecting[] = "Collecting Accepted Amount for each Bill Item";
+constexpr char kStoring[] = "Storing Accepted Amount for each Bill Item";
+constexpr char kValidating[] = "Validating all BQRef's";
+constexpr char kErrorsWillPrint[] = "Errors have been encountered.,and will be printed";
+constexpr char kErrorReportTitle[] = "Vetting Coding Errors";
+constexpr char kPendingHead[] = "The Transfer could not write every section,'";  // then the file
+constexpr char kPendingTail[] = "',It will be completed when the project is next opened";
+constexpr char kIncompleteFormat[] =
+    "Transfer INCOMPLETE (%.0f <=> %.0f),%d sheet(s) or section(s) not transferred";  // collected, stored, skipped
+constexpr char kCompleteFormat[] = "Transfer Complete (%.0f <=> %.0f)";               // collected, stored
+// The error report's lines.
+constexpr char kSheetUnreadable[] = "Vetting Sheet could not be read - not transferred";
+constexpr char kBlankReference[] = "Blank BQREF found in this Vetting Sheet";
+constexpr char kColumnTotalFormat[] = "ACCEPTED Column Total Incorrect - %.0f <=> %.0f";  // total, sum
+constexpr char kNoSectionVetAmount[] = "Section worksheet has no VETAMT column - not transferred";
+constexpr char kReferencePrefix[] = "BQREF ";  // then the reference
+constexpr char kNotInVettingSheets[] = " not found in Vetting Sheets";
+constexpr char kNotInEstimateFormat[] = "BQREF '%s'(=%.0f) not found in Estimate Worksheets";  // reference, amount
+
+}  // namespace
+
 namespace vetting {
 
 void ERRORREPORT::Reset() {
@@ -85,8 +119,7 @@ double NumberOf(WS& s, int row, int column) {
 // A file the transfer needs and cannot read: said once, naming it; the
 // estimate is left as it was.
 void ShowUnreadable(const std::string& what, const std::string& path) {
-  Services().ShowError(what + " cannot be read,'" + plat::PrintableName(plat::HostPath(path)) +
-                       "',Nothing has been transferred");
+  Services().ShowError(what + kCannotBeRead + plat::PrintableName(plat::HostPath(path)) + "'" + kNothingTransferred);
 }
 
 // One run of the transfer, phase by phase.
@@ -126,7 +159,7 @@ class TRANSFER {
 int TRANSFER::Readable() {
   if (!P->SectionList) return 1;  // a project without a list has no sections to write
   if (!P->SectionList->Loaded) {
-    ShowUnreadable("The Section Code List", P->SectionList->DataFileName);
+    ShowUnreadable(kSectionListName, P->SectionList->DataFileName);
     return 0;
   }
   return 1;
@@ -136,10 +169,10 @@ int TRANSFER::Collect() {
   SCLIST list(P);
   if (list.ParmsFailed || !list.DataFileExists()) return kNoList;
   if (!list.Open(RF_READ)) {
-    ShowUnreadable("The List of Subcontracts", list.DataFileName);
+    ShowUnreadable(kSubcontractListName, list.DataFileName);
     return kAbandoned;
   }
-  Services().StatusLine(1, "Collecting Accepted Amount for each Bill Item");
+  Services().StatusLine(1, kCollecting);
   for (int r = 1; r <= list.Rows; ++r) {
     const std::string code = list.PeekCell(r, 1);
     if (code.empty()) continue;
@@ -147,7 +180,7 @@ int TRANSFER::Collect() {
     if (sheet.ParmsFailed || !sheet.DataFileExists()) continue;
     const int cost = sheet.AcceptedCostColumn();
     if (cost <= 0 || !sheet.BQREF || !sheet.Open(RF_READ)) {
-      Errors.Report(code, 0, "Vetting Sheet could not be read - not transferred");
+      Errors.Report(code, 0, kSheetUnreadable);
       ++Skipped;
       continue;
     }
@@ -159,12 +192,12 @@ int TRANSFER::Collect() {
       const std::string ref = sheet.PeekCell(row, sheet.BQREF);
       const double amount = NumberOf(sheet, row, cost);
       if (ref.empty()) {
-        if (amount != 0) Errors.Report(code, row, "Blank BQREF found in this Vetting Sheet");
+        if (amount != 0) Errors.Report(code, row, kBlankReference);
         continue;
       }
       const long at = Table.Find(ref, true);
       if (at == -2) {
-        Services().ShowError("Max Number of BQREF's exceeded");
+        Services().ShowError(kTooManyReferences);
         sheet.Close();
         list.Close();
         ShowReady();
@@ -178,14 +211,14 @@ int TRANSFER::Collect() {
     const int rows = sheet.Rows;
     sheet.Close();
     if (std::fabs(sheetTotal - sheetSum) > 10.0)
-      Errors.Report(code, rows, Printf("ACCEPTED Column Total Incorrect - %.0f <=> %.0f", sheetTotal, sheetSum));
+      Errors.Report(code, rows, Printf(kColumnTotalFormat, sheetTotal, sheetSum));
   }
   list.Close();
   return kCollected;
 }
 
 int TRANSFER::Plan() {
-  Services().StatusLine(1, "Storing Accepted Amount for each Bill Item");
+  Services().StatusLine(1, kStoring);
   // The items' own amounts, not what an earlier transfer left in VETAMT.
   const int vetted = P->UseVettedAmounts;
   P->UseVettedAmounts = 0;
@@ -197,13 +230,13 @@ int TRANSFER::Plan() {
     // Every section is read before any is written: a section that cannot
     // be read stops the run while the estimate is still whole.
     if (!sheet.Open(RF_READ)) {
-      ShowUnreadable("The Section worksheet '" + P->SectionCode(s) + "'", sheet.DataFileName);
+      ShowUnreadable(kSectionSheetName + P->SectionCode(s) + "'", sheet.DataFileName);
       ok = 0;
       break;
     }
     if (V > sheet.Parms.Columns()) {
       sheet.Close();
-      Errors.Report(P->SectionCode(s), 0, "Section worksheet has no VETAMT column - not transferred");
+      Errors.Report(P->SectionCode(s), 0, kNoSectionVetAmount);
       ++Skipped;
       continue;
     }
@@ -230,7 +263,7 @@ int TRANSFER::Plan() {
             amount = 0;
           } else if (item.Amount != 0) {
             Errors.Report(P->SectionCode(s), item.GetFirstLine(),
-                          std::string("BQREF ") + item.Reference + " not found in Vetting Sheets");
+                          kReferencePrefix + std::string(item.Reference) + kNotInVettingSheets);
           }
         }
         if (sheet.PeekCell(item.AmountLine, V) != text) writes.emplace_back(item.AmountLine, text);
@@ -301,57 +334,51 @@ int TRANSFER::StageSection(int s, const std::vector<std::pair<int, std::string>>
 int TRANSFER::Store() {
   if (Writes.empty()) return 1;
   if (!Journal.Begin()) {
-    Services().ShowError("Cannot write the Transfer Journal,'" + plat::PrintableName(P->FolderText) +
-                         "',Nothing has been transferred");
+    Services().ShowError(kJournalUnwritable + plat::PrintableName(P->FolderText) + "'" + kNothingTransferred);
     return 0;
   }
   for (const auto& [s, writes] : Writes)
     if (!StageSection(s, writes)) {
       Journal.Abandon();
-      Services().ShowError("The Section worksheet '" + P->SectionCode(s) + "' could not be written,'" +
-                           plat::PrintableName(plat::HostPath(P->SectionFilePath(s))) +
-                           "',Nothing has been transferred");
+      Services().ShowError(kSectionSheetName + P->SectionCode(s) + "'" + kCouldNotBeWritten +
+                           plat::PrintableName(plat::HostPath(P->SectionFilePath(s))) + "'" + kNothingTransferred);
       return 0;
     }
   switch (Journal.Commit()) {
     case transferjournal::TRANSFERJOURNAL::kDone: return 1;
     case transferjournal::TRANSFERJOURNAL::kPending: Pending = 1; return 1;
     default:
-      Services().ShowError("Cannot write the Transfer Journal,'" + plat::PrintableName(P->FolderText) +
-                           "',Nothing has been transferred");
+      Services().ShowError(kJournalUnwritable + plat::PrintableName(P->FolderText) + "'" + kNothingTransferred);
       return 0;
   }
 }
 
 void TRANSFER::Validate() {
-  Services().StatusLine(1, "Validating all BQRef's");
+  Services().StatusLine(1, kValidating);
   for (size_t i = 0; i < Table.text.size(); ++i) {
     if (Table.amount[i] == 0) continue;
     char text[300];
-    std::snprintf(text, sizeof text, "BQREF '%s'(=%.0f) not found in Estimate Worksheets", Table.text[i].c_str(),
-                  Table.amount[i]);
+    std::snprintf(text, sizeof text, kNotInEstimateFormat, Table.text[i].c_str(), Table.amount[i]);
     Errors.Report("", 0, text);
   }
 }
 
 void TRANSFER::Report() {
   if (Errors.Count) {
-    Services().Inform("Errors have been encountered.,and will be printed");
-    VettingHost().PreviewErrorReport(P, Errors.Path.c_str(), "Vetting Coding Errors");
+    Services().Inform(kErrorsWillPrint);
+    VettingHost().PreviewErrorReport(P, Errors.Path.c_str(), kErrorReportTitle);
   }
   if (Pending) {
     // Committed: the sections are finished from the journal, not undone.
-    Services().ShowError("The Transfer could not write every section,'" + plat::PrintableName(Journal.FailedFile()) +
-                         "',It will be completed when the project is next opened");
+    Services().ShowError(kPendingHead + plat::PrintableName(Journal.FailedFile()) + kPendingTail);
     return;
   }
   if (Skipped) {
     char text[200];
-    std::snprintf(text, sizeof text, "Transfer INCOMPLETE (%.0f <=> %.0f),%d sheet(s) or section(s) not transferred",
-                  Collected, Stored, Skipped);
+    std::snprintf(text, sizeof text, kIncompleteFormat, Collected, Stored, Skipped);
     Services().Inform(text);
   } else {
-    Services().Inform(Printf("Transfer Complete (%.0f <=> %.0f)", Collected, Stored).c_str());
+    Services().Inform(Printf(kCompleteFormat, Collected, Stored).c_str());
   }
 }
 
@@ -383,7 +410,7 @@ int TransferAcceptedQuotes(PROJECT* p) {
   const int V = p->EstimateTemplate ? p->EstimateTemplate->FindColumn("VETAMT") : 0;
   // No other column may receive the amounts.
   if (V <= 0) {
-    Services().ShowError("The estimate has no VETAMT column,Nothing has been transferred");
+    Services().ShowError(std::string(kNoVetAmountColumn) + kNothingTransferred);
     return 0;
   }
   // The estimate is written as a whole: no other copy of the program may

@@ -16,8 +16,7 @@ VETOPTIONS::VETOPTIONS(vetting::VETGENOPTIONS& options) : Options(options) {
   CheckItem(4, Options.IgnoreUnquantifiedItems ? 1 : 0);
   CheckItem(5, Options.IgnoreUncostedItems ? 1 : 0);
   SelectRadio(6, 7, 6 + (Options.AllDescriptionLines ? 1 : 0));
-  Show();
-  RunModal();
+  Exec();
 }
 
 VETOPTIONS::~VETOPTIONS() {
@@ -36,9 +35,9 @@ VETOPTIONS::~VETOPTIONS() {
 void VETOPTIONS::OnCommand(int id) {
   if (id == 1) {
     Result = 1;
-    ModalLoopActive = 0;
+    Done(id);
   } else if (id == 2) {
     Result = 0;
-    ModalLoopActive = 0;
+    Done(id);
   }
 }

@@ -1,43 +1,26 @@
 // Generation of vetting sheets: the run from the lock to the reopened
-// project, the collection of every section's bill items, the error report,
-// consolidation and the import of each package's lines into its sheet.
+// project, phase by phase, the code list, the packages' collection files,
+// the error report and the import of each package's lines into its sheet.
 #include "vetting/vetgen.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <thread>
 
 #include "base/frame_hooks.h"
 #include "base/paths.h"
 #include "base/recfile.h"
 #include "base/strings.h"
 #include "platform/files.h"
-#include "project/bqitem.h"
 #include "project/project.h"
 #include "vetting/collection.h"
 #include "vetting/sheet_finisher.h"
-#include "vetting/tagging.h"
 #include "vetting/vetgen_rules.h"
-#include "vetting/vetgen_text.h"
-#include "vetting/vetgen_threads.h"
 #include "vetting/vetting_model.h"
 #include "vetting/vetting_sheets.h"
-#include "worksheet/ews.h"
 #include "worksheet/fmt.h"
 #include "worksheet/rcf.h"
-#include "worksheet/resource_totals.h"
-#include "worksheet/staged_values.h"
 #include "worksheet/workup.h"
 #include "worksheet/ws_services.h"
-
-namespace {
-
-std::string Number(double v) { return vetting::QuickFormatNumber(v); }
-
-bool StartsWith(std::string_view s, char c) { return !s.empty() && s[0] == c; }
-
-}  // namespace
 
 // ---- the generator ----
 
@@ -121,11 +104,12 @@ void VETGEN::WriteCollection(const std::string& code, const std::string& lines) 
     // Whatever stopped the write over, the old text must not stay.
     plat::DeleteFile(CollectionPrefix + code);
   }
-  FILE* f = std::fopen(plat::HostPath(CollectionPrefix + code).c_str(), "ab");
-  if (f) {
-    std::fwrite(lines.data(), 1, lines.size(), f);
-    std::fclose(f);
-  }
+  FILE* f = plat::OpenFile(CollectionPrefix + code, "ab");
+  bool written = f && std::fwrite(lines.data(), 1, lines.size(), f) == lines.size();
+  if (f) written = std::fclose(f) == 0 && written;
+  // The lines are gone from memory: a sheet filled from the file would
+  // lack them.
+  if (!written) Unwritten.insert(code);
 }
 
 void VETGEN::FlushCollections() {
@@ -217,6 +201,17 @@ int VETGEN::Generate() {
     PROJECT::ReportInUse(3);
     return 0;
   }
+  // A phase that ends the run has said why; the lock goes back to shared.
+  if (!StartRun() || !AskAction(ui) || !SetOptions(ui) || !ReadCodeList(ui) || !CollectData() ||
+      !ReportCollection(ui) || !WriteSheets()) {
+    EndRun();
+    return 0;
+  }
+  LockAndReopen(ui);
+  return 1;
+}
+
+int VETGEN::StartRun() {
   plat::DeleteFile(ErrorReportName);
   ErrorCount = 0;
   NotRebuilt.clear();
@@ -227,36 +222,40 @@ int VETGEN::Generate() {
   if (Project->SectionList && !Project->SectionList->Loaded) {
     ReadFailure(Project->SectionList->DataFileName);
     ShowReadFailure();
-    EndRun();
     return 0;
   }
+  return 1;
+}
+
+int VETGEN::AskAction(VETGENUI& ui) {
   // Overwrite deletes the old sheets only once everything is collected
   // and the sheets are about to be written: a cancel, an error or a STOP
   // before then leaves them as they were.
   Action = 1;
-  if (Project->SheetsExist) {
-    const int choice = ui.ChooseAction("Vetting Sheets already exist,Choose an Action",
-                                       "Overwrite ALL Sheets,Update All Sheets,Abort");
-    if (choice != 1 && choice != 2) {
-      EndRun();
-      return 0;
-    }
-    Action = choice;
-  }
-  const std::string vettingFolder = Project->VettingFolder;
+  if (!Project->SheetsExist) return 1;
+  const int choice =
+      ui.ChooseAction("Vetting Sheets already exist,Choose an Action", "Overwrite ALL Sheets,Update All Sheets,Abort");
+  if (choice != 1 && choice != 2) return 0;
+  Action = choice;
+  return 1;
+}
+
+int VETGEN::SetOptions(VETGENUI& ui) {
   // A first run and every Overwrite ask, starting from the defaults.
   if (Action == 1 || !FileExists(OptionsPath.c_str())) {
     Options = vetting::VETGENOPTIONS();
-    if (!ui.AskOptions(Options)) {
-      EndRun();
-      return 0;
-    }
-    plat::CreateFolder(vettingFolder);
+    if (!ui.AskOptions(Options)) return 0;
+    plat::CreateFolder(Project->VettingFolder);
     vetting::WriteOptionsFile(OptionsPath, Options);
   } else {
     vetting::ReadOptionsFile(OptionsPath, &Options);
   }
+  return 1;
+}
+
+int VETGEN::ReadCodeList(VETGENUI& ui) {
   ui.CloseSheets(*Project);
+  const std::string vettingFolder = Project->VettingFolder;
   if (!FileExists(vettingFolder.c_str())) plat::CreateFolder(vettingFolder);
   Project->SheetsExist = 1;
   // The code list is read now that no window holds the list open.
@@ -265,21 +264,22 @@ int VETGEN::Generate() {
     if (!list.DataFileExists()) {
       DeleteFiles("Collection.*", vettingFolder.c_str());
       Services().ShowError("Enter the List of Subcontracts first");
-      EndRun();
       return 0;
     }
   }
   if (!BuildCodeList()) {
     ShowReadFailure();
-    EndRun();
     return 0;
   }
   if (!CheckDuplicates()) {
     DeleteFiles("Collection.*", vettingFolder.c_str());
-    EndRun();
     return 0;
   }
   PrepareCollections();
+  return 1;
+}
+
+void VETGEN::ForgetEarlierRun() {
   // A flag left by an earlier read must not fail this run.
   Project->MisformedItems = 0;
   RefsSeen.clear();
@@ -290,7 +290,12 @@ int VETGEN::Generate() {
   UnitBreakdowns.clear();
   Consolidated.clear();
   Spilled.clear();
+  Unwritten.clear();
   CodeSet.clear();
+}
+
+int VETGEN::CollectData() {
+  ForgetEarlierRun();
   // Held open through the collection: composites are broken down item by item.
   const int libraryOpen = Library && Library->Open(RF_READ);
   Services().BeginWait();
@@ -307,10 +312,11 @@ int VETGEN::Generate() {
   // A run that goes on consolidates each package's lines where they are
   // (ConsolidateAll); one that ends here leaves them in their files.
   if (!collected || ErrorCount || !UnreadFile.empty()) FlushCollections();
-  if (!collected || (!UnreadFile.empty() && !ErrorCount)) {
-    EndRun();
-    return 0;
-  }
+  if (!collected || (!UnreadFile.empty() && !ErrorCount)) return 0;
+  return 1;
+}
+
+int VETGEN::ReportCollection(VETGENUI& ui) {
   Services().EndWait();
   Waiting = 0;
   ui.InformSep(plat::FormatCString("Total amount (including UNVETTED '*' items)|put to vetting sheets = %s",
@@ -321,9 +327,12 @@ int VETGEN::Generate() {
   if (ErrorCount) {
     Services().Inform("Errors have been encountered.,These will be printed and the process,terminated");
     ui.PrintErrors(*Project, ErrorReportName.c_str());
-    EndRun();
     return 0;
   }
+  return 1;
+}
+
+int VETGEN::WriteSheets() {
   ConsolidateAll();
   Services().StatusLine(2, "Creating Vetting Sheets:");
   Services().BeginWait();
@@ -335,277 +344,19 @@ int VETGEN::Generate() {
     std::string list;
     for (const std::string& code : NotRebuilt) list += (list.empty() ? "" : " ") + code;
     if (list.size() > 60) list = list.substr(0, 57) + "...";
-    Services().ShowError(
-        plat::FormatCString("Generation of Vetting Sheets incomplete,Not rebuilt: %s", list.c_str()));
-    EndRun();
+    Services().ShowError(plat::FormatCString("Generation of Vetting Sheets incomplete,Not rebuilt: %s", list.c_str()));
     return 0;
   }
+  return 1;
+}
+
+void VETGEN::LockAndReopen(VETGENUI& ui) {
   // Locked against changes to the estimate, closed and opened again.
   Project->Locked = 0;
   PROJECT* project = Project;
   Project = nullptr;
   ui.ToggleLock(*project);
   Services().Inform(kGenerationComplete);
-  return 1;
-}
-
-int VETGEN::Collect() {
-  const int sections = Project->SectionCount();
-  int collected = 1;
-  for (int s = 1; s <= sections && collected; ++s) {
-    Services().Yield();
-    // The lines go to their files when the collection ends, stopped or not
-    // (Generate flushes), or as a package's lines pass 1 MB.
-    collected = !Services().AbortRequested() && CollectSection(s);
-  }
-  SpareWorkupSheet.reset();
-  return collected;
-}
-
-int VETGEN::CollectSection(int s) {
-  if (!Project->SectionFileExists(s)) return 1;
-  EWS sheet(Project, -1, s);
-  // The sheet's file is the section file just found, unless its name differs.
-  if (sheet.DataFileName != Project->SectionFilePath(s) && !sheet.DataFileExists()) return 1;
-  Section = s;
-  SectionCode = Project->SectionCode(s);
-  const std::string name = Project->SectionName(s);
-  Services().StatusLine(4, name);
-  if (sheet.ParmsFailed || !sheet.Open(RF_READ)) {
-    sheet.ShowUnavailable();
-    // A sheet built without this section's items would be short of them.
-    ReportError(SectionCode, 0, "Section worksheet could not be read");
-    ReadFailure(sheet.DataFileName);
-    return 1;
-  }
-  Distributed = 0;
-  const double total = sheet.COST ? sheet.ColumnTotal(sheet.COST) : 0;
-  Item1.Active = Item2.Active = 0;
-  Item1.Item = Item2.Item = nullptr;
-  // The code list cannot change while the run collects: its set is made
-  // once, for the first section.
-  if (CodeSet.size() != CodeIndex.size()) {
-    CodeSet.clear();
-    for (const auto& [code, position] : CodeIndex) CodeSet.insert(code);
-  }
-  const std::unordered_set<std::string>& codes = CodeSet;
-  bool stopped = false;
-  // Generation reads no item's resource use: clearing it for every item
-  // would cost more than the rest of the read.
-  BQITEM item(Project, &sheet, BQITEM::WITHOUTRESOURCEUSE{});
-  item.NextLine = 1;
-  while (item.ReadNext()) {
-    Services().Yield();
-    if (Services().AbortRequested()) {
-      Distributed = total;
-      stopped = true;
-      break;
-    }
-    vetting::ITEMFACTS facts;
-    facts.F = item.FText;
-    if (StartsWith(facts.F, '0')) continue;
-    const std::string_view first = item.LineCount > 0 ? std::string_view(item.Lines[0]) : std::string_view();
-    SetBillItem(Item1, first, item.Reference, item.Scde, item.Unit, item.Quantity, nullptr);
-    Item1.Item = &item;
-    Item2.Active = 0;
-    UnitLine = item.AmountLine;
-    VetGenUi().ShowItemRow(item.GetFirstLine());
-    facts.Ref = item.Reference;
-    facts.Scde = item.Scde;
-    facts.Unit = item.Unit;
-    facts.HasUnitLine = item.AmountLine != 0;
-    facts.Quantity = item.Quantity;
-    facts.Cost = item.Amount;
-    if (item.AmountLine) {
-      // As the reader kept them: the row is no longer the loaded one.
-      if (sheet.RATE) facts.RateText = item.AmountLineRate;
-      if (sheet.COST) facts.CostText = item.AmountLineCost;
-    }
-    const vetting::ITEMDECISION d = vetting::DecideItem(facts, Options, RefsSeen, codes);
-    switch (d.Action) {
-      case vetting::ITEMACTION::kSkip:
-        break;
-      case vetting::ITEMACTION::kUnvetted:
-        Distributed += item.Amount;
-        break;
-      case vetting::ITEMACTION::kError:
-        ReportError(SectionCode, item.GetFirstLine(), d.Error);
-        break;
-      case vetting::ITEMACTION::kDirect: {
-        const std::string& code = Item1.SCDE;
-        const std::string quantity = Number(item.Quantity), rate = Number(item.Rate), cost = Number(item.Amount);
-        const int p = CodePosition(code);
-        auto put = [&](std::string& out) {
-          vetting::AppendBillItemText(out, item.Reference, first, item.Unit, quantity, rate, cost);
-        };
-        if (p)
-          AppendLineAt(p, put);
-        else
-          AppendLineWith(code, put);
-        if (Options.AllDescriptionLines) {
-          for (int l = 1; l < item.LineCount; ++l)
-            AppendLine(code, vetting::DescriptionLine(item.Reference, item.Lines[l]).Text());
-          AppendLine(code, vetting::SeparatorLine().Text());
-        }
-        Distributed += item.Amount;
-        break;
-      }
-      case vetting::ITEMACTION::kRateWorkup:
-        ChainName.assign(first.empty() ? facts.Ref : first);
-        DistributeWorkup(sheet, item.AmountLineRate, item.Quantity, item.Reference, "");
-        break;
-      case vetting::ITEMACTION::kCostWorkup:
-        ChainName.assign(first.empty() ? facts.Ref : first);
-        DistributeWorkup(sheet, item.AmountLineCost, 1.0, item.Reference, "");
-        break;
-    }
-    Item1.Item = nullptr;
-  }
-  Item1.Active = Item2.Active = 0;
-  // The workup sheets kept for this section go before it does; its top
-  // one is kept, detached, for the next section.
-  auto top = WorkupSheets.find(&sheet);
-  if (top != WorkupSheets.end() && top->second && !top->second->Dead() && top->second->OpenCount == 0) {
-    top->second->AttachToParent(nullptr, 0, 0, 0);
-    SpareWorkupSheet = std::move(top->second);
-  }
-  WorkupSheets.clear();
-  GrandTotal += Distributed;
-  if (stopped) {
-    sheet.Close();
-    return 0;
-  }
-  if (vetting::OutsideTolerance(total, Distributed)) {
-    if (Project->MisformedItems) {
-      ReportError(SectionCode, sheet.Rows, "Misformed Bill Items Exist");
-      Project->MisformedItems = 0;
-    }
-    ReportError(SectionCode, sheet.Rows,
-                plat::FormatCString("Element '%s - %s',Totals '%.0f',but '%.0f' distributed", SectionCode.c_str(),
-                                    name.c_str(), total, Distributed));
-  }
-  sheet.Close();
-  return 1;
-}
-
-void VETGEN::ConsolidateAll() {
-  const std::string temp = vetting::CollectionTempPath(Project->FolderText);
-  std::vector<std::string> codes;  // each listed code once, in the list's order
-  {
-    std::set<std::string> seen;
-    for (const std::string& code : CodeList)
-      if (!code.empty() && seen.insert(code).second) codes.push_back(code);
-  }
-  // Codes that differ only in case share one file, consolidated once for
-  // each of them in turn: the order of the file's writes decides its text,
-  // so such a list goes the whole way through the files.
-  bool shared = false;
-  for (size_t i = 0; i < codes.size() && !shared; ++i)
-    for (size_t j = i + 1; j < codes.size() && !shared; ++j) shared = plat::NamesEqualNoCase(codes[i], codes[j]);
-  if (shared) {
-    FlushCollections();
-    ConsolidateFiles(codes, temp);
-    return;
-  }
-  // Lines sent to a code outside the list (the rules send none) go to their
-  // files as ever.
-  for (auto& [code, lines] : Pending)
-    if (!lines.empty() && !CodeIndex.count(code)) {
-      WriteCollection(code, lines);
-      lines.clear();
-    }
-  // Each package's collection as its file would hold it after the flush:
-  // the lines in memory, or, for one whose lines began to go to its file,
-  // the file with the rest appended.
-  struct JOB {
-    std::string FromFile;
-    std::string_view Input;
-    bool Exists = false;
-    std::string Text;
-    vetting::FIELDTEXTS Fields;
-  };
-  std::vector<JOB> jobs(codes.size());
-  for (size_t i = 0; i < codes.size(); ++i) {
-    JOB& job = jobs[i];
-    auto pending = Pending.find(codes[i]);
-    if (Spilled.count(codes[i])) {
-      if (pending != Pending.end() && !pending->second.empty()) {
-        WriteCollection(codes[i], pending->second);
-        pending->second.clear();
-      }
-      job.Exists = vetting::ReadCollectionFile(CollectionPrefix + codes[i], &job.FromFile);
-      job.Input = job.FromFile;
-    } else if (pending != Pending.end() && !pending->second.empty()) {
-      job.Input = pending->second;
-      job.Exists = true;
-    }
-  }
-  // A package's text depends on its own lines alone, and consolidating
-  // touches nothing shared (plain strings in, plain strings out): a few
-  // threads share the packages. Files are written by this thread alone, and
-  // every thread is joined before the sheets are filled.
-  size_t bytes = 0;
-  for (const JOB& job : jobs) bytes += job.Input.size();
-  unsigned threads = ConsolidationThreads;
-  if (!threads)
-    threads = static_cast<unsigned>(std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
-                                                      std::max<size_t>(1, bytes / (256u << 10))}));
-  // The working copy ends holding the last package's text, as when each
-  // package's text passed through it in turn; it is written first, so that
-  // if it cannot be, the files are consolidated one by one as before (which
-  // decides) with none of them written yet. Each package's file is then
-  // written as soon as its text is made.
-  bool tempWritten = true;
-  vetting::EachOnThreads(
-      jobs.size(), threads,
-      [&](size_t i) {
-        JOB& job = jobs[i];
-        job.Text = vetting::ConsolidateText(job.Input, job.Exists, &job.Fields);
-      },
-      [&](size_t step, size_t i) {
-        JOB& job = jobs[i];
-        if (step == 0) return tempWritten = vetting::WriteCollectionFile(temp, job.Text);
-        const std::string path = CollectionPrefix + codes[i];
-        // The first write of this run to an old file of this package: over it.
-        StaleCollections.erase(codes[i]);
-        const bool written = vetting::WriteCollectionFile(path, job.Text);
-        const std::string host = plat::HostPath(path);
-        if (!written) {
-          // The file then holds the package's lines unconsolidated, as when
-          // its rewrite fails after the flush; the sheet is filled from it.
-          plat::DeleteFile(path);
-          if (job.Exists) vetting::WriteCollectionFile(path, job.Input);
-          Consolidated.erase(host);
-          return true;
-        }
-        Consolidated[host] = CONSOLIDATED::Of(std::move(job.Text), std::move(job.Fields));
-        return true;
-      });
-  if (!tempWritten) {
-    FlushCollections();
-    ConsolidateFiles(codes, temp);
-    return;
-  }
-  // Every listed package's file is written: an old file of none is left.
-  DropStaleCollections();
-  for (auto& [code, lines] : Pending) std::string().swap(lines);
-}
-
-void VETGEN::ConsolidateFiles(const std::vector<std::string>& codes, const std::string& temp) {
-  for (const std::string& code : codes) {
-    const std::string path = CollectionPrefix + code;
-    std::string text;
-    vetting::FIELDTEXTS fields;
-    const bool consolidated = vetting::ConsolidateCollectionFile(path, temp, &text, &fields);
-    // Codes that differ only in case share one file: the last text wins, as
-    // it does in the file.
-    const std::string host = plat::HostPath(path);
-    if (!consolidated) {
-      Consolidated.erase(host);
-      continue;
-    }
-    Consolidated[host] = CONSOLIDATED::Of(std::move(text), std::move(fields));
-  }
 }
 
 // Overwrite: the files of the Vetting folder that are neither this run's
@@ -629,7 +380,14 @@ void VETGEN::DeleteOldSheets() {
 int VETGEN::CreateSheets() {
   if (Action == 1) DeleteOldSheets();
   SCLIST list(Project);
-  if (list.ParmsFailed || !list.Open(RF_READ)) return 1;
+  if (list.ParmsFailed || !list.Open(RF_READ)) {
+    // The list read as the run began no longer reads: no package's sheet
+    // is made, and a run that made none is not complete.
+    std::set<std::string> listed;
+    for (const std::string& code : CodeList)
+      if (!code.empty() && listed.insert(code).second) NotRebuilt.push_back(code);
+    return listed.empty() ? 1 : 0;
+  }
   std::vector<std::pair<std::string, std::string>> rows;
   for (int r = 1; r <= list.Rows; ++r) rows.push_back({list.PeekCell(r, 1), list.PeekCell(r, 2)});
   list.Close();

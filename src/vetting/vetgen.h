@@ -13,12 +13,16 @@
 // (worksheet/ws_services.h). Tests and the benchmark install a recording UI.
 //
 // Where the members are defined:
-//   vetgen.cpp          the run, the sections' items, the error report,
-//                       consolidation and the sheets' import
-//   vetgen_fill.cpp     filling one package's sheet from its lines
-//   vetgen_workup.cpp   distribution through workup sheets and composites,
-//                       item headers, the workup chain in the error report
-//   vetgen_ui.cpp       the recording default and the window UI
+//   vetgen.cpp              the run and its phases, the code list, the
+//                           collection files, the error report and the
+//                           sheets' import
+//   vetgen_collect.cpp      collecting each section's bill items (COLLECT)
+//   vetgen_consolidate.cpp  consolidating the packages' lines (CONSOLIDATE)
+//   vetgen_fill.cpp         filling one package's sheet from its lines (FILL)
+//   vetgen_workup.cpp       distribution through workup sheets (WORKUP)
+//                           and composites, item headers, the workup chain
+//                           in the error report
+//   vetgen_ui.cpp           the recording default and the window UI
 #pragma once
 
 #include <map>
@@ -201,8 +205,21 @@ class VETGEN {
     int Row = 0;
     std::string Key;  // the data file and chain record, for loops
   };
+  // Generate's phases after the lock, in their order: each 1 to go on, 0
+  // when the run ends there (having said why).
+  int StartRun();                      // the last run's counts cleared; the section list read
+  int AskAction(VETGENUI& ui);         // Overwrite or Update, when sheets exist
+  int SetOptions(VETGENUI& ui);        // asked, or read from the last run's file
+  int ReadCodeList(VETGENUI& ui);      // the windows closed, the code list read and checked
+  int CollectData();                   // every section's items collected
+  int ReportCollection(VETGENUI& ui);  // the total shown; coding errors printed
+  int WriteSheets();                   // consolidated, and every sheet written
+  void LockAndReopen(VETGENUI& ui);    // the project locked and opened again
+  void ForgetEarlierRun();             // what a run before this one read and kept
+
   int Collect();            // 1 collected; 0 stopped
   int CollectSection(int s);  // 1 went on; 0 stopped
+  class COLLECT;              // one CollectSection's phases
   void FlushCollections();
   // Collection files left by an earlier run are written over by this run's
   // first write to them (a file made again right after a deletion costs the
@@ -223,6 +240,7 @@ class VETGEN {
   // through the files, as ConsolidateFiles does.
   void ConsolidateAll();
   void ConsolidateFiles(const std::vector<std::string>& codes, const std::string& temp);
+  class CONSOLIDATE;   // one ConsolidateAll's phases
   int CreateSheets();  // 1 all; 0 stopped
   void FillSheet(const std::string& code);
   class FILL;  // one FillSheet's phases
@@ -239,6 +257,7 @@ class VETGEN {
   void ExplodeComposite(int row, int entry, double quantity, double m, const std::string& carried,
                         const std::string& ref, const std::string& kind);
   void ReportCodeError(const std::string& package, int row);
+  class WORKUP;  // one DistributeWorkup's phases
   // The library entry of a workup line's composite that is broken down into
   // its components instead of priced as it stands; 0 for any other line.
   int CompositeEntry(const std::string& rc, const std::string& cc, const std::string& f);
@@ -255,6 +274,8 @@ class VETGEN {
   // The breakdown of one unit of a composite: library entry and amount.
   // Breakdowns scale with the quantity posted, so each is worked out once.
   std::map<int, std::vector<std::pair<int, double>>> UnitBreakdowns;
+  // The breakdown of library entry `entry`, worked out on first use.
+  const std::vector<std::pair<int, double>>& UnitBreakdown(RCF& library, int entry);
   // code -> lines not yet appended. Entries are emptied, never erased,
   // during a run: PendingByPosition points into them.
   std::map<std::string, std::string> Pending;
@@ -263,6 +284,7 @@ class VETGEN {
   std::vector<std::string*> PendingByPosition;
   std::set<std::string> StaleCollections;      // codes whose old file is still to be written over
   std::set<std::string> Spilled;               // codes whose lines this run began writing to their file
+  std::set<std::string> Unwritten;             // codes some of whose lines their file did not take
   // Host path of a consolidated collection file -> the text it was given,
   // so that the sheets are filled without reading the files back.
   struct CONSOLIDATED {

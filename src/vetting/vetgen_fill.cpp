@@ -5,6 +5,8 @@
 #include "vetting/vetgen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -64,7 +66,8 @@ PREFILL PrefillAccepted(WS& sheet, const std::string_view* value, int acceptedRa
   return made;
 }
 
-bool SameNumber(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Bit for bit: 0 and -0 compare equal and need not make the same text.
+bool SameNumber(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 // A cell's number as the acceptance reads it, from its text: the leading
 // number of a quantity or amount marked as changed, else the value its
@@ -281,6 +284,12 @@ class VETGEN::FILL {
   // The package's lines are read before the sheet is touched: a
   // collection file that is there and cannot be read leaves the old sheet.
   bool ReadLines() {
+    // Lines that never reached the package's file would be missing from
+    // its sheet: the old sheet stays.
+    if (Gen.Unwritten.count(Code)) {
+      Gen.NotRebuilt.push_back(Code);
+      return false;
+    }
     const std::string path = Gen.CollectionPrefix + Code;
     const std::string host = plat::HostPath(path);
     if (auto held = Gen.Consolidated.find(host); held != Gen.Consolidated.end()) {

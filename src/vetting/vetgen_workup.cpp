@@ -71,38 +71,69 @@ void VETGEN::ReportCodeError(const std::string& package, int row) {
   ReportWorkupChain();
 }
 
-void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const std::string& ref,
-                              const std::string& kind) {
-  if (!cells::IsChainLink(link)) return;
-  const std::string name = ChainName;
-  ChainName.clear();
-  const int row = Chain.empty() ? UnitLine : Chain.back().Row;
+// One workup sheet's distribution, its phases as members: the chain
+// checked, the sheet's lines read, then each line followed into the sheet
+// it links to, broken down as a composite, or priced to its package.
+class VETGEN::WORKUP {
+ public:
+  WORKUP(VETGEN& gen, WS& parent, const std::string& link, double m, const std::string& ref, const std::string& kind)
+      : Gen(gen), Parent(parent), Link(link), M(m), Ref(ref), Kind(kind) {}
+
+  void Run() {
+    Name = Gen.ChainName;
+    Gen.ChainName.clear();
+    Key = LinkWalkKey(Parent, Link.c_str());
+    if (ReportBroken()) return;
+    if (!Parent.Open(RF_READ)) return;
+    RWUS& w = Gen.WorkupSheetUnder(Parent, Link);
+    if (w.ParmsFailed || !w.Open(RF_READ)) {
+      Parent.Close();
+      return;
+    }
+    Sheet = &w;
+    ReadLines();
+    Gen.Chain.push_back({Name, 0, Key});
+    for (size_t i = 0; i < Lines.size(); ++i) {
+      const int r = static_cast<int>(i) + 1;
+      Gen.Chain.back().Row = r;
+      DistributeLine(Lines[i], r);
+    }
+    Gen.Chain.pop_back();
+    w.Close();
+    Parent.Close();
+  }
+
+ private:
   // A link into a sheet already being read, or a chain deeper than any
   // real build-up, is a broken estimate: it is reported, not followed.
-  const std::string key = LinkWalkKey(s, link.c_str());
-  bool loop = false;
-  for (const CHAINLINK& c : Chain)
-    if (c.Key == key) loop = true;
-  if (loop || static_cast<int>(Chain.size()) >= kMaxWorkupDepth) {
-    ReportError(SectionCode, UnitLine,
-                plat::FormatCString(loop ? "Workup links back into itself on line %d"
-                                         : "Workup links nested too deep on line %d",
-                                    row));
-    Chain.push_back({name, 0, key});
-    ReportWorkupChain();
-    Chain.pop_back();
-    return;
+  bool ReportBroken() {
+    const int row = Gen.Chain.empty() ? Gen.UnitLine : Gen.Chain.back().Row;
+    bool loop = false;
+    for (const CHAINLINK& c : Gen.Chain)
+      if (c.Key == Key) loop = true;
+    if (!loop && static_cast<int>(Gen.Chain.size()) < kMaxWorkupDepth) return false;
+    Gen.ReportError(
+        Gen.SectionCode, Gen.UnitLine,
+        plat::FormatCString(
+            loop ? "Workup links back into itself on line %d" : "Workup links nested too deep on line %d", row));
+    Gen.Chain.push_back({Name, 0, Key});
+    Gen.ReportWorkupChain();
+    Gen.Chain.pop_back();
+    return true;
   }
-  if (!s.Open(RF_READ)) return;
-  RWUS& w = WorkupSheetUnder(s, link);
-  if (w.ParmsFailed || !w.Open(RF_READ)) {
-    s.Close();
-    return;
+
+  void ReadLines() {
+    RWUS& w = *Sheet;
+    Lines.reserve(static_cast<size_t>(w.Rows > 0 ? w.Rows : 0));
+    for (int r = 1; r <= w.Rows; ++r) {
+      if (!(r == 1 ? w.LoadRow(w.Head, 1) : w.NextRow())) break;
+      Lines.push_back(LoadedLine());
+    }
   }
-  std::vector<WORKUPLINE> lines;
-  lines.reserve(static_cast<size_t>(w.Rows > 0 ? w.Rows : 0));
-  for (int r = 1; r <= w.Rows; ++r) {
-    if (!(r == 1 ? w.LoadRow(w.Head, 1) : w.NextRow())) break;
+
+  // The sheet's loaded row as a line.
+  WORKUPLINE LoadedLine() {
+    RWUS& w = *Sheet;
     WORKUPLINE l;
     l.Rc.assign(w.CurrentCellView(w.RC));
     l.Ref.assign(w.CurrentCellView(w.BQREF));
@@ -116,7 +147,7 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
     const int at = w.CurrentRow;
     l.Quantity = w.QTY ? w.CellValue(at, w.QTY) : 0;
     // The library's code table stays as it is through the run.
-    l.Composite = CompositeEntry(l.Rc, l.Cc, l.F);
+    l.Composite = Gen.CompositeEntry(l.Rc, l.Cc, l.F);
     // A composite broken down takes only its quantity; a plain figure's
     // value is not worked out for nothing (a link's is, for its reads).
     const bool plainFigures = !cells::IsLink(l.RateText) && !cells::IsLink(l.CostText);
@@ -124,68 +155,88 @@ void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const st
       l.Rate = w.RATE ? w.CellValue(at, w.RATE) : 0;
       l.Cost = w.COST ? w.CellValue(at, w.COST) : 0;
     }
-    lines.push_back(std::move(l));
+    return l;
   }
-  Chain.push_back({name, 0, key});
-  std::string carried;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const WORKUPLINE& l = lines[i];
-    const int r = static_cast<int>(i) + 1;
-    Chain.back().Row = r;
+
+  // Line r (from 1) of the sheet.
+  void DistributeLine(const WORKUPLINE& l, int r) {
     const bool noCode = l.Scde.empty();
     if (noCode && cells::IsChainLink(l.CostText)) {
-      SetBillItem(Item2, l.Description, ref, l.Scde, l.Unit, l.Quantity, &Item1);
-      ChainName = l.Description.empty() ? l.Ref : l.Description;
-      DistributeWorkup(w, l.CostText, m, ref, l.Ref);
-      Item2.Active = 0;
-      continue;
+      Follow(l, l.CostText, M);
+      return;
     }
     if (noCode && cells::IsChainLink(l.RateText)) {
-      SetBillItem(Item2, l.Description, ref, l.Scde, l.Unit, l.Quantity, &Item1);
-      ChainName = l.Description.empty() ? l.Ref : l.Description;
-      DistributeWorkup(w, l.RateText, m * l.Quantity, ref, l.Ref);
-      Item2.Active = 0;
-      continue;
+      Follow(l, l.RateText, M * l.Quantity);
+      return;
     }
     if (!l.Cc.empty() && l.Cc[0] == '+' && (l.F.empty() || l.F[0] != '0')) {
-      if (!l.Scde.empty()) carried = l.Scde;
+      if (!l.Scde.empty()) Carried = l.Scde;
       if (l.Composite) {
-        ExplodeComposite(r, l.Composite, l.Quantity, m, carried, ref, kind);
-        continue;
+        Gen.ExplodeComposite(r, l.Composite, l.Quantity, M, Carried, Ref, Kind);
+        return;
       }
     }
+    PriceLine(l, r);
+  }
+
+  // A line without a code whose figure links to a workup below.
+  void Follow(const WORKUPLINE& l, const std::string& link, double m) {
+    Gen.SetBillItem(Gen.Item2, l.Description, Ref, l.Scde, l.Unit, l.Quantity, &Gen.Item1);
+    Gen.ChainName = l.Description.empty() ? l.Ref : l.Description;
+    Gen.DistributeWorkup(*Sheet, link, m, Ref, l.Ref);
+    Gen.Item2.Active = 0;
+  }
+
+  // A priced line to the package of its item, or else its own.
+  void PriceLine(const WORKUPLINE& l, int r) {
     double amount = l.Cost;
-    if (amount == 0) continue;
-    amount *= m;
-    carried.clear();
+    if (amount == 0) return;
+    amount *= M;
+    Carried.clear();
     std::string package;
-    if (Item1.Active) package = Item1.SCDE;
-    if (package.empty() && Item2.Active) package = Item2.SCDE;
+    if (Gen.Item1.Active) package = Gen.Item1.SCDE;
+    if (package.empty() && Gen.Item2.Active) package = Gen.Item2.SCDE;
     if (package.empty()) package = l.Scde;
-    const int p = CodePosition(package);
+    const int p = Gen.CodePosition(package);
     if (!p) {
-      ReportCodeError(package, r);
-      continue;
+      Gen.ReportCodeError(package, r);
+      return;
     }
     std::string unit = l.Unit, description = l.Description;
-    double quantity = l.Quantity * m, rate = l.Rate;
-    if (Options.UseBQQuantitiesForRCs && s.Kind == WSK_ESTIMATE && !l.Rc.empty()) {
-      unit = Item1.Unit;
-      description = Item1.Description;
-      quantity = Item1.Quantity;
+    double quantity = l.Quantity * M, rate = l.Rate;
+    if (Gen.Options.UseBQQuantitiesForRCs && Parent.Kind == WSK_ESTIMATE && !l.Rc.empty()) {
+      unit = Gen.Item1.Unit;
+      description = Gen.Item1.Description;
+      quantity = Gen.Item1.Quantity;
       rate = quantity != 0 ? amount / quantity : 0;
-      RoundNumber(rate, Project ? Project->Decimals[2] : 2);
+      RoundNumber(rate, Gen.Project ? Gen.Project->Decimals[2] : 2);
     }
-    WriteItemHeaderAt(p);
+    Gen.WriteItemHeaderAt(p);
     const std::string qt = Number(quantity), rt = Number(rate), at = Number(amount);
-    AppendLineAt(p, [&](std::string& out) {
-      vetting::AppendResourceText(out, ref, kind, l.Rc, l.Cc, description, unit, qt, rt, at);
+    Gen.AppendLineAt(p, [&](std::string& out) {
+      vetting::AppendResourceText(out, Ref, Kind, l.Rc, l.Cc, description, unit, qt, rt, at);
     });
-    Distributed += amount;
+    Gen.Distributed += amount;
   }
-  Chain.pop_back();
-  w.Close();
-  s.Close();
+
+  VETGEN& Gen;
+  WS& Parent;  // the sheet whose cell holds the link
+  const std::string& Link;
+  const double M;  // the quantity multiplier
+  const std::string& Ref;
+  const std::string& Kind;
+  std::string Name, Key;  // the chain link's
+  RWUS* Sheet = nullptr;  // the workup sheet read
+  std::vector<WORKUPLINE> Lines;
+  // The code a '+' line last gave: its composite's components and those
+  // of the composites after it go there, until a line is priced.
+  std::string Carried;
+};
+
+void VETGEN::DistributeWorkup(WS& s, const std::string& link, double m, const std::string& ref,
+                              const std::string& kind) {
+  if (!cells::IsChainLink(link)) return;
+  WORKUP(*this, s, link, m, ref, kind).Run();
 }
 
 int VETGEN::CompositeEntry(const std::string& rc, const std::string& cc, const std::string& f) {
@@ -219,28 +270,30 @@ const VETGEN::COMPONENT& VETGEN::Component(int entry) {
   return Components.emplace(entry, std::move(c)).first->second;
 }
 
+const std::vector<std::pair<int, double>>& VETGEN::UnitBreakdown(RCF& library, int entry) {
+  auto known = UnitBreakdowns.find(entry);
+  if (known != UnitBreakdowns.end()) return known->second;
+  // One unit of the composite alone, posted to its build-up: what
+  // RESOURCETOTALS::PostToComposites does for a table holding that one
+  // amount, without a table of the whole library to scan for it.
+  RESOURCETOTALS exploded(library);
+  const int posted = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
+  if (entry > 0 && entry <= posted) {
+    const RESOURCERECORD record = library.Lookup(library.Table[static_cast<size_t>(entry)].Code.c_str());
+    if (record.Type[0] == '+' && cells::IsLink(record.RateCell)) exploded.AddLink(library, record.RateCell, 1.0);
+  }
+  std::vector<std::pair<int, double>> parts;
+  const int entries = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
+  for (int i = 1; i <= entries; ++i)
+    if (exploded.Amounts[i] != 0) parts.push_back({i, exploded.Amounts[i]});
+  return UnitBreakdowns.emplace(entry, std::move(parts)).first->second;
+}
+
 void VETGEN::ExplodeComposite(int row, int entry, double quantity, double m, const std::string& carried,
                               const std::string& ref, const std::string& kind) {
   RCF& library = *Library;
   if (!library.Open(RF_READ)) return;
-  auto known = UnitBreakdowns.find(entry);
-  if (known == UnitBreakdowns.end()) {
-    // One unit of the composite alone, posted to its build-up: what
-    // RESOURCETOTALS::PostToComposites does for a table holding that one
-    // amount, without a table of the whole library to scan for it.
-    RESOURCETOTALS exploded(library);
-    const int posted = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
-    if (entry > 0 && entry <= posted) {
-      const RESOURCERECORD record = library.Lookup(library.Table[static_cast<size_t>(entry)].Code.c_str());
-      if (record.Type[0] == '+' && cells::IsLink(record.RateCell)) exploded.AddLink(library, record.RateCell, 1.0);
-    }
-    std::vector<std::pair<int, double>> parts;
-    const int entries = std::min<int>(library.NextFreeEntry - 1, static_cast<int>(exploded.Amounts.size()) - 1);
-    for (int i = 1; i <= entries; ++i)
-      if (exploded.Amounts[i] != 0) parts.push_back({i, exploded.Amounts[i]});
-    known = UnitBreakdowns.emplace(entry, std::move(parts)).first;
-  }
-  for (const auto& [i, unit] : known->second) {
+  for (const auto& [i, unit] : UnitBreakdown(library, entry)) {
     const double a = unit * quantity;
     if (a == 0) continue;
     const COMPONENT& record = Component(i);

@@ -514,14 +514,9 @@ std::string PercentText(double percent) {
   return printnum::Fixed(rounded, 2);
 }
 
-}  // namespace
-
-void PrintQuotationsSummary(PROJECT& project) {
-  COLUMNREPORT report(project, PrinterDefaults().detailedFont);
-  if (!report.Begin("QUOTATIONS SUMMARY", 16,
-                    "ACCEPTED,VALUE IN,ADJUSTMENT,SUBCONTRACT NAME,1,2,3,4,5,6,7,8,9,10,DIFF IN 2,ADJ'T",
-                    "12,12,12,45,11,11,11,11,11,11,11,11,11,11,11,7", 0, 0))
-    return;
+// The third heading line, and the list's cells: amounts right justified
+// without decimals, the percentage as a figure text of two.
+void SetUpQuotationColumns(COLUMNREPORT& report) {
   static const char* const kThird[16] = {"VALUE", "ESTIMATE", "VALUE", "", "", "", "", "", "",
                                          "",      "",         "",      "", "", "LOWEST", "BY %"};
   for (int c = 1; c <= 16; ++c) {
@@ -549,6 +544,71 @@ void PrintQuotationsSummary(PROJECT& project) {
       }
     }
   }
+}
+
+// A quotation's firm, under its amount.
+void PutSubbyName(const COLUMNREPORT& report, CELL& under, const std::string& name) {
+  // A name, not a number: it must not be drawn as one.
+  under.numeric = 0;
+  under.SetFontSize(7);
+  // Never larger than the report's own type.
+  if (std::abs(under.font.height) > std::abs(report.Font().height)) under.font.height = report.Font().height;
+  under.SetJustify(kJustifyLeft);
+  // A firm's name is set smaller, or on two lines, rather than cut.
+  under.wholeText = 1;
+  PutText(under, name);
+}
+
+// A package's quotations on row r, lowest first, each over its firm's
+// name, and the difference between the two lowest.
+void PutQuotations(COLUMNREPORT& report, PAGE* page, int r, SCLIST& names, const std::string& code, VETSHEET& sheet) {
+  double quotes[10] = {};
+  for (int k = 1; k <= 10; ++k) {
+    const int column = sheet.SubbyAmountColumn(k);
+    quotes[k - 1] = column > 0 ? sheet.ColumnTotal(column) : 0;
+  }
+  const vetreports::QUOTEORDER order = vetreports::OrderQuotations(quotes);
+  for (size_t j = 0; j < order.Subbies.size(); ++j) {
+    const int subby = order.Subbies[j];
+    const int column = 5 + static_cast<int>(j);
+    ListCell(page, column, r)->SetText(FormatNumber(quotes[subby - 1]));
+    if (CELL* under = ListCell(page, column, r + 1)) PutSubbyName(report, *under, names.GetSubbyName(code, subby));
+  }
+  if (order.Subbies.size() >= 2)
+    ListCell(page, 15, r)->SetNumber(quotes[order.Subbies[1] - 1] - quotes[order.Subbies[0] - 1]);
+}
+
+// A package's two lines; false when the page they filled could not be
+// followed by another.
+bool PrintQuotationLines(COLUMNREPORT& report, SCLIST& names, const vetreports::PACKAGE& p, VETSHEET& sheet, int lines,
+                         int shade) {
+  PAGE* page = report.Page();
+  const int r = page->currentListRow;
+  Services().StatusLine(2, p.Name);
+  const int acceptedColumn = sheet.AcceptedCostColumn();
+  const double at = acceptedColumn > 0 ? sheet.ColumnTotal(acceptedColumn) : 0;
+  const double et = sheet.COST > 0 ? sheet.ColumnTotal(sheet.COST) : 0;
+  ListCell(page, 1, r)->SetNumber(at);
+  ListCell(page, 2, r)->SetNumber(et);
+  ListCell(page, 3, r)->SetNumber(at - et);
+  PutText(*ListCell(page, 4, r), p.Name);
+  PutQuotations(report, page, r, names, p.Code, sheet);
+  if (et != 0) PutText(*ListCell(page, 16, r), PercentText((at - et) / et * 100));
+  sheet.Close();
+  if ((r - 2) % 4 == 0) page->ShadeCells(r, r, 0, 15, PrintShade(shade));
+  page->currentListRow = r + 2;
+  return !(page->currentListRow > lines - 3 && !report.Break());
+}
+
+}  // namespace
+
+void PrintQuotationsSummary(PROJECT& project) {
+  COLUMNREPORT report(project, PrinterDefaults().detailedFont);
+  if (!report.Begin("QUOTATIONS SUMMARY", 16,
+                    "ACCEPTED,VALUE IN,ADJUSTMENT,SUBCONTRACT NAME,1,2,3,4,5,6,7,8,9,10,DIFF IN 2,ADJ'T",
+                    "12,12,12,45,11,11,11,11,11,11,11,11,11,11,11,7", 0, 0))
+    return;
+  SetUpQuotationColumns(report);
   const int L = report.List(1)->CellCount();
   const int shade = PrinterDefaults().boxShading;
   SCLIST names(&project);
@@ -557,46 +617,7 @@ void PrintQuotationsSummary(PROJECT& project) {
     if (p.Code.empty()) continue;
     auto sheet = OpenSheet(project, p.Code);
     if (!sheet) continue;
-    PAGE* page = report.Page();
-    const int r = page->currentListRow;
-    Services().StatusLine(2, p.Name);
-    const int acceptedColumn = sheet->AcceptedCostColumn();
-    const double at = acceptedColumn > 0 ? sheet->ColumnTotal(acceptedColumn) : 0;
-    const double et = sheet->COST > 0 ? sheet->ColumnTotal(sheet->COST) : 0;
-    ListCell(page, 1, r)->SetNumber(at);
-    ListCell(page, 2, r)->SetNumber(et);
-    ListCell(page, 3, r)->SetNumber(at - et);
-    PutText(*ListCell(page, 4, r), p.Name);
-    double quotes[10] = {};
-    for (int k = 1; k <= 10; ++k) {
-      const int column = sheet->SubbyAmountColumn(k);
-      quotes[k - 1] = column > 0 ? sheet->ColumnTotal(column) : 0;
-    }
-    const vetreports::QUOTEORDER order = vetreports::OrderQuotations(quotes);
-    for (size_t j = 0; j < order.Subbies.size(); ++j) {
-      const int subby = order.Subbies[j];
-      const int column = 5 + static_cast<int>(j);
-      ListCell(page, column, r)->SetText(FormatNumber(quotes[subby - 1]));
-      if (CELL* under = ListCell(page, column, r + 1)) {
-        // A name, not a number: it must not be drawn as one.
-        under->numeric = 0;
-        under->SetFontSize(7);
-        // Never larger than the report's own type.
-        if (std::abs(under->font.height) > std::abs(report.Font().height))
-          under->font.height = report.Font().height;
-        under->SetJustify(kJustifyLeft);
-        // A firm's name is set smaller, or on two lines, rather than cut.
-        under->wholeText = 1;
-        PutText(*under, names.GetSubbyName(p.Code, subby));
-      }
-    }
-    if (order.Subbies.size() >= 2)
-      ListCell(page, 15, r)->SetNumber(quotes[order.Subbies[1] - 1] - quotes[order.Subbies[0] - 1]);
-    if (et != 0) PutText(*ListCell(page, 16, r), PercentText((at - et) / et * 100));
-    sheet->Close();
-    if ((r - 2) % 4 == 0) page->ShadeCells(r, r, 0, 15, PrintShade(shade));
-    page->currentListRow = r + 2;
-    if (page->currentListRow > L - 3 && !report.Break()) break;
+    if (!PrintQuotationLines(report, names, p, *sheet, L, shade)) break;
   }
   PAGE* page = report.Page();
   for (int c = 1; c <= 3; ++c) {

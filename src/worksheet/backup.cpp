@@ -12,10 +12,11 @@
 #include "base/strings.h"
 #include "platform/files.h"
 #include "worksheet/clip_internal.h"
-#include "worksheet/clip_services.h"
 #include "worksheet/clip_reader.h"
+#include "worksheet/clip_services.h"
 #include "worksheet/rcf.h"
 #include "worksheet/ws.h"
+#include "worksheet/ws_messages.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ int WS::Backup(const char* name) {
     SyncFile();
   }
   int ok = plat::Exists(DataFileName) ? CopyFile(file.c_str(), folder.c_str(), toName.c_str(), toFolder.c_str()) : 0;
-  if (!ok) Services().Inform("Worksheet Backup Unsuccessful");
+  if (!ok) Services().Inform(wsmsg::kBackupUnsuccessful);
   return ok;
 }
 
@@ -86,7 +87,7 @@ int WS::Restore(const char* name) {
     fromName = file;
   }
   if (!plat::Exists(fromFolder + fromName)) {
-    Services().Inform("Restore Unsuccessful,No backup copy was found");
+    Services().Inform(wsmsg::kRestoreNoBackup);
     return 0;
   }
   // The copy is made beside the file and checked there; only a sound copy
@@ -96,12 +97,12 @@ int WS::Restore(const char* name) {
   plat::DeleteFile(trial);
   if (!CopyFile(fromName.c_str(), fromFolder.c_str(), trialName.c_str(), folder.c_str())) {
     plat::DeleteFile(trial);
-    Services().Inform("Restore Unsuccessful");
+    Services().Inform(wsmsg::kRestoreUnsuccessful);
     return 0;
   }
   if (!CopyIsSound(trial)) {
     plat::DeleteFile(trial);
-    Services().Inform("Restore Unsuccessful,The backup copy is damaged");
+    Services().Inform(wsmsg::kRestoreBackupDamaged);
     return 0;
   }
   // No restore under another process that is writing the file.
@@ -122,7 +123,7 @@ int WS::Restore(const char* name) {
   int ok = plat::RenameFile(trial, DataFileName) ? 1 : 0;
   if (!ok) {
     plat::DeleteFile(trial);
-    Services().Inform("Restore Unsuccessful");
+    Services().Inform(wsmsg::kRestoreUnsuccessful);
   }
   // The lock was on the file that was replaced.
   lock.Release();
@@ -154,11 +155,11 @@ int WS::Restore(const char* name) {
 int WS::Optimize() {
   if (ReadOnly || !IsMaster()) return 0;
   char text[600];
-  std::snprintf(text, sizeof text, "Optimizing '%s'", Title);
+  std::snprintf(text, sizeof text, wsmsg::kOptimizingFormat, Title);
   Services().StatusLine(2, text);
   // A damaged file must not replace the last good backup: check first.
   if (!CheckIntegrity()) {
-    std::snprintf(text, sizeof text, "Unable to optimize,'%s'", plat::HostPath(DataFileName).c_str());
+    std::snprintf(text, sizeof text, wsmsg::kOptimizeUnableFormat, plat::HostPath(DataFileName).c_str());
     Services().ShowError(text);
     return 0;
   }
@@ -191,7 +192,7 @@ int WS::Optimize() {
   const int rows = Rows;
   if (!ok || Services().AbortRequested()) {
     plat::DeleteFile(opt);
-    std::snprintf(text, sizeof text, "Unable to optimize,'%s'", plat::HostPath(original).c_str());
+    std::snprintf(text, sizeof text, wsmsg::kOptimizeUnableFormat, plat::HostPath(original).c_str());
     Services().ShowError(text);
   } else {
     // The rows go into a new file beside the old one; the old file is
@@ -214,7 +215,7 @@ int WS::Optimize() {
     if (complete) complete = plat::RenameFile(fresh, original) ? 1 : 0;
     if (!complete) {
       plat::DeleteFile(fresh);
-      Services().ShowError("Unable to COMPLETE optimization.,Restoring Original");
+      Services().ShowError(wsmsg::kOptimizeIncomplete);
       ok = 0;
     } else {
       std::string folder, name;
@@ -246,12 +247,11 @@ int WS::TimedBackup() {
   const unsigned now = Services().TickCount();
   if (now - LastTimedBackup < static_cast<unsigned>(interval) * 60000u) return 0;
   Services().BeginWait();
-  Services().StatusLine(1, "Starting Timed Backup");
+  Services().StatusLine(1, wsmsg::kTimedBackupStarting);
   if (CheckIntegrity())
     Backup("");
-  else
-    Services().ShowError("Worksheet Corrupt,Cannot do timed backup");
-  Services().StatusLine(1, "Timed Backup Finished");
+  else Services().ShowError(wsmsg::kTimedBackupCorrupt);
+  Services().StatusLine(1, wsmsg::kTimedBackupFinished);
   LastTimedBackup = now;
   Services().EndWait();
   if (Window) Window->DrawCell(CurrentRow, CurrentColumn, 1);
@@ -270,11 +270,11 @@ void WS::EndEdit(int deleteFlag) {
   if (Kind == WSK_AREA) Services().EnableAllWindows();
   EndChildEdits();
   if (deleteFlag && !parent && ClipServices().BackupOnClose()) {
-    Services().StatusLine(1, "Backing Up Worksheet");
+    Services().StatusLine(1, wsmsg::kBackingUp);
     Services().BeginWait();
     if (!CheckIntegrity()) {
       Services().EndWait();
-      CorruptionExit("End of Edit");
+      CorruptionExit(wsmsg::kCorruptionAtEndOfEdit);
       return;
     }
     Close();

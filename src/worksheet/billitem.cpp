@@ -8,6 +8,7 @@
 #include "worksheet/clip_services.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/ws.h"
+#include "worksheet/ws_messages.h"
 
 using formula::CellText;
 
@@ -178,8 +179,7 @@ void WS::ReflowItemDescriptions() {
 }
 
 void WS::AskUnitPosition() {
-  int choice = ClipServices().OptionsBox("Select whether the UNIT is located,at the TOP or BOTTOM of each item",
-                                         "At TOP,At BOTTOM");
+  int choice = ClipServices().OptionsBox(wsmsg::kUnitPlacementQuestion, wsmsg::kUnitPlacementChoices);
   int first = 0, last = 0;
   if (choice == 0 || Kind != WSK_ESTIMATE || !UNIT || !SelectedRows(*this, first, last)) return;
   Services().BeginWait();

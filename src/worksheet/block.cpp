@@ -12,9 +12,10 @@
 #include "base/strings.h"
 #include "platform/files.h"
 #include "worksheet/clip_internal.h"
-#include "worksheet/clip_services.h"
 #include "worksheet/clip_reader.h"
+#include "worksheet/clip_services.h"
 #include "worksheet/ws.h"
+#include "worksheet/ws_messages.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void WS::Cut() {
   ClipServices().RecordUndo(Window, 1);
   // The block is deleted only once it is safe in the clip file.
   if (!SelectionToClipFile()) {
-    Services().ShowError("Unable to write the clip file,Nothing was cut");
+    Services().ShowError(wsmsg::kClipWriteFailedNothingCut);
     return;
   }
   DeleteBlock();
@@ -76,7 +77,7 @@ void WS::Copy() {
     ClipServices().SelectCells(Window, CurrentColumn, CurrentColumn, CurrentRow, CurrentRow);
     selectedHere = 1;
   }
-  if (!SelectionToClipFile()) Services().ShowError("Unable to write the clip file");
+  if (!SelectionToClipFile()) Services().ShowError(wsmsg::kClipWriteFailed);
   if (selectedHere) Window->ClearCellSelection();
 }
 
@@ -145,7 +146,7 @@ int WS::Paste(const char* name, int undoable, int showDialog) {
   if (ReadOnly || AnyChildOpen(*this) || !name) return 0;
   if (plat::IsFolder(name)) {
     char text[400];
-    std::snprintf(text, sizeof text, "'%s' is a folder,Nothing was pasted", plat::HostPath(name).c_str());
+    std::snprintf(text, sizeof text, wsmsg::kPasteFolderFormat, plat::HostPath(name).c_str());
     Services().ShowError(text);
     return 0;
   }
@@ -216,8 +217,7 @@ int WS::ImportClipRows(int c1, int c2, int r1, int r2, CLIPREADER* wizard) {
 void WS::ReportReplacedControlBytes(CLIPREADER& wizard) {
   if (!wizard.ControlBytesReplaced) return;
   char text[200];
-  std::snprintf(text, sizeof text, "The imported text held %ld control characters,Each was replaced by a blank",
-                wizard.ControlBytesReplaced);
+  std::snprintf(text, sizeof text, wsmsg::kImportControlBytesFormat, wizard.ControlBytesReplaced);
   Services().Inform(text);
   wizard.ControlBytesReplaced = 0;
 }
@@ -289,8 +289,7 @@ int WS::ImportRows(int r1, int r2, CLIPREADER* wizard) {
   // block) leaves records of the source out: the user is told.
   if (leftOut && r2 >= kPasteRowLimit) {
     char text[200];
-    std::snprintf(text, sizeof text, "%ld rows were imported, up to row %d,The rest of the file was left out", count,
-                  r2);
+    std::snprintf(text, sizeof text, wsmsg::kImportRowLimitFormat, count, r2);
     Services().Inform(text);
   }
   return 1;

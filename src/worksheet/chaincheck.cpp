@@ -11,6 +11,7 @@
 #include "worksheet/clip_services.h"
 #include "worksheet/datafile.h"
 #include "worksheet/ws.h"
+#include "worksheet/ws_messages.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ int CHAINCHECK::LoadLinks() {
     Unreadable = 1;
     if (CheckOnly) return 0;
     char text[400];
-    std::snprintf(text, sizeof text, "Unable to check the data file,'%s'", plat::HostPath(FileName).c_str());
+    std::snprintf(text, sizeof text, wsmsg::kCheckUnableFormat, plat::HostPath(FileName).c_str());
     Services().ShowError(text);
     return 0;
   }
@@ -210,7 +211,7 @@ int CHAINCHECK::StartRepair() {
   std::string copy = name + ".damaged";
   if (!CopyFile(name.c_str(), folder.c_str(), copy.c_str(), folder.c_str())) {
     RepairFailed = 1;
-    Services().ShowError("Unable to keep a copy of the damaged file,Nothing was repaired");
+    Services().ShowError(wsmsg::kCheckNoDamagedCopy);
     return 0;
   }
   DamagedCopy = folder + copy;
@@ -339,7 +340,7 @@ void CHAINCHECK::MendView(int record) {
     if (commas == 14 && at == SlotLength - 2 && bytes[at] == '\r' && bytes[at + 1] == '\n') return;
   }
   // A view record only places the window: a new file's stands in for it.
-  Line("", Num(record), "View record incorrect - resetting");
+  Line("", Num(record), wsmsg::kCheckViewReset);
   view = datafile::VIEW{};
   view.TopRow = view.FirstColumn = view.CurrentColumn = view.LastRow = 1;
   view.Extra6 = view.Extra7 = 1;
@@ -375,7 +376,7 @@ void CHAINCHECK::SettleLayout(const std::vector<int>& rows, int offset) {
     for (int q : e.Quotes)
       if (q >= 1 && q < offset - 2) stray.push_back(q);
     if (e.LinkOffset == offset && stray.empty()) continue;
-    Line(e.Text, Num(r), "Record layout incorrect - resetting");
+    Line(e.Text, Num(r), wsmsg::kCheckLayoutReset);
     if (StartRepair())
       for (int q : stray) {
         Repair->Seek(static_cast<int32_t>(r - 1) * SlotLength + q);
@@ -394,7 +395,7 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
   last = 0;
   char text[80];
   if (Table[cur].Previous != 0) {
-    std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", Table[cur].Previous);
+    std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, Table[cur].Previous);
     Line("0", Num(cur), text);
     Table[cur].Previous = 0;
     RewriteLinks(cur);
@@ -418,12 +419,12 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
           if (Table[k].Quoted && Table[k].Previous == old && k != cur && Table[k].Visited != WalkId && !OnChain[k])
             found = joined = k;
       e.Next = found;
-      std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", old);
+      std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, old);
       Line("", Num(cur), text);
       RewriteLinks(cur);
       if (joined) {
         Table[joined].Previous = cur;
-        std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", old);
+        std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
         Line(Num(cur), Num(joined), text);
         RewriteLinks(joined);
       }
@@ -435,26 +436,26 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
     if (!n.Quoted || OnChain[nx]) {
       e.Next = 0;
       RewriteLinks(cur);
-      Line(e.Text, Num(cur), "This WUS has collided with another");
+      Line(e.Text, Num(cur), wsmsg::kCheckCollided);
       break;
     }
     if (n.Previous == -1 && n.Next == -1) {
       e.Next = 0;
       RewriteLinks(cur);
-      Line(e.Text, Num(cur), "The 'next' and 'previous' fields do not agree - truncating");
+      Line(e.Text, Num(cur), wsmsg::kCheckLinksDisagree);
       break;
     }
     if (n.Visited != WalkId && n.Previous != 0 && !Valid(n.Previous)) {
       int old = n.Previous;
       n.Previous = FindByNext(nx);
-      std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", old);
+      std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
       Line(Num(n.Previous), Num(nx), text);
       RewriteLinks(nx);
     }
     if (n.Visited == WalkId || n.Previous != cur) {
       e.Next = 0;
       RewriteLinks(cur);
-      Line(e.Text, Num(cur), "The 'next' and 'previous' fields do not agree - truncating");
+      Line(e.Text, Num(cur), wsmsg::kCheckLinksDisagree);
       break;
     }
     cur = nx;
@@ -533,7 +534,7 @@ int CHAINCHECK::MasterChain(int head, int tail, int& last) {
   WalkId++;
   int cur = head;
   if (Table[cur].Previous != 0) {
-    std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", Table[cur].Previous);
+    std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, Table[cur].Previous);
     Line("0", Num(cur), text);
     Table[cur].Previous = 0;
     RewriteLinks(cur);
@@ -553,12 +554,12 @@ int CHAINCHECK::MasterChain(int head, int tail, int& last) {
         for (int k = 3; k <= LinesRead && !found; k++)
           if (IsRow(k) && Table[k].Previous == old && k != cur && Table[k].Visited != WalkId) found = joined = k;
       e.Next = found;
-      std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", old);
+      std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, old);
       Line("", Num(cur), text);
       RewriteLinks(cur);
       if (joined) {
         Table[joined].Previous = cur;
-        std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", old);
+        std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
         Line(Num(cur), Num(joined), text);
         RewriteLinks(joined);
       }
@@ -570,13 +571,13 @@ int CHAINCHECK::MasterChain(int head, int tail, int& last) {
     if (!n.Quoted || Owner[nx]) {
       e.Next = 0;
       RewriteLinks(cur);
-      Line(e.Text, Num(cur), "This WUS has collided with another");
+      Line(e.Text, Num(cur), wsmsg::kCheckCollided);
       break;
     }
     if (n.Visited == WalkId) {
       e.Next = 0;
       RewriteLinks(cur);
-      Line(e.Text, Num(cur), "The 'next' and 'previous' fields do not agree - truncating");
+      Line(e.Text, Num(cur), wsmsg::kCheckLinksDisagree);
       break;
     }
     if (n.Previous == -1 && n.Next == -1) {
@@ -584,7 +585,7 @@ int CHAINCHECK::MasterChain(int head, int tail, int& last) {
       for (int k = 3; k <= LinesRead && !after; k++)
         if (IsRow(k) && Table[k].Previous == nx && Table[k].Visited != WalkId) after = k;
       e.Next = after;
-      std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", nx);
+      std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, nx);
       Line("", Num(cur), text);
       RewriteLinks(cur);
       continue;
@@ -593,13 +594,13 @@ int CHAINCHECK::MasterChain(int head, int tail, int& last) {
       int old = n.Previous;
       if (old != 0 && !Valid(old)) {
         n.Previous = FindByNext(nx);
-        std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", old);
+        std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
         Line(Num(n.Previous), Num(nx), text);
         old = n.Previous;
       }
       if (n.Previous != cur) {
         n.Previous = cur;
-        std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", old);
+        std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
         Line(Num(cur), Num(nx), text);
       }
       RewriteLinks(nx);
@@ -633,11 +634,11 @@ int CHAINCHECK::MasterChain(int head, int tail, int& last) {
     ENTRY& e = Table[r];
     if (e.Previous == previous && e.Next == next) continue;
     if (e.Next != next) {
-      std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", e.Next);
+      std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, e.Next);
       Line("", Num(r), text);
     }
     if (e.Previous != previous) {
-      std::snprintf(text, sizeof text, "'previous=%d' incorrect - resetting", e.Previous);
+      std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, e.Previous);
       Line(Num(previous), Num(r), text);
     }
     e.Previous = previous;
@@ -655,9 +656,9 @@ int CHAINCHECK::Report() {
   List.clear();
   HighestSeen = 0;
   Errors = 0;
-  Line("Main Worksheet Follows", "0", "");
+  Line(wsmsg::kCheckMainFollows, "0", "");
   if (LinesRead < 3 && !Unreadable && SlotLength >= datafile::kMinRecordLength) {
-    Line("", Num(LinesRead), "Number of records incorrect");
+    Line("", Num(LinesRead), wsmsg::kCheckRecordCount);
     // Too short to hold a sheet: it starts again as a new file, the damaged
     // bytes kept aside.
     const std::string slots =
@@ -677,7 +678,7 @@ int CHAINCHECK::Report() {
       Repair->WriteBytes(slot.data(), slot.size());
       Repair->Flush();
     }
-    Line("", Num(PartialRecord), "Incomplete record - cleared");
+    Line("", Num(PartialRecord), wsmsg::kCheckIncomplete);
   }
   int masterCounts[6] = {0, 0, 0, 0, 0, 0};
   if (LinesRead >= 3) {
@@ -695,13 +696,13 @@ int CHAINCHECK::Report() {
     OnChain.assign(Table.size(), 0);
     const int head = FindMasterHead(Table[1].Next);
     if (head != Table[1].Next) {
-      std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", Table[1].Next);
+      std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, Table[1].Next);
       Line("", "1", text);
       Table[1].Next = head;
     }
     if (!head && !CheckOnly) {
       // Not one row left: the sheet gets an empty one at the file's end.
-      Line("", "1", "No rows found - an empty row added");
+      Line("", "1", wsmsg::kCheckNoRows);
       std::vector<char> cells(SlotLength, 0);
       const std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, 0, 0);
       if (!slot.empty() && StartRepair()) {
@@ -734,8 +735,8 @@ int CHAINCHECK::Report() {
       const int first = Table[1].Next;
       HighestSeen = std::max(HighestSeen, first);
       if (rows != masterCounts[3] || last != masterCounts[2] || first != masterCounts[0]) {
-        std::snprintf(text, sizeof text, "Worksheet :: %d != %d", rows, masterCounts[3]);
-        Line(text, Num(last), "Number of records incorrect");
+        std::snprintf(text, sizeof text, wsmsg::kCheckRowCountFormat, rows, masterCounts[3]);
+        Line(text, Num(last), wsmsg::kCheckRecordCount);
         RewriteHeader(1, rows, last, 0);
         masterCounts[0] = first;
         masterCounts[2] = last;
@@ -778,11 +779,11 @@ int CHAINCHECK::Report() {
         if (!start) {
           // Neither a row nor a sheet's header: it becomes a dead record,
           // and the record after it is looked at on its own.
-          ClearRecord(h, "Not a row or a sheet header - cleared");
+          ClearRecord(h, wsmsg::kCheckNotRowOrHeader);
           k = h + 1;
           continue;
         }
-        std::snprintf(text, sizeof text, "'next=%d' incorrect - resetting", head);
+        std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, head);
         Line("", Num(h), text);
         head = Table[h].Next = start;
         if (!split) counts[3] = counts[2] = -1;
@@ -793,8 +794,8 @@ int CHAINCHECK::Report() {
       for (int r : ChainOrder) OnChain[r] = 1;
       SettleLayout(ChainOrder, 0);
       if (rows != counts[3] || last != counts[2] || head != counts[0]) {
-        std::snprintf(text, sizeof text, "Worksheet :: %d != %d", rows, counts[3]);
-        Line(text, Num(last), "Number of records incorrect");
+        std::snprintf(text, sizeof text, wsmsg::kCheckRowCountFormat, rows, counts[3]);
+        Line(text, Num(last), wsmsg::kCheckRecordCount);
         RewriteHeader(h, rows, last, 0);
       } else if (counts[5] < 1 || counts[5] > rows || ChainOrder[static_cast<size_t>(counts[5] - 1)] != counts[4]) {
         RewriteHeader(h, rows, last, 0);
@@ -808,14 +809,14 @@ int CHAINCHECK::Report() {
       ENTRY& e = Table[k];
       if (!e.Quoted || OnChain[k] || (e.Previous == -1 && e.Next == -1)) continue;
       if (e.Previous >= 0 && e.Next >= 0) continue;
-      std::snprintf(text, sizeof text, "'previous=%d,next=%d' incorrect - deleted", e.Previous, e.Next);
+      std::snprintf(text, sizeof text, wsmsg::kCheckLinksDeletedFormat, e.Previous, e.Next);
       Line(e.Text, Num(k), text);
       e.Previous = e.Next = -1;
       RewriteLinks(k);
     }
     for (int k = 1; k <= LinesRead; k++) {
       if (!Table[k].BadEnd) continue;
-      Line("", Num(k), "Record does not end in CR LF - mended");
+      Line("", Num(k), wsmsg::kCheckNoCrLf);
       if (Table[k].Quoted) RewriteLinks(k);
       else RewriteEnd(k);
     }
@@ -824,7 +825,7 @@ int CHAINCHECK::Report() {
     // last written, both leave it wrong.
     const int highest = std::max(HighestSeen, RecordsBySize);
     if (masterCounts[1] != highest) {
-      Line("Incorrect LastRecord setting", Num(masterCounts[1]), Num(highest));
+      Line(wsmsg::kCheckLastRecordSetting, Num(masterCounts[1]), Num(highest));
       RewriteHeader(1, masterCounts[3], masterCounts[2], highest);
       masterCounts[1] = highest;
     }
@@ -832,18 +833,18 @@ int CHAINCHECK::Report() {
   int choice = 0;
   if (List.size() > 1) {
     Errors = static_cast<int>(List.size()) - 1;
-    Line("Summary of Main Worksheet", "0", "");
-    Line("Final Record", Num(masterCounts[2]), "");
-    Line("First Record", Num(masterCounts[0]), "");
-    Line("Last Record", Num(masterCounts[1]), "");
-    Line("Maximum Record Number", Num(HighestSeen), "");
-    Line("Number of Records", Num(masterCounts[3]), "");
-    Line("Current Record", Num(masterCounts[4]), "");
+    Line(wsmsg::kCheckSummary, "0", "");
+    Line(wsmsg::kCheckFinalRecord, Num(masterCounts[2]), "");
+    Line(wsmsg::kCheckFirstRecord, Num(masterCounts[0]), "");
+    Line(wsmsg::kCheckLastRecord, Num(masterCounts[1]), "");
+    Line(wsmsg::kCheckMaximumRecord, Num(HighestSeen), "");
+    Line(wsmsg::kCheckNumberOfRecords, Num(masterCounts[3]), "");
+    Line(wsmsg::kCheckCurrentRecord, Num(masterCounts[4]), "");
     if (CheckOnly) return 0;
-    choice = ClipServices().OptionsBox("Data File errors have been found,What do you want to do",
-                                       "List/Fix then Exit Program,List/Fix and Proceed");
-    ClipServices().PrintErrorList("Data File Error Listing", "File Corruption Errors",
-                                  {"Previous Record", "Record Number", "Next Record"}, List);
+    choice = ClipServices().OptionsBox(wsmsg::kCheckErrorsQuestion, wsmsg::kCheckErrorsChoices);
+    ClipServices().PrintErrorList(
+        wsmsg::kCheckListTitle, wsmsg::kCheckListHeading,
+        {wsmsg::kCheckListPreviousColumn, wsmsg::kCheckListRecordColumn, wsmsg::kCheckListNextColumn}, List);
   }
   if (Repair) {
     Repair->Close();

@@ -24,6 +24,7 @@
 #include "worksheet/clip_services.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/ws.h"
+#include "worksheet/ws_messages.h"
 
 int ClipWholeRows = 0;
 
@@ -173,7 +174,7 @@ int WS::CopyToClipboard() {
   GotoRow(keptRow);
   CurrentColumn = keptColumn;
   if (!plat::CopyTextToClipboard(text)) {
-    Services().Inform("Insufficient Memory Available");
+    Services().Inform(wsmsg::kInsufficientMemory);
     return 0;
   }
   return 1;

@@ -15,6 +15,7 @@
 #include "worksheet/rcf.h"
 #include "worksheet/workup_services.h"
 #include "worksheet/ws.h"
+#include "worksheet/ws_messages.h"
 
 namespace {
 constexpr int kOpenAttempts = 50;  // a library that stays in use is given up
@@ -42,7 +43,7 @@ int WS::PushQuantityToCalc() {
   if (!cells::IsChainLink(rateCell)) return 0;
   const double quantity = CellValue(r, QTY);
   const std::string q = FormatNumber(quantity);
-  if (!OpenRetrying(*library, RF_READ, "Retrying", kOpenAttempts, 100)) return 0;
+  if (!OpenRetrying(*library, RF_READ, wsmsg::kRetrying, kOpenAttempts, 100)) return 0;
 
   for (int c : {static_cast<int>(RC), static_cast<int>(CC), static_cast<int>(RATE), static_cast<int>(COST)})
     if (c) SetCell(r, c, "");

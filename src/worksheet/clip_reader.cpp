@@ -15,6 +15,7 @@
 #include "worksheet/clip_services.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/ws.h"
+#include "worksheet/ws_messages.h"
 
 CLIPREADER::CLIPREADER(const char* sourceName, const char* templateName, WS* target, int showDialog) {
   Source = std::make_unique<RECFILE>();
@@ -27,7 +28,7 @@ CLIPREADER::CLIPREADER(const char* sourceName, const char* templateName, WS* tar
   if (TemplateName.empty() && target) MapColumns(1, target->Parms.Columns());
   if (!SourceName.empty()) {
     if (!Source->Open(SourceName.c_str(), RF_READ)) {
-      Services().ShowError("This clipfile is unavailable");
+      Services().ShowError(wsmsg::kClipFileUnavailable);
       Result = 2;
       return;
     }
@@ -585,13 +586,12 @@ int CLIPREADER::ReadTemplate() {
 
 int CLIPREADER::SaveTemplate() {
   if (TemplateName.empty()) {
-    Services().Inform("Specify a TEMPLATE name first");
+    Services().Inform(wsmsg::kTemplateNameMissing);
     return 0;
   }
   char text[400];
   if (!ValidTemplateName(TemplateName)) {
-    std::snprintf(text, sizeof text, "'%s' is not a template name,Use a plain name without folders",
-                  plat::PrintableName(TemplateName).c_str());
+    std::snprintf(text, sizeof text, wsmsg::kTemplateNameBadFormat, plat::PrintableName(TemplateName).c_str());
     Services().ShowError(text);
     return 0;
   }
@@ -615,7 +615,7 @@ int CLIPREADER::SaveTemplate() {
   if (ok) ok = plat::RenameFile(temp, path) ? 1 : 0;
   if (!ok) {
     plat::DeleteFile(temp);
-    std::snprintf(text, sizeof text, "Unable to save the template,'%s'", TemplateName.c_str());
+    std::snprintf(text, sizeof text, wsmsg::kTemplateSaveFailedFormat, TemplateName.c_str());
     Services().ShowError(text);
   }
   return ok;

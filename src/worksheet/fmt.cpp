@@ -9,6 +9,7 @@
 #include "base/recfile.h"
 #include "platform/files.h"
 #include "worksheet/formula_internal.h"
+#include "worksheet/ws_messages.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ int RenumberSectionFiles(WSPROJECT* project, int row, int rows, int delta) {
   if (plat::Exists(gone)) {
     if (plat::Exists(spare)) plat::DeleteFile(spare);  // left by an earlier failure
     if (!plat::RenameFile(gone, spare)) {
-      report("Cannot renumber the section files,'%s' cannot be renamed", gone);
+      report(wsmsg::kRenumberRenameFormat, gone);
       return 0;
     }
   }
@@ -103,7 +104,7 @@ int RenumberSectionFiles(WSPROJECT* project, int row, int rows, int delta) {
     const std::string source = file(from), target = file(to);
     if (!plat::Exists(source)) return 1;  // a section without data yet
     if (plat::Exists(target) || !plat::RenameFile(source, target)) {
-      report("Cannot renumber the section files,'%s' cannot be renamed", source);
+      report(wsmsg::kRenumberRenameFormat, source);
       return 0;
     }
     done.emplace_back(source, target);
@@ -116,14 +117,13 @@ int RenumberSectionFiles(WSPROJECT* project, int row, int rows, int delta) {
     for (int k = row; k <= rows && ok; ++k) ok = move(k, k - 1);
   }
   if (ok && plat::Exists(spare) && !plat::DeleteFile(spare)) {
-    report("Cannot delete the section file,'%s'", gone);
+    report(wsmsg::kSectionFileDeleteFormat, gone);
     ok = 0;
   }
   if (!ok) {
     for (auto it = done.rbegin(); it != done.rend(); ++it)
-      if (!plat::RenameFile(it->second, it->first))
-        report("Cannot restore the section file,'%s'", it->first);
-    if (plat::Exists(spare) && !plat::RenameFile(spare, gone)) report("Cannot restore the section file,'%s'", gone);
+      if (!plat::RenameFile(it->second, it->first)) report(wsmsg::kSectionFileRestoreFormat, it->first);
+    if (plat::Exists(spare) && !plat::RenameFile(spare, gone)) report(wsmsg::kSectionFileRestoreFormat, gone);
     return 0;
   }
   return 1;

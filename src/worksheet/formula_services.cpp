@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/ws.h"
+#include "worksheet/ws_messages.h"
 
 namespace {
 FORMULASERVICES gDefaultServices;
@@ -93,7 +94,7 @@ int OpenRetrying(WS& sheet, unsigned char mode, const char* retryText, int limit
     }
     if (attempt >= limit || Services().AbortRequested()) break;
     char text[200];
-    std::snprintf(text, sizeof text, retryText ? retryText : "Retrying", attempt);
+    std::snprintf(text, sizeof text, retryText ? retryText : wsmsg::kRetrying, attempt);
     Services().StatusLine(3, text);
     if (waitMs) WaitMilliseconds(waitMs);
     Services().Yield();

@@ -9,6 +9,7 @@
 #include "base/strings.h"
 #include "platform/files.h"
 #include "worksheet/formula_internal.h"
+#include "worksheet/ws_messages.h"
 
 int JOBLIST::SortOrder = 0;
 
@@ -62,10 +63,10 @@ JOBLIST::JOBLIST(const char* dataFolder, const char* prompt) {
 JOBLIST::~JOBLIST() = default;
 
 int JOBLIST::Recreate() {
-  Services().StatusLine(1, "Recreating Job List");
+  Services().StatusLine(1, wsmsg::kJobListRecreating);
   while (OpenCount > 0) Close();
-  if (!Retry([this] { return CreateDataFile(); }, "JobList file busy - rtrying", RetryWaitMs, 1) ||
-      !Retry([this] { return Open(RF_UPDATE); }, "JobList file busy - rtrying", RetryWaitMs, 1)) {
+  if (!Retry([this] { return CreateDataFile(); }, wsmsg::kJobListFileBusy, RetryWaitMs, 1) ||
+      !Retry([this] { return Open(RF_UPDATE); }, wsmsg::kJobListFileBusy, RetryWaitMs, 1)) {
     ShowFileInUse();
     return 0;
   }
@@ -110,7 +111,7 @@ void JOBLIST::Rebuild() {
   if (Window) Window->ScrollToRow(1);
   while (OpenCount > 0) Close();
   Recreate();
-  if (!Retry([this] { return Open(RF_READ); }, "JobList busy - retrying", RetryWaitMs, 0)) ShowFileInUse();
+  if (!Retry([this] { return Open(RF_READ); }, wsmsg::kJobListBusy, RetryWaitMs, 0)) ShowFileInUse();
   Services().EndWait();
   if (Window) Window->RefreshTotals();
 }

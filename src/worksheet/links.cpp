@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "base/paths.h"
-#include "base/strings.h"
 #include "base/recfile.h"
+#include "base/strings.h"
 #include "platform/files.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/ws.h"
+#include "worksheet/ws_messages.h"
 
 using namespace formula;
 
@@ -152,7 +153,7 @@ double WS::DataFileLinkValue(const char* text, int row) {
   // An unreadable schedule counts 0 (not -1, which would be added into the
   // column's total) and is shown on the status strip.
   ++MissingLinkFiles;
-  Services().StatusLine(3, "Schedule file not found: " + plat::HostPath(name));
+  Services().StatusLine(3, wsmsg::kScheduleNotFound + plat::HostPath(name));
   return 0;
 }
 

@@ -11,12 +11,13 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
+#include "worksheet/clip_reader.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/ews.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
-#include "worksheet/clip_reader.h"
 #include "worksheet/workup.h"
+#include "worksheet/ws_messages.h"
 
 using formula::CellText;
 
@@ -81,8 +82,8 @@ void RCF::AddEntry(const std::string& code, int record, int row) {
 int RCF::BuildCodeTable(int check) {
   if (!TableBuilt && plat::Exists(DataFileName)) TableBuilt = 1;
   if (!TableBuilt) return 0;
-  Services().StatusLine(2, "Updating RC Codelist");
-  if (!OpenRetrying(*this, RF_READ, "Retry #%d", kRetryLimit)) {
+  Services().StatusLine(2, wsmsg::kRcUpdating);
+  if (!OpenRetrying(*this, RF_READ, wsmsg::kRcRetryFormat, kRetryLimit)) {
     Services().StatusLine(2, "");
     return 0;
   }
@@ -106,16 +107,15 @@ int RCF::BuildCodeTable(int check) {
     std::string code = cells::Text(*this, RC);
     if (code.empty()) continue;
     if (check) {
-      if (Index.count(code)) Errors.push_back({code, std::to_string(r), "Duplicate Resource Code"});
+      if (Index.count(code)) Errors.push_back({code, std::to_string(r), wsmsg::kRcDuplicate});
       std::string type = cells::Text(*this, CC), rate = cells::Text(*this, RATE);
       bool composite = !type.empty() && type[0] == '+';
       bool linked = cells::IsLink(rate);
       if (composite != linked) {
-        Errors.push_back({code, std::to_string(r), "Misformed Composite - ** MUST BE FIXED **"});
+        Errors.push_back({code, std::to_string(r), wsmsg::kRcMisformed});
         continue;
       }
-      if (code.size() >= kCodeSize)
-        Errors.push_back({code, std::to_string(r), "Resource Code longer than 19 characters"});
+      if (code.size() >= kCodeSize) Errors.push_back({code, std::to_string(r), wsmsg::kRcTooLong});
     }
     AddEntry(code, CurrentRecord, r);
   }
@@ -132,9 +132,9 @@ int RCF::BuildCodeTable(int check) {
   TableFile = plat::FileId();
   plat::GetFileId(DataFileName, &TableFile);
   if (!Errors.empty()) {
-    Services().Inform("List of Duplicate/Misformed Resources, will now be Printed");
-    ClipServices().PrintErrorList("List of Duplicate/Misformed Resources", "Resources Error Report",
-                                  {"Res Code", "Row", "Error"}, Errors);
+    Services().Inform(wsmsg::kRcErrorsWillPrint);
+    ClipServices().PrintErrorList(wsmsg::kRcErrorListTitle, wsmsg::kRcErrorListHeading,
+                                  {wsmsg::kRcErrorCodeColumn, wsmsg::kRcErrorRowColumn, wsmsg::kRcErrorColumn}, Errors);
   }
   return 1;
 }
@@ -260,7 +260,7 @@ const RESOURCERECORD& RCF::Lookup(const char* codeText) {
         return Record;
       }
     }
-    if (!OpenRetrying(*this, RF_READ, "Retrying RC Read", kRetryLimit)) return Record;
+    if (!OpenRetrying(*this, RF_READ, wsmsg::kRcRetryRead, kRetryLimit)) return Record;
     const int keptRow = CurrentRow, keptRecord = CurrentRecord;
     LoadRow(Table[entry].Record, Table[entry].Row);
     FillFromCurrentRow();
@@ -275,7 +275,7 @@ const RESOURCERECORD& RCF::Lookup(const char* codeText) {
     return Record;
   }
   if (!plat::Exists(DataFileName)) return Record;
-  if (!OpenRetrying(*this, RF_READ, "Retrying RC Read", kRetryLimit)) return Record;
+  if (!OpenRetrying(*this, RF_READ, wsmsg::kRcRetryRead, kRetryLimit)) return Record;
   for (int r = 1; r <= Rows; ++r) {
     if (!GotoRow(r) || CurrentRow != r) break;
     if (cells::Text(*this, RC) == code) {
@@ -296,7 +296,7 @@ void RCF::AddNewResource(const RESOURCERECORD& record, const char* text, int arg
   if (!copy.Code[0]) return;
   std::vector<PENDINGRESOURCE>& pending = Pending();
   if (static_cast<int>(pending.size()) >= kMaxPending) {
-    Services().Inform("Maximum number of NEW resources reached");
+    Services().Inform(wsmsg::kRcNewLimit);
     return;
   }
   PENDINGRESOURCE p;

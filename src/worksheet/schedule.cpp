@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "worksheet/cell_text.h"
 #include "worksheet/formula_internal.h"
+#include "worksheet/ws_messages.h"
 
 using formula::CellText;
 
@@ -143,7 +144,7 @@ SCHEDULE::SCHEDULE(WS* linking, const char* linkText) {
   Define(project, WSK_SCHEDULE, data.c_str(), parms.c_str(), heading);
   if (!confined) {
     char message[300];
-    std::snprintf(message, sizeof message, "Invalid schedule name,'%s'", plat::PrintableName(name).c_str());
+    std::snprintf(message, sizeof message, wsmsg::kScheduleNameBadFormat, plat::PrintableName(name).c_str());
     Services().ShowError(message);
     Kind = WSK_SCHEDULE;
     ParmsFailed = 1;

@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/ws.h"
+#include "worksheet/ws_messages.h"
 
 int WS::Sort(int column, int firstRow, int lastRow, int key) {
   if (!column || !firstRow || !lastRow) return 0;
@@ -31,7 +32,7 @@ int ROWSORTER::Run() {
   const int keptRow = Sheet.CurrentRow;
   Sheet.GotoRow(keptRow);
   const int keptRecord = Sheet.CurrentRecord;
-  Services().StatusLine(3, "Preparing Data");
+  Services().StatusLine(3, wsmsg::kSortPreparing);
   Records.assign(n + 1, 0);
   if (!Sheet.GotoRow(First)) return 0;
   for (int i = 1; i <= n; ++i) {
@@ -45,13 +46,13 @@ int ROWSORTER::Run() {
 
   for (int i = 1; i <= n; ++i) {
     if (Services().AbortRequested()) {
-      Services().StatusLine(3, "Restoring Original");
+      Services().StatusLine(3, wsmsg::kSortRestoring);
       Undo();
       Sheet.LoadRow(keptRecord, keptRow);
       return 0;
     }
     char text[40];
-    std::snprintf(text, sizeof text, "%.2f%% Complete", i * 100.0 / n);
+    std::snprintf(text, sizeof text, wsmsg::kSortProgressFormat, i * 100.0 / n);
     Services().StatusLine(3, text);
     const int j = Index[i];
     if (j != i) {

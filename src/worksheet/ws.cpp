@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "worksheet/chaincheck.h"
 #include "worksheet/datafile.h"
+#include "worksheet/ws_messages.h"
 
 const WSKINDINFO WsKinds[] = {
     {1, "SCHEDULELIST", "S J .SCHLISTDATA", "P J .SCHLISTPARMS", "", "WorksheetMenu", 3},
@@ -108,8 +109,7 @@ int WS::Init() {
     Parms.recordLength = 0;
     if (!(Kind >= 2 && Kind <= 5)) {
       char text[400];
-      std::snprintf(text, sizeof text, "Cannot get Data File Parameters from,'%s',It is recommended you QUIT",
-                    plat::HostPath(ParmsFileName).c_str());
+      std::snprintf(text, sizeof text, wsmsg::kParmsUnreadableFormat, plat::HostPath(ParmsFileName).c_str());
       Services().ShowError(text);
       ParmsFailed = 1;
       return 0;
@@ -448,7 +448,7 @@ datafile::HEADER HeaderOf(const WS& ws, const double* totals) {
 
 void WS::ShowHeaderTooLong() {
   char text[400];
-  std::snprintf(text, sizeof text, "The sheet's header does not fit its record length,'%s'", ShortName(DataFileName));
+  std::snprintf(text, sizeof text, wsmsg::kHeaderTooLongFormat, ShortName(DataFileName));
   Services().ShowError(text);
 }
 
@@ -710,8 +710,7 @@ int WS::CreateOwnFileAt(const std::string& host) {
 
 void WS::ShowHeaderDoesNotFit() {
   char text[400];
-  std::snprintf(text, sizeof text, "The sheet's header does not fit its record length,'%s'",
-                ShortName(DataFileName));
+  std::snprintf(text, sizeof text, wsmsg::kHeaderTooLongFormat, ShortName(DataFileName));
   Services().ShowError(text);
 }
 
@@ -789,9 +788,7 @@ int WS::Open(uint8_t mode) {
     if (mode == RF_UPDATE && StreamMode == RF_READ) return 0;
     char text[400];
     if (Parms.recordLength > master->Parms.recordLength) {
-      std::snprintf(text, sizeof text,
-                    "The workup sheet's records are wider than,those of '%s',Cannot open it",
-                    ShortName(master->DataFileName));
+      std::snprintf(text, sizeof text, wsmsg::kWorkupWiderFormat, ShortName(master->DataFileName));
       Services().ShowError(text);
       OpenReported = 1;
       return 0;
@@ -837,8 +834,7 @@ int WS::Open(uint8_t mode) {
       }
       Fresh = 1;
     } else if (!CheckChainHeaderInto(HeaderRecord, checkedHeader, checkedView)) {
-      std::snprintf(text, sizeof text, "The link to record %d is not a workup sheet,in '%s',It cannot be opened",
-                    HeaderRecord, ShortName(master->DataFileName));
+      std::snprintf(text, sizeof text, wsmsg::kLinkNotWorkupFormat, HeaderRecord, ShortName(master->DataFileName));
       Services().ShowError(text);
       OpenReported = 1;
       return 0;
@@ -873,8 +869,7 @@ int WS::Open(uint8_t mode) {
   }
   if (header <= 0) {
     char text[400];
-    std::snprintf(text, sizeof text, "The header of this sheet is damaged,'%s',Cannot open it",
-                  ShortName(DataFileName));
+    std::snprintf(text, sizeof text, wsmsg::kHeaderDamagedFormat, ShortName(DataFileName));
     Services().ShowError(text);
     OpenReported = 1;
     if (IsMaster()) {
@@ -885,7 +880,7 @@ int WS::Open(uint8_t mode) {
     return 0;
   }
   OpenList().push_back(this);
-  if (Highest > MaxRecords - 50) Services().Inform("Maximum Number of records Reached,Optimize then continue");
+  if (Highest > MaxRecords - 50) Services().Inform(wsmsg::kMaxRecordsReached);
   Highest = Master()->Highest;
 
   const long records = RecordsInFile();
@@ -961,15 +956,15 @@ char* WS::KindName(char* buffer, size_t size) {
   switch (Kind) {
     case 2: {
       std::string name = Project ? Project->SectionName(Def.Section) : std::string();
-      std::snprintf(buffer, size, "Section '%s'", name.c_str());
+      std::snprintf(buffer, size, wsmsg::kKindSectionFormat, name.c_str());
       break;
     }
-    case 3: std::snprintf(buffer, size, "Quantity Workup Sheet"); break;
-    case 4: std::snprintf(buffer, size, "Rate Workup Sheet"); break;
-    case 5: std::snprintf(buffer, size, "Resource Code Library"); break;
-    case 6: std::snprintf(buffer, size, "Section Code List"); break;
-    case 8: std::snprintf(buffer, size, "Subcontract Code List"); break;
-    default: std::snprintf(buffer, size, "Unknown File Type"); break;
+    case 3: std::snprintf(buffer, size, "%s", wsmsg::kKindQuantityWorkup); break;
+    case 4: std::snprintf(buffer, size, "%s", wsmsg::kKindRateWorkup); break;
+    case 5: std::snprintf(buffer, size, "%s", wsmsg::kKindResourceLibrary); break;
+    case 6: std::snprintf(buffer, size, "%s", wsmsg::kKindSectionList); break;
+    case 8: std::snprintf(buffer, size, "%s", wsmsg::kKindSubcontractList); break;
+    default: std::snprintf(buffer, size, "%s", wsmsg::kKindUnknown); break;
   }
   return buffer;
 }
@@ -979,13 +974,13 @@ void WS::ShowFileInUse() {
   // file is not in use.
   if (OpenReported) return;
   char text[400];
-  std::snprintf(text, sizeof text, "Cannot continue - File in use,'%s'", plat::HostPath(DataFileName).c_str());
+  std::snprintf(text, sizeof text, wsmsg::kFileInUseFormat, plat::HostPath(DataFileName).c_str());
   Services().ShowError(text);
 }
 
 void WS::ShowUnavailable() {
   char text[400];
-  std::snprintf(text, sizeof text, "This File is Unavailable for access:,'%s'", ShortName(DataFileName));
+  std::snprintf(text, sizeof text, wsmsg::kFileUnavailableFormat, ShortName(DataFileName));
   Services().ShowError(text);
 }
 
@@ -1072,7 +1067,7 @@ void WS::FatalExit() {
 
 void WS::CorruptionExit(const char* what) {
   char text[400];
-  std::snprintf(text, sizeof text, "A data corruption has occurred,before/after '%s',Terminating the Program", what);
+  std::snprintf(text, sizeof text, wsmsg::kCorruptionExitFormat, what);
   Services().ShowError(text);
   if (Log && Window) {
     Log->WriteLine(text);

@@ -2,6 +2,7 @@
 // lines, keywords, shading, vetting headings and the totals line; and the
 // print options dialog's logic.
 #include "worksheet/ws_print.h"
+#include "worksheet/ws_messages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -147,7 +148,7 @@ int WS::Print(PRINTJOB* job, const void* font, const char* title, int fromRow, i
     total += Parms.width[c];
   }
   if (total == 0) {
-    Services().Inform("No columns have been set as PRINTABLE,No printout will result");
+    Services().Inform(wsmsg::kNothingPrintable);
     return 0;
   }
   const std::string heading = title ? title : "";
@@ -278,7 +279,7 @@ int WS::PrintRows(PAGE* page, int fromRow, int toRow, const char* columnList) {
       ApplyAttributes(*this, page, page->listTable, columns);
     }
     PAGEPART** table = page->listTable;
-    std::snprintf(status, sizeof status, "Line %d of %d", r, Rows);
+    std::snprintf(status, sizeof status, wsmsg::kPrintProgressFormat, r, Rows);
     Services().StatusLine(3, status);
     const int line = page->currentListRow + 1;
 

@@ -19,13 +19,11 @@
 #include "worksheet/datafile.h"
 #include "worksheet/fmt.h"
 #include "worksheet/ws.h"
+#include "worksheet/ws_messages.h"
 
 namespace {
 
 int gNearMaxShown = 0;  // the near-maximum warning, once per run
-
-constexpr char kCorruptionText[] =
-    "Data corruption in this Worksheet,Try re-opening it while holding,down the CONTROL key";
 
 }  // namespace
 
@@ -171,14 +169,14 @@ const char* WS::CellBytesLookedUp(int column) {
 int WS::CheckRecordReadable(int record) {
   if (OpenCount < 1 || !File || !File->IsOpen()) {
     char text[400];
-    std::snprintf(text, sizeof text, "Attempt to Read UnOpen File,%s", ShortName(DataFileName));
+    std::snprintf(text, sizeof text, wsmsg::kReadUnopenFormat, ShortName(DataFileName));
     Services().ShowError(text);
     return 0;
   }
   if (DeadFlag) return 0;
   if (record == 0) {
     char text[400];
-    std::snprintf(text, sizeof text, "Data access failure : CurrentRecord = 0,%s", ShortName(DataFileName));
+    std::snprintf(text, sizeof text, wsmsg::kNoCurrentRecordFormat, ShortName(DataFileName));
     Services().ShowError(text);
     FatalExit();
     return 0;
@@ -254,7 +252,7 @@ int WS::ReadRecordWith(const int* links) {
   PrevLink = previous;
   NextLink = next;
   if (CurrentRow != 0 && NextLink == 0 && CurrentRow < Rows) {
-    Services().ShowError("Data error,Resetting number of records");
+    Services().ShowError(wsmsg::kRowCountReset);
     Rows = CurrentRow;
     Tail = CurrentRecord;
     WriteHeader();
@@ -266,7 +264,7 @@ int WS::WriteRecord() {
   if (!Modified) return 1;
   int record = LoadedRecord ? LoadedRecord : CurrentRecord;
   if (record > Highest || record < 1) {
-    CorruptionExit("Writing Record");
+    CorruptionExit(wsmsg::kCorruptionWritingRecord);
     return 0;
   }
   int ok = 1;
@@ -313,7 +311,7 @@ int WS::LoadRow(int record, int row) {
 }
 
 void WS::ShowCorruptionAndExit() {
-  Services().ShowError(kCorruptionText);
+  Services().ShowError(wsmsg::kCorruptionReopen);
   FatalExit();
 }
 
@@ -415,7 +413,7 @@ int WS::FindRowRecord(int row, int& target, int* links) {
     while (at != row) {
       int step = at < row ? next : previous;
       if (at < row && step == 0) {
-        Services().ShowError(kCorruptionText);
+        Services().ShowError(wsmsg::kCorruptionReopen);
         FatalExit();
         return 0;
       }
@@ -548,14 +546,14 @@ std::string_view WS::ImageCellView(const char* image, size_t size, int column) {
 }
 
 int WS::ShowMaxRecords() {
-  Services().Inform("Maximum Number of records Reached,Optimize then continue");
+  Services().Inform(wsmsg::kMaxRecordsReached);
   return 0;
 }
 
 int WS::WarnNearMaxRecords() {
   if (!gNearMaxShown) {
     gNearMaxShown = 1;
-    Services().Inform("You are near the Maximum Number of records,Optimize NOW");
+    Services().Inform(wsmsg::kNearMaxRecords);
   }
   return 1;
 }
@@ -582,7 +580,7 @@ int WS::RaiseHighest() {
   long size = FileBytes();
   Master()->KnownSize = size;
   int next = static_cast<int>(size / slot) + 1;
-  if (next != Master()->Highest + 1) Services().ShowError("Last record setting error");
+  if (next != Master()->Highest + 1) Services().ShowError(wsmsg::kLastRecordError);
   // The sheets above count the new record at once; this sheet's header is
   // written when the row is in (its caller's end), with the row counted.
   for (WS* sheet = this; sheet; sheet = sheet->Parent) {
@@ -678,7 +676,7 @@ int WS::TailTakesAppend(int& previous) {
   if (Tail && !ReadLinksOf(Tail, previous, next)) next = 1;
   if (next == 0) return 1;
   // Linking here would cut off the rows after the tail.
-  Services().ShowError("Attempt to ADD record,to an EXISTING Record,Call 'QMXI'");
+  Services().ShowError(wsmsg::kAddOverExisting);
   GotoRow(CurrentRow);
   return 0;
 }
@@ -783,7 +781,7 @@ int SectionsClosedFrom(WS& list, int row) {
   const int open = table ? table->OpenSectionFrom(row) : 0;
   if (!open) return 1;
   char text[200];
-  std::snprintf(text, sizeof text, "Section %d is open,Close it before inserting or deleting sections", open);
+  std::snprintf(text, sizeof text, wsmsg::kSectionOpenFormat, open);
   Services().ShowError(text);
   return 0;
 }
@@ -801,8 +799,7 @@ int WS::RenameSectionsForDelete() {
   if (!Project || ReadOnly) return 1;
   const int row = CurrentRow < 1 ? 1 : CurrentRow;
   if (!SectionsClosedFrom(*this, row)) return 0;
-  if (Project->SectionFileExists(row) && !Services().Confirm("This Section Exists,DELETE ALL ITS DATA ??"))
-    return 0;
+  if (Project->SectionFileExists(row) && !Services().Confirm(wsmsg::kSectionDeleteConfirm)) return 0;
   return RenumberSectionFiles(Project, row, Rows, -1);
 }
 

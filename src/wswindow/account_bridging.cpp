@@ -27,7 +27,7 @@ ACCOUNT_BRIDGING::ACCOUNT_BRIDGING(BRIDGINGCHOICES& choices) : Choices(choices) 
   CentreHigh();
   Show();
   Fill();
-  RunModal();
+  Exec();
   EnableAllWindows();
   if (hwnd) Destroy();
 }
@@ -54,7 +54,7 @@ void ACCOUNT_BRIDGING::OnCommand(int id) {
       if (Choices.Column.empty()) return;
       [[fallthrough]];
     case 2:
-      ModalLoopActive = 0;
+      Done(id);
       Destroy();
       return;
     case 3:

@@ -67,7 +67,7 @@ CHANGEPARMS::CHANGEPARMS(WS* sheet, WSWDW* window, int mode, int structureEditab
   Filling = 0;
   Enable();
   MakeTopmost();
-  RunModal();
+  Exec();
 
   if (Result == 1) {
     Sheet->Parms.Save();
@@ -237,7 +237,7 @@ void CHANGEPARMS::OnCommand(int id) {
     case 1:
     case 2:
       Result = id;
-      ModalLoopActive = 0;
+      Done(id);
       return;
     case 3:
       p = Saved;

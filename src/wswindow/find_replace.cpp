@@ -271,8 +271,7 @@ FIND::FIND(WSWDW* window) : Window(window) {
   CheckItem(6, st.confirmReplace ? 1 : 0);
   Filling = 0;
   st.hitColumn -= st.direction;
-  FocusItem(3);
-  RunModal();
+  Exec(3);
   EnableAllWindows();
   if (hwnd) Destroy();
 }
@@ -317,7 +316,7 @@ void FIND::OnCommand(int id) {
       if (w) w->OnDoubleClick();
       break;
     case 2:
-      ModalLoopActive = 0;
+      Done(id);
       Destroy();
       return;
     default: break;
@@ -334,8 +333,7 @@ REPLACECELLS::REPLACECELLS() {
   Centre();
   SelectRadio(3, 4, 3);
   SetEditLimit(5, 79);
-  FocusItem(5);
-  RunModal();
+  Exec(5);
   EnableAllWindows();
   if (hwnd) Destroy();
 }
@@ -353,6 +351,6 @@ void REPLACECELLS::OnCommand(int id) {
   } else {
     return;
   }
-  ModalLoopActive = 0;
+  Done(id);
   Destroy();
 }

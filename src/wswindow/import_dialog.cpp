@@ -27,9 +27,8 @@ int IMPORTWIZARD::RunDialog() {
   helpId = 240;
   CentreHigh();
   FillControls(1);
-  Show();
   SetActive();
-  RunModal();
+  Exec();
   Destroy();
   return Result;
 }
@@ -93,11 +92,9 @@ void IMPORTWIZARD::OnCommand(int id) {
   switch (id) {
     case 1:
       if (IsChecked(88) && reader.Target) ClipServices().RememberTemplate(*reader.Target, reader.TemplateName);
-      ModalLoopActive = 0;
+      Done(id);
       return;
-    case 2:
-      ModalLoopActive = 0;
-      return;
+    case 2: Done(id); return;
     case 3:
       if (code == plat::kSbLineLeft) reader.CurrentRecord -= 1;
       else if (code == plat::kSbLineRight) reader.CurrentRecord += 1;
@@ -145,7 +142,7 @@ void IMPORTWIZARD::OnCommand(int id) {
           chosen.resize(CLIPREADER::kTemplateNameSize);
         reader.TemplateName = chosen;
       }
-      ModalLoopActive = 1;
+      Resume();
       FillControls(1);
       return;
     }

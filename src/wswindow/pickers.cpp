@@ -3,6 +3,7 @@
 #include "wswindow/pickers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -251,8 +252,7 @@ void SELECTWDW::OnChar(const plat::Msg& msg, int code) {
     ScrollToRow(1);
   } else if (program && (code == kEnd || code == kCtrlEnd || code == kCtrlDown)) {
     ScrollToRow(s.Rows);
-  } else if (PickerRowMove(*this, code, program)) {
-  } else if (program && code == kHelp) {
+  } else if (PickerRowMove(*this, code, program) || (program && code == kHelp)) {
   } else if (AppendTypeAhead(ResourceSearchText, sizeof ResourceSearchText, code, program)) {
     Search(1);
   }
@@ -406,7 +406,7 @@ SELECTSCHEDULEWDW::SELECTSCHEDULEWDW(WINDOWDEF* def, WS* ws, int structureEditin
   ws->Window = this;
   const PARMS& p = ws->Parms;
   const int last = std::max(1, p.Columns());
-  const int width = static_cast<int>(p.start[last + 1] * charWidth + 0.5);
+  const int width = static_cast<int>(std::lround(p.start[last + 1] * charWidth));
   const int left = std::max(0, (plat::ScreenWidth() - width) / 2);
   SetPosition(left, 6 * lineHeight, width, 15 * lineHeight);
   Show();
@@ -487,8 +487,8 @@ SELECTFROMWSWDW::SELECTFROMWSWDW(WINDOWDEF* def, WS* ws, const char* title) {
   }
   ws->Window = this;
   if (title && title[0]) SetTitle(title);
-  SetPosition(static_cast<int>(2 * charWidth + 0.5), 2 * lineHeight, static_cast<int>(80 * charWidth + 0.5),
-              15 * lineHeight);
+  SetPosition(static_cast<int>(std::lround(2 * charWidth)), 2 * lineHeight,
+              static_cast<int>(std::lround(80 * charWidth)), 15 * lineHeight);
   Show();
   if (ws->Rows >= 1 && ws->CurrentRow < 1) ws->GotoRow(1);
   GoToColumn(1);
@@ -610,7 +610,7 @@ void SELECTJOB::OnCommand(int id) {
   if (id == 2) {
     Code.clear();
     Accepted = 0;
-    ModalLoopActive = 0;
+    Done(id);
     Destroy();
     return;
   }
@@ -629,7 +629,7 @@ void SELECTJOB::OnCommand(int id) {
     return;
   }
   Accepted = 1;
-  ModalLoopActive = 0;
+  Done(id);
   Destroy();
 }
 
@@ -641,7 +641,7 @@ std::string AskJobCode(const char* prompt, std::function<int(std::string&)> chec
   {
     SELECTJOB dialog(prompt, code, check);
     if (dialog.Exists()) {
-      dialog.RunModal();
+      dialog.Exec();
     } else {
       code.clear();
     }

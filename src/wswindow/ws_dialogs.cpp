@@ -26,7 +26,7 @@ SORTTYPE::SORTTYPE() {
   Show();
   SelectRadio(3, 5, 3);
   SelectRadio(6, 7, 6);
-  RunModal();
+  Exec();
   EnableAllWindows();
   if (hwnd) Destroy();
 }
@@ -37,7 +37,7 @@ void SORTTYPE::OnCommand(int id) {
   const int type = GetCheckedRadio(3, 5), order = GetCheckedRadio(6, 7);
   Type = type ? type - 3 : 0;
   Order = order ? order - 6 : 0;
-  ModalLoopActive = 0;
+  Done(id);
   Destroy();
 }
 
@@ -61,9 +61,7 @@ EDITTEXT::EDITTEXT(char* text, int size, int x, int y, WS* sheet) : Text(text), 
   SetEditLimit(3, std::min(Size - 1, 79));
   Filling = 0;
   MoveTo(x, y);
-  Show();
-  FocusItem(3);
-  RunModal();
+  Exec(3);
   EnableAllWindows();
   if (hwnd) Destroy();
 }
@@ -101,12 +99,11 @@ void EDITTEXT::OnCommand(int id) {
       if (Sheet->CurrentColumn >= 1) Sheet->RecalcRange(Sheet->CurrentColumn, Sheet->CurrentColumn, 1, Sheet->Rows);
     }
     Enable();
-    ModalLoopActive = 1;
+    Resume();
     return;
   }
   if (id == 1) {
-    result = 1;
-    ModalLoopActive = 0;
+    Done(1);
     Destroy();
   }
 }
@@ -136,7 +133,7 @@ AUTONUMBER::AUTONUMBER(int section, int withSection, const std::string& separato
   SetEditLimit(4, 9);
   Fill();
   Result = 2;
-  RunModal();
+  Exec();
   EnableAllWindows();
   if (hwnd) Destroy();
 }
@@ -158,7 +155,7 @@ void AUTONUMBER::OnCommand(int id) {
   Separator = text;
   if (id == 1 || id == 2) {
     Result = id;
-    ModalLoopActive = 0;
+    Done(id);
     Destroy();
     return;
   }
@@ -214,7 +211,7 @@ ADDRC::ADDRC(RESOURCERECORD& record, int showScde, int focusOk) : Record(record)
   FocusItem(focusOk ? 1 : 3);
   for (;;) {
     Result = 0;
-    RunModal();
+    Exec();
     if (Result != 1) break;
     if (Record.Description[0] && Record.Type[0] && Record.Unit[0] && Record.RateText[0]) break;
     if (!hwnd) break;
@@ -227,7 +224,7 @@ void ADDRC::OnCommand(int id) {
   if (id == 2) {
     Result = 2;
     Record.Clear();
-    ModalLoopActive = 0;
+    Done(id);
     return;
   }
   if (id != 1) return;
@@ -241,7 +238,7 @@ void ADDRC::OnCommand(int id) {
     if (f.upper) SetItemText(f.id, text);
     std::snprintf(f.field, f.size, "%s", text);
   }
-  ModalLoopActive = 0;
+  Done(id);
 }
 
 int AskNewResource(RESOURCERECORD& record, int showScde, int focusOk) {

@@ -162,7 +162,7 @@ void ChangeLinkValueColumn(WSWDW& w) {
       box.AttachList(list);
       box.ShowItems(6, 6);
     }
-    box.RunModal();
+    box.Exec();
     proceeded = box.Proceeded();
   }
   if (!proceeded || !WindowAlive(&w) || w.Sheet != s) return;

@@ -17,14 +17,28 @@
 #include "platform/menu_bar.h"
 #include "platform/vkeys.h"
 #include "platform/window.h"
+#include "project/clip_files.h"
+#include "project/currency_dialog.h"
 #include "project/project.h"
+#include "project/project_backup.h"
+#include "project/project_host.h"
+#include "project/schedule_structures.h"
+#include "project/subcategory_dialog.h"
+#include "project/variables_dialog.h"
 #include "sample_program.h"
 #include "ui/mainwindow.h"
+#include "ui/message_boxes.h"
+#include "ui/picklist.h"
 #include "ui/window_table.h"
+#include "vetting/vet_options_dialog.h"
 #include "vetting/vetting_sheets.h"
 #include "vetting/vswdw.h"
 #include "vetting_driver.h"
+#include "worksheet/clip_reader.h"
 #include "worksheet/ews.h"
+#include "worksheet/rcf.h"
+#include "wswindow/pickers.h"
+#include "wswindow/ws_dialogs.h"
 #include "wswindow/wswdw.h"
 
 namespace {
@@ -465,6 +479,176 @@ TEST_F(WholeProgram, ABoxKeepsTheKeyboardWhenTheUserClicksBehindIt) {
     EXPECT_FALSE(stillOpen) << "Enter pressed Proceed";
     EXPECT_EQ(am::FindDialog("InformationModal"), 0u);
   }
+}
+
+// Every dialog that waits in a loop of its own, opened as the program opens
+// it and answered as a user answers it (Enter, Esc, a button, a pick list
+// first where it has one): afterwards the dialog is gone and no loop is
+// left counted in or flagged, so the main window takes the next command.
+TEST_F(WholeProgram, EveryDialogAnsweredLeavesNoLoopBehind) {
+  VSWDW* w = StartOnRoofSheet();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(CurrentProject, nullptr);
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15301)) << "the list of subcontracts";
+  am::PumpPending();
+  WSWDW* list = FrontSheetWindow();
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list, w);
+  apptest::WriteBytes("in.csv", "\"A1\",\"wall\",\r\n");
+  auto choose = [](plat::Hwnd h, int id) {
+    return [h, id] {
+      ASSERT_TRUE(am::ChooseMenuItem(h, id)) << id;
+      am::PumpPending();
+    };
+  };
+  auto key = [](unsigned vk) { return [vk](plat::Hwnd) { am::PressKey(vk); }; };
+  auto button = [](int id) { return [id](plat::Hwnd d) { am::PressControl(d, id); }; };
+  // The pick list under a control (where there is anything to pick) left
+  // with Esc, then `then`.
+  auto picked = [](int control, std::function<void(plat::Hwnd)> then) {
+    return [control, then](plat::Hwnd d) {
+      apptest::WithPicker<SELECTFROMLISTWDW>(apptest::PressKeys<SELECTFROMLISTWDW>({plat::kVkEscape}),
+                                             [&] { am::PressControl(d, control); });
+      EXPECT_TRUE(plat::IsWindow(d)) << "the dialog waits on after its pick list";
+      then(d);
+    };
+  };
+  char formula[80] = "A+B";
+  struct ROW {
+    const char* templ;
+    std::function<void()> open;
+    std::function<void(plat::Hwnd)> answer;
+  };
+  const ROW rows[] = {
+      {"SortOptionsModal", choose(list->hwnd, 16604), key(plat::kVkEscape)},
+      {"FINDModal", choose(list->hwnd, 15826), key(plat::kVkEscape)},
+      {"ReplaceCellContents",
+       [&] {
+         list->SelectAll();
+         choose(list->hwnd, 15810)();
+       },
+       button(2)},
+      {"EditParmsModal", choose(w->hwnd, 16601), button(2)},
+      {"SelectAcceptedSubcontractor", choose(w->hwnd, 16616), key(plat::kVkEscape)},
+      {"EditSubbyModal",
+       [&] {
+         // The first subcontractor's button, its columns scrolled in, in
+         // front of the list.
+         w->BringToTop();
+         w->SetFirstShownColumn(apptest::OpenVettingSheet("ROOF")->SubbyRateColumn(1));
+         w->InvalidateAll();
+         am::PumpPending();
+         ClickButton(w, 200);
+       },
+       picked(3, button(2))},
+      {"EditTextModal", [&] { EDITTEXT dialog(formula, sizeof formula, 10, 10, w->Sheet); },
+       picked(4, key(plat::kVkReturn))},
+      {"PrinterDefaultsModal", choose(MainWindow->hwnd, 12801), key(plat::kVkReturn)},
+      {"VettingOptionsModal",
+       [] {
+         vetting::VETGENOPTIONS options;
+         VETOPTIONS dialog(options);
+       },
+       button(2)},
+      {"AutonumberBillItems",
+       [] {
+         WINDOWBILLITEMDIALOGS dialogs;
+         int withSection = 1;
+         std::string separator = "/";
+         dialogs.AskNumbering(withSection, separator);
+       },
+       key(plat::kVkEscape)},
+      {"AddNewRCModal",
+       [] {
+         RESOURCERECORD record;
+         AskNewResource(record, 0, 0);
+       },
+       key(plat::kVkEscape)},
+      {"ImportClipfileModal", [] { CLIPREADER reader("in.csv", "", nullptr, 1); }, picked(86, key(plat::kVkEscape))},
+      {"SelectJobModal", [] { ProjectHost().EnterJobCode("for the TEST"); }, key(plat::kVkEscape)},
+      {"AccountBridgingModal",
+       [] {
+         std::string title;
+         ProjectHost().AskAccountExport(CurrentProject, title);
+       },
+       button(2)},
+      {"CreateNewProjectModal",
+       [] {
+         std::string job, templ;
+         ProjectHost().AskNewProject(job, templ);
+       },
+       key(plat::kVkEscape)},
+      {"CreateTemplateModal",
+       [] {
+         std::string name;
+         int keep = 0;
+         ProjectHost().AskTemplateName(*CurrentProject, name, keep);
+       },
+       button(2)},
+      {"ProjectClipfileModal",
+       [] {
+         PROJECTCLIPFILEMODAL dialog(0);
+         dialog.Run();
+       },
+       button(2)},
+      {"BackupProjectModal",
+       [] {
+         int compress = 0;
+         BackupHost().RunBackupDialog(*CurrentProject, compress);
+       },
+       button(2)},
+      {"SignOnModal", choose(MainWindow->hwnd, 12904), button(1)},
+      {"ProjectDefaults", [] { ProjectHost().EditProjectDefaults(*CurrentProject); }, button(1)},
+      {"DefineProjectVariables", [] { PROJECTVARIABLES dialog(*CurrentProject); }, button(2)},
+      {"EditCurrenciesModal", [] { EditCurrencies(*CurrentProject); }, key(plat::kVkEscape)},
+      {"DefineSubCategories", [] { EditSubCategories(*CurrentProject); }, button(2)},
+      {"SelectScheduleModal",
+       [] {
+         int key = 0;
+         CREATESCHEDULE dialog(*CurrentProject, key);
+       },
+       button(2)},
+      {"RequestModal",
+       [] {
+         char answer[80] = "typed";
+         AskRequest("Line Number", answer);
+       },
+       key(plat::kVkEscape)},
+      {"PasswordModal",
+       [] {
+         char answer[80] = {};
+         AskPassword("Password", answer);
+       },
+       button(2)},
+      {"ConfirmModal", [] { AskYesNo("Sure?"); }, key(plat::kVkReturn)},
+      {"OptionsModal", [] { OPTIONS box("Which one", "First,Second"); }, button(2)},
+      // Answered with its first button by the fixture's own watcher.
+      {"InformationModal", [] { ShowInformation("Told,once"); }, [](plat::Hwnd) {}},
+      // Last: printing closes the sheets' windows.
+      {"PrintOptionsModal",
+       [&] {
+         // The printer is chosen first, on the first report of the run.
+         am::OnWindowOpen("PrintDialog", [](plat::Hwnd h) { am::PressControl(h, 1); });
+         choose(MainWindow->hwnd, 15206)();
+       },
+       picked(12, key(plat::kVkEscape))},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.templ);
+    int answered = 0;
+    const int watcher = am::OnWindowOpen(row.templ, [&](plat::Hwnd d) {
+      ++answered;
+      row.answer(d);
+    });
+    row.open();
+    am::PumpPending();
+    am::RemoveWatcher(watcher);
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(am::FindDialog(row.templ), 0u);
+    EXPECT_EQ(ModalLoopActive, 0);
+    EXPECT_EQ(ModalDepth, 0);
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -265,6 +265,30 @@ TEST_F(Preview, EscFinishesThePreview) {
     EXPECT_EQ(am::FindDialog("PrintPreviewToolbarModal"), 0u);
     EXPECT_EQ(ActivePreview, nullptr);
     EXPECT_FALSE(std::filesystem::exists(OutputPath())) << "nothing printed";
+    EXPECT_EQ(ModalLoopActive, 0);
+    EXPECT_EQ(ModalDepth, 0);
+  }
+}
+
+// A quit asked for while the preview waits ends it, after a page was
+// turned as well: the tool bar does not wait on for a Finished that cannot
+// come.
+TEST_F(Preview, AQuitEndsThePreview) {
+  for (const bool turned : {false, true}) {
+    SCOPED_TRACE(turned);
+    next = 0;
+    std::vector<std::function<void(plat::Hwnd)>> steps;
+    if (turned) steps.push_back([](plat::Hwnd bar) { ScrollBar(bar, 3, plat::kSbLineRight); });
+    steps.push_back([](plat::Hwnd) { plat::PostQuitMessage(0); });
+    Script(steps);
+    RunPreviewReport();
+    EXPECT_EQ(next, steps.size());
+    EXPECT_EQ(am::FindDialog("PrintPreviewToolbarModal"), 0u);
+    EXPECT_EQ(ActivePreview, nullptr);
+    EXPECT_EQ(ModalLoopActive, 0);
+    EXPECT_EQ(ModalDepth, 0);
+    plat::ResetQuit();
+    QuitRequested = 0;
   }
 }
 

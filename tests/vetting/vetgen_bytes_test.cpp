@@ -425,3 +425,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LAYOUT>& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+bool FailRoofCollection(plat::FileOp op, std::string_view path) {
+  const std::string_view file = "Collection.ROOF";
+  return op == plat::FileOp::kOpen && path.size() >= file.size() && path.substr(path.size() - file.size()) == file;
+}
+
+// A package whose collection file takes none of its lines loses none: held
+// in memory, they fill its sheet as a file holding them unconsolidated
+// would; written out as they came (and so gone from memory), the package
+// is not rebuilt and its old sheet stays. The run is complete only in the
+// first case.
+TEST_F(GeneratedBytes, ACollectionFileThatCannotBeWrittenLosesNoLines) {
+  ASSERT_TRUE(Make({SECTION{"A", "Roof", {Item("A1", 10, 15, "ROOF"), Item("A2", 4, 2.5, "GROUND")}}}));
+  ui.SetChosen = true;
+  ASSERT_EQ(Run(), 1);
+  const auto roof = Sheet("ROOF"), ground = Sheet("GROUND");
+  ASSERT_FALSE(roof.empty());
+  struct CASE {
+    size_t SpillAbove;
+    unsigned Threads;
+    int Result;
+  };
+  for (const CASE& c : {CASE{0, 1, 1}, CASE{0, 3, 1}, CASE{1, 1, 0}, CASE{1, 3, 0}}) {
+    SCOPED_TRACE(testing::Message() << "spill above " << c.SpillAbove << ", threads " << c.Threads);
+    spillAbove = c.SpillAbove;
+    consolidationThreads = c.Threads;
+    ui.Action = 1;  // Overwrite
+    stopping.Calls.clear();
+    const std::string before = SheetBytes("ROOF");
+    plat::SetFileFaultHook(FailRoofCollection);
+    const int result = Run();
+    plat::SetFileFaultHook(nullptr);
+    EXPECT_EQ(result, c.Result);
+    EXPECT_EQ(Sheet("GROUND"), ground);
+    if (c.Result) {
+      // Filled from the lines unconsolidated: the item's row, without the
+      // rows consolidation ends the lines with.
+      const auto now = Sheet("ROOF");
+      ASSERT_FALSE(now.empty());
+      EXPECT_EQ(now[0], roof[0]);
+    } else {
+      EXPECT_EQ(SheetBytes("ROOF"), before);
+      EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: ROOF"));
+    }
+  }
+}
+
+}  // namespace

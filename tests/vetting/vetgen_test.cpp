@@ -323,3 +323,46 @@ TEST_F(VetGenTest, AnUnreadableEstimateLeavesEveryOldSheetAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opens of the subcontract list fail once consolidation has written the
+// working copy: the list read at the start reads no longer when the sheets
+// are about to be made.
+bool gConsolidated = false;
+bool FailListAfterConsolidation(plat::FileOp op, std::string_view path) {
+  if (path.find("Collection.temp") != std::string_view::npos) gConsolidated = true;
+  const std::string_view list = "VET.SCLIST";
+  return gConsolidated && op == plat::FileOp::kOpen && path.size() >= list.size() &&
+         path.substr(path.size() - list.size()) == list;
+}
+
+// No sheet made is no generation: the run says which packages were not
+// rebuilt and leaves the project's lock as it was, whether sheets existed
+// or not.
+TEST_F(VetGenTest, AListThatCannotBeReadWhenTheSheetsAreMadeIsNoCompleteRun) {
+  ASSERT_TRUE(Make({SECTION{"A", "Roof", {Item("A1", 10, 15, "ROOF"), Item("A2", 4, 2.5, "GROUND")}}}));
+  for (int action : {1, 2}) {
+    SCOPED_TRACE(action == 1 ? "first run" : "update");
+    if (action == 2) {
+      ASSERT_EQ(Run(), 1);
+    }
+    const int locked = project->Locked;
+    const std::string sheet = action == 2 ? SheetBytes("ROOF") : "";
+    ui.Action = action;
+    stopping.Calls.clear();
+    gConsolidated = false;
+    plat::SetFileFaultHook(FailListAfterConsolidation);
+    const int result = Run();
+    plat::SetFileFaultHook(nullptr);
+    ASSERT_TRUE(gConsolidated);
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(Shown("inform", kGenerationComplete));
+    EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: ROOF GROUND BRICK"));
+    EXPECT_EQ(last.Built, std::vector<std::string>{});
+    EXPECT_EQ(project->Locked, locked);
+    EXPECT_EQ(SheetBytes("ROOF"), sheet);
+  }
+}
+
+}  // namespace
