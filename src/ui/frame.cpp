@@ -570,8 +570,12 @@ void GetActiveWindowHandle(plat::Hwnd* out) { *out = plat::GetActiveWindow(); }
 WDW* NextProgramWindow() {
   int active = FindWindowEntry(plat::GetForegroundWindow());
   if (!active) return nullptr;
+  // A window a box has disabled takes no keys: brought forward, it would
+  // bury the box's window (a picker runs without a lock) under itself.
   auto eligible = [](int i) {
-    return WindowTable[i].kind == KindWindow && WindowTable[i].wdw != MainWindow;
+    const WINDOWTABLEENTRY& e = WindowTable[i];
+    return e.kind == KindWindow && e.wdw != MainWindow && plat::IsWindowVisible(e.handle) &&
+           plat::IsWindowEnabled(e.handle);
   };
   for (int i = active + 1; i < kWindowTableSize; ++i)
     if (eligible(i)) return WindowTable[i].wdw;

@@ -193,8 +193,11 @@ TEST_F(Windows, CharactersReachTheForegroundWindowAsKeyCodesOrTypedText) {
   EXPECT_EQ(w.keyCodes, (std::vector<int>{1, 0, 0, 1, 1}));
 }
 
-TEST_F(Windows, CtrlTabActivatesTheNextProgramWindowSkippingTheMainWindow) {
-  TESTWDW a("A"), b("B", 200, 200);
+// A window a box has disabled is skipped too: it takes no input, and over a
+// picker's window it would hide the one window that does.
+TEST_F(Windows, CtrlTabActivatesTheNextProgramWindowSkippingTheMainWindowAndDisabledOnes) {
+  TESTWDW a("A"), off("Off", 150, 150), b("B", 200, 200);
+  off.Disable();
   plat::SetActiveWindow(a.hwnd);
   am::KeyDown(plat::kVkControl);
   am::PressKey(plat::kVkTab);
@@ -206,6 +209,7 @@ TEST_F(Windows, CtrlTabActivatesTheNextProgramWindowSkippingTheMainWindow) {
   EXPECT_EQ(plat::GetForegroundWindow(), a.hwnd);
   EXPECT_TRUE(a.chars.empty());
   EXPECT_TRUE(b.chars.empty());
+  EXPECT_TRUE(off.chars.empty());
 }
 
 TEST_F(Windows, DestroyingActivatesTheHighestEntryThenTheMainWindow) {
