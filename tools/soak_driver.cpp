@@ -107,11 +107,18 @@ int64_t NowMs() {
 
 // What is on the screen, for the report.
 void ListScreen() {
-  for (const auto& w : am::ListWindows())
+  for (const auto& w : am::ListWindows()) {
     std::fprintf(stderr, "  %s: '%s' (%s %s) at %d,%d %dx%d%s%s%s%s%s\n", w.visible ? "shown" : "hidden",
                  w.title.c_str(), w.className.c_str(), w.templateName.c_str(), w.rect.left, w.rect.top, w.rect.Width(),
                  w.rect.Height(), w.iconic ? " minimised" : "", w.active ? " active" : "", w.enabled ? "" : " disabled",
                  w.dialog ? " dialog" : "", FindWindowEntry(w.hwnd) ? "" : " (not in the window table)");
+    if (w.visible && w.dialog) {
+      std::string says;
+      for (const auto& c : am::ListControls(w.hwnd))
+        if (c.kind == plat::ControlKind::Static && !c.text.empty()) says += " '" + c.text + "'";
+      if (!says.empty()) std::fprintf(stderr, "    it says:%s\n", says.c_str());
+    }
+  }
   std::fprintf(stderr, "  modal depth %d, focus %u, active %u, accept input %d, busy %d, lock kind %d, loop %d\n",
                ModalDepth, plat::GetFocus(), plat::GetActiveWindow(), AcceptInput, BusyFlag, ModalLock.kind,
                ModalLoopActive);
