@@ -26,11 +26,15 @@ std::string Fixed(double x, int decimals) {
   return std::string(buf, res.ptr);
 }
 
+bool QuickNumberText(double x, std::string& text);
+
 std::string NumberText(double x) {
   if (!std::isfinite(x) || std::fabs(x) > kNumberLimit) {
     BeepIfAllowed();
     return "OVF";
   }
+  std::string text;
+  if (WS::QuickPaths && QuickNumberText(x, text)) return text;
   return FormatNumber(x);
 }
 
@@ -108,8 +112,16 @@ int DecimalsOfCode(WS& sheet, int column) {
   return 2;
 }
 
+// Whether the kept bytes are the text (of the kept length): a few bytes,
+// compared in place.
+inline bool SameText(const char* kept, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (kept[i] != text[i]) return false;
+  return true;
+}
+
 // A recalculation asks once per column and pass.
-int DecimalsFor(WS& sheet, int column) {
+inline int DecimalsFor(WS& sheet, int column) {
   if (!sheet.RowValuesOn || column < 0 || static_cast<size_t>(column) >= sheet.RowValues.size())
     return DecimalsOfCode(sheet, column);
   signed char& kept = sheet.RowValues[static_cast<size_t>(column)].Decimals;
@@ -157,10 +169,25 @@ char* WS::CellPtr(int column) {
   return buffer.data() + offset;
 }
 
+bool WS::CurrentCellIsLink(int column) {
+  if (column < 1 || column > Parms.Columns() || Parms.width[column] < 2) return false;
+  const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
+  const char* p = !ViewedRecord && offset + static_cast<size_t>(Parms.width[column]) <= RecordBytes.size()
+                      ? RecordBytes.data() + offset
+                      : CellBytes(column);
+  return cells::IsLink(p);
+}
+
 std::string_view WS::CurrentCellView(int column) {
   if (column < 1 || column > Parms.Columns()) return std::string_view();
-  const char* p = CellBytes(column);
   const int width = Parms.width[column];
+  // A row in the buffer (one written, or read so), where CellPtr finds its
+  // cell, without the calls: recalculation reads the cells of each row it
+  // has just written many times over.
+  const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
+  const char* p = !ViewedRecord && offset + static_cast<size_t>(std::max<int>(width, 1)) <= RecordBytes.size()
+                      ? RecordBytes.data() + offset
+                      : CellBytes(column);
   return std::string_view(p, strnlen(p, width > 0 ? static_cast<size_t>(width - 1) : 0));
 }
 
@@ -210,6 +237,14 @@ bool WS::PlainShownValue(std::string_view text, int column, double& value) {
   return true;
 }
 
+void WS::KeepRowValue(ROWVALUE& kept, std::string_view text, double value, bool touched) {
+  kept.Record = LoadedRecord;
+  kept.Length = static_cast<unsigned char>(text.size());
+  kept.Touched = touched;
+  std::memcpy(kept.Text, text.data(), text.size());
+  kept.Value = value;
+}
+
 namespace formula {
 
 bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& value, bool children) {
@@ -220,7 +255,56 @@ bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& 
   return true;
 }
 
+bool KeptCellValue(WS& ws, int row, int column, std::string_view text, double& value) {
+  if (ws.RowValuesOn && ws.LoadedRecord && row == ws.CurrentRow && static_cast<size_t>(column) < ws.RowValues.size() &&
+      text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)) {
+    const WS::ROWVALUE& kept = ws.RowValues[static_cast<size_t>(column)];
+    if (kept.Record == ws.LoadedRecord && kept.Length == text.size() &&
+        SameText(kept.Text, text)) {
+      if (kept.Touched) HelperError = kHelperOk;
+      value = kept.Value;
+      return true;
+    }
+  }
+  return PlainCellValue(ws, row, column, text, value, false);
+}
+
 }  // namespace formula
+
+namespace {
+
+// PlainShownValue of a text of a number column, through the loaded row's
+// kept values while a recalculation works on the row: the value depends on
+// the text alone then, whichever cell it came from.
+bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
+  WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
+                               text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)
+                           ? &ws.RowValues[static_cast<size_t>(column)]
+                           : nullptr;
+  if (kept && kept->Record == ws.LoadedRecord && kept->Length == text.size() &&
+      SameText(kept->Text, text)) {
+    if (kept->Touched) HelperError = kHelperOk;
+    value = kept->Value;
+    return true;
+  }
+  if (!ws.PlainShownValue(text, column, value)) return false;
+  if (kept) ws.KeepRowValue(*kept, text, value, ws.Parms.formatAs[column] != 0);
+  return true;
+}
+
+}  // namespace
+
+double WS::WrittenCellValue(int row, int column, std::string_view text) {
+  // The plain case of CellValue, its text known; the value is kept for the
+  // row's other readers.
+  // (The plain reading takes only a plain number's text.)
+  if (gValueDepth == 0 && row == CurrentRow && LoadedRecord && LoadedRecord == CurrentRecord &&
+      !FindOpenChild(row, column)) {
+    double value = 0;
+    if (KeptPlainValue(*this, column, text, value)) return value;
+  }
+  return CellValue(row, column);
+}
 
 double WS::CellValue(int row, int column) {
   if (row == 0 || column == 0) return 0;
@@ -231,14 +315,15 @@ double WS::CellValue(int row, int column) {
   else if (--gValueBudget < 0) return 0;
   ++gValueDepth;
   double v = 0;
+  std::string_view loaded;
   if (WS* child = FindOpenChild(row, column)) {
     int kind = Parms.workup[column];
     if ((kind == 1 || kind == 5) && child->QTY) v = child->ColumnTotal(child->QTY);
     else if ((kind == 2 || kind == 6) && child->COST) v = child->ColumnTotal(child->COST);
   } else if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord &&
-             PlainNumberText(CurrentCellView(column))) {
+             (loaded = CurrentCellView(column), PlainNumberText(loaded))) {
     // A plain number of the loaded row: what the evaluator would make of it.
-    const std::string_view text = CurrentCellView(column);
+    const std::string_view text = loaded;
     // Kept for the row while a recalculation works on it; a quantity's
     // value also reads its unit, so it is not kept.
     ROWVALUE* kept = RowValuesOn && outermost && static_cast<size_t>(column) < RowValues.size() &&
@@ -246,7 +331,7 @@ double WS::CellValue(int row, int column) {
                          ? &RowValues[static_cast<size_t>(column)]
                          : nullptr;
     if (kept && kept->Record == LoadedRecord && kept->Length == text.size() &&
-        std::memcmp(kept->Text, text.data(), text.size()) == 0) {
+        SameText(kept->Text, text)) {
       --gValueDepth;
       if (kept->Touched) HelperError = kHelperOk;
       return kept->Value;
@@ -254,6 +339,8 @@ double WS::CellValue(int row, int column) {
     double plain = 0;
     if (PlainShownValue(text, column, plain)) {
       --gValueDepth;
+      // The plain reading sets the error state only for a number column.
+      if (kept) KeepRowValue(*kept, text, plain, Parms.formatAs[column] != 0);
       return plain;
     }
     v = ReadDecimalPrefix(text);
@@ -267,13 +354,7 @@ double WS::CellValue(int row, int column) {
       const double shown = ShownValue(v, column, row);
       const bool touched = HelperError != kUntouched;
       if (!touched) HelperError = before;
-      if (!touched || HelperError == kHelperOk) {
-        kept->Record = LoadedRecord;
-        kept->Length = static_cast<unsigned char>(text.size());
-        kept->Touched = touched;
-        std::memcpy(kept->Text, text.data(), text.size());
-        kept->Value = shown;
-      }
+      if (!touched || HelperError == kHelperOk) KeepRowValue(*kept, text, shown, touched);
       return shown;
     }
   } else {
@@ -414,6 +495,44 @@ int DigitCount(uint64_t n) {
 }
 
 }  // namespace
+
+namespace formula {
+
+// FormatNumber's text, from the printed digits where the scaled value is an
+// exact double: ten decimals, trailing zeros dropped, one kept.
+bool QuickNumberText(double x, std::string& text) {
+  uint64_t digits = 0;
+  if (!(std::fabs(x) < 4e5) || !PrintedDigits(x, 10, digits)) return false;
+  HelperError = kHelperOk;  // as FormatNumber leaves it
+  const uint64_t scale = 10000000000ull;
+  uint64_t whole = digits / scale, fraction = digits % scale;
+  char out[40];
+  size_t n = 0;
+  if (std::signbit(x)) out[n++] = '-';
+  char reversed[24];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole);
+  while (count) out[n++] = reversed[--count];
+  out[n++] = '.';
+  if (fraction == 0) {
+    out[n++] = '0';
+  } else {
+    int kept = 10;
+    while (fraction % 10 == 0) fraction /= 10, --kept;
+    for (int i = kept - 1; i >= 0; --i) {
+      out[n + static_cast<size_t>(i)] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    n += static_cast<size_t>(kept);
+  }
+  text.assign(out, n);
+  return true;
+}
+
+}  // namespace formula
 
 // ShownValue's steps on the numbers themselves, where the printed digits
 // fit an exact double: the same texts would be printed and read back.
@@ -892,6 +1011,7 @@ double WS::EvaluateColumnFormula(int column, int row) {
 namespace {
 constexpr size_t kFormatRoom = 600;
 
+
 // FormatNumberInPlace's text for a plain number that needs no rounding (at
 // most `decimals` decimals, few enough digits that the double holds them
 // all): the digits again, padded, cut to the width. False for any other.
@@ -1108,8 +1228,85 @@ bool COMPILEDFORMULA::CompileExpression(WS&, int column, const std::string& stor
   }
   if (part == PART::kWhole && !template_.empty() && template_.back() == '!') template_.pop_back();
   template_ = SlotTemplate(template_);
+  CompileChain();
   usable_ = true;
   return true;
+}
+
+void COMPILEDFORMULA::CompileChain() {
+  chain_.clear();
+  chained_ = false;
+  const std::string& t = template_;
+  // The characters the evaluator takes as operators, and its separator.
+  auto isOperator = [](char ch) { return std::strchr("-+/x^|&<>!=()", ch) != nullptr && ch != 0; };
+  size_t i = 0;
+  int slots = 0;
+  char op = '+';
+  for (;;) {
+    LINK link{op, -1, 0.0};
+    if (i < t.size() && t[i] == kSlotMark) {
+      link.slot = slots++;
+      ++i;
+    } else {
+      const size_t from = i;
+      while (i < t.size() && !isOperator(t[i]) && t[i] != ';' && t[i] != kSlotMark) ++i;
+      if (i == from || (i < t.size() && t[i] == kSlotMark)) return;
+      link.number = ReadDecimalPrefix(std::string_view(t).substr(from, i - from));
+    }
+    chain_.push_back(link);
+    if (i == t.size()) break;
+    op = t[i++];
+    // An operator must follow an operand, and an operand each operator.
+    if (!(op == '+' || op == '-' || op == 'x' || op == '/') || i == t.size()) {
+      chain_.clear();
+      return;
+    }
+  }
+  chained_ = true;
+}
+
+namespace {
+
+double ApplyOperator(double a, char op, double b) {
+  switch (op) {
+    case 'x': return a * b;
+    case '/': return b == 0 ? 0.0 : a / b;
+    case '-': return a - b;
+    default: return a + b;
+  }
+}
+
+}  // namespace
+
+bool COMPILEDFORMULA::SlotsValue(double& value) const {
+  if (chained_) {
+    // Products and quotients bind first, and each level goes left to
+    // right, as the evaluator's two priorities and its stack reckon them.
+    double result = 0, term = 0;
+    bool started = false;
+    char pending = '+';
+    for (size_t k = 0; k < chain_.size(); ++k) {
+      const LINK& link = chain_[k];
+      double operand = link.number;
+      if (link.slot >= 0) {
+        if (static_cast<size_t>(link.slot) >= slots_.size()) return EvaluateWithSlots(template_, slots_.data(), slots_.size(), value);
+        operand = slots_[static_cast<size_t>(link.slot)];
+      }
+      if (k == 0) {
+        term = operand;
+      } else if (link.op == 'x' || link.op == '/') {
+        term = ApplyOperator(term, link.op, operand);
+      } else {
+        result = started ? ApplyOperator(result, pending, term) : term;
+        started = true;
+        pending = link.op;
+        term = operand;
+      }
+    }
+    value = started ? ApplyOperator(result, pending, term) : term;
+    return true;
+  }
+  return EvaluateWithSlots(template_, slots_.data(), slots_.size(), value);
 }
 
 bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
@@ -1201,7 +1398,6 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
   // would split the expression elsewhere, a first "@" would call a
   // function, and in its condition "=" and a first "#" test otherwise.
   const bool inPart = part_ != PART::kWhole;
-  const char* const forbidden = part_ == PART::kCondition ? ";=" : ";";
   for (size_t k = 0; k < terms_.size(); ++k) {
     const TERM& term = terms_[k];
     std::string_view& raw = views_[k];
@@ -1213,11 +1409,20 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
         // but reading another row's cell may see the file anew (a sheet
         // open for reading follows the file's growth), so then a copy.
         std::string_view cell = ws.CurrentCellView(term.column);
-        if (cell.find('{') != std::string_view::npos || cells::IsLink(cell)) return false;
+        // One look over the cell: a brace anywhere, an escape before a ";".
+        size_t semi = std::string_view::npos;
+        bool escape = false;
+        for (size_t i = 0; i < cell.size(); ++i) {
+          const char ch = cell[i];
+          if (ch == '{') return false;
+          if (semi != std::string_view::npos) continue;
+          if (ch == ';') semi = i;
+          else if (ch == '\\') escape = true;
+        }
+        if (cells::IsLink(cell)) return false;
         if (cell.empty()) cell = "0";
-        const size_t semi = cell.find(';');
         if (semi != std::string_view::npos) cell = cell.substr(0, semi);
-        if (cell.find('\\') != std::string_view::npos || cell.size() + 64 > kFormatRoom) return false;
+        if (escape || cell.size() + 64 > kFormatRoom) return false;
         const int c = term.column;
         if (c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0 && ws.UNIT && c == ws.QTY) return false;
         if (copyLetters_) {
@@ -1231,7 +1436,10 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
       case KIND::kCell: {
         std::string& text = raw_[k];
         const int target = term.relative ? row + term.offset : term.offset;
-        text = ws.PeekCell(target, term.column);
+        if (const std::vector<char>* image = ws.PassPreviousImage(target))
+          text.assign(ws.ImageCellView(image->data(), image->size(), term.column));
+        else
+          text = ws.PeekCell(target, term.column);
         const size_t bang = text.find('!');
         if (bang != std::string::npos) text.erase(bang);
         if (text.empty()) text = "0";
@@ -1248,9 +1456,11 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
     }
     // Not a number, so no format changes it: it starts the expression.
     if (k == 0 && !raw.empty() && (raw[0] == '>' || raw[0] == '?')) return false;
-    if (inPart && (raw.find_first_of(forbidden) != std::string_view::npos ||
-                   (k == 0 && !raw.empty() && (raw[0] == '@' || raw[0] == '#'))))
-      return false;
+    if (inPart) {
+      if (k == 0 && !raw.empty() && (raw[0] == '@' || raw[0] == '#')) return false;
+      for (const char ch : raw)
+        if (ch == ';' || (ch == '=' && part_ == PART::kCondition)) return false;
+    }
   }
   return true;
 }
@@ -1268,7 +1478,7 @@ double COMPILEDFORMULA::Finish(WS& ws) {
       const int c = term.column;
       double v = 0;
       if (term.kind == KIND::kLetter && c >= 1 && c <= ws.Parms.Columns() && ws.Parms.formatAs[c] != 0) {
-        plain = ws.PlainShownValue(raw, c, v);
+        plain = KeptPlainValue(ws, c, raw, v);
       } else if (raw.empty()) {
         v = 0;  // the text "0"
       } else if (PlainNumberText(raw)) {
@@ -1279,7 +1489,7 @@ double COMPILEDFORMULA::Finish(WS& ws) {
       slots_.push_back(v);
     }
     double value = 0;
-    if (plain && EvaluateWithSlots(template_, slots_.data(), slots_.size(), value)) {
+    if (plain && SlotsValue(value)) {
       ++numberRows_;
       return value;
     }
@@ -1319,7 +1529,7 @@ double COMPILEDFORMULA::Finish(WS& ws) {
     else numbers = false;
   }
   double value = 0;
-  if (numbers && EvaluateWithSlots(template_, slots_.data(), slots_.size(), value)) {
+  if (numbers && SlotsValue(value)) {
     ++numberRows_;
     return value;
   }

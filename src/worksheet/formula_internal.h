@@ -20,6 +20,9 @@ std::string Fixed(double x, int decimals = 6);
 // The number form: ten decimals at most, trailing zeros removed, one kept;
 // "OVF" (with a beep) for NaN, infinities and magnitudes beyond the limit.
 std::string NumberText(double x);
+// NumberText of a number below 400,000 in magnitude, from its exact digits
+// without printing; false for one it leaves to the printing.
+bool QuickNumberText(double x, std::string& text);
 // The value of a number text as atof reads it: leading white space, then
 // the decimal prefix; 0 when there is none.
 double ReadNumber(std::string_view text);
@@ -41,6 +44,10 @@ bool PlainNumberText(std::string_view text);
 // (an open workup, a nested value) decides it; false otherwise. children
 // false: the caller knows the sheet has no open workup.
 bool PlainCellValue(WS& sheet, int row, int column, std::string_view text, double& value, bool children = true);
+// PlainCellValue of the loaded row's cell text, through the values kept for
+// the row while a recalculation works on it; the caller has seen that no
+// open workup stands for the cell.
+bool KeptCellValue(WS& sheet, int row, int column, std::string_view text, double& value);
 
 // A column formula read once for a pass over many rows. The forms that only
 // combine the row's cells, numbers, operators and "{r,c}" cells build, row
@@ -105,6 +112,18 @@ class COMPILEDFORMULA {
   std::vector<std::string> pieces_;  // per term, those texts as the expression holds them
   std::vector<double> slots_;
   std::string template_;
+  // The template as a chain of references and numbers joined by the four
+  // operators alone (no brackets, no other operator): the evaluator's result
+  // is then reckoned from the chain without reading the template.
+  struct LINK {
+    char op;        // the operator before the operand ('+' for the first)
+    int slot;       // the reference's slot, or -1 for a number
+    double number;  // the number's value as the evaluator reads it
+  };
+  std::vector<LINK> chain_;
+  bool chained_ = false;
+  void CompileChain();
+  bool SlotsValue(double& value) const;
   bool numbers_ = false;
   long numberRows_ = 0;
   std::string expr_;

@@ -49,6 +49,39 @@ struct NESTING {
   WS& sheet;
 };
 
+// The values a recount would take from the loaded row r, noted as the
+// pass leaves it; those that read more than the row's own text are asked
+// for after the pass.
+void NoteRowTotals(WS& ws, int r) {
+  const size_t n = ws.PassColumns.size();
+  const bool children = ws.HasOpenChildren() != 0;
+  for (size_t k = 0; k < n; ++k) {
+    const int c = ws.PassColumns[k];
+    const size_t at = static_cast<size_t>(r - 1) * n + k;
+    double v = 0;
+    if ((children && ws.FindOpenChild(r, c)) || !KeptCellValue(ws, r, c, ws.CurrentCellView(c), v)) {
+      ws.PassLater[at] = 1;
+      continue;
+    }
+    ws.PassValues[at] = v;
+  }
+}
+
+// The pass's row and its spoiling last for one pass.
+struct PASSGUARD {
+  explicit PASSGUARD(WS& s) : sheet(s) {
+    sheet.PassRow = 0;
+    sheet.PassSpoiled = 0;
+    sheet.PassPreviousRow = 0;
+    sheet.PassStartRows = sheet.Rows;
+  }
+  ~PASSGUARD() {
+    sheet.PassRow = 0;
+    sheet.PassPreviousRow = 0;
+  }
+  WS& sheet;
+};
+
 }  // namespace
 
 bool WS::QuickPaths = true;
@@ -68,12 +101,38 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
   // Each column's formula is read once for the whole block.
   std::vector<COMPILEDFORMULA> compiled(c2 >= c1 ? static_cast<size_t>(c2 - c1 + 1) : 0);
   std::vector<char> compiledYet(compiled.size(), 0);
+  // A pass over every row and column notes each row's values for the
+  // totals as it leaves the row, instead of a recount reading them again.
+  TotalsCounted = 0;
+  bool counting = CountTotalsInPass && QuickPaths && r1 <= 1 && r2 >= Rows && c1 == 1 && c2 == columns;
+  CountTotalsInPass = 0;
+  PASSGUARD pass(*this);
+  if (counting) {
+    PassColumns.clear();
+    for (int c = 1; c <= columns; ++c)
+      if (Parms.showTotals[c]) PassColumns.push_back(c);
+    PassRows = Rows;
+    // A sheet too large to note its values in memory is recounted.
+    constexpr size_t kMostNoted = size_t{1} << 23;
+    const size_t noted = static_cast<size_t>(std::max(Rows, 0)) * PassColumns.size();
+    counting = noted <= kMostNoted;
+    PassValues.assign(counting ? noted : 0, 0.0);
+    PassLater.assign(PassValues.size(), 0);
+  }
+  std::string old;  // the cell's text before its formula, per cell
   for (int r = r1; r <= r2; ++r) {
-    if (!GotoRow(r)) break;
+    if (!GotoRow(r)) {
+      counting = false;
+      break;
+    }
+    PassRow = r;
     Services().Yield();
     if (ImportProgress) {
       Services().StatusLine(3, std::to_string(r));
-      if (Services().AbortRequested()) break;
+      if (Services().AbortRequested()) {
+        counting = false;
+        break;
+      }
     }
 
     // A rate workup's quantity comes from its QTY formula. A column without
@@ -84,7 +143,7 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
     for (int c = c1; c <= c2; ++c) {
       if (!GotoRow(r)) break;
       CurrentColumn = c;
-      if (!cells::IsLink(CurrentCellView(c))) continue;
+      if (!CurrentCellIsLink(c)) continue;
       RefreshLinkedCell(r, c);
       if (c == COST && RATE) {
         double quantity = CellValue(r, QTY);
@@ -101,7 +160,8 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
       if (!GotoRow(r)) break;
       CurrentColumn = c;
       if (!Parms.used[c]) continue;
-      std::string old = cells::Text(*this, c);
+      // Into the one string kept for the pass: no new string per cell.
+      old.assign(CurrentCellView(c));
       bool shown = Window && c >= FirstColumn && c <= Def.LastColumn;
       if (cells::IsLink(old)) {
         if (shown) {
@@ -153,7 +213,7 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
       // find that out.
       const bool same = CurrentRow == r && LoadedRecord && LoadedRecord == CurrentRecord &&
                         text.find('"') == std::string::npos && CurrentCellView(c) == std::string_view(text);
-      if (!same) {
+      if (!same && !WriteRecalculatedCell(r, c, text)) {
         // The row is written once, when its last cell is done (below, or
         // when anything moves to another row first).
         HoldRowWrite = 1;
@@ -167,10 +227,47 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
     }
 
     if (GotoRow(r)) {
+      if (counting && r >= 1 && r <= PassRows) NoteRowTotals(*this, r);
       Modified = 1;
       WriteRecord();
+      // The row as written, for the next row's formulas that read it.
+      PassPreviousRow = 0;
+      if (QuickPaths && CurrentRow == r) {
+        const std::vector<char>& bytes = Buffer();
+        PassPrevious.assign(bytes.begin(), bytes.end());
+        PassPreviousRow = r;
+      }
+    } else {
+      counting = false;
     }
   }
+  TotalsCounted = counting && !PassSpoiled && Rows == PassRows;
+}
+
+bool WS::TotalsFromPass() {
+  if (!TotalsCounted || Rows != PassRows) {
+    TotalsCounted = 0;
+    return false;
+  }
+  TotalsCounted = 0;
+  const size_t n = PassColumns.size();
+  {
+    ROWKEEPER keep(*this);
+    for (int r = 1; r <= Rows; ++r)
+      for (size_t k = 0; k < n; ++k) {
+        const size_t at = static_cast<size_t>(r - 1) * n + k;
+        if (PassLater[at]) PassValues[at] = CellValue(r, PassColumns[k]);
+      }
+  }
+  // Summed row by row, as the recount sums them.
+  for (size_t k = 0; k < n; ++k) {
+    double sum = 0;
+    for (int r = 1; r <= Rows; ++r) sum += PassValues[static_cast<size_t>(r - 1) * n + k];
+    Totals[PassColumns[k]] = sum;
+    StoredOverflow[PassColumns[k]] = 0;
+    if (Window) Window->DrawColumnTotal(PassColumns[k]);
+  }
+  return true;
 }
 
 void WS::RecomputeColumnTotal(int column) {

@@ -270,6 +270,12 @@ class WS {
   char* CellDisplayText(int column);
   void SetCell(int row, int column, const char* text);
   void SetCellNumber(int row, int column, double value);
+  // SetCell of a recalculated cell of the loaded row, without the row's
+  // write (the pass writes the row once): false, and nothing done, for a
+  // case that SetCell itself must take.
+  bool WriteRecalculatedCell(int row, int column, std::string_view text);
+  // CellValue(row, column) of the loaded row's cell that now holds text.
+  double WrittenCellValue(int row, int column, std::string_view text);
   void EnterCellText(const char* text);
   void ClearCell();
   double ColumnTotal(int column);
@@ -314,6 +320,8 @@ class WS {
   // The loaded row's text of a column as cells::Text gives it, without a
   // copy; its lifetime is CellBytes'.
   std::string_view CurrentCellView(int column);
+  // cells::IsLink(CurrentCellView(column)), from the cell's first byte.
+  bool CurrentCellIsLink(int column);
   // The value of a cell as its column shows it (links read their sheet).
   // Reads the row without moving the sheet to it.
   double CellValue(int row, int column);
@@ -386,6 +394,37 @@ class WS {
   int FormulaActive = 0;        // formula writes do not recalculate the row
   int RecalcNesting = 0;
   int HoldRowWrite = 0;         // the next SetCell leaves its row to be written
+  // A whole-sheet recalculation asks its pass to sum the column totals as
+  // it leaves each row (CountTotalsInPass); TotalsCounted tells that it
+  // did, so the rows need not be read again. A write into any row but the
+  // one being worked on spoils the count (PassRow, PassSpoiled).
+  int CountTotalsInPass = 0;
+  int TotalsCounted = 0;
+  int PassRow = 0;
+  int PassSpoiled = 0;
+  // The counted pass's values: per row, one per column of PassColumns;
+  // PassLater marks those asked for once the pass is over (links, cells
+  // with references), as the recount would ask them.
+  // The row the pass left last, as it wrote it (its cells laid out as in
+  // Buffer()): formulas that read the row above find it here while no
+  // write has gone into any other row (PassPreviousRow 0: none).
+  std::vector<char> PassPrevious;
+  int PassPreviousRow = 0;
+  int PassStartRows = 0;
+  // The pass's own copy of a cell of the row above, or null.
+  const std::vector<char>* PassPreviousImage(int row) const {
+    return QuickPaths && PassPreviousRow && row == PassPreviousRow && row != CurrentRow && !PassSpoiled &&
+                   Rows == PassStartRows
+               ? &PassPrevious
+               : nullptr;
+  }
+  std::vector<int> PassColumns;
+  std::vector<double> PassValues;
+  std::vector<char> PassLater;
+  int PassRows = 0;
+  // The totals from the counted pass, as RecomputeColumnTotals over every
+  // column would make them; false (nothing changed) when there was none.
+  bool TotalsFromPass();
   // The CALC column while an import runs (its columns cannot change then);
   // -1: looked up by name at each entry.
   int HeldCalcColumn = -1;
@@ -406,6 +445,8 @@ class WS {
   };
   std::vector<ROWVALUE> RowValues;
   int RowValuesOn = 0;
+  // Notes the value of a loaded row's cell text (at most sizeof Text).
+  void KeepRowValue(ROWVALUE& kept, std::string_view text, double value, bool touched);
   int MissingLinkFiles = 0;     // schedule links that could not be read
   // ---- end formula engine ----
 

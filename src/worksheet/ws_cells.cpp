@@ -104,6 +104,7 @@ void WS::SetCell(int row, int column, const char* text) {
     return;
   }
   if (!GotoRow(row) || CurrentRow != row) return;
+  if (PassRow && row != PassRow) PassSpoiled = 1;
   std::string old = cells::Text(*this, column);
   std::string now = text ? text : "";
   // The file's cell area never holds a double quote (datafile.h).
@@ -159,6 +160,47 @@ void WS::SetCell(int row, int column, const char* text) {
     if (Window) Window->DrawCell(row, RATE, 0);
   }
   if (Kind == WSK_BQRATE && Window && Parent && Parent->Window) Parent->Window->DrawItemRateAndCost();
+}
+
+bool WS::WriteRecalculatedCell(int row, int column, std::string_view text) {
+  // Only the plain case: the loaded row, a text that fits and is no link,
+  // nothing that SetCell derives from the cell (a linked cost's rate, a
+  // bill item's window). Anything else goes through SetCell.
+  if (!QuickPaths || ReadOnly || column < 1 || column > Parms.Columns()) return false;
+  if (CurrentRow != row || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
+  const int width = Parms.width[column];
+  // The cell as it is now: a formula may have written it meanwhile.
+  const std::string_view old = CurrentCellView(column);
+  if (width < 1 || text.size() > static_cast<size_t>(width - 1) || text == old) return false;
+  if (cells::IsLink(text) || cells::IsLink(old) || text.find('"') != std::string_view::npos) return false;
+  if (COST && RATE && QTY && (column == COST || column == QTY)) return false;
+  if (Kind == WSK_BQRATE) return false;
+  if (PassRow && row != PassRow) PassSpoiled = 1;
+
+  const bool totals = Parms.showTotals[column] != 0;
+  double change = 0;
+  if (totals) {
+    if (Parms.formula[column][0] == '@') change = -plat::ParseDoubleC(std::string(old).c_str());
+    else change = -WrittenCellValue(row, column, old);
+  }
+  char* cell = CellPtr(column);
+  std::string before;
+  if (totals) before.assign(cell, static_cast<size_t>(width));
+  std::memcpy(cell, text.data(), text.size());
+  cell[text.size()] = 0;
+  if (totals) {
+    change += WrittenCellValue(row, column, text);
+    // A total too long for the header is refused with the cell unchanged.
+    if (!TotalsRoom(column, change)) {
+      std::memcpy(cell, before.data(), before.size());
+      if (Window) Window->DrawCell(row, column, 0);
+      return true;
+    }
+  }
+  Modified = 1;
+  if (totals) AddToColumnTotal(column, change);
+  if (Window) Window->DrawCell(row, column, 0);
+  return true;
 }
 
 void WS::SetCellNumber(int row, int column, double value) { SetCell(row, column, FormatNumber(value)); }
@@ -290,8 +332,11 @@ void WS::Recalculate() {
       RecalcRange(r1, r2, 1, Parms.Columns());
       RecomputeColumnTotals(c1, c2);
     } else {
+      CountTotalsInPass = 1;
+      TotalsCounted = 0;
       RecalcRange(1, Rows, 1, Parms.Columns());
-      RecomputeColumnTotals(1, Parms.Columns());
+      CountTotalsInPass = 0;
+      if (!TotalsFromPass()) RecomputeColumnTotals(1, Parms.Columns());
     }
   }
   GotoRow(row);

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform_fixture.h"
 #include "platform/dc.h"
@@ -221,7 +224,8 @@ TEST_F(Automation, WindowListAndDesktopImage) {
     return true;
   };
   Pump();
-  std::string path = (std::filesystem::temp_directory_path() / "core_desktop.png").string();
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("core_desktop_" + std::to_string(getpid()) + ".png")).string();
   ASSERT_TRUE(SaveDesktopPng(path));
   auto png = Bitmap::FromPngFile(path);
   std::filesystem::remove(path);

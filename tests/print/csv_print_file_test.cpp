@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "print/csv_print_file.h"
 #include "print/page.h"
 #include "print_fixture.h"
@@ -17,9 +19,8 @@ class CsvPrint : public PrintTest {
  protected:
   void SetUp() override {
     PrintTest::SetUp();
-    dir = std::filesystem::temp_directory_path() /
-          ("print_csv_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("print_csv_" + std::to_string(getpid()) + "_" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     project.folder = dir.string() + "/";

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "print/page.h"
 #include "print/printer_device.h"
 #include "print_fixture.h"
@@ -21,7 +23,8 @@ class PdfPrint : public PrintTest {
   void SetUp() override {
     PrintTest::SetUp();
     dir = std::filesystem::temp_directory_path() /
-          ("print_pdf_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("print_pdf_" + std::to_string(getpid()) + "_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }

@@ -568,6 +568,44 @@ TEST_F(FormulaLanguage, PlainCellValuesAreCellValues) {
 // trip gives, bit for bit and with the same error state, in columns of
 // every format code and width (the quantity with its unit left to the
 // text way), over awkward texts and a random sweep; the others say no.
+// The number form from the exact digits is the printed one, text and error
+// state alike: halves at the tenth decimal, signs, zeros and the bound.
+TEST(QuickNumberText, IsTheFormatNumberText) {
+  std::vector<double> values = {0.0,          -0.0,         0.5,           -2.5,       1e-11,      5e-11,
+                                1.5e-10,      2.5e-10,      -0.00000000005, 0.1,        0.2 + 0.1,  123456.789,
+                                399999.99999, -399999.9999, 1.0 / 3,        2.0 / 3,    1e-10,      0.00000000015};
+  uint64_t state = 0x7f4a7c159e3779b9ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::pow(10.0, static_cast<int>(next() % 16) - 10);
+    double v = static_cast<double>(next() % 4000000000ull) * scale / 10000.0;
+    if (next() % 2) v = -v;
+    if (next() % 5 == 0) v = std::nearbyint(v * 1e10) / 1e10 + (next() % 2 ? 5e-11 : -5e-11);
+    values.push_back(v);
+  }
+  int quick = 0, wrong = 0;
+  for (double v : values) {
+    std::string text;
+    HelperError = 77;
+    if (!formula::QuickNumberText(v, text)) continue;
+    ++quick;
+    const int quickError = HelperError;
+    HelperError = 77;
+    const std::string printed = FormatNumber(v);
+    if ((text != printed || quickError != HelperError) && ++wrong <= 10)
+      ADD_FAILURE() << std::hexfloat << v << ": " << text << " against " << printed;
+  }
+  EXPECT_EQ(0, wrong);
+  EXPECT_GT(quick, 10000);
+  std::string text;
+  EXPECT_FALSE(formula::QuickNumberText(400000.0, text));
+}
+
 TEST_F(FormulaLanguage, PlainNumbersReadDirectlyAreTheirShownValues) {
   std::vector<COL> cols = {{"QTY", 12, 1, 0, 0, "", 'q'}, {"UNIT", 6, 0}, {"TEXT", 12, 0}};
   const char codes[] = {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'};

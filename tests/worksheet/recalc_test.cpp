@@ -786,6 +786,64 @@ TEST_F(RecalcPathsTest, TotalsPressingOnTheHeaderAreRefusedAlike) {
   EXPECT_GT(errors_, 0u);
 }
 
+// A group total written into the heading row above while later rows are
+// worked on: the totals must still count what the heading ends up holding.
+// A target formula writes its own cell before the pass stores its result
+// there, so the total's change starts from the text written meanwhile; and
+// the row above, read by a later column, is the one the group total wrote.
+TEST_F(RecalcPathsTest, CellsWrittenByFormulasDuringThePassAreCountedAlike) {
+  const std::string d = "\x04";
+  const std::vector<COL> cols = {{"KEY", 12, 0},
+                                 {"B", 12, 1, 1},
+                                 {"S", 12, 1, 1},
+                                 {"G", 12, 1, 1, 0, "^S?,M1,C3;B"},
+                                 {"H", 12, 1, 1, 0, "G*2"},
+                                 {"T", 12, 1, 1, 0, ">6,B*3"},
+                                 {"P", 12, 1, 1, 0, "{-1,D}+{-1,F}"}};
+  std::vector<std::vector<std::string>> rows;
+  for (int group = 0; group < 3; ++group) {
+    rows.push_back({"Heading " + std::to_string(group)});
+    for (int k = 1; k <= 3; ++k)
+      rows.push_back({d + "item" + std::to_string(k), std::to_string(k * (group + 2)) + ".25", std::to_string(k)});
+  }
+  Compare("group totals", cols, rows, 0);
+}
+
+// Formulas of references and numbers joined by the four operators, whose
+// values are found without the evaluator: each operator, their priorities
+// and order, a zero divisor, signs, and such forms as the parts of a
+// conditional; and forms that look alike but are the evaluator's.
+TEST_F(RecalcPathsTest, OneAndTwoReferenceFormulasAreTheEvaluatorsValues) {
+  const std::vector<COL> cols = {{"DESCRIPTION", 12, 0},
+                                 {"QTY", 12, 1, 1, 0, "", '3'},
+                                 {"RATE", 12, 2, 1, 0, "", '2'},
+                                 {"P", 12, 1, 1, 0, "B-C", '4'},
+                                 {"Q", 12, 1, 1, 0, "B/C", '4'},
+                                 {"R", 12, 1, 1, 0, "B*C", '2'},
+                                 {"S", 12, 1, 1, 0, "C+B", '1'},
+                                 {"T", 12, 1, 1, 0, "?B-C;B/C;C-B", '3'},
+                                 {"U", 12, 1, 1, 0, "?C;D;B", '2'},
+                                 {"V", 14, 1, 1, 0, "G", '6'},
+                                 {"W", 14, 1, 1, 0, "B*2+C", '4'},
+                                 {"X", 14, 1, 1, 0, "B-C*C+B/C-2", '6'},
+                                 {"Y", 14, 1, 1, 0, "3/C+B*2/B-1.5", '5'},
+                                 {"Z", 14, 1, 1, 0, "?B-1;C/B*3;2-C", '2'},
+                                 {"AA", 14, 1, 1, 0, "B+C^2", '2'},
+                                 {"AB", 14, 1, 1, 0, "B2+C", '2'},
+                                 {"AC", 14, 1, 1, 0, "B+", '2'},
+                                 {"AD", 14, 1, 1, 0, "2e1*B", '2'},
+                                 {"AE", 14, 1, 1, 0, "B*C+C*B", '2'}};
+  const std::vector<std::string> values = {"3", "0", "-2.5", "7.125", "0.001", "-0", "12", "4", "", "2.5"};
+  std::vector<std::vector<std::string>> rows;
+  for (size_t r = 0; r < values.size() * 2; ++r)
+    rows.push_back({"r", values[r % values.size()], values[(r * 3 + 1) % values.size()]});
+  // Products of a negative and a zero are a negative zero, which a sum of
+  // them keeps and its text shows.
+  rows.push_back({"r", "-2.5", "0"});
+  rows.push_back({"r", "0", "-7.125"});
+  Compare("two references", cols, rows, 0);
+}
+
 // The formula benchmark's sheet, rows and links as it has them.
 TEST_F(RecalcPathsTest, TheBenchmarkSheetsPassesAreTheTextPaths) {
   const std::vector<COL> cols = {{"DESCRIPTION", 30, 0},
