@@ -254,9 +254,11 @@ void CHANGEVIDEODEFAULTS::LayOutBesideSample() {
   const int gridHeight = 5 * std::max(1, static_cast<int>(sample->lineHeight));  // a blank line above and below
   const plat::Rect dialog = plat::GetWindowRect(hwnd);
   const int sw = plat::ScreenWidth(), sh = plat::ScreenHeight();
-  // A large font's sample would push the dialog, which only Accept ends,
-  // off the screen: the sample gives way and its lines are cut instead.
-  const int w = std::min(std::max(200, gridWidth) + (outer.Width() - client.Width()), std::max(1, sw - dialog.Width()));
+  // At the largest fonts the lines are wider than the desktop: the sample
+  // takes the room beside the dialog and no more (a window many times the
+  // desktop paints a picture of hundreds of megabytes on every change).
+  const int w =
+      std::min(std::max(200, gridWidth) + (outer.Width() - client.Width()), std::max(200, sw - dialog.Width()));
   const int h = std::min(gridHeight + (outer.Height() - client.Height()), sh);
   int x = (sw - (w + dialog.Width())) / 2;
   int y = (sh - std::max(h, dialog.Height())) / 2;

@@ -705,7 +705,7 @@ bool SetWindowPos(Hwnd h, Hwnd after, int x, int y, int cx, int cy, unsigned fla
     r.bottom = r.top + std::max(0, cy);
   }
   if (!(flags & (kSwpNoMove | kSwpNoSize)) || !(flags & kSwpNoMove) || !(flags & kSwpNoSize)) {
-    if (w->zoomed && !(flags & kSwpNoSize) && h != S().screenWindow) w->zoomed = false;
+    if (w->zoomed && !(flags & (kSwpNoSize | kSwpKeepMaximised)) && h != S().screenWindow) w->zoomed = false;
     ApplyRect(h, r, !(flags & kSwpNoRedraw), true);
   }
   w = Find(h);

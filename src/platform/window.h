@@ -146,6 +146,10 @@ constexpr unsigned kSwpNoRedraw = 0x0008;
 constexpr unsigned kSwpNoActivate = 0x0010;
 constexpr unsigned kSwpShowWindow = 0x0040;
 constexpr unsigned kSwpHideWindow = 0x0080;
+// A new size that keeps a maximised window maximised (and its restored
+// place): the program fitting it into the room it leaves, not the user
+// sizing it.
+constexpr unsigned kSwpKeepMaximised = 0x8000;
 // A window given as insertAfter ends directly below it; the owner rules are
 // then applied (an owned window never ends below its owner, dialogs and
 // pop-ups never below an unowned program window, topmost above the rest).

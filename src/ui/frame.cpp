@@ -98,13 +98,16 @@ void ClampBelowStrip(plat::Hwnd hwnd) {
   int limit = plat::GetWindowRect(MainWindow->hwnd).bottom - MainWindow->stripHeight;
   if (r.bottom > limit) {
     // Cut at the strip, but never below its caption and a line: a window
-    // moved down to the foot would be cut to nothing.
+    // moved down to the foot would be cut to nothing. A maximised window
+    // fills the room above the strip and stays maximised: the next sheet
+    // opened in its place opens maximised too.
     const WDW* w = RegisteredWdw(hwnd);
     const int line = w && w->lineHeight > 0 ? static_cast<int>(w->lineHeight) : 16;
     const int least = r.Height() - plat::GetClientRect(hwnd).Height() + line;
     const int height = std::max(limit - r.top, least);
     if (height < r.Height()) {
-      plat::MoveWindow(hwnd, r.left, r.top, r.Width(), height, true);
+      plat::SetWindowPos(hwnd, 0, r.left, r.top, r.Width(), height,
+                         plat::kSwpNoZOrder | plat::kSwpNoActivate | plat::kSwpKeepMaximised);
       MainWindow->Paint();
     }
   }

@@ -152,6 +152,60 @@ int WS::Restore(const char* name) {
   return ok;
 }
 
+namespace {
+
+// Every row and chain of the closed sheet, hidden columns too, into the
+// clip file opt; 0 when it could not be written whole.
+int ExportAllRows(WS& ws, const std::string& opt) {
+  RECFILE file;
+  int ok = file.Open(opt.c_str(), RF_CREATE);
+  if (ok) {
+    ws.ClipAllColumns = 1;
+    ok = ws.ExportBlockTo(1, ws.Parms.Columns(), 1, 0, file);
+    ws.ClipAllColumns = 0;
+    file.Flush();
+    ok = ok && file.WriteOk();
+    file.Close();
+  }
+  return ok;
+}
+
+// The rows go into a new file beside the old one; the old file is
+// replaced only once every row is back. 0 (and said) when they are not.
+int RewriteFromExport(WS& ws, const std::string& original, const std::string& opt) {
+  const std::string fresh = original + ".new";
+  const int rows = ws.Rows;
+  plat::DeleteFile(fresh);
+  std::snprintf(ws.DataFileName, sizeof ws.DataFileName, "%s", fresh.c_str());
+  int imported = 0;
+  {
+    CLIPREADER wizard(opt.c_str(), "", &ws, 0);
+    wizard.MapAllColumns();
+    wizard.RecalcEachRecord = 0;
+    if (wizard.Result == 1) imported = ws.ImportFromSpec(&wizard, &wizard, 0);
+  }
+  int complete = imported == 1 && !Services().AbortRequested();
+  if (complete) {
+    complete = ws.Open(RF_READ) && ws.Rows == rows;
+    while (ws.OpenCount > 0) ws.Close();
+  }
+  std::snprintf(ws.DataFileName, sizeof ws.DataFileName, "%s", original.c_str());
+  if (complete) complete = plat::RenameFile(fresh, original) ? 1 : 0;
+  if (!complete) {
+    plat::DeleteFile(fresh);
+    Services().ShowError(wsmsg::kOptimizeIncomplete);
+  } else {
+    std::string folder, name;
+    Split(opt.c_str(), folder, name);
+    std::string celldir = (ws.Project ? ws.Project->Folder() : folder) + kCellDirName;
+    RemoveFolderTree(name.c_str(), celldir.c_str());
+  }
+  plat::DeleteFile(opt);
+  return complete;
+}
+
+}  // namespace
+
 int WS::Optimize() {
   if (ReadOnly || !IsMaster()) return 0;
   char text[600];
@@ -175,55 +229,13 @@ int WS::Optimize() {
 
   const std::string original = DataFileName;
   const std::string opt = original + ".opt";
-  const std::string fresh = original + ".new";
-  int ok = 1;
-  {
-    RECFILE file;
-    ok = file.Open(opt.c_str(), RF_CREATE);
-    if (ok) {
-      ClipAllColumns = 1;
-      ok = ExportBlockTo(1, Parms.Columns(), 1, 0, file);
-      ClipAllColumns = 0;
-      file.Flush();
-      ok = ok && file.WriteOk();
-      file.Close();
-    }
-  }
-  const int rows = Rows;
+  int ok = ExportAllRows(*this, opt);
   if (!ok || Services().AbortRequested()) {
     plat::DeleteFile(opt);
     std::snprintf(text, sizeof text, wsmsg::kOptimizeUnableFormat, plat::HostPath(original).c_str());
     Services().ShowError(text);
   } else {
-    // The rows go into a new file beside the old one; the old file is
-    // replaced only once every row is back.
-    plat::DeleteFile(fresh);
-    std::snprintf(DataFileName, sizeof DataFileName, "%s", fresh.c_str());
-    int imported = 0;
-    {
-      CLIPREADER wizard(opt.c_str(), "", this, 0);
-      wizard.MapAllColumns();
-      wizard.RecalcEachRecord = 0;
-      if (wizard.Result == 1) imported = ImportFromSpec(&wizard, &wizard, 0);
-    }
-    int complete = imported == 1 && !Services().AbortRequested();
-    if (complete) {
-      complete = Open(RF_READ) && Rows == rows;
-      while (OpenCount > 0) Close();
-    }
-    std::snprintf(DataFileName, sizeof DataFileName, "%s", original.c_str());
-    if (complete) complete = plat::RenameFile(fresh, original) ? 1 : 0;
-    if (!complete) {
-      plat::DeleteFile(fresh);
-      Services().ShowError(wsmsg::kOptimizeIncomplete);
-      ok = 0;
-    } else {
-      std::string folder, name;
-      Split(opt.c_str(), folder, name);
-      std::string celldir = (Project ? Project->Folder() : folder) + kCellDirName;
-      RemoveFolderTree(name.c_str(), celldir.c_str());
-    }
-    plat::DeleteFile(opt);
+    ok = RewriteFromExport(*this, original, opt);
   }
   for (int n = 0; n < openCount; n++)
     if (!Open(n == 0 ? mode : RF_READ)) break;

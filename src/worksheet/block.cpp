@@ -319,8 +319,8 @@ int WS::ImportSpecRows(CLIPREADER* reader, CLIPREADER* wizard, int recalc) {
   reader->GetField(field);
   const int count = plat::ParseIntC(field.c_str());
   reader->GetField(field);
-  double factor = plat::ParseDoubleC(field.c_str());
-  Factor = factor == 0 ? 1.0 : factor;
+  // A factor the view record cannot hold leaves the sheet's own.
+  SetFactor(plat::ParseDoubleC(field.c_str()));
   int imported = 0;
   for (int k = 0; k < count; k++) {
     bool empty = true;

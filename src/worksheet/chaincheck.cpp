@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "base/paths.h"
 #include "base/recfile.h"
@@ -57,6 +58,41 @@ int SplitHeader(const std::vector<char>& bytes, int counts[6], std::string& rest
   return 1;
 }
 
+// Where a data record's cell area closes (its quote before the comma):
+// at the master's place for a row of its own, else at the first quote (a
+// workup row, narrower; cells never hold a quote); -1 when it has lost its
+// end. The links follow it.
+int CellAreaEnd(const std::vector<char>& bytes) {
+  const int length = static_cast<int>(bytes.size());
+  if (bytes[length - 19] == '"' && bytes[length - 18] == ',') return length - 19;
+  int q = 1;
+  while (q < length - 19 && bytes[q] != '"') q++;
+  if (q < length - 19 && bytes[q + 1] == ',') return q;
+  return -1;
+}
+
+// The master's rows in forward order, with the rows only the back links
+// reach after the row they follow there.
+std::vector<int> JoinOrders(const std::vector<int>& forward, const std::vector<int>& back, size_t records) {
+  std::vector<int> at(records, -1);
+  for (size_t i = 0; i < forward.size(); i++) at[forward[i]] = static_cast<int>(i);
+  std::vector<std::vector<int>> after(forward.size() + 1);
+  // Back links that never meet a forward row hold the rows after them.
+  int anchor = static_cast<int>(forward.size()) - 1;
+  for (int r : back)
+    if (at[r] >= 0) anchor = -1;
+  for (int r : back) {
+    if (at[r] >= 0) anchor = at[r];
+    else after[static_cast<size_t>(anchor) + 1].push_back(r);
+  }
+  std::vector<int> order = after[0];
+  for (size_t i = 0; i < forward.size(); i++) {
+    order.push_back(forward[i]);
+    for (int r : after[i + 1]) order.push_back(r);
+  }
+  return order;
+}
+
 }  // namespace
 
 CHAINCHECK::CHAINCHECK(WS* sheet) : Sheet(sheet), MasterSheet(sheet ? sheet->Master() : nullptr) {
@@ -77,31 +113,47 @@ int CHAINCHECK::LoadLinks() {
   Table.clear();
   LinesRead = RecordsBySize = 0;
   if (!MasterSheet || SlotLength < datafile::kMinRecordLength) return 1;
+  if (!CheckOnly) FlushOpenSheets();
+  RECFILE file;
+  if (!file.Open(FileName.c_str(), RF_READ)) return CannotRead();
+  SizeTable(file.GetSize());
+  file.Seek(0);
+  ReadRecords(file);
+  file.Close();
+  Services().Yield();
+  return 1;
+}
+
+void CHAINCHECK::FlushOpenSheets() {
   // What the open sheets hold goes to the file first.
-  for (WS* open : CheckOnly ? std::vector<WS*>{} : OpenSheets())
+  for (WS* open : OpenSheets())
     if (open->Master() == MasterSheet && open->FilesWritable()) {
       open->WriteRecord();
       if (open->StreamMode != RF_READ) open->WriteHeader();
       open->File->Flush();
     }
-  RECFILE file;
-  if (!file.Open(FileName.c_str(), RF_READ)) {
-    // A file that cannot be read is not known to be sound.
-    Unreadable = 1;
-    if (CheckOnly) return 0;
-    char text[400];
-    std::snprintf(text, sizeof text, wsmsg::kCheckUnableFormat, plat::HostPath(FileName).c_str());
-    Services().ShowError(text);
-    return 0;
-  }
-  const long size = file.GetSize();
+}
+
+int CHAINCHECK::CannotRead() {
+  // A file that cannot be read is not known to be sound.
+  Unreadable = 1;
+  if (CheckOnly) return 0;
+  char text[400];
+  std::snprintf(text, sizeof text, wsmsg::kCheckUnableFormat, plat::HostPath(FileName).c_str());
+  Services().ShowError(text);
+  return 0;
+}
+
+void CHAINCHECK::SizeTable(long size) {
   // A last record cut short (a write that stopped part way) still counts:
   // the report makes it a whole dead record.
   const long whole = size / SlotLength;
   PartialRecord = size % SlotLength && whole < kEntries ? static_cast<int>(whole + 1) : 0;
   RecordsBySize = static_cast<int>(std::min<long>(PartialRecord ? whole + 1 : whole, kEntries));
-  file.Seek(0);
   Table.assign(static_cast<size_t>(RecordsBySize) + 2, ENTRY{});
+}
+
+void CHAINCHECK::ReadRecords(RECFILE& file) {
   std::vector<char> bytes(SlotLength);
   for (int k = 1; k <= RecordsBySize; k++) {
     if (k == PartialRecord) {
@@ -116,71 +168,63 @@ int CHAINCHECK::LoadLinks() {
     file.ReadBytes(bytes.data(), SlotLength);
     if (file.Failed()) break;
     ENTRY& e = Table[k];
-    int ok = 0;
     // Every record ends in CR LF; one that does not is mended in place.
     e.BadEnd = bytes[SlotLength - 2] != '\r' || bytes[SlotLength - 1] != '\n';
-    if (bytes[0] == '"') {
-      e.Quoted = 1;
-      e.Previous = e.Next = -1;
-      for (int i = 1; i < SlotLength && i < 31 && bytes[i] && bytes[i] != '"'; i++) e.Text.push_back(bytes[i]);
-      for (int i = 1; i < SlotLength - 2; i++)
-        if (bytes[i] == '"') e.Quotes.push_back(i);
-      // The cell area ends at its closing quote and comma: at the master's
-      // place for a row of its own, else at the first quote (a workup row,
-      // narrower; cells never hold a quote). The links follow it.
-      int close = -1;
-      if (bytes[SlotLength - 19] == '"' && bytes[SlotLength - 18] == ',') {
-        close = SlotLength - 19;
-      } else {
-        int q = 1;
-        while (q < SlotLength - 19 && bytes[q] != '"') q++;
-        if (q < SlotLength - 19 && bytes[q + 1] == ',') close = q;
-      }
-      // A record whose cell area has lost its end keeps the master's place:
-      // its links are unreadable and are written there whole.
-      e.LinkOffset = close >= 0 ? close + 2 : SlotLength - kLinkOffsetFromEnd;
-      e.Previous = e.Next = -2;
-      if (close >= 0) {
-        const int end = SlotLength - 2;
-        int at = e.LinkOffset, f1 = at;
-        while (f1 < end && bytes[f1] != ',') f1++;
-        int f2 = f1 + 1;
-        while (f2 < end && bytes[f2] != ',') f2++;
-        if (f2 < end) {
-          int okP = 0, okN = 0;
-          const int p = ParseNumber(bytes.data() + at, f1 - at, okP);
-          const int n = ParseNumber(bytes.data() + f1 + 1, f2 - f1 - 1, okN);
-          // Unreadable links count as out of range, so they are reset.
-          e.Previous = okP ? p : -2;
-          e.Next = okN ? n : -2;
-          for (int i = f2 + 1; i < end; i++)
-            if (bytes[i] != ' ') e.BadEnd = 1;
-        } else {
-          e.BadEnd = 1;
-        }
-      } else {
-        e.BadEnd = 1;
-      }
-    } else {
-      int at = 0;
-      while (at < SlotLength && bytes[at] != ',') at++;
-      e.Next = ParseNumber(bytes.data(), at, ok);
-      if (!ok) e.Next = -2;
-      e.Previous = 0;
-      // A line break inside a header or view record ends it early for a
-      // reader of lines: it becomes a blank.
-      for (int i = 0; i < SlotLength - 2; i++)
-        if (bytes[i] == '\r' || bytes[i] == '\n') e.Quotes.push_back(i);
-      if (!e.Quotes.empty()) e.BadEnd = 1;
-      int counts[6];
-      std::string rest;
-      e.Header = SplitHeader(bytes, counts, rest);
-    }
+    if (bytes[0] == '"') ReadDataRecord(e, bytes);
+    else ReadHeaderOrView(e, bytes);
     LinesRead = k;
   }
-  file.Close();
-  Services().Yield();
-  return 1;
+}
+
+void CHAINCHECK::ReadDataRecord(ENTRY& e, const std::vector<char>& bytes) {
+  e.Quoted = 1;
+  e.Previous = e.Next = -1;
+  for (int i = 1; i < SlotLength && i < 31 && bytes[i] && bytes[i] != '"'; i++) e.Text.push_back(bytes[i]);
+  for (int i = 1; i < SlotLength - 2; i++)
+    if (bytes[i] == '"') e.Quotes.push_back(i);
+  const int close = CellAreaEnd(bytes);
+  // A record whose cell area has lost its end keeps the master's place:
+  // its links are unreadable and are written there whole.
+  e.LinkOffset = close >= 0 ? close + 2 : SlotLength - kLinkOffsetFromEnd;
+  e.Previous = e.Next = -2;
+  if (close >= 0) ReadDataLinks(e, bytes);
+  else e.BadEnd = 1;
+}
+
+void CHAINCHECK::ReadDataLinks(ENTRY& e, const std::vector<char>& bytes) {
+  const int end = SlotLength - 2;
+  int at = e.LinkOffset, f1 = at;
+  while (f1 < end && bytes[f1] != ',') f1++;
+  int f2 = f1 + 1;
+  while (f2 < end && bytes[f2] != ',') f2++;
+  if (f2 >= end) {
+    e.BadEnd = 1;
+    return;
+  }
+  int okP = 0, okN = 0;
+  const int p = ParseNumber(bytes.data() + at, f1 - at, okP);
+  const int n = ParseNumber(bytes.data() + f1 + 1, f2 - f1 - 1, okN);
+  // Unreadable links count as out of range, so they are reset.
+  e.Previous = okP ? p : -2;
+  e.Next = okN ? n : -2;
+  for (int i = f2 + 1; i < end; i++)
+    if (bytes[i] != ' ') e.BadEnd = 1;
+}
+
+void CHAINCHECK::ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes) {
+  int at = 0, ok = 0;
+  while (at < SlotLength && bytes[at] != ',') at++;
+  e.Next = ParseNumber(bytes.data(), at, ok);
+  if (!ok) e.Next = -2;
+  e.Previous = 0;
+  // A line break inside a header or view record ends it early for a
+  // reader of lines: it becomes a blank.
+  for (int i = 0; i < SlotLength - 2; i++)
+    if (bytes[i] == '\r' || bytes[i] == '\n') e.Quotes.push_back(i);
+  if (!e.Quotes.empty()) e.BadEnd = 1;
+  int counts[6];
+  std::string rest;
+  e.Header = SplitHeader(bytes, counts, rest);
 }
 
 int CHAINCHECK::FindByPrevious(int n) {
@@ -394,12 +438,7 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
   int cur = head;
   last = 0;
   char text[80];
-  if (Table[cur].Previous != 0) {
-    std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, Table[cur].Previous);
-    Line("0", Num(cur), text);
-    Table[cur].Previous = 0;
-    RewriteLinks(cur);
-  }
+  ResetHeadPrevious(cur);
   (void)owner;
   ChainOrder.clear();
   for (;;) {
@@ -422,27 +461,18 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
       std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, old);
       Line("", Num(cur), text);
       RewriteLinks(cur);
-      if (joined) {
-        Table[joined].Previous = cur;
-        std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
-        Line(Num(cur), Num(joined), text);
-        RewriteLinks(joined);
-      }
+      if (joined) JoinAgain(cur, joined, old);
     }
     if (e.Next == 0) break;
     const int nx = e.Next;
     HighestSeen = std::max(HighestSeen, nx);
     ENTRY& n = Table[nx];
     if (!n.Quoted || OnChain[nx]) {
-      e.Next = 0;
-      RewriteLinks(cur);
-      Line(e.Text, Num(cur), wsmsg::kCheckCollided);
+      EndChainAt(cur, wsmsg::kCheckCollided);
       break;
     }
     if (n.Previous == -1 && n.Next == -1) {
-      e.Next = 0;
-      RewriteLinks(cur);
-      Line(e.Text, Num(cur), wsmsg::kCheckLinksDisagree);
+      EndChainAt(cur, wsmsg::kCheckLinksDisagree);
       break;
     }
     if (n.Visited != WalkId && n.Previous != 0 && !Valid(n.Previous)) {
@@ -453,9 +483,7 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
       RewriteLinks(nx);
     }
     if (n.Visited == WalkId || n.Previous != cur) {
-      e.Next = 0;
-      RewriteLinks(cur);
-      Line(e.Text, Num(cur), wsmsg::kCheckLinksDisagree);
+      EndChainAt(cur, wsmsg::kCheckLinksDisagree);
       break;
     }
     cur = nx;
@@ -507,8 +535,19 @@ int CHAINCHECK::FindMasterHead(int given) {
 }
 
 int CHAINCHECK::MasterChain(int head, int tail, int& last) {
-  char text[80];
-  // Backwards from the tail first, on the links as the file has them.
+  const std::vector<int> back = MasterBackward(tail);
+  const std::vector<int> forward = MasterForward(head);
+  const std::vector<int> order = JoinOrders(forward, back, Table.size());
+  RelinkInOrder(order);
+  if (order.size() != forward.size()) Table[1].Next = order[0];
+  MasterOrder = order;
+  last = order.empty() ? 0 : order.back();
+  return static_cast<int>(order.size());
+}
+
+// Backwards from the tail, on the links as the file has them, in forward
+// order.
+std::vector<int> CHAINCHECK::MasterBackward(int tail) {
   std::vector<int> back;
   if (!IsRow(tail) || Table[tail].Next != 0) {
     for (int k = LinesRead; k >= 3; k--)
@@ -526,107 +565,121 @@ int CHAINCHECK::MasterChain(int head, int tail, int& last) {
     cur = p;
   }
   std::reverse(back.begin(), back.end());
+  return back;
+}
 
-  // Forwards from the head: a back link that disagrees is rebuilt from the
-  // forward one; a dead record still named by its neighbour (a delete that
-  // stopped half way) is passed over to the row after it.
+// Forwards from the head: a back link that disagrees is rebuilt from the
+// forward one; a dead record still named by its neighbour (a delete that
+// stopped half way) is passed over to the row after it.
+std::vector<int> CHAINCHECK::MasterForward(int head) {
   std::vector<int> forward;
   WalkId++;
   int cur = head;
-  if (Table[cur].Previous != 0) {
-    std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, Table[cur].Previous);
-    Line("0", Num(cur), text);
-    Table[cur].Previous = 0;
-    RewriteLinks(cur);
-  }
+  ResetHeadPrevious(cur);
   Table[cur].Visited = WalkId;
   forward.push_back(cur);
   for (;;) {
     ENTRY& e = Table[cur];
-    if (e.Next != 0 && !Valid(e.Next)) {
-      int old = e.Next;
-      int found = FindByPrevious(cur);
-      if (found && (!IsRow(found) || Table[found].Visited == WalkId)) found = 0;
-      // A row inserted here whose own record never reached the file leaves
-      // both its neighbours pointing at it: they are joined again.
-      int joined = 0;
-      if (!found)
-        for (int k = 3; k <= LinesRead && !found; k++)
-          if (IsRow(k) && Table[k].Previous == old && k != cur && Table[k].Visited != WalkId) found = joined = k;
-      e.Next = found;
-      std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, old);
-      Line("", Num(cur), text);
-      RewriteLinks(cur);
-      if (joined) {
-        Table[joined].Previous = cur;
-        std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
-        Line(Num(cur), Num(joined), text);
-        RewriteLinks(joined);
-      }
-    }
+    if (e.Next != 0 && !Valid(e.Next)) MendMasterNext(cur);
     if (e.Next == 0) break;
     const int nx = e.Next;
     HighestSeen = std::max(HighestSeen, nx);
     ENTRY& n = Table[nx];
     if (!n.Quoted || Owner[nx]) {
-      e.Next = 0;
-      RewriteLinks(cur);
-      Line(e.Text, Num(cur), wsmsg::kCheckCollided);
+      EndChainAt(cur, wsmsg::kCheckCollided);
       break;
     }
     if (n.Visited == WalkId) {
-      e.Next = 0;
-      RewriteLinks(cur);
-      Line(e.Text, Num(cur), wsmsg::kCheckLinksDisagree);
+      EndChainAt(cur, wsmsg::kCheckLinksDisagree);
       break;
     }
     if (n.Previous == -1 && n.Next == -1) {
-      int after = 0;
-      for (int k = 3; k <= LinesRead && !after; k++)
-        if (IsRow(k) && Table[k].Previous == nx && Table[k].Visited != WalkId) after = k;
-      e.Next = after;
-      std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, nx);
-      Line("", Num(cur), text);
-      RewriteLinks(cur);
+      PassDeadRecord(cur, nx);
       continue;
     }
-    if (n.Previous != cur) {
-      int old = n.Previous;
-      if (old != 0 && !Valid(old)) {
-        n.Previous = FindByNext(nx);
-        std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
-        Line(Num(n.Previous), Num(nx), text);
-        old = n.Previous;
-      }
-      if (n.Previous != cur) {
-        n.Previous = cur;
-        std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
-        Line(Num(cur), Num(nx), text);
-      }
-      RewriteLinks(nx);
-    }
+    if (n.Previous != cur) MendMasterPrevious(cur, nx);
     cur = nx;
     n.Visited = WalkId;
     forward.push_back(cur);
   }
+  return forward;
+}
 
-  // Rows only the back links reach go after the row they follow there.
-  std::vector<int> at(Table.size(), -1);
-  for (size_t i = 0; i < forward.size(); i++) at[forward[i]] = static_cast<int>(i);
-  std::vector<std::vector<int>> after(forward.size() + 1);
-  // Back links that never meet a forward row hold the rows after them.
-  int anchor = static_cast<int>(forward.size()) - 1;
-  for (int r : back)
-    if (at[r] >= 0) anchor = -1;
-  for (int r : back) {
-    if (at[r] >= 0) anchor = at[r];
-    else after[static_cast<size_t>(anchor + 1)].push_back(r);
+void CHAINCHECK::ResetHeadPrevious(int head) {
+  if (Table[head].Previous == 0) return;
+  char text[80];
+  std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, Table[head].Previous);
+  Line("0", Num(head), text);
+  Table[head].Previous = 0;
+  RewriteLinks(head);
+}
+
+void CHAINCHECK::EndChainAt(int record, const char* why) {
+  ENTRY& e = Table[record];
+  e.Next = 0;
+  RewriteLinks(record);
+  Line(e.Text, Num(record), why);
+}
+
+void CHAINCHECK::JoinAgain(int record, int joined, int old) {
+  char text[80];
+  Table[joined].Previous = record;
+  std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
+  Line(Num(record), Num(joined), text);
+  RewriteLinks(joined);
+}
+
+void CHAINCHECK::MendMasterNext(int record) {
+  ENTRY& e = Table[record];
+  const int old = e.Next;
+  int found = FindByPrevious(record);
+  if (found && (!IsRow(found) || Table[found].Visited == WalkId)) found = 0;
+  // A row inserted here whose own record never reached the file leaves
+  // both its neighbours pointing at it: they are joined again.
+  int joined = 0;
+  if (!found)
+    for (int k = 3; k <= LinesRead && !found; k++)
+      if (IsRow(k) && Table[k].Previous == old && k != record && Table[k].Visited != WalkId) found = joined = k;
+  e.Next = found;
+  char text[80];
+  std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, old);
+  Line("", Num(record), text);
+  RewriteLinks(record);
+  if (joined) JoinAgain(record, joined, old);
+}
+
+void CHAINCHECK::PassDeadRecord(int record, int dead) {
+  int after = 0;
+  for (int k = 3; k <= LinesRead && !after; k++)
+    if (IsRow(k) && Table[k].Previous == dead && Table[k].Visited != WalkId) after = k;
+  Table[record].Next = after;
+  char text[80];
+  std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, dead);
+  Line("", Num(record), text);
+  RewriteLinks(record);
+}
+
+void CHAINCHECK::MendMasterPrevious(int previous, int record) {
+  ENTRY& n = Table[record];
+  char text[80];
+  int old = n.Previous;
+  if (old != 0 && !Valid(old)) {
+    n.Previous = FindByNext(record);
+    std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
+    Line(Num(n.Previous), Num(record), text);
+    old = n.Previous;
   }
-  std::vector<int> order = after[0];
-  for (size_t i = 0; i < forward.size(); i++) {
-    order.push_back(forward[i]);
-    for (int r : after[i + 1]) order.push_back(r);
+  if (n.Previous != previous) {
+    n.Previous = previous;
+    std::snprintf(text, sizeof text, wsmsg::kCheckPreviousResetFormat, old);
+    Line(Num(previous), Num(record), text);
   }
+  RewriteLinks(record);
+}
+
+// Every row's links made those of its place in the order.
+void CHAINCHECK::RelinkInOrder(const std::vector<int>& order) {
+  char text[80];
   for (size_t i = 0; i < order.size(); i++) {
     const int r = order[i];
     const int previous = i ? order[i - 1] : 0;
@@ -646,227 +699,268 @@ int CHAINCHECK::MasterChain(int head, int tail, int& last) {
     RewriteLinks(r);
     HighestSeen = std::max(HighestSeen, r);
   }
-  if (order.size() != forward.size()) Table[1].Next = order[0];
-  MasterOrder = order;
-  last = order.empty() ? 0 : order.back();
-  return static_cast<int>(order.size());
 }
 
 int CHAINCHECK::Report() {
   List.clear();
   HighestSeen = 0;
   Errors = 0;
+  std::fill(std::begin(MasterCounts), std::end(MasterCounts), 0);
   Line(wsmsg::kCheckMainFollows, "0", "");
-  if (LinesRead < 3 && !Unreadable && SlotLength >= datafile::kMinRecordLength) {
-    Line("", Num(LinesRead), wsmsg::kCheckRecordCount);
-    // Too short to hold a sheet: it starts again as a new file, the damaged
-    // bytes kept aside.
-    const std::string slots =
-        MasterSheet && MasterSheet->Parms.recordLength == SlotLength ? MasterSheet->NewFileSlots() : std::string();
-    if (!slots.empty() && StartRepair()) {
-      Repair->Seek(0);
-      Repair->WriteBytes(slots.data(), slots.size());
-      Repair->Flush();
-      PartialRecord = 0;
-    }
-  }
-  if (PartialRecord && (CheckOnly || StartRepair())) {
-    if (Repair) {
-      std::vector<char> cells(SlotLength, 0);
-      std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, -1, -1);
-      Repair->Seek(static_cast<int32_t>(PartialRecord - 1) * SlotLength);
-      Repair->WriteBytes(slot.data(), slot.size());
-      Repair->Flush();
-    }
-    Line("", Num(PartialRecord), wsmsg::kCheckIncomplete);
-  }
-  int masterCounts[6] = {0, 0, 0, 0, 0, 0};
-  if (LinesRead >= 3) {
-    std::vector<char> bytes;
-    RECFILE file;
-    if (file.Open(FileName.c_str(), RF_READ)) {
-      bytes.assign(SlotLength, 0);
-      file.ReadBytes(bytes.data(), SlotLength);
-      std::string rest;
-      SplitHeader(bytes, masterCounts, rest);
-      file.Close();
-    }
-    char text[80];
-    MarkChains();
-    OnChain.assign(Table.size(), 0);
-    const int head = FindMasterHead(Table[1].Next);
-    if (head != Table[1].Next) {
-      std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, Table[1].Next);
-      Line("", "1", text);
-      Table[1].Next = head;
-    }
-    if (!head && !CheckOnly) {
-      // Not one row left: the sheet gets an empty one at the file's end.
-      Line("", "1", wsmsg::kCheckNoRows);
-      std::vector<char> cells(SlotLength, 0);
-      const std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, 0, 0);
-      if (!slot.empty() && StartRepair()) {
-        const int added = RecordsBySize + 1;
-        Repair->Seek(static_cast<int32_t>(added - 1) * SlotLength);
-        if (Repair->WriteBytes(slot.data(), slot.size())) {
-          Repair->Flush();
-          RecordsBySize = LinesRead = added;
-          Table.resize(static_cast<size_t>(added) + 2);
-          OnChain.resize(Table.size(), 0);
-          Owner.resize(Table.size(), 0);
-          ENTRY& e = Table[added];
-          e = ENTRY{};
-          e.Quoted = 1;
-          e.LinkOffset = SlotLength - kLinkOffsetFromEnd;
-          MasterOrder = {added};
-          OnChain[added] = 1;
-          Table[1].Next = added;
-          RewriteHeader(1, 1, added, added);
-          masterCounts[0] = masterCounts[2] = masterCounts[4] = masterCounts[1] = added;
-          masterCounts[3] = masterCounts[5] = 1;
-        }
-      }
-    }
-    if (head) {
-      int last = 0;
-      int rows = MasterChain(head, masterCounts[2], last);
-      for (int r : MasterOrder) OnChain[r] = 1;
-      SettleLayout(MasterOrder, SlotLength - kLinkOffsetFromEnd);
-      const int first = Table[1].Next;
-      HighestSeen = std::max(HighestSeen, first);
-      if (rows != masterCounts[3] || last != masterCounts[2] || first != masterCounts[0]) {
-        std::snprintf(text, sizeof text, wsmsg::kCheckRowCountFormat, rows, masterCounts[3]);
-        Line(text, Num(last), wsmsg::kCheckRecordCount);
-        RewriteHeader(1, rows, last, 0);
-        masterCounts[0] = first;
-        masterCounts[2] = last;
-        masterCounts[3] = rows;
-      } else if (masterCounts[5] < 1 || masterCounts[5] > rows ||
-                 MasterOrder[static_cast<size_t>(masterCounts[5] - 1)] != masterCounts[4]) {
-        // Only the remembered current row is stale (a process that ended
-        // after its last header write): no finding, but the sheet must not
-        // open on a record that is no longer that row.
-        RewriteHeader(1, rows, last, 0);
-      }
-    }
-    // Workup chains: every unquoted record after the master's view record
-    // is a chain header, followed by its view record.
-    for (int k = 3; k <= LinesRead - 1;) {
-      if (Table[k].Quoted) {
-        k++;
-        continue;
-      }
-      const int h = k;
-      k += 2;
-      std::vector<char> hb(SlotLength);
-      int counts[6];
-      std::string rest;
-      {
-        RECFILE file;
-        if (!file.Open(FileName.c_str(), RF_READ)) break;
-        file.Seek(static_cast<int32_t>(h - 1) * SlotLength);
-        file.ReadBytes(hb.data(), SlotLength);
-      }
-      const int split = SplitHeader(hb, counts, rest);
-      // A chain's first row follows its view record: a header whose head
-      // is lost, or that no longer reads as one, starts there again.
-      int start = 0;
-      if (!Table[h + 1].Quoted)
-        for (int r = h + 2; r <= LinesRead && !start && !(Table[r].Header && !Table[r].Quoted); r++)
-          if (IsRow(r) && !OnChain[r]) start = r;
-      int head = Table[h].Next;
-      if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head]) {
-        if (!start) {
-          // Neither a row nor a sheet's header: it becomes a dead record,
-          // and the record after it is looked at on its own.
-          ClearRecord(h, wsmsg::kCheckNotRowOrHeader);
-          k = h + 1;
-          continue;
-        }
-        std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, head);
-        Line("", Num(h), text);
-        head = Table[h].Next = start;
-        if (!split) counts[3] = counts[2] = -1;
-      }
-      HighestSeen = std::max(HighestSeen, head);
-      int last = 0;
-      int rows = Walk(h, head, last);
-      for (int r : ChainOrder) OnChain[r] = 1;
-      SettleLayout(ChainOrder, 0);
-      if (rows != counts[3] || last != counts[2] || head != counts[0]) {
-        std::snprintf(text, sizeof text, wsmsg::kCheckRowCountFormat, rows, counts[3]);
-        Line(text, Num(last), wsmsg::kCheckRecordCount);
-        RewriteHeader(h, rows, last, 0);
-      } else if (counts[5] < 1 || counts[5] > rows || ChainOrder[static_cast<size_t>(counts[5] - 1)] != counts[4]) {
-        RewriteHeader(h, rows, last, 0);
-      }
-      if (!Table[h + 1].Quoted) MendView(h + 1);
-    }
-    MendView(2);
-    // What no chain holds is a dead record or nothing at all: a link pair
-    // with one side dead, or unreadable, is made dead on both sides.
-    for (int k = 3; k <= LinesRead; k++) {
-      ENTRY& e = Table[k];
-      if (!e.Quoted || OnChain[k] || (e.Previous == -1 && e.Next == -1)) continue;
-      if (e.Previous >= 0 && e.Next >= 0) continue;
-      std::snprintf(text, sizeof text, wsmsg::kCheckLinksDeletedFormat, e.Previous, e.Next);
-      Line(e.Text, Num(k), text);
-      e.Previous = e.Next = -1;
-      RewriteLinks(k);
-    }
-    for (int k = 1; k <= LinesRead; k++) {
-      if (!Table[k].BadEnd) continue;
-      Line("", Num(k), wsmsg::kCheckNoCrLf);
-      if (Table[k].Quoted) RewriteLinks(k);
-      else RewriteEnd(k);
-    }
-    // The highest record is the file's last one: a header written before
-    // its record reached the file, or a record added after the header was
-    // last written, both leave it wrong.
-    const int highest = std::max(HighestSeen, RecordsBySize);
-    if (masterCounts[1] != highest) {
-      Line(wsmsg::kCheckLastRecordSetting, Num(masterCounts[1]), Num(highest));
-      RewriteHeader(1, masterCounts[3], masterCounts[2], highest);
-      masterCounts[1] = highest;
-    }
-  }
-  int choice = 0;
-  if (List.size() > 1) {
-    Errors = static_cast<int>(List.size()) - 1;
-    Line(wsmsg::kCheckSummary, "0", "");
-    Line(wsmsg::kCheckFinalRecord, Num(masterCounts[2]), "");
-    Line(wsmsg::kCheckFirstRecord, Num(masterCounts[0]), "");
-    Line(wsmsg::kCheckLastRecord, Num(masterCounts[1]), "");
-    Line(wsmsg::kCheckMaximumRecord, Num(HighestSeen), "");
-    Line(wsmsg::kCheckNumberOfRecords, Num(masterCounts[3]), "");
-    Line(wsmsg::kCheckCurrentRecord, Num(masterCounts[4]), "");
-    if (CheckOnly) return 0;
-    choice = ClipServices().OptionsBox(wsmsg::kCheckErrorsQuestion, wsmsg::kCheckErrorsChoices);
-    ClipServices().PrintErrorList(
-        wsmsg::kCheckListTitle, wsmsg::kCheckListHeading,
-        {wsmsg::kCheckListPreviousColumn, wsmsg::kCheckListRecordColumn, wsmsg::kCheckListNextColumn}, List);
-  }
-  if (Repair) {
-    Repair->Close();
-    Repair.reset();
-    // The open sheets take the repaired headers, so that their next close
-    // writes the repaired counts rather than the old ones.
-    for (WS* open : OpenSheets()) {
-      if (open->Master() != MasterSheet || !open->File || !open->File->IsOpen()) continue;
-      if (open->IsMaster() && open->Mapping()) open->Map.Refresh();
-      open->KnownSize = open->FileBytes();
-      open->LoadedRecord = 0;
-      open->Modified = 0;
-      if (open->ReadHeaderRecords() > 0) {
-        // The rows' records as cached before may no longer be those rows.
-        open->ResetCache();
-        open->ReloadCurrentRow();
-      }
-    }
-  }
+  if (LinesRead < 3 && !Unreadable && SlotLength >= datafile::kMinRecordLength) RestartShortFile();
+  if (PartialRecord && (CheckOnly || StartRepair())) CompletePartialRecord();
+  if (LinesRead >= 3) CheckChains();
+  const int choice = ListFindings();
+  if (Repair) ReloadRepairedSheets();
   if (MasterSheet && LinesRead >= 3 && !CheckOnly) MasterSheet->Highest = std::max(HighestSeen, RecordsBySize);
   if (choice == 1 && Sheet) Sheet->FatalExit();
   return choice;
+}
+
+void CHAINCHECK::RestartShortFile() {
+  Line("", Num(LinesRead), wsmsg::kCheckRecordCount);
+  // Too short to hold a sheet: it starts again as a new file, the damaged
+  // bytes kept aside.
+  const std::string slots =
+      MasterSheet && MasterSheet->Parms.recordLength == SlotLength ? MasterSheet->NewFileSlots() : std::string();
+  if (!slots.empty() && StartRepair()) {
+    Repair->Seek(0);
+    Repair->WriteBytes(slots.data(), slots.size());
+    Repair->Flush();
+    PartialRecord = 0;
+  }
+}
+
+void CHAINCHECK::CompletePartialRecord() {
+  if (Repair) {
+    std::vector<char> cells(SlotLength, 0);
+    std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, -1, -1);
+    Repair->Seek(static_cast<int32_t>(PartialRecord - 1) * SlotLength);
+    Repair->WriteBytes(slot.data(), slot.size());
+    Repair->Flush();
+  }
+  Line("", Num(PartialRecord), wsmsg::kCheckIncomplete);
+}
+
+void CHAINCHECK::CheckChains() {
+  ReadMasterCounts();
+  MarkChains();
+  OnChain.assign(Table.size(), 0);
+  const int head = SettleMasterHead();
+  if (!head && !CheckOnly) AddOnlyRow();
+  if (head) CheckMaster(head);
+  CheckWorkupChains();
+  MendView(2);
+  DeadenUnchained();
+  MendEnds();
+  SettleHighest();
+}
+
+void CHAINCHECK::ReadMasterCounts() {
+  std::vector<char> bytes;
+  RECFILE file;
+  if (!file.Open(FileName.c_str(), RF_READ)) return;
+  bytes.assign(SlotLength, 0);
+  file.ReadBytes(bytes.data(), SlotLength);
+  std::string rest;
+  SplitHeader(bytes, MasterCounts, rest);
+  file.Close();
+}
+
+int CHAINCHECK::SettleMasterHead() {
+  const int head = FindMasterHead(Table[1].Next);
+  if (head != Table[1].Next) {
+    char text[80];
+    std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, Table[1].Next);
+    Line("", "1", text);
+    Table[1].Next = head;
+  }
+  return head;
+}
+
+void CHAINCHECK::AddOnlyRow() {
+  // Not one row left: the sheet gets an empty one at the file's end.
+  Line("", "1", wsmsg::kCheckNoRows);
+  std::vector<char> cells(SlotLength, 0);
+  const std::string slot = datafile::DataSlot(cells.data(), SlotLength, SlotLength, 0, 0);
+  if (slot.empty() || !StartRepair()) return;
+  const int added = RecordsBySize + 1;
+  Repair->Seek(static_cast<int32_t>(added - 1) * SlotLength);
+  if (!Repair->WriteBytes(slot.data(), slot.size())) return;
+  Repair->Flush();
+  RecordsBySize = LinesRead = added;
+  Table.resize(static_cast<size_t>(added) + 2);
+  OnChain.resize(Table.size(), 0);
+  Owner.resize(Table.size(), 0);
+  ENTRY& e = Table[added];
+  e = ENTRY{};
+  e.Quoted = 1;
+  e.LinkOffset = SlotLength - kLinkOffsetFromEnd;
+  MasterOrder = {added};
+  OnChain[added] = 1;
+  Table[1].Next = added;
+  RewriteHeader(1, 1, added, added);
+  MasterCounts[0] = MasterCounts[2] = MasterCounts[4] = MasterCounts[1] = added;
+  MasterCounts[3] = MasterCounts[5] = 1;
+}
+
+void CHAINCHECK::CheckMaster(int head) {
+  int last = 0;
+  const int rows = MasterChain(head, MasterCounts[2], last);
+  for (int r : MasterOrder) OnChain[r] = 1;
+  SettleLayout(MasterOrder, SlotLength - kLinkOffsetFromEnd);
+  const int first = Table[1].Next;
+  HighestSeen = std::max(HighestSeen, first);
+  if (SettleCounts(1, rows, last, first, MasterCounts, MasterOrder)) {
+    MasterCounts[0] = first;
+    MasterCounts[2] = last;
+    MasterCounts[3] = rows;
+  }
+}
+
+int CHAINCHECK::SettleCounts(int header, int rows, int last, int first, const int counts[6],
+                             const std::vector<int>& order) {
+  if (rows != counts[3] || last != counts[2] || first != counts[0]) {
+    char text[80];
+    std::snprintf(text, sizeof text, wsmsg::kCheckRowCountFormat, rows, counts[3]);
+    Line(text, Num(last), wsmsg::kCheckRecordCount);
+    RewriteHeader(header, rows, last, 0);
+    return 1;
+  }
+  // Only the remembered current row is stale (a process that ended after
+  // its last header write): no finding, but the sheet must not open on a
+  // record that is no longer that row.
+  if (counts[5] < 1 || counts[5] > rows || order[static_cast<size_t>(counts[5] - 1)] != counts[4])
+    RewriteHeader(header, rows, last, 0);
+  return 0;
+}
+
+void CHAINCHECK::CheckWorkupChains() {
+  // Every unquoted record after the master's view record is a chain
+  // header, followed by its view record.
+  for (int k = 3; k <= LinesRead - 1;) {
+    if (Table[k].Quoted) k++;
+    else if (!(k = CheckWorkupChain(k))) break;
+  }
+}
+
+int CHAINCHECK::CheckWorkupChain(int h) {
+  std::vector<char> hb(SlotLength);
+  int counts[6] = {0, 0, 0, 0, 0, 0};
+  std::string rest;
+  {
+    RECFILE file;
+    if (!file.Open(FileName.c_str(), RF_READ)) return 0;
+    file.Seek(static_cast<int32_t>(h - 1) * SlotLength);
+    file.ReadBytes(hb.data(), SlotLength);
+  }
+  const int split = SplitHeader(hb, counts, rest);
+  int head = Table[h].Next;
+  if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head]) {
+    const int start = ChainStart(h);
+    if (!start) {
+      // Neither a row nor a sheet's header: it becomes a dead record,
+      // and the record after it is looked at on its own.
+      ClearRecord(h, wsmsg::kCheckNotRowOrHeader);
+      return h + 1;
+    }
+    char text[80];
+    std::snprintf(text, sizeof text, wsmsg::kCheckNextResetFormat, head);
+    Line("", Num(h), text);
+    head = Table[h].Next = start;
+    if (!split) counts[3] = counts[2] = -1;
+  }
+  HighestSeen = std::max(HighestSeen, head);
+  int last = 0;
+  const int rows = Walk(h, head, last);
+  for (int r : ChainOrder) OnChain[r] = 1;
+  SettleLayout(ChainOrder, 0);
+  SettleCounts(h, rows, last, head, counts, ChainOrder);
+  if (!Table[h + 1].Quoted) MendView(h + 1);
+  return h + 2;
+}
+
+int CHAINCHECK::ChainStart(int h) const {
+  // A chain's first row follows its view record: a header whose head is
+  // lost, or that no longer reads as one, starts there again.
+  if (Table[h + 1].Quoted) return 0;
+  for (int r = h + 2; r <= LinesRead && !(Table[r].Header && !Table[r].Quoted); r++)
+    if (IsRow(r) && !OnChain[r]) return r;
+  return 0;
+}
+
+void CHAINCHECK::DeadenUnchained() {
+  // What no chain holds is a dead record or nothing at all: a link pair
+  // with one side dead, or unreadable, is made dead on both sides.
+  char text[80];
+  for (int k = 3; k <= LinesRead; k++) {
+    ENTRY& e = Table[k];
+    if (!e.Quoted || OnChain[k] || (e.Previous == -1 && e.Next == -1)) continue;
+    if (e.Previous >= 0 && e.Next >= 0) continue;
+    std::snprintf(text, sizeof text, wsmsg::kCheckLinksDeletedFormat, e.Previous, e.Next);
+    Line(e.Text, Num(k), text);
+    e.Previous = e.Next = -1;
+    RewriteLinks(k);
+  }
+}
+
+void CHAINCHECK::MendEnds() {
+  for (int k = 1; k <= LinesRead; k++) {
+    if (!Table[k].BadEnd) continue;
+    Line("", Num(k), wsmsg::kCheckNoCrLf);
+    if (Table[k].Quoted) RewriteLinks(k);
+    else RewriteEnd(k);
+  }
+}
+
+void CHAINCHECK::SettleHighest() {
+  // The highest record is the file's last one: a header written before
+  // its record reached the file, or a record added after the header was
+  // last written, both leave it wrong.
+  const int highest = std::max(HighestSeen, RecordsBySize);
+  if (MasterCounts[1] == highest) return;
+  Line(wsmsg::kCheckLastRecordSetting, Num(MasterCounts[1]), Num(highest));
+  RewriteHeader(1, MasterCounts[3], MasterCounts[2], highest);
+  MasterCounts[1] = highest;
+}
+
+int CHAINCHECK::ListFindings() {
+  if (List.size() <= 1) return 0;
+  Errors = static_cast<int>(List.size()) - 1;
+  Line(wsmsg::kCheckSummary, "0", "");
+  Line(wsmsg::kCheckFinalRecord, Num(MasterCounts[2]), "");
+  Line(wsmsg::kCheckFirstRecord, Num(MasterCounts[0]), "");
+  Line(wsmsg::kCheckLastRecord, Num(MasterCounts[1]), "");
+  Line(wsmsg::kCheckMaximumRecord, Num(HighestSeen), "");
+  Line(wsmsg::kCheckNumberOfRecords, Num(MasterCounts[3]), "");
+  Line(wsmsg::kCheckCurrentRecord, Num(MasterCounts[4]), "");
+  // A copy is only counted; a check-only run never repairs, so nothing
+  // after this has work to do.
+  if (CheckOnly) return 0;
+  const int choice = ClipServices().OptionsBox(wsmsg::kCheckErrorsQuestion, wsmsg::kCheckErrorsChoices);
+  ClipServices().PrintErrorList(
+      wsmsg::kCheckListTitle, wsmsg::kCheckListHeading,
+      {wsmsg::kCheckListPreviousColumn, wsmsg::kCheckListRecordColumn, wsmsg::kCheckListNextColumn}, List);
+  return choice;
+}
+
+void CHAINCHECK::ReloadRepairedSheets() {
+  Repair->Close();
+  Repair.reset();
+  // The open sheets take the repaired headers, so that their next close
+  // writes the repaired counts rather than the old ones.
+  for (WS* open : OpenSheets()) {
+    if (open->Master() != MasterSheet || !open->File || !open->File->IsOpen()) continue;
+    if (open->IsMaster() && open->Mapping()) open->Map.Refresh();
+    open->KnownSize = open->FileBytes();
+    open->LoadedRecord = 0;
+    open->Modified = 0;
+    if (open->ReadHeaderRecords() > 0) {
+      // The rows' records as cached before may no longer be those rows.
+      open->ResetCache();
+      open->ReloadCurrentRow();
+    }
+  }
 }
 
 int WS::RepairBrokenWalk() {

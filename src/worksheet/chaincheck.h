@@ -72,6 +72,14 @@ class CHAINCHECK {
     std::vector<int> Quotes;
   };
   int Valid(int link) const { return link >= 3 && link <= RecordsBySize; }
+  // LoadLinks' phases.
+  void FlushOpenSheets();
+  int CannotRead();  // says so (unless only checking); 0
+  void SizeTable(long size);
+  void ReadRecords(RECFILE& file);
+  void ReadDataRecord(ENTRY& e, const std::vector<char>& bytes);
+  void ReadDataLinks(ENTRY& e, const std::vector<char>& bytes);
+  void ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes);
   int StartRepair();
   int RewriteLinks(int record);
   int RewriteHeader(int header, int rows, int tail, int highest);
@@ -99,6 +107,35 @@ class CHAINCHECK {
   // the back links reach from the tail, in forward order; every link that
   // differs from that order is rewritten. Returns the rows.
   int MasterChain(int head, int tail, int& last);
+  // MasterChain's phases, and the mends a walk makes on its way.
+  std::vector<int> MasterBackward(int tail);
+  std::vector<int> MasterForward(int head);
+  void MendMasterNext(int record);
+  void MendMasterPrevious(int previous, int record);
+  void PassDeadRecord(int record, int dead);  // a dead record its neighbour still names
+  void RelinkInOrder(const std::vector<int>& order);
+  void ResetHeadPrevious(int head);
+  void EndChainAt(int record, const char* why);
+  void JoinAgain(int record, int joined, int old);  // a row whose neighbours both name a lost one
+  // Report's phases.
+  void RestartShortFile();
+  void CompletePartialRecord();
+  void CheckChains();  // a file of a sheet's size: every chain and record
+  void ReadMasterCounts();
+  int SettleMasterHead();
+  void AddOnlyRow();
+  void CheckMaster(int head);
+  void CheckWorkupChains();
+  int CheckWorkupChain(int header);  // the record to look at next; 0 stops
+  int ChainStart(int header) const;  // where a lost head starts again, or 0
+  // The header's counts made those of the chain walked; 1 when they were
+  // a finding.
+  int SettleCounts(int header, int rows, int last, int first, const int counts[6], const std::vector<int>& order);
+  void DeadenUnchained();
+  void MendEnds();
+  void SettleHighest();
+  int ListFindings();  // the user's choice, or 0
+  void ReloadRepairedSheets();
   std::vector<int> Owner;
   std::vector<char> OnChain;                 // the rows of the chains walked so far
   std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
@@ -111,6 +148,7 @@ class CHAINCHECK {
   int SlotLength = 0;
   int WalkId = 0;
   int HighestSeen = 0;
+  int MasterCounts[6] = {0, 0, 0, 0, 0, 0};  // the master header's, as read and then repaired
   std::vector<ENTRY> Table;
   std::unique_ptr<RECFILE> Repair;
   plat::FileWriteLock RepairLock;  // no repair under another process's writes

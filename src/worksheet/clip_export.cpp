@@ -183,100 +183,134 @@ void PlaceCells(WS& ws, std::vector<CELLPLACE>& places) {
   }
 }
 
+int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int allColumns, int depth, CHILDREN& kept);
+
 // WS::WriteRows, step for step, with the children taken from kept. The row
 // is gone to again before a cell only when something may have moved the
 // sheet: following a link (the child's open, a value's evaluation) or a
 // status line; otherwise that call would return at once.
-int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int allColumns, int depth,
-                  CHILDREN& kept) {
-  int ok = 1;
-  const int columns = ws.Parms.Columns();
-  c1 = std::max(c1, 1);
-  c2 = std::min(c2, columns);
-  std::vector<WS*> children;
-  std::vector<CELLPLACE> places;
-  ChooseCells(ws, c1, c2, allColumns, places);
-  PlaceCells(ws, places);
-  // The buffer is resized only with the record length.
-  int placedLength = ws.Parms.recordLength;
-  // The most a row line of plain cells can take.
-  size_t lineRoom = 2;
-  for (const CELLPLACE& place : places) lineRoom += place.Limit + 3;
-  for (int r = r1; r <= r2 && ok; r++) {
-    Services().Yield();
-    if (!ws.GotoRow(r) || ws.CurrentRow != r) break;
-    if (ws.Parms.recordLength != placedLength) {
-      PlaceCells(ws, places);
-      placedLength = ws.Parms.recordLength;
+class ROWSWRITER {
+ public:
+  ROWSWRITER(WS& ws, int c1, int c2, EXPORTOUT& out, int allColumns, int depth, CHILDREN& kept)
+      : Ws(ws), Out(out), AllColumns(allColumns), Depth(depth), Kept(kept) {
+    ChooseCells(ws, std::max(c1, 1), std::min(c2, ws.Parms.Columns()), allColumns, Places);
+    PlaceCells(ws, Places);
+    for (const CELLPLACE& place : Places) LineRoom += place.Limit + 3;
+  }
+
+  int Run(int r1, int r2) {
+    int ok = 1;
+    for (int r = r1; r <= r2 && ok; r++) {
+      Services().Yield();
+      if (!Ws.GotoRow(r) || Ws.CurrentRow != r) break;
+      if (Ws.Parms.recordLength != PlacedLength) {
+        PlaceCells(Ws, Places);
+        PlacedLength = Ws.Parms.recordLength;
+      }
+      const bool moved = ShowProgress(r);
+      Children.clear();
+      WriteLine(r, moved);
+      ok = Out.EndRow();
+      ok = WriteChildren(ok);
+      Ws.GotoRow(r);
     }
-    bool moved = false;
-    if (ws.ImportProgress) {
-      char text[40];
-      std::snprintf(text, sizeof text, "%d", r);
-      Services().StatusLine(3, text);
-      moved = true;
-    }
-    children.clear();
-    const char* base = ws.CellPtr(0);
-    // The plain cells go straight to the buffer, with room for the whole
-    // line taken once; what a link needs is written through the buffer's
-    // own calls, after what is there was kept.
-    char* at = out.Room(lineRoom);
-    for (size_t k = 0; k < places.size(); ++k) {
+    return ok && Out.Ok();
+  }
+
+ private:
+  // The row's number on the status line, when the sheet shows progress.
+  bool ShowProgress(int r) {
+    if (!Ws.ImportProgress) return false;
+    char text[40];
+    std::snprintf(text, sizeof text, "%d", r);
+    Services().StatusLine(3, text);
+    return true;
+  }
+
+  // The plain cells go straight to the buffer, with room for the whole
+  // line taken once; what a link needs is written through the buffer's
+  // own calls, after what is there was kept.
+  void WriteLine(int r, bool moved) {
+    const char* base = Ws.CellPtr(0);
+    char* at = Out.Room(LineRoom);
+    for (size_t k = 0; k < Places.size(); ++k) {
       if (moved) {
-        ws.GotoRow(r);
-        PlaceCells(ws, places);
-        placedLength = ws.Parms.recordLength;
-        base = ws.CellPtr(0);
+        Ws.GotoRow(r);
+        PlaceCells(Ws, Places);
+        PlacedLength = Ws.Parms.recordLength;
+        base = Ws.CellPtr(0);
         moved = false;
       }
-      const int c = places[k].Column;
       // The cell as cells::Text gives it, read in place.
-      const char* cell = places[k].Offset >= 0 ? base + places[k].Offset : "";
-      const size_t limit = places[k].Limit;
+      const char* cell = Places[k].Offset >= 0 ? base + Places[k].Offset : "";
+      const size_t limit = Places[k].Limit;
       if (limit == 0 || !cells::IsLink(cell)) {
         at = PutCleanCell(at, cell, limit);
         continue;
       }
-      out.Commit(at);
+      Out.Commit(at);
       moved = true;
-      std::string text(cell, strnlen(cell, limit));
-      if (!cells::IsScheduleLink(text) && !cells::IsDataFileLink(text)) {
-        bool followed = false;
-        if (cells::IsChainLink(text) && ws.Project && ws.Project->FollowLinksOnExport() &&
-            depth < WS::kLinkDepthLimit && clipimpl::IsWorkupKind(ws.Parms.workup[c])) {
-          const int kind = clipimpl::IsQuantityKind(ws.Parms.workup[c]) ? WSK_QUANTITY : WSK_RATE;
-          ws.CurrentColumn = c;
-          const int record = cells::ChainRecord(text);
-          WS* child = kept.At({&ws, kind, static_cast<int>(children.size())}, kind, ws,
-                              std::string_view(text).substr(1), record);
-          if (child && record >= 3 && child->Open(RF_READ)) {
-            followed = true;
-            children.push_back(child);
-          }
-          ws.GotoRow(r);
-        }
-        if (!followed) text = FormatNumber(ws.CellValue(r, c));
-      }
-      AppendCleanCell(out, text.data(), text.size());
-      at = out.Room(lineRoom);
+      WriteLinkCell(r, Places[k].Column, std::string(cell, strnlen(cell, limit)));
+      at = Out.Room(LineRoom);
     }
     *at++ = '\r';
     *at++ = '\n';
-    out.Commit(at);
-    ok = out.EndRow();
-    for (WS* child : children) {
+    Out.Commit(at);
+  }
+
+  // A link cell: a schedule or data-file link as it is, a chain followed
+  // (its block written after the row) or else its value.
+  void WriteLinkCell(int r, int c, std::string text) {
+    if (!cells::IsScheduleLink(text) && !cells::IsDataFileLink(text) && !FollowChain(r, c, text))
+      text = FormatNumber(Ws.CellValue(r, c));
+    AppendCleanCell(Out, text.data(), text.size());
+  }
+
+  bool FollowChain(int r, int c, const std::string& text) {
+    if (!cells::IsChainLink(text) || !Ws.Project || !Ws.Project->FollowLinksOnExport() ||
+        Depth >= WS::kLinkDepthLimit || !clipimpl::IsWorkupKind(Ws.Parms.workup[c]))
+      return false;
+    bool followed = false;
+    const int kind = clipimpl::IsQuantityKind(Ws.Parms.workup[c]) ? WSK_QUANTITY : WSK_RATE;
+    Ws.CurrentColumn = c;
+    const int record = cells::ChainRecord(text);
+    WS* child =
+        Kept.At({&Ws, kind, static_cast<int>(Children.size())}, kind, Ws, std::string_view(text).substr(1), record);
+    if (child && record >= 3 && child->Open(RF_READ)) {
+      followed = true;
+      Children.push_back(child);
+    }
+    Ws.GotoRow(r);
+    return followed;
+  }
+
+  // Each followed chain's block: its header line and its rows.
+  int WriteChildren(int ok) {
+    for (WS* child : Children) {
       if (ok) {
-        AppendChainHeader(out, child->Rows, child->Factor);
-        ok = out.EndRow();
-        if (ok)
-          ok = WriteRowsKept(*child, 1, child->Parms.Columns(), 1, child->Rows, out, allColumns, depth + 1, kept);
+        AppendChainHeader(Out, child->Rows, child->Factor);
+        ok = Out.EndRow();
+        if (ok) ok = WriteRowsKept(*child, 1, child->Parms.Columns(), 1, child->Rows, Out, AllColumns, Depth + 1, Kept);
       }
       while (child->OpenCount > 0) child->Close();
     }
-    ws.GotoRow(r);
+    return ok;
   }
-  return ok && out.Ok();
+
+  WS& Ws;
+  EXPORTOUT& Out;
+  const int AllColumns, Depth;
+  CHILDREN& Kept;
+  std::vector<CELLPLACE> Places;
+  // The buffer is resized only with the record length.
+  int PlacedLength = Ws.Parms.recordLength;
+  // The most a row line of plain cells can take.
+  size_t LineRoom = 2;
+  std::vector<WS*> Children;
+};
+
+int WriteRowsKept(WS& ws, int c1, int c2, int r1, int r2, EXPORTOUT& out, int allColumns, int depth, CHILDREN& kept) {
+  return ROWSWRITER(ws, c1, c2, out, allColumns, depth, kept).Run(r1, r2);
 }
 
 }  // namespace

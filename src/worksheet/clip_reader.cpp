@@ -383,111 +383,19 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
   bool first = true;
   for (;;) {
     std::string continuation;
-    bool wrapped = false;
     const int row = ws.CurrentRow;
-    std::string value;
-    for (int i = 1; i <= wizard.FieldCount && i <= kFields && GetField(value); i++) {
-      if (first && cells::IsChainLink(value)) {
-        pending.push_back({i, value.substr(0, 19)});
-        if (pending.back().second.empty()) pending.pop_back();
-        value.clear();
-      }
-      const int c = wizard.Include[i] ? wizard.TargetColumn[i] : 0;
-      if (c >= 1 && c <= ws.Parms.Columns()) {
-        ws.CurrentColumn = c;
-        value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
-        // A control byte in a cell (ESC, a CR on its own) would reach
-        // screens, prints and exports as it is: it becomes a blank. Bytes 1
-        // to 8 are the cells' attribute markers (underline, bold, italic),
-        // which the program's own clip text carries from sheet to sheet.
-        for (char& ch : value) {
-          const unsigned char b = static_cast<unsigned char>(ch);
-          if (((b < 0x20 && b != '\t') || b == 0x7f) && !(b >= 1 && b <= 8)) {
-            ch = ' ';
-            wizard.ControlBytesReplaced++;
-          }
-        }
-        if (ws.Parms.upperCase[c] == 1) value = UpperText(value);
-        if (ws.Parms.allowSpaces[c] == 0) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
-        int as = ws.Parms.formatAs[c];
-        if (as == 1 || as == 2 || as == 3 || as > 4)
-          value.erase(std::remove(value.begin(), value.end(), ','), value.end());
-        const int w = ws.Parms.width[c];
-        // Workup links were emptied above; schedule and data-file links
-        // keep their whole length.
-        const bool schedule = cells::IsLink(value);
-        if (ws.Parms.wrap[c] && w > 1 && static_cast<int>(value.size()) >= w) {
-          size_t cut = std::string::npos;
-          for (int k = w - 1; k >= 1; k--)
-            if (value[k] == ' ') {
-              cut = static_cast<size_t>(k);
-              break;
-            }
-          std::string rest;
-          if (cut != std::string::npos) {
-            rest = value.substr(cut + 1);
-            value.resize(cut);
-          } else {
-            rest = value.substr(w - 1);
-            value.resize(w - 1);
-          }
-          continuation += "\"" + rest + "\"";
-          wrapped = true;
-        }
-        if (!schedule && static_cast<int>(value.size()) > w - 1) value.resize(w > 0 ? w - 1 : 0);
-        ws.GotoRow(row);
-        if (!Marker[i].empty() && value != cells::Text(ws, c)) value += Marker[i];
-        if (Accumulates(c)) {
-          // Nothing to add (a continuation row's empty field): the cell
-          // keeps its value as it is written.
-          if (value.empty()) {
-            continuation += ",";
-            continue;
-          }
-          char sum[64];
-          plat::FormatC(sum, sizeof sum, "%f", ws.CellValue(row, c) + plat::ParseDoubleC(value.c_str()));
-          value = sum;
-        }
-        // The row is written once, below, not once per field.
-        ws.HoldRowWrite = c != ws.F ? 1 : 0;
-        ws.SetCellText(value.c_str(), row, c);
-        ws.HoldRowWrite = 0;
-      }
-      continuation += ",";
-    }
+    const bool wrapped = ImportFields(ws, wizard, row, first ? &pending : nullptr, continuation);
     ws.WriteRecord();
     if (first) {
       first = false;
-      // Fields beyond the mapped ones may still carry links whose blocks
-      // follow: they are skipped in the same order.
-      int extra = kFields + 1;
-      while (GetField(value))
-        if (cells::IsChainLink(value)) pending.push_back({extra, value});
-      for (auto& [i, link] : pending) {
-        const int c = i <= kFields && wizard.Include[i] ? wizard.TargetColumn[i] : 0;
-        if (c >= 1 && c <= ws.Parms.Columns() && clipimpl::IsWorkupKind(ws.Parms.workup[c]))
-          ImportLinkedSheet(ws, row, c);
-        else
-          SkipBlock(0);
-      }
+      ImportFirstRowBlocks(ws, wizard, row, pending);
     }
     ws.GotoRow(row);
     if (RecalcEachRecord) ws.RecalcRange(row, row, 1, ws.Parms.Columns());
     // Recalculation may leave another row current.
     ws.GotoRow(row);
     NoteRow(ws, row);
-    if (!wrapped) break;
-    ws.GotoRow(row);
-    if (!ws.NextRow()) {
-      ws.ClearRecordBuffer();
-      if (!ws.AddRecord()) break;
-    } else if (InsertMode || KeyedItemRow(ws)) {
-      // A keyed update overlays, but never onto the next keyed item: its
-      // key and cells would be lost. Only a continuation row is reused.
-      const int at = ws.CurrentRow;
-      if (!ws.InsertRow()) break;
-      ShiftIndex(ws, at);
-    }
+    if (!wrapped || !ContinuationRow(ws, row)) break;
     FieldCursor = 1;
     Line = continuation;
   }
@@ -496,6 +404,132 @@ int CLIPREADER::ImportRecord(WS& ws, CLIPREADER& wizard) {
   if (ws.File) ws.File->Flush();
   ws.AutoRecalc = keptAuto;
   ws.CurrentColumn = keptColumn;
+  return 1;
+}
+
+int CLIPREADER::ImportFields(WS& ws, CLIPREADER& wizard, int row, std::vector<std::pair<int, std::string>>* pending,
+                             std::string& continuation) {
+  int wrapped = 0;
+  std::string value;
+  for (int i = 1; i <= wizard.FieldCount && i <= kFields && GetField(value); i++) {
+    if (pending && cells::IsChainLink(value)) {
+      pending->push_back({i, value.substr(0, 19)});
+      if (pending->back().second.empty()) pending->pop_back();
+      value.clear();
+    }
+    const int c = wizard.Include[i] ? wizard.TargetColumn[i] : 0;
+    if (c >= 1 && c <= ws.Parms.Columns() && PutField(ws, wizard, row, i, c, value, continuation)) wrapped = 1;
+    continuation += ",";
+  }
+  return wrapped;
+}
+
+namespace {
+
+// A field's text as its column stores it: no quotes, control bytes made
+// blanks (counted in replaced), upper case, blanks and commas out where
+// the column asks.
+void CleanField(const PARMS& parms, int c, std::string& value, long& replaced) {
+  value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+  // A control byte in a cell (ESC, a CR on its own) would reach screens,
+  // prints and exports as it is: it becomes a blank. Bytes 1 to 8 are the
+  // cells' attribute markers (underline, bold, italic), which the
+  // program's own clip text carries from sheet to sheet.
+  for (char& ch : value) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    if (((b < 0x20 && b != '\t') || b == 0x7f) && !(b >= 1 && b <= 8)) {
+      ch = ' ';
+      replaced++;
+    }
+  }
+  if (parms.upperCase[c] == 1) value = UpperText(value);
+  if (parms.allowSpaces[c] == 0) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
+  const int as = parms.formatAs[c];
+  if (as == 1 || as == 2 || as == 3 || as > 4) value.erase(std::remove(value.begin(), value.end(), ','), value.end());
+}
+
+// Cuts a value too long for its wrapping column of width w at its last
+// blank within the cell (else at the cell's end); returns what is left
+// for the continuation row.
+std::string WrapValue(std::string& value, int w) {
+  size_t cut = std::string::npos;
+  for (int k = w - 1; k >= 1; k--)
+    if (value[k] == ' ') {
+      cut = static_cast<size_t>(k);
+      break;
+    }
+  std::string rest;
+  if (cut != std::string::npos) {
+    rest = value.substr(cut + 1);
+    value.resize(cut);
+  } else {
+    rest = value.substr(w - 1);
+    value.resize(w - 1);
+  }
+  return rest;
+}
+
+}  // namespace
+
+int CLIPREADER::PutField(WS& ws, CLIPREADER& wizard, int row, int i, int c, std::string& value,
+                         std::string& continuation) {
+  ws.CurrentColumn = c;
+  CleanField(ws.Parms, c, value, wizard.ControlBytesReplaced);
+  const int w = ws.Parms.width[c];
+  // Workup links were emptied above; schedule and data-file links keep
+  // their whole length.
+  const bool schedule = cells::IsLink(value);
+  int wrapped = 0;
+  if (ws.Parms.wrap[c] && w > 1 && static_cast<int>(value.size()) >= w) {
+    continuation += "\"" + WrapValue(value, w) + "\"";
+    wrapped = 1;
+  }
+  if (!schedule && static_cast<int>(value.size()) > w - 1) value.resize(w > 0 ? w - 1 : 0);
+  ws.GotoRow(row);
+  if (!Marker[i].empty() && value != cells::Text(ws, c)) value += Marker[i];
+  if (Accumulates(c)) {
+    // Nothing to add (a continuation row's empty field): the cell keeps
+    // its value as it is written.
+    if (value.empty()) return wrapped;
+    char sum[64];
+    plat::FormatC(sum, sizeof sum, "%f", ws.CellValue(row, c) + plat::ParseDoubleC(value.c_str()));
+    value = sum;
+  }
+  // The row is written once, by the caller, not once per field.
+  ws.HoldRowWrite = c != ws.F ? 1 : 0;
+  ws.SetCellText(value.c_str(), row, c);
+  ws.HoldRowWrite = 0;
+  return wrapped;
+}
+
+void CLIPREADER::ImportFirstRowBlocks(WS& ws, CLIPREADER& wizard, int row,
+                                      std::vector<std::pair<int, std::string>>& pending) {
+  // Fields beyond the mapped ones may still carry links whose blocks
+  // follow: they are skipped in the same order.
+  const int extra = kFields + 1;
+  std::string value;
+  while (GetField(value))
+    if (cells::IsChainLink(value)) pending.push_back({extra, value});
+  for (auto& [i, link] : pending) {
+    const int c = i <= kFields && wizard.Include[i] ? wizard.TargetColumn[i] : 0;
+    if (c >= 1 && c <= ws.Parms.Columns() && clipimpl::IsWorkupKind(ws.Parms.workup[c])) ImportLinkedSheet(ws, row, c);
+    else SkipBlock(0);
+  }
+}
+
+int CLIPREADER::ContinuationRow(WS& ws, int row) {
+  ws.GotoRow(row);
+  if (!ws.NextRow()) {
+    ws.ClearRecordBuffer();
+    return ws.AddRecord() ? 1 : 0;
+  }
+  if (InsertMode || KeyedItemRow(ws)) {
+    // A keyed update overlays, but never onto the next keyed item: its
+    // key and cells would be lost. Only a continuation row is reused.
+    const int at = ws.CurrentRow;
+    if (!ws.InsertRow()) return 0;
+    ShiftIndex(ws, at);
+  }
   return 1;
 }
 

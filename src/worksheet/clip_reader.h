@@ -100,6 +100,15 @@ class CLIPREADER {
   int KeyRow = 0;
 
  private:
+  // ImportRecord's phases: the fields of one row (1 when one wrapped onto
+  // a continuation row; pending gathers the first row's links), one field
+  // into its cell, the blocks the first row's links head, the row a
+  // wrapped record goes on in (0 when none could be had).
+  int ImportFields(WS& ws, CLIPREADER& wizard, int row, std::vector<std::pair<int, std::string>>* pending,
+                   std::string& continuation);
+  int PutField(WS& ws, CLIPREADER& wizard, int row, int i, int c, std::string& value, std::string& continuation);
+  void ImportFirstRowBlocks(WS& ws, CLIPREADER& wizard, int row, std::vector<std::pair<int, std::string>>& pending);
+  int ContinuationRow(WS& ws, int row);
   int ReadLine(std::string& out);
   int FieldOf(int n, std::string& out) const;
   int FindKeyRow(WS& sheet);

@@ -72,6 +72,19 @@ class Machine {
   bool Failed() const { return failed_; }
 
  private:
+  // Run's steps, each giving the next; kDone with result_ set ends it.
+  enum Step { kLevel, kRightOperand, kNext, kClose, kCompare, kFinish, kDone };
+  Step Level();
+  Step RightOperand();
+  Step NextOperator();
+  Step Close();
+  Step Compare();
+  Step Finish();
+  Step Done(double result) {
+    result_ = result;
+    return kDone;
+  }
+
   bool AtEnd() const { return pos_ >= buf_.size(); }
   char Cur() const { return buf_[pos_]; }
 
@@ -116,119 +129,126 @@ class Machine {
   double opnd_ = 0;
   Entry stack_[kStackLimit] = {};
   int depth_ = 0;
+  char next_ = 0;  // the operator after the right operand
+  double result_ = 0;
 };
 
 double Machine::Run() {
-  enum Step { kLevel, kRightOperand, kNext, kClose, kCompare, kFinish };
   Step step = kLevel;
-  char next = 0;
   for (;;) {
     switch (step) {
-      case kLevel:  // steps 1 to 3: the first operand of a level
-        acc_ = 0;
-        op_ = '+';
-        if (AtEnd() || Cur() == '=') return 0;
-        if (Cur() == '(') {
-          ++pos_;
-          if (!Push(true)) return 0;
-          break;  // a new level
-        }
-        acc_ = ReadToken();
-        if (AtEnd()) return depth_ == 0 ? acc_ : 0;
-        if (Cur() == ')') {
-          ++pos_;
-          opnd_ = 0;
-          op_ = '+';
-          step = kClose;
-          break;
-        }
-        op_ = Cur();
-        ++pos_;
-        if (op_ == '(') return 0;
-        step = kRightOperand;
-        break;
-
-      case kRightOperand:  // step 4
-        if (AtEnd()) {
-          opnd_ = 0;
-          step = kFinish;
-          break;
-        }
-        if (Cur() == '(') {
-          ++pos_;
-          if (!Push(true)) return 0;
-          step = kLevel;
-          break;
-        }
-        opnd_ = ReadToken();
-        step = kNext;
-        break;
-
-      case kNext:  // step 5
-        if (AtEnd()) {
-          step = kFinish;
-          break;
-        }
-        next = Cur();
-        ++pos_;
-        if (slots_ && next == kSlotMark) return Fail();
-        if (next == ')') step = kClose;
-        else if (next == '(') return 0;
-        else step = kCompare;
-        break;
-
-      case kClose:  // step 6
-        if (depth_ == 0) return 0;
-        for (;;) {
-          acc_ = Apply(acc_, op_, opnd_);
-          Entry e = Pop();
-          opnd_ = acc_;
-          acc_ = e.acc;
-          op_ = e.op;
-          if (e.bracket) break;
-          if (depth_ == 0) return 0;
-        }
-        step = kNext;
-        break;
-
-      case kCompare:  // step 7
-        if (Priority(next) > Priority(op_)) {
-          if (!Push(false)) return 0;
-          acc_ = opnd_;
-          op_ = next;
-          step = kRightOperand;
-          break;
-        }
-        acc_ = Apply(acc_, op_, opnd_);
-        while (depth_ > 0 && !stack_[depth_ - 1].bracket) {
-          Entry e = Pop();
-          opnd_ = acc_;
-          acc_ = e.acc;
-          op_ = e.op;
-          if (Priority(next) > Priority(op_)) {
-            if (!Push(false)) return 0;
-            acc_ = opnd_;
-            op_ = next;
-            goto pushed;
-          }
-          acc_ = Apply(acc_, op_, opnd_);
-        }
-        op_ = next;
-      pushed:
-        step = kRightOperand;
-        break;
-
-      case kFinish:  // step 8
-        for (;;) {
-          acc_ = Apply(acc_, op_, opnd_);
-          if (depth_ == 0) return acc_;
-          Entry e = Pop();
-          opnd_ = acc_;
-          acc_ = e.acc;
-          op_ = e.op;
-          if (e.bracket) return 0;
-        }
+      case kLevel: step = Level(); break;
+      case kRightOperand: step = RightOperand(); break;
+      case kNext: step = NextOperator(); break;
+      case kClose: step = Close(); break;
+      case kCompare: step = Compare(); break;
+      case kFinish: step = Finish(); break;
+      case kDone: return result_;
     }
+  }
+}
+
+// Steps 1 to 3: the first operand of a level.
+Machine::Step Machine::Level() {
+  acc_ = 0;
+  op_ = '+';
+  if (AtEnd() || Cur() == '=') return Done(0);
+  if (Cur() == '(') {
+    ++pos_;
+    if (!Push(true)) return Done(0);
+    return kLevel;  // a new level
+  }
+  acc_ = ReadToken();
+  if (AtEnd()) return Done(depth_ == 0 ? acc_ : 0);
+  if (Cur() == ')') {
+    ++pos_;
+    opnd_ = 0;
+    op_ = '+';
+    return kClose;
+  }
+  op_ = Cur();
+  ++pos_;
+  if (op_ == '(') return Done(0);
+  return kRightOperand;
+}
+
+// Step 4.
+Machine::Step Machine::RightOperand() {
+  if (AtEnd()) {
+    opnd_ = 0;
+    return kFinish;
+  }
+  if (Cur() == '(') {
+    ++pos_;
+    if (!Push(true)) return Done(0);
+    return kLevel;
+  }
+  opnd_ = ReadToken();
+  return kNext;
+}
+
+// Step 5.
+Machine::Step Machine::NextOperator() {
+  if (AtEnd()) return kFinish;
+  next_ = Cur();
+  ++pos_;
+  if (slots_ && next_ == kSlotMark) return Done(Fail());
+  if (next_ == ')') return kClose;
+  if (next_ == '(') return Done(0);
+  return kCompare;
+}
+
+// Step 6.
+Machine::Step Machine::Close() {
+  if (depth_ == 0) return Done(0);
+  for (;;) {
+    acc_ = Apply(acc_, op_, opnd_);
+    Entry e = Pop();
+    opnd_ = acc_;
+    acc_ = e.acc;
+    op_ = e.op;
+    if (e.bracket) break;
+    if (depth_ == 0) return Done(0);
+  }
+  return kNext;
+}
+
+// Step 7.
+Machine::Step Machine::Compare() {
+  if (Priority(next_) > Priority(op_)) {
+    if (!Push(false)) return Done(0);
+    acc_ = opnd_;
+    op_ = next_;
+    return kRightOperand;
+  }
+  acc_ = Apply(acc_, op_, opnd_);
+  while (depth_ > 0 && !stack_[depth_ - 1].bracket) {
+    Entry e = Pop();
+    opnd_ = acc_;
+    acc_ = e.acc;
+    op_ = e.op;
+    if (Priority(next_) > Priority(op_)) {
+      if (!Push(false)) return Done(0);
+      acc_ = opnd_;
+      op_ = next_;
+      return kRightOperand;
+    }
+    acc_ = Apply(acc_, op_, opnd_);
+  }
+  op_ = next_;
+  return kRightOperand;
+}
+
+// Step 8.
+Machine::Step Machine::Finish() {
+  for (;;) {
+    acc_ = Apply(acc_, op_, opnd_);
+    if (depth_ == 0) return Done(acc_);
+    Entry e = Pop();
+    opnd_ = acc_;
+    acc_ = e.acc;
+    op_ = e.op;
+    if (e.bracket) return Done(0);
   }
 }
 

@@ -129,17 +129,13 @@ int PARMS::Load(const PARMS* source) {
   return 1;
 }
 
-int PARMS::Parse(RECFILE& file) {
-  // Parse into a scratch block so that a refused file changes nothing.
-  PARMS p;
-  std::memcpy(p.fileName, fileName, sizeof fileName);
-  std::string line;
-  ReadLineText(file, line);
-  int n = ToInt(line);
-  if (n < 2 || n > kMaxColumns + 1) return 0;
-  p.count = static_cast<int16_t>(n);
-  const int columns = n - 1;
+namespace {
 
+// The start of every column, then the record's end: 0 when they do not
+// make columns of one character or more.
+int ReadLayout(RECFILE& file, PARMS& p, int n) {
+  const int columns = n - 1;
+  std::string line;
   ReadLineText(file, line);
   std::vector<std::string> starts = SplitCommas(line);
   if (static_cast<int>(starts.size()) < n) return 0;
@@ -155,26 +151,34 @@ int PARMS::Parse(RECFILE& file) {
     if (p.width[i] < 1 || p.start[i] < 1) return 0;
   }
   p.recordLength = static_cast<int16_t>(end + 20);
+  return 1;
+}
 
+// The names line: the last name takes the rest of the line, commas too.
+void ReadNames(RECFILE& file, PARMS& p, int columns) {
+  std::string line;
   ReadLineText(file, line);
-  {
-    size_t pos = 0;
-    for (int i = 1; i <= columns; i++) {
-      std::string field;
-      if (i < columns) {
-        size_t comma = line.find(',', pos);
-        field = line.substr(pos < line.size() ? pos : line.size(),
-                            comma == std::string::npos ? std::string::npos : comma - pos);
-        pos = comma == std::string::npos ? line.size() : comma + 1;
-      } else {
-        field = pos < line.size() ? line.substr(pos) : std::string();
-      }
-      CopyBounded(p.name[i], kNameSize, field);
+  size_t pos = 0;
+  for (int i = 1; i <= columns; i++) {
+    std::string field;
+    if (i < columns) {
+      size_t comma = line.find(',', pos);
+      field = line.substr(pos < line.size() ? pos : line.size(),
+                          comma == std::string::npos ? std::string::npos : comma - pos);
+      pos = comma == std::string::npos ? line.size() : comma + 1;
+    } else {
+      field = pos < line.size() ? line.substr(pos) : std::string();
     }
+    CopyBounded(p.name[i], PARMS::kNameSize, field);
   }
+}
 
-  int16_t* rows[12] = {p.formatAs, p.allowSpaces, p.commaFormat, p.wrap,      p.upperCase, p.workup,
-                       p.formatCode, p.alignment, p.showTotals, p.hide, p.protect, p.printable};
+// The twelve flag rows, one character per column (the format code as it
+// is, the others as digits), then the edit modes and overhead spreads.
+void ReadFlagRows(RECFILE& file, PARMS& p, int columns) {
+  std::string line;
+  int16_t* rows[12] = {p.formatAs,   p.allowSpaces, p.commaFormat, p.wrap, p.upperCase, p.workup,
+                       p.formatCode, p.alignment,   p.showTotals,  p.hide, p.protect,   p.printable};
   for (int r = 0; r < 12; r++) {
     ReadLineText(file, line);
     for (int i = 1; i <= columns; i++) {
@@ -191,7 +195,11 @@ int PARMS::Parse(RECFILE& file) {
   ReadLineText(file, line);
   for (int i = 1; i <= columns; i++)
     p.ohSpread[i] = static_cast<size_t>(i - 1) < line.size() ? static_cast<unsigned char>(line[i - 1]) - '0' : 0;
+}
 
+// After an empty line, one quoted formula per column.
+void ReadFormulas(RECFILE& file, PARMS& p, int columns) {
+  std::string line;
   ReadLineText(file, line);  // the empty line
   for (int i = 1; i <= columns; i++) {
     ReadLineText(file, line);
@@ -200,9 +208,12 @@ int PARMS::Parse(RECFILE& file) {
       size_t close = line.find('"', 1);
       text = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
     }
-    CopyBounded(p.formula[i], kFormulaSize, text);
+    CopyBounded(p.formula[i], PARMS::kFormulaSize, text);
   }
+}
 
+// The columns' own colours and fonts, as far as the file holds them whole.
+void ReadColoursAndFonts(RECFILE& file, PARMS& p, int columns) {
   for (int i = 1; i <= columns; i++) {
     if (file.Failed()) break;
     int own = 0;
@@ -226,6 +237,25 @@ int PARMS::Parse(RECFILE& file) {
     p.ownFont[i] = own;
     std::memcpy(p.font[i].Bytes, bytes, 60);
   }
+}
+
+}  // namespace
+
+int PARMS::Parse(RECFILE& file) {
+  // Parse into a scratch block so that a refused file changes nothing.
+  PARMS p;
+  std::memcpy(p.fileName, fileName, sizeof fileName);
+  std::string line;
+  ReadLineText(file, line);
+  int n = ToInt(line);
+  if (n < 2 || n > kMaxColumns + 1) return 0;
+  p.count = static_cast<int16_t>(n);
+  const int columns = n - 1;
+  if (!ReadLayout(file, p, n)) return 0;
+  ReadNames(file, p, columns);
+  ReadFlagRows(file, p, columns);
+  ReadFormulas(file, p, columns);
+  ReadColoursAndFonts(file, p, columns);
   p.ComputeUsed();
   std::memcpy(static_cast<void*>(this), &p, sizeof(PARMS));
   return 1;

@@ -609,6 +609,17 @@ void WS::HeaderChanged() {
 
 int WS::WriteHeader() { return WriteHeaderWith(std::string()); }
 
+int WS::SetFactor(double factor) {
+  if (factor == 0) factor = 1.0;
+  if (!std::isfinite(factor)) return 0;
+  const double kept = Factor;
+  Factor = factor;
+  if (HeaderLengthWith(Rows, Highest, nullptr) <= SlotLength() - 2) return 1;
+  Factor = kept;
+  ShowHeaderTooLong();
+  return 0;
+}
+
 int WS::WriteHeaderWith(const std::string& following) {
   HeaderPending = 0;
   if (!OpenCount || StreamMode == RF_READ || !FilesWritable()) return 0;
@@ -680,7 +691,7 @@ int WS::CreateDataFile() {
   if (slots.empty()) {
     file.Close();
     plat::DeleteFile(DataFileName);
-    ShowHeaderDoesNotFit();
+    ShowHeaderTooLong();
     return 0;
   }
   const int ok = file.WriteBytes(slots.data(), slots.size());
@@ -697,7 +708,7 @@ int WS::CreateOwnFileAt(const std::string& host) {
   if (slots.empty()) {
     File->Close();
     plat::DeleteFile(DataFileName);
-    ShowHeaderDoesNotFit();
+    ShowHeaderTooLong();
     return 0;
   }
   // The mapping made next sees what the stream wrote.
@@ -706,12 +717,6 @@ int WS::CreateOwnFileAt(const std::string& host) {
   ok = ok && File->WriteOk();
   if (!ok) File->Close();
   return ok;
-}
-
-void WS::ShowHeaderDoesNotFit() {
-  char text[400];
-  std::snprintf(text, sizeof text, wsmsg::kHeaderTooLongFormat, ShortName(DataFileName));
-  Services().ShowError(text);
 }
 
 int WS::OpenNew(uint8_t mode, const std::string& host) {
@@ -725,128 +730,160 @@ int WS::OpenNew(uint8_t mode, const std::string& host) {
 int WS::Open(uint8_t mode) {
   OpenReported = 0;
   if (DeadFlag || Parms.recordLength < datafile::kMinRecordLength) return 0;
-  if (OpenCount > 0) {
-    if (StreamMode == RF_READ && mode == RF_UPDATE) return 0;
-    WriteRecord();
-    OpenCount++;
-    return 1;
-  }
-  AutoRecalc = 1;
-  Modified = 0;
-  LoadedRecord = 0;
-  Fresh = 0;
+  if (OpenCount > 0) return OpenAgain(mode);
+  ResetForOpen();
   datafile::HEADER checkedHeader;
   datafile::VIEW checkedView;
   bool checked = false;
-
-  if (IsMaster()) {
-    // Each first open takes the length from the file anew: the file may
-    // have been replaced (restored, optimised, created) since.
-    if (ComputedLength) {
-      SetRecordLengthTo(ComputedLength);
-      ComputedLength = 0;
-    }
-    File = OwnFile.get();
-    File->SetRecordLength(Parms.recordLength);
-    int made = -1;
-    if (!NewFileHost.empty()) {
-      DefaultWidth = Services().ScreenWidth();
-      DefaultHeight = Services().ScreenHeight();
-      made = CreateOwnFileAt(NewFileHost);
-      if (made == 0) return 0;
-      if (made == 1) Fresh = 1;
-    }
-    if (made != 1 && !File->Open(DataFileName, mode)) {
-      if (plat::Exists(DataFileName)) return 0;
-      DefaultWidth = Services().ScreenWidth();
-      DefaultHeight = Services().ScreenHeight();
-      if (!CreateDataFile()) return 0;
-      Fresh = 1;
-      if (!File->Open(DataFileName, mode)) return 0;
-    }
-    // The lock is taken on the file just opened, not looked for by name.
-    if (mode != RF_READ && !WriteLock.AcquireOpen(File->Descriptor())) {
-      // Refused, the sheet still takes the file's length, as any open does.
-      if (!Fresh) SettleRecordLength(false);
-      File->Close();
-      return 0;
-    }
-    StreamMode = mode;
-    HeaderRecord = 1;
-    MapOwnFile();
-    // The length is settled from the mapping's bytes; a file just made
-    // holds the computed length.
-    if (!Fresh) SettleRecordLength();
-    // The mapping's size is the one its fstat just gave; asking again could
-    // only see a growth made in the same moment.
-    KnownSize = Map.Mapped() ? static_cast<long>(Map.Size()) : FileBytes();
-  } else {
-    WS* master = Master();
-    if (!master->OpenCount || !master->File || !master->File->IsOpen() || master->DeadFlag) return 0;
-    File = master->File;
-    StreamMode = master->StreamMode;
-    if (mode == RF_UPDATE && StreamMode == RF_READ) return 0;
-    char text[400];
-    if (Parms.recordLength > master->Parms.recordLength) {
-      std::snprintf(text, sizeof text, wsmsg::kWorkupWiderFormat, ShortName(master->DataFileName));
-      Services().ShowError(text);
-      OpenReported = 1;
-      return 0;
-    }
-    if (HeaderRecord == 0) {
-      if (StreamMode == RF_READ || ReadOnly) return 0;
-      // A new chain goes at the true end of the master's file.
-      const int slot = master->Parms.recordLength;
-      int h = static_cast<int>(FileBytes() / slot) + 1;
-      HeaderRecord = h;
-      Head = Tail = CurrentRecord = h + 2;
-      Rows = CurrentRow = 1;
-      for (double& t : Totals) t = 0;
-      TopRow = LastShownRow = 1;
-      ViewExtra[0] = ViewExtra[1] = 1;
-      ViewExtra[2] = 0;
-      FirstColumn = CurrentColumn = Def.FirstColumn;
-      DisplayFlag = 1;
-      Factor = 1.0;
-      if (Window) {
-        Window->DefaultRect(Rect[0], Rect[1], Rect[2], Rect[3]);
-      } else {
-        Rect[0] = Rect[1] = 0;
-        Rect[2] = Services().ScreenWidth();
-        Rect[3] = Services().ScreenHeight();
-      }
-      for (WS* sheet = Parent; sheet; sheet = sheet->Parent)
-        if (!sheet->HeaderRoom(sheet->Rows, h + 2)) return 0;
-      // The chain's header, view and first row go in as one write at the
-      // file's end, before the sheets above count them: a kill part way
-      // leaves only a short last record, which the check makes whole.
-      std::vector<char> cells(Parms.recordLength, 0);
-      const std::string first = datafile::DataSlot(cells.data(), RecordLength(), slot, 0, 0);
-      if (first.empty() || !FilesWritable() || StreamMode == RF_READ) return 0;
-      Highest = h + 2;
-      OpenCount = 1;  // WriteHeader needs an open sheet
-      int ok = WriteHeaderWith(first);
-      OpenCount = 0;
-      if (!ok) return 0;
-      for (WS* sheet = Parent; sheet; sheet = sheet->Parent) {
-        sheet->Highest = h + 2;
-        sheet->WriteHeader();
-      }
-      Fresh = 1;
-    } else if (!CheckChainHeaderInto(HeaderRecord, checkedHeader, checkedView)) {
-      std::snprintf(text, sizeof text, wsmsg::kLinkNotWorkupFormat, HeaderRecord, ShortName(master->DataFileName));
-      Services().ShowError(text);
-      OpenReported = 1;
-      return 0;
-    } else {
-      checked = true;
-    }
-  }
-
+  if (IsMaster() ? !OpenMasterFile(mode) : !OpenChainInMaster(mode, checkedHeader, checkedView, checked)) return 0;
   OpenCount = 1;
   OpenedOnce = 1;
   AfterOpenHook();
   if (HeaderRecord < 1) HeaderRecord = 1;
+  if (ReadOpenedHeader(mode, checked, checkedHeader, checkedView) <= 0) {
+    RefuseDamagedHeader();
+    return 0;
+  }
+  return PlaceAfterOpen();
+}
+
+// A sheet already open counts one more open of the same stream.
+int WS::OpenAgain(uint8_t mode) {
+  if (StreamMode == RF_READ && mode == RF_UPDATE) return 0;
+  WriteRecord();
+  OpenCount++;
+  return 1;
+}
+
+void WS::ResetForOpen() {
+  AutoRecalc = 1;
+  Modified = 0;
+  LoadedRecord = 0;
+  Fresh = 0;
+}
+
+// The master's own file: made when missing, locked for a writer, mapped and
+// its record length settled.
+int WS::OpenMasterFile(uint8_t mode) {
+  // Each first open takes the length from the file anew: the file may
+  // have been replaced (restored, optimised, created) since.
+  if (ComputedLength) {
+    SetRecordLengthTo(ComputedLength);
+    ComputedLength = 0;
+  }
+  File = OwnFile.get();
+  File->SetRecordLength(Parms.recordLength);
+  int made = -1;
+  if (!NewFileHost.empty()) {
+    DefaultWidth = Services().ScreenWidth();
+    DefaultHeight = Services().ScreenHeight();
+    made = CreateOwnFileAt(NewFileHost);
+    if (made == 0) return 0;
+    if (made == 1) Fresh = 1;
+  }
+  if (made != 1 && !File->Open(DataFileName, mode)) {
+    if (plat::Exists(DataFileName)) return 0;
+    DefaultWidth = Services().ScreenWidth();
+    DefaultHeight = Services().ScreenHeight();
+    if (!CreateDataFile()) return 0;
+    Fresh = 1;
+    if (!File->Open(DataFileName, mode)) return 0;
+  }
+  // The lock is taken on the file just opened, not looked for by name.
+  if (mode != RF_READ && !WriteLock.AcquireOpen(File->Descriptor())) {
+    // Refused, the sheet still takes the file's length, as any open does.
+    if (!Fresh) SettleRecordLength(false);
+    File->Close();
+    return 0;
+  }
+  StreamMode = mode;
+  HeaderRecord = 1;
+  MapOwnFile();
+  // The length is settled from the mapping's bytes; a file just made
+  // holds the computed length.
+  if (!Fresh) SettleRecordLength();
+  // The mapping's size is the one its fstat just gave; asking again could
+  // only see a growth made in the same moment.
+  KnownSize = Map.Mapped() ? static_cast<long>(Map.Size()) : FileBytes();
+  return 1;
+}
+
+// A chain in its master's open file: a new one is written at the file's
+// end; an existing one's header is checked, and what the check parsed is
+// kept (checked set) for the header's read.
+int WS::OpenChainInMaster(uint8_t mode, datafile::HEADER& checkedHeader, datafile::VIEW& checkedView, bool& checked) {
+  WS* master = Master();
+  if (!master->OpenCount || !master->File || !master->File->IsOpen() || master->DeadFlag) return 0;
+  File = master->File;
+  StreamMode = master->StreamMode;
+  if (mode == RF_UPDATE && StreamMode == RF_READ) return 0;
+  char text[400];
+  if (Parms.recordLength > master->Parms.recordLength) {
+    std::snprintf(text, sizeof text, wsmsg::kWorkupWiderFormat, ShortName(master->DataFileName));
+    Services().ShowError(text);
+    OpenReported = 1;
+    return 0;
+  }
+  if (HeaderRecord == 0) return StartNewChain();
+  if (!CheckChainHeaderInto(HeaderRecord, checkedHeader, checkedView)) {
+    std::snprintf(text, sizeof text, wsmsg::kLinkNotWorkupFormat, HeaderRecord, ShortName(master->DataFileName));
+    Services().ShowError(text);
+    OpenReported = 1;
+    return 0;
+  }
+  checked = true;
+  return 1;
+}
+
+// A new chain: its header, view and first row written at the master's end.
+int WS::StartNewChain() {
+  WS* master = Master();
+  if (StreamMode == RF_READ || ReadOnly) return 0;
+  // A new chain goes at the true end of the master's file.
+  const int slot = master->Parms.recordLength;
+  int h = static_cast<int>(FileBytes() / slot) + 1;
+  HeaderRecord = h;
+  Head = Tail = CurrentRecord = h + 2;
+  Rows = CurrentRow = 1;
+  for (double& t : Totals) t = 0;
+  TopRow = LastShownRow = 1;
+  ViewExtra[0] = ViewExtra[1] = 1;
+  ViewExtra[2] = 0;
+  FirstColumn = CurrentColumn = Def.FirstColumn;
+  DisplayFlag = 1;
+  Factor = 1.0;
+  if (Window) {
+    Window->DefaultRect(Rect[0], Rect[1], Rect[2], Rect[3]);
+  } else {
+    Rect[0] = Rect[1] = 0;
+    Rect[2] = Services().ScreenWidth();
+    Rect[3] = Services().ScreenHeight();
+  }
+  for (WS* sheet = Parent; sheet; sheet = sheet->Parent)
+    if (!sheet->HeaderRoom(sheet->Rows, h + 2)) return 0;
+  // The chain's header, view and first row go in as one write at the
+  // file's end, before the sheets above count them: a kill part way
+  // leaves only a short last record, which the check makes whole.
+  std::vector<char> cells(Parms.recordLength, 0);
+  const std::string first = datafile::DataSlot(cells.data(), RecordLength(), slot, 0, 0);
+  if (first.empty() || !FilesWritable() || StreamMode == RF_READ) return 0;
+  Highest = h + 2;
+  OpenCount = 1;  // WriteHeader needs an open sheet
+  int ok = WriteHeaderWith(first);
+  OpenCount = 0;
+  if (!ok) return 0;
+  for (WS* sheet = Parent; sheet; sheet = sheet->Parent) {
+    sheet->Highest = h + 2;
+    sheet->WriteHeader();
+  }
+  Fresh = 1;
+  return 1;
+}
+
+// The header records of the sheet just opened: >0 read, else unreadable.
+// Counts that no longer hold every row are repaired from the links first.
+int WS::ReadOpenedHeader(uint8_t mode, bool checked, const datafile::HEADER& checkedHeader,
+                         const datafile::VIEW& checkedView) {
   // An existing chain's header and view were parsed by the check just
   // made, and nothing has written since: they are not read a second time.
   int header = checked ? ApplyHeaderRecords(checkedHeader, &checkedView) : ReadHeaderRecords();
@@ -867,18 +904,25 @@ int WS::Open(uint8_t mode) {
     }
     header = DeadFlag ? 0 : ReadHeaderRecords();
   }
-  if (header <= 0) {
-    char text[400];
-    std::snprintf(text, sizeof text, wsmsg::kHeaderDamagedFormat, ShortName(DataFileName));
-    Services().ShowError(text);
-    OpenReported = 1;
-    if (IsMaster()) {
-      File->Close();
-      WriteLock.Release();
-    }
-    OpenCount = 0;
-    return 0;
+  return header;
+}
+
+// A header that cannot be read: said, naming the file, and the open undone.
+void WS::RefuseDamagedHeader() {
+  char text[400];
+  std::snprintf(text, sizeof text, wsmsg::kHeaderDamagedFormat, ShortName(DataFileName));
+  Services().ShowError(text);
+  OpenReported = 1;
+  if (IsMaster()) {
+    File->Close();
+    WriteLock.Release();
   }
+  OpenCount = 0;
+}
+
+// The open sheet listed and put on its current row (the first, with Ctrl
+// held or when the header's is not sound).
+int WS::PlaceAfterOpen() {
   OpenList().push_back(this);
   if (Highest > MaxRecords - 50) Services().Inform(wsmsg::kMaxRecordsReached);
   Highest = Master()->Highest;

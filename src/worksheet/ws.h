@@ -218,6 +218,11 @@ class WS {
   int WriteLinks(int previous, int next);
   int WriteHeader();
   int Flush();
+  // The factor the view record carries (0 is 1). One the record cannot
+  // hold is refused, with the message: every header write after it would
+  // be refused, and rows added meanwhile would reach the file without the
+  // count that names them.
+  int SetFactor(double factor);
   // Held across an import or paste: the rows added write the headers of
   // the sheets they count in once, when the outermost hold ends, rather
   // than once per row. A kill meanwhile leaves counts the check repairs.
@@ -686,13 +691,26 @@ class WS {
   void MarkFileDead();
   int PropagateFlag(const char* text, int depth, std::vector<int>& visited);
 
+  // Open's phases (ws.cpp), in their order: a nested open counted, the
+  // state reset, the master's own file or the chain's place in it (a new
+  // chain started), the header read (repaired when its counts do not hold)
+  // or the open refused, then the sheet listed and on its current row.
+  int OpenAgain(uint8_t mode);
+  void ResetForOpen();
+  int OpenMasterFile(uint8_t mode);
+  int OpenChainInMaster(uint8_t mode, datafile::HEADER& checkedHeader, datafile::VIEW& checkedView, bool& checked);
+  int StartNewChain();
+  int ReadOpenedHeader(uint8_t mode, bool checked, const datafile::HEADER& checkedHeader,
+                       const datafile::VIEW& checkedView);
+  void RefuseDamagedHeader();
+  int PlaceAfterOpen();
+
   // The first slots of a new data file: header, view and one empty row;
   // empty when they do not fit the record length.
   std::string NewFileSlots();
   // OpenNew's making of the file: 1 made and open on File, 0 refused (shown),
   // -1 not made (the ordinary way is taken).
   int CreateOwnFileAt(const std::string& host);
-  void ShowHeaderDoesNotFit();
 
   std::unique_ptr<RECFILE> OwnFile;
   std::string NewFileHost;  // set during OpenNew

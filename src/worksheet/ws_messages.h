@@ -146,6 +146,9 @@ inline constexpr char kSortPreparing[] = "Preparing Data";
 inline constexpr char kSortRestoring[] = "Restoring Original";
 inline constexpr char kSortProgressFormat[] = "%.2f%% Complete";  // percent
 
+// Typing (typing_rules.h): a rate workup's CALC while its quantity is a workup.
+inline constexpr char kDeleteQtyWorkupFirst[] = "Delete the 'Qty' workup sheet first";
+
 // Printing (ws_print.cpp).
 inline constexpr char kNothingPrintable[] = "No columns have been set as PRINTABLE,No printout will result";
 inline constexpr char kPrintProgressFormat[] = "Line %d of %d";  // row, rows

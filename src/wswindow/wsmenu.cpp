@@ -1,13 +1,16 @@
 // The worksheet window's menus and buttons: the command handler of
-// "WorksheetMenu"/"PopupMenu", the Window menu, the preparation that greys,
-// checks and renames items before a menu drops down, and the button codes.
+// "WorksheetMenu"/"PopupMenu" (the Edit groups routed by WsActionFor to one
+// function per action, the Worksheet menu by its item), the Window menu, the
+// preparation that greys, checks and renames items before a menu drops
+// down, and the button codes.
 #include <algorithm>
+#include <cassert>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -178,7 +181,7 @@ void ChangeLinkValueColumn(WSWDW& w) {
 
 // The second Edit group's Replace: every cell of the range set to one
 // text, entered as it stands; false when nothing was asked or replaced.
-bool ReplaceRangedCells(WSWDW& w, WS& s) {
+bool ReplaceSelectedCells(WSWDW& w, WS& s) {
   int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
   if (s.ReadOnly || !w.Selection(c1, c2, r1, r2)) return false;
   char answer[80] = {};
@@ -192,7 +195,7 @@ bool ReplaceRangedCells(WSWDW& w, WS& s) {
   return true;
 }
 
-void InsertLine(WSWDW& w, WS& s) {
+void InsertLineAtCursor(WSWDW& w, WS& s) {
   Waiting([&] {
     w.DrawCell(s.CurrentRow, s.CurrentColumn, 0);
     if (!s.ReadOnly && !s.HasOpenChildren() && s.InsertRow()) {
@@ -205,7 +208,7 @@ void InsertLine(WSWDW& w, WS& s) {
 }
 
 // The cursor's line selected whole and removed as one undo step.
-void RemoveLine(WSWDW& w, WS& s) {
+void RemoveCursorLine(WSWDW& w, WS& s) {
   Waiting([&] {
     SELECTION& sel = w.selection;
     sel.anchorColumn = 1;
@@ -219,101 +222,220 @@ void RemoveLine(WSWDW& w, WS& s) {
   });
 }
 
-// One Edit command, from the menu bar (158, after a timed backup where the
-// command changes the sheet) or from the second Edit group (153, without).
+}  // namespace
+
+WSACTION WsActionFor(int group, int item, int ctrlHeld) {
+  using A = WSACTION;
+  if (group != 153 && group != 158) return A::kNone;
+  const int second = group == 153;
+  // The second group never uses the clipboard.
+  const int ctrl = ctrlHeld && !second;
+  switch (item) {
+    case 1: return A::kUndo;
+    case 3: return A::kCut;
+    case 4: return ctrl ? A::kCopyToClipboard : A::kCopy;
+    case 5: return ctrl ? A::kPasteFromClipboard : A::kPaste;
+    case 6: return A::kClear;
+    case 9: return A::kSelectAll;
+    case 10: return second ? A::kReplaceRangedCells : A::kReplaceCells;
+    case 12: return A::kInsertLine;
+    case 13: return A::kRemoveLine;
+    case 14: return ctrl ? A::kClearCell : A::kDeleteCell;
+    case 16: return A::kExportBlock;
+    case 17: return A::kImportFile;
+    case 19: return second ? A::kLinkSchedule : A::kNone;
+    case 21: return A::kUnderline;
+    case 22: return A::kBold;
+    case 23: return A::kItalic;
+    case 24: return A::kNormal;
+    case 26: return A::kFind;
+    case 27: return second ? A::kNone : A::kRepeatFind;
+    case 29: return second ? A::kNone : A::kProjectVariables;
+    default: return A::kNone;
+  }
+}
+
+namespace {
+
+// One Edit command carried out on the window and its sheet. Each action is
+// a member; true when it leaves the window for the scroll bars' update,
+// false when it is done. From the menu bar (158) a command that changes the
+// sheet takes a timed backup first; from the second Edit group (153) none.
+class WSEDITCOMMAND {
+ public:
+  WSEDITCOMMAND(WSWDW& w, WS& s, int withBackup) : w(w), s(s), withBackup(withBackup) {}
+
+  using RUN = bool (WSEDITCOMMAND::*)();
+  struct ENTRY {
+    WSACTION Action;
+    RUN Run;
+  };
+  static const ENTRY kTable[];
+  static RUN Find(WSACTION action);
+
+ private:
+  void Backup() {
+    if (withBackup) s.TimedBackup();
+  }
+  bool Undo() {
+    w.RunEditKey(EDITKEY::Undo, 0);
+    return true;
+  }
+  bool Cut() { return w.RunEditKey(EDITKEY::Cut, 0) != 0; }
+  bool Copy() {
+    Backup();
+    return w.RunEditKey(EDITKEY::Copy, 0) != 0;
+  }
+  bool CopyToClipboard() {
+    Backup();
+    Waiting([&] { s.CopyToClipboard(); });
+    return true;
+  }
+  bool Paste() {
+    Backup();
+    return w.RunEditKey(EDITKEY::Paste, 0) != 0;
+  }
+  bool PasteFromClipboard() {
+    Backup();
+    Waiting([&] { s.PasteFromClipboard(); });
+    return true;
+  }
+  bool Clear() {
+    if (s.ReadOnly) return true;
+    Backup();
+    Waiting([&] { s.ClearSelectedCells(); });
+    return true;
+  }
+  bool SelectAll() {
+    w.SelectAll();
+    return true;
+  }
+  bool ReplaceCells() {
+    w.ReplaceCellsWith();
+    return true;
+  }
+  bool ReplaceRangedCells() { return ReplaceSelectedCells(w, s); }
+  bool InsertLine() {
+    Backup();
+    InsertLineAtCursor(w, s);
+    return true;
+  }
+  bool RemoveLine() {
+    Backup();
+    if (s.ReadOnly || s.HasOpenChildren()) return true;
+    RemoveCursorLine(w, s);
+    return true;
+  }
+  bool ClearCell() {
+    if (s.ReadOnly) return true;
+    Backup();
+    Waiting([&] { s.ClearCell(); });
+    w.DrawCursor();
+    return true;
+  }
+  bool DeleteCell() { return w.RunEditKey(EDITKEY::DeleteCell, 0) != 0; }
+  bool ExportBlock() {
+    int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
+    if (!w.Selection(c1, c2, r1, r2)) return false;
+    Backup();
+    std::string path = "Untitled";
+    if (!WindowHost().ChooseExportFile(path)) return false;
+    Waiting([&] { s.ExportBlock(c1, c2, r1, r2, path.c_str()); });
+    return true;
+  }
+  bool ImportFile() {
+    if (s.ReadOnly) return false;
+    Backup();
+    std::string path;
+    if (!WindowHost().ChooseImportFile(path)) return false;
+    Waiting([&] { s.Paste(path.c_str(), 1, 0); });
+    w.InvalidateAll();
+    return true;
+  }
+  bool LinkSchedule() {
+    LinkCellToSchedule(w, 0);
+    return false;
+  }
+  bool Underline() {
+    w.RunEditKey(EDITKEY::Underline, 0);
+    return true;
+  }
+  bool Bold() {
+    w.RunEditKey(EDITKEY::Bold, 0);
+    return true;
+  }
+  bool Italic() {
+    w.RunEditKey(EDITKEY::Italic, 0);
+    return true;
+  }
+  bool Normal() {
+    w.RunEditKey(EDITKEY::Normal, 0);
+    return true;
+  }
+  bool FindText() {
+    Backup();
+    w.Find("");
+    return true;
+  }
+  bool RepeatFind() {
+    Backup();
+    w.RepeatFind();
+    return true;
+  }
+  bool ProjectVariables() {
+    WindowProject().EditProjectVariables(w.Project);
+    return false;
+  }
+
+  WSWDW& w;
+  WS& s;
+  const int withBackup;
+};
+
+// The Edit groups, action by action.
+constexpr WSEDITCOMMAND::ENTRY WSEDITCOMMAND::kTable[] = {
+    {WSACTION::kUndo, &WSEDITCOMMAND::Undo},
+    {WSACTION::kCut, &WSEDITCOMMAND::Cut},
+    {WSACTION::kCopy, &WSEDITCOMMAND::Copy},
+    {WSACTION::kCopyToClipboard, &WSEDITCOMMAND::CopyToClipboard},
+    {WSACTION::kPaste, &WSEDITCOMMAND::Paste},
+    {WSACTION::kPasteFromClipboard, &WSEDITCOMMAND::PasteFromClipboard},
+    {WSACTION::kClear, &WSEDITCOMMAND::Clear},
+    {WSACTION::kSelectAll, &WSEDITCOMMAND::SelectAll},
+    {WSACTION::kReplaceCells, &WSEDITCOMMAND::ReplaceCells},
+    {WSACTION::kReplaceRangedCells, &WSEDITCOMMAND::ReplaceRangedCells},
+    {WSACTION::kInsertLine, &WSEDITCOMMAND::InsertLine},
+    {WSACTION::kRemoveLine, &WSEDITCOMMAND::RemoveLine},
+    {WSACTION::kDeleteCell, &WSEDITCOMMAND::DeleteCell},
+    {WSACTION::kClearCell, &WSEDITCOMMAND::ClearCell},
+    {WSACTION::kExportBlock, &WSEDITCOMMAND::ExportBlock},
+    {WSACTION::kImportFile, &WSEDITCOMMAND::ImportFile},
+    {WSACTION::kLinkSchedule, &WSEDITCOMMAND::LinkSchedule},
+    {WSACTION::kUnderline, &WSEDITCOMMAND::Underline},
+    {WSACTION::kBold, &WSEDITCOMMAND::Bold},
+    {WSACTION::kItalic, &WSEDITCOMMAND::Italic},
+    {WSACTION::kNormal, &WSEDITCOMMAND::Normal},
+    {WSACTION::kFind, &WSEDITCOMMAND::FindText},
+    {WSACTION::kRepeatFind, &WSEDITCOMMAND::RepeatFind},
+    {WSACTION::kProjectVariables, &WSEDITCOMMAND::ProjectVariables},
+};
+
+WSEDITCOMMAND::RUN WSEDITCOMMAND::Find(WSACTION action) {
+  for (const ENTRY& e : kTable)
+    if (e.Action == action) return e.Run;
+  return nullptr;
+}
+
+// One Edit command, from the menu bar (158) or the second Edit group (153).
 void EditCommand(WSWDW& w, int ctrlHeld, int group, int item) {
-  const int withBackup = group == 158;
   WS* s = w.Sheet;
   if (!s) return;
-  auto backup = [&] {
-    if (withBackup) s->TimedBackup();
-  };
-  // The second group never uses the clipboard.
-  const int ctrl = ctrlHeld && group != 153;
-  switch (item) {
-    case 1: w.RunEditKey(EDITKEY::Undo, 0); break;
-    case 3:
-      if (!w.RunEditKey(EDITKEY::Cut, 0)) return;
-      break;
-    case 4:
-      backup();
-      if (ctrl) Waiting([&] { s->CopyToClipboard(); });
-      else if (!w.RunEditKey(EDITKEY::Copy, 0)) return;
-      break;
-    case 5:
-      backup();
-      if (ctrl) Waiting([&] { s->PasteFromClipboard(); });
-      else if (!w.RunEditKey(EDITKEY::Paste, 0)) return;
-      break;
-    case 6:
-      if (s->ReadOnly) break;
-      backup();
-      Waiting([&] { s->ClearSelectedCells(); });
-      break;
-    case 9: w.SelectAll(); break;
-    case 10:
-      if (group != 153) w.ReplaceCellsWith();
-      else if (!ReplaceRangedCells(w, *s)) return;
-      break;
-    case 12:
-      backup();
-      InsertLine(w, *s);
-      break;
-    case 13:
-      backup();
-      if (s->ReadOnly || s->HasOpenChildren()) break;
-      RemoveLine(w, *s);
-      break;
-    case 14:
-      if (ctrl) {
-        if (s->ReadOnly) break;
-        backup();
-        Waiting([&] { s->ClearCell(); });
-        w.DrawCursor();
-      } else if (!w.RunEditKey(EDITKEY::DeleteCell, 0)) {
-        return;
-      }
-      break;
-    case 16: {
-      int c1 = 0, c2 = 0, r1 = 0, r2 = 0;
-      if (!w.Selection(c1, c2, r1, r2)) return;
-      backup();
-      std::string path = "Untitled";
-      if (!WindowHost().ChooseExportFile(path)) return;
-      Waiting([&] { s->ExportBlock(c1, c2, r1, r2, path.c_str()); });
-      break;
-    }
-    case 17: {
-      if (s->ReadOnly) return;
-      backup();
-      std::string path;
-      if (!WindowHost().ChooseImportFile(path)) return;
-      Waiting([&] { s->Paste(path.c_str(), 1, 0); });
-      w.InvalidateAll();
-      break;
-    }
-    case 21: w.RunEditKey(EDITKEY::Underline, 0); break;
-    case 22: w.RunEditKey(EDITKEY::Bold, 0); break;
-    case 23: w.RunEditKey(EDITKEY::Italic, 0); break;
-    case 24: w.RunEditKey(EDITKEY::Normal, 0); break;
-    case 26:
-      backup();
-      w.Find("");
-      break;
-    case 27:
-      if (group == 153) return;
-      backup();
-      w.RepeatFind();
-      break;
-    case 19:
-      if (group == 153) LinkCellToSchedule(w, 0);
-      return;
-    case 29:
-      if (group == 153) return;
-      WindowProject().EditProjectVariables(w.Project);
-      return;
-    default: return;
-  }
+  const WSACTION action = WsActionFor(group, item, ctrlHeld);
+  const WSEDITCOMMAND::RUN run = WSEDITCOMMAND::Find(action);
+  assert(run || action == WSACTION::kNone);  // every action has its member
+  if (!run) return;
+  WSEDITCOMMAND command(w, *s, group == 158);
+  if (!(command.*run)()) return;
   if (WindowAlive(&w) && w.Sheet) w.UpdateScrollBars(w.Sheet->CurrentRow, w.Sheet->CurrentColumn);
 }
 
@@ -445,9 +567,7 @@ void Factor(WSWDW& w, WS& s, int, int) {
   char answer[80];
   std::snprintf(answer, sizeof answer, "%f", s.Factor);
   if (!AskRequest("Enter new Worksheet FACTOR", answer)) return;
-  double factor = std::strtod(answer, nullptr);
-  s.Factor = factor == 0 ? 1.0 : factor;
-  w.DrawValueHeading();
+  if (s.SetFactor(std::strtod(answer, nullptr))) w.DrawValueHeading();
 }
 
 struct WORKSHEETITEM {

@@ -177,6 +177,38 @@ class WSMENU : public MENU {
 // Window Size), -1 for kinds that have none.
 int DefaultPlacementOfKind(int kind);
 
+// What an item of the Edit groups does: the menu bar's (158) or the second
+// group's (153), with Ctrl held as the item was chosen (the second group
+// never uses the clipboard). kNone for every item that does nothing.
+enum class WSACTION {
+  kNone,
+  kUndo,
+  kCut,
+  kCopy,
+  kCopyToClipboard,
+  kPaste,
+  kPasteFromClipboard,
+  kClear,
+  kSelectAll,
+  kReplaceCells,        // the menu bar's: the window asks what to put where
+  kReplaceRangedCells,  // the second group's: the selection, one text
+  kInsertLine,
+  kRemoveLine,
+  kDeleteCell,
+  kClearCell,
+  kExportBlock,
+  kImportFile,
+  kLinkSchedule,  // the second group's Insert Schedule
+  kUnderline,
+  kBold,
+  kItalic,
+  kNormal,
+  kFind,
+  kRepeatFind,
+  kProjectVariables,
+};
+WSACTION WsActionFor(int group, int item, int ctrlHeld);
+
 // Whether a worksheet-menu command has a handler in this window's build;
 // the preparation greys the rest so that no item does nothing silently.
 int WorksheetCommandBuilt(int menu, int item);
@@ -307,9 +339,10 @@ class WSWDW : public WDW, public WSWINDOW {
   void ApplyAttribute(int attribute);
   void WordWrap();
   int ImmediateWrite = 1;      // every typed character is written through the sheet
-  // Above 0 while a typed entry's own row is recalculated. The program's
-  // yield lets no message through then: a recalculation's yield would take
-  // the next key the user has already typed and drop it.
+  // Above 0 while a typed entry's own row is recalculated, or an undo step
+  // is put back. The program's yield lets no message through then: the
+  // work's yield would take the next key the user has already typed (the
+  // next Ctrl+Z) and drop it.
   static int TypedEntryDepth;
   struct TYPEDENTRY {
     TYPEDENTRY() { ++TypedEntryDepth; }

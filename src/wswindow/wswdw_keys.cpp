@@ -3,6 +3,7 @@
 // rules that grow the selection with a move, function-key macros, ditto,
 // and what every key ends with.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -258,157 +259,212 @@ void WSWDW::UpdateAcceptedRate() {
   s.CurrentColumn = column;
 }
 
-int WSWDW::RunEditKey(EDITKEY key, int code) {
-  WS& s = *Sheet;
-  CommitPending();  // every editing key works on the cell as the file has it
-  using E = EDITKEY;
-  const int partner = ComputedPartner();
-  const int selecting = selection.selecting;
-  // The Ctrl+X guard: a worked-out cell takes no block change unless the
-  // block is selected or the cell is the link itself.
-  const int blockRefused = partner && !selecting && !CurrentCellIsLink();
-  auto attribute = [&](const char* log, int a) {
-    TraceLine(log, 1);
-    WAITSTATE wait;
-    ApplyAttribute(a);
+namespace {
+
+// One editing key carried out on the window. The guards are worked out once,
+// on the cell as the file has it; each key is a member, found by the table.
+class EDITKEYRUN {
+ public:
+  EDITKEYRUN(WSWDW& w, int code)
+      : w(w),
+        s(*w.Sheet),
+        code(code),
+        partner(w.ComputedPartner()),
+        selecting(w.selection.selecting),
+        // The Ctrl+X guard: a worked-out cell takes no block change unless
+        // the block is selected or the cell is the link itself.
+        blockRefused(partner && !selecting && !w.CurrentCellIsLink()) {}
+
+  using RUN = void (EDITKEYRUN::*)();
+  struct ENTRY {
+    EDITKEY Key;
+    RUN Run;
   };
-  switch (key) {
-    case E::Nothing:
-    case E::Ignored: break;
-    case E::Bold: attribute("<Toggle Bold>", 3); break;
-    case E::Italic: attribute("<Toggle Italic>", 4); break;
-    case E::Underline: attribute("<Toggle U/L>", 2); break;
-    case E::Normal: attribute("<Set Normal Attribute>", 5); break;
-    case E::Date: {
-      if (partner && !selecting) break;
-      const std::string date = GetShortDate();
-      for (char c : date) {
-        TypeKey(c);
-        if (!WindowAlive(this) || !Sheet) return 0;
-      }
-      break;
-    }
-    case E::Backspace:
-      if (partner || CurrentCellIsLink() || s.ReadOnly) break;
-      s.TimedBackup();
-      PushUndo(7);
-      ClearCellSelection();
-      Backspace();
-      break;
-    case E::Delete:
-      if (!selecting && (CurrentCellIsLink() || partner)) break;
-      if (s.ReadOnly) break;
-      s.TimedBackup();
-      PushUndo(7);
-      DeleteKey();
-      break;
-    case E::RepeatFind:
-      CommitEdit();
-      RepeatFind();
-      break;
-    case E::Cut:
-      if (blockRefused) break;
-      s.TimedBackup();
-      CommitEdit();
-      {
-        WAITSTATE wait;
-        s.Cut();
-      }
-      break;
-    case E::Copy:
-      s.TimedBackup();
-      CommitEdit();
-      {
-        WAITSTATE wait;
-        s.Copy();
-      }
-      break;
-    case E::Paste:
-    case E::PasteAtClick:
-      if (blockRefused) break;
-      s.TimedBackup();
-      CommitEdit();
-      {
-        WAITSTATE wait;
-        s.Paste(kClipFileName, 1, 0);
-      }
-      if (key == E::Paste) LoadEditBuffer();
-      break;
-    case E::Undo: {
-      WAITSTATE wait;
-      Undo();
-      break;
-    }
-    case E::Find:
-      s.TimedBackup();
-      CommitEdit();
-      Find("");
-      break;
-    case E::CutAfterCaret:
-      if (partner || CurrentCellIsLink() || s.ReadOnly) break;
-      s.TimedBackup();
-      {
-        WAITSTATE wait;
-        PushUndo(7);
-        CutAfterCaret();
-      }
-      break;
-    case E::InsertLine: {
-      s.TimedBackup();
-      WAITSTATE wait;
-      TraceLine("<Insert Line>", 1);
-      CommitEdit();
-      ClearCellSelection();
-      CommitEdit();
-      EraseCursor();
-      if (s.ReadOnly) break;
-      PushUndo(5);
-      if (s.InsertRow()) {
-        InsertLineAtCursor();
-        s.WriteHeader();
-        s.Flush();
-      } else {
-        DropNewestUndo();
-      }
-      LoadEditBuffer();
-      break;
-    }
-    case E::DeleteCell:
-      if (blockRefused || s.ReadOnly) break;
-      StartSelection(s.CurrentColumn, s.CurrentRow);
-      ExtendSelection(s.CurrentColumn, s.CurrentRow);
-      s.TimedBackup();
-      {
-        WAITSTATE wait;
-        TraceLine("Delete Cell", 1);
-        PushUndo(2);
-        s.DeleteBlock();
-        LoadEditBuffer();
-      }
-      break;
-    case E::DeleteLine: {
-      if (s.ReadOnly || s.HasOpenChildren()) break;
-      s.TimedBackup();
-      WAITSTATE wait;
-      StartSelection(1, s.CurrentRow);
-      ExtendSelection(LastColumn(), s.CurrentRow);
-      TraceLine("Delete Line", 1);
-      PushUndo(9);
-      s.DeleteSelection();
-      ClearCellSelection();
-      break;
-    }
-    case E::EditMode:
-      s.TimedBackup();
-      CommitEdit();
-      ToggleEditMode();
-      break;
-    case E::Ditto:
-      if (partner && !CurrentCellIsLink()) break;
-      Ditto();
-      break;
-    case E::None: TypeKey(code); break;
+  static const ENTRY kTable[];
+  static RUN Find(EDITKEY key);
+
+ private:
+  void Attribute(const char* log, int a) {
+    w.TraceLine(log, 1);
+    WAITSTATE wait;
+    w.ApplyAttribute(a);
   }
+  void Bold() { Attribute("<Toggle Bold>", 3); }
+  void Italic() { Attribute("<Toggle Italic>", 4); }
+  void Underline() { Attribute("<Toggle U/L>", 2); }
+  void Normal() { Attribute("<Set Normal Attribute>", 5); }
+  void Date() {
+    if (partner && !selecting) return;
+    const std::string date = GetShortDate();
+    for (char c : date) {
+      w.TypeKey(c);
+      if (!WindowAlive(&w) || !w.Sheet) return;
+    }
+  }
+  void Backspace() {
+    if (partner || w.CurrentCellIsLink() || s.ReadOnly) return;
+    s.TimedBackup();
+    w.PushUndo(7);
+    w.ClearCellSelection();
+    w.Backspace();
+  }
+  void Delete() {
+    if (!selecting && (w.CurrentCellIsLink() || partner)) return;
+    if (s.ReadOnly) return;
+    s.TimedBackup();
+    w.PushUndo(7);
+    w.DeleteKey();
+  }
+  void RepeatFind() {
+    w.CommitEdit();
+    w.RepeatFind();
+  }
+  void Cut() {
+    if (blockRefused) return;
+    s.TimedBackup();
+    w.CommitEdit();
+    {
+      WAITSTATE wait;
+      s.Cut();
+    }
+  }
+  void Copy() {
+    s.TimedBackup();
+    w.CommitEdit();
+    {
+      WAITSTATE wait;
+      s.Copy();
+    }
+  }
+  void PasteClip(bool reload) {
+    if (blockRefused) return;
+    s.TimedBackup();
+    w.CommitEdit();
+    {
+      WAITSTATE wait;
+      s.Paste(kClipFileName, 1, 0);
+    }
+    if (reload) w.LoadEditBuffer();
+  }
+  void Paste() { PasteClip(true); }
+  void PasteAtClick() { PasteClip(false); }
+  void Undo() {
+    WAITSTATE wait;
+    w.Undo();
+  }
+  void FindText() {
+    s.TimedBackup();
+    w.CommitEdit();
+    w.Find("");
+  }
+  void CutAfterCaret() {
+    if (partner || w.CurrentCellIsLink() || s.ReadOnly) return;
+    s.TimedBackup();
+    {
+      WAITSTATE wait;
+      w.PushUndo(7);
+      w.CutAfterCaret();
+    }
+  }
+  void InsertLine() {
+    s.TimedBackup();
+    WAITSTATE wait;
+    w.TraceLine("<Insert Line>", 1);
+    w.CommitEdit();
+    w.ClearCellSelection();
+    w.CommitEdit();
+    w.EraseCursor();
+    if (s.ReadOnly) return;
+    w.PushUndo(5);
+    if (s.InsertRow()) {
+      w.InsertLineAtCursor();
+      s.WriteHeader();
+      s.Flush();
+    } else {
+      w.DropNewestUndo();
+    }
+    w.LoadEditBuffer();
+  }
+  void DeleteCell() {
+    if (blockRefused || s.ReadOnly) return;
+    w.StartSelection(s.CurrentColumn, s.CurrentRow);
+    w.ExtendSelection(s.CurrentColumn, s.CurrentRow);
+    s.TimedBackup();
+    {
+      WAITSTATE wait;
+      w.TraceLine("Delete Cell", 1);
+      w.PushUndo(2);
+      s.DeleteBlock();
+      w.LoadEditBuffer();
+    }
+  }
+  void DeleteLine() {
+    if (s.ReadOnly || s.HasOpenChildren()) return;
+    s.TimedBackup();
+    WAITSTATE wait;
+    w.StartSelection(1, s.CurrentRow);
+    w.ExtendSelection(w.LastColumn(), s.CurrentRow);
+    w.TraceLine("Delete Line", 1);
+    w.PushUndo(9);
+    s.DeleteSelection();
+    w.ClearCellSelection();
+  }
+  void EditMode() {
+    s.TimedBackup();
+    w.CommitEdit();
+    w.ToggleEditMode();
+  }
+  void Ditto() {
+    if (partner && !w.CurrentCellIsLink()) return;
+    w.Ditto();
+  }
+  void Type() { w.TypeKey(code); }
+
+  WSWDW& w;
+  WS& s;
+  const int code, partner, selecting, blockRefused;
+};
+
+// The keys, one member each; Nothing and Ignored do nothing.
+constexpr EDITKEYRUN::ENTRY EDITKEYRUN::kTable[] = {
+    {EDITKEY::Bold, &EDITKEYRUN::Bold},
+    {EDITKEY::Italic, &EDITKEYRUN::Italic},
+    {EDITKEY::Underline, &EDITKEYRUN::Underline},
+    {EDITKEY::Normal, &EDITKEYRUN::Normal},
+    {EDITKEY::Date, &EDITKEYRUN::Date},
+    {EDITKEY::Backspace, &EDITKEYRUN::Backspace},
+    {EDITKEY::Delete, &EDITKEYRUN::Delete},
+    {EDITKEY::RepeatFind, &EDITKEYRUN::RepeatFind},
+    {EDITKEY::Cut, &EDITKEYRUN::Cut},
+    {EDITKEY::Copy, &EDITKEYRUN::Copy},
+    {EDITKEY::Paste, &EDITKEYRUN::Paste},
+    {EDITKEY::PasteAtClick, &EDITKEYRUN::PasteAtClick},
+    {EDITKEY::Undo, &EDITKEYRUN::Undo},
+    {EDITKEY::Find, &EDITKEYRUN::FindText},
+    {EDITKEY::CutAfterCaret, &EDITKEYRUN::CutAfterCaret},
+    {EDITKEY::InsertLine, &EDITKEYRUN::InsertLine},
+    {EDITKEY::DeleteCell, &EDITKEYRUN::DeleteCell},
+    {EDITKEY::DeleteLine, &EDITKEYRUN::DeleteLine},
+    {EDITKEY::EditMode, &EDITKEYRUN::EditMode},
+    {EDITKEY::Ditto, &EDITKEYRUN::Ditto},
+    {EDITKEY::None, &EDITKEYRUN::Type},
+};
+
+EDITKEYRUN::RUN EDITKEYRUN::Find(EDITKEY key) {
+  for (const ENTRY& e : kTable)
+    if (e.Key == key) return e.Run;
+  return nullptr;
+}
+
+}  // namespace
+
+// The key on the cell as the file has it, then whether the window lives.
+int WSWDW::RunEditKey(EDITKEY key, int code) {
+  CommitPending();  // every editing key works on the cell as the file has it
+  EDITKEYRUN run(*this, code);
+  const EDITKEYRUN::RUN member = EDITKEYRUN::Find(key);
+  assert(member || key == EDITKEY::Nothing || key == EDITKEY::Ignored);  // every other key has its member
+  if (member) (run.*member)();
   return WindowAlive(this) && Sheet ? 1 : 0;
 }
 

@@ -16,9 +16,10 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "ui/mainwindow.h"
-#include "worksheet/cell_text.h"
 #include "worksheet/rcf.h"
+#include "worksheet/typing_rules.h"
 #include "worksheet/ws.h"
+#include "worksheet/ws_messages.h"
 #include "worksheet/ws_services.h"
 #include "wswindow/wswdw.h"
 
@@ -142,23 +143,11 @@ void WSWDW::TypeChar(int ch) {
   WS& s = *Sheet;
   const int row = s.CurrentRow, column = s.CurrentColumn;
   const char c = static_cast<char>(ch);
-  // Kind rules: the estimate's item lines and the rate workup's CALC.
-  if (s.Kind == WSK_ESTIMATE) {
-    const int assign = s.FindColumn("ASSIGN"), oh = s.FindColumn("OH");
-    if (assign && oh) {
-      if (column == oh && c == '=' && s.CellPtr(assign)[0]) return;
-      if (column == assign && s.CellPtr(oh)[0] == '=') return;
-    }
-    if (s.UNIT && !s.CellPtr(s.UNIT)[0] && ((s.RATE && column == s.RATE) || (s.QTY && column == s.QTY) ||
-                                            (s.COST && column == s.COST)))
-      return;
-  }
-  if (s.Kind == WSK_RATE) {
-    const int calc = s.FindColumn("CALC");
-    if (calc && column == calc && s.QTY && cells::IsLink(s.CellPtr(s.QTY))) {
-      Services().Inform("Delete the 'Qty' workup sheet first");
-      return;
-    }
+  // The sheet kind's own refusals come before any other rule.
+  switch (KindTypingVerdict(TypingRowOf(s), c)) {
+    case TYPINGVERDICT::kTaken: break;
+    case TYPINGVERDICT::kRefused: return;
+    case TYPINGVERDICT::kRefusedQtyLinked: Services().Inform(wsmsg::kDeleteQtyWorkupFirst); return;
   }
   // In a resource-code column "?" looks the code up and "+" makes the line
   // a new resource; neither goes into the text.

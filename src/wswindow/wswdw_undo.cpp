@@ -211,6 +211,7 @@ void WSWDW::Undo() {
   CommitPending();
   UNDOENTRY& e = undoRing[undoTop];
   TraceLine("<Undo>", 1);
+  TYPEDENTRY keystroke;
   WAITSTATE wait;
   CursorOff();
   EraseCursor();

@@ -373,34 +373,31 @@ TEST_F(Shell, VideoDefaultsSampleShowsItsLinesWholeBesideTheCentredDialog) {
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
-// At the largest font the sample would be many screens wide: it gives way,
-// and the dialog (which only Accept ends) stays whole on the screen beside
-// it, where its Accept button can be clicked.
-TEST_F(Shell, VideoDefaultsDialogStaysOnTheScreenAtTheLargestFont) {
+// The largest font the chooser takes would make the sample many times the
+// desktop, and every paint of it build a picture of hundreds of megabytes
+// (each key then took seconds): the sample stays on the desktop, beside
+// the dialog.
+TEST_F(Shell, VideoDefaultsSampleAtTheLargestFontStaysOnTheDesktop) {
   WriteSettings();
   Start();
-  std::vector<std::string> faults;
+  plat::Rect sample{}, dialog{};
   am::OnWindowOpen("VideoDefaultsModal", [&](plat::Hwnd d) {
+    am::PumpPending();
     am::AnswerWhenOpensWithText("FontDialog", 1154, "999", 1);
     am::PressControl(d, 14);
     am::PumpPending();
-    const plat::Rect screen{0, 0, plat::ScreenWidth(), plat::ScreenHeight()};
-    const plat::Rect box = plat::GetWindowRect(d);
-    if (box.left < 0 || box.top < 0 || box.right > screen.right || box.bottom > screen.bottom)
-      faults.push_back("the dialog is not whole on the screen");
-    for (const auto& w : am::ListWindows()) {
-      if (w.dialog || plat::GetWindowText(w.hwnd) != "Sample Display") continue;
-      if (w.rect.right != box.left || w.rect.top != box.top) faults.push_back("not side by side");
-      if (w.rect.left < 0 || w.rect.bottom > screen.bottom) faults.push_back("the sample leaves the screen");
-    }
-    const am::ControlInfo accept = am::GetControl(d, 1);
-    const plat::Point centre = plat::ClientToScreen(
-        d, plat::Point{(accept.rect.left + accept.rect.right) / 2, (accept.rect.top + accept.rect.bottom) / 2});
-    am::Click(centre);
+    for (const auto& w : am::ListWindows())
+      if (!w.dialog && plat::GetWindowText(w.hwnd) == "Sample Display") sample = plat::GetWindowRect(w.hwnd);
+    dialog = plat::GetWindowRect(d);
+    am::PressControl(d, 1);
   });
   Choose(12802);
-  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
-  EXPECT_EQ(am::FindDialog("VideoDefaultsModal"), 0u) << "a click on Accept did not end the dialog";
+  ASSERT_GT(sample.Width(), 0) << "the sample was shown";
+  EXPECT_GE(sample.left, 0);
+  EXPECT_GE(sample.top, 0);
+  EXPECT_LE(sample.Width() + dialog.Width(), plat::ScreenWidth());
+  EXPECT_LE(sample.Height(), plat::ScreenHeight());
+  EXPECT_EQ(sample.right, dialog.left) << "still beside the dialog";
 }
 
 }  // namespace

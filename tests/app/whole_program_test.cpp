@@ -34,6 +34,7 @@
 #include "vetting/vetting_sheets.h"
 #include "vetting/vswdw.h"
 #include "vetting_driver.h"
+#include "worksheet/chaincheck.h"
 #include "worksheet/clip_reader.h"
 #include "worksheet/ews.h"
 #include "worksheet/rcf.h"
@@ -209,6 +210,78 @@ TEST_F(WholeProgram, TheEditMenusUndoItemNamesTheNewestStepAndIsGreyedWhenThereI
   EXPECT_TRUE(undo.grayed);
 }
 
+// Keys typed faster than the program takes them wait their turn: three
+// Ctrl+Ins and then two Ctrl+Z queued at once leave one step to undo. An
+// undo checks the copy it puts back, and that check's yield took the second
+// Ctrl+Z and dropped it.
+TEST_F(WholeProgram, CtrlZsTypedBackToBackEachUndoAStep) {
+  StartOnDemo();
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15301)) << "Edit > List of Subcontracts";
+  am::PumpPending();
+  WSWDW* w = FrontSheetWindow();
+  ASSERT_NE(w, nullptr);
+  const int rows = w->Sheet->Rows;
+  for (int i = 0; i < 3; ++i) am::PressKeyWith(plat::kVkInsert, {plat::kVkControl});
+  am::PumpPending();
+  EXPECT_EQ(EditUndoItem(w).text, "Undo Insert Line(3)\tCtrl Z");
+  for (int i = 0; i < 2; ++i) am::PressKeyWith('Z', {plat::kVkControl});
+  am::PumpPending();
+  EXPECT_EQ(EditUndoItem(w).text, "Undo Insert Line(1)\tCtrl Z");
+  EXPECT_EQ(w->Sheet->Rows, rows + 1);
+}
+
+// A factor too long for the sheet's view record is refused, and a sheet
+// whose header would not fit takes no new row: the row reached the file, the
+// header with its count did not, and the next check of the file found it
+// damaged and repaired it. The subcontractors' details have short records.
+TEST_F(WholeProgram, AFactorTheHeaderCannotHoldLeavesTheFileWholeWhenARowIsAdded) {
+  StartOnDemo();
+  ASSERT_NE(CurrentProject, nullptr);
+  const std::string path = "data/DEMO.Dir/DEMO.subbylist";
+  std::vector<std::string> refused;
+  apptest::KeepBoxTexts("ErrorMessageModal", refused);
+  am::AnswerWhenOpensWithText("RequestModal", 5, "1e222", 1);
+  int step = 0, rows = 0, added = 0, errors = -1;
+  double factor = 0;
+  // The details window runs its own loop: it is driven from there.
+  am::SetIdleHook([&]() {
+    WSWDW* w = FrontSheetWindow();
+    if (!w || !w->Sheet || w->Sheet->Kind != WSK_GENERIC) return true;
+    switch (step++) {
+      case 0:
+        rows = w->Sheet->Rows;
+        am::ChooseMenuItem(w->hwnd, 16622);  // Worksheet > Worksheet Factor
+        break;
+      case 1:
+        factor = w->Sheet->Factor;
+        // A row added at the foot: Ctrl+Down to the last row, Down past it.
+        am::PressKeyWith(plat::kVkDown, {plat::kVkControl});
+        am::PressKey(plat::kVkDown);
+        break;
+      case 2: {
+        added = w->Sheet->Rows - rows;
+        WS sheet;
+        std::snprintf(sheet.DataFileName, sizeof sheet.DataFileName, "%s", path.c_str());
+        CHAINCHECK check(&sheet, path);
+        errors = check.LoadLinks() ? (check.Report(), check.Errors) : -2;
+        am::PressKey(plat::kVkEscape);
+        break;
+      }
+      default: break;
+    }
+    return true;
+  });
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15303)) << "Edit > Subcontractor Details";
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  EXPECT_GE(step, 3);
+  EXPECT_EQ(factor, 1.0) << "the factor is kept as it was";
+  EXPECT_FALSE(refused.empty()) << "the user is told";
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(errors, 0) << "the file as the window left it is whole";
+  EXPECT_FALSE(apptest::Exists(path + ".damaged"));
+}
+
 // The vetting sheet's own Edit menu is prepared the same way.
 TEST_F(WholeProgram, TheVettingSheetsUndoItemNamesTheNewestStep) {
   VSWDW* w = StartOnRoofSheet();
@@ -378,8 +451,9 @@ TEST_F(WholeProgram, TheAcceptedSubcontractorDialogKeepsEveryControlInItsTable) 
 }
 
 // ">>" and "<<" open the next sheet in the place and at the size of the one
-// they replace: filling the desktop when the user maximised it, else where
-// the user had moved and sized it.
+// they replace: maximised when the user maximised it (above the main
+// window's strip, still maximised), else where the user had moved and
+// sized it.
 TEST_F(WholeProgram, TheNextVettingSheetTakesThePlaceOfTheOneItReplaces) {
   VSWDW* w = StartOnRoofSheet();
   ASSERT_NE(w, nullptr);
@@ -406,6 +480,9 @@ TEST_F(WholeProgram, TheNextVettingSheetTakesThePlaceOfTheOneItReplaces) {
     const bool zoomed = plat::IsZoomed(w->hwnd);
     if (step.maximise) {
       EXPECT_GT(shown.Width(), 1000) << "it fills the desktop";
+      EXPECT_LE(shown.bottom, plat::GetWindowRect(MainWindow->hwnd).bottom - MainWindow->stripHeight)
+          << "it leaves the main window's strip free";
+      EXPECT_TRUE(zoomed) << "fitted above the strip, it is still maximised";
     }
     apptest::ClickSheetButton(w, step.button);
     VSWDW* next = nullptr;

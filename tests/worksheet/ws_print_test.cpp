@@ -1,20 +1,29 @@
 // Worksheet printing read back from PDF files: printed columns, omitted
-// rows, unit-code subtotal lines and keywords, the totals line.
+// rows, unit-code subtotal lines and keywords, the totals line; and the
+// recording printer's whole log of a set of prints compared with a golden
+// file (BRONDEL_WRITE_GOLDEN=<folder> writes it afresh).
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 #include "kinds_fixture.h"
-#include "support/pdf_reader.h"
+#include "platform/clock.h"
 #include "print/page.h"
 #include "print/print_fixture.h"
+#include "print/print_services.h"
 #include "print/printer.h"
 #include "print/printer_defaults.h"
 #include "print/printer_device.h"
 #include "print/printjob.h"
-#include "print/print_services.h"
+#include "print/recording_device.h"
+#include "support/pdf_reader.h"
+#include "support/temp_folder.h"
 #include "worksheet/ews.h"
+#include "worksheet/rcf.h"
 #include "worksheet/ws_print.h"
 
 using namespace kindstest;
@@ -288,6 +297,104 @@ TEST_F(KindsPrintTest, OneRowFromFiveToFive) {
   EXPECT_NE(text.find("Hoarding around the site"), std::string::npos) << text;
   EXPECT_EQ(text.find("Site establishment"), std::string::npos);
   EXPECT_EQ(text.find("1.8 m high plywood"), std::string::npos);
+}
+
+// Each print's whole log: an estimate section with an omitted row, every
+// unit code and keyword, a quantity in tonnes and enough rows for three
+// pages, printed with and without the options dialog, one row of it, and
+// the resource library with its shading.
+TEST_F(KindsPrintTest, EachPrintDrawsWhatTheGoldenLogHolds) {
+  // The header's date: a fixed local time while the prints run.
+  struct CLOCK {
+    CLOCK() {
+      plat::UseManualClock(true);
+      std::tm t{};
+      t.tm_year = 126;
+      t.tm_mon = 11;
+      t.tm_mday = 19;
+      t.tm_hour = 8;
+      t.tm_min = 5;
+      plat::SetManualLocalTime(t);
+    }
+    ~CLOCK() { plat::UseManualClock(false); }
+  } clock;
+  PRINTINGPROJECT& p = Project();
+  std::string all;
+  auto run = [&](const std::string& name, const std::function<int()>& print) {
+    ResetPrinterSetup();
+    auto d = std::make_unique<RECORDINGDEVICE>();
+    RECORDINGDEVICE* dev = d.get();
+    this->print.nextDevice = std::move(d);
+    services.Calls.clear();
+    const int ok = print();
+    all += "==== " + name + " " + std::to_string(ok) + "\n";
+    for (const std::string& l : dev->log) all += l + "\n";
+    all += "-- messages\n";
+    for (const auto& call : services.Calls) all += call.what + ": " + call.text + "\n";
+  };
+  EWS sheet(&p, 0, 2);
+  BillColumns(sheet);
+  ASSERT_TRUE(sheet.Open(RF_UPDATE));
+  auto add = [&](const char* description, const char* unit, const char* qty = "", const char* f = "") {
+    sheet.GotoRow(sheet.Rows);
+    sheet.ClearRecordBuffer();
+    sheet.AddRecord();
+    sheet.SetCell(sheet.Rows, sheet.DESCRIPTION, description);
+    sheet.SetCell(sheet.Rows, sheet.UNIT, unit);
+    if (*qty) sheet.SetCell(sheet.Rows, sheet.QTY, qty);
+    if (*f) sheet.SetCell(sheet.Rows, sheet.F, f);
+  };
+  add("Provisional omitted item", "m", "3", "0");
+  add("Steel", "T", "2.345");
+  add("Carried", "*");
+  add("Hash total", "#");
+  add("Reset total", "**");
+  add("null", "*");
+  add("lfy", "*");
+  for (int i = 0; i < 70; ++i) add(("Filler " + std::to_string(i)).c_str(), "nr", "1");
+  add("newpage", "*");
+  add("After the break", "m", "4");
+  add("Hash reset", "##");
+  run("estimate section", [&] { return sheet.Print(nullptr, nullptr, "Substructure", 1, -1, 0, 0); });
+  run("estimate section through the options dialog", [&] {
+    for (int c = 1; c <= sheet.Parms.Columns(); ++c) sheet.Parms.hide[c] = !sheet.Parms.printable[c];
+    return sheet.Print(nullptr, nullptr, "Substructure", 1, -1, 1, 0);
+  });
+  const int shading = defaults->boxShading;
+  defaults->boxShading = 2;
+  run("estimate section shaded", [&] { return sheet.Print(nullptr, nullptr, "Substructure", 1, -1, 0, 0); });
+  defaults->boxShading = shading;
+  run("one row", [&] { return sheet.Print(nullptr, nullptr, "Substructure", 2, 2, 0, 0); });
+  sheet.GotoRow(3);
+  run("the current row", [&] { return sheet.Print(nullptr, nullptr, "Substructure", 0, 0, 0, 0); });
+  sheet.Close();
+  RCF library(&p);
+  if (library.Open(RF_READ)) {
+    for (int c = 1; c <= library.Parms.Columns(); ++c) library.Parms.printable[c] = 1;
+    run("resource library", [&] { return library.Print(nullptr, nullptr, "Resources", 1, -1, 0, 0); });
+    defaults->boxShading = 2;
+    run("resource library shaded", [&] { return library.Print(nullptr, nullptr, "Resources", 1, -1, 0, 0); });
+    defaults->boxShading = shading;
+    library.Close();
+  }
+
+  if (const char* keep = std::getenv("BRONDEL_WRITE_GOLDEN"))
+    std::ofstream(std::string(keep) + "/ws_print_golden.txt", std::ios::binary) << all;
+  const char* fixtures = std::getenv("BRONDEL_FIXTURES");
+  ASSERT_NE(nullptr, fixtures);
+  const std::string golden = testsupport::ReadWholeFile(std::string(fixtures) + "/worksheet/ws_print_golden.txt");
+  ASSERT_FALSE(golden.empty());
+  if (golden == all) return;
+  size_t at = 0, line = 1;
+  while (at < golden.size() && at < all.size() && golden[at] == all[at]) {
+    if (golden[at] == '\n') ++line;
+    ++at;
+  }
+  const size_t print = all.rfind("==== ", at);
+  const size_t from = all.rfind('\n', at == 0 ? 0 : at - 1);
+  ADD_FAILURE() << "differs at line " << line << " in \"" << all.substr(print, all.find('\n', print) - print)
+                << "\":\n  now:    " << all.substr(from + 1, all.find('\n', at) - from - 1)
+                << "\n  golden: " << golden.substr(from + 1, golden.find('\n', at) - from - 1);
 }
 
 }  // namespace

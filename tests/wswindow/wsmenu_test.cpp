@@ -33,6 +33,49 @@ class WsMenuTest : public WsWindowTest {
   }
 };
 
+// The Edit groups' routing: every item of the menu bar's group (158) and the
+// second group (153), with and without Ctrl. Items not listed do nothing,
+// and so does every item of any other group.
+TEST(WsMenuRouting, EditItemsByGroupAndCtrl) {
+  using A = WSACTION;
+  struct Row {
+    int item;
+    A bar, barCtrl, second, secondCtrl;
+  } rows[] = {
+      {1, A::kUndo, A::kUndo, A::kUndo, A::kUndo},
+      {3, A::kCut, A::kCut, A::kCut, A::kCut},
+      {4, A::kCopy, A::kCopyToClipboard, A::kCopy, A::kCopy},
+      {5, A::kPaste, A::kPasteFromClipboard, A::kPaste, A::kPaste},
+      {6, A::kClear, A::kClear, A::kClear, A::kClear},
+      {9, A::kSelectAll, A::kSelectAll, A::kSelectAll, A::kSelectAll},
+      {10, A::kReplaceCells, A::kReplaceCells, A::kReplaceRangedCells, A::kReplaceRangedCells},
+      {12, A::kInsertLine, A::kInsertLine, A::kInsertLine, A::kInsertLine},
+      {13, A::kRemoveLine, A::kRemoveLine, A::kRemoveLine, A::kRemoveLine},
+      {14, A::kDeleteCell, A::kClearCell, A::kDeleteCell, A::kDeleteCell},
+      {16, A::kExportBlock, A::kExportBlock, A::kExportBlock, A::kExportBlock},
+      {17, A::kImportFile, A::kImportFile, A::kImportFile, A::kImportFile},
+      {19, A::kNone, A::kNone, A::kLinkSchedule, A::kLinkSchedule},
+      {21, A::kUnderline, A::kUnderline, A::kUnderline, A::kUnderline},
+      {22, A::kBold, A::kBold, A::kBold, A::kBold},
+      {23, A::kItalic, A::kItalic, A::kItalic, A::kItalic},
+      {24, A::kNormal, A::kNormal, A::kNormal, A::kNormal},
+      {26, A::kFind, A::kFind, A::kFind, A::kFind},
+      {27, A::kRepeatFind, A::kRepeatFind, A::kNone, A::kNone},
+      {29, A::kProjectVariables, A::kProjectVariables, A::kNone, A::kNone},
+  };
+  for (int item = 0; item <= 32; ++item) {
+    Row want{item, A::kNone, A::kNone, A::kNone, A::kNone};
+    for (const Row& r : rows)
+      if (r.item == item) want = r;
+    EXPECT_EQ(want.bar, WsActionFor(158, item, 0)) << item;
+    EXPECT_EQ(want.barCtrl, WsActionFor(158, item, 1)) << item << " with Ctrl";
+    EXPECT_EQ(want.second, WsActionFor(153, item, 0)) << item;
+    EXPECT_EQ(want.secondCtrl, WsActionFor(153, item, 1)) << item << " with Ctrl";
+    for (int other : {128, 131, 138, 152, 166, 167, 202})
+      EXPECT_EQ(A::kNone, WsActionFor(other, item, 0)) << other << " " << item;
+  }
+}
+
 TEST_F(WsMenuTest, PreparationGreysWhatTheStateForbidsAndRenamesTheWorksheetItems) {
   WSWDW* w = Open();
   ASSERT_NE(w, nullptr);

@@ -369,6 +369,77 @@ TEST_F(WsWdwTypingTest, WorkedOutCellsAndLinksRefuseTheKeysThatWouldBreakThem) {
   EXPECT_EQ("8", Cell(w, 2, 4).substr(0, 1));
 }
 
+// The kinds' own refusals reach the window through the sheet's current row:
+// an estimate line takes no RATE before its UNIT, and its OH and ASSIGN
+// exclude each other; a rate workup's CALC waits while QTY is a link.
+TEST_F(WsWdwTypingTest, TheKindsRulesRefuseTypingOnTheSheetsOwnRow) {
+  // The kinds' sheets take the project's layouts: the estimate's with its
+  // markup instructions, the rate workup's with a CALC column.
+  std::vector<fixture::COLUMN> estimate = fixture::SectionColumnsWithMarkups(), rate = fixture::RateColumns();
+  rate.push_back(fixture::TextColumn("CALC", 20));
+  ASSERT_TRUE(fixture::WriteParms(project->ProjectFolder + "JOB.SECTIONPARMS", estimate));
+  ASSERT_TRUE(fixture::WriteParms(project->ProjectFolder + "JOB.RATEPARMS", rate));
+  project->LoadMasters();
+  auto named = [](const std::vector<fixture::COLUMN>& columns, const char* name) {
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].Name == name) return static_cast<int>(i) + 1;
+    return 0;
+  };
+  const int unit = named(estimate, "UNIT"), rateColumn = named(estimate, "RATE"), assign = named(estimate, "ASSIGN"),
+            oh = named(estimate, "OH");
+  // Row 1 has no UNIT; row 2 an ASSIGN; row 3 an OH that is "=".
+  WSWDW* w = OpenSheet(
+      estimate, 3,
+      [&](int r, int c) -> std::string {
+        if (c == unit && r > 1) return "m";
+        if (c == assign && r == 2) return "x";
+        if (c == oh && r == 3) return "=5";
+        return "";
+      },
+      WSK_ESTIMATE);
+  ASSERT_NE(w, nullptr);
+  WS& s = *w->Sheet;
+  ASSERT_EQ(assign, s.FindColumn("ASSIGN"));
+  struct Case {
+    int row, column;
+    const char* key;
+    bool taken;
+  } cases[] = {
+      {1, rateColumn, "7", false}, {2, rateColumn, "7", true}, {2, oh, "=", false},
+      {2, oh, "7", true},          {3, assign, "a", false},    {1, assign, "a", true},
+  };
+  for (const auto& c : cases) {
+    s.GotoRow(c.row);
+    s.CurrentColumn = c.column;
+    w->LoadEditBuffer();
+    const std::string before = Cell(w, c.row, c.column);
+    Type(c.key);
+    EXPECT_EQ(c.taken, Cell(w, c.row, c.column) != before) << "row " << c.row << " column " << c.column;
+  }
+
+  const int qty = named(rate, "QTY"), calc = named(rate, "CALC");
+  WSWDW* r = OpenSheet(
+      rate, 2,
+      [&](int row, int c) -> std::string {
+        if (c == qty) return row == 1 ? "`999" : "5";
+        return "";
+      },
+      WSK_RATE, 700, 400, "RATESHEET");
+  ASSERT_NE(r, nullptr);
+  WS& q = *r->Sheet;
+  ASSERT_EQ(calc, q.FindColumn("CALC"));
+  services.Clear();
+  for (int row : {1, 2}) {
+    q.GotoRow(row);
+    q.CurrentColumn = calc;
+    r->LoadEditBuffer();
+    Type("2");
+  }
+  EXPECT_EQ("", Cell(r, 1, calc));
+  EXPECT_EQ("2", Cell(r, 2, calc));
+  EXPECT_EQ(std::vector<std::string>{"Delete the 'Qty' workup sheet first"}, services.Texts("inform"));
+}
+
 TEST_F(WsWdwTypingTest, MacrosReplayThroughTheKeyRulesAndStopSafely) {
   WSWDW* w = Open();
   ASSERT_NE(w, nullptr);
