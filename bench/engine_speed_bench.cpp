@@ -1,10 +1,11 @@
 // Worksheet engine speed, each operation paired with a baseline over the
 // same bytes in the same run, at two sizes: walking every row against a raw
-// read of the file, recalculating four formula columns against one pass
-// that reads every cell, importing CSV lines against a naive split of them,
-// and creating a file row by row against a read-and-write copy of its
-// bytes. The ratio counter is CPU time of the operation over the baseline;
-// a ratio that holds at both sizes shows linear growth.
+// read of the file (also with the file mapped anew at each open),
+// recalculating four formula columns against one pass that reads every
+// cell, importing CSV lines against a naive split of them, and creating a
+// file row by row against a read-and-write copy of its bytes. The ratio
+// counter is CPU time of the operation over the baseline; a ratio that
+// holds at both sizes shows linear growth.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -19,8 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_sheet.h"
 #include "base/recfile.h"
+#include "bench_sheet.h"
+#include "platform/mapped_file.h"
 #include "worksheet/clip_reader.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/ws.h"
@@ -121,6 +123,34 @@ void BM_WalkAgainstRawRead(benchmark::State& state) {
   Report(state, walk, raw, static_cast<long>(std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_WalkAgainstRawRead)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same walk where each open maps the file anew, as the first open of a
+// file in a run does: no mapping kept from a close before.
+void BM_FirstOpenWalkAgainstRawRead(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::string name = BuiltSheet(rows);
+  const std::string path = Folder() + name;
+  std::vector<char> chunk(65536);
+  double walk = 0, raw = 0;
+  for (auto _ : state) {
+    plat::MappedFile::DropKept();
+    auto ws = FourColumnSheet(name, rows);
+    double t0 = CpuSeconds();
+    ws->Open(RF_READ);
+    size_t seen = 0;
+    if (ws->FirstRow()) do {
+        seen += ws->CurrentCellView(1).size();
+      } while (ws->NextRow());
+    ws->Close();
+    walk += CpuSeconds() - t0;
+    benchmark::DoNotOptimize(seen);
+    t0 = CpuSeconds();
+    benchmark::DoNotOptimize(RawRead(path, chunk));
+    raw += CpuSeconds() - t0;
+  }
+  Report(state, walk, raw, static_cast<long>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_FirstOpenWalkAgainstRawRead)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_CreateAgainstCopy(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));

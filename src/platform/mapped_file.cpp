@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace plat {
 
@@ -24,7 +26,105 @@ size_t ReservationFor(size_t size, bool writable) {
   return (want + page - 1) / page * page;
 }
 
+// Mappings for reading let go and kept for the file's next Map, the most
+// recent last. Each keeps a descriptor of its own, for the check that its
+// file still has a name.
+struct KEPT {
+  char* base;
+  size_t reserved;
+  int fd;
+  unsigned long long device, inode;
+};
+constexpr size_t kKeptMappings = 4;
+constexpr size_t kKeptBytes = 64u << 20;
+
+std::mutex& KeptLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<KEPT>& Kept() {
+  static std::vector<KEPT> kept;
+  return kept;
+}
+
+void Drop(const KEPT& kept) {
+  munmap(kept.base, kept.reserved);
+  close(kept.fd);
+}
+
 }  // namespace
+
+bool MappedFile::TakeKept() {
+  KEPT found{};
+  {
+    std::lock_guard<std::mutex> hold(KeptLock());
+    auto& kept = Kept();
+    for (size_t i = kept.size(); i-- > 0;)
+      if (kept[i].device == device_ && kept[i].inode == inode_) {
+        found = kept[i];
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+  }
+  if (!found.base) return false;
+  close(found.fd);
+  base_ = found.base;
+  reserved_ = found.reserved;
+  return true;
+}
+
+void MappedFile::UnmapKeeping() {
+  if (!base_ || writable_ || fd_ < 0) {
+    Unmap();
+    return;
+  }
+  KEPT entry{base_, reserved_, fd_, device_, inode_};
+  std::vector<KEPT> dropped;
+  {
+    std::lock_guard<std::mutex> hold(KeptLock());
+    auto& kept = Kept();
+    // One kept mapping of a file is enough; none of a file deleted since
+    // (it would hold the file's space); then the oldest go first.
+    for (size_t i = 0; i < kept.size();) {
+      struct stat st;
+      const bool gone = fstat(kept[i].fd, &st) != 0 || st.st_nlink == 0;
+      if (gone || (kept[i].device == entry.device && kept[i].inode == entry.inode)) {
+        dropped.push_back(kept[i]);
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        i++;
+      }
+    }
+    kept.push_back(entry);
+    size_t bytes = 0;
+    for (const KEPT& k : kept) bytes += k.reserved;
+    while (kept.size() > kKeptMappings || (bytes > kKeptBytes && kept.size() > 1)) {
+      bytes -= kept.front().reserved;
+      dropped.push_back(kept.front());
+      kept.erase(kept.begin());
+    }
+    if (bytes > kKeptBytes) {
+      dropped.push_back(kept.front());
+      kept.clear();
+    }
+  }
+  // Let go outside the lock: unmapping waits on the other threads.
+  for (const KEPT& k : dropped) Drop(k);
+  base_ = nullptr;
+  fd_ = -1;
+  Unmap();
+}
+
+int MappedFile::DropKept() {
+  std::vector<KEPT> dropped;
+  {
+    std::lock_guard<std::mutex> hold(KeptLock());
+    dropped.swap(Kept());
+  }
+  for (const KEPT& k : dropped) Drop(k);
+  return static_cast<int>(dropped.size());
+}
 
 bool MappedFile::Map(int fd, bool writable) {
   Unmap();
@@ -37,6 +137,9 @@ bool MappedFile::Map(int fd, bool writable) {
   size_ = static_cast<size_t>(st.st_size);
   device_ = static_cast<unsigned long long>(st.st_dev);
   inode_ = static_cast<unsigned long long>(st.st_ino);
+  // The size is the file's now, whatever it was when the kept one was let
+  // go: its bytes past the end are never touched.
+  if (!writable) TakeKept();
   if (!Reserve(size_)) {
     Unmap();
     return false;

@@ -13,6 +13,12 @@
 // when mapped, raised by the writes made here); a file another party cuts
 // short while mapped is not supported, as touching bytes past the true end
 // of a mapping ends the process.
+//
+// A mapping for reading let go with UnmapKeeping stays in place, untouched,
+// for the next Map of the same file for reading: its pages are then
+// present already, where a new mapping would fault each one in and its
+// unmapping take each one out again. It is the same shared mapping of the
+// same file, so what it shows is what a new one would.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +42,12 @@ class MappedFile {
   // when it cannot be mapped; nothing is then held.
   bool Map(int fd, bool writable);
   void Unmap();
+  // As Unmap, but a mapping for reading is kept for a later Map of its file
+  // (the last few are kept, a few tens of megabytes at most, none of a file
+  // that no longer has a name).
+  void UnmapKeeping();
+  // Lets go of every mapping kept; the number kept before.
+  static int DropKept();
   // As Unmap, but the mapping itself is left in place for the caller to
   // drop with UnmapRegion, on any thread: unmapping in a process with more
   // than one thread waits for every thread's processor to forget it. The
@@ -72,6 +84,8 @@ class MappedFile {
 
  private:
   bool Reserve(size_t size);
+  // Takes a kept mapping of the file identified, if there is one.
+  bool TakeKept();
 
   char* base_ = nullptr;
   size_t reserved_ = 0;

@@ -178,19 +178,6 @@ bool WS::CurrentCellIsLink(int column) {
   return cells::IsLink(p);
 }
 
-std::string_view WS::CurrentCellView(int column) {
-  if (column < 1 || column > Parms.Columns()) return std::string_view();
-  const int width = Parms.width[column];
-  // A row in the buffer (one written, or read so), where CellPtr finds its
-  // cell, without the calls: recalculation reads the cells of each row it
-  // has just written many times over.
-  const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
-  const char* p = !ViewedRecord && offset + static_cast<size_t>(std::max<int>(width, 1)) <= RecordBytes.size()
-                      ? RecordBytes.data() + offset
-                      : CellBytes(column);
-  return std::string_view(p, strnlen(p, width > 0 ? static_cast<size_t>(width - 1) : 0));
-}
-
 bool WS::PlainShownValue(std::string_view text, int column, double& value) {
   if (!QuickPaths || column < 1 || column > Parms.Columns()) return false;
   size_t i = 0;
@@ -259,8 +246,7 @@ bool KeptCellValue(WS& ws, int row, int column, std::string_view text, double& v
   if (ws.RowValuesOn && ws.LoadedRecord && row == ws.CurrentRow && static_cast<size_t>(column) < ws.RowValues.size() &&
       text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)) {
     const WS::ROWVALUE& kept = ws.RowValues[static_cast<size_t>(column)];
-    if (kept.Record == ws.LoadedRecord && kept.Length == text.size() &&
-        SameText(kept.Text, text)) {
+    if (kept.Record == ws.LoadedRecord && kept.Length == text.size() && SameText(kept.Text, text)) {
       if (kept.Touched) HelperError = kHelperOk;
       value = kept.Value;
       return true;
@@ -281,8 +267,7 @@ bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
                                text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)
                            ? &ws.RowValues[static_cast<size_t>(column)]
                            : nullptr;
-  if (kept && kept->Record == ws.LoadedRecord && kept->Length == text.size() &&
-      SameText(kept->Text, text)) {
+  if (kept && kept->Record == ws.LoadedRecord && kept->Length == text.size() && SameText(kept->Text, text)) {
     if (kept->Touched) HelperError = kHelperOk;
     value = kept->Value;
     return true;
@@ -330,8 +315,7 @@ double WS::CellValue(int row, int column) {
                              text.size() <= sizeof(ROWVALUE::Text) && !(UNIT && column == QTY)
                          ? &RowValues[static_cast<size_t>(column)]
                          : nullptr;
-    if (kept && kept->Record == LoadedRecord && kept->Length == text.size() &&
-        SameText(kept->Text, text)) {
+    if (kept && kept->Record == LoadedRecord && kept->Length == text.size() && SameText(kept->Text, text)) {
       --gValueDepth;
       if (kept->Touched) HelperError = kHelperOk;
       return kept->Value;
@@ -1011,7 +995,6 @@ double WS::EvaluateColumnFormula(int column, int row) {
 namespace {
 constexpr size_t kFormatRoom = 600;
 
-
 // FormatNumberInPlace's text for a plain number that needs no rounding (at
 // most `decimals` decimals, few enough digits that the double holds them
 // all): the digits again, padded, cut to the width. False for any other.
@@ -1289,7 +1272,8 @@ bool COMPILEDFORMULA::SlotsValue(double& value) const {
       const LINK& link = chain_[k];
       double operand = link.number;
       if (link.slot >= 0) {
-        if (static_cast<size_t>(link.slot) >= slots_.size()) return EvaluateWithSlots(template_, slots_.data(), slots_.size(), value);
+        if (static_cast<size_t>(link.slot) >= slots_.size())
+          return EvaluateWithSlots(template_, slots_.data(), slots_.size(), value);
         operand = slots_[static_cast<size_t>(link.slot)];
       }
       if (k == 0) {
@@ -1438,8 +1422,7 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
         const int target = term.relative ? row + term.offset : term.offset;
         if (const std::vector<char>* image = ws.PassPreviousImage(target))
           text.assign(ws.ImageCellView(image->data(), image->size(), term.column));
-        else
-          text = ws.PeekCell(target, term.column);
+        else text = ws.PeekCell(target, term.column);
         const size_t bang = text.find('!');
         if (bang != std::string::npos) text.erase(bang);
         if (text.empty()) text = "0";

@@ -961,9 +961,11 @@ int WS::Close() {
   // The row last shown stays readable after the close.
   if (IsMaster()) KeepViewsOfMapping();
   else if (ViewedRecord) KeepViewedCells();
+  // A mapping for reading is kept for the file's next open, its pages
+  // present.
   if (IsMaster()) {
     if (LeftSyncFd >= 0 && LeftMapping) *LeftMapping = Map.Release();
-    else Map.Unmap();
+    else Map.UnmapKeeping();
   }
   if (IsMaster() && OwnFile && OwnFile->IsOpen()) OwnFile->Close();
   if (IsMaster()) WriteLock.Release();

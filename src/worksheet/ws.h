@@ -39,7 +39,9 @@
 // Cell texts and link forms are named in cell_text.h.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -323,8 +325,50 @@ class WS {
   }
   const char* CellBytesLookedUp(int column);
   // The loaded row's text of a column as cells::Text gives it, without a
-  // copy; its lifetime is CellBytes'.
-  std::string_view CurrentCellView(int column);
+  // copy; its lifetime is CellBytes'. Inline: readers ask it of every row.
+  std::string_view CurrentCellView(int column) {
+    if (column < 1 || column > Parms.Columns()) return std::string_view();
+    const int width = Parms.width[column];
+    const size_t most = width > 0 ? static_cast<size_t>(width - 1) : 0;
+    const size_t offset = Parms.start[column] > 1 ? static_cast<size_t>(Parms.start[column] - 1) : 0;
+    if (!ViewedRecord) {
+      // A row in the buffer (one written, or read so), where CellPtr finds
+      // its cell, without the calls: recalculation reads the cells of each
+      // row it has just written many times over.
+      if (offset + static_cast<size_t>(width > 1 ? width : 1) <= RecordBytes.size()) {
+        const char* p = RecordBytes.data() + offset;
+        return std::string_view(p, strnlen(p, most));
+      }
+    }
+#ifdef NDEBUG
+    // CellBytes' case of a viewed cell; the record's link fields follow its
+    // cells, so two words read from any cell stay within the record.
+    else if (ViewedMap->View(0, 0) == ViewedBase &&
+             static_cast<int>(offset) + (width > 1 ? width : 1) <= RecordLength() - datafile::kOverhead) {
+      const char* p = ViewedAt + offset;
+      return std::string_view(p, most <= 16 ? ShortLength(p, most) : strnlen(p, most));
+    }
+#endif
+    const char* p = CellBytes(column);
+    return std::string_view(p, strnlen(p, most));
+  }
+  // strnlen(p, most) for most <= 16 where 16 bytes at p can be read: the
+  // first NUL of each word found at once.
+  static size_t ShortLength(const char* p, size_t most) {
+    if constexpr (std::endian::native != std::endian::little) return strnlen(p, most);
+    size_t length = 0;
+    for (int half = 0; half < 2; ++half, length = 8) {
+      uint64_t w;
+      std::memcpy(&w, p + length, 8);
+      // A byte's top bit is set when the byte is not NUL.
+      const uint64_t zero = ~(((w & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | w) & 0x8080808080808080ULL;
+      if (zero || most <= 8) {
+        length += zero ? static_cast<size_t>(std::countr_zero(zero)) / 8 : 8;
+        break;
+      }
+    }
+    return length < most ? length : most;
+  }
   // cells::IsLink(CurrentCellView(column)), from the cell's first byte.
   bool CurrentCellIsLink(int column);
   // The value of a cell as its column shows it (links read their sheet).
@@ -633,7 +677,16 @@ class WS {
   // ReadRecord's checks of a record number, with its messages; 0 refused.
   int CheckRecordReadable(int record);
   bool PlainlyReadable(int record);
+  // Whether record n lies whole inside the file, as the master knows its
+  // size or, when that falls short, as the file is now (the size known is
+  // raised to it).
+  bool RecordInFile(int record);
   bool LoadMappedRow(int record, int row);
+  template <bool back>
+  bool StepInPlace();
+  int NextRowChecked();  // NextRow's step with every check
+  int PrevRowChecked();  // PrevRow's
+  bool StepToNeighbour(int row);
   // A record's bytes with its links checked (a corrupt link ends the
   // program); cells, when given, receives the cell area first.
   int ReadRecordChecked(int record, std::vector<char>& bytes, int& previous, int& next, char* cells);
@@ -725,6 +778,19 @@ class WS {
   plat::MappedFile* ViewedMap = nullptr;
   const char* ViewedBase = nullptr;
   const char* ViewedAt = nullptr;
+  // Link texts a walk met, each with the number it reads as (the same bytes
+  // read the same, wherever they are): the current record's number as its
+  // successor's previous link holds it, then the current record's next
+  // link. A step onto the next record compares its links with them rather
+  // than parse them.
+  struct LINKTEXT {
+    uint64_t bytes = 1;  // the digits and comma, masked (1 under mask 0: nothing)
+    uint64_t mask = 0;
+    int length = 0;
+    int value = 0;
+  };
+  LINKTEXT WalkTexts[2];
+  bool ReadWalkLinks(const char* at, int& previous, int& next);
 #ifndef NDEBUG
   std::vector<char> ViewCheck;  // the viewed cells as read: nothing may write under a view
 #endif

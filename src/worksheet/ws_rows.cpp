@@ -2,6 +2,7 @@
 // writing the current record, inserting, appending and deleting rows, the
 // renumbering of section files, the column filter and the record swap.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -25,9 +26,95 @@ namespace {
 
 int gNearMaxShown = 0;  // the near-maximum warning, once per run
 
+// One link field of the word w (its first byte the field's): the usual
+// link, one to seven digits and no sign, followed by its comma. Its value
+// and the field's length with the comma; 0 when it cannot tell.
+[[gnu::always_inline]] inline int QuickLinkField(uint64_t w, int& value) {
+  const uint64_t digits = w - 0x3030303030303030ULL;
+  // A byte's top bit is set when it is below '0' or above '9'; a borrow or
+  // carry reaches only the bytes after the first such byte.
+  const uint64_t other = (digits | (digits + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+  if (!other) return 0;
+  const int bits = std::countr_zero(other) & ~7;  // 8 * the digits
+  if (bits == 0 || ((w >> bits) & 0xff) != ',') return 0;
+  uint64_t v = digits << (64 - bits);  // the digits at the top, zeros before them
+  v = ((v & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+  value = static_cast<int>(v);
+  return bits / 8 + 1;
+}
+
+// The two links at `at`, where 16 bytes at least are the record's (its
+// blanks and line end follow the links): the usual ones as ParseLinks
+// reads them, read as two words. False when it cannot tell; ParseLinks
+// then reads them.
+[[gnu::always_inline]] inline bool QuickLinks(const char* at, int& previous, int& next) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t w;
+  std::memcpy(&w, at, 8);
+  int p = 0, n = 0;
+  const int first = QuickLinkField(w, p);
+  if (!first) return false;
+  std::memcpy(&w, at + first, 8);  // first <= 8: inside the 16 bytes
+  if (!QuickLinkField(w, n)) return false;
+  previous = p;
+  next = n;
+  return true;
+}
+
+// The text of value + 1, for the text of value (its digits and comma under
+// mask, the comma's byte the top one), as long as the two are of one
+// length; false when every digit is a 9.
+[[gnu::always_inline]] inline bool NextNumberText(uint64_t text, uint64_t mask, uint64_t& out) {
+  const uint64_t digits = mask >> 8;
+  const uint64_t e = text ^ 0x3939393939393939ULL;  // a 9 is a NUL here
+  const uint64_t notNine = (((e & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | e) & 0x8080808080808080ULL & digits;
+  if (!notNine) return false;
+  const int last = (63 - std::countl_zero(notNine)) & ~7;  // 8 * the last digit that is not a 9
+  // That digit one up, the 9s after it 0s: no byte carries into another.
+  out = text + (1ULL << last) - (0x0909090909090909ULL & digits & (~0ULL << (last + 8)));
+  return true;
+}
+
 }  // namespace
 
 void ResetNearMaxWarning() { gNearMaxShown = 0; }
+
+// The links at `at` (16 bytes of the record there) as QuickLinks reads
+// them. A link whose bytes are those of a text met before reads as that
+// text's number: in a file written row after row the previous link is the
+// next link met two steps ago, and the next link the one met one step ago
+// with its number one up.
+[[gnu::always_inline]] inline bool WS::ReadWalkLinks(const char* at, int& previous, int& next) {
+  if constexpr (std::endian::native != std::endian::little) return QuickLinks(at, previous, next);
+  const LINKTEXT current = WalkTexts[0], following = WalkTexts[1];
+  uint64_t w;
+  std::memcpy(&w, at, 8);
+  int first;
+  if ((w & current.mask) == current.bytes) {
+    previous = current.value;
+    first = current.length;
+  } else if (!(first = QuickLinkField(w, previous))) {
+    return false;
+  }
+  std::memcpy(&w, at + first, 8);  // first <= 8: inside the 16 bytes
+  LINKTEXT met;
+  if (following.mask && NextNumberText(following.bytes, following.mask, met.bytes) &&
+      (w & following.mask) == met.bytes) {
+    met.mask = following.mask;
+    met.length = following.length;
+    met.value = following.value + 1;
+  } else {
+    if (!(met.length = QuickLinkField(w, met.value))) return false;
+    met.mask = ~0ULL >> (64 - 8 * met.length);
+    met.bytes = w & met.mask;
+  }
+  next = met.value;
+  WalkTexts[0] = following;
+  WalkTexts[1] = met;
+  return true;
+}
 
 // A backup opens thousands of small workup chains: their spare grows with
 // the sheet (doubling) instead of every open clearing the full spare.
@@ -166,6 +253,18 @@ const char* WS::CellBytesLookedUp(int column) {
   return CellPtr(column);
 }
 
+bool WS::RecordInFile(int record) {
+  if (record < 1) return false;
+  WS* master = Master();
+  const long end = static_cast<long>(record) * master->Parms.recordLength;
+  if (end <= master->KnownSize) return true;
+  // Another sheet or process may have grown the file since: a link to a
+  // record it added is sound.
+  if (plat::MappedFile* map = Mapping()) map->Refresh();
+  master->KnownSize = std::max(master->KnownSize, FileBytes());
+  return end <= master->KnownSize;
+}
+
 int WS::CheckRecordReadable(int record) {
   if (OpenCount < 1 || !File || !File->IsOpen()) {
     char text[400];
@@ -181,8 +280,7 @@ int WS::CheckRecordReadable(int record) {
     FatalExit();
     return 0;
   }
-  const long records = RecordsInFile();
-  if (record < 0 || record > records) {
+  if (record < 0 || !RecordInFile(record)) {
     // A link that leads outside the file: following it would read or write
     // records that are not this sheet's. The repair mends it or ends.
     RepairBrokenWalk();
@@ -286,10 +384,15 @@ bool WS::LoadMappedRow(int record, int row) {
   WS* master = this;
   while (master->Parent) master = master->Parent;
   const int slot = master->Parms.recordLength;
-  if (!master->Map.Mapped() || static_cast<long>(record) * slot > master->KnownSize) return false;
+  const int length = RecordLength();
+  if (static_cast<long>(record) * slot > master->KnownSize || length > slot) return false;
   const char* held = master->Map.View(static_cast<size_t>(record - 1) * slot, static_cast<size_t>(slot));
+  if (!held) return false;
   int previous = 0, next = 0;
-  if (!held || !datafile::ParseLinks(held, slot, RecordLength(), previous, next)) return false;
+  // The links start 17 bytes before the record's end, within its slot.
+  if (!QuickLinks(held + length - datafile::kLinkOffset, previous, next) &&
+      !datafile::ParseLinks(held, slot, length, previous, next))
+    return false;
   if (row != 0 && next == 0 && row < Rows) return false;  // the count's repair is ReadRecord's
   CurrentRecord = LoadedRecord = ViewedRecord = record;
   NoteView(&master->Map, held);
@@ -297,7 +400,7 @@ bool WS::LoadMappedRow(int record, int row) {
   PrevLink = previous;
   NextLink = next;
 #ifndef NDEBUG
-  ViewCheck.assign(held + 1, held + RecordLength() - datafile::kOverhead + 1);
+  ViewCheck.assign(held + 1, held + length - datafile::kOverhead + 1);
 #endif
   return true;
 }
@@ -339,13 +442,68 @@ int WS::LastRow() {
   return 1;
 }
 
+// NextRow's usual step in place (PrevRow's, back): nothing to write, no
+// filter, a live open sheet, the linked record whole in the mapping with
+// the usual links, not the chain's early end. False, with nothing changed,
+// otherwise: the caller then takes the step with every check. (A mapping
+// is there only while the master's file is open.)
+template <bool back>
+[[gnu::always_inline]] inline bool WS::StepInPlace() {
+  if (Modified | FilterActive | DeadFlag) return false;
+  // The record is the link; where that is the record after the current
+  // one (before it, going back: a file written row after row) it is taken
+  // as that, hidden from the compiler, which would otherwise fold it back
+  // into the link: the row's read then need not wait for the parse of the
+  // row before.
+  const int link = back ? PrevLink : NextLink;
+  int record = back ? CurrentRecord - 1 : CurrentRecord + 1;
+  if (link != record) record = link;
+  else asm("" : "+r"(record));
+  const int row = back ? CurrentRow - 1 : CurrentRow + 1;
+  if ((back ? row < 1 : row > Rows) || record <= 0 || OpenCount < 1) return false;
+  WS* master = this;
+  while (master->Parent) master = master->Parent;
+  const int slot = master->Parms.recordLength, length = Parms.recordLength;
+  // The record ends inside the size known to the master and its mapping.
+  const size_t end = static_cast<size_t>(record) * static_cast<size_t>(slot);
+  const char* base = master->Map.View(0, end);
+  if (!base || static_cast<long>(end) > master->KnownSize || length > slot) return false;
+  const char* held = base + end - slot;
+  int previous, next;
+  const char* links = held + length - datafile::kLinkOffset;
+  if (!(back ? QuickLinks(links, previous, next) : ReadWalkLinks(links, previous, next))) return false;
+  if (next == 0 && row < Rows) return false;
+  CurrentRecord = LoadedRecord = ViewedRecord = record;
+  ViewedMap = &master->Map;
+  ViewedBase = base;
+  ViewedAt = held + 1;
+  CurrentRow = row;
+  PrevLink = previous;
+  NextLink = next;
+#ifndef NDEBUG
+  ViewCheck.assign(held + 1, held + length - datafile::kOverhead + 1);
+#endif
+  if (static_cast<size_t>(row) < RowCache.size()) {
+    RowCache[static_cast<size_t>(row)] = record;
+    if (static_cast<size_t>(row) >= CacheEnd) CacheEnd = static_cast<size_t>(row) + 1;
+  }
+  return true;
+}
+
 int WS::NextRow() {
+  if (StepInPlace<false>()) return 1;
+  return NextRowChecked();
+}
+
+// Out of NextRow's line: its usual step then needs none of the registers
+// that this keeps.
+[[gnu::noinline]] int WS::NextRowChecked() {
   if (Modified) WriteRecord();
   do {
     if (CurrentRow >= Rows || DeadFlag) return 0;
     int next = NextLink;
     if (next == 0) return 0;
-    if (next < 0 || next > RecordsInFile()) {
+    if (next < 0 || !RecordInFile(next)) {
       const int row = CurrentRow + 1;
       return RepairBrokenWalk() ? WalkAgain(row) : 0;
     }
@@ -356,11 +514,16 @@ int WS::NextRow() {
 }
 
 int WS::PrevRow() {
+  if (StepInPlace<true>()) return 1;
+  return PrevRowChecked();
+}
+
+[[gnu::noinline]] int WS::PrevRowChecked() {
   WriteRecord();
   if (CurrentRow < 2) return 0;
   do {
     if (DeadFlag) return 0;
-    if (PrevLink < 0 || PrevLink > RecordsInFile()) {
+    if (PrevLink < 0 || (PrevLink > 0 && !RecordInFile(PrevLink))) {
       const int row = CurrentRow - 1;
       return RepairBrokenWalk() ? WalkAgain(row) : 0;
     }
@@ -409,7 +572,6 @@ int WS::FindRowRecord(int row, int& target, int* links) {
         break;
       }
     if (!record || !ReadLinksOf(record, previous, next)) return RepairBrokenWalk() ? 2 : 0;
-    const long records = RecordsInFile();
     while (at != row) {
       int step = at < row ? next : previous;
       if (at < row && step == 0) {
@@ -418,7 +580,7 @@ int WS::FindRowRecord(int row, int& target, int* links) {
         return 0;
       }
       if (step == 0) return -1;
-      if (step < 0 || step > records || !ReadLinksOf(step, previous, next)) return RepairBrokenWalk() ? 2 : 0;
+      if (step < 0 || !RecordInFile(step) || !ReadLinksOf(step, previous, next)) return RepairBrokenWalk() ? 2 : 0;
       record = step;
       at += at < row ? 1 : -1;
       CacheRow(at, record);
@@ -434,6 +596,30 @@ int WS::FindRowRecord(int row, int& target, int* links) {
   return 1;
 }
 
+// GotoRow to the row after or before the loaded current one, where the
+// cache or the walk from the current row would find the record the step in
+// place takes: the one the current record's link in the file names now,
+// when the cache does not know the row. False, nothing changed, otherwise.
+bool WS::StepToNeighbour(int row) {
+  if (Modified || FilterActive || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
+  const bool back = row < CurrentRow;
+  int target = static_cast<size_t>(row) < RowCache.size() ? RowCache[static_cast<size_t>(row)] : 0;
+  if (!target) {
+    WS* master = this;
+    while (master->Parent) master = master->Parent;
+    const int slot = master->Parms.recordLength, length = Parms.recordLength;
+    const size_t end = static_cast<size_t>(CurrentRecord) * static_cast<size_t>(slot);
+    const char* base = CurrentRecord > 0 ? master->Map.View(0, end) : nullptr;
+    int previous, next;
+    if (!base || static_cast<long>(end) > master->KnownSize || length > slot ||
+        !QuickLinks(base + end - slot + length - datafile::kLinkOffset, previous, next))
+      return false;
+    target = back ? previous : next;
+  }
+  if (target != (back ? PrevLink : NextLink)) return false;
+  return back ? StepInPlace<true>() : StepInPlace<false>();
+}
+
 int WS::GotoRow(int row) {
   if (row == CurrentRow && LoadedRecord == CurrentRecord && LoadedRecord) return 1;
   if (row < 1 || row > Rows) return 0;
@@ -443,6 +629,7 @@ int WS::GotoRow(int row) {
     if (RowFailsFilter()) return NextRow();
     return 1;
   }
+  if ((row == CurrentRow + 1 || row == CurrentRow - 1) && StepToNeighbour(row)) return 1;
   WriteRecord();
   int target = 0;
   int links[3] = {0, 0, 0};

@@ -1,7 +1,8 @@
 // Tests of the shared mapping of a file: stores in place are what every
 // other descriptor reads at once, writes past the end grow the file exactly
 // as far as they reach (also past the room first reserved), growth made by
-// another descriptor is seen, and a read-only mapping refuses writes.
+// another descriptor is seen, a read-only mapping refuses writes, and a
+// mapping for reading kept at its let-go serves the file's next map.
 #include "platform/mapped_file.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -171,6 +173,87 @@ TEST_F(MappedFileTest, AMappingLetGoOfStaysUntilItsRegionIsDropped) {
   char out[3];
   EXPECT_EQ(3u, map.Read(0, out, 3));
   EXPECT_EQ("#xy", std::string(out, 3));
+}
+
+// A kept mapping is taken again by the next map of its file for reading,
+// with the file's size as it is then: grown past the room first taken, or
+// cut short (nothing past the new end is shown).
+TEST_F(MappedFileTest, AKeptMappingServesTheNextMapAtTheFilesSizeNow) {
+  plat::MappedFile::DropKept();
+  plat::MappedFile map;
+  ASSERT_TRUE(map.Map(fd_, false));
+  const char* first = map.View(0, 10);
+  ASSERT_NE(nullptr, first);
+  map.UnmapKeeping();
+  EXPECT_FALSE(map.Mapped());
+  EXPECT_EQ(0u, map.Size());
+  ASSERT_TRUE(map.Map(fd_, false));
+  EXPECT_EQ(first, map.View(0, 10)) << "the same mapping, taken again";
+  map.UnmapKeeping();
+
+  const std::string block(3u << 20, 'g');
+  ASSERT_EQ(static_cast<ssize_t>(block.size()), ::pwrite(fd_, block.data(), block.size(), 10));
+  ASSERT_TRUE(map.Map(fd_, false));
+  EXPECT_EQ(10u + block.size(), map.Size());
+  const char* end = map.View(10 + block.size() - 3, 3);
+  ASSERT_NE(nullptr, end);
+  EXPECT_EQ("ggg", std::string(end, 3));
+  map.UnmapKeeping();
+
+  ASSERT_EQ(0, ::ftruncate(fd_, 4));
+  ASSERT_TRUE(map.Map(fd_, false));
+  EXPECT_EQ(4u, map.Size());
+  EXPECT_EQ(nullptr, map.View(0, 5));
+  char out[8] = {};
+  EXPECT_EQ(4u, map.Read(0, out, 8));
+  EXPECT_EQ("0123", std::string(out, 4));
+  map.UnmapKeeping();
+  EXPECT_EQ(1, plat::MappedFile::DropKept());
+  EXPECT_EQ(0, plat::MappedFile::DropKept());
+}
+
+// What is kept: only mappings for reading, one per file, the last four,
+// none of a file deleted since, none so large it would hold much memory.
+TEST_F(MappedFileTest, OnlyAFewMappingsForReadingAreKept) {
+  plat::MappedFile::DropKept();
+  plat::MappedFile map;
+  ASSERT_TRUE(map.Map(fd_, true));
+  map.UnmapKeeping();
+  EXPECT_EQ(0, plat::MappedFile::DropKept()) << "a writable mapping is unmapped";
+
+  std::vector<int> fds;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "file" + std::to_string(i);
+    temp_->Put(name, "bytes of " + name);
+    fds.push_back(::open((temp_->Path() + "/" + name).c_str(), O_RDONLY));
+    ASSERT_GE(fds.back(), 0);
+  }
+  for (int fd : fds) {
+    ASSERT_TRUE(map.Map(fd, false));
+    map.UnmapKeeping();
+  }
+  ASSERT_TRUE(map.Map(fds[5], false));  // the same file again: one kept
+  map.UnmapKeeping();
+  EXPECT_EQ(4, plat::MappedFile::DropKept());
+
+  // A file deleted while kept is let go at the next keep.
+  ASSERT_TRUE(map.Map(fds[0], false));
+  map.UnmapKeeping();
+  ASSERT_EQ(0, ::unlink((temp_->Path() + "/file0").c_str()));
+  ASSERT_TRUE(map.Map(fds[1], false));
+  map.UnmapKeeping();
+  EXPECT_EQ(1, plat::MappedFile::DropKept());
+  for (int fd : fds) ::close(fd);
+
+  // A sparse file of 80 MB, mapped and let go: too large to keep.
+  temp_->Put("large", "");
+  const int large = ::open((temp_->Path() + "/large").c_str(), O_RDWR);
+  ASSERT_GE(large, 0);
+  ASSERT_EQ(0, ::ftruncate(large, 80 << 20));
+  ASSERT_TRUE(map.Map(large, false));
+  map.UnmapKeeping();
+  EXPECT_EQ(0, plat::MappedFile::DropKept());
+  ::close(large);
 }
 
 }  // namespace
