@@ -3,16 +3,20 @@
 // a person could do, chosen from the seed and what is on the screen: menu
 // commands, keys, typed texts, clicks, double clicks, drags, answers to
 // boxes. After every action it checks that the window table and the modal
-// state hold together. tools/soak runs it as a child and watches it.
+// state hold together and every window is on the screen, and over a stretch
+// of actions that the input still reaches windows and changes what is shown.
+// tools/soak runs it as a child and watches it.
 //
 //   soak_driver --folder DIR --seed S [--first-step K] [--stop-at K]
 //               [--seconds N] [--bound SECONDS] [--log FILE] [--stats FILE]
-//               [--actions FILE [--skip N]] [--window]
+//               [--end-at K] [--actions FILE [--skip N]] [--window] [--trace]
 //   soak_driver --check --folder DIR
 //
 // --actions plays a list written by --log (from its N+1th entry) instead of
-// random choices; --check checks the data files the run left and starts the
-// program again on them.
+// random choices; --end-at begins the ending (unwinding to Exit) after step
+// K instead of when the time is up; --trace writes what is on the screen
+// before each step; --check checks the data files the run left and starts
+// the program again on them.
 //
 // Exit status: 0 the run ended with Exit; 3 the program ended by an action
 // before the time was up (the next run goes on from the step after); 1 a
@@ -24,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +50,8 @@
 #include "platform/automation_dialogs.h"
 #include "platform/backend.h"
 #include "platform/help.h"
+#include "platform/menu.h"
+#include "platform/menu_bar.h"
 #include "platform/message.h"
 #include "platform/process.h"
 #include "platform/single_copy.h"
@@ -70,6 +77,7 @@ struct OPTIONS {
   uint64_t seed = 1;
   long firstStep = 1;
   long stopAt = -1;  // last step to take, -1 none
+  long endAt = -1;   // the ending begins after this step, -1 when the time is up
   double seconds = 60;
   double bound = 10;  // seconds an action may take
   std::string log;
@@ -78,6 +86,7 @@ struct OPTIONS {
   std::string stats;
   bool window = false;
   bool check = false;
+  bool trace = false;  // a line on stderr per step: what is on the screen
 };
 OPTIONS gOpt;
 
@@ -98,10 +107,18 @@ int64_t NowMs() {
 
 // What is on the screen, for the report.
 void ListScreen() {
-  for (const auto& w : am::ListWindows())
-    std::fprintf(stderr, "  %s: '%s' (%s)%s%s%s%s\n", w.visible ? "shown" : "hidden", w.title.c_str(),
-                 w.templateName.c_str(), w.active ? " active" : "", w.enabled ? "" : " disabled",
+  for (const auto& w : am::ListWindows()) {
+    std::fprintf(stderr, "  %s: '%s' (%s %s) at %d,%d %dx%d%s%s%s%s%s\n", w.visible ? "shown" : "hidden",
+                 w.title.c_str(), w.className.c_str(), w.templateName.c_str(), w.rect.left, w.rect.top, w.rect.Width(),
+                 w.rect.Height(), w.iconic ? " minimised" : "", w.active ? " active" : "", w.enabled ? "" : " disabled",
                  w.dialog ? " dialog" : "", FindWindowEntry(w.hwnd) ? "" : " (not in the window table)");
+    if (w.visible && w.dialog) {
+      std::string says;
+      for (const auto& c : am::ListControls(w.hwnd))
+        if (c.kind == plat::ControlKind::Static && !c.text.empty()) says += " '" + c.text + "'";
+      if (!says.empty()) std::fprintf(stderr, "    it says:%s\n", says.c_str());
+    }
+  }
   std::fprintf(stderr, "  modal depth %d, focus %u, active %u, accept input %d, busy %d, lock kind %d, loop %d\n",
                ModalDepth, plat::GetFocus(), plat::GetActiveWindow(), AcceptInput, BusyFlag, ModalLock.kind,
                ModalLoopActive);
@@ -174,6 +191,11 @@ void CheckState() {
     if (!Registered(p->Window)) Fault("project " + std::string(p->JobCodeText) + " names a closed project window");
   }
   if (!currentOpen) Fault("the current project is not an open one");
+  // A window with no part on the screen is out of everyone's reach.
+  const plat::Rect screen{0, 0, plat::ScreenWidth(), plat::ScreenHeight()};
+  for (const auto& w : am::ListWindows())
+    if (w.visible && !w.iconic && plat::IntersectRects(w.rect, screen).Empty())
+      Fault("the window '" + w.title + "' lies wholly beyond the screen");
 }
 
 // ---- what is on the screen ------------------------------------------------------
@@ -184,23 +206,77 @@ struct FRONT {
 };
 
 // The window input goes to: the active one when shown and enabled, else the
-// topmost shown and enabled one.
+// topmost shown and enabled one; a minimised window is only its bar.
 FRONT Front() {
   FRONT f;
   const auto all = am::ListWindows();
   for (const auto& w : all)
-    if (w.visible && w.active && w.enabled) {
+    if (w.visible && !w.iconic && w.active && w.enabled) {
       f.info = w;
       f.found = true;
       return f;
     }
   for (const auto& w : all)
-    if (w.visible && w.enabled) {
+    if (w.visible && !w.iconic && w.enabled) {
       f.info = w;
       f.found = true;
       return f;
     }
   return f;
+}
+
+// The host window minimised: the program's windows are out of sight until a
+// person brings it back from the machine's task bar.
+bool HostMinimised() {
+  const plat::Hwnd screen = plat::GetScreenWindow();
+  return screen && plat::IsIconic(screen);
+}
+
+// The bar of the topmost minimised window that has one, as a point to click.
+bool IconBarPoint(plat::Point* p) {
+  for (const auto& w : am::ListWindows()) {
+    if (!w.visible || !w.iconic) continue;
+    const plat::Rect bar = am::IconBarOf(w.hwnd);
+    if (bar.Empty()) continue;
+    *p = plat::Point{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
+    return true;
+  }
+  return false;
+}
+
+// Whether the keys have a window to go to (the focus, else the active
+// window, and it enabled), as the desktop decides where a key goes.
+bool KeysLand() {
+  plat::Hwnd t = plat::GetFocus();
+  if (!t) t = plat::GetActiveWindow();
+  return t && plat::IsWindow(t) && plat::IsWindowEnabled(t) && plat::IsWindowEnabled(plat::GetTopLevel(t));
+}
+
+// Whether a click there reaches a window or a minimised window's bar.
+bool PointLands(plat::Point p) {
+  if (plat::WindowFromPoint(p)) return true;
+  for (const auto& w : am::ListWindows())
+    if (w.visible && w.iconic && am::IconBarOf(w.hwnd).Contains(p)) return true;
+  return false;
+}
+
+// What a person sees change from one action to the next: the windows, where
+// they are and which of them take input, the focus, the open menus.
+uint64_t ScreenPrint() {
+  uint64_t h = 1469598103934665603ULL;
+  auto mix = [&](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ULL; };
+  for (const auto& w : am::ListWindows()) {
+    mix(w.hwnd);
+    mix(w.visible | w.enabled << 1 | w.iconic << 2 | w.active << 3);
+    mix(w.rect.left);
+    mix(w.rect.top);
+    mix(w.rect.right);
+    mix(w.rect.bottom);
+  }
+  mix(plat::GetFocus());
+  mix(ModalDepth);
+  for (const auto& m : plat::OpenMenus()) mix(m.hot);
+  return h;
 }
 
 void NoteWindows() {
@@ -214,7 +290,16 @@ std::mt19937_64 gRng;
 int Pick(int n) { return n <= 0 ? 0 : static_cast<int>(gRng() % static_cast<uint64_t>(n)); }
 bool Chance(int percent) { return Pick(100) < percent; }
 
-plat::Point RandomPointIn(const plat::Rect& r) {
+// The mouse stays on the screen: a point beyond it is none a person can
+// click (the headless desktop would take it).
+plat::Point OnScreen(plat::Point p) {
+  return plat::Point{std::clamp(p.x, 0, plat::ScreenWidth() - 1), std::clamp(p.y, 0, plat::ScreenHeight() - 1)};
+}
+
+// A point of the part of r on the screen.
+plat::Point RandomPointIn(const plat::Rect& area) {
+  plat::Rect r = plat::IntersectRects(area, plat::Rect{0, 0, plat::ScreenWidth(), plat::ScreenHeight()});
+  if (r.Empty()) return OnScreen(plat::Point{area.left, area.top});
   const int w = std::max(1, r.right - r.left), h = std::max(1, r.bottom - r.top);
   return plat::Point{r.left + Pick(w), r.top + Pick(h)};
 }
@@ -290,12 +375,16 @@ plat::Hwnd Target(long which) {
   return f.found ? f.info.hwnd : 0;
 }
 
-void Apply(const ACTION& a) {
+// Does the action; whether it had something to land on.
+bool Apply(const ACTION& a) {
   Record(a.Line());
+  bool lands = true;
   auto N = [&](size_t i) { return i < a.n.size() ? a.n[i] : 0; };
   auto pt = [&](size_t i) { return plat::Point{static_cast<int>(N(i)), static_cast<int>(N(i + 1))}; };
   // Headless, time passes by the actions; the real window keeps real time.
   if (!gOpt.window) am::AdvanceClock(a.kind == "dclick" ? 100 : 700);
+  if (a.kind == "key" || a.kind == "text") lands = KeysLand();
+  else if (a.kind == "click" || a.kind == "rclick" || a.kind == "dclick" || a.kind == "drag") lands = PointLands(pt(0));
   if (a.kind == "key") {
     std::vector<unsigned> mods;
     if (N(1) & 1) mods.push_back(plat::kVkShift);
@@ -318,11 +407,18 @@ void Apply(const ACTION& a) {
   } else if (a.kind == "drag") {
     am::Drag(pt(0), pt(2));
   } else if (a.kind == "menu") {
-    if (plat::Hwnd h = Target(N(0)); h && am::ChooseMenuItem(h, static_cast<int>(N(1))))
+    lands = false;
+    if (plat::Hwnd h = Target(N(0)); h && am::ChooseMenuItem(h, static_cast<int>(N(1)))) {
       gCommands.insert(static_cast<int>(N(1)));
+      // A minimised window's bar is out of a person's reach.
+      lands = !plat::IsIconic(plat::GetTopLevel(h));
+    }
   } else if (a.kind == "control") {
-    if (plat::Hwnd h = Target(1)) am::ClickControl(h, static_cast<int>(N(0)));
+    plat::Hwnd h = Target(1);
+    lands = h && am::GetControl(h, static_cast<int>(N(0))).hwnd;
+    if (h) am::ClickControl(h, static_cast<int>(N(0)));
   } else if (a.kind == "settext") {
+    lands = false;
     // As a user does: the field takes the focus, its text is selected and
     // typed over.
     // Everything queued, nothing run from here: a control may answer its
@@ -330,6 +426,7 @@ void Apply(const ACTION& a) {
     if (plat::Hwnd h = Target(1)) {
       const am::ControlInfo c = am::GetControl(h, static_cast<int>(N(0)));
       if (c.hwnd) {
+        lands = true;
         am::Click(
             plat::ClientToScreen(h, plat::Point{(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2}));
         am::PressKey(plat::kVkEnd);
@@ -339,8 +436,14 @@ void Apply(const ACTION& a) {
       }
     }
   } else if (a.kind == "close") {
-    if (plat::Hwnd h = Target(1)) plat::PostMessage(h, plat::kWmSysCommand, plat::kScClose, 0);
+    plat::Hwnd h = Target(1);
+    lands = h != 0;
+    if (h) plat::PostMessage(h, plat::kWmSysCommand, plat::kScClose, 0);
+  } else if (a.kind == "host") {
+    // The host window's entry in the machine's task bar.
+    am::HostWindowMinimised(false);
   }
+  return lands;
 }
 
 bool IsMain(const am::WindowInfo& w) { return MainWindow && w.hwnd == MainWindow->hwnd; }
@@ -348,18 +451,59 @@ bool IsMain(const am::WindowInfo& w) { return MainWindow && w.hwnd == MainWindow
 // A random action for what is on the screen.
 ACTION Choose() {
   ACTION a;
+  // Now and then a person does something while the program is out of
+  // sight, but mostly brings it back.
+  if (HostMinimised() && Chance(85)) {
+    a.kind = "host";
+    return a;
+  }
+  // A menu is open: its loop takes every key and click (a click off it
+  // closes it), so nothing can be chosen past it; a person picks from it.
+  if (plat::MenuTracking()) {
+    const std::vector<plat::OpenMenuInfo> menus = plat::OpenMenus();
+    const int r = Pick(100);
+    std::vector<plat::Rect> items;
+    if (!menus.empty())
+      for (size_t i = 0; i < menus.back().items.size(); ++i)
+        // Exit ends the run; it comes at the end.
+        if (!menus.back().menu || menus.back().menu->ItemId(static_cast<int>(i)) != 15209)
+          items.push_back(menus.back().items[i]);
+    if (r < 45 && !items.empty()) {
+      const plat::Rect& it = items[static_cast<size_t>(Pick(static_cast<int>(items.size())))];
+      a.kind = "click";
+      a.n = {(it.left + it.right) / 2, (it.top + it.bottom) / 2};
+    } else if (r < 90) {
+      static const unsigned keys[] = {plat::kVkUp,     plat::kVkDown,   plat::kVkLeft, plat::kVkRight,
+                                      plat::kVkReturn, plat::kVkEscape, plat::kVkHome, plat::kVkEnd};
+      a.kind = "key";
+      a.n = {static_cast<long>(Chance(20) ? RandomKey() : keys[Pick(8)]), 0};
+    } else {
+      const plat::Point p = RandomPointIn(plat::Rect{0, 0, plat::ScreenWidth(), plat::ScreenHeight()});
+      a.kind = "click";
+      a.n = {p.x, p.y};
+    }
+    return a;
+  }
   FRONT f = Front();
   // Nothing takes the keys (no window active, or the active one disabled):
   // a person clicks the caption of the window in front.
   if (f.found && !f.info.active && Chance(60)) {
     a.kind = "click";
-    a.n = {f.info.rect.left + std::min(40, std::max(1, f.info.rect.Width() / 3)), f.info.rect.top + 8};
+    const plat::Point caption = OnScreen(
+        plat::Point{f.info.rect.left + std::min(40, std::max(1, f.info.rect.Width() / 3)), f.info.rect.top + 8});
+    a.n = {caption.x, caption.y};
     return a;
   }
   const plat::Rect main = MainWindow ? plat::GetWindowRect(MainWindow->hwnd) : plat::Rect{0, 0, 1024, 768};
   if (!f.found) {
-    a.kind = "key";
-    a.n = {plat::kVkEscape, 0};
+    plat::Point bar;
+    if (IconBarPoint(&bar)) {
+      a.kind = "click";
+      a.n = {bar.x, bar.y};
+    } else {
+      a.kind = "key";
+      a.n = {plat::kVkEscape, 0};
+    }
     return a;
   }
   const am::WindowInfo& w = f.info;
@@ -474,33 +618,88 @@ int64_t gStartMs = 0;
 int gEnding = 0;  // steps spent ending the run
 bool gExitChosen = false;
 
-// Unwinds what is open and then chooses Exit. Boxes that ask at the exit
-// are answered with Enter after Esc has had its turns.
-void EndingStep() {
+long gEndFrom = 0;  // the last step before the ending
+
+// The live push buttons of a box in the order a person tries them: while
+// unwinding the ones that leave, once Exit is chosen the ones that answer
+// the exit's questions (a Cancel there would call the exit off).
+std::vector<int> ButtonsToTry(plat::Hwnd box) {
+  static const char* const kUnwind[] = {"cancel", "close", "no", "ok", "accept", "done", "yes"};
+  static const char* const kAnswer[] = {"yes", "ok", "accept", "no", "done", "close", "cancel"};
+  std::vector<std::pair<int, int>> ranked;  // rank, id
+  for (const auto& c : am::ListControls(box)) {
+    if (!c.visible || !c.enabled || c.id <= 0 || c.kind != plat::ControlKind::PushButton) continue;
+    std::string label;
+    for (char ch : c.text)
+      if (ch != '&') label += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    int rank = 7;
+    for (int i = 0; i < 7; ++i)
+      if (label == (gExitChosen ? kAnswer : kUnwind)[i]) rank = i;
+    ranked.push_back({rank, c.id});
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<int> ids;
+  for (const auto& r : ranked) ids.push_back(r.second);
+  return ids;
+}
+
+// Unwinds what is open as a person would and then chooses Exit: the host
+// window brought back, minimised windows restored from their bars, each box
+// given Esc, its close box and Enter and then each of its buttons in turn,
+// other windows closed.
+bool EndingStep() {
+  if (!gEnding) gEndFrom = gStep - 1;
   ++gEnding;
-  if (gEnding > 400) Fault("the program does not end: Exit is never reached");
+  if (gEnding > 400)
+    Fault("the program does not end: Exit is never reached (the ending began after step " + std::to_string(gEndFrom) +
+          ")");
+  // Each box's turns go on where they were when it comes back to the front
+  // (a button of it may open a box that Esc closes again).
+  static std::map<plat::Hwnd, int> turns;
   FRONT f = Front();
   ACTION a;
+  plat::Point bar;
   const bool mainFront = f.found && IsMain(f.info) && ModalDepth == 0;
-  if (mainFront && !gExitChosen) {
+  if (HostMinimised()) {
+    a.kind = "host";
+  } else if (plat::MenuTracking()) {
+    a.kind = "key";
+    a.n = {plat::kVkEscape, 0};
+  } else if (mainFront && !gExitChosen) {
     a.kind = "menu";
     a.n = {0, 15209};
     gExitChosen = true;
   } else if (!f.found) {
-    a.kind = "key";
-    a.n = {plat::kVkEscape, 0};
-  } else if (f.info.dialog) {
-    // Esc and the close box first; Enter now and then, for the boxes that
-    // ask at the exit (Enter may as well press a button that opens more).
-    const int turn = gEnding % 5;
-    if (turn == 4 || (gExitChosen && turn == 2)) {
-      a.kind = "key";
-      a.n = {plat::kVkReturn, 0};
-    } else if (turn % 2) {
-      a.kind = "close";
+    if (IconBarPoint(&bar)) {
+      a.kind = "click";
+      a.n = {bar.x, bar.y};
     } else {
       a.kind = "key";
       a.n = {plat::kVkEscape, 0};
+    }
+  } else if (!f.info.active && gEnding % 2) {
+    // The keys go to no window: its caption first.
+    a.kind = "click";
+    const plat::Point caption = OnScreen(
+        plat::Point{f.info.rect.left + std::min(40, std::max(1, f.info.rect.Width() / 3)), f.info.rect.top + 8});
+    a.n = {caption.x, caption.y};
+  } else if (f.info.dialog) {
+    const std::vector<int> buttons = ButtonsToTry(f.info.hwnd);
+    const int turn = turns[f.info.hwnd]++ % static_cast<int>(3 + buttons.size());
+    // Esc, the close box and Enter, then the buttons; once Exit is chosen
+    // Enter comes first, for the boxes that ask at the exit.
+    const int esc = gExitChosen ? 1 : 0, close = gExitChosen ? 2 : 1, enter = gExitChosen ? 0 : 2;
+    if (turn == esc) {
+      a.kind = "key";
+      a.n = {plat::kVkEscape, 0};
+    } else if (turn == close) {
+      a.kind = "close";
+    } else if (turn == enter) {
+      a.kind = "key";
+      a.n = {plat::kVkReturn, 0};
+    } else {
+      a.kind = "control";
+      a.n = {buttons[static_cast<size_t>(turn - 3)]};
     }
   } else if (!IsMain(f.info)) {
     a.kind = gEnding % 2 ? "close" : "key";
@@ -510,9 +709,16 @@ void EndingStep() {
     a.n = {plat::kVkEscape, 0};
     if (gEnding % 20 == 0) gExitChosen = false;
   }
-  Apply(a);
+  return Apply(a);
 }
 
+constexpr long kNowhereLimit = 300;
+constexpr long kFrozenLimit = 3000;
+long gFrozen = 0;         // actions in a row after which the screen was the same
+long gLongestFrozen = 0;  // the longest such stretch of the run
+
+long gNowhere = 0;         // actions in a row that reached no window
+long gLongestNowhere = 0;  // the longest such stretch of the run
 bool gInHook = false;
 void WriteStats();
 
@@ -521,11 +727,35 @@ bool Step() {
   gInHook = true;
   CheckState();
   NoteWindows();
+  {
+    // Nothing on the screen changes whatever is done: the input goes where
+    // nothing answers it (or the driver no longer does what a person would).
+    static uint64_t last = 0;
+    const uint64_t now = ScreenPrint();
+    gFrozen = now == last ? gFrozen + 1 : 0;
+    last = now;
+    gLongestFrozen = std::max(gLongestFrozen, gFrozen);
+    if (gFrozen >= kFrozenLimit)
+      Fault("for " + std::to_string(gFrozen) + " actions in a row the screen stayed the same");
+  }
   gBeat = gStep;
   gBeatAt = NowMs();
   if (gStep % 100 == 0) WriteStats();
+  if (gOpt.trace) {
+    std::string line;
+    for (const auto& w : am::ListWindows())
+      if (w.visible)
+        line += " [" + w.title + " " + w.className + " " + std::to_string(w.rect.left) + "," +
+                std::to_string(w.rect.top) + " " + std::to_string(w.rect.Width()) + "x" +
+                std::to_string(w.rect.Height()) + (w.iconic ? " minimised" : "") + (w.active ? " active" : "") +
+                (w.enabled ? "" : " disabled") + "]";
+    std::fprintf(stderr, "screen %ld depth %d%s%s\n", gStep, ModalDepth, plat::MenuTracking() ? " menu" : "",
+                 line.c_str());
+  }
   const bool listDone = !gOpt.actions.empty() && gListAt >= gList.size();
-  const bool timeUp = gOpt.actions.empty() && gOpt.stopAt < 0 && NowMs() - gStartMs > gOpt.seconds * 1000;
+  const bool timeUp = gOpt.endAt >= 0
+                          ? gStep >= gOpt.endAt
+                          : gOpt.actions.empty() && gOpt.stopAt < 0 && NowMs() - gStartMs > gOpt.seconds * 1000;
   const bool stepsDone = gOpt.stopAt >= 0 && gStep >= gOpt.stopAt;
   ++gStep;
   if (stepsDone) {
@@ -552,15 +782,23 @@ bool Step() {
       Fault("the box '" + f.info.title + "' stays whatever is answered");
     }
   }
+  bool lands;
   if (listDone || timeUp || gEnding) {
-    EndingStep();
+    lands = EndingStep();
   } else if (!gOpt.actions.empty()) {
-    Apply(gList[gListAt++]);
+    lands = Apply(gList[gListAt++]);
   } else {
     // The choice depends only on the seed, the step and the screen.
     gRng.seed(gOpt.seed * 1000003ULL + static_cast<uint64_t>(gStep));
-    Apply(Choose());
+    lands = Apply(Choose());
   }
+  // Keys, clicks and commands that reach no window, one after another: the
+  // program is out of a person's reach (or the driver does not see how a
+  // person would reach it), and actions cost nothing.
+  gNowhere = lands ? 0 : gNowhere + 1;
+  gLongestNowhere = std::max(gLongestNowhere, gNowhere);
+  if (gNowhere >= kNowhereLimit)
+    Fault("for " + std::to_string(gNowhere) + " actions in a row no key, click or command reached a window");
   gInHook = false;
   return true;
 }
@@ -626,6 +864,8 @@ void WriteStats() {
   for (int id : gCommands) out << "command " << id << "\n";
   for (const auto& w : gWindowsSeen) out << "seen " << w << "\n";
   out << "last-step " << gStep << "\n";
+  out << "nowhere-longest " << gLongestNowhere << "\n";
+  out << "frozen-longest " << gLongestFrozen << "\n";
 }
 
 int Run() {
@@ -781,6 +1021,7 @@ int main(int argc, char** argv) {
     else if (a == "--seed") gOpt.seed = std::strtoull(next().c_str(), nullptr, 10);
     else if (a == "--first-step") gOpt.firstStep = std::atol(next().c_str());
     else if (a == "--stop-at") gOpt.stopAt = std::atol(next().c_str());
+    else if (a == "--end-at") gOpt.endAt = std::atol(next().c_str());
     else if (a == "--seconds") gOpt.seconds = std::atof(next().c_str());
     else if (a == "--bound") gOpt.bound = std::atof(next().c_str());
     else if (a == "--log") gOpt.log = next();
@@ -789,6 +1030,7 @@ int main(int argc, char** argv) {
     else if (a == "--stats") gOpt.stats = next();
     else if (a == "--window") gOpt.window = true;
     else if (a == "--check") gOpt.check = true;
+    else if (a == "--trace") gOpt.trace = true;
     else {
       std::fprintf(stderr, "soak_driver: unknown argument %s\n", a.c_str());
       return 2;

@@ -295,6 +295,17 @@ void HostWindowMinimised(bool minimised) {
   Inject(Ev(minimised ? InputEvent::Kind::kHostMinimised : InputEvent::Kind::kHostRestored));
 }
 
+Rect IconBarOf(Hwnd hwnd) {
+  if (!hwnd) return Rect{};
+  // Asked of the desktop's own hit test, so the bars' order is the one it draws.
+  const int slots = static_cast<int>(S().zorder.size());
+  for (int slot = 0; slot < slots; ++slot) {
+    const Rect r = IconRect(slot);
+    if (IconAt(Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}) == hwnd) return r;
+  }
+  return Rect{};
+}
+
 int HostRaises() { return S().hostRaises; }
 int HostMinimises() { return S().hostMinimises; }
 

@@ -57,6 +57,9 @@ void ResizeDesktop(int width, int height);
 // The host window minimised or restored by its own frame, as the machine's
 // window manager reports it.
 void HostWindowMinimised(bool minimised);
+// The bar a minimised window has at the foot of the desktop (a click there
+// restores it); empty when it has none (not minimised, or the host itself).
+Rect IconBarOf(Hwnd hwnd);
 // How often the program asked to raise and to minimise the host window.
 int HostRaises();
 int HostMinimises();

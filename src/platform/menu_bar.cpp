@@ -486,7 +486,7 @@ void PaintBar(Hwnd hwnd, Dc& dc, const Rect& barInWindow) {
 
 int TrackBar(Hwnd hwnd, int index, bool keyboard) {
   Menu* bar = BarOf(hwnd);
-  if (!bar || gTracker || bar->Count() == 0) return 0;
+  if (!bar || MenuTracking() || bar->Count() == 0) return 0;
   Tracker t;
   t.barWindow = GetTopLevel(hwnd);
   t.owner = t.barWindow;
@@ -515,6 +515,18 @@ void InstallHooks() {
         TrackBar(hwnd, static_cast<int>(i), false);
         return;
       }
+  };
+  // Another window coming forward (a box opened by something the menu's
+  // loop let through, such as F1's help) ends the menu: left open, it would
+  // keep the mouse and the keys from the box, whose loop runs above the
+  // menu's.
+  hooks.activated = [](Hwnd h) {
+    if (!gTracker || GetTopLevel(h) == GetTopLevel(gTracker->owner) || GetClassName(h) == kMenuWindowClass) return;
+    CloseLevelsFrom(*gTracker, 0);
+    gTracker->done = true;
+    gTracker->barIndex = -1;
+    ReleaseCapture();
+    RedrawBar(*gTracker);
   };
   SetMenuBarHooks(hooks);
 }
@@ -559,7 +571,7 @@ Menu* GetWindowMenu(Hwnd hwnd) {
 void DrawMenuBar(Hwnd hwnd) { RedrawNonClient(hwnd); }
 
 int TrackPopupMenu(Menu* menu, Point desktop, Hwnd owner, bool rightButton, bool returnCommand) {
-  if (!menu || gTracker) return 0;
+  if (!menu || MenuTracking()) return 0;
   InstallHooks();
   Tracker t;
   t.owner = owner;
@@ -643,7 +655,8 @@ std::vector<OpenMenuInfo> OpenMenus() {
   return out;
 }
 
-bool MenuTracking() { return gTracker != nullptr; }
+// A menu ended by a box in front of it waits below the box's loop to return.
+bool MenuTracking() { return gTracker != nullptr && !gTracker->done; }
 
 bool ChooseMenuCommand(Hwnd hwnd, int id) {
   Hwnd top = GetTopLevel(hwnd);

@@ -267,6 +267,7 @@ Hwnd ActivateInternal(Hwnd h, unsigned kind) {
   if (h && !Find(h)) return 0;
   s.active = h;
   if (h) RaiseInZ(h);
+  if (h && s.menuHooks.activated) s.menuHooks.activated(h);
   if (Find(old)) {
     SendMessage(old, kWmActivate, kWaInactive, static_cast<Lparam>(h));
     if (Find(old)) PaintNonClient(*Find(old));

@@ -268,6 +268,7 @@ bool EnableScrollBar(Hwnd hwnd, int bar, unsigned arrows);
 struct MenuBarHooks {
   std::function<void(Hwnd, Dc&, const Rect& barInWindow)> paint;
   std::function<void(Hwnd, Point desktop)> track;
+  std::function<void(Hwnd)> activated;  // a top-level window became the active one
 };
 void SetMenuBarHooks(MenuBarHooks hooks);
 void SetHasMenuBar(Hwnd hwnd, bool has);

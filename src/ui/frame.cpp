@@ -97,11 +97,19 @@ void ClampBelowStrip(plat::Hwnd hwnd) {
   plat::Rect r = plat::GetWindowRect(hwnd);
   int limit = plat::GetWindowRect(MainWindow->hwnd).bottom - MainWindow->stripHeight;
   if (r.bottom > limit) {
-    // A maximised window fills the room above the strip and stays
-    // maximised: the next sheet opened in its place opens maximised too.
-    plat::SetWindowPos(hwnd, 0, r.left, r.top, r.Width(), limit - r.top,
-                       plat::kSwpNoZOrder | plat::kSwpNoActivate | plat::kSwpKeepMaximised);
-    MainWindow->Paint();
+    // Cut at the strip, but never below its caption and a line: a window
+    // moved down to the foot would be cut to nothing. A maximised window
+    // fills the room above the strip and stays maximised: the next sheet
+    // opened in its place opens maximised too.
+    const WDW* w = RegisteredWdw(hwnd);
+    const int line = w && w->lineHeight > 0 ? static_cast<int>(w->lineHeight) : 16;
+    const int least = r.Height() - plat::GetClientRect(hwnd).Height() + line;
+    const int height = std::max(limit - r.top, least);
+    if (height < r.Height()) {
+      plat::SetWindowPos(hwnd, 0, r.left, r.top, r.Width(), height,
+                         plat::kSwpNoZOrder | plat::kSwpNoActivate | plat::kSwpKeepMaximised);
+      MainWindow->Paint();
+    }
   }
 }
 
@@ -565,8 +573,12 @@ void GetActiveWindowHandle(plat::Hwnd* out) { *out = plat::GetActiveWindow(); }
 WDW* NextProgramWindow() {
   int active = FindWindowEntry(plat::GetForegroundWindow());
   if (!active) return nullptr;
+  // A window a box has disabled takes no keys: brought forward, it would
+  // bury the box's window (a picker runs without a lock) under itself.
   auto eligible = [](int i) {
-    return WindowTable[i].kind == KindWindow && WindowTable[i].wdw != MainWindow;
+    const WINDOWTABLEENTRY& e = WindowTable[i];
+    return e.kind == KindWindow && e.wdw != MainWindow && plat::IsWindowVisible(e.handle) &&
+           plat::IsWindowEnabled(e.handle);
   };
   for (int i = active + 1; i < kWindowTableSize; ++i)
     if (eligible(i)) return WindowTable[i].wdw;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/menu_bar.h"
+
 namespace {
 
 using apptest::ReadBytes;
@@ -187,6 +189,51 @@ TEST_F(Shell, DataFolderChangeNeedsATemplatesFolderAndRewritesTheSystemFile) {
   std::string now = ReadBytes("WINDOWS.QMX");
   EXPECT_NE(now.find("\"" + expectFolder + "\"\r\n"), std::string::npos);
   EXPECT_NE(now.find("\"Acme\"\r\n\"Leeds\"\r\n"), std::string::npos);
+}
+
+// F1 with a menu open asks for help that is not installed: the box that
+// says so closes the menu first (its loop held the mouse and the keys under
+// the box), so a click on the box's button answers it and the program goes
+// on taking input.
+TEST_F(Shell, AHelpBoxFromAnOpenMenuClosesTheMenuAndIsAnswered) {
+  WriteSettings();
+  Start();
+  int stage = 0, idle = 0;
+  bool menuUnderBox = false;
+  am::SetIdleHook([&] {
+    plat::Hwnd box = am::FindDialog("InformationModal");
+    if (stage == 0 && plat::MenuTracking()) {
+      stage = 1;
+      am::PressKey(plat::kVkF1);
+    } else if (stage == 1 && box) {
+      stage = 2;
+      for (const auto& w : am::ListWindows()) menuUnderBox |= w.visible && w.className == "MenuPopup";
+      menuUnderBox |= plat::MenuTracking();
+      const am::ControlInfo ok = am::GetControl(box, 1);
+      am::Click(plat::ClientToScreen(
+          box, plat::Point{(ok.rect.left + ok.rect.right) / 2, (ok.rect.top + ok.rect.bottom) / 2}));
+    } else if (++idle > 2000) {
+      // Nothing answers: the menu and the box are let go by their keys and
+      // the test ends rather than waiting forever.
+      stage += 10;
+      am::PressKey(plat::kVkEscape);
+      am::PressKey(plat::kVkReturn);
+      if (idle > 2100) return false;
+    }
+    return true;
+  });
+  am::PressKey(0x79);  // F10 opens the first menu of the bar
+  am::PumpPending();
+  am::SetIdleHook(nullptr);
+  EXPECT_EQ(stage, 2);
+  EXPECT_FALSE(menuUnderBox);
+  EXPECT_FALSE(plat::MenuTracking());
+  EXPECT_FALSE(am::FindDialog("InformationModal"));
+  // The keyboard reaches the main window again: Alt+P X is Project > Exit.
+  am::PressKeyWith('P', {plat::kVkMenu});
+  am::TypeChar('x');
+  am::PumpPending();
+  EXPECT_EQ(QuitRequested, 1);
 }
 
 // Project > Exit ends the program by the menu and by its keys.

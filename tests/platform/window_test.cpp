@@ -261,9 +261,12 @@ TEST_F(Wm, MinimisedWindowsRestoreFromTheirBarAndMaximisedOnesFollowTheDesktop) 
   ASSERT_TRUE(IsIconic(sheet));
   EXPECT_NE(WindowFromPoint({200, 200}), sheet);
   // The bar sits at the foot of the desktop; a click restores the window.
+  EXPECT_TRUE(automation::IconBarOf(sheet).Contains({20, 800 - 16}));
+  EXPECT_TRUE(automation::IconBarOf(main).Empty());
   automation::Click({20, 800 - 16});
   Pump();
   EXPECT_FALSE(IsIconic(sheet));
+  EXPECT_TRUE(automation::IconBarOf(sheet).Empty());
   EXPECT_EQ(Of(kWmSysCommand).back().wParam, kScRestore);
   EXPECT_EQ(Of(kWmSize).back().wParam, kSizeRestored);
 

@@ -193,8 +193,11 @@ TEST_F(Windows, CharactersReachTheForegroundWindowAsKeyCodesOrTypedText) {
   EXPECT_EQ(w.keyCodes, (std::vector<int>{1, 0, 0, 1, 1}));
 }
 
-TEST_F(Windows, CtrlTabActivatesTheNextProgramWindowSkippingTheMainWindow) {
-  TESTWDW a("A"), b("B", 200, 200);
+// A window a box has disabled is skipped too: it takes no input, and over a
+// picker's window it would hide the one window that does.
+TEST_F(Windows, CtrlTabActivatesTheNextProgramWindowSkippingTheMainWindowAndDisabledOnes) {
+  TESTWDW a("A"), off("Off", 150, 150), b("B", 200, 200);
+  off.Disable();
   plat::SetActiveWindow(a.hwnd);
   am::KeyDown(plat::kVkControl);
   am::PressKey(plat::kVkTab);
@@ -206,6 +209,7 @@ TEST_F(Windows, CtrlTabActivatesTheNextProgramWindowSkippingTheMainWindow) {
   EXPECT_EQ(plat::GetForegroundWindow(), a.hwnd);
   EXPECT_TRUE(a.chars.empty());
   EXPECT_TRUE(b.chars.empty());
+  EXPECT_TRUE(off.chars.empty());
 }
 
 TEST_F(Windows, DestroyingActivatesTheHighestEntryThenTheMainWindow) {
@@ -367,6 +371,31 @@ TEST_F(Windows, AMaximisedWindowLeavesTheStatusStripVisible) {
   EXPECT_EQ(plat::GetWindowRect(sheet.hwnd).bottom,
             plat::GetWindowRect(main->hwnd).bottom - main->stripHeight);
   EXPECT_EQ(sheet.minimised, 0);
+}
+
+// Moved by its caption down to the foot of the screen and then sized by an
+// edge, a window is cut at the status strip, but never below a caption and
+// a line: cut to nothing (or less) it could not be seen or reached.
+TEST_F(Windows, AWindowSizedAtTheFootKeepsACaptionAndALine) {
+  TESTWDW w("Low", 100, 100, 300, 150);
+  ASSERT_TRUE(w.ok);
+  am::PumpPending();
+  const int limit = plat::GetWindowRect(main->hwnd).bottom - main->stripHeight;
+  for (int to : {limit - 30, limit - 2, limit + 6, plat::ScreenHeight() - 1}) {
+    plat::Rect r = plat::GetWindowRect(w.hwnd);
+    am::Drag(plat::Point{r.left + 40, r.top + 8}, plat::Point{r.left + 40, to});
+    am::PumpPending();
+    r = plat::GetWindowRect(w.hwnd);
+    const int y = std::min(r.top + 12, plat::ScreenHeight() - 1);
+    am::Drag(plat::Point{r.right - 2, y}, plat::Point{r.right + 10, y});
+    am::PumpPending();
+    r = plat::GetWindowRect(w.hwnd);
+    const plat::Rect c = plat::GetClientRect(w.hwnd);
+    EXPECT_GE(c.Height(), w.lineHeight) << to;
+    EXPECT_GT(r.Height(), c.Height()) << to;
+    EXPECT_LE(r.bottom, std::max(limit, r.top + r.Height() - c.Height() + w.lineHeight)) << to;
+    EXPECT_LT(r.top, plat::ScreenHeight()) << to;
+  }
 }
 
 TEST_F(Windows, DestroyingTheLockHolderGivesTheLockBack) {
