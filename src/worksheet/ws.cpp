@@ -848,13 +848,19 @@ int WS::OpenChainInMaster(uint8_t mode, datafile::HEADER& checkedHeader, datafil
 // no length is damage, left to the reading's repair.
 bool WS::FirstRowOfThisKind(int head) {
   if (head < 1 || !RecordInFile(head)) return true;
-  std::vector<char> bytes;
-  if (!ReadRecordBytes(head, bytes)) return true;
-  const int slot = static_cast<int>(bytes.size());
+  // Every workup opened passes here: a mapped record is looked at in place.
+  const int slot = SlotLength();
+  const plat::MappedFile* map = File && File->IsOpen() ? Mapping() : nullptr;
+  const char* bytes = map ? map->View(static_cast<size_t>(head - 1) * slot, static_cast<size_t>(slot)) : nullptr;
+  std::vector<char> read;
+  if (!bytes) {
+    if (!ReadRecordBytes(head, read)) return true;
+    bytes = read.data();
+  }
   int previous = 0, next = 0;
-  if (datafile::ParseLinks(bytes.data(), slot, RecordLength(), previous, next)) return true;
+  if (datafile::ParseLinks(bytes, slot, RecordLength(), previous, next)) return true;
   for (int length = datafile::kMinRecordLength; length <= slot; ++length)
-    if (length != RecordLength() && datafile::ParseLinks(bytes.data(), slot, length, previous, next)) return false;
+    if (length != RecordLength() && datafile::ParseLinks(bytes, slot, length, previous, next)) return false;
   return true;
 }
 
