@@ -831,8 +831,37 @@ int WS::OpenChainInMaster(uint8_t mode, datafile::HEADER& checkedHeader, datafil
     OpenReported = 1;
     return 0;
   }
+  if (!FirstRowOfThisKind(checkedHeader.Head)) {
+    std::snprintf(text, sizeof text, wsmsg::kLinkNotWorkupFormat, HeaderRecord, ShortName(master->DataFileName));
+    Services().ShowError(text);
+    OpenReported = 1;
+    return 0;
+  }
   checked = true;
   return 1;
+}
+
+// False when the chain's first row is a record of another length, one of
+// a workup of the other kind (a column's workup kind changed since it was
+// made): read at this length its links would look broken, and the repair
+// would end the program over a sound file. A record whose links parse at
+// no length is damage, left to the reading's repair.
+bool WS::FirstRowOfThisKind(int head) {
+  if (head < 1 || !RecordInFile(head)) return true;
+  // Every workup opened passes here: a mapped record is looked at in place.
+  const int slot = SlotLength();
+  const plat::MappedFile* map = File && File->IsOpen() ? Mapping() : nullptr;
+  const char* bytes = map ? map->View(static_cast<size_t>(head - 1) * slot, static_cast<size_t>(slot)) : nullptr;
+  std::vector<char> read;
+  if (!bytes) {
+    if (!ReadRecordBytes(head, read)) return true;
+    bytes = read.data();
+  }
+  int previous = 0, next = 0;
+  if (datafile::ParseLinks(bytes, slot, RecordLength(), previous, next)) return true;
+  for (int length = datafile::kMinRecordLength; length <= slot; ++length)
+    if (length != RecordLength() && datafile::ParseLinks(bytes, slot, length, previous, next)) return false;
+  return true;
 }
 
 // A new chain: its header, view and first row written at the master's end.

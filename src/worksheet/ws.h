@@ -737,6 +737,7 @@ class WS {
   int LengthOfBytes(const char* bytes, int n, int computed);
   // From the mapping just made, or (mapped false) through the stream.
   void SettleRecordLength(bool mapped = true);
+  bool FirstRowOfThisKind(int head);
   int CheckRecordLimits();
   void ResetCache();
   void CacheRow(int row, int record);

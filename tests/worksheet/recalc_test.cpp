@@ -262,6 +262,54 @@ TEST_F(WorkupTest, ALinkThatNamesNoChainOpensNothingAndSaysWhy) {
   }
 }
 
+// A column's workup kind changed after its workups were made: a chain of
+// the other kind (records of another length) is refused, never read at the
+// wrong length as broken links, whose "repair" ended the program.
+TEST_F(WorkupTest, AChainOfTheOtherKindIsRefusedAndTheFileStaysWhole) {
+  ASSERT_NE(project.masters[WSK_QUANTITY]->recordLength, project.masters[WSK_RATE]->recordLength);
+  WS& bill = Parent();
+  bill.GotoRow(2);
+  bill.CurrentColumn = bill.COST;
+  WS* child = bill.LinkCellToNewSheet(nullptr, 0);
+  ASSERT_NE(nullptr, child);
+  Fill(*child, {{"Tiles", "", "", "30"}, {"Labour", "", "", "20"}});
+  bill.EndChildEdits();
+  const std::string link = Text(bill, 2, bill.COST);
+  const int header = std::stoi(link.substr(1));
+  bill.Parms.workup[bill.COST] = 1;  // now a quantity column
+
+  struct Way {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Way ways[] = {
+      {"recalculation", [&] { bill.RefreshLinkedCell(2, bill.COST); }},
+      {"double click",
+       [&] {
+         bill.GotoRow(2);
+         bill.CurrentColumn = bill.COST;
+         EXPECT_EQ(nullptr, bill.LinkCellToNewSheet(nullptr, 1));
+       }},
+  };
+  for (const Way& way : ways) {
+    recorder.Calls.clear();
+    way.open();
+    EXPECT_FALSE(bill.Dead()) << way.name;
+    const auto errors = recorder.Texts("error");
+    ASSERT_EQ(1u, errors.size()) << way.name;
+    EXPECT_NE(std::string::npos, errors[0].find("is not a workup sheet")) << errors[0];
+    EXPECT_FALSE(bill.HasOpenChildren()) << way.name;
+    EXPECT_EQ(link, Text(bill, 2, bill.COST)) << way.name;
+  }
+  const std::string path = dir + "BILL";
+  bill.Close();
+  auto report = testsupport::CheckDataFile(path, {{header, project.masters[WSK_RATE]->recordLength}});
+  EXPECT_TRUE(report.Ok()) << report.Text();
+  DfHeader chain = FileHeader(path, header);
+  ASSERT_GE(chain.totals.size(), 4u);
+  EXPECT_EQ("50.0", chain.totals[3]);
+}
+
 TEST_F(WorkupTest, ALockedSheetOpensItsWorkupsReadOnlyAndMakesNoNewOnes) {
   WS& bill = Parent();
   bill.GotoRow(2);
