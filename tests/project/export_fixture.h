@@ -12,6 +12,7 @@
 #include "bill_fixture.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "support/fixed_clock.h"
 #include "support/golden.h"
 #include "support/temp_folder.h"
 
@@ -33,22 +34,7 @@ inline std::vector<fixture::SECTION> Sections() {
           {"C3", "Outside the range", {billtest::Item("C1", 1, 1)}}};
 }
 
-// Fixes the local time at 2026-12-19 08:05:09 while it lives.
-class FixedClock {
- public:
-  FixedClock() {
-    plat::UseManualClock(true);
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 19;
-    t.tm_hour = 8;
-    t.tm_min = 5;
-    t.tm_sec = 9;
-    plat::SetManualLocalTime(t);
-  }
-  ~FixedClock() { plat::UseManualClock(false); }
-};
+using testsupport::FixedClock;
 
 // The golden file's bytes; with BRONDEL_WRITE_GOLDEN=<folder> the bytes
 // written are kept there under the golden file's name, to renew it.

@@ -122,4 +122,11 @@ inline std::string Cell(WS& ws, int column) {
   return std::string(ws.CellPtr(column), strnlen(ws.CellPtr(column), ws.Parms.width[column] - 1));
 }
 
+// Overwrites bytes of a file in place.
+inline void Patch(const std::string& path, long offset, const std::string& bytes) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(offset);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 }  // namespace storetest

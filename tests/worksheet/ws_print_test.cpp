@@ -20,6 +20,7 @@
 #include "print/printer_device.h"
 #include "print/printjob.h"
 #include "print/recording_device.h"
+#include "support/fixed_clock.h"
 #include "support/golden.h"
 #include "support/pdf_reader.h"
 #include "support/temp_folder.h"
@@ -306,19 +307,7 @@ TEST_F(KindsPrintTest, OneRowFromFiveToFive) {
 // the resource library with its shading.
 TEST_F(KindsPrintTest, EachPrintDrawsWhatTheGoldenLogHolds) {
   // The header's date: a fixed local time while the prints run.
-  struct CLOCK {
-    CLOCK() {
-      plat::UseManualClock(true);
-      std::tm t{};
-      t.tm_year = 126;
-      t.tm_mon = 11;
-      t.tm_mday = 19;
-      t.tm_hour = 8;
-      t.tm_min = 5;
-      plat::SetManualLocalTime(t);
-    }
-    ~CLOCK() { plat::UseManualClock(false); }
-  } clock;
+  testsupport::FixedClock clock(0);
   PRINTINGPROJECT& p = Project();
   std::string all;
   auto run = [&](const std::string& name, const std::function<int()>& print) {

@@ -17,13 +17,6 @@ namespace {
 const std::vector<COLSPEC> kCols = {{"NAME", 30}, {"QTY", 10, 1, 1}};
 const int kL = 61;
 
-// Overwrites bytes of a file in place.
-void Patch(const std::string& path, long offset, const std::string& bytes) {
-  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-  f.seekp(offset);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::string LinkText(int previous, int next) {
   std::string t = std::to_string(previous) + "," + std::to_string(next) + ",";
   return t + std::string(15 - t.size(), ' ');

@@ -23,12 +23,6 @@ namespace {
 const std::vector<COLSPEC> kCols = {{"NAME", 30}, {"QTY", 10, 1, 1}};
 const int kL = 61;
 
-void Patch(const std::string& path, long offset, const std::string& bytes) {
-  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-  f.seekp(offset);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // A number with leading zeros to `digits` digits.
 std::string Padded(long value, int digits) {
   std::string t = std::to_string(value);
