@@ -26,16 +26,29 @@ std::string Fixed(double x, int decimals) {
   return std::string(buf, res.ptr);
 }
 
-bool QuickNumberText(double x, std::string& text);
+size_t QuickNumberTextInto(double x, char* out);
 
 std::string NumberText(double x) {
+  char text[kNumberTextRoom];
+  const size_t n = NumberTextInto(x, text);
+  return std::string(text, n);
+}
+
+size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]) {
   if (!std::isfinite(x) || std::fabs(x) > kNumberLimit) {
     BeepIfAllowed();
-    return "OVF";
+    std::memcpy(out, "OVF", 4);
+    return 3;
   }
-  std::string text;
-  if (WS::QuickPaths && QuickNumberText(x, text)) return text;
-  return FormatNumber(x);
+  if (WS::QuickPaths)
+    if (const size_t n = QuickNumberTextInto(x, out)) return n;
+  // Below the limit FormatNumber's text is at most 13 digits, a sign, the
+  // point and ten decimals.
+  const char* printed = FormatNumber(x);
+  const size_t n = strnlen(printed, kNumberTextRoom - 1);
+  std::memcpy(out, printed, n);
+  out[n] = '\0';
+  return n;
 }
 
 double ReadNumber(std::string_view text) {
@@ -167,15 +180,6 @@ char* WS::CellPtr(int column) {
     return empty;
   }
   return buffer.data() + offset;
-}
-
-bool WS::CurrentCellIsLink(int column) {
-  if (column < 1 || column > Parms.Columns() || Parms.width[column] < 2) return false;
-  const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
-  const char* p = !ViewedRecord && offset + static_cast<size_t>(Parms.width[column]) <= RecordBytes.size()
-                      ? RecordBytes.data() + offset
-                      : CellBytes(column);
-  return cells::IsLink(p);
 }
 
 bool WS::PlainShownValue(std::string_view text, int column, double& value) {
@@ -486,17 +490,19 @@ int DigitCount(uint64_t n) {
 namespace formula {
 
 // FormatNumber's text, from the printed digits where the scaled value is an
-// exact double: ten decimals, trailing zeros dropped, one kept.
-bool QuickNumberText(double x, std::string& text) {
+// exact double: ten decimals, trailing zeros dropped, one kept. Written
+// into out (room for 20 bytes); 0 for a number left to the printing.
+size_t QuickNumberTextInto(double x, char* out) {
   uint64_t digits = 0;
-  if (!(std::fabs(x) < 4e5) || !PrintedDigits(x, 10, digits)) return false;
+  if (!(std::fabs(x) < 4e5) || !PrintedDigits(x, 10, digits)) return 0;
   HelperError = kHelperOk;  // as FormatNumber leaves it
   const uint64_t scale = 10000000000ull;
-  uint64_t whole = digits / scale, fraction = digits % scale;
-  char out[40];
+  uint32_t whole = static_cast<uint32_t>(digits / scale);
+  uint64_t fraction = digits % scale;
   size_t n = 0;
   if (std::signbit(x)) out[n++] = '-';
-  char reversed[24];
+  // At most six digits below 400,000.
+  char reversed[8];
   int count = 0;
   do {
     reversed[count++] = static_cast<char>('0' + whole % 10);
@@ -507,14 +513,22 @@ bool QuickNumberText(double x, std::string& text) {
   if (fraction == 0) {
     out[n++] = '0';
   } else {
-    int kept = 10;
-    while (fraction % 10 == 0) fraction /= 10, --kept;
-    for (int i = kept - 1; i >= 0; --i) {
+    // All ten decimals, then the trailing zeros cut off.
+    for (int i = 9; i >= 0; --i) {
       out[n + static_cast<size_t>(i)] = static_cast<char>('0' + fraction % 10);
       fraction /= 10;
     }
-    n += static_cast<size_t>(kept);
+    n += 10;
+    while (out[n - 1] == '0') --n;
   }
+  out[n] = '\0';
+  return n;
+}
+
+bool QuickNumberText(double x, std::string& text) {
+  char out[kNumberTextRoom];
+  const size_t n = QuickNumberTextInto(x, out);
+  if (!n) return false;
   text.assign(out, n);
   return true;
 }

@@ -31,6 +31,51 @@ std::string FitToWidth(std::string text, int width) {
   return text;
 }
 
+// FitToWidth without a copy: the fitted text is a prefix of text or of
+// "OVF" (the literal), with the same beep.
+std::string_view FittedText(std::string_view text, int width) {
+  size_t n = text.size();
+  const size_t dot = text.find('.');
+  while (static_cast<int>(n) >= width) {
+    if (dot < n) {
+      --n;
+      continue;
+    }
+    if (text.substr(0, n) != "OVF") BeepIfAllowed();
+    text = "OVF";
+    n = text.size();
+    if (static_cast<int>(n) >= width) n = width > 1 ? static_cast<size_t>(width - 1) : 0;
+    break;
+  }
+  return text.substr(0, n);
+}
+
+// A cell's text held across a formula's evaluation (which may write the
+// row), NUL-ended; the usual short text without an allocation.
+class HELDTEXT {
+ public:
+  HELDTEXT() = default;
+  HELDTEXT(const HELDTEXT&) = delete;
+  HELDTEXT& operator=(const HELDTEXT&) = delete;
+  void Assign(std::string_view text) {
+    if (text.size() < sizeof small_) {
+      std::memcpy(small_, text.data(), text.size());
+      small_[text.size()] = '\0';
+      view_ = std::string_view(small_, text.size());
+    } else {
+      large_.assign(text);
+      view_ = large_;
+    }
+  }
+  std::string_view View() const { return view_; }
+  const char* CString() const { return view_.data(); }
+
+ private:
+  char small_[64] = {};
+  std::string large_;
+  std::string_view view_{small_, 0};
+};
+
 struct NESTING {
   explicit NESTING(WS& s) : sheet(s) {
     ++sheet.RecalcNesting;
@@ -109,7 +154,7 @@ class RECALCPASS {
       RateWorkupQuantity(r);
       LinkCells(r);
       for (int c = c1_; c <= c2_; ++c) {
-        if (!ws_.GotoRow(r)) break;
+        if (!OnRow(r)) break;
         ws_.CurrentColumn = c;
         FormulaCell(r, c);
       }
@@ -119,6 +164,14 @@ class RECALCPASS {
   }
 
  private:
+  // GotoRow(r), its first case without the call: the pass asks it for
+  // every column of a row it seldom leaves.
+  bool OnRow(int r) {
+    if (WS::QuickPaths && ws_.CurrentRow == r && ws_.LoadedRecord == ws_.CurrentRecord && ws_.LoadedRecord)
+      return true;
+    return ws_.GotoRow(r) != 0;
+  }
+
   // A pass over every row and column notes each row's values for the
   // totals as it leaves the row, instead of a recount reading them again.
   bool StartCounting(int r1, int r2) {
@@ -159,7 +212,7 @@ class RECALCPASS {
 
   void LinkCells(int r) {
     for (int c = c1_; c <= c2_; ++c) {
-      if (!ws_.GotoRow(r)) break;
+      if (!OnRow(r)) break;
       ws_.CurrentColumn = c;
       if (!ws_.CurrentCellIsLink(c)) continue;
       ws_.RefreshLinkedCell(r, c);
@@ -181,24 +234,31 @@ class RECALCPASS {
     const char* formulaText = ws_.Parms.formula[c];
     // A cell without a formula is only drawn, when it is a shown link.
     if (!formulaText[0] && !shown) return;
-    // Into the one string kept for the pass: no new string per cell.
-    old_.assign(ws_.CurrentCellView(c));
-    if (cells::IsLink(old_)) {
+    // Into the one text kept for the pass: no new string per cell.
+    old_.Assign(ws_.CurrentCellView(c));
+    const std::string_view old = old_.View();
+    if (cells::IsLink(old)) {
       if (shown) Draw(r, c);
       return;
     }
     if (!formulaText[0]) return;
     if (std::strncmp(formulaText, "@RC", 3) == 0) {
-      if (!old_.empty()) ResourceColumns(r);
+      if (!old.empty()) ResourceColumns(r, std::string(old));
       return;
     }
-    if (!ws_.AutoRecalc || (!old_.empty() && old_.back() == '!')) return;
+    if (!ws_.AutoRecalc || (!old.empty() && old.back() == '!')) return;
     const char form = formulaText[0];
     const double v = Evaluate(r, c);
     // A text formula has written its text; the number form of that text
     // would only overwrite it.
     if (form == '[') return;
-    WriteResult(r, c, ResultText(c, form, v));
+    if (WS::QuickPaths) {
+      ResultInto(c, form, v, result_);
+      WriteResult(r, c, result_.View(), result_.CString());
+    } else {
+      const std::string text = ResultText(c, form, v);
+      WriteResult(r, c, text, text.c_str());
+    }
     if (shown) Draw(r, c);
   }
 
@@ -208,11 +268,11 @@ class RECALCPASS {
   }
 
   // "@RC": the resource's columns from the library, or from outside it.
-  void ResourceColumns(int r) {
+  void ResourceColumns(int r, const std::string& code) {
     FORMULASERVICES& services = FormulaServices();
-    if (!services.LookupResource(ws_, old_)) {
+    if (!services.LookupResource(ws_, code)) {
       services.ClearResourceRecord(ws_);
-      if (!services.LookupExternalResource(ws_, old_) && services.ReRating(ws_)) return;
+      if (!services.LookupExternalResource(ws_, code) && services.ReRating(ws_)) return;
     }
     const int columns = ws_.Parms.Columns();
     for (int k = 1; k <= columns; ++k) {
@@ -245,28 +305,44 @@ class RECALCPASS {
     if (text == "0") text.clear();
     if (text.empty() && ws_.WorkBlocks.size() > static_cast<size_t>(c) &&
         ws_.WorkBlocks[static_cast<size_t>(c)].Keep == 0)
-      text = old_;
+      text = old_.View();
     return text;
+  }
+
+  // ResultText into out, the number made and fitted without a string.
+  void ResultInto(int c, char form, double v, HELDTEXT& out) {
+    const bool otherText = form == '<' && !ws_.Parms.showTotals[c];
+    char number[kNumberTextRoom];
+    std::string_view text;
+    if (form == '?') text = ws_.ConditionalText;
+    else if (!otherText) text = std::string_view(number, NumberTextInto(v, number));
+    text = FittedText(text, ws_.Parms.width[c]);
+    if (text == "0") text = std::string_view();
+    if (text.empty() && ws_.WorkBlocks.size() > static_cast<size_t>(c) &&
+        ws_.WorkBlocks[static_cast<size_t>(c)].Keep == 0)
+      text = old_.View();
+    out.Assign(text);
   }
 
   // A cell of the loaded row that already holds its value is left as it
   // is, as SetCell would leave it, without the copies SetCell makes to
   // find that out.
-  void WriteResult(int r, int c, const std::string& text) {
+  // text: cText's characters, which the write leaves as they are.
+  void WriteResult(int r, int c, std::string_view text, const char* cText) {
     const bool loaded = ws_.CurrentRow == r && ws_.LoadedRecord && ws_.LoadedRecord == ws_.CurrentRecord;
     const std::string_view now = loaded ? ws_.CurrentCellView(c) : std::string_view();
-    const bool same = loaded && text.find('"') == std::string::npos && now == std::string_view(text);
+    const bool same = loaded && text.find('"') == std::string_view::npos && now == text;
     if (same || (loaded && ws_.WriteRecalculatedCell(r, c, text, now))) return;
     // The row is written once, when its last cell is done (below, or
     // when anything moves to another row first).
     ws_.HoldRowWrite = 1;
-    ws_.SetCell(r, c, text.c_str());
+    ws_.SetCell(r, c, cText);
     ws_.HoldRowWrite = 0;
   }
 
   // false when the row cannot be reached again to be written.
   bool WriteRow(int r, bool counting) {
-    if (!ws_.GotoRow(r)) return false;
+    if (!OnRow(r)) return false;
     if (counting && r >= 1 && r <= ws_.PassRows) NoteRowTotals(ws_, r);
     ws_.Modified = 1;
     ws_.WriteRecord();
@@ -274,7 +350,8 @@ class RECALCPASS {
     ws_.PassPreviousRow = 0;
     if (WS::QuickPaths && ws_.CurrentRow == r) {
       const std::vector<char>& bytes = ws_.Buffer();
-      ws_.PassPrevious.assign(bytes.begin(), bytes.end());
+      if (!bytes.empty() && ws_.PassPrevious.size() == bytes.size()) std::memcpy(ws_.PassPrevious.data(), bytes.data(), bytes.size());
+      else ws_.PassPrevious.assign(bytes.begin(), bytes.end());
       ws_.PassPreviousRow = r;
     }
     return true;
@@ -284,7 +361,8 @@ class RECALCPASS {
   const int c1_, c2_;
   std::vector<COMPILEDFORMULA> compiled_;
   std::vector<char> compiledYet_;
-  std::string old_;  // the cell's text before its formula, per cell
+  HELDTEXT old_;     // the cell's text before its formula, per cell
+  HELDTEXT result_;  // and the text the formula leaves in it
 };
 
 }  // namespace

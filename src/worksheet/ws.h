@@ -50,6 +50,7 @@
 #include "base/colour.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/datafile.h"
 #include "worksheet/parms.h"
 #include "worksheet/ws_services.h"
@@ -340,7 +341,8 @@ class WS {
       // row it has just written many times over.
       if (offset + static_cast<size_t>(width > 1 ? width : 1) <= RecordBytes.size()) {
         const char* p = RecordBytes.data() + offset;
-        return std::string_view(p, strnlen(p, most));
+        return std::string_view(p, most <= 16 && offset + 16 <= RecordBytes.size() ? ShortLength(p, most)
+                                                                                     : strnlen(p, most));
       }
     }
 #ifdef NDEBUG
@@ -373,7 +375,15 @@ class WS {
     return length < most ? length : most;
   }
   // cells::IsLink(CurrentCellView(column)), from the cell's first byte.
-  bool CurrentCellIsLink(int column);
+  // Inline: a recalculation asks it of every cell.
+  bool CurrentCellIsLink(int column) {
+    if (column < 1 || column > Parms.Columns() || Parms.width[column] < 2) return false;
+    const size_t offset = Parms.start[column] > 1 ? static_cast<size_t>(Parms.start[column] - 1) : 0;
+    const char* p = !ViewedRecord && offset + static_cast<size_t>(Parms.width[column]) <= RecordBytes.size()
+                        ? RecordBytes.data() + offset
+                        : CellBytes(column);
+    return cells::IsLink(p);
+  }
   // The value of a cell as its column shows it (links read their sheet).
   // Reads the row without moving the sheet to it.
   double CellValue(int row, int column);

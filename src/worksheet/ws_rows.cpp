@@ -182,10 +182,17 @@ int WS::WriteDataRecord(int record, const char* cells, int previous, int next) {
   if (ViewedRecord && ViewedRecord == record) KeepViewedCells();
   assert(RecordLength() >= datafile::kMinRecordLength);
   std::string& slot = WriteScratch;
-  datafile::DataSlotInto(slot, cells, RecordLength(), SlotLength(), previous, next);
+  const int slotLength = SlotLength();
+  if (QuickPaths) {
+    datafile::DataSlotInto(slot, cells, RecordLength(), slotLength, previous, next);
+  } else {
+    // The text path assembles the slot afresh.
+    slot.clear();
+    datafile::AppendDataSlot(slot, cells, RecordLength(), slotLength, previous, next);
+  }
   if (slot.empty()) return 0;
   NoteWritten(record);
-  return PutBytes(static_cast<long>(record - 1) * SlotLength(), slot.data(), slot.size());
+  return PutBytes(static_cast<long>(record - 1) * slotLength, slot.data(), slot.size());
 }
 
 int WS::ReadLinks(int& previous, int& next) { return ReadLinksOf(CurrentRecord, previous, next); }
