@@ -489,6 +489,22 @@ int DigitCount(uint64_t n) {
 
 namespace formula {
 
+// Two decimal digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void TwoDigits(char* p, uint32_t v) { std::memcpy(p, kDigitPairs + 2 * v, 2); }
+
+// v below 100,000 as exactly five digits.
+inline void FiveDigits(char* p, uint32_t v) {
+  p[0] = static_cast<char>('0' + v / 10000);
+  v %= 10000;
+  TwoDigits(p + 1, v / 100);
+  TwoDigits(p + 3, v % 100);
+}
+
 // FormatNumber's text, from the printed digits where the scaled value is an
 // exact double: ten decimals, trailing zeros dropped, one kept. Written
 // into out (room for 20 bytes); 0 for a number left to the printing.
@@ -498,31 +514,33 @@ size_t QuickNumberTextInto(double x, char* out) {
   HelperError = kHelperOk;  // as FormatNumber leaves it
   const uint64_t scale = 10000000000ull;
   uint32_t whole = static_cast<uint32_t>(digits / scale);
-  uint64_t fraction = digits % scale;
-  size_t n = 0;
-  if (std::signbit(x)) out[n++] = '-';
+  const uint64_t fraction = digits % scale;
+  char* p = out;
+  if (std::signbit(x)) *p++ = '-';
   // At most six digits below 400,000.
-  char reversed[8];
-  int count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole);
-  while (count) out[n++] = reversed[--count];
-  out[n++] = '.';
+  const int count = whole >= 100000 ? 6 : whole >= 10000 ? 5 : whole >= 1000 ? 4 : whole >= 100 ? 3 : whole >= 10 ? 2 : 1;
+  char* const wholeEnd = p + count;
+  char* q = wholeEnd;
+  while (whole >= 100) {
+    q -= 2;
+    TwoDigits(q, whole % 100);
+    whole /= 100;
+  }
+  if (whole >= 10) TwoDigits(q - 2, whole);
+  else q[-1] = static_cast<char>('0' + whole);
+  p = wholeEnd;
+  *p++ = '.';
   if (fraction == 0) {
-    out[n++] = '0';
+    *p++ = '0';
   } else {
     // All ten decimals, then the trailing zeros cut off.
-    for (int i = 9; i >= 0; --i) {
-      out[n + static_cast<size_t>(i)] = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
-    }
-    n += 10;
-    while (out[n - 1] == '0') --n;
+    FiveDigits(p, static_cast<uint32_t>(fraction / 100000));
+    FiveDigits(p + 5, static_cast<uint32_t>(fraction % 100000));
+    p += 10;
+    while (p[-1] == '0') --p;
   }
-  out[n] = '\0';
-  return n;
+  *p = '\0';
+  return static_cast<size_t>(p - out);
 }
 
 bool QuickNumberText(double x, std::string& text) {
