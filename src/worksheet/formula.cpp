@@ -510,7 +510,15 @@ inline void FiveDigits(char* p, uint32_t v) {
 // into out (room for 20 bytes); 0 for a number left to the printing.
 size_t QuickNumberTextInto(double x, char* out) {
   uint64_t digits = 0;
-  if (!(std::fabs(x) < 4e5) || !PrintedDigits(x, 10, digits)) return 0;
+  const double ax = std::fabs(x);
+  if (!(ax < 4e5)) return 0;
+  // A number of whole 1024ths (whole numbers, halves, quarters...) has at
+  // most ten decimals, all exact: its digits are whole arithmetic.
+  // Scaling by 1024 is exact and stays below 2^29.
+  const double steps = ax * 1024.0;
+  const uint64_t whole1024 = static_cast<uint64_t>(steps);
+  if (static_cast<double>(whole1024) == steps) digits = whole1024 * 9765625ull;  // 10^10 / 1024
+  else if (!PrintedDigits(x, 10, digits)) return 0;
   HelperError = kHelperOk;  // as FormatNumber leaves it
   const uint64_t scale = 10000000000ull;
   uint32_t whole = static_cast<uint32_t>(digits / scale);
@@ -534,9 +542,11 @@ size_t QuickNumberTextInto(double x, char* out) {
     *p++ = '0';
   } else {
     // All ten decimals, then the trailing zeros cut off.
+    // The first five are not all zeros when the last five are.
+    const uint32_t last = static_cast<uint32_t>(fraction % 100000);
     FiveDigits(p, static_cast<uint32_t>(fraction / 100000));
-    FiveDigits(p + 5, static_cast<uint32_t>(fraction % 100000));
-    p += 10;
+    if (last) FiveDigits(p + 5, last);
+    p += last ? 10 : 5;
     while (p[-1] == '0') --p;
   }
   *p = '\0';

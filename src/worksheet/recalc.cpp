@@ -1,6 +1,7 @@
 // Recalculation of a block of rows and columns, and the column totals that
 // follow cell changes up through the parent sheets.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -93,24 +94,6 @@ struct NESTING {
   WS& sheet;
 };
 
-// The values a recount would take from the loaded row r, noted as the
-// pass leaves it; those that read more than the row's own text are asked
-// for after the pass.
-void NoteRowTotals(WS& ws, int r) {
-  const size_t n = ws.PassColumns.size();
-  const bool children = ws.HasOpenChildren() != 0;
-  for (size_t k = 0; k < n; ++k) {
-    const int c = ws.PassColumns[k];
-    const size_t at = static_cast<size_t>(r - 1) * n + k;
-    double v = 0;
-    if ((children && ws.FindOpenChild(r, c)) || !KeptCellValue(ws, r, c, ws.CurrentCellView(c), v)) {
-      ws.PassLater[at] = 1;
-      continue;
-    }
-    ws.PassValues[at] = v;
-  }
-}
-
 // The pass's row and its spoiling last for one pass.
 struct PASSGUARD {
   explicit PASSGUARD(WS& s) : sheet(s) {
@@ -142,7 +125,18 @@ class RECALCPASS {
         c1_(c1),
         c2_(c2),
         compiled_(c2 >= c1 ? static_cast<size_t>(c2 - c1 + 1) : 0),
-        compiledYet_(compiled_.size(), 0) {}
+        compiledYet_(compiled_.size(), 0),
+        places_(compiled_.size()) {
+    // The columns do not change during a pass.
+    for (int c = c1; c <= c2; ++c) {
+      PLACE& place = places_[static_cast<size_t>(c - c1)];
+      const int width = ws.Parms.width[c];
+      place.most = width > 0 ? static_cast<size_t>(width - 1) : 0;
+      place.offset = ws.Parms.start[c] > 1 ? static_cast<size_t>(ws.Parms.start[c] - 1) : 0;
+      place.span = place.offset + static_cast<size_t>(width > 1 ? width : 1);
+      place.wordsFrom = place.most <= 16 ? place.offset + 16 : SIZE_MAX;
+    }
+  }
 
   void Run(int r1, int r2) {
     bool counting = StartCounting(r1, r2);
@@ -170,6 +164,39 @@ class RECALCPASS {
     if (WS::QuickPaths && ws_.CurrentRow == r && ws_.LoadedRecord == ws_.CurrentRecord && ws_.LoadedRecord)
       return true;
     return ws_.GotoRow(r) != 0;
+  }
+
+  // CurrentCellView(c) of a column of the block, its place found once:
+  // the pass reads each cell of a row it has written in the buffer twice.
+  std::string_view CellView(int c) {
+    if (WS::QuickPaths && !ws_.ViewedRecord) {
+      const PLACE& place = places_[static_cast<size_t>(c - c1_)];
+      const std::vector<char>& bytes = ws_.Buffer();
+      if (place.span <= bytes.size()) {
+        const char* p = bytes.data() + place.offset;
+        return std::string_view(p, place.wordsFrom <= bytes.size() ? WS::ShortLength(p, place.most)
+                                                                   : strnlen(p, place.most));
+      }
+    }
+    return ws_.CurrentCellView(c);
+  }
+
+  // The values a recount would take from the loaded row r, noted as the
+  // pass leaves it; those that read more than the row's own text are asked
+  // for after the pass.
+  void NoteRowTotals(int r) {
+    const size_t n = ws_.PassColumns.size();
+    const bool children = ws_.HasOpenChildren() != 0;
+    for (size_t k = 0; k < n; ++k) {
+      const int c = ws_.PassColumns[k];
+      const size_t at = static_cast<size_t>(r - 1) * n + k;
+      double v = 0;
+      if ((children && ws_.FindOpenChild(r, c)) || !KeptCellValue(ws_, r, c, CellView(c), v)) {
+        ws_.PassLater[at] = 1;
+        continue;
+      }
+      ws_.PassValues[at] = v;
+    }
   }
 
   // A pass over every row and column notes each row's values for the
@@ -235,7 +262,7 @@ class RECALCPASS {
     // A cell without a formula is only drawn, when it is a shown link.
     if (!formulaText[0] && !shown) return;
     // Into the one text kept for the pass: no new string per cell.
-    old_.Assign(ws_.CurrentCellView(c));
+    old_.Assign(CellView(c));
     const std::string_view old = old_.View();
     if (cells::IsLink(old)) {
       if (shown) Draw(r, c);
@@ -330,7 +357,7 @@ class RECALCPASS {
   // text: cText's characters, which the write leaves as they are.
   void WriteResult(int r, int c, std::string_view text, const char* cText) {
     const bool loaded = ws_.CurrentRow == r && ws_.LoadedRecord && ws_.LoadedRecord == ws_.CurrentRecord;
-    const std::string_view now = loaded ? ws_.CurrentCellView(c) : std::string_view();
+    const std::string_view now = loaded ? CellView(c) : std::string_view();
     const bool same = loaded && text.find('"') == std::string_view::npos && now == text;
     if (same || (loaded && ws_.WriteRecalculatedCell(r, c, text, now))) return;
     // The row is written once, when its last cell is done (below, or
@@ -343,7 +370,7 @@ class RECALCPASS {
   // false when the row cannot be reached again to be written.
   bool WriteRow(int r, bool counting) {
     if (!OnRow(r)) return false;
-    if (counting && r >= 1 && r <= ws_.PassRows) NoteRowTotals(ws_, r);
+    if (counting && r >= 1 && r <= ws_.PassRows) NoteRowTotals(r);
     ws_.Modified = 1;
     ws_.WriteRecord();
     // The row as written, for the next row's formulas that read it.
@@ -361,6 +388,13 @@ class RECALCPASS {
   const int c1_, c2_;
   std::vector<COMPILEDFORMULA> compiled_;
   std::vector<char> compiledYet_;
+  // Where each column's cell lies in the record buffer: its offset, the
+  // most characters it holds, the bytes the buffer must have for it, and
+  // for the short reading of its length.
+  struct PLACE {
+    size_t offset = 0, most = 0, span = 0, wordsFrom = SIZE_MAX;
+  };
+  std::vector<PLACE> places_;
   HELDTEXT old_;     // the cell's text before its formula, per cell
   HELDTEXT result_;  // and the text the formula leaves in it
 };

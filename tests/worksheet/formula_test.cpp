@@ -629,6 +629,11 @@ TEST(NumberTextInto, IsTheTextPathsNumberText) {
       if (k % 3) v = std::nearbyint(v * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
       values.push_back(next() % 2 ? -v : v);
     }
+  // Whole numbers and binary fractions up to 2^-12, whose decimals are exact.
+  for (int k = 0; k < 3000; ++k) {
+    const double v = static_cast<double>(next() % 500000000ull) / static_cast<double>(1u << (next() % 13));
+    values.push_back(next() % 2 ? -v : v);
+  }
   int wrong = 0;
   for (double v : values) {
     char text[formula::kNumberTextRoom];
