@@ -169,14 +169,26 @@ class RECALCPASS {
   // CurrentCellView(c) of a column of the block, its place found once:
   // the pass reads each cell of a row it has written in the buffer twice.
   std::string_view CellView(int c) {
-    if (WS::QuickPaths && !ws_.ViewedRecord) {
+    if (WS::QuickPaths) {
       const PLACE& place = places_[static_cast<size_t>(c - c1_)];
-      const std::vector<char>& bytes = ws_.Buffer();
-      if (place.span <= bytes.size()) {
-        const char* p = bytes.data() + place.offset;
-        return std::string_view(p, place.wordsFrom <= bytes.size() ? WS::ShortLength(p, place.most)
-                                                                   : strnlen(p, place.most));
+      if (!ws_.ViewedRecord) {
+        const std::vector<char>& bytes = ws_.Buffer();
+        if (place.span <= bytes.size()) {
+          const char* p = bytes.data() + place.offset;
+          return std::string_view(p, place.wordsFrom <= bytes.size() ? WS::ShortLength(p, place.most)
+                                                                     : strnlen(p, place.most));
+        }
       }
+#ifdef NDEBUG
+      // A row only viewed in the mapping: the record's links follow its
+      // cells, so two words read from any cell stay within the record.
+      else if (const char* cells = ws_.ViewedCellsInPlace()) {
+        if (static_cast<int>(place.span) <= ws_.Parms.recordLength - datafile::kOverhead) {
+          const char* p = cells + place.offset;
+          return std::string_view(p, place.most <= 16 ? WS::ShortLength(p, place.most) : strnlen(p, place.most));
+        }
+      }
+#endif
     }
     return ws_.CurrentCellView(c);
   }

@@ -361,18 +361,26 @@ class WS {
   // first NUL of each word found at once.
   static size_t ShortLength(const char* p, size_t most) {
     if constexpr (std::endian::native != std::endian::little) return strnlen(p, most);
-    size_t length = 0;
-    for (int half = 0; half < 2; ++half, length = 8) {
-      uint64_t w;
-      std::memcpy(&w, p + length, 8);
-      // A byte's top bit is set when the byte is not NUL.
-      const uint64_t zero = ~(((w & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | w) & 0x8080808080808080ULL;
-      if (zero || most <= 8) {
-        length += zero ? static_cast<size_t>(std::countr_zero(zero)) / 8 : 8;
-        break;
-      }
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    size_t length = 8;
+    if (const uint64_t zero = ZeroBytes(w)) {
+      length = static_cast<size_t>(std::countr_zero(zero)) / 8;
+    } else if (most > 8) {
+      std::memcpy(&w, p + 8, 8);
+      const uint64_t more = ZeroBytes(w);
+      length = more ? 8 + static_cast<size_t>(std::countr_zero(more)) / 8 : 16;
     }
     return length < most ? length : most;
+  }
+  // The top bit of each NUL byte of w set, of no other.
+  static uint64_t ZeroBytes(uint64_t w) {
+    return ~(((w & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | w) & 0x8080808080808080ULL;
+  }
+  // The viewed row's cells where they lie in the mapping, while it has not
+  // moved; null otherwise (CurrentCellView's case of a viewed cell).
+  const char* ViewedCellsInPlace() const {
+    return ViewedRecord && ViewedMap->View(0, 0) == ViewedBase ? ViewedAt : nullptr;
   }
   // cells::IsLink(CurrentCellView(column)), from the cell's first byte.
   // Inline: a recalculation asks it of every cell.
