@@ -74,15 +74,21 @@ namespace {
 
 // The links as LinkTail writes them into links (32 bytes), without a string
 // of their own: their length, or 0 when they do not fit the room.
+// to_chars of a link, the usual one (below a million, not negative) in
+// place; at most 11 characters.
+char* LinkDigits(char* p, int v) {
+  if (v < 0 || v >= 1000000) return std::to_chars(p, p + 12, v).ptr;
+  const int count = v >= 100000 ? 6 : v >= 10000 ? 5 : v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
+  for (int i = count - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+  return p + count;
+}
+
 size_t SlotLinks(char* links, int recordLength, int slotLength, int previous, int next, int& room) {
-  // A whole number takes at most 11 characters.
-  const auto first = std::to_chars(links, links + 12, previous);
-  if (first.ec != std::errc()) return 0;
-  first.ptr[0] = ',';
-  const auto second = std::to_chars(first.ptr + 1, first.ptr + 13, next);
-  if (second.ec != std::errc()) return 0;
-  second.ptr[0] = ',';
-  const size_t linkLength = static_cast<size_t>(second.ptr + 1 - links);
+  char* p = LinkDigits(links, previous);
+  *p++ = ',';
+  p = LinkDigits(p, next);
+  *p++ = ',';
+  const size_t linkLength = static_cast<size_t>(p - links);
   room = slotLength - 2 - (recordLength - kLinkOffset);
   if (static_cast<int>(linkLength) > room) return 0;
   return linkLength;
