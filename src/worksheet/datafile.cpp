@@ -77,9 +77,21 @@ namespace {
 // to_chars of a link, the usual one (below a million, not negative) in
 // place; at most 11 characters.
 char* LinkDigits(char* p, int v) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   if (v < 0 || v >= 1000000) return std::to_chars(p, p + 12, v).ptr;
   const int count = v >= 100000 ? 6 : v >= 10000 ? 5 : v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
-  for (int i = count - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+  char* q = p + count;
+  // Two digits at a time from the end.
+  while (v >= 100) {
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) std::memcpy(q - 2, kPairs + 2 * v, 2);
+  else q[-1] = static_cast<char>('0' + v);
   return p + count;
 }
 

@@ -135,6 +135,7 @@ class RECALCPASS {
       place.offset = ws.Parms.start[c] > 1 ? static_cast<size_t>(ws.Parms.start[c] - 1) : 0;
       place.span = place.offset + static_cast<size_t>(width > 1 ? width : 1);
       place.wordsFrom = place.most <= 16 ? place.offset + 16 : SIZE_MAX;
+      place.linkable = width >= 2;
     }
   }
 
@@ -168,7 +169,7 @@ class RECALCPASS {
 
   // CurrentCellView(c) of a column of the block, its place found once:
   // the pass reads each cell of a row it has written in the buffer twice.
-  std::string_view CellView(int c) {
+  [[gnu::always_inline]] std::string_view CellView(int c) {
     if (WS::QuickPaths) {
       const PLACE& place = places_[static_cast<size_t>(c - c1_)];
       if (!ws_.ViewedRecord) {
@@ -250,7 +251,17 @@ class RECALCPASS {
   }
 
   void LinkCells(int r) {
-    for (int c = c1_; c <= c2_; ++c) {
+    int c = c1_;
+    if (WS::QuickPaths && c <= c2_) {
+      if (!OnRow(r)) return;
+      c = FirstLinkFrom(c);
+      if (c > c2_) {
+        // As the loop below leaves it, having looked at every cell.
+        ws_.CurrentColumn = c2_;
+        return;
+      }
+    }
+    for (; c <= c2_; ++c) {
       if (!OnRow(r)) break;
       ws_.CurrentColumn = c;
       if (!ws_.CurrentCellIsLink(c)) continue;
@@ -265,6 +276,33 @@ class RECALCPASS {
         }
       }
     }
+  }
+
+  // The first column from c on whose cell of the loaded row may be a link,
+  // its cells' first bytes looked at where they lie: nothing moves the
+  // sheet between cells that are not links. A cell that cannot be read so
+  // is left to CurrentCellIsLink.
+  int FirstLinkFrom(int c) {
+    const char* base = nullptr;
+    size_t limit = 0;
+    if (!ws_.ViewedRecord) {
+      const std::vector<char>& bytes = ws_.Buffer();
+      base = bytes.data();
+      limit = bytes.size();
+    }
+#ifdef NDEBUG
+    else if (const char* cells = ws_.ViewedCellsInPlace()) {
+      base = cells;
+      limit = static_cast<size_t>(std::max(ws_.Parms.recordLength - datafile::kOverhead, 0));
+    }
+#endif
+    if (!base) return c;
+    for (; c <= c2_; ++c) {
+      const PLACE& place = places_[static_cast<size_t>(c - c1_)];
+      if (!place.linkable) continue;
+      if (place.span > limit || base[place.offset] == cells::kLinkMark) break;
+    }
+    return c;
   }
 
   void FormulaCell(int r, int c) {
@@ -405,6 +443,7 @@ class RECALCPASS {
   // for the short reading of its length.
   struct PLACE {
     size_t offset = 0, most = 0, span = 0, wordsFrom = SIZE_MAX;
+    bool linkable = false;  // wide enough to hold a link
   };
   std::vector<PLACE> places_;
   HELDTEXT old_;     // the cell's text before its formula, per cell
