@@ -27,6 +27,7 @@ std::string Fixed(double x, int decimals) {
 }
 
 size_t QuickNumberTextInto(double x, char* out);
+size_t BinaryFractionText(double x, char* out);
 
 std::string NumberText(double x) {
   char text[kNumberTextRoom];
@@ -40,8 +41,10 @@ size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]) {
     std::memcpy(out, "OVF", 4);
     return 3;
   }
-  if (WS::QuickPaths)
+  if (WS::QuickPaths) {
     if (const size_t n = QuickNumberTextInto(x, out)) return n;
+    if (const size_t n = BinaryFractionText(x, out)) return n;
+  }
   // Below the limit FormatNumber's text is at most 13 digits, a sign, the
   // point and ten decimals.
   const char* printed = FormatNumber(x);
@@ -543,6 +546,40 @@ size_t QuickNumberTextInto(double x, char* out) {
   } else {
     // All ten decimals, then the trailing zeros cut off.
     // The first five are not all zeros when the last five are.
+    const uint32_t last = static_cast<uint32_t>(fraction % 100000);
+    FiveDigits(p, static_cast<uint32_t>(fraction / 100000));
+    if (last) FiveDigits(p + 5, last);
+    p += last ? 10 : 5;
+    while (p[-1] == '0') --p;
+  }
+  *p = '\0';
+  return static_cast<size_t>(p - out);
+}
+
+// FormatNumber's text of a number of whole 1024ths up to the bound
+// (totals and sums grow past 400,000): its ten decimals are exact, so
+// printing them rounds nothing. 0 for any other number.
+size_t BinaryFractionText(double x, char* out) {
+  const double steps = std::fabs(x) * 1024.0;
+  if (!(steps < 1.1e16)) return 0;
+  const uint64_t whole1024 = static_cast<uint64_t>(steps);
+  if (static_cast<double>(whole1024) != steps) return 0;
+  HelperError = kHelperOk;
+  uint64_t whole = whole1024 >> 10;
+  const uint64_t fraction = (whole1024 & 1023) * 9765625ull;  // 10^10 / 1024
+  char* p = out;
+  if (std::signbit(x)) *p++ = '-';
+  char reversed[24];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole);
+  while (count) *p++ = reversed[--count];
+  *p++ = '.';
+  if (fraction == 0) {
+    *p++ = '0';
+  } else {
     const uint32_t last = static_cast<uint32_t>(fraction % 100000);
     FiveDigits(p, static_cast<uint32_t>(fraction / 100000));
     if (last) FiveDigits(p + 5, last);

@@ -199,7 +199,11 @@ class RECALCPASS {
   // for after the pass.
   void NoteRowTotals(int r) {
     const size_t n = ws_.PassColumns.size();
-    const bool children = ws_.HasOpenChildren() != 0;
+    // FindOpenChild(r, c) finds none for any column when no open workup
+    // belongs to the row; reading the values opens none.
+    bool children = false;
+    for (const WS* child : ws_.Children)
+      if (child && child->OpenCount > 0 && child->ParentRow == r) children = true;
     for (size_t k = 0; k < n; ++k) {
       const int c = ws_.PassColumns[k];
       const size_t at = static_cast<size_t>(r - 1) * n + k;
@@ -330,8 +334,8 @@ class RECALCPASS {
     // would only overwrite it.
     if (form == '[') return;
     if (WS::QuickPaths) {
-      ResultInto(c, form, v, result_);
-      WriteResult(r, c, result_.View(), result_.CString());
+      const bool number = ResultInto(c, form, v, result_);
+      WriteResult(r, c, result_.View(), result_.CString(), number);
     } else {
       const std::string text = ResultText(c, form, v);
       WriteResult(r, c, text, text.c_str());
@@ -386,29 +390,39 @@ class RECALCPASS {
     return text;
   }
 
-  // ResultText into out, the number made and fitted without a string.
-  void ResultInto(int c, char form, double v, HELDTEXT& out) {
+  // ResultText into out, the number made and fitted without a string:
+  // true when the text is (a part of) a number text, which holds no quote.
+  bool ResultInto(int c, char form, double v, HELDTEXT& out) {
     const bool otherText = form == '<' && !ws_.Parms.showTotals[c];
     char number[kNumberTextRoom];
     std::string_view text;
-    if (form == '?') text = ws_.ConditionalText;
-    else if (!otherText) text = std::string_view(number, NumberTextInto(v, number));
+    bool numeric = false;
+    if (form == '?') {
+      text = ws_.ConditionalText;
+    } else if (!otherText) {
+      text = std::string_view(number, NumberTextInto(v, number));
+      numeric = true;
+    }
     text = FittedText(text, ws_.Parms.width[c]);
     if (text == "0") text = std::string_view();
     if (text.empty() && ws_.WorkBlocks.size() > static_cast<size_t>(c) &&
-        ws_.WorkBlocks[static_cast<size_t>(c)].Keep == 0)
+        ws_.WorkBlocks[static_cast<size_t>(c)].Keep == 0) {
       text = old_.View();
+      numeric = false;
+    }
     out.Assign(text);
+    return numeric;
   }
 
   // A cell of the loaded row that already holds its value is left as it
   // is, as SetCell would leave it, without the copies SetCell makes to
   // find that out.
   // text: cText's characters, which the write leaves as they are.
-  void WriteResult(int r, int c, std::string_view text, const char* cText) {
+  // quoteless: text is known to hold no quote.
+  void WriteResult(int r, int c, std::string_view text, const char* cText, bool quoteless = false) {
     const bool loaded = ws_.CurrentRow == r && ws_.LoadedRecord && ws_.LoadedRecord == ws_.CurrentRecord;
     const std::string_view now = loaded ? CellView(c) : std::string_view();
-    const bool same = loaded && text.find('"') == std::string_view::npos && now == text;
+    const bool same = loaded && now == text && (quoteless || text.find('"') == std::string_view::npos);
     if (same || (loaded && ws_.WriteRecalculatedCell(r, c, text, now))) return;
     // The row is written once, when its last cell is done (below, or
     // when anything moves to another row first).

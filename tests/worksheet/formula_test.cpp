@@ -629,11 +629,15 @@ TEST(NumberTextInto, IsTheTextPathsNumberText) {
       if (k % 3) v = std::nearbyint(v * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
       values.push_back(next() % 2 ? -v : v);
     }
-  // Whole numbers and binary fractions up to 2^-12, whose decimals are exact.
-  for (int k = 0; k < 3000; ++k) {
-    const double v = static_cast<double>(next() % 500000000ull) / static_cast<double>(1u << (next() % 13));
+  // Whole numbers and binary fractions up to 2^-12, whose decimals are
+  // exact, at every magnitude up to the bound and past it.
+  for (int k = 0; k < 6000; ++k) {
+    const uint64_t most = k % 2 ? 500000000ull : 20000000000000000ull;
+    const double v = static_cast<double>(next() % most) / static_cast<double>(1u << (next() % 13));
     values.push_back(next() % 2 ? -v : v);
   }
+  for (double v : {409600.0 - 1.0 / 1024, 4e5 + 0.5, 1e12 + 1.0 / 1024, 9999999999999.0 - 0.5, 1e13 + 0.125})
+    values.insert(values.end(), {v, -v});
   int wrong = 0;
   for (double v : values) {
     char text[formula::kNumberTextRoom];
