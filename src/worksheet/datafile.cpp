@@ -112,11 +112,12 @@ size_t SlotSize(int recordLength, int room) {
 
 // The quote, the cells, the closing quote and comma, the links, blanks and
 // the line end, filling the slot at p exactly.
-void FillSlot(char* p, const char* cells, int recordLength, const char* links, size_t linkLength, int room) {
+void FillSlot(char* p, const char* cells, int recordLength, const char* links, size_t linkLength, int room,
+              bool cleared = false) {
   const size_t cellBytes = static_cast<size_t>(recordLength - kOverhead);
   *p++ = '"';
   std::memcpy(p, cells, cellBytes);
-  ClearQuotes(p, static_cast<int>(cellBytes));
+  if (!cleared) ClearQuotes(p, static_cast<int>(cellBytes));
   p += cellBytes;
   *p++ = '"';
   *p++ = ',';
@@ -130,7 +131,8 @@ void FillSlot(char* p, const char* cells, int recordLength, const char* links, s
 
 }  // namespace
 
-void DataSlotInto(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next) {
+void DataSlotInto(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next,
+                  bool cleared) {
   char links[32] = {};
   int room = 0;
   const size_t linkLength = SlotLinks(links, recordLength, slotLength, previous, next, room);
@@ -141,7 +143,7 @@ void DataSlotInto(std::string& out, const char* cells, int recordLength, int slo
   // Sized at once and written over: a writer that keeps out for every
   // record has it at this size already, and nothing is cleared first.
   out.resize(SlotSize(recordLength, room));
-  FillSlot(out.data(), cells, recordLength, links, linkLength, room);
+  FillSlot(out.data(), cells, recordLength, links, linkLength, room, cleared);
 }
 
 bool AppendDataSlot(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next) {

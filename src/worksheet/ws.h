@@ -733,6 +733,9 @@ class WS {
   int TailTakesAppend(int& previous);
   int WriteLinksOf(int record, int previous, int next);
   int WriteDataRecord(int record, const char* cells, int previous, int next);
+  // WriteDataRecord of cells whose quotes are cleared already (WriteRecord's
+  // buffer), its file known writable.
+  int WriteClearedRecord(int record, const char* cells, int previous, int next);
   // The header and view records with the slots given after them, one write.
   int WriteHeaderWith(const std::string& following);
   int RaiseHighest();

@@ -869,6 +869,11 @@ TEST(DataSlotTest, AppendedSlotsAreTheCellsAndTheLinkTail) {
     EXPECT_EQ(datafile::DataSlot(cells.data(), k.recordLength, k.slotLength, k.previous, k.next), want);
     datafile::DataSlotInto(reused, cells.data(), k.recordLength, k.slotLength, k.previous, k.next);
     EXPECT_EQ(reused, want);
+    // Cells cleared of quotes first, as a sheet's buffer is, need no second clearing.
+    std::string clearedCells = cells;
+    datafile::ClearQuotes(clearedCells.data(), k.recordLength - datafile::kOverhead);
+    datafile::DataSlotInto(reused, clearedCells.data(), k.recordLength, k.slotLength, k.previous, k.next, true);
+    EXPECT_EQ(reused, want);
   }
 }
 
