@@ -433,6 +433,7 @@ class WS {
   WS* FindOpenChild(int row, int column);
   WS* FindOpenDataFile(const char* name);
   void RefreshLinkedCell(int row, int column);
+  static long SparedRefreshes;  // link refreshes spared as able to change nothing (tests)
   void EndChildEdits();
   void EndActiveEdit();
   void RedrawAll();

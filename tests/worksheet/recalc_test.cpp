@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "base/frame_hooks.h"
 #include "formula_fixture.h"
@@ -906,6 +907,117 @@ TEST_F(RecalcPathsTest, TheBenchmarkSheetsPassesAreTheTextPaths) {
   for (int r = 1; r <= 60; ++r)
     rows.push_back({"Item " + std::to_string(r), std::to_string(1 + r % 7), std::to_string(10 + r % 13)});
   Compare("bench", cols, rows, 6);
+}
+
+// Link refreshes the quick path spares, pass after pass, against the text
+// path's: links at the first, a middle and the last row, a workup edited
+// through another sheet and one patched in the file by another writer
+// between passes, a link naming no chain and one naming a record that is
+// no chain header.
+class SparedRefreshTest : public WorkupTest {
+ protected:
+  struct PASSES {
+    std::vector<std::string> seen;  // per pass: the parent's texts and totals
+    std::string bytes;
+    int beeps = 0;
+    size_t errors = 0;
+    long spared = 0;
+  };
+
+  PASSES Run(const std::string& name, bool quick, bool editBetween) {
+    WS::QuickPaths = quick;
+    DefaultFrameHooks().Clear();
+    const size_t errorsBefore = recorder.Texts("error").size();
+    const long sparedBefore = WS::SparedRefreshes;
+    SetMaster(WSK_RATE, {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1}, {"RATE", 10, 2}, {"COST", 10, 3, 1, 2, "BxC"}});
+    WS& ws = Sheet(name, {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1, 0, "", '2'}, {"RATE", 10, 2, 0, 0, "", '2'},
+                          {"COST", 12, 3, 1, 2, "", '2'}, {"W", 12, 1, 1, 0, "D*2+B", '2'}},
+                   {{"a", "2"}, {"b", "3"}, {"c", "1", "5"}, {"d", "4"}, {"e", "2"}, {"f", "7"}});
+    std::map<int, std::string> links;
+    const std::vector<std::vector<std::vector<std::string>>> workups = {
+        {{"A", "2", "4.5"}, {"B", "1", "7"}},
+        {{"A", "3", "1.25"}},
+        {{"A", "2", "77.25"}, {"B", "1", "0.333"}, {"C", "5", "2"}}};
+    const int linked[] = {1, 3, 6};
+    for (int k = 0; k < 3; ++k) {
+      ws.GotoRow(linked[k]);
+      ws.CurrentColumn = ws.COST;
+      WS* child = ws.LinkCellToNewSheet(nullptr, 0);
+      EXPECT_NE(nullptr, child);
+      if (child) Fill(*child, workups[k]);
+      ws.EndChildEdits();
+      links[linked[k]] = Text(ws, linked[k], ws.COST);
+    }
+    ws.SetCell(4, ws.COST, "`99999");  // names no record of the file
+    ws.SetCell(5, ws.COST, "`3");      // the first data record: no chain header
+    ws.AutoRecalc = 1;
+    PASSES out;
+    for (int pass = 0; pass < 7; ++pass) {
+      if (editBetween && pass == 4) {
+        // Another sheet object opens the middle row's chain and changes it.
+        WS* other = FormulaServices().NewWorkup(WSK_RATE, ws, links[3].substr(1), 0, 0);
+        EXPECT_NE(nullptr, other);
+        if (other) {
+          other->ParentRow = 3;
+          other->ParentColumn = ws.COST;
+          EXPECT_EQ(1, other->Open(RF_UPDATE));
+          other->AutoRecalc = 0;  // its COST is left for the parent's pass
+          other->SetCell(1, 2, "6");
+          other->Close();
+          delete other;
+        }
+      }
+      if (editBetween && pass == 5) {
+        // Another writer changes the last row's chain in the file itself.
+        const std::string path = ws.DataFileName;
+        std::string bytes = FileBytes(path);
+        const size_t at = bytes.find("77.25");
+        EXPECT_NE(std::string::npos, at);
+        if (at != std::string::npos) {
+          std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+          file.seekp(static_cast<std::streamoff>(at));
+          file.write("88.75", 5);
+        }
+      }
+      ws.Recalculate();
+      std::string seen;
+      for (int r = 1; r <= ws.Rows; ++r)
+        for (int c : {ws.RATE, ws.COST, static_cast<int16_t>(5)}) seen += Text(ws, r, c) + "|";
+      for (int c = 1; c <= ws.Parms.Columns(); ++c) seen += std::to_string(ws.Totals[c]) + ";";
+      seen += std::to_string(ws.CellValue(6, ws.COST)) + ";" + std::to_string(ws.CellValue(3, ws.COST));
+      out.seen.push_back(seen);
+    }
+    out.beeps = DefaultFrameHooks().BeepCount;
+    out.errors = recorder.Texts("error").size() - errorsBefore;
+    out.spared = WS::SparedRefreshes - sparedBefore;
+    const std::string path = ws.DataFileName;
+    ws.Close();
+    out.bytes = FileBytes(path);
+    WS::QuickPaths = true;
+    return out;
+  }
+};
+
+TEST_F(SparedRefreshTest, SparedLinkRefreshesLeaveWhatTheTextPathLeaves) {
+  for (bool edit : {false, true}) {
+    const std::string tag = edit ? "E" : "P";
+    const PASSES quick = Run("Q" + tag, true, edit);
+    const PASSES text = Run("T" + tag, false, edit);
+    // The quick path spares refreshes once they are shown to change nothing.
+    EXPECT_GT(quick.spared, 0) << tag;
+    EXPECT_EQ(0, text.spared) << tag;
+    EXPECT_EQ(text.beeps, quick.beeps) << tag;
+    EXPECT_EQ(text.errors, quick.errors) << tag;
+    EXPECT_GT(text.errors, 0u) << tag;  // the two bad links said so, each pass
+    ASSERT_EQ(text.seen.size(), quick.seen.size());
+    for (size_t pass = 0; pass < text.seen.size(); ++pass)
+      EXPECT_EQ(text.seen[pass], quick.seen[pass]) << tag << " pass " << pass;
+    EXPECT_EQ(text.bytes, quick.bytes) << tag;
+    if (edit) {
+      // The edits were seen: the costs differ from the unedited run's.
+      EXPECT_NE(text.seen.back(), Run("U" + tag, false, false).seen.back());
+    }
+  }
 }
 
 }  // namespace
