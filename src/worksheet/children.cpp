@@ -434,12 +434,16 @@ void WS::RefreshLinkedCell(int row, int column) {
     }
   }
   delete sheet;
+  // Looked up again: the links of the chain's rows, refreshed inside, may
+  // have cleared what is kept.
+  found = keptRefreshes.find(key);
   if (!keepNow) {
     if (found != keptRefreshes.end()) keptRefreshes.erase(found);
     return;
   }
   // Proven when this refresh began on the kept bytes and gave them back.
-  now.proven = same && kept->records == now.records && kept->bytes == now.bytes;
+  now.proven = same && found != keptRefreshes.end() && found->second.records == now.records &&
+               found->second.bytes == now.bytes;
   if (found == keptRefreshes.end() && keptRefreshes.size() >= kKeptChainsMost) keptRefreshes.clear();
   keptRefreshes[key] = std::move(now);
 }
