@@ -385,6 +385,43 @@ void WS::RefreshLinkedCell(int row, int column) {
       out.append(reinterpret_cast<const char*>(marks), sizeof marks);
     }
   };
+  // The records of the chain from its header on, each slot whole: the
+  // header, the view, then the rows by their links; false when they are
+  // not a plain walk of a few rows whose cells (of sheet, when given) are
+  // neither links nor references.
+  auto walk = [&](int head, int rows, WS* cellsOf, std::vector<int>& records, std::string& bytes) {
+    const int slot = reads.slot;
+    records.assign({header, header + 1});
+    bytes.clear();
+    if (rows < 1 || rows > kKeptRowsMost) return false;
+    for (int r = 1, record = head; r <= rows; ++r) {
+      int previous = 0, next = 0;
+      // Only records the file is known to hold are looked at.
+      if (record < 3 || static_cast<long>(record) * slot > master->KnownSize || !ReadRecordBytes(record, scratch) || static_cast<int>(scratch.size()) != slot ||
+          !datafile::ParseLinks(scratch.data(), slot, masterParms->recordLength, previous, next))
+        return false;
+      for (int c = 1; cellsOf && c <= cellsOf->Parms.Columns(); ++c) {
+        const std::string_view cell = cellsOf->PeekedCell(scratch.data(), c);
+        if (cells::IsLink(cell) || cell.find_first_of("{@[~") != std::string_view::npos) return false;
+      }
+      records.push_back(record);
+      record = next;
+    }
+    for (int record : records) {
+      if (!ReadRecordBytes(record, scratch) || static_cast<int>(scratch.size()) != slot) return false;
+      bytes.append(scratch.data(), scratch.size());
+    }
+    return true;
+  };
+  // The chain as the refresh finds it, for a refresh of the chain not kept.
+  KEPTREFRESH before;
+  bool walkedBefore = false;
+  if (watched && !same && static_cast<long>(header + 1) * reads.slot <= master->KnownSize &&
+      ReadRecordBytes(header, scratch) && static_cast<int>(scratch.size()) == reads.slot) {
+    datafile::HEADER chain;
+    walkedBefore = datafile::ParseHeader(scratch.data(), reads.slot, 0, chain) &&
+                   walk(chain.Head, chain.Rows, nullptr, before.records, before.bytes);
+  }
   std::string aboveBefore, aboveAfter;
   if (watched) above(aboveBefore);
   bool opened = false, quiet = false;
@@ -408,30 +445,12 @@ void WS::RefreshLinkedCell(int row, int column) {
 
   // The chain as this refresh left it, when its rows are few and plain.
   KEPTREFRESH now;
-  bool keepNow = watched && opened && quiet && !sheet->DeadFlag && sheet->Rows >= 1 && sheet->Rows <= kKeptRowsMost &&
-                 !master->DeadFlag;
+  bool keepNow = watched && opened && quiet && !sheet->DeadFlag && !master->DeadFlag &&
+                 walk(sheet->Head, sheet->Rows, sheet, now.records, now.bytes);
   if (keepNow) {
-    const int slot = reads.slot;
     now.kind = kind;
     now.reads = reads;
     now.helperAfter = HelperError;
-    now.records = {sheet->HeaderRecord, sheet->HeaderRecord + 1};
-    int record = sheet->Head;
-    for (int r = 1; keepNow && r <= sheet->Rows; ++r) {
-      int previous = 0, next = 0;
-      keepNow = record >= 3 && sheet->ReadRecordBytes(record, scratch) && static_cast<int>(scratch.size()) == slot &&
-                datafile::ParseLinks(scratch.data(), slot, sheet->RecordLength(), previous, next);
-      for (int c = 1; keepNow && c <= sheet->Parms.Columns(); ++c) {
-        const std::string_view cell = sheet->PeekedCell(scratch.data(), c);
-        keepNow = !cells::IsLink(cell) && cell.find_first_of("{@[~") == std::string_view::npos;
-      }
-      now.records.push_back(record);
-      record = next;
-    }
-    for (size_t i = 0; keepNow && i < now.records.size(); ++i) {
-      keepNow = sheet->ReadRecordBytes(now.records[i], scratch) && static_cast<int>(scratch.size()) == slot;
-      now.bytes.append(scratch.data(), scratch.size());
-    }
   }
   delete sheet;
   // Looked up again: the links of the chain's rows, refreshed inside, may
@@ -441,9 +460,10 @@ void WS::RefreshLinkedCell(int row, int column) {
     if (found != keptRefreshes.end()) keptRefreshes.erase(found);
     return;
   }
-  // Proven when this refresh began on the kept bytes and gave them back.
-  now.proven = same && found != keptRefreshes.end() && found->second.records == now.records &&
-               found->second.bytes == now.bytes;
+  // Proven when this refresh gave back the bytes it began on.
+  now.proven = (walkedBefore && before.records == now.records && before.bytes == now.bytes) ||
+               (same && found != keptRefreshes.end() && found->second.records == now.records &&
+                found->second.bytes == now.bytes);
   if (found == keptRefreshes.end() && keptRefreshes.size() >= kKeptChainsMost) keptRefreshes.clear();
   keptRefreshes[key] = std::move(now);
 }
