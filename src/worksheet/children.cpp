@@ -1,6 +1,6 @@
 // Child sheets: the ten slots of open workup sheets and schedules a sheet
 // holds, making a cell into a link to a new workup, and recalculating what
-// a link cell stands for.
+// a link cell stands for (sparing the refreshes that can change nothing).
 #include <cstring>
 #include <map>
 #include <memory>
@@ -17,7 +17,6 @@
 using namespace formula;
 
 namespace {
-
 
 // Link refreshes nest through the sheets they open; a chain that links back
 // to one of its own ancestors must not recurse without end.
@@ -157,8 +156,7 @@ struct REFRESHREADS {
     return services == o.services && hooks == o.hooks && formulas == o.formulas && project == o.project &&
            masterParms == o.masterParms && parmsNumber == o.parmsNumber && projectReadOnly == o.projectReadOnly &&
            highest == o.highest && slot == o.slot && streamMode == o.streamMode && headersHeld == o.headersHeld &&
-           helperError == o.helperError &&
-           columns == o.columns && knownSize == o.knownSize &&
+           helperError == o.helperError && columns == o.columns && knownSize == o.knownSize &&
            std::memcmp(decimals, o.decimals, sizeof(int) * static_cast<size_t>(columns + 1)) == 0;
   }
 };
@@ -397,7 +395,8 @@ void WS::RefreshLinkedCell(int row, int column) {
     for (int r = 1, record = head; r <= rows; ++r) {
       int previous = 0, next = 0;
       // Only records the file is known to hold are looked at.
-      if (record < 3 || static_cast<long>(record) * slot > master->KnownSize || !ReadRecordBytes(record, scratch) || static_cast<int>(scratch.size()) != slot ||
+      if (record < 3 || static_cast<long>(record) * slot > master->KnownSize || !ReadRecordBytes(record, scratch) ||
+          static_cast<int>(scratch.size()) != slot ||
           !datafile::ParseLinks(scratch.data(), slot, masterParms->recordLength, previous, next))
         return false;
       for (int c = 1; cellsOf && c <= cellsOf->Parms.Columns(); ++c) {
