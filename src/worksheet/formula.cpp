@@ -529,7 +529,8 @@ size_t QuickNumberTextInto(double x, char* out) {
   char* p = out;
   if (std::signbit(x)) *p++ = '-';
   // At most six digits below 400,000.
-  const int count = whole >= 100000 ? 6 : whole >= 10000 ? 5 : whole >= 1000 ? 4 : whole >= 100 ? 3 : whole >= 10 ? 2 : 1;
+  const int count =
+      whole >= 100000 ? 6 : whole >= 10000 ? 5 : whole >= 1000 ? 4 : whole >= 100 ? 3 : whole >= 10 ? 2 : 1;
   char* const wholeEnd = p + count;
   char* q = wholeEnd;
   while (whole >= 100) {

@@ -441,8 +441,11 @@ class RECALCPASS {
     ws_.PassPreviousRow = 0;
     if (WS::QuickPaths && ws_.CurrentRow == r) {
       const std::vector<char>& bytes = ws_.Buffer();
-      if (!bytes.empty() && ws_.PassPrevious.size() == bytes.size()) std::memcpy(ws_.PassPrevious.data(), bytes.data(), bytes.size());
-      else ws_.PassPrevious.assign(bytes.begin(), bytes.end());
+      // Over the last row's copy, which has the same size.
+      if (!bytes.empty() && ws_.PassPrevious.size() == bytes.size())
+        std::memcpy(ws_.PassPrevious.data(), bytes.data(), bytes.size());
+      else
+        ws_.PassPrevious.assign(bytes.begin(), bytes.end());
       ws_.PassPreviousRow = r;
     }
     return true;
