@@ -60,7 +60,7 @@ class HELDTEXT {
   HELDTEXT& operator=(const HELDTEXT&) = delete;
   void Assign(std::string_view text) {
     if (text.size() < sizeof small_) {
-      std::memcpy(small_, text.data(), text.size());
+      if (!text.empty()) std::memcpy(small_, text.data(), text.size());
       small_[text.size()] = '\0';
       view_ = std::string_view(small_, text.size());
     } else {
