@@ -419,7 +419,8 @@ class RECALCPASS {
   // find that out.
   // text: cText's characters, which the write leaves as they are.
   // quoteless: text is known to hold no quote.
-  void WriteResult(int r, int c, std::string_view text, const char* cText, bool quoteless = false) {
+  [[gnu::always_inline]] void WriteResult(int r, int c, std::string_view text, const char* cText,
+                                          bool quoteless = false) {
     const bool loaded = ws_.CurrentRow == r && ws_.LoadedRecord && ws_.LoadedRecord == ws_.CurrentRecord;
     const std::string_view now = loaded ? CellView(c) : std::string_view();
     const bool same = loaded && now == text && (quoteless || text.find('"') == std::string_view::npos);
