@@ -177,11 +177,11 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
 
   // The loaded row is in the buffer once anything was written to it.
   const size_t offset = Parms.start[column] > 1 ? static_cast<size_t>(Parms.start[column] - 1) : 0;
-  auto cellBytes = [&]() {
+  auto cellBytes = [&]() __attribute__((always_inline)) {
     return !ViewedRecord && offset + static_cast<size_t>(width) <= RecordBytes.size() ? RecordBytes.data() + offset
                                                                                      : CellPtr(column);
   };
-  auto put = [&](char* cell) {
+  auto put = [&](char* cell) __attribute__((always_inline)) {
     std::memcpy(cell, text.data(), text.size());
     cell[text.size()] = 0;
   };
