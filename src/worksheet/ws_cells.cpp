@@ -194,12 +194,21 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
   if (totals && Parms.formula[column][0] != '@' && !cells::IsLink(old)) {
     if (PassRow && row != PassRow) PassSpoiled = 1;
     if (WrittenChange(row, column, old, text, change)) {
-      if (!TotalsRoom(column, change)) {
+      // A sheet whose total feeds no other's asks its own header alone.
+      const bool alone = !Parent && !ScheduleOwner;
+      if (!(alone && TotalTextKeepsLength(column, change)) && !TotalsRoom(column, change)) {
         if (Window) Window->DrawCell(row, column, 0);
         return true;
       }
       put(cellBytes());
       Modified = 1;
+      // AddToColumnTotal's own case of such a sheet, not shown, its header held.
+      if (alone && !Window && HeadersHeld) {
+        Totals[column] += change;
+        StoredOverflow[column] = 0;
+        HeaderPending = 1;
+        return true;
+      }
       AddToColumnTotal(column, change);
       if (Window) Window->DrawCell(row, column, 0);
       return true;
