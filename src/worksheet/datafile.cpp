@@ -146,25 +146,6 @@ void DataSlotInto(std::string& out, const char* cells, int recordLength, int slo
   FillSlot(out.data(), cells, recordLength, links, linkLength, room, cleared);
 }
 
-bool SlotFrameHolds(const char* held, int recordLength, int slotLength, int previous, int next) {
-  char links[32] = {};
-  int room = 0;
-  const size_t linkLength = SlotLinks(links, recordLength, slotLength, previous, next, room);
-  if (!linkLength || recordLength < kOverhead || SlotSize(recordLength, room) != static_cast<size_t>(slotLength))
-    return false;
-  const char* p = held;
-  if (*p != '"') return false;
-  p += 1 + static_cast<size_t>(recordLength - kOverhead);
-  if (p[0] != '"' || p[1] != ',') return false;
-  p += 2;
-  for (size_t i = 0; i < linkLength; ++i)
-    if (p[i] != links[i]) return false;
-  p += linkLength;
-  for (size_t i = linkLength; i < static_cast<size_t>(room); ++i)
-    if (*p++ != ' ') return false;
-  return p[0] == '\r' && p[1] == '\n';
-}
-
 bool AppendDataSlot(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next) {
   char links[32] = {};
   int room = 0;

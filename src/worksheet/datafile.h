@@ -104,10 +104,6 @@ std::string DataSlot(const char* cells, int recordLength, int slotLength, int pr
 // cleared: the cells hold no '"' (ClearQuotes has run on them).
 void DataSlotInto(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next,
                   bool cleared = false);
-// Whether the slot at held (slotLength bytes) already holds what
-// DataSlotInto would put around the cells: the quotes, the comma, these
-// links, the blanks and the line end. Then only the cells need writing.
-bool SlotFrameHolds(const char* held, int recordLength, int slotLength, int previous, int next);
 // The same slot appended to out; false (out as it was) when it does not fit.
 bool AppendDataSlot(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next);
 // The link text written at L - 17 with its padding to the slot's end.

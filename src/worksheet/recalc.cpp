@@ -473,9 +473,10 @@ class RECALCPASS {
       const int decimals = ws_.RowValues[static_cast<size_t>(c)].Decimals;
       if (decimals < 0 || decimals > 9) return;
       const bool negative = text[0] == '-';
-      size_t dot = negative ? 1 : 0;
-      while (dot < text.size() && text[dot] != '.') ++dot;
-      if (dot == text.size() || text.size() - dot - 1 > static_cast<size_t>(decimals)) return;
+      // The point, from the end: at most six decimals follow it.
+      size_t dot = text.size() - 1;
+      while (dot > 0 && text[dot] != '.') --dot;
+      if (text[dot] != '.' || text.size() - dot - 1 > static_cast<size_t>(decimals)) return;
       size_t whole = dot - (negative ? 1 : 0);
       if (whole == 1 && text[dot - 1] == '0') whole = 0;
       const int length = (negative ? 1 : 0) + static_cast<int>(std::max<size_t>(whole, 1)) +
@@ -487,7 +488,9 @@ class RECALCPASS {
     }
     noted.row = r;
     noted.length = static_cast<unsigned char>(text.size());
-    std::memcpy(noted.text, text.data(), text.size());
+    // text is the number text in number_, which has room for the whole copy.
+    static_assert(sizeof noted.text <= kNumberTextRoom);
+    std::memcpy(noted.text, number_, sizeof noted.text);
   }
 
   // A cell of the loaded row that already holds its value is left as it
@@ -548,7 +551,7 @@ class RECALCPASS {
     int row = 0;
     unsigned char length = 0;
     bool touched = false;  // a number column's reading sets the error state
-    char text[22] = {};
+    char text[16] = {};
     double value = 0;
   };
   std::vector<NOTED> noted_;

@@ -200,18 +200,8 @@ int WS::WriteClearedRecord(int record, const char* cells, int previous, int next
   if (StreamMode == RF_READ) return 0;
   if (ViewedRecord && ViewedRecord == record) KeepViewedCells();
   assert(RecordLength() >= datafile::kMinRecordLength);
-  const int slotLength = SlotLength();
-  // A record rewritten with its links as they stand: only its cells are
-  // written, straight from the buffer.
-  if (plat::MappedFile* map = Mapping(); map && map->Writable() && record >= 1) {
-    const long offset = static_cast<long>(record - 1) * slotLength;
-    const char* held = map->View(static_cast<size_t>(offset), static_cast<size_t>(slotLength));
-    if (held && datafile::SlotFrameHolds(held, RecordLength(), slotLength, previous, next)) {
-      NoteWritten(record);
-      return PutBytes(offset + 1, cells, static_cast<size_t>(RecordLength() - datafile::kOverhead));
-    }
-  }
   std::string& slot = WriteScratch;
+  const int slotLength = SlotLength();
   datafile::DataSlotInto(slot, cells, RecordLength(), slotLength, previous, next, true);
   if (slot.empty()) return 0;
   NoteWritten(record);
