@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "base/strings.h"
 #include "worksheet/cell_text.h"
@@ -133,6 +134,68 @@ inline int DecimalsFor(WS& sheet, int column) {
   return kept;
 }
 
+// A text of an optional sign, digits and at most one point, with at most
+// nine whole digits past leading zeros and six decimals, read as
+// ReadDecimalPrefix reads it: the digits over the power of ten, both exact,
+// so the quotient is the correctly rounded value. Below 10^9 with at most
+// six decimals that double is also the one "%f" prints back as the same
+// digits. False for any other text.
+struct PLAINDIGITS {
+  double value = 0;  // no digit at all reads as 0, without its sign
+  int whole = 0;     // digits before the point, leading zeros not counted
+  int fraction = 0;  // digits after it
+  bool negative = false;
+};
+
+inline bool ReadPlainDigits(std::string_view text, PLAINDIGITS& out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  const char* const signEnd = p;
+  while (p != end && *p == '0') ++p;
+  const char* const wholeFrom = p;
+  uint64_t digits = 0;
+  unsigned d = 0;
+  // Too many digits wrap the number, which is refused below.
+  while (p != end && (d = static_cast<unsigned char>(*p) - 48u) < 10) {
+    digits = digits * 10 + d;
+    ++p;
+  }
+  const long whole = p - wholeFrom;
+  bool any = p != signEnd;
+  long fraction = 0;
+  if (p != end && *p == '.') {
+    const char* const from = ++p;
+    while (p != end && (d = static_cast<unsigned char>(*p) - 48u) < 10) {
+      digits = digits * 10 + d;
+      ++p;
+    }
+    fraction = p - from;
+    any = any || fraction > 0;
+  }
+  if (p != end || whole > 9 || fraction > 6) return false;
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  const double read = static_cast<double>(digits) / kTens[fraction];
+  out.value = !any ? 0.0 : negative ? -read : read;
+  out.whole = static_cast<int>(whole);
+  out.fraction = static_cast<int>(fraction);
+  out.negative = negative;
+  return true;
+}
+
+// ReadDecimalPrefix of a text PlainNumberText takes; false for any other.
+inline bool PlainValue(std::string_view text, double& value) {
+  PLAINDIGITS read;
+  if (ReadPlainDigits(text, read)) {
+    value = read.value;
+    return true;
+  }
+  if (!PlainNumberText(text)) return false;
+  value = ReadDecimalPrefix(text);
+  return true;
+}
+
 // Characters first..last (1-based, inclusive) of text; empty when first is
 // beyond the end or last is before first.
 std::string Characters(const std::string& text, long first, long last) {
@@ -180,47 +243,25 @@ bool WS::CurrentCellIsLink(int column) {
 
 bool WS::PlainShownValue(std::string_view text, int column, double& value) {
   if (!QuickPaths || column < 1 || column > Parms.Columns()) return false;
-  size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
-  const size_t signEnd = i;
-  while (i < text.size() && text[i] == '0') ++i;
-  const size_t wholeFrom = i;
-  uint64_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-    digits = digits * 10 + static_cast<uint64_t>(text[i++] - '0');
-  const size_t whole = i - wholeFrom;
-  size_t fraction = 0;
-  if (i < text.size() && text[i] == '.') {
-    const size_t from = ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - from < 7)
-      digits = digits * 10 + static_cast<uint64_t>(text[i++] - '0');
-    fraction = i - from;
-  }
-  // Below 10^9 with at most six decimals the double read is the one "%f"
-  // prints back as the same digits.
-  if (i != text.size() || whole > 9 || fraction > 6) return false;
-  // As ReadDecimalPrefix reads it: the digits over the power of ten, both
-  // exact, so the quotient is the correctly rounded value.
-  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-  const double read = static_cast<double>(digits) / kTens[fraction];
-  // No digit at all reads as 0, without its sign.
-  const bool anyDigit = wholeFrom > signEnd || whole > 0 || fraction > 0;
-  const double v = !anyDigit ? 0.0 : negative ? -read : read;
+  PLAINDIGITS read;
+  if (!ReadPlainDigits(text, read)) return false;
   if (Parms.formatAs[column] == 0) {
-    value = v;
+    value = read.value;
     return true;
   }
   // A quantity's decimals may follow its unit.
   if (UNIT && column == QTY) return false;
-  const int decimals = DecimalsFor(*this, column);
-  if (decimals < 0 || decimals > 9 || static_cast<int>(fraction) > decimals) return false;
+  // Asked once per column and pass.
+  const int known = RowValuesOn && static_cast<size_t>(column) < RowValues.size()
+                        ? RowValues[static_cast<size_t>(column)].Decimals
+                        : -128;
+  const int decimals = known != -128 ? known : DecimalsFor(*this, column);
+  if (decimals < 0 || decimals > 9 || read.fraction > decimals) return false;
   // No rounding, and the column shows every digit: the value stays.
-  const int length =
-      (negative ? 1 : 0) + static_cast<int>(std::max<size_t>(whole, 1)) + (decimals > 0 ? decimals + 1 : 0);
+  const int length = (read.negative ? 1 : 0) + std::max(read.whole, 1) + (decimals > 0 ? decimals + 1 : 0);
   if (length > Parms.width[column] - 1) return false;
   HelperError = kHelperOk;  // as the rounding's limit check leaves it
-  value = v == 0 ? 0.0 : v;
+  value = read.value == 0 ? 0.0 : read.value;
   return true;
 }
 
@@ -1102,6 +1143,18 @@ bool COMPILEDFORMULA::CompileConditional(WS& ws, int column, const std::string& 
     }
     if (!part.CompileExpression(ws, column, texts[k], part.part_)) return false;
   }
+  // A column that several parts read is read once per row: the first
+  // letter of it reads the value, the later ones take it.
+  std::vector<int> columns;
+  for (COMPILEDFORMULA& part : parts_)
+    for (REF& ref : part.refs_) {
+      if (ref.kind != KIND::kLetter) continue;
+      const auto at = std::find(columns.begin(), columns.end(), ref.column);
+      ref.first = at == columns.end();
+      ref.share = static_cast<int>(at - columns.begin());
+      if (ref.first) columns.push_back(ref.column);
+    }
+  quickSlots_.assign(columns.size(), 0.0);
   // A part that reads another row's cell comes between the others' letters
   // and their use.
   bool copy = false;
@@ -1200,8 +1253,14 @@ bool COMPILEDFORMULA::CompileExpression(WS&, int column, const std::string& stor
   raw_.assign(terms_.size(), std::string());
   views_.assign(terms_.size(), std::string_view());
   copyLetters_ = false;
-  for (const TERM& term : terms_)
+  braces_ = false;
+  refs_.clear();
+  for (const TERM& term : terms_) {
     if (term.kind == KIND::kCell) copyLetters_ = true;
+    if (term.kind == KIND::kCell || term.kind == KIND::kTotal) braces_ = true;
+    if (term.kind != KIND::kText) refs_.push_back(REF{term.kind, term.column, term.relative, term.offset, -1, false});
+  }
+  quickSlots_.assign(refs_.size(), 0.0);
   pieces_.assign(terms_.size(), std::string());
   // The expression with a mark where each reference's number goes; the
   // general path drops a last "!" of a whole formula, and only text can
@@ -1264,7 +1323,7 @@ double ApplyOperator(double a, char op, double b) {
 
 }  // namespace
 
-bool COMPILEDFORMULA::SlotsValue(double& value) const {
+bool COMPILEDFORMULA::SlotsValue(const double* slots, size_t count, double& value) const {
   if (chained_) {
     // Products and quotients bind first, and each level goes left to
     // right, as the evaluator's two priorities and its stack reckon them.
@@ -1275,9 +1334,8 @@ bool COMPILEDFORMULA::SlotsValue(double& value) const {
       const LINK& link = chain_[k];
       double operand = link.number;
       if (link.slot >= 0) {
-        if (static_cast<size_t>(link.slot) >= slots_.size())
-          return EvaluateWithSlots(template_, slots_.data(), slots_.size(), value);
-        operand = slots_[static_cast<size_t>(link.slot)];
+        if (static_cast<size_t>(link.slot) >= count) return EvaluateWithSlots(template_, slots, count, value);
+        operand = slots[static_cast<size_t>(link.slot)];
       }
       if (k == 0) {
         term = operand;
@@ -1293,7 +1351,7 @@ bool COMPILEDFORMULA::SlotsValue(double& value) const {
     value = started ? ApplyOperator(result, pending, term) : term;
     return true;
   }
-  return EvaluateWithSlots(template_, slots_.data(), slots_.size(), value);
+  return EvaluateWithSlots(template_, slots, count, value);
 }
 
 bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
@@ -1301,29 +1359,112 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
   if (row != ws.CurrentRow || ws.LoadedRecord != ws.CurrentRecord || !ws.LoadedRecord) return false;
   if (form_ == FORM::kConditional) return EvaluateConditional(ws, row, value);
   if (form_ == FORM::kSum) return EvaluateSum(ws, row, value);
+  const int error = HelperError;
+  if (QuickValue(ws, row, value, nullptr)) return true;
+  HelperError = error;
   if (!Gather(ws, row)) return false;
   value = Finish(ws);
   return true;
 }
 
+[[gnu::flatten]] bool COMPILEDFORMULA::LetterValue(WS& ws, int c, double& value) {
+  // No such column: its empty text enters as "0".
+  if (c < 1 || c > ws.Parms.Columns()) {
+    value = 0;
+    return true;
+  }
+  std::string_view text = ws.CurrentCellView(c);
+  if (text.empty()) text = "0";
+  // A plain number has nothing Gather looks for (a brace, a link, a ";",
+  // an escape, a leading character that changes the expression).
+  if (ws.Parms.formatAs[c] != 0) return text.size() + 64 <= kFormatRoom && KeptPlainValue(ws, c, text, value);
+  return PlainValue(text, value);
+}
+
+[[gnu::flatten]] bool COMPILEDFORMULA::QuickValue(WS& ws, int row, double& value, double* shared) {
+  if (!numbers_) return false;
+  if (braces_) {
+    FORMULASERVICES& services = FormulaServices();
+    std::string variable;
+    for (const TERM& term : terms_)
+      if ((term.kind == KIND::kCell || term.kind == KIND::kTotal) && services.Variable(ws, term.text, variable))
+        return false;
+  }
+  double* slots = quickSlots_.data();
+  const size_t n = refs_.size();
+  for (size_t k = 0; k < n; ++k) {
+    const REF& ref = refs_[k];
+    double& v = slots[k];
+    v = 0;
+    switch (ref.kind) {
+      case KIND::kText:
+        break;
+      case KIND::kLetter:
+        // A letter read by an earlier part of the conditional gives the
+        // same value: nothing has been written since.
+        if (ref.share >= 0 && !ref.first) {
+          v = shared[ref.share];
+          break;
+        }
+        if (!LetterValue(ws, ref.column, v)) return false;
+        if (ref.share >= 0) shared[ref.share] = v;
+        break;
+      case KIND::kCell: {
+        // Only the pass's copy of the row above: reading the file could
+        // move the loaded row's bytes.
+        const int target = ref.relative ? row + ref.offset : ref.offset;
+        const std::vector<char>* image = ws.PassPreviousImage(target);
+        if (!image) return false;
+        std::string_view text = ws.ImageCellView(image->data(), image->size(), ref.column);
+        const size_t bang = text.find('!');
+        if (bang != std::string_view::npos) text = text.substr(0, bang);
+        if (!text.empty() && !PlainValue(text, v)) return false;
+        break;
+      }
+      case KIND::kTotal: {
+        const int c = ref.column;
+        const std::string text = Fixed(c >= 1 && c <= ws.Parms.Columns() ? ws.Totals[c] : 0.0);
+        if (!PlainNumberText(text)) return false;
+        v = ReadDecimalPrefix(text);
+        break;
+      }
+    }
+  }
+  if (!SlotsValue(slots, n, value)) return false;
+  ++numberRows_;
+  return true;
+}
+
 bool COMPILEDFORMULA::EvaluateConditional(WS& ws, int row, double& value) {
-  for (COMPILEDFORMULA& part : parts_)
-    if (!part.empty_ && !part.Gather(ws, row)) return false;
   // The general path formats every reference of the formula, whichever
   // part is taken.
   double values[3];
-  bool numbers = true;
-  for (size_t k = 0; k < 3; ++k) {
+  const int error = HelperError;
+  bool quick = true;
+  for (size_t k = 0; quick && k < 3; ++k) {
     COMPILEDFORMULA& part = parts_[k];
-    if (part.empty_) {
-      values[k] = part.emptyValue_;
-      continue;
-    }
-    const long before = part.numberRows_;
-    values[k] = part.Finish(ws);
-    numbers = numbers && part.numberRows_ != before;
+    if (part.empty_) values[k] = part.emptyValue_;
+    else quick = part.QuickValue(ws, row, values[k], quickSlots_.data());
   }
-  if (numbers) ++numberRows_;
+  if (quick) {
+    ++numberRows_;
+  } else {
+    HelperError = error;
+    for (COMPILEDFORMULA& part : parts_)
+      if (!part.empty_ && !part.Gather(ws, row)) return false;
+    bool numbers = true;
+    for (size_t k = 0; k < 3; ++k) {
+      COMPILEDFORMULA& part = parts_[k];
+      if (part.empty_) {
+        values[k] = part.emptyValue_;
+        continue;
+      }
+      const long before = part.numberRows_;
+      values[k] = part.Finish(ws);
+      numbers = numbers && part.numberRows_ != before;
+    }
+    if (numbers) ++numberRows_;
+  }
   const bool truth = values[0] != 0;
   if (truth || !parts_[2].empty_) {
     value = values[truth ? 1 : 2];
@@ -1338,16 +1479,36 @@ bool COMPILEDFORMULA::EvaluateConditional(WS& ws, int row, double& value) {
 bool COMPILEDFORMULA::EvaluateSum(WS& ws, int row, double& value) {
   // The column arguments were read with the formula's column current.
   if (ws.CurrentColumn != column_) return false;
+  // The call gives nothing, which reads as 0.
+  if (sumNothing_) {
+    value = 0;
+    return true;
+  }
   FORMULAGUARD guard(ws);
   std::string result;
-  if (!sumNothing_) {
+  {
     const int r1 = sumRows_[0] ? sumRows_[0] : row, r2 = sumRows_[1] ? sumRows_[1] : row;
     const int c1 = sumColumns_[0], c2 = sumColumns_[1];
     double sum = 0;
     {
-      ROWKEEPER keep(ws);
+      // The loaded row's plain cells are read where they lie, through the
+      // values kept for the row, as CellValue reads them; from the first
+      // cell that needs CellValue itself (another row, a link, an open
+      // workup, a nested value) on, CellValue reads them, the row put back
+      // afterwards.
+      bool plain = gValueDepth == 0 && !ws.HasOpenChildren();
+      std::optional<ROWKEEPER> keep;
       for (int r = std::max(r1, 1); r <= r2 && r <= ws.Rows; ++r)
-        for (int c = c1; c <= c2 && c <= ws.Parms.Columns(); ++c) sum += ws.CellValue(r, c);
+        for (int c = c1; c <= c2 && c <= ws.Parms.Columns(); ++c) {
+          double v = 0;
+          plain = plain && r == row && ws.CurrentRow == row && ws.LoadedRecord == ws.CurrentRecord &&
+                  KeptCellValue(ws, r, c, ws.CurrentCellView(c), v);
+          if (!plain) {
+            if (!keep) keep.emplace(ws);
+            v = ws.CellValue(r, c);
+          }
+          sum += v;
+        }
     }
     // The call's text "%f" read back, from its digits where they are exact.
     uint64_t digits = 0;

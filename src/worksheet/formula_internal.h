@@ -86,6 +86,16 @@ class COMPILEDFORMULA {
   double Finish(WS& sheet);
   bool EvaluateConditional(WS& sheet, int row, double& value);
   bool EvaluateSum(WS& sheet, int row, double& value);
+  // Gather and Finish in one step for a row whose references are all plain
+  // numbers, each cell's value read once from its text (through the values
+  // kept for the row) and never copied: the value Finish's first branch
+  // gives. False when this row needs Gather and Finish; nothing but the
+  // kept values and the error state (the caller's to put back) is changed.
+  // shared: a conditional's values of the columns its parts read.
+  bool QuickValue(WS& sheet, int row, double& value, double* shared);
+  // The value of the row's cell a letter names, as Gather and then Finish's
+  // first branch read it; false when they would need more.
+  static bool LetterValue(WS& sheet, int column, double& value);
   FORM form_ = FORM::kNone;
   PART part_ = PART::kWhole;
   bool empty_ = false;  // a part with no text: its value is that of ""
@@ -123,7 +133,22 @@ class COMPILEDFORMULA {
   std::vector<LINK> chain_;
   bool chained_ = false;
   void CompileChain();
-  bool SlotsValue(double& value) const;
+  bool SlotsValue(double& value) const { return SlotsValue(slots_.data(), slots_.size(), value); }
+  bool SlotsValue(const double* slots, size_t count, double& value) const;
+  bool braces_ = false;  // a "{r,c}" term: variables are asked per row
+  // The references of the terms, in order, for QuickValue.
+  struct REF {
+    KIND kind;
+    int column;
+    bool relative;
+    int offset;
+    int share;   // a conditional's letter: its column's place in the shared values, else -1
+    bool first;  // the first letter of that column: it reads the value
+  };
+  std::vector<REF> refs_;
+  // QuickValue's numbers, one per reference (a conditional's: the shared
+  // values), sized once.
+  std::vector<double> quickSlots_;
   bool numbers_ = false;
   long numberRows_ = 0;
   std::string expr_;
