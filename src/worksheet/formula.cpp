@@ -241,6 +241,27 @@ bool WS::CurrentCellIsLink(int column) {
   return cells::IsLink(p);
 }
 
+namespace {
+
+// PlainShownValue's reading of a number column's plain number (column in
+// range, formatAs set, not a quantity whose unit may decide).
+inline bool ShownPlainDigits(WS& ws, int column, const PLAINDIGITS& read, double& value) {
+  // Asked once per column and pass.
+  const int known = ws.RowValuesOn && static_cast<size_t>(column) < ws.RowValues.size()
+                        ? ws.RowValues[static_cast<size_t>(column)].Decimals
+                        : -128;
+  const int decimals = known != -128 ? known : DecimalsFor(ws, column);
+  if (decimals < 0 || decimals > 9 || read.fraction > decimals) return false;
+  // No rounding, and the column shows every digit: the value stays.
+  const int length = (read.negative ? 1 : 0) + std::max(read.whole, 1) + (decimals > 0 ? decimals + 1 : 0);
+  if (length > ws.Parms.width[column] - 1) return false;
+  HelperError = kHelperOk;  // as the rounding's limit check leaves it
+  value = read.value == 0 ? 0.0 : read.value;
+  return true;
+}
+
+}  // namespace
+
 bool WS::PlainShownValue(std::string_view text, int column, double& value) {
   if (!QuickPaths || column < 1 || column > Parms.Columns()) return false;
   PLAINDIGITS read;
@@ -251,18 +272,7 @@ bool WS::PlainShownValue(std::string_view text, int column, double& value) {
   }
   // A quantity's decimals may follow its unit.
   if (UNIT && column == QTY) return false;
-  // Asked once per column and pass.
-  const int known = RowValuesOn && static_cast<size_t>(column) < RowValues.size()
-                        ? RowValues[static_cast<size_t>(column)].Decimals
-                        : -128;
-  const int decimals = known != -128 ? known : DecimalsFor(*this, column);
-  if (decimals < 0 || decimals > 9 || read.fraction > decimals) return false;
-  // No rounding, and the column shows every digit: the value stays.
-  const int length = (read.negative ? 1 : 0) + std::max(read.whole, 1) + (decimals > 0 ? decimals + 1 : 0);
-  if (length > Parms.width[column] - 1) return false;
-  HelperError = kHelperOk;  // as the rounding's limit check leaves it
-  value = read.value == 0 ? 0.0 : read.value;
-  return true;
+  return ShownPlainDigits(*this, column, read, value);
 }
 
 void WS::KeepRowValue(ROWVALUE& kept, std::string_view text, double value, bool touched) {
@@ -303,6 +313,37 @@ namespace {
 // PlainShownValue of a text of a number column, through the loaded row's
 // kept values while a recalculation works on the row: the value depends on
 // the text alone then, whichever cell it came from.
+bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value);
+
+// KeptPlainValue of the text of a number column in range (formatAs set);
+// wide: 16 bytes may be read at the text.
+inline bool KeptNumberValue(WS& ws, int column, std::string_view text, bool wide, double& value) {
+  const bool quantity = ws.UNIT && column == ws.QTY;
+  WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
+                               text.size() <= sizeof(WS::ROWVALUE::Text) && !quantity
+                           ? &ws.RowValues[static_cast<size_t>(column)]
+                           : nullptr;
+  if (kept && kept->Record == ws.LoadedRecord && kept->Length == text.size() && SameText(kept->Text, text)) {
+    if (kept->Touched) HelperError = kHelperOk;
+    value = kept->Value;
+    return true;
+  }
+  // PlainShownValue's steps.
+  PLAINDIGITS read;
+  if (!WS::QuickPaths || quantity || !ReadPlainDigits(text, read) || !ShownPlainDigits(ws, column, read, value))
+    return false;
+  if (kept) {
+    kept->Record = ws.LoadedRecord;
+    kept->Length = static_cast<unsigned char>(text.size());
+    kept->Touched = true;
+    // A whole word pair where it may be read: no call for a short copy.
+    if (wide && text.size() <= 16) std::memcpy(kept->Text, text.data(), 16);
+    else std::memcpy(kept->Text, text.data(), text.size());
+    kept->Value = value;
+  }
+  return true;
+}
+
 bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
   WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
                                text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)
@@ -1307,7 +1348,8 @@ void COMPILEDFORMULA::CompileChain() {
       return;
     }
   }
-  chained_ = true;
+  chainSlots_ = static_cast<size_t>(slots);
+  chained_ = !chain_.empty();
 }
 
 namespace {
@@ -1324,34 +1366,28 @@ double ApplyOperator(double a, char op, double b) {
 }  // namespace
 
 bool COMPILEDFORMULA::SlotsValue(const double* slots, size_t count, double& value) const {
-  if (chained_) {
-    // Products and quotients bind first, and each level goes left to
-    // right, as the evaluator's two priorities and its stack reckon them.
-    double result = 0, term = 0;
-    bool started = false;
-    char pending = '+';
-    for (size_t k = 0; k < chain_.size(); ++k) {
-      const LINK& link = chain_[k];
-      double operand = link.number;
-      if (link.slot >= 0) {
-        if (static_cast<size_t>(link.slot) >= count) return EvaluateWithSlots(template_, slots, count, value);
-        operand = slots[static_cast<size_t>(link.slot)];
-      }
-      if (k == 0) {
-        term = operand;
-      } else if (link.op == 'x' || link.op == '/') {
-        term = ApplyOperator(term, link.op, operand);
-      } else {
-        result = started ? ApplyOperator(result, pending, term) : term;
-        started = true;
-        pending = link.op;
-        term = operand;
-      }
+  if (!chained_ || chainSlots_ > count) return EvaluateWithSlots(template_, slots, count, value);
+  // Products and quotients bind first, and each level goes left to right,
+  // as the evaluator's two priorities and its stack reckon them.
+  const LINK* link = chain_.data();
+  const LINK* const end = link + chain_.size();
+  double term = link->slot >= 0 ? slots[link->slot] : link->number;
+  double result = 0;
+  bool started = false;
+  char pending = '+';
+  for (++link; link != end; ++link) {
+    const double operand = link->slot >= 0 ? slots[link->slot] : link->number;
+    if (link->op == 'x' || link->op == '/') {
+      term = ApplyOperator(term, link->op, operand);
+    } else {
+      result = started ? ApplyOperator(result, pending, term) : term;
+      started = true;
+      pending = link->op;
+      term = operand;
     }
-    value = started ? ApplyOperator(result, pending, term) : term;
-    return true;
   }
-  return EvaluateWithSlots(template_, slots, count, value);
+  value = started ? ApplyOperator(result, pending, term) : term;
+  return true;
 }
 
 bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
@@ -1367,70 +1403,85 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
   return true;
 }
 
-[[gnu::flatten]] bool COMPILEDFORMULA::LetterValue(WS& ws, int c, double& value) {
+bool COMPILEDFORMULA::LetterValue(WS& ws, const char* cells, size_t cellsEnd, size_t readable, int c,
+                                  double& value) {
   // No such column: its empty text enters as "0".
   if (c < 1 || c > ws.Parms.Columns()) {
     value = 0;
     return true;
   }
-  std::string_view text = ws.CurrentCellView(c);
-  if (text.empty()) text = "0";
+  // CurrentCellView's text, from where the row's cells lie.
+  const int width = ws.Parms.width[c];
+  const size_t offset = ws.Parms.start[c] > 1 ? static_cast<size_t>(ws.Parms.start[c] - 1) : 0;
+  const size_t most = width > 0 ? static_cast<size_t>(width - 1) : 0;
+  std::string_view text;
+  bool wide = false;
+  if (cells && offset + static_cast<size_t>(width > 1 ? width : 1) <= cellsEnd) {
+    const char* p = cells + offset;
+    wide = offset + 16 <= readable;
+    text = std::string_view(p, most <= 16 && wide ? WS::ShortLength(p, most) : strnlen(p, most));
+  } else {
+    text = ws.CurrentCellView(c);
+  }
+  if (text.empty()) {
+    text = "0";
+    wide = false;
+  }
   // A plain number has nothing Gather looks for (a brace, a link, a ";",
   // an escape, a leading character that changes the expression).
-  if (ws.Parms.formatAs[c] != 0) return text.size() + 64 <= kFormatRoom && KeptPlainValue(ws, c, text, value);
-  return PlainValue(text, value);
+  if (ws.Parms.formatAs[c] == 0) return PlainValue(text, value);
+  return text.size() + 64 <= kFormatRoom && KeptNumberValue(ws, c, text, wide, value);
+}
+
+bool COMPILEDFORMULA::AskedAsVariable(WS& ws) const {
+  FORMULASERVICES& services = FormulaServices();
+  std::string variable;
+  for (const TERM& term : terms_)
+    if ((term.kind == KIND::kCell || term.kind == KIND::kTotal) && services.Variable(ws, term.text, variable))
+      return true;
+  return false;
+}
+
+bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value) {
+  value = 0;
+  if (ref.kind == KIND::kCell) {
+    // Only the pass's copy of the row above: reading the file could move
+    // the loaded row's bytes.
+    const int target = ref.relative ? row + ref.offset : ref.offset;
+    const std::vector<char>* image = ws.PassPreviousImage(target);
+    if (!image) return false;
+    std::string_view text = ws.ImageCellView(image->data(), image->size(), ref.column);
+    const size_t bang = text.find('!');
+    if (bang != std::string_view::npos) text = text.substr(0, bang);
+    return text.empty() || PlainValue(text, value);
+  }
+  const int c = ref.column;
+  const std::string text = Fixed(c >= 1 && c <= ws.Parms.Columns() ? ws.Totals[c] : 0.0);
+  if (!PlainNumberText(text)) return false;
+  value = ReadDecimalPrefix(text);
+  return true;
 }
 
 [[gnu::flatten]] bool COMPILEDFORMULA::QuickValue(WS& ws, int row, double& value, double* shared) {
-  if (!numbers_) return false;
-  if (braces_) {
-    FORMULASERVICES& services = FormulaServices();
-    std::string variable;
-    for (const TERM& term : terms_)
-      if ((term.kind == KIND::kCell || term.kind == KIND::kTotal) && services.Variable(ws, term.text, variable))
-        return false;
-  }
-  double* slots = quickSlots_.data();
-  const size_t n = refs_.size();
-  for (size_t k = 0; k < n; ++k) {
-    const REF& ref = refs_[k];
-    double& v = slots[k];
-    v = 0;
-    switch (ref.kind) {
-      case KIND::kText:
-        break;
-      case KIND::kLetter:
-        // A letter read by an earlier part of the conditional gives the
-        // same value: nothing has been written since.
-        if (ref.share >= 0 && !ref.first) {
-          v = shared[ref.share];
-          break;
-        }
-        if (!LetterValue(ws, ref.column, v)) return false;
-        if (ref.share >= 0) shared[ref.share] = v;
-        break;
-      case KIND::kCell: {
-        // Only the pass's copy of the row above: reading the file could
-        // move the loaded row's bytes.
-        const int target = ref.relative ? row + ref.offset : ref.offset;
-        const std::vector<char>* image = ws.PassPreviousImage(target);
-        if (!image) return false;
-        std::string_view text = ws.ImageCellView(image->data(), image->size(), ref.column);
-        const size_t bang = text.find('!');
-        if (bang != std::string_view::npos) text = text.substr(0, bang);
-        if (!text.empty() && !PlainValue(text, v)) return false;
-        break;
-      }
-      case KIND::kTotal: {
-        const int c = ref.column;
-        const std::string text = Fixed(c >= 1 && c <= ws.Parms.Columns() ? ws.Totals[c] : 0.0);
-        if (!PlainNumberText(text)) return false;
-        v = ReadDecimalPrefix(text);
-        break;
-      }
+  if (!numbers_ || (braces_ && AskedAsVariable(ws))) return false;
+  size_t cellsEnd = 0, readable = 0;
+  const char* cells = ws.LoadedCells(cellsEnd, readable);
+  double* v = quickSlots_.data();
+  for (const REF* ref = refs_.data(), *const end = ref + refs_.size(); ref != end; ++ref, ++v) {
+    if (ref->kind != KIND::kLetter) {
+      if (!OtherValue(ws, row, *ref, *v)) return false;
+    } else if (ref->share < 0) {
+      if (!LetterValue(ws, cells, cellsEnd, readable, ref->column, *v)) return false;
+    } else if (ref->first) {
+      if (!LetterValue(ws, cells, cellsEnd, readable, ref->column, *v)) return false;
+      shared[ref->share] = *v;
+    } else {
+      // A letter an earlier part of the conditional read gives the same
+      // value: nothing has been written since.
+      *v = shared[ref->share];
     }
   }
-  if (!SlotsValue(slots, n, value)) return false;
+  if (!SlotsValue(quickSlots_.data(), quickSlots_.size(), value)) return false;
   ++numberRows_;
   return true;
 }

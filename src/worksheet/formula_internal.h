@@ -94,8 +94,12 @@ class COMPILEDFORMULA {
   // shared: a conditional's values of the columns its parts read.
   bool QuickValue(WS& sheet, int row, double& value, double* shared);
   // The value of the row's cell a letter names, as Gather and then Finish's
-  // first branch read it; false when they would need more.
-  static bool LetterValue(WS& sheet, int column, double& value);
+  // first branch read it; false when they would need more. cells, cellsEnd
+  // and readable: WS::LoadedCells'.
+  static bool LetterValue(WS& sheet, const char* cells, size_t cellsEnd, size_t readable, int column,
+                          double& value);
+  // A brace of the formula names a variable (Gather's first look).
+  bool AskedAsVariable(WS& sheet) const;
   FORM form_ = FORM::kNone;
   PART part_ = PART::kWhole;
   bool empty_ = false;  // a part with no text: its value is that of ""
@@ -131,6 +135,7 @@ class COMPILEDFORMULA {
     double number;  // the number's value as the evaluator reads it
   };
   std::vector<LINK> chain_;
+  size_t chainSlots_ = 0;  // the references the chain reads
   bool chained_ = false;
   void CompileChain();
   bool SlotsValue(double& value) const { return SlotsValue(slots_.data(), slots_.size(), value); }
@@ -146,6 +151,8 @@ class COMPILEDFORMULA {
     bool first;  // the first letter of that column: it reads the value
   };
   std::vector<REF> refs_;
+  // QuickValue's reading of a "{r,c}" cell or a total.
+  static bool OtherValue(WS& sheet, int row, const REF& ref, double& value);
   // QuickValue's numbers, one per reference (a conditional's: the shared
   // values), sized once.
   std::vector<double> quickSlots_;
