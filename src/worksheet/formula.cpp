@@ -1243,7 +1243,7 @@ bool COMPILEDFORMULA::CompileSum(WS& ws, int column, const std::string& stored) 
   return true;
 }
 
-bool COMPILEDFORMULA::CompileExpression(WS&, int column, const std::string& stored, PART part) {
+bool COMPILEDFORMULA::CompileExpression(WS& ws, int column, const std::string& stored, PART part) {
   terms_.clear();
   column_ = column;
   part_ = part;
@@ -1299,7 +1299,18 @@ bool COMPILEDFORMULA::CompileExpression(WS&, int column, const std::string& stor
   for (const TERM& term : terms_) {
     if (term.kind == KIND::kCell) copyLetters_ = true;
     if (term.kind == KIND::kCell || term.kind == KIND::kTotal) braces_ = true;
-    if (term.kind != KIND::kText) refs_.push_back(REF{term.kind, term.column, term.relative, term.offset, -1, false});
+    if (term.kind == KIND::kText) continue;
+    REF ref{term.kind, term.column, term.relative, term.offset, -1, false, 0, 0, 0};
+    // A letter's cell where CurrentCellView finds it: the column's place
+    // and width do not change while a pass works.
+    const int c = term.column;
+    if ((term.kind == KIND::kLetter || term.kind == KIND::kCell) && c >= 1 && c <= ws.Parms.Columns()) {
+      const int width = ws.Parms.width[c];
+      ref.at = ws.Parms.start[c] > 1 ? static_cast<size_t>(ws.Parms.start[c] - 1) : 0;
+      ref.most = width > 0 ? static_cast<size_t>(width - 1) : 0;
+      ref.span = ref.at + static_cast<size_t>(width > 1 ? width : 1);
+    }
+    refs_.push_back(ref);
   }
   quickSlots_.assign(refs_.size(), 0.0);
   pieces_.assign(terms_.size(), std::string());
@@ -1403,23 +1414,21 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
   return true;
 }
 
-bool COMPILEDFORMULA::LetterValue(WS& ws, const char* cells, size_t cellsEnd, size_t readable, int c,
+bool COMPILEDFORMULA::LetterValue(WS& ws, const char* cells, size_t cellsEnd, size_t readable, const REF& ref,
                                   double& value) {
   // No such column: its empty text enters as "0".
+  const int c = ref.column;
   if (c < 1 || c > ws.Parms.Columns()) {
     value = 0;
     return true;
   }
   // CurrentCellView's text, from where the row's cells lie.
-  const int width = ws.Parms.width[c];
-  const size_t offset = ws.Parms.start[c] > 1 ? static_cast<size_t>(ws.Parms.start[c] - 1) : 0;
-  const size_t most = width > 0 ? static_cast<size_t>(width - 1) : 0;
   std::string_view text;
   bool wide = false;
-  if (cells && offset + static_cast<size_t>(width > 1 ? width : 1) <= cellsEnd) {
-    const char* p = cells + offset;
-    wide = offset + 16 <= readable;
-    text = std::string_view(p, most <= 16 && wide ? WS::ShortLength(p, most) : strnlen(p, most));
+  if (cells && ref.span <= cellsEnd) {
+    const char* p = cells + ref.at;
+    wide = ref.at + 16 <= readable;
+    text = std::string_view(p, ref.most <= 16 && wide ? WS::ShortLength(p, ref.most) : strnlen(p, ref.most));
   } else {
     text = ws.CurrentCellView(c);
   }
@@ -1450,9 +1459,24 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
     const int target = ref.relative ? row + ref.offset : ref.offset;
     const std::vector<char>* image = ws.PassPreviousImage(target);
     if (!image) return false;
-    std::string_view text = ws.ImageCellView(image->data(), image->size(), ref.column);
-    const size_t bang = text.find('!');
-    if (bang != std::string_view::npos) text = text.substr(0, bang);
+    // ImageCellView's cell, at its place: the image is a copy of the
+    // record buffer, whose size bounds the cell.
+    const size_t size = image->size();
+    const size_t whole = std::min(size, static_cast<size_t>(std::max<int>(ws.Parms.recordLength, 0)));
+    std::string_view text;
+    if (ref.column < 1 || ref.column > ws.Parms.Columns() || ref.span > size) {
+      text = ws.ImageCellView(image->data(), size, ref.column);
+    } else if (whole >= static_cast<size_t>(datafile::kOverhead) && ref.at < whole - datafile::kOverhead) {
+      const size_t room = std::min(ref.most, whole - datafile::kOverhead - ref.at);
+      const char* p = image->data() + ref.at;
+      text = std::string_view(p, room <= 16 && ref.at + 16 <= size ? WS::ShortLength(p, room) : strnlen(p, room));
+    }
+    // Cut at its first "!".
+    for (size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '!') {
+        text = text.substr(0, i);
+        break;
+      }
     return text.empty() || PlainValue(text, value);
   }
   const int c = ref.column;
@@ -1471,9 +1495,9 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
     if (ref->kind != KIND::kLetter) {
       if (!OtherValue(ws, row, *ref, *v)) return false;
     } else if (ref->share < 0) {
-      if (!LetterValue(ws, cells, cellsEnd, readable, ref->column, *v)) return false;
+      if (!LetterValue(ws, cells, cellsEnd, readable, *ref, *v)) return false;
     } else if (ref->first) {
-      if (!LetterValue(ws, cells, cellsEnd, readable, ref->column, *v)) return false;
+      if (!LetterValue(ws, cells, cellsEnd, readable, *ref, *v)) return false;
       shared[ref->share] = *v;
     } else {
       // A letter an earlier part of the conditional read gives the same

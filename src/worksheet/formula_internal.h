@@ -96,7 +96,8 @@ class COMPILEDFORMULA {
   // The value of the row's cell a letter names, as Gather and then Finish's
   // first branch read it; false when they would need more. cells, cellsEnd
   // and readable: WS::LoadedCells'.
-  static bool LetterValue(WS& sheet, const char* cells, size_t cellsEnd, size_t readable, int column,
+  struct REF;
+  static bool LetterValue(WS& sheet, const char* cells, size_t cellsEnd, size_t readable, const REF& ref,
                           double& value);
   // A brace of the formula names a variable (Gather's first look).
   bool AskedAsVariable(WS& sheet) const;
@@ -149,6 +150,7 @@ class COMPILEDFORMULA {
     int offset;
     int share;   // a conditional's letter: its column's place in the shared values, else -1
     bool first;  // the first letter of that column: it reads the value
+    size_t at, most, span;  // a letter's cell: its offset, longest text, and end
   };
   std::vector<REF> refs_;
   // QuickValue's reading of a "{r,c}" cell or a total.
