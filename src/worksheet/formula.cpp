@@ -1407,7 +1407,9 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
   if (form_ == FORM::kConditional) return EvaluateConditional(ws, row, value);
   if (form_ == FORM::kSum) return EvaluateSum(ws, row, value);
   const int error = HelperError;
-  if (QuickValue(ws, row, value, nullptr)) return true;
+  size_t cellsEnd = 0, readable = 0;
+  const char* cells = ws.LoadedCells(cellsEnd, readable);
+  if (QuickValue(ws, row, value, nullptr, cells, cellsEnd, readable)) return true;
   HelperError = error;
   if (!Gather(ws, row)) return false;
   value = Finish(ws);
@@ -1486,10 +1488,9 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
   return true;
 }
 
-[[gnu::flatten]] bool COMPILEDFORMULA::QuickValue(WS& ws, int row, double& value, double* shared) {
+[[gnu::flatten]] bool COMPILEDFORMULA::QuickValue(WS& ws, int row, double& value, double* shared,
+                                                  const char* cells, size_t cellsEnd, size_t readable) {
   if (!numbers_ || (braces_ && AskedAsVariable(ws))) return false;
-  size_t cellsEnd = 0, readable = 0;
-  const char* cells = ws.LoadedCells(cellsEnd, readable);
   double* v = quickSlots_.data();
   for (const REF* ref = refs_.data(), *const end = ref + refs_.size(); ref != end; ++ref, ++v) {
     if (ref->kind != KIND::kLetter) {
@@ -1510,16 +1511,18 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
   return true;
 }
 
-bool COMPILEDFORMULA::EvaluateConditional(WS& ws, int row, double& value) {
+[[gnu::flatten]] bool COMPILEDFORMULA::EvaluateConditional(WS& ws, int row, double& value) {
   // The general path formats every reference of the formula, whichever
   // part is taken.
   double values[3];
   const int error = HelperError;
   bool quick = true;
+  size_t cellsEnd = 0, readable = 0;
+  const char* cells = ws.LoadedCells(cellsEnd, readable);
   for (size_t k = 0; quick && k < 3; ++k) {
     COMPILEDFORMULA& part = parts_[k];
     if (part.empty_) values[k] = part.emptyValue_;
-    else quick = part.QuickValue(ws, row, values[k], quickSlots_.data());
+    else quick = part.QuickValue(ws, row, values[k], quickSlots_.data(), cells, cellsEnd, readable);
   }
   if (quick) {
     ++numberRows_;
@@ -1607,7 +1610,7 @@ bool COMPILEDFORMULA::EvaluateSum(WS& ws, int row, double& value) {
   return true;
 }
 
-bool COMPILEDFORMULA::Gather(WS& ws, int row) {
+[[gnu::noinline]] bool COMPILEDFORMULA::Gather(WS& ws, int row) {
   // The brace expansion asks for variables before anything is read.
   FORMULASERVICES& services = FormulaServices();
   std::string variable;
@@ -1687,7 +1690,7 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
   return true;
 }
 
-double COMPILEDFORMULA::Finish(WS& ws) {
+[[gnu::noinline]] double COMPILEDFORMULA::Finish(WS& ws) {
   // Most rows: every reference a plain number that its column shows as it
   // is, so its value is the number read, with nothing printed or beeped.
   if (numbers_) {

@@ -91,8 +91,10 @@ class COMPILEDFORMULA {
   // kept for the row) and never copied: the value Finish's first branch
   // gives. False when this row needs Gather and Finish; nothing but the
   // kept values and the error state (the caller's to put back) is changed.
-  // shared: a conditional's values of the columns its parts read.
-  bool QuickValue(WS& sheet, int row, double& value, double* shared);
+  // shared: a conditional's values of the columns its parts read; cells,
+  // cellsEnd and readable: WS::LoadedCells', asked once for all parts.
+  bool QuickValue(WS& sheet, int row, double& value, double* shared, const char* cells, size_t cellsEnd,
+                  size_t readable);
   // The value of the row's cell a letter names, as Gather and then Finish's
   // first branch read it; false when they would need more. cells, cellsEnd
   // and readable: WS::LoadedCells'.
