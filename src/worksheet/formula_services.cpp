@@ -36,7 +36,10 @@ int FORMULASERVICES::SubCategoryAdjustment(WS&, const std::string&, double&) { r
 int FORMULASERVICES::LastTypedColumn(WS& sheet) { return sheet.Window ? sheet.Window->LastKeyColumn() : 0; }
 
 WS* FORMULASERVICES::NewWorkup(int kind, WS& parent, const std::string& linkText, int slot, int isNew) {
-  auto sheet = new WS;
+  // Built as a copy of the kind's master parameters, which Init takes.
+  const PARMS* master = parent.Project && (kind == WSK_QUANTITY || kind == WSK_RATE)
+                            ? parent.Project->MasterParms(kind) : nullptr;
+  auto sheet = new WS(master);
   std::string parms;
   if (parent.Project)
     parms = parent.Project->Folder() + parent.Project->JobCode() +

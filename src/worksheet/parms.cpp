@@ -69,6 +69,13 @@ int ParmsLetterColumn(char letter) {
 
 PARMS::PARMS() { Clear(); }
 
+PARMS::PARMS(const PARMS* from) {
+  if (from)
+    std::memcpy(static_cast<void*>(this), from, sizeof(PARMS));
+  else
+    Clear();
+}
+
 void PARMS::Clear() { std::memset(static_cast<void*>(this), 0, sizeof(PARMS)); }
 
 void PARMS::SetFileName(const char* text) { CopyBounded(fileName, sizeof fileName, text); }

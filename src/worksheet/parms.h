@@ -67,6 +67,9 @@ class PARMS {
   FONTRECORD font[kSlots];
 
   PARMS();                      // all zero
+  // A byte-for-byte copy of *from (all zero when null): one pass over the
+  // block where construction and a Load would make two.
+  explicit PARMS(const PARMS* from);
   void Clear();                 // back to all zero
   void SetFileName(const char* text);
 

@@ -62,6 +62,8 @@ const std::vector<WS*>& OpenSheets() { return OpenList(); }
 
 WS::WS() = default;
 
+WS::WS(const PARMS* parms) : Parms(parms), ParmsCopiedFrom(parms) {}
+
 WS::~WS() {
   Unregister(this);
   Map.Unmap();
@@ -91,17 +93,26 @@ int WS::Init() {
   RowCache.clear();
   CacheEnd = 0;
 
-  Parms.Clear();
-  ClearFilter();
-  Parms.SetFileName(ParmsFileName);
   Kind = Def.Kind;
+  const PARMS* master = nullptr;
+  if (Kind >= 2 && Kind <= 5 && Project) master = Project->MasterParms(Kind);
+  // A master's copy replaces the whole block, the file name too: clearing
+  // it first, or copying it again into a block built as that copy, would
+  // only go over its bytes once more.
+  const bool copied = master && ParmsCopiedFrom == master;
+  ParmsCopiedFrom = nullptr;
+  if (!master) {
+    Parms.Clear();
+    Parms.SetFileName(ParmsFileName);
+  }
+  ClearFilter();
   WorkText1[0] = WorkText2[0] = 0;
   Factor = 1.0;
 
   int loaded = 0;
-  const PARMS* master = nullptr;
-  if (Kind >= 2 && Kind <= 5 && Project) master = Project->MasterParms(Kind);
-  if (master)
+  if (copied)
+    loaded = 1;
+  else if (master)
     loaded = Parms.Load(master);
   else
     loaded = Parms.Load();

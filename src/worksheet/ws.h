@@ -122,6 +122,9 @@ class WS {
   static constexpr int kLinkDepthLimit = 32;  // link-following gives up deeper
 
   WS();
+  // A sheet whose parameters start as a copy of parms: Init, finding that
+  // block is still the kind's master, takes it without a second copy.
+  explicit WS(const PARMS* parms);
   virtual ~WS();
   WS(const WS&) = delete;
   WS& operator=(const WS&) = delete;
@@ -449,6 +452,7 @@ class WS {
   WS* FindOpenChild(int row, int column);
   WS* FindOpenDataFile(const char* name);
   void RefreshLinkedCell(int row, int column);
+  static long SparedRefreshes;  // link refreshes spared as able to change nothing (tests)
   void EndChildEdits();
   void EndActiveEdit();
   void RedrawAll();
@@ -635,6 +639,7 @@ class WS {
   WS* ScheduleOwner = nullptr;
   int Rect[4] = {0, 0, 0, 0};  // left, top, right, bottom (screen) for headless use
   PARMS Parms;
+  const PARMS* ParmsCopiedFrom = nullptr;  // what Parms was built as a copy of, until Init
   RECFILE* File = nullptr;  // the master's stream
   // The record buffer, the loaded row's cells at its start. A row read from
   // the file's mapping is first only viewed there: this copies it in, so a

@@ -52,8 +52,9 @@ class PROJECTDOUBLE : public WSPROJECT {
   int IsSectionList(const WS*) override { return 0; }
   int SectionFileExists(int) override { return 0; }
   void AddScheduleUse(int, int) override {}
+  int quantityDecimals = 3;  // what "q" gives
   int DecimalPlaces(char code) override {
-    if (code == 'q') return 3;
+    if (code == 'q') return quantityDecimals;
     if (code == 'r' || code == 'c') return 2;
     return code >= '0' && code <= '9' ? code - '0' : 2;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "base/frame_hooks.h"
 #include "formula_fixture.h"
@@ -976,6 +977,136 @@ TEST_F(RecalcPathsTest, TheBenchmarkSheetsPassesAreTheTextPaths) {
   for (int r = 1; r <= 60; ++r)
     rows.push_back({"Item " + std::to_string(r), std::to_string(1 + r % 7), std::to_string(10 + r % 13)});
   Compare("bench", cols, rows, 6);
+}
+
+// Link refreshes the quick path spares, pass after pass, against the text
+// path's: links at the first, a middle and the last row, a link naming no
+// chain and one naming a record that is no chain header; and between
+// passes a workup edited through another sheet, one patched in the file by
+// another writer, the project's decimals and the master's formula changed,
+// and the control key held.
+class SparedRefreshTest : public WorkupTest {
+ protected:
+  struct PASSES {
+    std::vector<std::string> seen;  // per pass: the parent's texts and totals
+    std::vector<long> spared;       // per pass: refreshes spared
+    std::string bytes;
+    int beeps = 0;
+    size_t errors = 0;
+  };
+  static constexpr int kPasses = 14;
+
+  PASSES Run(const std::string& name, bool quick, bool changes) {
+    WS::QuickPaths = quick;
+    DefaultFrameHooks().Clear();
+    project.quantityDecimals = 3;
+    const size_t errorsBefore = recorder.Texts("error").size();
+    SetMaster(WSK_RATE,
+              {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1}, {"RATE", 10, 2}, {"COST", 10, 3, 1, 2, "BxC", 'q'}});
+    PARMS& rateMaster = *masters.back();
+    WS& ws = Sheet(name, {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1, 0, "", '2'}, {"RATE", 10, 2, 0, 0, "", '2'},
+                          {"COST", 12, 3, 1, 2, "", '3'}, {"W", 12, 1, 1, 0, "D*2+B", '2'}},
+                   {{"a", "2"}, {"b", "3"}, {"c", "1", "5"}, {"d", "4"}, {"e", "2"}, {"f", "7"}});
+    std::map<int, std::string> links;
+    const std::vector<std::vector<std::vector<std::string>>> workups = {
+        {{"A", "2", "4.5"}, {"B", "1", "7"}},
+        {{"A", "3", "1.25"}},
+        {{"A", "2", "77.25"}, {"B", "1", "0.3333"}, {"C", "5", "2"}}};
+    const int linked[] = {1, 3, 6};
+    for (int k = 0; k < 3; ++k) {
+      ws.GotoRow(linked[k]);
+      ws.CurrentColumn = ws.COST;
+      WS* child = ws.LinkCellToNewSheet(nullptr, 0);
+      EXPECT_NE(nullptr, child);
+      if (child) Fill(*child, workups[k]);
+      ws.EndChildEdits();
+      links[linked[k]] = Text(ws, linked[k], ws.COST);
+    }
+    ws.SetCell(4, ws.COST, "`99999");  // names no record of the file
+    ws.SetCell(5, ws.COST, "`3");      // the first data record: no chain header
+    ws.AutoRecalc = 1;
+    PASSES out;
+    long spared = WS::SparedRefreshes;
+    for (int pass = 0; pass < kPasses; ++pass) {
+      recorder.Control = 0;
+      if (changes && pass == 3) {
+        // Another sheet object opens the middle row's chain and changes it.
+        WS* other = FormulaServices().NewWorkup(WSK_RATE, ws, links[3].substr(1), 0, 0);
+        EXPECT_NE(nullptr, other);
+        if (other) {
+          other->ParentRow = 3;
+          other->ParentColumn = ws.COST;
+          EXPECT_EQ(1, other->Open(RF_UPDATE));
+          other->AutoRecalc = 0;  // its COST is left for the parent's pass
+          other->SetCell(1, 2, "6");
+          other->Close();
+          delete other;
+        }
+      }
+      if (changes && pass == 5) {
+        // Another writer changes the last row's chain in the file itself.
+        const std::string path = ws.DataFileName;
+        const size_t at = FileBytes(path).find("77.25");
+        EXPECT_NE(std::string::npos, at);
+        if (at != std::string::npos) {
+          std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+          file.seekp(static_cast<std::streamoff>(at));
+          file.write("88.75", 5);
+        }
+      }
+      if (changes && pass == 7) project.quantityDecimals = 1;
+      if (changes && pass == 9) {
+        std::snprintf(rateMaster.formula[4], PARMS::kFormulaSize, "%s", "BxC+1");
+        rateMaster.ComputeUsed();
+      }
+      // Held, the workups open on their first rows and say so in their headers.
+      if (changes && pass == 11) recorder.Control = 1;
+      ws.Recalculate();
+      std::string seen;
+      for (int r = 1; r <= ws.Rows; ++r)
+        for (int c : {ws.RATE, ws.COST, static_cast<int16_t>(5)}) seen += Text(ws, r, c) + "|";
+      for (int c = 1; c <= ws.Parms.Columns(); ++c) seen += std::to_string(ws.Totals[c]) + ";";
+      for (int r : linked) seen += std::to_string(ws.CellValue(r, ws.COST)) + ";";
+      out.seen.push_back(seen);
+      out.spared.push_back(WS::SparedRefreshes - spared);
+      spared = WS::SparedRefreshes;
+    }
+    recorder.Control = 0;
+    out.beeps = DefaultFrameHooks().BeepCount;
+    out.errors = recorder.Texts("error").size() - errorsBefore;
+    const std::string path = ws.DataFileName;
+    ws.Close();
+    out.bytes = FileBytes(path);
+    WS::QuickPaths = true;
+    return out;
+  }
+};
+
+TEST_F(SparedRefreshTest, SparedLinkRefreshesLeaveWhatTheTextPathLeaves) {
+  const PASSES plain = Run("U", false, false);
+  for (bool changes : {false, true}) {
+    const std::string tag = changes ? "changed" : "plain";
+    const PASSES quick = Run("Q" + tag, true, changes);
+    const PASSES text = Run("T" + tag, false, changes);
+    EXPECT_EQ(text.beeps, quick.beeps) << tag;
+    EXPECT_EQ(text.errors, quick.errors) << tag;
+    EXPECT_GT(text.errors, 0u) << tag;  // the two bad links said so, each pass
+    ASSERT_EQ(text.seen.size(), quick.seen.size());
+    for (size_t pass = 0; pass < text.seen.size(); ++pass) {
+      EXPECT_EQ(text.seen[pass], quick.seen[pass]) << tag << " pass " << pass;
+      EXPECT_EQ(0, text.spared[pass]);
+    }
+    EXPECT_EQ(text.bytes, quick.bytes) << tag;
+    // Each chain's refresh is spared once a refresh gave its bytes back,
+    // but in the pass of each change.
+    EXPECT_EQ(3, quick.spared[2]) << tag;
+    EXPECT_EQ(3, quick.spared[kPasses - 1]) << tag;
+    if (changes) {
+      for (int pass : {3, 5, 7, 9, 11}) EXPECT_LT(quick.spared[pass], 3) << "pass " << pass;
+      // The changes were seen: the costs differ from the unchanged run's.
+      for (int pass : {3, 5, 7, 9}) EXPECT_NE(plain.seen[pass], text.seen[pass]) << "pass " << pass;
+    }
+  }
 }
 
 }  // namespace
