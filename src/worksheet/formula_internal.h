@@ -56,7 +56,11 @@ bool KeptCellValue(WS& sheet, int row, int column, std::string_view text, double
 // conditionals "?condition;then;else" whose three parts are such forms, and
 // a formula that is one call @SUM(THIS, rows, columns) (its arguments read
 // once). Anything else (other functions, variables, texts, targets, a cell
-// that is a link or holds references) goes the general way.
+// that is a link or holds references) goes the general way. A row whose
+// references are all plain numbers is reckoned from their values alone,
+// each read once where the row's bytes lie. The compiled form holds the
+// columns' places and widths: compile it again when the parameters change
+// (a recalculation compiles once per pass).
 class COMPILEDFORMULA {
  public:
   // Reads the column's formula; false when it never takes the quick path.
@@ -152,7 +156,7 @@ class COMPILEDFORMULA {
     int offset;
     int share;   // a conditional's letter: its column's place in the shared values, else -1
     bool first;  // the first letter of that column: it reads the value
-    size_t at, most, span;  // a letter's cell: its offset, longest text, and end
+    size_t at, most, span;  // a letter's or "{r,c}" cell: its offset, longest text and end
   };
   std::vector<REF> refs_;
   // QuickValue's reading of a "{r,c}" cell or a total.
