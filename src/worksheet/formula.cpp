@@ -245,19 +245,24 @@ namespace {
 
 // PlainShownValue's reading of a number column's plain number (column in
 // range, formatAs set, not a quantity whose unit may decide).
+// The same, the column's decimals and width - 1 given.
+inline bool ShownPlainDigitsIn(const PLAINDIGITS& read, int decimals, int fit, double& value) {
+  if (decimals < 0 || decimals > 9 || read.fraction > decimals) return false;
+  // No rounding, and the column shows every digit: the value stays.
+  const int length = (read.negative ? 1 : 0) + std::max(read.whole, 1) + (decimals > 0 ? decimals + 1 : 0);
+  if (length > fit) return false;
+  HelperError = kHelperOk;  // as the rounding's limit check leaves it
+  value = read.value == 0 ? 0.0 : read.value;
+  return true;
+}
+
 inline bool ShownPlainDigits(WS& ws, int column, const PLAINDIGITS& read, double& value) {
   // Asked once per column and pass.
   const int known = ws.RowValuesOn && static_cast<size_t>(column) < ws.RowValues.size()
                         ? ws.RowValues[static_cast<size_t>(column)].Decimals
                         : -128;
   const int decimals = known != -128 ? known : DecimalsFor(ws, column);
-  if (decimals < 0 || decimals > 9 || read.fraction > decimals) return false;
-  // No rounding, and the column shows every digit: the value stays.
-  const int length = (read.negative ? 1 : 0) + std::max(read.whole, 1) + (decimals > 0 ? decimals + 1 : 0);
-  if (length > ws.Parms.width[column] - 1) return false;
-  HelperError = kHelperOk;  // as the rounding's limit check leaves it
-  value = read.value == 0 ? 0.0 : read.value;
-  return true;
+  return ShownPlainDigitsIn(read, decimals, ws.Parms.width[column] - 1, value);
 }
 
 }  // namespace
@@ -315,12 +320,13 @@ namespace {
 // the text alone then, whichever cell it came from.
 bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value);
 
-// KeptPlainValue of the text of a number column in range (formatAs set);
-// wide: 16 bytes may be read at the text.
-inline bool KeptNumberValue(WS& ws, int column, std::string_view text, bool wide, double& value) {
-  const bool quantity = ws.UNIT && column == ws.QTY;
+// KeptPlainValue of the text of a number column in range (formatAs set)
+// that is not a quantity whose unit may decide, whose decimals and width - 1
+// are given; wide: 16 bytes may be read at the text.
+inline bool KeptNumberValue(WS& ws, int column, std::string_view text, bool wide, int decimals, int fit,
+                            double& value) {
   WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
-                               text.size() <= sizeof(WS::ROWVALUE::Text) && !quantity
+                               text.size() <= sizeof(WS::ROWVALUE::Text)
                            ? &ws.RowValues[static_cast<size_t>(column)]
                            : nullptr;
   if (kept && kept->Record == ws.LoadedRecord && kept->Length == text.size() && SameText(kept->Text, text)) {
@@ -330,7 +336,7 @@ inline bool KeptNumberValue(WS& ws, int column, std::string_view text, bool wide
   }
   // PlainShownValue's steps.
   PLAINDIGITS read;
-  if (!WS::QuickPaths || quantity || !ReadPlainDigits(text, read) || !ShownPlainDigits(ws, column, read, value))
+  if (!WS::QuickPaths || !ReadPlainDigits(text, read) || !ShownPlainDigitsIn(read, decimals, fit, value))
     return false;
   if (kept) {
     kept->Record = ws.LoadedRecord;
@@ -1300,7 +1306,7 @@ bool COMPILEDFORMULA::CompileExpression(WS& ws, int column, const std::string& s
     if (term.kind == KIND::kCell) copyLetters_ = true;
     if (term.kind == KIND::kCell || term.kind == KIND::kTotal) braces_ = true;
     if (term.kind == KIND::kText) continue;
-    REF ref{term.kind, term.column, term.relative, term.offset, -1, false, 0, 0, 0};
+    REF ref{term.kind, term.column, term.relative, term.offset, -1, false, 0, 0, 0, REF::kNoColumn, 0, 0};
     // A letter's cell where CurrentCellView finds it: the column's place
     // and width do not change while a pass works.
     const int c = term.column;
@@ -1309,6 +1315,15 @@ bool COMPILEDFORMULA::CompileExpression(WS& ws, int column, const std::string& s
       ref.at = ws.Parms.start[c] > 1 ? static_cast<size_t>(ws.Parms.start[c] - 1) : 0;
       ref.most = width > 0 ? static_cast<size_t>(width - 1) : 0;
       ref.span = ref.at + static_cast<size_t>(width > 1 ? width : 1);
+      ref.fit = width - 1;
+      if (ws.Parms.formatAs[c] == 0) {
+        ref.form = REF::kPlain;
+      } else if (ws.UNIT && c == ws.QTY) {
+        ref.form = REF::kQuantity;
+      } else {
+        ref.form = REF::kNumber;
+        ref.decimals = DecimalsFor(ws, c);
+      }
     }
     refs_.push_back(ref);
   }
@@ -1420,10 +1435,12 @@ bool COMPILEDFORMULA::LetterValue(WS& ws, const char* cells, size_t cellsEnd, si
                                   double& value) {
   // No such column: its empty text enters as "0".
   const int c = ref.column;
-  if (c < 1 || c > ws.Parms.Columns()) {
+  if (ref.form == REF::kNoColumn) {
     value = 0;
     return true;
   }
+  // A quantity's decimals may follow its unit: the text way.
+  if (ref.form == REF::kQuantity) return false;
   // CurrentCellView's text, from where the row's cells lie.
   std::string_view text;
   bool wide = false;
@@ -1440,8 +1457,8 @@ bool COMPILEDFORMULA::LetterValue(WS& ws, const char* cells, size_t cellsEnd, si
   }
   // A plain number has nothing Gather looks for (a brace, a link, a ";",
   // an escape, a leading character that changes the expression).
-  if (ws.Parms.formatAs[c] == 0) return PlainValue(text, value);
-  return text.size() + 64 <= kFormatRoom && KeptNumberValue(ws, c, text, wide, value);
+  if (ref.form == REF::kPlain) return PlainValue(text, value);
+  return text.size() + 64 <= kFormatRoom && KeptNumberValue(ws, c, text, wide, ref.decimals, ref.fit, value);
 }
 
 bool COMPILEDFORMULA::AskedAsVariable(WS& ws) const {

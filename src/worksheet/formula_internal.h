@@ -157,6 +157,11 @@ class COMPILEDFORMULA {
     int share;   // a conditional's letter: its column's place in the shared values, else -1
     bool first;  // the first letter of that column: it reads the value
     size_t at, most, span;  // a letter's or "{r,c}" cell: its offset, longest text and end
+    // A letter's column: none, one shown as it stands, a number column, or
+    // a quantity whose unit may give it decimals; a number column's
+    // decimals, and its width - 1.
+    enum FORMOF { kNoColumn, kPlain, kNumber, kQuantity } form;
+    int decimals, fit;
   };
   std::vector<REF> refs_;
   // QuickValue's reading of a "{r,c}" cell or a total.
