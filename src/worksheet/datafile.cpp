@@ -70,33 +70,54 @@ std::string DataSlot(const char* cells, int recordLength, int slotLength, int pr
   return out;
 }
 
-void DataSlotInto(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next) {
-  out.clear();
-  AppendDataSlot(out, cells, recordLength, slotLength, previous, next);
+namespace {
+
+// The links as LinkTail writes them into links (32 bytes), without a string
+// of their own: their length, or 0 when they do not fit the room.
+// to_chars of a link, the usual one (below a million, not negative) in
+// place; at most 11 characters.
+char* LinkDigits(char* p, int v) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  if (v < 0 || v >= 1000000) return std::to_chars(p, p + 12, v).ptr;
+  const int count = v >= 100000 ? 6 : v >= 10000 ? 5 : v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1;
+  char* q = p + count;
+  // Two digits at a time from the end.
+  while (v >= 100) {
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) std::memcpy(q - 2, kPairs + 2 * v, 2);
+  else q[-1] = static_cast<char>('0' + v);
+  return p + count;
 }
 
-bool AppendDataSlot(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next) {
-  // The links as LinkTail writes them, without a string of their own.
-  // A whole number takes at most 11 characters.
-  char links[32] = {};
-  const auto first = std::to_chars(links, links + 12, previous);
-  if (first.ec != std::errc()) return false;
-  first.ptr[0] = ',';
-  const auto second = std::to_chars(first.ptr + 1, first.ptr + 13, next);
-  if (second.ec != std::errc()) return false;
-  second.ptr[0] = ',';
-  const size_t linkLength = static_cast<size_t>(second.ptr + 1 - links);
-  const int room = slotLength - 2 - (recordLength - kLinkOffset);
-  if (static_cast<int>(linkLength) > room) return false;
-  // Written in place: the quote, the cells, the closing quote and comma,
-  // the links, blanks and the line end fill the slot exactly.
+size_t SlotLinks(char* links, int recordLength, int slotLength, int previous, int next, int& room) {
+  char* p = LinkDigits(links, previous);
+  *p++ = ',';
+  p = LinkDigits(p, next);
+  *p++ = ',';
+  const size_t linkLength = static_cast<size_t>(p - links);
+  room = slotLength - 2 - (recordLength - kLinkOffset);
+  if (static_cast<int>(linkLength) > room) return 0;
+  return linkLength;
+}
+
+size_t SlotSize(int recordLength, int room) {
+  return 1 + static_cast<size_t>(recordLength - kOverhead) + 2 + static_cast<size_t>(room) + 2;
+}
+
+// The quote, the cells, the closing quote and comma, the links, blanks and
+// the line end, filling the slot at p exactly.
+void FillSlot(char* p, const char* cells, int recordLength, const char* links, size_t linkLength, int room,
+              bool cleared = false) {
   const size_t cellBytes = static_cast<size_t>(recordLength - kOverhead);
-  const size_t at = out.size();
-  out.resize(at + 1 + cellBytes + 2 + static_cast<size_t>(room) + 2);
-  char* p = out.data() + at;
   *p++ = '"';
   std::memcpy(p, cells, cellBytes);
-  ClearQuotes(p, static_cast<int>(cellBytes));
+  if (!cleared) ClearQuotes(p, static_cast<int>(cellBytes));
   p += cellBytes;
   *p++ = '"';
   *p++ = ',';
@@ -106,6 +127,33 @@ bool AppendDataSlot(std::string& out, const char* cells, int recordLength, int s
   p += static_cast<size_t>(room) - linkLength;
   *p++ = '\r';
   *p++ = '\n';
+}
+
+}  // namespace
+
+void DataSlotInto(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next,
+                  bool cleared) {
+  char links[32] = {};
+  int room = 0;
+  const size_t linkLength = SlotLinks(links, recordLength, slotLength, previous, next, room);
+  if (!linkLength) {
+    out.clear();
+    return;
+  }
+  // Sized at once and written over: a writer that keeps out for every
+  // record has it at this size already, and nothing is cleared first.
+  out.resize(SlotSize(recordLength, room));
+  FillSlot(out.data(), cells, recordLength, links, linkLength, room, cleared);
+}
+
+bool AppendDataSlot(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next) {
+  char links[32] = {};
+  int room = 0;
+  const size_t linkLength = SlotLinks(links, recordLength, slotLength, previous, next, room);
+  if (!linkLength) return false;
+  const size_t at = out.size();
+  out.resize(at + SlotSize(recordLength, room));
+  FillSlot(out.data() + at, cells, recordLength, links, linkLength, room);
   return true;
 }
 

@@ -101,7 +101,9 @@ std::string PadSlot(const std::string& content, int slotLength);
 // A whole data-record slot.
 std::string DataSlot(const char* cells, int recordLength, int slotLength, int previous, int next);
 // The same into out (empty when it does not fit), for writers that keep one.
-void DataSlotInto(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next);
+// cleared: the cells hold no '"' (ClearQuotes has run on them).
+void DataSlotInto(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next,
+                  bool cleared = false);
 // The same slot appended to out; false (out as it was) when it does not fit.
 bool AppendDataSlot(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next);
 // The link text written at L - 17 with its padding to the slot's end.

@@ -27,16 +27,32 @@ std::string Fixed(double x, int decimals) {
   return std::string(buf, res.ptr);
 }
 
-bool QuickNumberText(double x, std::string& text);
+size_t QuickNumberTextInto(double x, char* out);
+size_t BinaryFractionText(double x, char* out);
 
 std::string NumberText(double x) {
+  char text[kNumberTextRoom];
+  const size_t n = NumberTextInto(x, text);
+  return std::string(text, n);
+}
+
+size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]) {
   if (!std::isfinite(x) || std::fabs(x) > kNumberLimit) {
     BeepIfAllowed();
-    return "OVF";
+    std::memcpy(out, "OVF", 4);
+    return 3;
   }
-  std::string text;
-  if (WS::QuickPaths && QuickNumberText(x, text)) return text;
-  return FormatNumber(x);
+  if (WS::QuickPaths) {
+    if (const size_t n = QuickNumberTextInto(x, out)) return n;
+    if (const size_t n = BinaryFractionText(x, out)) return n;
+  }
+  // Below the limit FormatNumber's text is at most 13 digits, a sign, the
+  // point and ten decimals.
+  const char* printed = FormatNumber(x);
+  const size_t n = strnlen(printed, kNumberTextRoom - 1);
+  std::memcpy(out, printed, n);
+  out[n] = '\0';
+  return n;
 }
 
 double ReadNumber(std::string_view text) {
@@ -232,20 +248,11 @@ char* WS::CellPtr(int column) {
   return buffer.data() + offset;
 }
 
-bool WS::CurrentCellIsLink(int column) {
-  if (column < 1 || column > Parms.Columns() || Parms.width[column] < 2) return false;
-  const size_t offset = static_cast<size_t>(std::max<int>(Parms.start[column] - 1, 0));
-  const char* p = !ViewedRecord && offset + static_cast<size_t>(Parms.width[column]) <= RecordBytes.size()
-                      ? RecordBytes.data() + offset
-                      : CellBytes(column);
-  return cells::IsLink(p);
-}
-
 namespace {
 
 // PlainShownValue's reading of a number column's plain number (column in
-// range, formatAs set, not a quantity whose unit may decide).
-// The same, the column's decimals and width - 1 given.
+// range, formatAs set, not a quantity whose unit may decide), the column's
+// decimals and width - 1 given.
 inline bool ShownPlainDigitsIn(const PLAINDIGITS& read, int decimals, int fit, double& value) {
   if (decimals < 0 || decimals > 9 || read.fraction > decimals) return false;
   // No rounding, and the column shows every digit: the value stays.
@@ -256,6 +263,7 @@ inline bool ShownPlainDigitsIn(const PLAINDIGITS& read, int decimals, int fit, d
   return true;
 }
 
+// The same, the decimals and width the column's.
 inline bool ShownPlainDigits(WS& ws, int column, const PLAINDIGITS& read, double& value) {
   // Asked once per column and pass.
   const int known = ws.RowValuesOn && static_cast<size_t>(column) < ws.RowValues.size()
@@ -573,36 +581,109 @@ int DigitCount(uint64_t n) {
 
 namespace formula {
 
+// Two decimal digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void TwoDigits(char* p, uint32_t v) { std::memcpy(p, kDigitPairs + 2 * v, 2); }
+
+// v below 100,000 as exactly five digits.
+inline void FiveDigits(char* p, uint32_t v) {
+  p[0] = static_cast<char>('0' + v / 10000);
+  v %= 10000;
+  TwoDigits(p + 1, v / 100);
+  TwoDigits(p + 3, v % 100);
+}
+
 // FormatNumber's text, from the printed digits where the scaled value is an
-// exact double: ten decimals, trailing zeros dropped, one kept.
-bool QuickNumberText(double x, std::string& text) {
+// exact double: ten decimals, trailing zeros dropped, one kept. Written
+// into out (room for 20 bytes); 0 for a number left to the printing.
+size_t QuickNumberTextInto(double x, char* out) {
   uint64_t digits = 0;
-  if (!(std::fabs(x) < 4e5) || !PrintedDigits(x, 10, digits)) return false;
+  const double ax = std::fabs(x);
+  if (!(ax < 4e5)) return 0;
+  // A number of whole 1024ths (whole numbers, halves, quarters...) has at
+  // most ten decimals, all exact: its digits are whole arithmetic.
+  // Scaling by 1024 is exact and stays below 2^29.
+  const double steps = ax * 1024.0;
+  const uint64_t whole1024 = static_cast<uint64_t>(steps);
+  if (static_cast<double>(whole1024) == steps) digits = whole1024 * 9765625ull;  // 10^10 / 1024
+  else if (!PrintedDigits(x, 10, digits)) return 0;
   HelperError = kHelperOk;  // as FormatNumber leaves it
   const uint64_t scale = 10000000000ull;
-  uint64_t whole = digits / scale, fraction = digits % scale;
-  char out[40];
-  size_t n = 0;
-  if (std::signbit(x)) out[n++] = '-';
+  uint32_t whole = static_cast<uint32_t>(digits / scale);
+  const uint64_t fraction = digits % scale;
+  char* p = out;
+  if (std::signbit(x)) *p++ = '-';
+  // At most six digits below 400,000.
+  const int count =
+      whole >= 100000 ? 6 : whole >= 10000 ? 5 : whole >= 1000 ? 4 : whole >= 100 ? 3 : whole >= 10 ? 2 : 1;
+  char* const wholeEnd = p + count;
+  char* q = wholeEnd;
+  while (whole >= 100) {
+    q -= 2;
+    TwoDigits(q, whole % 100);
+    whole /= 100;
+  }
+  if (whole >= 10) TwoDigits(q - 2, whole);
+  else q[-1] = static_cast<char>('0' + whole);
+  p = wholeEnd;
+  *p++ = '.';
+  if (fraction == 0) {
+    *p++ = '0';
+  } else {
+    // All ten decimals, then the trailing zeros cut off.
+    // The first five are not all zeros when the last five are.
+    const uint32_t last = static_cast<uint32_t>(fraction % 100000);
+    FiveDigits(p, static_cast<uint32_t>(fraction / 100000));
+    if (last) FiveDigits(p + 5, last);
+    p += last ? 10 : 5;
+    while (p[-1] == '0') --p;
+  }
+  *p = '\0';
+  return static_cast<size_t>(p - out);
+}
+
+// FormatNumber's text of a number of whole 1024ths up to the bound
+// (totals and sums grow past 400,000): its ten decimals are exact, so
+// printing them rounds nothing. 0 for any other number.
+size_t BinaryFractionText(double x, char* out) {
+  const double steps = std::fabs(x) * 1024.0;
+  if (!(steps < 1.1e16)) return 0;
+  const uint64_t whole1024 = static_cast<uint64_t>(steps);
+  if (static_cast<double>(whole1024) != steps) return 0;
+  HelperError = kHelperOk;
+  uint64_t whole = whole1024 >> 10;
+  const uint64_t fraction = (whole1024 & 1023) * 9765625ull;  // 10^10 / 1024
+  char* p = out;
+  if (std::signbit(x)) *p++ = '-';
   char reversed[24];
   int count = 0;
   do {
     reversed[count++] = static_cast<char>('0' + whole % 10);
     whole /= 10;
   } while (whole);
-  while (count) out[n++] = reversed[--count];
-  out[n++] = '.';
+  while (count) *p++ = reversed[--count];
+  *p++ = '.';
   if (fraction == 0) {
-    out[n++] = '0';
+    *p++ = '0';
   } else {
-    int kept = 10;
-    while (fraction % 10 == 0) fraction /= 10, --kept;
-    for (int i = kept - 1; i >= 0; --i) {
-      out[n + static_cast<size_t>(i)] = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
-    }
-    n += static_cast<size_t>(kept);
+    const uint32_t last = static_cast<uint32_t>(fraction % 100000);
+    FiveDigits(p, static_cast<uint32_t>(fraction / 100000));
+    if (last) FiveDigits(p + 5, last);
+    p += last ? 10 : 5;
+    while (p[-1] == '0') --p;
   }
+  *p = '\0';
+  return static_cast<size_t>(p - out);
+}
+
+bool QuickNumberText(double x, std::string& text) {
+  char out[kNumberTextRoom];
+  const size_t n = QuickNumberTextInto(x, out);
+  if (!n) return false;
   text.assign(out, n);
   return true;
 }
@@ -1563,7 +1644,10 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
   const bool truth = values[0] != 0;
   if (truth || !parts_[2].empty_) {
     value = values[truth ? 1 : 2];
-    ws.ConditionalText = value == 0 ? std::string() : NumberText(value);
+    // NumberText's text, into the string kept for it.
+    char text[kNumberTextRoom];
+    const size_t n = value == 0 ? 0 : NumberTextInto(value, text);
+    ws.ConditionalText.assign(text, n);
   } else {
     ws.ConditionalText = ws.PeekCell(row, column_);
     value = ReadNumber(ws.ConditionalText);

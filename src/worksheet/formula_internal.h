@@ -20,6 +20,9 @@ std::string Fixed(double x, int decimals = 6);
 // The number form: ten decimals at most, trailing zeros removed, one kept;
 // "OVF" (with a beep) for NaN, infinities and magnitudes beyond the limit.
 std::string NumberText(double x);
+// NumberText into out, NUL-ended, without a string: its length.
+constexpr size_t kNumberTextRoom = 32;
+size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]);
 // NumberText of a number below 400,000 in magnitude, from its exact digits
 // without printing; false for one it leaves to the printing.
 bool QuickNumberText(double x, std::string& text);

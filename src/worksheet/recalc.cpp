@@ -1,6 +1,7 @@
 // Recalculation of a block of rows and columns, and the column totals that
 // follow cell changes up through the parent sheets.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -31,6 +32,51 @@ std::string FitToWidth(std::string text, int width) {
   return text;
 }
 
+// FitToWidth without a copy: the fitted text is a prefix of text or of
+// "OVF" (the literal), with the same beep.
+std::string_view FittedText(std::string_view text, int width) {
+  size_t n = text.size();
+  const size_t dot = text.find('.');
+  while (static_cast<int>(n) >= width) {
+    if (dot < n) {
+      --n;
+      continue;
+    }
+    if (text.substr(0, n) != "OVF") BeepIfAllowed();
+    text = "OVF";
+    n = text.size();
+    if (static_cast<int>(n) >= width) n = width > 1 ? static_cast<size_t>(width - 1) : 0;
+    break;
+  }
+  return text.substr(0, n);
+}
+
+// A cell's text held across a formula's evaluation (which may write the
+// row), NUL-ended; the usual short text without an allocation.
+class HELDTEXT {
+ public:
+  HELDTEXT() = default;
+  HELDTEXT(const HELDTEXT&) = delete;
+  HELDTEXT& operator=(const HELDTEXT&) = delete;
+  void Assign(std::string_view text) {
+    if (text.size() < sizeof small_) {
+      if (!text.empty()) std::memcpy(small_, text.data(), text.size());
+      small_[text.size()] = '\0';
+      view_ = std::string_view(small_, text.size());
+    } else {
+      large_.assign(text);
+      view_ = large_;
+    }
+  }
+  std::string_view View() const { return view_; }
+  const char* CString() const { return view_.data(); }
+
+ private:
+  char small_[64] = {};
+  std::string large_;
+  std::string_view view_{small_, 0};
+};
+
 struct NESTING {
   explicit NESTING(WS& s) : sheet(s) {
     ++sheet.RecalcNesting;
@@ -47,24 +93,6 @@ struct NESTING {
   }
   WS& sheet;
 };
-
-// The values a recount would take from the loaded row r, noted as the
-// pass leaves it; those that read more than the row's own text are asked
-// for after the pass.
-void NoteRowTotals(WS& ws, int r) {
-  const size_t n = ws.PassColumns.size();
-  const bool children = ws.HasOpenChildren() != 0;
-  for (size_t k = 0; k < n; ++k) {
-    const int c = ws.PassColumns[k];
-    const size_t at = static_cast<size_t>(r - 1) * n + k;
-    double v = 0;
-    if ((children && ws.FindOpenChild(r, c)) || !KeptCellValue(ws, r, c, ws.CurrentCellView(c), v)) {
-      ws.PassLater[at] = 1;
-      continue;
-    }
-    ws.PassValues[at] = v;
-  }
-}
 
 // The pass's row and its spoiling last for one pass.
 struct PASSGUARD {
@@ -97,7 +125,19 @@ class RECALCPASS {
         c1_(c1),
         c2_(c2),
         compiled_(c2 >= c1 ? static_cast<size_t>(c2 - c1 + 1) : 0),
-        compiledYet_(compiled_.size(), 0) {}
+        compiledYet_(compiled_.size(), 0),
+        places_(compiled_.size()) {
+    // The columns do not change during a pass.
+    for (int c = c1; c <= c2; ++c) {
+      PLACE& place = places_[static_cast<size_t>(c - c1)];
+      const int width = ws.Parms.width[c];
+      place.most = width > 0 ? static_cast<size_t>(width - 1) : 0;
+      place.offset = ws.Parms.start[c] > 1 ? static_cast<size_t>(ws.Parms.start[c] - 1) : 0;
+      place.span = place.offset + static_cast<size_t>(width > 1 ? width : 1);
+      place.wordsFrom = place.most <= 16 ? place.offset + 16 : SIZE_MAX;
+      place.linkable = width >= 2;
+    }
+  }
 
   void Run(int r1, int r2) {
     bool counting = StartCounting(r1, r2);
@@ -109,7 +149,7 @@ class RECALCPASS {
       RateWorkupQuantity(r);
       LinkCells(r);
       for (int c = c1_; c <= c2_; ++c) {
-        if (!ws_.GotoRow(r)) break;
+        if (!OnRow(r)) break;
         ws_.CurrentColumn = c;
         FormulaCell(r, c);
       }
@@ -119,6 +159,63 @@ class RECALCPASS {
   }
 
  private:
+  // GotoRow(r), its first case without the call: the pass asks it for
+  // every column of a row it seldom leaves.
+  bool OnRow(int r) {
+    if (WS::QuickPaths && ws_.CurrentRow == r && ws_.LoadedRecord == ws_.CurrentRecord && ws_.LoadedRecord)
+      return true;
+    return ws_.GotoRow(r) != 0;
+  }
+
+  // CurrentCellView(c) of a column of the block, its place found once:
+  // the pass reads each cell of a row it has written in the buffer twice.
+  [[gnu::always_inline]] std::string_view CellView(int c) {
+    if (WS::QuickPaths) {
+      const PLACE& place = places_[static_cast<size_t>(c - c1_)];
+      if (!ws_.ViewedRecord) {
+        const std::vector<char>& bytes = ws_.Buffer();
+        if (place.span <= bytes.size()) {
+          const char* p = bytes.data() + place.offset;
+          return std::string_view(p, place.wordsFrom <= bytes.size() ? WS::ShortLength(p, place.most)
+                                                                     : strnlen(p, place.most));
+        }
+      }
+#ifdef NDEBUG
+      // A row only viewed in the mapping: the record's links follow its
+      // cells, so two words read from any cell stay within the record.
+      else if (const char* cells = ws_.ViewedCellsInPlace()) {
+        if (static_cast<int>(place.span) <= ws_.Parms.recordLength - datafile::kOverhead) {
+          const char* p = cells + place.offset;
+          return std::string_view(p, place.most <= 16 ? WS::ShortLength(p, place.most) : strnlen(p, place.most));
+        }
+      }
+#endif
+    }
+    return ws_.CurrentCellView(c);
+  }
+
+  // The values a recount would take from the loaded row r, noted as the
+  // pass leaves it; those that read more than the row's own text are asked
+  // for after the pass.
+  void NoteRowTotals(int r) {
+    const size_t n = ws_.PassColumns.size();
+    // FindOpenChild(r, c) finds none for any column when no open workup
+    // belongs to the row; reading the values opens none.
+    bool children = false;
+    for (const WS* child : ws_.Children)
+      if (child && child->OpenCount > 0 && child->ParentRow == r) children = true;
+    for (size_t k = 0; k < n; ++k) {
+      const int c = ws_.PassColumns[k];
+      const size_t at = static_cast<size_t>(r - 1) * n + k;
+      double v = 0;
+      if ((children && ws_.FindOpenChild(r, c)) || !KeptCellValue(ws_, r, c, CellView(c), v)) {
+        ws_.PassLater[at] = 1;
+        continue;
+      }
+      ws_.PassValues[at] = v;
+    }
+  }
+
   // A pass over every row and column notes each row's values for the
   // totals as it leaves the row, instead of a recount reading them again.
   bool StartCounting(int r1, int r2) {
@@ -158,8 +255,18 @@ class RECALCPASS {
   }
 
   void LinkCells(int r) {
-    for (int c = c1_; c <= c2_; ++c) {
-      if (!ws_.GotoRow(r)) break;
+    int c = c1_;
+    if (WS::QuickPaths && c <= c2_) {
+      if (!OnRow(r)) return;
+      c = FirstLinkFrom(c);
+      if (c > c2_) {
+        // As the loop below leaves it, having looked at every cell.
+        ws_.CurrentColumn = c2_;
+        return;
+      }
+    }
+    for (; c <= c2_; ++c) {
+      if (!OnRow(r)) break;
       ws_.CurrentColumn = c;
       if (!ws_.CurrentCellIsLink(c)) continue;
       ws_.RefreshLinkedCell(r, c);
@@ -175,30 +282,64 @@ class RECALCPASS {
     }
   }
 
+  // The first column from c on whose cell of the loaded row may be a link,
+  // its cells' first bytes looked at where they lie: nothing moves the
+  // sheet between cells that are not links. A cell that cannot be read so
+  // is left to CurrentCellIsLink.
+  int FirstLinkFrom(int c) {
+    const char* base = nullptr;
+    size_t limit = 0;
+    if (!ws_.ViewedRecord) {
+      const std::vector<char>& bytes = ws_.Buffer();
+      base = bytes.data();
+      limit = bytes.size();
+    }
+#ifdef NDEBUG
+    else if (const char* cells = ws_.ViewedCellsInPlace()) {
+      base = cells;
+      limit = static_cast<size_t>(std::max(ws_.Parms.recordLength - datafile::kOverhead, 0));
+    }
+#endif
+    if (!base) return c;
+    for (; c <= c2_; ++c) {
+      const PLACE& place = places_[static_cast<size_t>(c - c1_)];
+      if (!place.linkable) continue;
+      if (place.span > limit || base[place.offset] == cells::kLinkMark) break;
+    }
+    return c;
+  }
+
   void FormulaCell(int r, int c) {
     if (!ws_.Parms.used[c]) return;
     const bool shown = ws_.Window && c >= ws_.FirstColumn && c <= ws_.Def.LastColumn;
     const char* formulaText = ws_.Parms.formula[c];
     // A cell without a formula is only drawn, when it is a shown link.
     if (!formulaText[0] && !shown) return;
-    // Into the one string kept for the pass: no new string per cell.
-    old_.assign(ws_.CurrentCellView(c));
-    if (cells::IsLink(old_)) {
+    // Into the one text kept for the pass: no new string per cell.
+    old_.Assign(CellView(c));
+    const std::string_view old = old_.View();
+    if (cells::IsLink(old)) {
       if (shown) Draw(r, c);
       return;
     }
     if (!formulaText[0]) return;
     if (std::strncmp(formulaText, "@RC", 3) == 0) {
-      if (!old_.empty()) ResourceColumns(r);
+      if (!old.empty()) ResourceColumns(r, std::string(old));
       return;
     }
-    if (!ws_.AutoRecalc || (!old_.empty() && old_.back() == '!')) return;
+    if (!ws_.AutoRecalc || (!old.empty() && old.back() == '!')) return;
     const char form = formulaText[0];
     const double v = Evaluate(r, c);
     // A text formula has written its text; the number form of that text
     // would only overwrite it.
     if (form == '[') return;
-    WriteResult(r, c, ResultText(c, form, v));
+    if (WS::QuickPaths) {
+      const bool number = ResultInto(c, form, v, result_);
+      WriteResult(r, c, result_.View(), result_.CString(), number);
+    } else {
+      const std::string text = ResultText(c, form, v);
+      WriteResult(r, c, text, text.c_str());
+    }
     if (shown) Draw(r, c);
   }
 
@@ -208,11 +349,11 @@ class RECALCPASS {
   }
 
   // "@RC": the resource's columns from the library, or from outside it.
-  void ResourceColumns(int r) {
+  void ResourceColumns(int r, const std::string& code) {
     FORMULASERVICES& services = FormulaServices();
-    if (!services.LookupResource(ws_, old_)) {
+    if (!services.LookupResource(ws_, code)) {
       services.ClearResourceRecord(ws_);
-      if (!services.LookupExternalResource(ws_, old_) && services.ReRating(ws_)) return;
+      if (!services.LookupExternalResource(ws_, code) && services.ReRating(ws_)) return;
     }
     const int columns = ws_.Parms.Columns();
     for (int k = 1; k <= columns; ++k) {
@@ -245,36 +386,67 @@ class RECALCPASS {
     if (text == "0") text.clear();
     if (text.empty() && ws_.WorkBlocks.size() > static_cast<size_t>(c) &&
         ws_.WorkBlocks[static_cast<size_t>(c)].Keep == 0)
-      text = old_;
+      text = old_.View();
     return text;
+  }
+
+  // ResultText into out, the number made and fitted without a string:
+  // true when the text is (a part of) a number text, which holds no quote.
+  bool ResultInto(int c, char form, double v, HELDTEXT& out) {
+    const bool otherText = form == '<' && !ws_.Parms.showTotals[c];
+    char number[kNumberTextRoom];
+    std::string_view text;
+    bool numeric = false;
+    if (form == '?') {
+      text = ws_.ConditionalText;
+    } else if (!otherText) {
+      text = std::string_view(number, NumberTextInto(v, number));
+      numeric = true;
+    }
+    text = FittedText(text, ws_.Parms.width[c]);
+    if (text == "0") text = std::string_view();
+    if (text.empty() && ws_.WorkBlocks.size() > static_cast<size_t>(c) &&
+        ws_.WorkBlocks[static_cast<size_t>(c)].Keep == 0) {
+      text = old_.View();
+      numeric = false;
+    }
+    out.Assign(text);
+    return numeric;
   }
 
   // A cell of the loaded row that already holds its value is left as it
   // is, as SetCell would leave it, without the copies SetCell makes to
   // find that out.
-  void WriteResult(int r, int c, const std::string& text) {
+  // text: cText's characters, which the write leaves as they are.
+  // quoteless: text is known to hold no quote.
+  [[gnu::always_inline]] void WriteResult(int r, int c, std::string_view text, const char* cText,
+                                          bool quoteless = false) {
     const bool loaded = ws_.CurrentRow == r && ws_.LoadedRecord && ws_.LoadedRecord == ws_.CurrentRecord;
-    const std::string_view now = loaded ? ws_.CurrentCellView(c) : std::string_view();
-    const bool same = loaded && text.find('"') == std::string::npos && now == std::string_view(text);
+    const std::string_view now = loaded ? CellView(c) : std::string_view();
+    const bool same = loaded && now == text && (quoteless || text.find('"') == std::string_view::npos);
     if (same || (loaded && ws_.WriteRecalculatedCell(r, c, text, now))) return;
     // The row is written once, when its last cell is done (below, or
     // when anything moves to another row first).
     ws_.HoldRowWrite = 1;
-    ws_.SetCell(r, c, text.c_str());
+    ws_.SetCell(r, c, cText);
     ws_.HoldRowWrite = 0;
   }
 
   // false when the row cannot be reached again to be written.
   bool WriteRow(int r, bool counting) {
-    if (!ws_.GotoRow(r)) return false;
-    if (counting && r >= 1 && r <= ws_.PassRows) NoteRowTotals(ws_, r);
+    if (!OnRow(r)) return false;
+    if (counting && r >= 1 && r <= ws_.PassRows) NoteRowTotals(r);
     ws_.Modified = 1;
     ws_.WriteRecord();
     // The row as written, for the next row's formulas that read it.
     ws_.PassPreviousRow = 0;
     if (WS::QuickPaths && ws_.CurrentRow == r) {
       const std::vector<char>& bytes = ws_.Buffer();
-      ws_.PassPrevious.assign(bytes.begin(), bytes.end());
+      // Over the last row's copy, which has the same size.
+      if (!bytes.empty() && ws_.PassPrevious.size() == bytes.size())
+        std::memcpy(ws_.PassPrevious.data(), bytes.data(), bytes.size());
+      else
+        ws_.PassPrevious.assign(bytes.begin(), bytes.end());
       ws_.PassPreviousRow = r;
     }
     return true;
@@ -284,7 +456,16 @@ class RECALCPASS {
   const int c1_, c2_;
   std::vector<COMPILEDFORMULA> compiled_;
   std::vector<char> compiledYet_;
-  std::string old_;  // the cell's text before its formula, per cell
+  // Where each column's cell lies in the record buffer: its offset, the
+  // most characters it holds, the bytes the buffer must have for it, and
+  // for the short reading of its length.
+  struct PLACE {
+    size_t offset = 0, most = 0, span = 0, wordsFrom = SIZE_MAX;
+    bool linkable = false;  // wide enough to hold a link
+  };
+  std::vector<PLACE> places_;
+  HELDTEXT old_;     // the cell's text before its formula, per cell
+  HELDTEXT result_;  // and the text the formula leaves in it
 };
 
 }  // namespace

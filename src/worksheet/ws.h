@@ -50,6 +50,7 @@
 #include "base/colour.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
+#include "worksheet/cell_text.h"
 #include "worksheet/datafile.h"
 #include "worksheet/parms.h"
 #include "worksheet/ws_services.h"
@@ -343,7 +344,8 @@ class WS {
       // row it has just written many times over.
       if (offset + static_cast<size_t>(width > 1 ? width : 1) <= RecordBytes.size()) {
         const char* p = RecordBytes.data() + offset;
-        return std::string_view(p, strnlen(p, most));
+        return std::string_view(p, most <= 16 && offset + 16 <= RecordBytes.size() ? ShortLength(p, most)
+                                                                                     : strnlen(p, most));
       }
     }
 #ifdef NDEBUG
@@ -381,21 +383,37 @@ class WS {
   // first NUL of each word found at once.
   static size_t ShortLength(const char* p, size_t most) {
     if constexpr (std::endian::native != std::endian::little) return strnlen(p, most);
-    size_t length = 0;
-    for (int half = 0; half < 2; ++half, length = 8) {
-      uint64_t w;
-      std::memcpy(&w, p + length, 8);
-      // A byte's top bit is set when the byte is not NUL.
-      const uint64_t zero = ~(((w & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | w) & 0x8080808080808080ULL;
-      if (zero || most <= 8) {
-        length += zero ? static_cast<size_t>(std::countr_zero(zero)) / 8 : 8;
-        break;
-      }
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    size_t length = 8;
+    if (const uint64_t zero = ZeroBytes(w)) {
+      length = static_cast<size_t>(std::countr_zero(zero)) / 8;
+    } else if (most > 8) {
+      std::memcpy(&w, p + 8, 8);
+      const uint64_t more = ZeroBytes(w);
+      length = more ? 8 + static_cast<size_t>(std::countr_zero(more)) / 8 : 16;
     }
     return length < most ? length : most;
   }
+  // The top bit of each NUL byte of w set, of no other.
+  static uint64_t ZeroBytes(uint64_t w) {
+    return ~(((w & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | w) & 0x8080808080808080ULL;
+  }
+  // The viewed row's cells where they lie in the mapping, while it has not
+  // moved; null otherwise (CurrentCellView's case of a viewed cell).
+  const char* ViewedCellsInPlace() const {
+    return ViewedRecord && ViewedMap->View(0, 0) == ViewedBase ? ViewedAt : nullptr;
+  }
   // cells::IsLink(CurrentCellView(column)), from the cell's first byte.
-  bool CurrentCellIsLink(int column);
+  // Inline: a recalculation asks it of every cell.
+  bool CurrentCellIsLink(int column) {
+    if (column < 1 || column > Parms.Columns() || Parms.width[column] < 2) return false;
+    const size_t offset = Parms.start[column] > 1 ? static_cast<size_t>(Parms.start[column] - 1) : 0;
+    const char* p = !ViewedRecord && offset + static_cast<size_t>(Parms.width[column]) <= RecordBytes.size()
+                        ? RecordBytes.data() + offset
+                        : CellBytes(column);
+    return cells::IsLink(p);
+  }
   // The value of a cell as its column shows it (links read their sheet).
   // Reads the row without moving the sheet to it.
   double CellValue(int row, int column);
@@ -739,6 +757,9 @@ class WS {
   int TailTakesAppend(int& previous);
   int WriteLinksOf(int record, int previous, int next);
   int WriteDataRecord(int record, const char* cells, int previous, int next);
+  // WriteDataRecord of cells whose quotes are cleared already (WriteRecord's
+  // buffer), its file known writable.
+  int WriteClearedRecord(int record, const char* cells, int previous, int next);
   // The header and view records with the slots given after them, one write.
   int WriteHeaderWith(const std::string& following);
   int RaiseHighest();

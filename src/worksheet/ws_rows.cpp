@@ -182,10 +182,30 @@ int WS::WriteDataRecord(int record, const char* cells, int previous, int next) {
   if (ViewedRecord && ViewedRecord == record) KeepViewedCells();
   assert(RecordLength() >= datafile::kMinRecordLength);
   std::string& slot = WriteScratch;
-  datafile::DataSlotInto(slot, cells, RecordLength(), SlotLength(), previous, next);
+  const int slotLength = SlotLength();
+  if (QuickPaths) {
+    datafile::DataSlotInto(slot, cells, RecordLength(), slotLength, previous, next);
+  } else {
+    // The text path assembles the slot afresh.
+    slot.clear();
+    datafile::AppendDataSlot(slot, cells, RecordLength(), slotLength, previous, next);
+  }
   if (slot.empty()) return 0;
   NoteWritten(record);
-  return PutBytes(static_cast<long>(record - 1) * SlotLength(), slot.data(), slot.size());
+  return PutBytes(static_cast<long>(record - 1) * slotLength, slot.data(), slot.size());
+}
+
+int WS::WriteClearedRecord(int record, const char* cells, int previous, int next) {
+  if (!QuickPaths) return WriteDataRecord(record, cells, previous, next);
+  if (StreamMode == RF_READ) return 0;
+  if (ViewedRecord && ViewedRecord == record) KeepViewedCells();
+  assert(RecordLength() >= datafile::kMinRecordLength);
+  std::string& slot = WriteScratch;
+  const int slotLength = SlotLength();
+  datafile::DataSlotInto(slot, cells, RecordLength(), slotLength, previous, next, true);
+  if (slot.empty()) return 0;
+  NoteWritten(record);
+  return PutBytes(static_cast<long>(record - 1) * slotLength, slot.data(), slot.size());
 }
 
 int WS::ReadLinks(int& previous, int& next) { return ReadLinksOf(CurrentRecord, previous, next); }
@@ -370,7 +390,7 @@ int WS::WriteRecord() {
   std::vector<char>& buffer = Buffer();
   datafile::ClearQuotes(buffer.data(), RecordLength() - datafile::kOverhead);
   if (StreamMode != RF_READ && !ReadOnly && FilesWritable())
-    ok = WriteDataRecord(record, buffer.data(), PrevLink, NextLink);
+    ok = WriteClearedRecord(record, buffer.data(), PrevLink, NextLink);
   Modified = 0;
   return ok;
 }

@@ -839,10 +839,17 @@ TEST(DataSlotTest, AppendedSlotsAreTheCellsAndTheLinkTail) {
                 {60, 60, 1, 2},
                 {60, 60, -1, -1},
                 {60, 75, 12345, 67890},
+                {60, 75, 9, 10},
+                {60, 75, 99999, 100000},
+                {60, 75, 999999, 1000000},
+                {60, 75, -7, 1234567},
                 {500, 500, 2147483647, -2147483647 - 1},
                 {40, 40, 2147483647, 2147483647},  // 22 characters of links in room for 15
                 {40, 46, 2147483647, 2147483647},
                 {500, 520, 99, 0}};
+  // One slot kept for every write, as a sheet keeps it: each written over
+  // the last (longer, shorter, or one refused) without clearing.
+  std::string reused(700, '#');
   for (const auto& k : kCases) {
     SCOPED_TRACE(std::to_string(k.recordLength) + "/" + std::to_string(k.slotLength) + " " +
                  std::to_string(k.previous) + "," + std::to_string(k.next));
@@ -860,6 +867,13 @@ TEST(DataSlotTest, AppendedSlotsAreTheCellsAndTheLinkTail) {
       EXPECT_EQ(want.size(), static_cast<size_t>(k.slotLength));
     }
     EXPECT_EQ(datafile::DataSlot(cells.data(), k.recordLength, k.slotLength, k.previous, k.next), want);
+    datafile::DataSlotInto(reused, cells.data(), k.recordLength, k.slotLength, k.previous, k.next);
+    EXPECT_EQ(reused, want);
+    // Cells cleared of quotes first, as a sheet's buffer is, need no second clearing.
+    std::string clearedCells = cells;
+    datafile::ClearQuotes(clearedCells.data(), k.recordLength - datafile::kOverhead);
+    datafile::DataSlotInto(reused, clearedCells.data(), k.recordLength, k.slotLength, k.previous, k.next, true);
+    EXPECT_EQ(reused, want);
   }
 }
 
@@ -968,4 +982,22 @@ TEST(LinkFieldsTest, EveryFormReadsAsTheDigitByDigitRule) {
       ASSERT_EQ(std::make_pair(rp, rn), std::make_pair(p, n)) << "'" << text << "'";
     }
   }
+}
+
+// The word-at-a-time length of a short cell is strnlen's, wherever the first
+// NUL falls (or none within 16 bytes), for every bound up to 16, with
+// bytes of every value before it.
+TEST(ShortLength, IsStrnlen) {
+  for (size_t nul = 0; nul <= 16; ++nul)
+    for (unsigned fill : {0x01u, 0x7Fu, 0x80u, 0xFFu, 0x30u})
+      for (size_t most = 0; most <= 16; ++most) {
+        char bytes[16];
+        for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<char>(fill + i * 37);
+        for (size_t i = 0; i < sizeof bytes; ++i)
+          if (bytes[i] == 0) bytes[i] = 1;
+        if (nul < sizeof bytes) bytes[nul] = 0;
+        // Bytes after the first NUL may be anything, another NUL too.
+        if (nul + 2 < sizeof bytes) bytes[nul + 2] = 0;
+        EXPECT_EQ(strnlen(bytes, most), WS::ShortLength(bytes, most)) << nul << " " << fill << " " << most;
+      }
 }

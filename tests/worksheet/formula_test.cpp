@@ -626,6 +626,59 @@ TEST(QuickNumberText, IsTheFormatNumberText) {
   EXPECT_FALSE(formula::QuickNumberText(400000.0, text));
 }
 
+// The number form a recalculation writes, made into a buffer on the number
+// path, is the text path's at every magnitude and count of decimals: the
+// same text, error state and beep, up to the bound and beyond it.
+TEST(NumberTextInto, IsTheTextPathsNumberText) {
+  std::vector<double> values = {0.0,  -0.0, 5e-11, -5e-11, 4.9999999999e-11, 1e-10, 0.5,  -0.5,   9.5,
+                                99.5, 1e5,  399999.9999999999, 400000.0, 400000.5, -399999.99999999995,
+                                9999999999999.0, -9999999999999.0, 9999999999999.5, 1e14, 1e300,
+                                std::nan(""), INFINITY, -INFINITY, 0.1 + 0.2, 1.0 / 3, 1.0 / 7, 123.456};
+  uint64_t state = 0x2545f4914f6cdd1dull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  // Every magnitude from 1e-11 to 1e14, with 0 to 12 decimals of digits.
+  for (int exponent = -11; exponent <= 14; ++exponent)
+    for (int k = 0; k < 300; ++k) {
+      const int decimals = static_cast<int>(next() % 13);
+      double v = static_cast<double>(next() % 10000000000000ull) * std::pow(10.0, exponent - 12);
+      if (k % 3) v = std::nearbyint(v * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+      values.push_back(next() % 2 ? -v : v);
+    }
+  // Whole numbers and binary fractions up to 2^-12, whose decimals are
+  // exact, at every magnitude up to the bound and past it.
+  for (int k = 0; k < 6000; ++k) {
+    const uint64_t most = k % 2 ? 500000000ull : 20000000000000000ull;
+    const double v = static_cast<double>(next() % most) / static_cast<double>(1u << (next() % 13));
+    values.push_back(next() % 2 ? -v : v);
+  }
+  for (double v : {409600.0 - 1.0 / 1024, 4e5 + 0.5, 1e12 + 1.0 / 1024, 9999999999999.0 - 0.5, 1e13 + 0.125})
+    values.insert(values.end(), {v, -v});
+  int wrong = 0;
+  for (double v : values) {
+    char text[formula::kNumberTextRoom];
+    WS::QuickPaths = true;
+    HelperError = 77;
+    DefaultFrameHooks().Clear();
+    const size_t n = formula::NumberTextInto(v, text);
+    const int quickError = HelperError, quickBeeps = DefaultFrameHooks().BeepCount;
+    WS::QuickPaths = false;
+    HelperError = 77;
+    DefaultFrameHooks().Clear();
+    const std::string want = formula::NumberText(v);
+    WS::QuickPaths = true;
+    const bool ok = std::string(text, n) == want && text[n] == '\0' && quickError == HelperError &&
+                    quickBeeps == DefaultFrameHooks().BeepCount && formula::NumberText(v) == want;
+    if (!ok && ++wrong <= 10)
+      ADD_FAILURE() << std::hexfloat << v << ": " << std::string(text, n) << " against " << want;
+  }
+  EXPECT_EQ(0, wrong);
+}
+
 TEST_F(FormulaLanguage, PlainNumbersReadDirectlyAreTheirShownValues) {
   std::vector<COL> cols = {{"QTY", 12, 1, 0, 0, "", 'q'}, {"UNIT", 6, 0}, {"TEXT", 12, 0}};
   const char codes[] = {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'};

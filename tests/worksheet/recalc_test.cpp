@@ -2,6 +2,7 @@
 // cell texts and totals are checked in the files through the independent
 // reader.
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -672,8 +673,11 @@ class RecalcPathsTest : public WorkupTest {
     size_t errors = 0;  // messages shown, such as a header that would not fit
   };
 
+  // Called on the sheet made, before its recalculations.
+  using SETUP = std::function<void(WS&)>;
+
   RUN Run(const std::string& name, bool quick, const std::vector<COL>& cols,
-          const std::vector<std::vector<std::string>>& rows, int links, int kind) {
+          const std::vector<std::vector<std::string>>& rows, int links, int kind, const SETUP& setup = {}) {
     WS::QuickPaths = quick;
     DefaultFrameHooks().Clear();
     const size_t errorsBefore = recorder.Texts("error").size();
@@ -686,6 +690,7 @@ class RecalcPathsTest : public WorkupTest {
       ws.EndChildEdits();
     }
     ws.AutoRecalc = 1;
+    if (setup) setup(ws);
     // Again and again: cells that read themselves or the row above move on.
     for (int pass = 0; pass < 3; ++pass) ws.Recalculate();
     ws.RecalcRange(2, ws.Rows - 1, 2, ws.Parms.Columns() - 1);
@@ -696,14 +701,15 @@ class RecalcPathsTest : public WorkupTest {
     ws.Close();
     run.bytes = FileBytes(path);
     WS::QuickPaths = true;
+    SetWsServices(&recorder);
     return run;
   }
 
   void Compare(const std::string& what, const std::vector<COL>& cols, const std::vector<std::vector<std::string>>& rows,
-               int links = 2, int kind = WSK_GENERIC) {
+               int links = 2, int kind = WSK_GENERIC, const SETUP& setup = {}) {
     const std::string tag = std::to_string(++runs_);
-    const RUN quick = Run("Q" + tag, true, cols, rows, links, kind);
-    const RUN text = Run("T" + tag, false, cols, rows, links, kind);
+    const RUN quick = Run("Q" + tag, true, cols, rows, links, kind, setup);
+    const RUN text = Run("T" + tag, false, cols, rows, links, kind, setup);
     EXPECT_EQ(text.beeps, quick.beeps) << what;
     EXPECT_EQ(text.errors, quick.errors) << what;
     errors_ += text.errors;
@@ -961,6 +967,96 @@ TEST_F(RecalcPathsTest, CellsReadOnceARowAreTheTextPaths) {
   for (size_t r = 0; r < tight.size() * 2; ++r)
     rows.push_back({"r", tight[r % tight.size()], tight[(r * 3 + 1) % tight.size()]});
   Compare("narrow", narrow, rows, 0);
+}
+
+// Results in columns too narrow for them: decimals dropped one by one, then
+// "OVF" (with its beep), cut short in the narrowest; conditionals' texts
+// and numbers at every magnitude, signs and zeros among them.
+TEST_F(RecalcPathsTest, NarrowColumnsDropDecimalsThenOverflowAlike) {
+  std::vector<COL> cols = {{"DESCRIPTION", 12, 0}, {"QTY", 14, 1, 1, 0, "", '6'}, {"RATE", 14, 2, 1, 0, "", '6'}};
+  const std::vector<std::string> formulas = {"B/C", "B*C", "?B;C;B/C", "B-C", "?C;B/3;C*1000", "{-1,F}+B/7",
+                                             "B*C*C"};
+  int k = 0;
+  for (int width : {1, 2, 3, 4, 5, 6, 8, 11, 14})
+    for (size_t f = 0; f < formulas.size(); f += 2 + width % 2) {
+      ++k;
+      cols.push_back(COL("N" + std::to_string(k), width, 1, k % 2, 0,
+                         formulas[(f + static_cast<size_t>(width)) % formulas.size()], "0269qrc"[k % 7]));
+    }
+  const std::vector<std::string> values = {"3",         "0",     "-2.5",      "7.125",      "0.001", "-0",   "12",
+                                           "123456.75", "1e-7",  "999999.99", "-0.000001", "", "400000", "3.3333333",
+                                           "98765432109", "0.5"};
+  std::vector<std::vector<std::string>> rows;
+  for (size_t r = 0; r < values.size() * 2; ++r)
+    rows.push_back({"r", values[r % values.size()], values[(r * 5 + 3) % values.size()]});
+  Compare("narrow", cols, rows, 0);
+}
+
+// Services that stop a pass at a row as an import's STOP does, or that add
+// rows to the sheet while the pass yields to the user.
+struct PASSHOOKS : RECORDINGSERVICES {
+  int stopAt = 0;
+  int lastRow = 0;
+  std::function<void()> onYield;
+  void StatusLine(int line, const std::string& text) override {
+    RECORDINGSERVICES::StatusLine(line, text);
+    if (line != 3) return;
+    const int row = std::atoi(text.c_str());
+    // Each pass starts afresh, to be stopped again at the same row.
+    if (row <= lastRow) Abort = 0;
+    lastRow = row;
+    if (row == stopAt) Abort = 1;
+  }
+  void Yield() override {
+    if (onYield) onYield();
+  }
+};
+
+// The pass stopped part way, and rows added above and below the pass's row
+// while it works: the rows left, the row above read from the pass's copy
+// and the totals must be the text path's.
+TEST_F(RecalcPathsTest, PassesStoppedOrGrownPartWayAreTheTextPaths) {
+  const std::vector<COL> cols = {{"DESCRIPTION", 30, 0},
+                                 {"QTY", 12, 1, 1},
+                                 {"RATE", 12, 2},
+                                 {"COST", 12, 3, 1, 2, "?D;D;BxC"},
+                                 {"W", 12, 1, 1, 0, "B*2+E"},
+                                 {"X", 12, 1, 1, 0, "{-1,F}+E/2"},
+                                 {"Y", 12, 1, 1, 0, "@SUM(THIS,CURRENTROW,CURRENTROW,E,F)"}};
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 1; r <= 24; ++r)
+    rows.push_back({"Item " + std::to_string(r), std::to_string(1 + r % 7), std::to_string(10 + r % 13)});
+  PASSHOOKS hooks;
+  for (int stopAt : {1, 2, 9, 24}) {
+    hooks = PASSHOOKS();
+    hooks.stopAt = stopAt;
+    Compare("stopped at " + std::to_string(stopAt), cols, rows, 3, WSK_GENERIC, [&](WS& ws) {
+      ws.ImportProgress = 1;
+      SetWsServices(&hooks);
+    });
+  }
+  for (int at : {1, 6, 24}) {
+    for (bool insert : {false, true}) {
+      hooks = PASSHOOKS();
+      Compare(std::string(insert ? "inserted" : "appended") + " at " + std::to_string(at), cols, rows, 3, WSK_GENERIC,
+              [&, at, insert](WS& ws) {
+                SetWsServices(&hooks);
+                int added = 0;
+                hooks.onYield = [&ws, at, insert, added]() mutable {
+                  if (ws.PassRow != at || added++ >= 2) return;
+                  ws.GotoRow(insert ? std::max(at - 1, 1) : ws.Rows);
+                  if (insert) {
+                    ws.InsertRow();
+                  } else {
+                    ws.ClearRecordBuffer();
+                    ws.AddRecord();
+                  }
+                  ws.SetCell(ws.CurrentRow, 2, "4.5");
+                  ws.SetCell(ws.CurrentRow, 3, "-3");
+                };
+              });
+    }
+  }
 }
 
 // The formula benchmark's sheet, rows and links as it has them.
