@@ -1497,7 +1497,7 @@ bool COMPILEDFORMULA::SlotsValue(const double* slots, size_t count, double& valu
   return true;
 }
 
-bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
+[[gnu::flatten]] bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
   if (!usable_ || column_ < 1 || column_ > ws.Parms.Columns()) return false;
   if (row != ws.CurrentRow || ws.LoadedRecord != ws.CurrentRecord || !ws.LoadedRecord) return false;
   if (form_ == FORM::kConditional) return EvaluateConditional(ws, row, value);
@@ -1609,7 +1609,7 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
   return true;
 }
 
-[[gnu::flatten]] bool COMPILEDFORMULA::EvaluateConditional(WS& ws, int row, double& value) {
+[[gnu::flatten, gnu::noinline]] bool COMPILEDFORMULA::EvaluateConditional(WS& ws, int row, double& value) {
   // The general path formats every reference of the formula, whichever
   // part is taken.
   double values[3];
@@ -1655,7 +1655,7 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
   return true;
 }
 
-bool COMPILEDFORMULA::EvaluateSum(WS& ws, int row, double& value) {
+[[gnu::noinline]] bool COMPILEDFORMULA::EvaluateSum(WS& ws, int row, double& value) {
   // The column arguments were read with the formula's column current.
   if (ws.CurrentColumn != column_) return false;
   // The call gives nothing, which reads as 0.
