@@ -4,6 +4,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -375,19 +376,166 @@ bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
 
 }  // namespace
 
+namespace {
+
+// A number text as a recalculation writes them, read in one pass: nothing,
+// or an optional minus, one to nine whole digits, and a point with one to
+// six decimals or none. False for any other text. Read as PlainShownValue
+// reads it: the digits over an exact power of ten, correctly rounded.
+struct WRITTENNUMBER {
+  double read;   // signed; nothing reads 0
+  int length;    // the sign and the whole digits, leading zeros too; 1 at least
+  int fraction;  // decimals
+};
+
+[[gnu::always_inline]] inline bool ScanWrittenNumber(std::string_view text, WRITTENNUMBER& n) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  if (p == end) {
+    n = {0.0, 1, 0};
+    return true;
+  }
+  const bool negative = *p == '-';
+  p += negative;
+  const char* const wholeFrom = p;
+  uint64_t digits = 0;
+  for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) digits = digits * 10 + d;
+  const ptrdiff_t whole = p - wholeFrom;
+  ptrdiff_t fraction = 0;
+  if (p != end) {
+    if (*p != '.') return false;
+    const char* const from = ++p;
+    for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+      digits = digits * 10 + d;
+    fraction = p - from;
+    if (p != end || fraction == 0 || fraction > 6) return false;
+  }
+  if (whole == 0 || whole > 9) return false;
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  const double read = static_cast<double>(digits) / kTens[fraction];
+  n = {negative ? -read : read, static_cast<int>(negative) + static_cast<int>(whole), static_cast<int>(fraction)};
+  return true;
+}
+
+// What PlainShownValue asks of a column's number text, once per column: no
+// rounding (decimals at most the column's) and every digit shown (length at
+// most room). Unformatted columns take any; false for a column whose texts
+// PlainShownValue never takes.
+struct SHOWNASITIS {
+  bool formatted = false;
+  int decimals = 0, room = 0;
+};
+
+[[gnu::always_inline]] inline bool ShownAsItIs(WS& ws, int column, WS::ROWVALUE* kept, SHOWNASITIS& shown) {
+  shown.formatted = ws.Parms.formatAs[column] != 0;
+  if (!shown.formatted) return true;
+  // A quantity's decimals may follow its unit.
+  if (ws.UNIT && column == ws.QTY) return false;
+  shown.decimals = kept && kept->Decimals != -128 ? kept->Decimals : DecimalsFor(ws, column);
+  if (shown.decimals < 0 || shown.decimals > 9) return false;
+  shown.room = ws.Parms.width[column] - 1 - (shown.decimals > 0 ? shown.decimals + 1 : 0);
+  return true;
+}
+
+// PlainShownValue of a written number in its column, its error state and
+// keeping as KeptPlainValue leaves them; false, and nothing done, when
+// PlainShownValue would not take the text as it is.
+[[gnu::always_inline]] inline bool TakeWrittenNumber(WS& ws, const SHOWNASITIS& shown, WS::ROWVALUE* kept,
+                                                     std::string_view text, double& value) {
+  WRITTENNUMBER n;
+  if (!ScanWrittenNumber(text, n)) return false;
+  if (shown.formatted) {
+    if (n.fraction > shown.decimals || n.length > shown.room) return false;
+    HelperError = kHelperOk;  // as the rounding's limit check leaves it
+    value = n.read == 0 ? 0.0 : n.read;
+  } else {
+    value = n.read;
+  }
+  if (kept && text.size() <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
+  return true;
+}
+
+// The column's kept value slot while a recalculation works on the loaded
+// row, for texts that fit it (KeptPlainValue's).
+inline WS::ROWVALUE* KeptSlot(WS& ws, int column) {
+  return ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
+                 !(ws.UNIT && column == ws.QTY)
+             ? &ws.RowValues[static_cast<size_t>(column)]
+             : nullptr;
+}
+
+[[gnu::always_inline]] inline bool KeptHit(const WS& ws, const WS::ROWVALUE* kept, std::string_view text) {
+  return kept && text.size() <= sizeof(WS::ROWVALUE::Text) && kept->Record == ws.LoadedRecord &&
+         kept->Length == text.size() && SameText(kept->Text, text);
+}
+
+// KeptPlainValue, the usual texts read here: a recalculation reads back
+// every number it writes.
+bool WrittenNumberValue(WS& ws, int column, std::string_view text, double& value) {
+  WS::ROWVALUE* kept = KeptSlot(ws, column);
+  if (KeptHit(ws, kept, text)) {
+    if (kept->Touched) HelperError = kHelperOk;
+    value = kept->Value;
+    return true;
+  }
+  SHOWNASITIS shown;
+  if (WS::QuickPaths && column >= 1 && column <= ws.Parms.Columns() && ShownAsItIs(ws, column, kept, shown) &&
+      TakeWrittenNumber(ws, shown, kept, text, value))
+    return true;
+  return KeptPlainValue(ws, column, text, value);
+}
+
+// No workup open at all: most sheets, most of the time.
+inline bool NoChildren(const WS& ws) {
+  static_assert(WS::kChildSlots == 10);
+  const auto& c = ws.Children;
+  return !(reinterpret_cast<uintptr_t>(c[0]) | reinterpret_cast<uintptr_t>(c[1]) | reinterpret_cast<uintptr_t>(c[2]) |
+           reinterpret_cast<uintptr_t>(c[3]) | reinterpret_cast<uintptr_t>(c[4]) | reinterpret_cast<uintptr_t>(c[5]) |
+           reinterpret_cast<uintptr_t>(c[6]) | reinterpret_cast<uintptr_t>(c[7]) | reinterpret_cast<uintptr_t>(c[8]) |
+           reinterpret_cast<uintptr_t>(c[9]));
+}
+
+}  // namespace
+
+bool WS::WrittenPlainValue(int row, int column, std::string_view text, int* open, double& value) {
+  // (The plain reading takes only a plain number's text.)
+  if (gValueDepth != 0 || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
+  int found = open && QuickPaths ? *open : -1;
+  if (found < 0) found = !NoChildren(*this) && FindOpenChild(row, column) ? 1 : 0;
+  if (open) *open = found;
+  return !found && WrittenNumberValue(*this, column, text, value);
+}
+
 double WS::WrittenCellValue(int row, int column, std::string_view text, int* open) {
   // The plain case of CellValue, its text known; the value is kept for the
   // row's other readers.
-  // (The plain reading takes only a plain number's text.)
-  if (gValueDepth == 0 && row == CurrentRow && LoadedRecord && LoadedRecord == CurrentRecord) {
-    int found = open && QuickPaths ? *open : -1;
-    if (found < 0) found = FindOpenChild(row, column) ? 1 : 0;
-    if (open) *open = found;
-    if (found) return CellValue(row, column);
-    double value = 0;
-    if (KeptPlainValue(*this, column, text, value)) return value;
-  }
+  double value = 0;
+  if (WrittenPlainValue(row, column, text, open, value)) return value;
   return CellValue(row, column);
+}
+
+bool WS::WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change) {
+  if (!QuickPaths || gValueDepth != 0 || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
+  if (column < 1 || column > Parms.Columns() || (!NoChildren(*this) && FindOpenChild(row, column))) return false;
+  WS::ROWVALUE* kept = KeptSlot(*this, column);
+  SHOWNASITIS shown;
+  if (!ShownAsItIs(*this, column, kept, shown)) return false;
+  // The old value's error state comes first, as it would. Its keeping is
+  // left to the new text's, which takes the same slot.
+  double before = 0;
+  if (KeptHit(*this, kept, old)) {
+    if (kept->Touched) HelperError = kHelperOk;
+    before = kept->Value;
+  } else if (!TakeWrittenNumber(*this, shown, text.size() <= sizeof(WS::ROWVALUE::Text) ? nullptr : kept, old,
+                                before) &&
+             !KeptPlainValue(*this, column, old, before)) {
+    return false;
+  }
+  double after = 0;
+  if (!TakeWrittenNumber(*this, shown, kept, text, after)) return false;
+  change = -before;
+  change += after;
+  return true;
 }
 
 double WS::CellValue(int row, int column) {

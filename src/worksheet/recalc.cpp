@@ -560,6 +560,14 @@ void WS::RecomputeColumnTotals(int c1, int c2) {
 }
 
 void WS::AddToColumnTotal(int column, double delta) {
+  // A sheet of its own, not shown, its header held: the usual pass.
+  if (!Parent && !ScheduleOwner && !Window && HeadersHeld && column >= 1 && column <= Parms.Columns() &&
+      Parms.showTotals[column]) {
+    Totals[column] += delta;
+    StoredOverflow[column] = 0;
+    HeaderPending = 1;
+    return;
+  }
   WS* sheet = this;
   for (int level = 0; sheet && level <= kLinkDepthLimit; ++level) {
     if (column < 1 || column > sheet->Parms.Columns() || !sheet->Parms.showTotals[column]) return;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -530,23 +531,143 @@ int WS::HeaderRoom(int rows, int highest, const double* totals) {
   return 0;
 }
 
-// A total whose text does not grow leaves the header no longer than it is,
-// which is never refused: true when that is so and the text is known, with
-// the length noted for the new total and the error state as printing every
-// total leaves it. False when only the whole count can tell.
-bool WS::TotalTextKeepsLength(int column, double delta) {
-  if (!WS::QuickPaths || StoredOverflow[column]) return false;
-  // Every total is printed by the whole count, and one past the limit beeps.
-  for (int c = 1; c <= Parms.Columns(); c++)
-    if (!StoredOverflow[c] && !(std::fabs(Totals[c]) <= 9999999999999.0)) return false;
-  if (!TotalPrintedLength[column] || std::memcmp(&TotalPrinted[column], &Totals[column], sizeof(double)) != 0) {
-    TotalPrinted[column] = Totals[column];
-    TotalPrintedLength[column] = NumberTextLength(Totals[column]);
+namespace {
+
+// FormatNumber's limit: a total beyond it prints "OVF", with a beep.
+constexpr double kTotalLimit = 9999999999999.0;
+// 10^d - 1: a total of at most this size prints at most d whole digits, as
+// its ten decimals can carry into the whole part only below it.
+constexpr double kWholeDigitsBound[] = {0.0,
+                                        9.0,
+                                        99.0,
+                                        999.0,
+                                        9999.0,
+                                        99999.0,
+                                        999999.0,
+                                        9999999.0,
+                                        99999999.0,
+                                        999999999.0,
+                                        9999999999.0,
+                                        99999999999.0,
+                                        999999999999.0,
+                                        kTotalLimit};
+
+}  // namespace
+
+// The header's length counted afresh, every total's text its own; false,
+// and nothing counted, when a total is past the limit (printing it beeps,
+// which only the whole count does).
+bool WS::CountHeader() {
+  HEADERCOUNT& k = Counted;
+  k.Rows = -1;
+  const int columns = Parms.Columns();
+  if (columns < 0 || columns >= PARMS::kSlots) return false;
+  int length = 4 * (DigitsOf(Highest) + 1) + 2 * (DigitsOf(Rows) + 1);
+  std::copy(std::begin(Totals), std::end(Totals), k.Totals);
+  std::copy(std::begin(StoredOverflow), std::end(StoredOverflow), k.Overflow);
+  for (int c = 1; c <= columns; c++) {
+    k.Digits[c] = 0;
+    if (StoredOverflow[c]) {
+      k.TextLength[c] = 3;
+      length += 3 + 1;
+      continue;
+    }
+    if (!(std::fabs(Totals[c]) <= kTotalLimit)) return false;
+    if (!TotalPrintedLength[c] || std::memcmp(&TotalPrinted[c], &Totals[c], sizeof(double)) != 0) {
+      TotalPrinted[c] = Totals[c];
+      TotalPrintedLength[c] = NumberTextLength(Totals[c]);
+    }
+    k.TextLength[c] = static_cast<short>(TotalPrintedLength[c]);
+    length += TotalPrintedLength[c] + 1;
   }
+#ifndef NDEBUG
+  {
+    datafile::HEADER h = HeaderOf(*this, Totals);
+    h.Head = h.Tail = h.CurrentRecord = h.Highest = Highest;
+    h.Rows = h.CurrentRow = Rows;
+    assert(length == static_cast<int>(datafile::HeaderText(h).size()));
+  }
+#endif
+  k.Length = length;
+  k.Rows = Rows;
+  k.Highest = Highest;
+  k.Columns = columns;
+  k.Slot = SlotLength();
+  return true;
+}
+
+// True when the header surely still holds every total with the column's
+// total changed by delta, so that the whole count, which would accept the
+// change, need not be made: the new total's text is no longer than the old,
+// or the header with it stays within the slot. The error state is left as
+// printing every total leaves it. False when only the whole count can tell.
+// The header's length is kept counted between calls; a new total whose
+// whole digits are within those the room allows needs no text at all.
+bool WS::TotalTextKeepsLength(int column, double delta) {
+  const int columns = Parms.Columns();
+  if (!WS::QuickPaths || column < 1 || column > columns || StoredOverflow[column]) return false;
+  HEADERCOUNT& k = Counted;
+  // The count holds while what it was made of is unchanged: the totals bit
+  // for bit (another sign of zero prints another text) and their marks,
+  // two totals and eight marks at a time without a branch, as every cell
+  // write asks it. The count keeps every slot, so the pairs and words may
+  // run past the columns.
+  bool holds = k.Rows == Rows && k.Highest == Highest && k.Columns == columns && k.Slot == SlotLength();
+  if (holds) {
+    using PAIR = uint64_t __attribute__((vector_size(16)));
+    PAIR differ = {0, 0};
+    for (int c = 0; c <= columns; c += 2) {
+      PAIR now, then;
+      std::memcpy(&now, &Totals[c], sizeof now);
+      std::memcpy(&then, &k.Totals[c], sizeof then);
+      differ |= now ^ then;
+    }
+    uint64_t marks = 0;
+    for (int c = 0; c <= columns && c + 8 <= PARMS::kSlots; c += 8) {
+      uint64_t now, then;
+      std::memcpy(&now, &StoredOverflow[c], sizeof now);
+      std::memcpy(&then, &k.Overflow[c], sizeof then);
+      marks |= now ^ then;
+    }
+    for (int c = PARMS::kSlots / 8 * 8; c <= columns; c++)
+      marks |= static_cast<uint64_t>(StoredOverflow[c] ^ k.Overflow[c]);
+    holds = (differ[0] | differ[1] | marks) == 0;
+  }
+  if (!holds && !CountHeader()) return false;
   const double total = Totals[column] + delta;
+  const double size = std::fabs(total);
+  if (!(size <= kTotalLimit)) return false;
+  // Mostly the total stays among the whole digits, and of the sign, it had,
+  // with the header already counted within the slot.
+  int digits = k.Digits[column];
+  if (digits > 0 && k.Length <= k.Slot - 2 && size <= kWholeDigitsBound[digits] && (digits == 1 || size > kWholeDigitsBound[digits - 1]) &&
+      (std::signbit(total) ? 1 : 0) + digits + 1 + 10 == k.TextLength[column]) {
+    k.Totals[column] = total;
+    HelperError = kHelperOk;
+    return true;
+  }
+  const int room = k.Slot - 2;
+  if (digits < 1) digits = 1;
+  while (size > kWholeDigitsBound[digits]) ++digits;
+  while (digits > 1 && size <= kWholeDigitsBound[digits - 1]) --digits;
+  const int bound = (std::signbit(total) ? 1 : 0) + digits + 1 + 10;
+  if (k.Length - k.TextLength[column] + bound <= room) {
+    k.Length += bound - k.TextLength[column];
+    k.TextLength[column] = static_cast<short>(bound);
+    k.Digits[column] = static_cast<signed char>(digits);
+    k.Totals[column] = total;
+    HelperError = kHelperOk;
+    return true;
+  }
+  // The texts themselves: the bounds taken for the columns written since
+  // give way to their own lengths.
+  if (!CountHeader()) return false;
+  const int before = k.TextLength[column];
   const int length = NumberTextLength(total);
-  if (length < 0) return false;
-  if (length > TotalPrintedLength[column]) return false;
+  if (length > before && k.Length - before + length > room) return false;
+  k.Length += length - before;
+  k.TextLength[column] = static_cast<short>(length);
+  k.Totals[column] = total;
   TotalPrinted[column] = total;
   TotalPrintedLength[column] = length;
   HelperError = kHelperOk;
@@ -554,6 +675,11 @@ bool WS::TotalTextKeepsLength(int column, double delta) {
 }
 
 int WS::TotalsRoom(int column, double delta) {
+  // A sheet that feeds no other's total: the usual write.
+  if (!Parent && !ScheduleOwner) {
+    if (column < 1 || column > Parms.Columns() || !Parms.showTotals[column] || TotalTextKeepsLength(column, delta))
+      return 1;
+  }
   WS* sheet = this;
   // The sheet whose total this column's total feeds, if any: a workup
   // passes on only its quantity or cost.

@@ -290,6 +290,15 @@ class WS {
   // open, when given: whether a workup of the cell is open (-1 not yet
   // known, then noted), for a caller that asks twice with nothing between.
   double WrittenCellValue(int row, int column, std::string_view text, int* open = nullptr);
+  // WrittenCellValue where the text alone tells it (a plain number of the
+  // loaded row, no workup of the cell open), whatever the cell holds now:
+  // false, and nothing changed, for the others.
+  bool WrittenPlainValue(int row, int column, std::string_view text, int* open, double& value);
+  // -WrittenCellValue(old) + WrittenCellValue(text), both read as above from
+  // the texts alone, before text is written over old; false when either
+  // needs more (the old value's error state and keeping may then be done,
+  // as asking it again would do them).
+  bool WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change);
   void EnterCellText(const char* text);
   void ClearCell();
   double ColumnTotal(int column);
@@ -869,6 +878,22 @@ class WS {
   // it was printed from: a cell write asks for it for every column.
   double TotalPrinted[PARMS::kSlots] = {};
   int TotalPrintedLength[PARMS::kSlots] = {};
+  // The header record's length as the totals make it, kept from one cell
+  // write to the next so that a write need not print every total. It holds
+  // while the totals, their "OVF" marks, the rows, the highest record and
+  // the slot are those it was counted for (Rows -1: not counted). A column
+  // written since may hold only a bound: its total within 10^Digits - 1,
+  // which prints in at most sign + Digits + 11 characters.
+  struct HEADERCOUNT {
+    int Rows = -1, Highest = 0, Slot = 0, Columns = 0;
+    int Length = 0;
+    double Totals[PARMS::kSlots];
+    char Overflow[PARMS::kSlots];
+    signed char Digits[PARMS::kSlots];  // 0: TextLength is the text's own
+    short TextLength[PARMS::kSlots];
+  };
+  HEADERCOUNT Counted;
+  bool CountHeader();
 };
 
 // The sheets open now, in the order of their first open.

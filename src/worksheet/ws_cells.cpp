@@ -170,46 +170,111 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
   if (CurrentRow != row || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
   const int width = Parms.width[column];
   if (width < 1 || text.size() > static_cast<size_t>(width - 1) || text == old) return false;
-  if (cells::IsLink(text) || cells::IsLink(old) || text.find('"') != std::string_view::npos) return false;
   // A linked cost's rate follows its quantity. A cost written here is a
   // number, not a link, so SetCell would derive nothing from it.
-  if (COST && RATE && QTY && column == QTY) return false;
+  if (column == QTY && COST && RATE && QTY) return false;
   if (Kind == WSK_BQRATE) return false;
-  if (PassRow && row != PassRow) PassSpoiled = 1;
 
+  // The loaded row is in the buffer once anything was written to it.
+  const size_t offset = Parms.start[column] > 1 ? static_cast<size_t>(Parms.start[column] - 1) : 0;
+  auto cellBytes = [&]() __attribute__((always_inline)) {
+    return !ViewedRecord && offset + static_cast<size_t>(width) <= RecordBytes.size() ? RecordBytes.data() + offset
+                                                                                     : CellPtr(column);
+  };
+  auto put = [&](char* cell) __attribute__((always_inline)) {
+    std::memcpy(cell, text.data(), text.size());
+    cell[text.size()] = 0;
+  };
   const bool totals = Parms.showTotals[column] != 0;
   double change = 0;
-  // Whether a workup of the cell is open, asked once for both values.
-  int open = -1;
-  if (totals) {
-    if (Parms.formula[column][0] == '@') change = -plat::ParseDoubleC(std::string(old).c_str());
-    else change = -WrittenCellValue(row, column, old, &open);
-  }
-  char* cell = CellPtr(column);
-  // The whole cell as it was (the bytes past its end too), to put back.
-  char small[128];
-  std::string large;
-  char* before = small;
-  if (totals) {
-    if (static_cast<size_t>(width) > sizeof small) {
-      large.resize(static_cast<size_t>(width));
-      before = large.data();
-    }
-    std::memcpy(before, cell, static_cast<size_t>(width));
-  }
-  std::memcpy(cell, text.data(), text.size());
-  cell[text.size()] = 0;
-  if (totals) {
-    change += WrittenCellValue(row, column, text, &open);
-    // A total too long for the header is refused with the cell unchanged.
-    if (!TotalsRoom(column, change)) {
-      std::memcpy(cell, before, static_cast<size_t>(width));
+  // Plain numbers' values are known before the write: a total too long for
+  // the header refuses the text with the cell never touched. (A number is
+  // no link and holds no double quote; for any other text SetCell may yet
+  // be asked, which reads the old value again as this did.)
+  if (totals && Parms.formula[column][0] != '@' && !cells::IsLink(old)) {
+    if (PassRow && row != PassRow) PassSpoiled = 1;
+    if (WrittenChange(row, column, old, text, change)) {
+      // A sheet whose total feeds no other's asks its own header alone.
+      const bool alone = !Parent && !ScheduleOwner;
+      if (!(alone && TotalTextKeepsLength(column, change)) && !TotalsRoom(column, change)) {
+        if (Window) Window->DrawCell(row, column, 0);
+        return true;
+      }
+      put(cellBytes());
+      Modified = 1;
+      // AddToColumnTotal's own case of such a sheet, not shown, its header held.
+      if (alone && !Window && HeadersHeld) {
+        Totals[column] += change;
+        StoredOverflow[column] = 0;
+        HeaderPending = 1;
+        return true;
+      }
+      AddToColumnTotal(column, change);
       if (Window) Window->DrawCell(row, column, 0);
       return true;
     }
   }
+  if (cells::IsLink(text) || cells::IsLink(old) || text.find('"') != std::string_view::npos) return false;
+  if (PassRow && row != PassRow) PassSpoiled = 1;
+  if (!totals) {
+    put(cellBytes());
+    Modified = 1;
+    if (Window) Window->DrawCell(row, column, 0);
+    return true;
+  }
+
+  // Whether a workup of the cell is open, asked once for both values.
+  int open = -1;
+  if (Parms.formula[column][0] == '@') {
+    // The old text as the cell holds it, ended.
+    char ended[256];
+    std::string large;
+    const char* at = ended;
+    if (old.size() < sizeof ended) {
+      std::memcpy(ended, old.data(), old.size());
+      ended[old.size()] = 0;
+    } else {
+      large.assign(old);
+      at = large.c_str();
+    }
+    change = -plat::ParseDoubleC(at);
+  } else {
+    change = -WrittenCellValue(row, column, old, &open);
+  }
+  double now = 0;
+  if (WrittenPlainValue(row, column, text, &open, now)) {
+    change += now;
+    if (!TotalsRoom(column, change)) {
+      if (Window) Window->DrawCell(row, column, 0);
+      return true;
+    }
+    put(cellBytes());
+    Modified = 1;
+    AddToColumnTotal(column, change);
+    if (Window) Window->DrawCell(row, column, 0);
+    return true;
+  }
+  char* cell = cellBytes();
+  // Otherwise the value is read from the cell written: the whole cell as it
+  // was (the bytes past its end too), to put back.
+  char small[128];
+  std::string large;
+  char* before = small;
+  if (static_cast<size_t>(width) > sizeof small) {
+    large.resize(static_cast<size_t>(width));
+    before = large.data();
+  }
+  std::memcpy(before, cell, static_cast<size_t>(width));
+  put(cell);
+  change += WrittenCellValue(row, column, text, &open);
+  // A total too long for the header is refused with the cell unchanged.
+  if (!TotalsRoom(column, change)) {
+    std::memcpy(cell, before, static_cast<size_t>(width));
+    if (Window) Window->DrawCell(row, column, 0);
+    return true;
+  }
   Modified = 1;
-  if (totals) AddToColumnTotal(column, change);
+  AddToColumnTotal(column, change);
   if (Window) Window->DrawCell(row, column, 0);
   return true;
 }

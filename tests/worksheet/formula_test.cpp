@@ -747,6 +747,50 @@ TEST_F(FormulaLanguage, PlainNumbersReadDirectlyAreTheirShownValues) {
   WS::QuickPaths = true;
 }
 
+// A recalculated cell's value read from its text before it is written is
+// the one CellValue gives once it is, by the text path, bit for bit and
+// with the same error state: over the columns and texts above.
+TEST_F(FormulaLanguage, WrittenTextsReadBeforeTheWriteAreTheirCellValues) {
+  std::vector<COL> cols = {{"QTY", 12, 1, 0, 0, "", 'q'}, {"UNIT", 6, 0}, {"TEXT", 12, 0}};
+  for (char code : {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'})
+    for (int width : {2, 5, 9, 22})
+      cols.push_back(COL(std::string("C") + code + std::to_string(width), width, code == '0' ? 0 : 1, 0, 0, "", code));
+  WS& ws = Sheet("WRITTEN", cols, {{"", "t"}});
+  std::vector<std::string> texts = {"",   "0",       "-0",      "+0",        "-",          ".",        "0.",
+                                    ".5", "-.5",     "1.005",   "12.345",    "99999",      "999999999", "1000000000",
+                                    "7.", "1.2.3",   "4.25",    "-0.0",      "00012.5",    "-12.50",    "123456789.123456",
+                                    "1e3", "12.5!",  "-99999999.999999", "0.0000001", "1234.5678", "9.9999999"};
+  XORSHIFT next{0x9e3779b97f4a7c15ull};
+  for (int i = 0; i < 3000; ++i) {
+    std::string t = next() % 3 ? "" : "-";
+    t += std::to_string(next() % 1000000000ull >> (next() % 30));
+    if (next() % 4) t += "." + std::to_string(next() % 10000000).substr(0, next() % 8);
+    texts.push_back(t);
+  }
+  ws.GotoRow(1);
+  int read = 0, wrong = 0;
+  for (int c = 1; c <= ws.Parms.Columns(); ++c)
+    for (const std::string& t : texts) {
+      if (t.size() > static_cast<size_t>(ws.Parms.width[c] - 1)) continue;
+      HelperError = 77;
+      double before = 0;
+      if (!ws.WrittenPlainValue(1, c, t, nullptr, before)) continue;
+      ++read;
+      const int beforeError = HelperError;
+      char* cell = ws.CellPtr(c);
+      std::memcpy(cell, t.data(), t.size());
+      cell[t.size()] = 0;
+      WS::QuickPaths = false;
+      HelperError = 77;
+      const double written = ws.CellValue(1, c);
+      WS::QuickPaths = true;
+      if ((std::memcmp(&before, &written, sizeof before) != 0 || beforeError != HelperError) && ++wrong <= 10)
+        ADD_FAILURE() << "column " << c << " text " << t << ": " << before << " against " << written;
+    }
+  EXPECT_EQ(0, wrong);
+  EXPECT_GT(read, 20000);
+}
+
 // The value of a row's cell reckoned from its image before the row is
 // written is the value CellValue gives once it is in the file, bit for bit
 // and with the same beeps, read as the current row and from elsewhere; the

@@ -671,6 +671,7 @@ class RecalcPathsTest : public WorkupTest {
     std::string bytes;
     int beeps = 0;
     size_t errors = 0;  // messages shown, such as a header that would not fit
+    std::vector<uint64_t> totals;  // bit for bit: the header shows only ten decimals
   };
 
   // Called on the sheet made, before its recalculations.
@@ -697,6 +698,11 @@ class RecalcPathsTest : public WorkupTest {
     RUN run;
     run.beeps = DefaultFrameHooks().BeepCount;
     run.errors = recorder.Texts("error").size() - errorsBefore;
+    for (int c = 1; c <= ws.Parms.Columns(); ++c) {
+      uint64_t bits = 0;
+      std::memcpy(&bits, &ws.Totals[c], sizeof bits);
+      run.totals.push_back(bits);
+    }
     const std::string path = ws.DataFileName;
     ws.Close();
     run.bytes = FileBytes(path);
@@ -712,6 +718,7 @@ class RecalcPathsTest : public WorkupTest {
     const RUN text = Run("T" + tag, false, cols, rows, links, kind, setup);
     EXPECT_EQ(text.beeps, quick.beeps) << what;
     EXPECT_EQ(text.errors, quick.errors) << what;
+    EXPECT_EQ(text.totals, quick.totals) << what;
     errors_ += text.errors;
     ASSERT_EQ(text.bytes.size(), quick.bytes.size()) << what;
     if (text.bytes != quick.bytes) {
@@ -839,6 +846,89 @@ TEST_F(RecalcPathsTest, TotalsPressingOnTheHeaderAreRefusedAlike) {
   for (int r = 0; r < 12; ++r) rows.push_back({"r", values[static_cast<size_t>(r) % values.size()]});
   Compare("tight header", cols, rows, 0);
   EXPECT_GT(errors_, 0u);
+}
+
+// Totals whose texts change length as they go: across powers of ten, to
+// and from a minus sign, through zero and negative zero, with "OVF" cells
+// and a column without totals beside them; in records that hold the header
+// with room to spare and in ones it outgrows, and with rate workups behind
+// the costs, whose totals climb into the sheet's. Each run must refuse the
+// same cells with the same message as the text path.
+TEST_F(RecalcPathsTest, TotalsChangingTheirLengthsAreCheckedAsTheWholeCount) {
+  struct CASE {
+    const char* what;
+    std::vector<COL> cols;
+    std::vector<std::string> values;  // of the first data column, row by row
+    int links;
+    bool refuses;  // the header is outgrown at some cell
+  };
+  const std::vector<std::string> signs = {"1", "-2.5", "0", "-0", "", "9.99", "-9.99", "99.5", "0.001", "-1000"};
+  const std::vector<std::string> powers = {"9.99",     "99.99",       "999.99", "9999.99",
+                                           "99999.99", "-999999.99", "1234567.89", "0.01"};
+  const std::vector<std::string> growing = {"9.99", "0.99", "99.5", "-9.9", "9", "0.01", "99", "9.5"};
+  const std::vector<CASE> cases = {
+      {"room to spare",
+       {{"N", 3, 0},
+        {"A", 12, 1, 1, 0, "", '3'},
+        {"B", 12, 1, 1, 0, "{-1,B}*-3+A", '2'},
+        {"C", 14, 1, 1, 0, "B/1000", '6'},
+        {"D", 10, 1, 0, 0, "A*2"},
+        {"E", 12, 1, 1, 0, "A*-1", '1'},
+        {"G", 10, 0, 1, 0, "A"},
+        {"PAD", 60, 0}},
+       signs, 0, false},
+      {"across powers of ten and signs",
+       {{"N", 3, 0},
+        {"A", 12, 1, 1, 0, "", '2'},
+        {"B", 9, 1, 1, 0, "A*3", '2'},
+        {"C", 9, 1, 1, 0, "{-1,C}+A", '1'},
+        {"E", 9, 1, 1, 0, "A*-1", '0'},
+        {"G", 9, 0, 1, 0, "A/-7"}},
+       powers, 0, false},
+      {"OVF and no totals",
+       {{"N", 3, 0},
+        {"A", 5, 1, 1, 0, "", '2'},
+        {"F", 4, 1, 1, 0, "{-1,F}*10+A", '1'},
+        {"H", 4, 1, 0, 0, "{-1,H}*10+A", '1'},
+        {"G", 6, 0, 1, 0, "A/-7"}},
+       growing, 0, true},
+      {"workups behind the costs",
+       {{"DESCRIPTION", 4, 0},
+        {"QTY", 6, 1, 1, 0, "", '2'},
+        {"RATE", 6, 2, 0, 0, "", 'r'},
+        {"COST", 8, 3, 1, 2, "?D;D;BxC", 'c'},
+        {"W", 7, 1, 1, 0, "{-1,E}*-2+D", '2'}},
+       growing, 3, true},
+      {"negative zeros read back",
+       {{"N", 3, 0},
+        {"A", 8, 1, 1, 0, "", '2'},
+        {"B", 8, 1, 1, 0, "A*-1", '2'},
+        {"C", 8, 1, 1, 0, "B*2", '2'},
+        {"D", 8, 1, 1, 0, "C-B", '1'},
+        {"G", 8, 0, 1, 0, "B*3"},
+        {"PAD", 60, 0}},
+       {"0", "-0", "", "0.00", "-0.0", "1", "-1.5"}, 0, false},
+      {"workups with room to spare",
+       {{"DESCRIPTION", 12, 0},
+        {"QTY", 10, 1, 1, 0, "", '2'},
+        {"RATE", 10, 2, 0, 0, "", 'r'},
+        {"COST", 12, 3, 1, 2, "?D;D;BxC", 'c'},
+        {"W", 12, 1, 1, 0, "{-1,E}+D/3", '6'},
+        {"PAD", 80, 0}},
+       signs, 3, false},
+  };
+  for (const CASE& c : cases) {
+    std::vector<std::vector<std::string>> rows;
+    for (size_t r = 0; r < 40; ++r) {
+      std::vector<std::string> row = {"r" + std::to_string(r % 10), c.values[r % c.values.size()]};
+      // The workup cases' rates, for the costs not linked.
+      if (c.links) row.push_back(std::to_string(r % 5) + ".25");
+      rows.push_back(row);
+    }
+    const size_t before = errors_;
+    Compare(c.what, c.cols, rows, c.links);
+    EXPECT_EQ(c.refuses, errors_ > before) << c.what;
+  }
 }
 
 // A group total written into the heading row above while later rows are
