@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "base/strings.h"
 #include "worksheet/cell_text.h"
@@ -150,6 +151,68 @@ inline int DecimalsFor(WS& sheet, int column) {
   return kept;
 }
 
+// A text of an optional sign, digits and at most one point, with at most
+// nine whole digits past leading zeros and six decimals, read as
+// ReadDecimalPrefix reads it: the digits over the power of ten, both exact,
+// so the quotient is the correctly rounded value. Below 10^9 with at most
+// six decimals that double is also the one "%f" prints back as the same
+// digits. False for any other text.
+struct PLAINDIGITS {
+  double value = 0;  // no digit at all reads as 0, without its sign
+  int whole = 0;     // digits before the point, leading zeros not counted
+  int fraction = 0;  // digits after it
+  bool negative = false;
+};
+
+inline bool ReadPlainDigits(std::string_view text, PLAINDIGITS& out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  const char* const signEnd = p;
+  while (p != end && *p == '0') ++p;
+  const char* const wholeFrom = p;
+  uint64_t digits = 0;
+  unsigned d = 0;
+  // Too many digits wrap the number, which is refused below.
+  while (p != end && (d = static_cast<unsigned char>(*p) - 48u) < 10) {
+    digits = digits * 10 + d;
+    ++p;
+  }
+  const long whole = p - wholeFrom;
+  bool any = p != signEnd;
+  long fraction = 0;
+  if (p != end && *p == '.') {
+    const char* const from = ++p;
+    while (p != end && (d = static_cast<unsigned char>(*p) - 48u) < 10) {
+      digits = digits * 10 + d;
+      ++p;
+    }
+    fraction = p - from;
+    any = any || fraction > 0;
+  }
+  if (p != end || whole > 9 || fraction > 6) return false;
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  const double read = static_cast<double>(digits) / kTens[fraction];
+  out.value = !any ? 0.0 : negative ? -read : read;
+  out.whole = static_cast<int>(whole);
+  out.fraction = static_cast<int>(fraction);
+  out.negative = negative;
+  return true;
+}
+
+// ReadDecimalPrefix of a text PlainNumberText takes; false for any other.
+inline bool PlainValue(std::string_view text, double& value) {
+  PLAINDIGITS read;
+  if (ReadPlainDigits(text, read)) {
+    value = read.value;
+    return true;
+  }
+  if (!PlainNumberText(text)) return false;
+  value = ReadDecimalPrefix(text);
+  return true;
+}
+
 // Characters first..last (1-based, inclusive) of text; empty when first is
 // beyond the end or last is before first.
 std::string Characters(const std::string& text, long first, long last) {
@@ -186,50 +249,44 @@ char* WS::CellPtr(int column) {
   return buffer.data() + offset;
 }
 
+namespace {
+
+// PlainShownValue's reading of a number column's plain number (column in
+// range, formatAs set, not a quantity whose unit may decide), the column's
+// decimals and width - 1 given.
+inline bool ShownPlainDigitsIn(const PLAINDIGITS& read, int decimals, int fit, double& value) {
+  if (decimals < 0 || decimals > 9 || read.fraction > decimals) return false;
+  // No rounding, and the column shows every digit: the value stays.
+  const int length = (read.negative ? 1 : 0) + std::max(read.whole, 1) + (decimals > 0 ? decimals + 1 : 0);
+  if (length > fit) return false;
+  HelperError = kHelperOk;  // as the rounding's limit check leaves it
+  value = read.value == 0 ? 0.0 : read.value;
+  return true;
+}
+
+// The same, the decimals and width the column's.
+inline bool ShownPlainDigits(WS& ws, int column, const PLAINDIGITS& read, double& value) {
+  // Asked once per column and pass.
+  const int known = ws.RowValuesOn && static_cast<size_t>(column) < ws.RowValues.size()
+                        ? ws.RowValues[static_cast<size_t>(column)].Decimals
+                        : -128;
+  const int decimals = known != -128 ? known : DecimalsFor(ws, column);
+  return ShownPlainDigitsIn(read, decimals, ws.Parms.width[column] - 1, value);
+}
+
+}  // namespace
+
 bool WS::PlainShownValue(std::string_view text, int column, double& value) {
   if (!QuickPaths || column < 1 || column > Parms.Columns()) return false;
-  size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
-  const size_t signEnd = i;
-  while (i < text.size() && text[i] == '0') ++i;
-  const size_t wholeFrom = i;
-  uint64_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-    digits = digits * 10 + static_cast<uint64_t>(text[i++] - '0');
-  const size_t whole = i - wholeFrom;
-  size_t fraction = 0;
-  if (i < text.size() && text[i] == '.') {
-    const size_t from = ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - from < 7)
-      digits = digits * 10 + static_cast<uint64_t>(text[i++] - '0');
-    fraction = i - from;
-  }
-  // Below 10^9 with at most six decimals the double read is the one "%f"
-  // prints back as the same digits.
-  if (i != text.size() || whole > 9 || fraction > 6) return false;
-  // As ReadDecimalPrefix reads it: the digits over the power of ten, both
-  // exact, so the quotient is the correctly rounded value.
-  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-  const double read = static_cast<double>(digits) / kTens[fraction];
-  // No digit at all reads as 0, without its sign.
-  const bool anyDigit = wholeFrom > signEnd || whole > 0 || fraction > 0;
-  const double v = !anyDigit ? 0.0 : negative ? -read : read;
+  PLAINDIGITS read;
+  if (!ReadPlainDigits(text, read)) return false;
   if (Parms.formatAs[column] == 0) {
-    value = v;
+    value = read.value;
     return true;
   }
   // A quantity's decimals may follow its unit.
   if (UNIT && column == QTY) return false;
-  const int decimals = DecimalsFor(*this, column);
-  if (decimals < 0 || decimals > 9 || static_cast<int>(fraction) > decimals) return false;
-  // No rounding, and the column shows every digit: the value stays.
-  const int length =
-      (negative ? 1 : 0) + static_cast<int>(std::max<size_t>(whole, 1)) + (decimals > 0 ? decimals + 1 : 0);
-  if (length > Parms.width[column] - 1) return false;
-  HelperError = kHelperOk;  // as the rounding's limit check leaves it
-  value = v == 0 ? 0.0 : v;
-  return true;
+  return ShownPlainDigits(*this, column, read, value);
 }
 
 void WS::KeepRowValue(ROWVALUE& kept, std::string_view text, double value, bool touched) {
@@ -270,6 +327,38 @@ namespace {
 // PlainShownValue of a text of a number column, through the loaded row's
 // kept values while a recalculation works on the row: the value depends on
 // the text alone then, whichever cell it came from.
+bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value);
+
+// KeptPlainValue of the text of a number column in range (formatAs set)
+// that is not a quantity whose unit may decide, whose decimals and width - 1
+// are given; wide: 16 bytes may be read at the text.
+inline bool KeptNumberValue(WS& ws, int column, std::string_view text, bool wide, int decimals, int fit,
+                            double& value) {
+  WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
+                               text.size() <= sizeof(WS::ROWVALUE::Text)
+                           ? &ws.RowValues[static_cast<size_t>(column)]
+                           : nullptr;
+  if (kept && kept->Record == ws.LoadedRecord && kept->Length == text.size() && SameText(kept->Text, text)) {
+    if (kept->Touched) HelperError = kHelperOk;
+    value = kept->Value;
+    return true;
+  }
+  // PlainShownValue's steps.
+  PLAINDIGITS read;
+  if (!WS::QuickPaths || !ReadPlainDigits(text, read) || !ShownPlainDigitsIn(read, decimals, fit, value))
+    return false;
+  if (kept) {
+    kept->Record = ws.LoadedRecord;
+    kept->Length = static_cast<unsigned char>(text.size());
+    kept->Touched = true;
+    // A whole word pair where it may be read: no call for a short copy.
+    if (wide && text.size() <= 16) std::memcpy(kept->Text, text.data(), 16);
+    else std::memcpy(kept->Text, text.data(), text.size());
+    kept->Value = value;
+  }
+  return true;
+}
+
 bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
   WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
                                text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)
@@ -1330,6 +1419,18 @@ bool COMPILEDFORMULA::CompileConditional(WS& ws, int column, const std::string& 
     }
     if (!part.CompileExpression(ws, column, texts[k], part.part_)) return false;
   }
+  // A column that several parts read is read once per row: the first
+  // letter of it reads the value, the later ones take it.
+  std::vector<int> columns;
+  for (COMPILEDFORMULA& part : parts_)
+    for (REF& ref : part.refs_) {
+      if (ref.kind != KIND::kLetter) continue;
+      const auto at = std::find(columns.begin(), columns.end(), ref.column);
+      ref.first = at == columns.end();
+      ref.share = static_cast<int>(at - columns.begin());
+      if (ref.first) columns.push_back(ref.column);
+    }
+  quickSlots_.assign(columns.size(), 0.0);
   // A part that reads another row's cell comes between the others' letters
   // and their use.
   bool copy = false;
@@ -1377,7 +1478,7 @@ bool COMPILEDFORMULA::CompileSum(WS& ws, int column, const std::string& stored) 
   return true;
 }
 
-bool COMPILEDFORMULA::CompileExpression(WS&, int column, const std::string& stored, PART part) {
+bool COMPILEDFORMULA::CompileExpression(WS& ws, int column, const std::string& stored, PART part) {
   terms_.clear();
   column_ = column;
   part_ = part;
@@ -1428,8 +1529,34 @@ bool COMPILEDFORMULA::CompileExpression(WS&, int column, const std::string& stor
   raw_.assign(terms_.size(), std::string());
   views_.assign(terms_.size(), std::string_view());
   copyLetters_ = false;
-  for (const TERM& term : terms_)
+  braces_ = false;
+  refs_.clear();
+  for (const TERM& term : terms_) {
     if (term.kind == KIND::kCell) copyLetters_ = true;
+    if (term.kind == KIND::kCell || term.kind == KIND::kTotal) braces_ = true;
+    if (term.kind == KIND::kText) continue;
+    REF ref{term.kind, term.column, term.relative, term.offset, -1, false, 0, 0, 0, REF::kNoColumn, 0, 0};
+    // A letter's cell where CurrentCellView finds it: the column's place
+    // and width do not change while a pass works.
+    const int c = term.column;
+    if ((term.kind == KIND::kLetter || term.kind == KIND::kCell) && c >= 1 && c <= ws.Parms.Columns()) {
+      const int width = ws.Parms.width[c];
+      ref.at = ws.Parms.start[c] > 1 ? static_cast<size_t>(ws.Parms.start[c] - 1) : 0;
+      ref.most = width > 0 ? static_cast<size_t>(width - 1) : 0;
+      ref.span = ref.at + static_cast<size_t>(width > 1 ? width : 1);
+      ref.fit = width - 1;
+      if (ws.Parms.formatAs[c] == 0) {
+        ref.form = REF::kPlain;
+      } else if (ws.UNIT && c == ws.QTY) {
+        ref.form = REF::kQuantity;
+      } else {
+        ref.form = REF::kNumber;
+        ref.decimals = DecimalsFor(ws, c);
+      }
+    }
+    refs_.push_back(ref);
+  }
+  quickSlots_.assign(refs_.size(), 0.0);
   pieces_.assign(terms_.size(), std::string());
   // The expression with a mark where each reference's number goes; the
   // general path drops a last "!" of a whole formula, and only text can
@@ -1476,7 +1603,8 @@ void COMPILEDFORMULA::CompileChain() {
       return;
     }
   }
-  chained_ = true;
+  chainSlots_ = static_cast<size_t>(slots);
+  chained_ = !chain_.empty();
 }
 
 namespace {
@@ -1492,70 +1620,182 @@ double ApplyOperator(double a, char op, double b) {
 
 }  // namespace
 
-bool COMPILEDFORMULA::SlotsValue(double& value) const {
-  if (chained_) {
-    // Products and quotients bind first, and each level goes left to
-    // right, as the evaluator's two priorities and its stack reckon them.
-    double result = 0, term = 0;
-    bool started = false;
-    char pending = '+';
-    for (size_t k = 0; k < chain_.size(); ++k) {
-      const LINK& link = chain_[k];
-      double operand = link.number;
-      if (link.slot >= 0) {
-        if (static_cast<size_t>(link.slot) >= slots_.size())
-          return EvaluateWithSlots(template_, slots_.data(), slots_.size(), value);
-        operand = slots_[static_cast<size_t>(link.slot)];
-      }
-      if (k == 0) {
-        term = operand;
-      } else if (link.op == 'x' || link.op == '/') {
-        term = ApplyOperator(term, link.op, operand);
-      } else {
-        result = started ? ApplyOperator(result, pending, term) : term;
-        started = true;
-        pending = link.op;
-        term = operand;
-      }
+bool COMPILEDFORMULA::SlotsValue(const double* slots, size_t count, double& value) const {
+  if (!chained_ || chainSlots_ > count) return EvaluateWithSlots(template_, slots, count, value);
+  // Products and quotients bind first, and each level goes left to right,
+  // as the evaluator's two priorities and its stack reckon them.
+  const LINK* link = chain_.data();
+  const LINK* const end = link + chain_.size();
+  double term = link->slot >= 0 ? slots[link->slot] : link->number;
+  double result = 0;
+  bool started = false;
+  char pending = '+';
+  for (++link; link != end; ++link) {
+    const double operand = link->slot >= 0 ? slots[link->slot] : link->number;
+    if (link->op == 'x' || link->op == '/') {
+      term = ApplyOperator(term, link->op, operand);
+    } else {
+      result = started ? ApplyOperator(result, pending, term) : term;
+      started = true;
+      pending = link->op;
+      term = operand;
     }
-    value = started ? ApplyOperator(result, pending, term) : term;
-    return true;
   }
-  return EvaluateWithSlots(template_, slots_.data(), slots_.size(), value);
+  value = started ? ApplyOperator(result, pending, term) : term;
+  return true;
 }
 
-bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
+[[gnu::flatten]] bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
   if (!usable_ || column_ < 1 || column_ > ws.Parms.Columns()) return false;
   if (row != ws.CurrentRow || ws.LoadedRecord != ws.CurrentRecord || !ws.LoadedRecord) return false;
   if (form_ == FORM::kConditional) return EvaluateConditional(ws, row, value);
   if (form_ == FORM::kSum) return EvaluateSum(ws, row, value);
+  const int error = HelperError;
+  size_t cellsEnd = 0, readable = 0;
+  const char* cells = ws.LoadedCells(cellsEnd, readable);
+  if (QuickValue(ws, row, value, nullptr, cells, cellsEnd, readable)) return true;
+  HelperError = error;
   if (!Gather(ws, row)) return false;
   value = Finish(ws);
   return true;
 }
 
-bool COMPILEDFORMULA::EvaluateConditional(WS& ws, int row, double& value) {
-  for (COMPILEDFORMULA& part : parts_)
-    if (!part.empty_ && !part.Gather(ws, row)) return false;
+bool COMPILEDFORMULA::LetterValue(WS& ws, const char* cells, size_t cellsEnd, size_t readable, const REF& ref,
+                                  double& value) {
+  // No such column: its empty text enters as "0".
+  const int c = ref.column;
+  if (ref.form == REF::kNoColumn) {
+    value = 0;
+    return true;
+  }
+  // A quantity's decimals may follow its unit: the text way.
+  if (ref.form == REF::kQuantity) return false;
+  // CurrentCellView's text, from where the row's cells lie.
+  std::string_view text;
+  bool wide = false;
+  if (cells && ref.span <= cellsEnd) {
+    const char* p = cells + ref.at;
+    wide = ref.at + 16 <= readable;
+    text = std::string_view(p, ref.most <= 16 && wide ? WS::ShortLength(p, ref.most) : strnlen(p, ref.most));
+  } else {
+    text = ws.CurrentCellView(c);
+  }
+  if (text.empty()) {
+    text = "0";
+    wide = false;
+  }
+  // A plain number has nothing Gather looks for (a brace, a link, a ";",
+  // an escape, a leading character that changes the expression).
+  if (ref.form == REF::kPlain) return PlainValue(text, value);
+  return text.size() + 64 <= kFormatRoom && KeptNumberValue(ws, c, text, wide, ref.decimals, ref.fit, value);
+}
+
+bool COMPILEDFORMULA::AskedAsVariable(WS& ws) const {
+  FORMULASERVICES& services = FormulaServices();
+  std::string variable;
+  for (const TERM& term : terms_)
+    if ((term.kind == KIND::kCell || term.kind == KIND::kTotal) && services.Variable(ws, term.text, variable))
+      return true;
+  return false;
+}
+
+bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value) {
+  value = 0;
+  if (ref.kind == KIND::kCell) {
+    // Only the pass's copy of the row above: reading the file could move
+    // the loaded row's bytes.
+    const int target = ref.relative ? row + ref.offset : ref.offset;
+    const std::vector<char>* image = ws.PassPreviousImage(target);
+    if (!image) return false;
+    // ImageCellView's cell, at its place: the image is a copy of the
+    // record buffer, whose size bounds the cell.
+    const size_t size = image->size();
+    const size_t whole = std::min(size, static_cast<size_t>(std::max<int>(ws.Parms.recordLength, 0)));
+    std::string_view text;
+    if (ref.column < 1 || ref.column > ws.Parms.Columns() || ref.span > size) {
+      text = ws.ImageCellView(image->data(), size, ref.column);
+    } else if (whole >= static_cast<size_t>(datafile::kOverhead) && ref.at < whole - datafile::kOverhead) {
+      const size_t room = std::min(ref.most, whole - datafile::kOverhead - ref.at);
+      const char* p = image->data() + ref.at;
+      text = std::string_view(p, room <= 16 && ref.at + 16 <= size ? WS::ShortLength(p, room) : strnlen(p, room));
+    }
+    // Cut at its first "!".
+    for (size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '!') {
+        text = text.substr(0, i);
+        break;
+      }
+    return text.empty() || PlainValue(text, value);
+  }
+  const int c = ref.column;
+  const std::string text = Fixed(c >= 1 && c <= ws.Parms.Columns() ? ws.Totals[c] : 0.0);
+  if (!PlainNumberText(text)) return false;
+  value = ReadDecimalPrefix(text);
+  return true;
+}
+
+[[gnu::flatten]] bool COMPILEDFORMULA::QuickValue(WS& ws, int row, double& value, double* shared,
+                                                  const char* cells, size_t cellsEnd, size_t readable) {
+  if (!numbers_ || (braces_ && AskedAsVariable(ws))) return false;
+  double* v = quickSlots_.data();
+  for (const REF* ref = refs_.data(), *const end = ref + refs_.size(); ref != end; ++ref, ++v) {
+    if (ref->kind != KIND::kLetter) {
+      if (!OtherValue(ws, row, *ref, *v)) return false;
+    } else if (ref->share < 0) {
+      if (!LetterValue(ws, cells, cellsEnd, readable, *ref, *v)) return false;
+    } else if (ref->first) {
+      if (!LetterValue(ws, cells, cellsEnd, readable, *ref, *v)) return false;
+      shared[ref->share] = *v;
+    } else {
+      // A letter an earlier part of the conditional read gives the same
+      // value: nothing has been written since.
+      *v = shared[ref->share];
+    }
+  }
+  if (!SlotsValue(quickSlots_.data(), quickSlots_.size(), value)) return false;
+  ++numberRows_;
+  return true;
+}
+
+[[gnu::flatten, gnu::noinline]] bool COMPILEDFORMULA::EvaluateConditional(WS& ws, int row, double& value) {
   // The general path formats every reference of the formula, whichever
   // part is taken.
   double values[3];
-  bool numbers = true;
-  for (size_t k = 0; k < 3; ++k) {
+  const int error = HelperError;
+  bool quick = true;
+  size_t cellsEnd = 0, readable = 0;
+  const char* cells = ws.LoadedCells(cellsEnd, readable);
+  for (size_t k = 0; quick && k < 3; ++k) {
     COMPILEDFORMULA& part = parts_[k];
-    if (part.empty_) {
-      values[k] = part.emptyValue_;
-      continue;
-    }
-    const long before = part.numberRows_;
-    values[k] = part.Finish(ws);
-    numbers = numbers && part.numberRows_ != before;
+    if (part.empty_) values[k] = part.emptyValue_;
+    else quick = part.QuickValue(ws, row, values[k], quickSlots_.data(), cells, cellsEnd, readable);
   }
-  if (numbers) ++numberRows_;
+  if (quick) {
+    ++numberRows_;
+  } else {
+    HelperError = error;
+    for (COMPILEDFORMULA& part : parts_)
+      if (!part.empty_ && !part.Gather(ws, row)) return false;
+    bool numbers = true;
+    for (size_t k = 0; k < 3; ++k) {
+      COMPILEDFORMULA& part = parts_[k];
+      if (part.empty_) {
+        values[k] = part.emptyValue_;
+        continue;
+      }
+      const long before = part.numberRows_;
+      values[k] = part.Finish(ws);
+      numbers = numbers && part.numberRows_ != before;
+    }
+    if (numbers) ++numberRows_;
+  }
   const bool truth = values[0] != 0;
   if (truth || !parts_[2].empty_) {
     value = values[truth ? 1 : 2];
-    ws.ConditionalText = value == 0 ? std::string() : NumberText(value);
+    // NumberText's text, into the string kept for it.
+    char text[kNumberTextRoom];
+    const size_t n = value == 0 ? 0 : NumberTextInto(value, text);
+    ws.ConditionalText.assign(text, n);
   } else {
     ws.ConditionalText = ws.PeekCell(row, column_);
     value = ReadNumber(ws.ConditionalText);
@@ -1563,19 +1803,39 @@ bool COMPILEDFORMULA::EvaluateConditional(WS& ws, int row, double& value) {
   return true;
 }
 
-bool COMPILEDFORMULA::EvaluateSum(WS& ws, int row, double& value) {
+[[gnu::noinline]] bool COMPILEDFORMULA::EvaluateSum(WS& ws, int row, double& value) {
   // The column arguments were read with the formula's column current.
   if (ws.CurrentColumn != column_) return false;
+  // The call gives nothing, which reads as 0.
+  if (sumNothing_) {
+    value = 0;
+    return true;
+  }
   FORMULAGUARD guard(ws);
   std::string result;
-  if (!sumNothing_) {
+  {
     const int r1 = sumRows_[0] ? sumRows_[0] : row, r2 = sumRows_[1] ? sumRows_[1] : row;
     const int c1 = sumColumns_[0], c2 = sumColumns_[1];
     double sum = 0;
     {
-      ROWKEEPER keep(ws);
+      // The loaded row's plain cells are read where they lie, through the
+      // values kept for the row, as CellValue reads them; from the first
+      // cell that needs CellValue itself (another row, a link, an open
+      // workup, a nested value) on, CellValue reads them, the row put back
+      // afterwards.
+      bool plain = gValueDepth == 0 && !ws.HasOpenChildren();
+      std::optional<ROWKEEPER> keep;
       for (int r = std::max(r1, 1); r <= r2 && r <= ws.Rows; ++r)
-        for (int c = c1; c <= c2 && c <= ws.Parms.Columns(); ++c) sum += ws.CellValue(r, c);
+        for (int c = c1; c <= c2 && c <= ws.Parms.Columns(); ++c) {
+          double v = 0;
+          plain = plain && r == row && ws.CurrentRow == row && ws.LoadedRecord == ws.CurrentRecord &&
+                  KeptCellValue(ws, r, c, ws.CurrentCellView(c), v);
+          if (!plain) {
+            if (!keep) keep.emplace(ws);
+            v = ws.CellValue(r, c);
+          }
+          sum += v;
+        }
     }
     // The call's text "%f" read back, from its digits where they are exact.
     uint64_t digits = 0;
@@ -1599,7 +1859,7 @@ bool COMPILEDFORMULA::EvaluateSum(WS& ws, int row, double& value) {
   return true;
 }
 
-bool COMPILEDFORMULA::Gather(WS& ws, int row) {
+[[gnu::noinline]] bool COMPILEDFORMULA::Gather(WS& ws, int row) {
   // The brace expansion asks for variables before anything is read.
   FORMULASERVICES& services = FormulaServices();
   std::string variable;
@@ -1679,7 +1939,7 @@ bool COMPILEDFORMULA::Gather(WS& ws, int row) {
   return true;
 }
 
-double COMPILEDFORMULA::Finish(WS& ws) {
+[[gnu::noinline]] double COMPILEDFORMULA::Finish(WS& ws) {
   // Most rows: every reference a plain number that its column shows as it
   // is, so its value is the number read, with nothing printed or beeped.
   if (numbers_) {

@@ -59,7 +59,11 @@ bool KeptCellValue(WS& sheet, int row, int column, std::string_view text, double
 // conditionals "?condition;then;else" whose three parts are such forms, and
 // a formula that is one call @SUM(THIS, rows, columns) (its arguments read
 // once). Anything else (other functions, variables, texts, targets, a cell
-// that is a link or holds references) goes the general way.
+// that is a link or holds references) goes the general way. A row whose
+// references are all plain numbers is reckoned from their values alone,
+// each read once where the row's bytes lie. The compiled form holds the
+// columns' places and widths: compile it again when the parameters change
+// (a recalculation compiles once per pass).
 class COMPILEDFORMULA {
  public:
   // Reads the column's formula; false when it never takes the quick path.
@@ -89,6 +93,23 @@ class COMPILEDFORMULA {
   double Finish(WS& sheet);
   bool EvaluateConditional(WS& sheet, int row, double& value);
   bool EvaluateSum(WS& sheet, int row, double& value);
+  // Gather and Finish in one step for a row whose references are all plain
+  // numbers, each cell's value read once from its text (through the values
+  // kept for the row) and never copied: the value Finish's first branch
+  // gives. False when this row needs Gather and Finish; nothing but the
+  // kept values and the error state (the caller's to put back) is changed.
+  // shared: a conditional's values of the columns its parts read; cells,
+  // cellsEnd and readable: WS::LoadedCells', asked once for all parts.
+  bool QuickValue(WS& sheet, int row, double& value, double* shared, const char* cells, size_t cellsEnd,
+                  size_t readable);
+  // The value of the row's cell a letter names, as Gather and then Finish's
+  // first branch read it; false when they would need more. cells, cellsEnd
+  // and readable: WS::LoadedCells'.
+  struct REF;
+  static bool LetterValue(WS& sheet, const char* cells, size_t cellsEnd, size_t readable, const REF& ref,
+                          double& value);
+  // A brace of the formula names a variable (Gather's first look).
+  bool AskedAsVariable(WS& sheet) const;
   FORM form_ = FORM::kNone;
   PART part_ = PART::kWhole;
   bool empty_ = false;  // a part with no text: its value is that of ""
@@ -124,9 +145,33 @@ class COMPILEDFORMULA {
     double number;  // the number's value as the evaluator reads it
   };
   std::vector<LINK> chain_;
+  size_t chainSlots_ = 0;  // the references the chain reads
   bool chained_ = false;
   void CompileChain();
-  bool SlotsValue(double& value) const;
+  bool SlotsValue(double& value) const { return SlotsValue(slots_.data(), slots_.size(), value); }
+  bool SlotsValue(const double* slots, size_t count, double& value) const;
+  bool braces_ = false;  // a "{r,c}" term: variables are asked per row
+  // The references of the terms, in order, for QuickValue.
+  struct REF {
+    KIND kind;
+    int column;
+    bool relative;
+    int offset;
+    int share;   // a conditional's letter: its column's place in the shared values, else -1
+    bool first;  // the first letter of that column: it reads the value
+    size_t at, most, span;  // a letter's or "{r,c}" cell: its offset, longest text and end
+    // A letter's column: none, one shown as it stands, a number column, or
+    // a quantity whose unit may give it decimals; a number column's
+    // decimals, and its width - 1.
+    enum FORMOF { kNoColumn, kPlain, kNumber, kQuantity } form;
+    int decimals, fit;
+  };
+  std::vector<REF> refs_;
+  // QuickValue's reading of a "{r,c}" cell or a total.
+  static bool OtherValue(WS& sheet, int row, const REF& ref, double& value);
+  // QuickValue's numbers, one per reference (a conditional's: the shared
+  // values), sized once.
+  std::vector<double> quickSlots_;
   bool numbers_ = false;
   long numberRows_ = 0;
   std::string expr_;

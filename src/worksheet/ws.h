@@ -369,6 +369,25 @@ class WS {
     const char* p = CellBytes(column);
     return std::string_view(p, strnlen(p, most));
   }
+  // Where CurrentCellView finds the loaded row's cells without a look-up,
+  // for a reader of many of them: the first cell's byte, with how far the
+  // cells reach (a cell within them is CurrentCellView's) and how many bytes
+  // from there may be read. Null when CurrentCellView would look them up.
+  const char* LoadedCells(size_t& cells, size_t& readable) const {
+    if (!ViewedRecord) {
+      cells = readable = RecordBytes.size();
+      return RecordBytes.data();
+    }
+#ifdef NDEBUG
+    // The record's link fields follow its cells.
+    if (ViewedMap->View(0, 0) == ViewedBase && RecordLength() > datafile::kOverhead) {
+      cells = static_cast<size_t>(RecordLength() - datafile::kOverhead);
+      readable = static_cast<size_t>(RecordLength() - 1);
+      return ViewedAt;
+    }
+#endif
+    return nullptr;
+  }
   // strnlen(p, most) for most <= 16 where 16 bytes at p can be read: the
   // first NUL of each word found at once.
   static size_t ShortLength(const char* p, size_t most) {

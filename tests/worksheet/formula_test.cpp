@@ -458,34 +458,52 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
       "2A", "A--B", "(A+1)-B",
       // Conditionals of such parts, and sums over this sheet's cells.
       "?A;B;C", "?A-B;A/B", "?A", "?;1;2", "?A;;C", "?A<B;A+1;{-1,B}", "?A;B;C;D", "?a;B!;C", "?{.,C};1;0",
+      // Parts that read the same columns, and a column read twice.
+      "?A;A;BxC", "?A;{-1,A}+A;A", "?A-B;B;A*2-B", "?B;B", "A+A*A", "{.,A}+A-{0,A}",
       "@SUM(THIS,CURRENTROW,CURRENTROW,K1,K4)", "@SUM(THIS,1,3,K2,K2)", "@SUM(THIS,3,1,K2,K2)",
       "@SUM(THIS,CURRENTROW,CURRENTROW,THIS,THIS)", "@SUM(THIS,0,2,K1,K1)",
       "@SUM(THIS,CURRENTROW,CURRENTROW,CURRENTCOLUMN,K1)", "@SUM(THIS,-3,CURRENTROW,K6,K9)",
-      "@SUM(THIS,CURRENTROW,CURRENTROW,NOSUCH,K1)"};
+      "@SUM(THIS,CURRENTROW,CURRENTROW,NOSUCH,K1)", "@SUM(THIS,CURRENTROW,CURRENTROW,K3,K7)",
+      "@SUM(THIS,CURRENTROW,2,K1,K2)"};
   int quick = 0, general = 0;
   long numbers = 0;
+  // Without and with the row's values kept, as a recalculation keeps them
+  // (each row's values read anew, and those of the row before refused).
+  for (const bool kept : {false, true})
   for (const std::string& f : formulas) {
     SetFormula(ws, result, f);
     formula::COMPILEDFORMULA compiled;
     compiled.Compile(ws, result);
+    ws.RowValues.assign(kept ? static_cast<size_t>(ws.Parms.Columns() + 1) : 0, WS::ROWVALUE());
+    ws.RowValuesOn = kept;
     for (int r = 1; r <= ws.Rows; ++r) {
       ws.GotoRow(r);
+      // Values kept by the row's readers before the formula (the totals,
+      // a sum): the formula finds them, with the error state they leave.
+      if (kept)
+        for (int c = 1; c < result; c += 2)
+          if (formula::PlainNumberText(ws.CurrentCellView(c))) ws.CellValue(r, c);
       ws.CurrentColumn = result;
       DefaultFrameHooks().Clear();
       double fast = 0;
       ws.ConditionalText = "unset";
+      HelperError = 77;
       const bool taken = compiled.Evaluate(ws, r, fast);
+      const int fastError = HelperError;
       const std::string fastText = ws.ConditionalText;
       const int fastBeeps = DefaultFrameHooks().BeepCount;
       DefaultFrameHooks().Clear();
       ws.ConditionalText = "unset";
+      HelperError = 77;
       const double slow = ws.EvaluateColumnFormula(result, r);
       const int slowBeeps = DefaultFrameHooks().BeepCount;
       if (taken) {
         EXPECT_EQ(ws.ConditionalText, fastText) << f << " row " << r;
+        EXPECT_EQ(HelperError, fastError) << f << " row " << r;
       }
       if (!taken) {
         EXPECT_EQ(0, fastBeeps) << f << " row " << r;
+        EXPECT_EQ(77, fastError) << f << " row " << r;
         ++general;
         continue;
       }
@@ -494,6 +512,8 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
       EXPECT_EQ(slowBeeps, fastBeeps) << f << " row " << r;
     }
     numbers += compiled.NumberRows();
+    ws.RowValuesOn = 0;
+    ws.RowValues.clear();
   }
   // Most rows of these forms take the quick path; links, escapes and the
   // like leave some to the general one. Of the quick rows many are worked

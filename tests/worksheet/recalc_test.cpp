@@ -994,6 +994,76 @@ TEST_F(RecalcPathsTest, OneAndTwoReferenceFormulasAreTheEvaluatorsValues) {
   Compare("two references", cols, rows, 0);
 }
 
+// Formulas whose references are read from the row's bytes once: a cell
+// written by an earlier column of the same row, the row above as the pass
+// wrote it, a conditional whose parts read the same columns (and the row
+// above), a sum over the row with cells that are not plain, a negative
+// zero; in columns of each format code and width, narrow ones cutting and
+// overflowing, over rows of awkward texts (braces, ";", escapes, links).
+TEST_F(RecalcPathsTest, CellsReadOnceARowAreTheTextPaths) {
+  services.variables["V"] = "2.5";
+  const std::vector<std::string> formulas = {"B*2+E",
+                                             "{-1,F}+E/2",
+                                             "?E;E-F;F",
+                                             "@SUM(THIS,CURRENTROW,CURRENTROW,E,G)",
+                                             "?B-C;{-1,I}+B;D",
+                                             "E+F+G-H",
+                                             "B*0-0",
+                                             "?D;D+D;BxC-D",
+                                             "{-1,.}-C+{-1,E}",
+                                             "?{-1,F};F;{0,B}"};
+  const char codes[] = {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'};
+  const int widths[] = {3, 4, 5, 6, 8, 12, 20};
+  const std::vector<std::string> extra = {"{V}",  "3;4",   "5\\6", "`1",   "{-1,B}", "-0",    "-0.0", "0.5",
+                                          "7.25", "-3.125", "1234567", "99.999", "OVF",    "1.2.3", "",     "2!"};
+  uint64_t state = 0x5851f42d4c957f2dull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int set = 0; set < 10; ++set) {
+    std::vector<COL> cols = {{"DESCRIPTION", 20, 0},
+                             {"QTY", 10, 1, 1, 0, "", 'q'},
+                             {"RATE", 10, 2, 0, 0, "", 'r'},
+                             {"COST", 12, 3, 1, 2, set % 2 ? "?D;D;BxC" : "", 'c'}};
+    if (set % 3 == 2) cols.push_back(COL("UNIT", 6, 0));
+    // Set 0 has the formulas in order; the others draw them.
+    for (size_t k = 0; k < 6; ++k) {
+      const std::string& f = set == 0 ? formulas[k] : formulas[next() % formulas.size()];
+      cols.push_back(COL("F" + std::to_string(k), widths[next() % std::size(widths)], 1,
+                         static_cast<int>(next() % 2), 0, f, codes[next() % std::size(codes)]));
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 1; r <= 16; ++r) {
+      std::vector<std::string> row = {"Item " + std::to_string(r)};
+      for (size_t c = 1; c < cols.size(); ++c) {
+        if (cols[c].name == "UNIT") row.push_back(next() % 2 ? "T" : "m");
+        else if (next() % 3 == 0) row.push_back(extra[next() % extra.size()]);
+        else if (next() % 2) row.push_back(kAwkward[next() % kAwkward.size()]);
+        else row.push_back(std::to_string(static_cast<int>(next() % 200) - 60) + "." + std::to_string(next() % 100));
+      }
+      rows.push_back(row);
+    }
+    std::string what = "set " + std::to_string(set) + ":";
+    for (const COL& c : cols)
+      what += " [" + c.name + " " + std::to_string(c.width) + c.formatCode + " " + c.formula + "]";
+    Compare(what, cols, rows, 2, set % 4 == 3 ? WSK_ESTIMATE : WSK_GENERIC);
+  }
+  // Plain numbers whose text fits the cell but whose column form does not:
+  // ".125" in three decimals is "0.125", which four characters cut to
+  // "0.12"; and the same in the row above and in a conditional's parts.
+  const std::vector<COL> narrow = {{"DESCRIPTION", 12, 0},         {"QTY", 5, 1, 1, 0, "", '3'},
+                                   {"RATE", 4, 1, 0, 0, "", '2'},   {"P", 5, 1, 1, 0, "B+C", '3'},
+                                   {"Q", 5, 1, 0, 0, "?B;C;B-C", '2'}, {"R", 6, 1, 0, 0, "{-1,B}+Q", '1'}};
+  std::vector<std::vector<std::string>> rows;
+  const std::vector<std::string> tight = {".125", "-.5", ".25", "-.12", "0.5", ".999", "1.5", ".05", "-0", "9.99"};
+  for (size_t r = 0; r < tight.size() * 2; ++r)
+    rows.push_back({"r", tight[r % tight.size()], tight[(r * 3 + 1) % tight.size()]});
+  Compare("narrow", narrow, rows, 0);
+}
+
 // Results in columns too narrow for them: decimals dropped one by one, then
 // "OVF" (with its beep), cut short in the narrowest; conditionals' texts
 // and numbers at every magnitude, signs and zeros among them.
