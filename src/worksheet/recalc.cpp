@@ -1,6 +1,7 @@
 // Recalculation of a block of rows and columns, and the column totals that
 // follow cell changes up through the parent sheets.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -49,6 +50,13 @@ std::string_view FittedText(std::string_view text, int width) {
     break;
   }
   return text.substr(0, n);
+}
+
+// Whether n bytes at a and b are the same: a few, compared in place.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 // A cell's text held across a formula's evaluation (which may write the
@@ -126,7 +134,8 @@ class RECALCPASS {
         c2_(c2),
         compiled_(c2 >= c1 ? static_cast<size_t>(c2 - c1 + 1) : 0),
         compiledYet_(compiled_.size(), 0),
-        places_(compiled_.size()) {
+        places_(compiled_.size()),
+        noted_(compiled_.size()) {
     // The columns do not change during a pass.
     for (int c = c1; c <= c2; ++c) {
       PLACE& place = places_[static_cast<size_t>(c - c1)];
@@ -141,6 +150,7 @@ class RECALCPASS {
 
   void Run(int r1, int r2) {
     bool counting = StartCounting(r1, r2);
+    counting_ = counting;
     for (int r = r1; r <= r2; ++r) {
       if (!ws_.GotoRow(r) || !ShowProgress(r)) {
         counting = false;
@@ -208,7 +218,20 @@ class RECALCPASS {
       const int c = ws_.PassColumns[k];
       const size_t at = static_cast<size_t>(r - 1) * n + k;
       double v = 0;
-      if ((children && ws_.FindOpenChild(r, c)) || !KeptCellValue(ws_, r, c, CellView(c), v)) {
+      if (children && ws_.FindOpenChild(r, c)) {
+        ws_.PassLater[at] = 1;
+        continue;
+      }
+      const std::string_view text = CellView(c);
+      // The value the pass left in the cell, while the cell still holds it.
+      const NOTED& noted = noted_[static_cast<size_t>(c - c1_)];
+      if (noted.row == r && text.size() == noted.length && SameBytes(text.data(), noted.text, noted.length)) {
+        // As reading the text of a number column leaves the error state.
+        if (noted.touched) HelperError = kHelperOk;
+        ws_.PassValues[at] = noted.value;
+        continue;
+      }
+      if (!KeptCellValue(ws_, r, c, text, v)) {
         ws_.PassLater[at] = 1;
         continue;
       }
@@ -315,9 +338,7 @@ class RECALCPASS {
     const char* formulaText = ws_.Parms.formula[c];
     // A cell without a formula is only drawn, when it is a shown link.
     if (!formulaText[0] && !shown) return;
-    // Into the one text kept for the pass: no new string per cell.
-    old_.Assign(CellView(c));
-    const std::string_view old = old_.View();
+    const std::string_view old = CellView(c);
     if (cells::IsLink(old)) {
       if (shown) Draw(r, c);
       return;
@@ -328,14 +349,21 @@ class RECALCPASS {
       return;
     }
     if (!ws_.AutoRecalc || (!old.empty() && old.back() == '!')) return;
+    // The evaluation may write the row: the old text is held only where
+    // the result may give it back.
+    const bool keepsOld = KeepsOld(c);
+    if (keepsOld || !WS::QuickPaths) old_.Assign(old);
     const char form = formulaText[0];
     const double v = Evaluate(r, c);
     // A text formula has written its text; the number form of that text
     // would only overwrite it.
     if (form == '[') return;
     if (WS::QuickPaths) {
-      const bool number = ResultInto(c, form, v, result_);
-      WriteResult(r, c, result_.View(), result_.CString(), number);
+      std::string_view text;
+      const char* cText = nullptr;
+      const bool whole = ResultInto(c, form, v, keepsOld, text, cText);
+      WriteResult(r, c, text, cText, cText == number_);
+      if (whole) Note(r, c, v, text);
     } else {
       const std::string text = ResultText(c, form, v);
       WriteResult(r, c, text, text.c_str());
@@ -390,28 +418,79 @@ class RECALCPASS {
     return text;
   }
 
-  // ResultText into out, the number made and fitted without a string:
-  // true when the text is (a part of) a number text, which holds no quote.
-  bool ResultInto(int c, char form, double v, HELDTEXT& out) {
+  // Whether an empty result gives the cell its old text back.
+  bool KeepsOld(int c) const {
+    return ws_.WorkBlocks.size() > static_cast<size_t>(c) && ws_.WorkBlocks[static_cast<size_t>(c)].Keep == 0;
+  }
+
+  // ResultText without a string: text and its NUL-ended cText lie in the
+  // pass's own buffers or in ConditionalText. true when text is the whole
+  // number text of v, which holds no quote.
+  bool ResultInto(int c, char form, double v, bool keepsOld, std::string_view& text, const char*& cText) {
     const bool otherText = form == '<' && !ws_.Parms.showTotals[c];
-    char number[kNumberTextRoom];
-    std::string_view text;
     bool numeric = false;
+    size_t made = 0;
     if (form == '?') {
       text = ws_.ConditionalText;
     } else if (!otherText) {
-      text = std::string_view(number, NumberTextInto(v, number));
+      made = NumberTextInto(v, number_);
+      text = std::string_view(number_, made);
       numeric = true;
     }
     text = FittedText(text, ws_.Parms.width[c]);
     if (text == "0") text = std::string_view();
-    if (text.empty() && ws_.WorkBlocks.size() > static_cast<size_t>(c) &&
-        ws_.WorkBlocks[static_cast<size_t>(c)].Keep == 0) {
+    if (text.empty() && keepsOld) {
       text = old_.View();
-      numeric = false;
+      cText = old_.CString();
+      return false;
     }
-    out.Assign(text);
-    return numeric;
+    if (numeric) {
+      number_[text.size()] = '\0';
+      cText = number_;
+      return text.size() == made;
+    }
+    result_.Assign(text);
+    text = result_.View();
+    cText = result_.CString();
+    return false;
+  }
+
+  // The value a cell's written number text reads back as, where it is v
+  // itself: a number of whole 64ths below 400,000 prints exactly with at
+  // most six decimals, which PlainShownValue reads as the exact quotient;
+  // a column with a form keeps it when it shows every digit (the
+  // column's decimals as the pass's readers found them).
+  void Note(int r, int c, double v, std::string_view text) {
+    if (!counting_ || !ws_.Parms.showTotals[c] || (ws_.UNIT && c == ws_.QTY)) return;
+    const double steps = v * 64.0;
+    if (!(std::fabs(v) < 4e5) || steps != static_cast<double>(static_cast<int64_t>(steps))) return;
+    NOTED& noted = noted_[static_cast<size_t>(c - c1_)];
+    noted.row = 0;
+    if (text.size() > sizeof noted.text) return;
+    noted.touched = ws_.Parms.formatAs[c] != 0;
+    if (noted.touched) {
+      if (static_cast<size_t>(c) >= ws_.RowValues.size()) return;
+      const int decimals = ws_.RowValues[static_cast<size_t>(c)].Decimals;
+      if (decimals < 0 || decimals > 9) return;
+      const bool negative = text[0] == '-';
+      // The point, from the end: at most six decimals follow it.
+      size_t dot = text.size() - 1;
+      while (dot > 0 && text[dot] != '.') --dot;
+      if (text[dot] != '.' || text.size() - dot - 1 > static_cast<size_t>(decimals)) return;
+      size_t whole = dot - (negative ? 1 : 0);
+      if (whole == 1 && text[dot - 1] == '0') whole = 0;
+      const int length = (negative ? 1 : 0) + static_cast<int>(std::max<size_t>(whole, 1)) +
+                         (decimals > 0 ? decimals + 1 : 0);
+      if (length > ws_.Parms.width[c] - 1) return;
+      noted.value = v == 0 ? 0.0 : v;
+    } else {
+      noted.value = v;
+    }
+    noted.row = r;
+    noted.length = static_cast<unsigned char>(text.size());
+    // text is the number text in number_, which has room for the whole copy.
+    static_assert(sizeof noted.text <= kNumberTextRoom);
+    std::memcpy(noted.text, number_, sizeof noted.text);
   }
 
   // A cell of the loaded row that already holds its value is left as it
@@ -464,8 +543,19 @@ class RECALCPASS {
     bool linkable = false;  // wide enough to hold a link
   };
   std::vector<PLACE> places_;
-  HELDTEXT old_;     // the cell's text before its formula, per cell
-  HELDTEXT result_;  // and the text the formula leaves in it
+  HELDTEXT old_;     // the cell's text before its formula, when needed
+  HELDTEXT result_;  // and a text result that is no number
+  char number_[kNumberTextRoom] = {};
+  // Per column: the value of the number text the pass left in the row.
+  struct NOTED {
+    int row = 0;
+    unsigned char length = 0;
+    bool touched = false;  // a number column's reading sets the error state
+    char text[16] = {};
+    double value = 0;
+  };
+  std::vector<NOTED> noted_;
+  bool counting_ = false;
 };
 
 }  // namespace

@@ -2,12 +2,14 @@
 // cell texts and totals are checked in the files through the independent
 // reader.
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include "base/frame_hooks.h"
+#include "base/strings.h"
 #include "formula_fixture.h"
 #include "support/decimal_comma_locale.h"
 #include "worksheet/formula.h"
@@ -672,6 +674,7 @@ class RecalcPathsTest : public WorkupTest {
     int beeps = 0;
     size_t errors = 0;  // messages shown, such as a header that would not fit
     std::vector<uint64_t> totals;  // bit for bit: the header shows only ten decimals
+    int helperError = 0;           // the error state the passes leave
   };
 
   // Called on the sheet made, before its recalculations.
@@ -698,6 +701,7 @@ class RecalcPathsTest : public WorkupTest {
     RUN run;
     run.beeps = DefaultFrameHooks().BeepCount;
     run.errors = recorder.Texts("error").size() - errorsBefore;
+    run.helperError = HelperError;
     for (int c = 1; c <= ws.Parms.Columns(); ++c) {
       uint64_t bits = 0;
       std::memcpy(&bits, &ws.Totals[c], sizeof bits);
@@ -718,6 +722,7 @@ class RecalcPathsTest : public WorkupTest {
     const RUN text = Run("T" + tag, false, cols, rows, links, kind, setup);
     EXPECT_EQ(text.beeps, quick.beeps) << what;
     EXPECT_EQ(text.errors, quick.errors) << what;
+    EXPECT_EQ(text.helperError, quick.helperError) << what;
     EXPECT_EQ(text.totals, quick.totals) << what;
     errors_ += text.errors;
     ASSERT_EQ(text.bytes.size(), quick.bytes.size()) << what;
@@ -1147,6 +1152,32 @@ TEST_F(RecalcPathsTest, PassesStoppedOrGrownPartWayAreTheTextPaths) {
               });
     }
   }
+}
+
+// Totals of formula columns noted from the numbers the pass wrote: whole
+// 64ths and finer, around 400,000, signs and negative zero, in columns of
+// each format code and width (every digit shown or not), beside typed
+// totals and linked costs, and numbers too long for the column.
+TEST_F(RecalcPathsTest, TotalsOfTheWrittenNumbersAreTheTextPaths) {
+  std::vector<COL> cols = {{"DESCRIPTION", 12, 0},
+                           {"QTY", 12, 1, 1, 0, "", '3'},
+                           {"RATE", 12, 2, 1, 0, "", '2'},
+                           {"COST", 12, 3, 1, 2, "?D;D;BxC", 'c'}};
+  const std::vector<std::string> formulas = {"B/C", "B*C", "B-C", "B/64", "0-B/C", "B*0", "B*C*C", "B+C/128"};
+  int k = 0;
+  for (char code : {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'})
+    for (int as : {0, 1}) {
+      ++k;
+      cols.push_back(COL("N" + std::to_string(k), "\x05\x08\x0e\x0b"[k % 4], as, 1, 0,
+                         formulas[static_cast<size_t>(k) % formulas.size()], code));
+    }
+  const std::vector<std::string> values = {"3",      "0",      "-2.5",       "7.125",      "0.015625", "-0",
+                                           "12",     "64",     "399999.984375", "400000", "-399999.5", "0.5",
+                                           "1e-7",   "",       "98765432109", "-1.25",    "0.0078125", "100"};
+  std::vector<std::vector<std::string>> rows;
+  for (size_t r = 0; r < values.size() * 2; ++r)
+    rows.push_back({"r", values[r % values.size()], values[(r * 7 + 2) % values.size()]});
+  Compare("written totals", cols, rows, 3);
 }
 
 // The formula benchmark's sheet, rows and links as it has them.
