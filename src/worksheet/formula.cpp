@@ -745,6 +745,24 @@ inline void FiveDigits(char* p, uint32_t v) {
   TwoDigits(p + 3, v % 100);
 }
 
+// The point and the ten decimals of fraction (below 10^10) from p on,
+// trailing zeros dropped, one kept; the text's length from out.
+inline size_t DecimalsInto(char* p, uint64_t fraction, const char* out) {
+  *p++ = '.';
+  if (fraction == 0) {
+    *p++ = '0';
+  } else {
+    // The first five are not all zeros when the last five are.
+    const uint32_t last = static_cast<uint32_t>(fraction % 100000);
+    FiveDigits(p, static_cast<uint32_t>(fraction / 100000));
+    if (last) FiveDigits(p + 5, last);
+    p += last ? 10 : 5;
+    while (p[-1] == '0') --p;
+  }
+  *p = '\0';
+  return static_cast<size_t>(p - out);
+}
+
 // FormatNumber's text, from the printed digits where the scaled value is an
 // exact double: ten decimals, trailing zeros dropped, one kept. Written
 // into out (room for 20 bytes); 0 for a number left to the printing.
@@ -778,20 +796,7 @@ size_t QuickNumberTextInto(double x, char* out) {
   if (whole >= 10) TwoDigits(q - 2, whole);
   else q[-1] = static_cast<char>('0' + whole);
   p = wholeEnd;
-  *p++ = '.';
-  if (fraction == 0) {
-    *p++ = '0';
-  } else {
-    // All ten decimals, then the trailing zeros cut off.
-    // The first five are not all zeros when the last five are.
-    const uint32_t last = static_cast<uint32_t>(fraction % 100000);
-    FiveDigits(p, static_cast<uint32_t>(fraction / 100000));
-    if (last) FiveDigits(p + 5, last);
-    p += last ? 10 : 5;
-    while (p[-1] == '0') --p;
-  }
-  *p = '\0';
-  return static_cast<size_t>(p - out);
+  return DecimalsInto(p, fraction, out);
 }
 
 // FormatNumber's text of a number of whole 1024ths up to the bound
@@ -814,18 +819,7 @@ size_t BinaryFractionText(double x, char* out) {
     whole /= 10;
   } while (whole);
   while (count) *p++ = reversed[--count];
-  *p++ = '.';
-  if (fraction == 0) {
-    *p++ = '0';
-  } else {
-    const uint32_t last = static_cast<uint32_t>(fraction % 100000);
-    FiveDigits(p, static_cast<uint32_t>(fraction / 100000));
-    if (last) FiveDigits(p + 5, last);
-    p += last ? 10 : 5;
-    while (p[-1] == '0') --p;
-  }
-  *p = '\0';
-  return static_cast<size_t>(p - out);
+  return DecimalsInto(p, fraction, out);
 }
 
 bool QuickNumberText(double x, std::string& text) {

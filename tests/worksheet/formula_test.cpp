@@ -27,6 +27,17 @@ struct XORSHIFT {
   }
 };
 
+// Plain number texts of every length: signs, whole parts cut to any size,
+// and fractions of up to seven digits.
+void AddRandomNumberTexts(XORSHIFT& next, int count, std::vector<std::string>& texts) {
+  for (int i = 0; i < count; ++i) {
+    std::string t = next() % 3 ? "" : "-";
+    t += std::to_string(next() % 1000000000ull >> (next() % 30));
+    if (next() % 4) t += "." + std::to_string(next() % 10000000).substr(0, next() % 8);
+    texts.push_back(t);
+  }
+}
+
 class FormulaLanguage : public FormulaTest {
  protected:
   WS& Standard() {
@@ -711,19 +722,8 @@ TEST_F(FormulaLanguage, PlainNumbersReadDirectlyAreTheirShownValues) {
                                     "-99999999.999999",
                                     "0.125",
                                     "1234.5678"};
-  uint64_t state = 0x2545f4914f6cdd1dull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
-  for (int i = 0; i < 4000; ++i) {
-    std::string t = next() % 3 ? "" : "-";
-    t += std::to_string(next() % 1000000000ull >> (next() % 30));
-    if (next() % 4) t += "." + std::to_string(next() % 10000000).substr(0, next() % 8);
-    texts.push_back(t);
-  }
+  XORSHIFT next{0x2545f4914f6cdd1dull};
+  AddRandomNumberTexts(next, 4000, texts);
   ws.GotoRow(1);
   int direct = 0, wrong = 0;
   for (int c = 1; c <= ws.Parms.Columns(); ++c)
@@ -761,12 +761,7 @@ TEST_F(FormulaLanguage, WrittenTextsReadBeforeTheWriteAreTheirCellValues) {
                                     "7.", "1.2.3",   "4.25",    "-0.0",      "00012.5",    "-12.50",    "123456789.123456",
                                     "1e3", "12.5!",  "-99999999.999999", "0.0000001", "1234.5678", "9.9999999"};
   XORSHIFT next{0x9e3779b97f4a7c15ull};
-  for (int i = 0; i < 3000; ++i) {
-    std::string t = next() % 3 ? "" : "-";
-    t += std::to_string(next() % 1000000000ull >> (next() % 30));
-    if (next() % 4) t += "." + std::to_string(next() % 10000000).substr(0, next() % 8);
-    texts.push_back(t);
-  }
+  AddRandomNumberTexts(next, 3000, texts);
   ws.GotoRow(1);
   int read = 0, wrong = 0;
   for (int c = 1; c <= ws.Parms.Columns(); ++c)
