@@ -142,11 +142,11 @@ inline bool SameText(const char* kept, std::string_view text) {
 inline int DecimalsFor(WS& sheet, int column) {
   if (!sheet.RowValuesOn || column < 0 || static_cast<size_t>(column) >= sheet.RowValues.size())
     return DecimalsOfCode(sheet, column);
-  signed char& kept = sheet.RowValues[static_cast<size_t>(column)].Decimals;
+  short& kept = sheet.RowValues[static_cast<size_t>(column)].Decimals;
   if (kept == -128) {
     const int decimals = DecimalsOfCode(sheet, column);
     if (decimals < -127 || decimals > 127) return decimals;
-    kept = static_cast<signed char>(decimals);
+    kept = static_cast<short>(decimals);
   }
   return kept;
 }

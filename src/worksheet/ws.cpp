@@ -654,7 +654,7 @@ bool WS::TotalTextKeepsLength(int column, double delta) {
   if (k.Length - k.TextLength[column] + bound <= room) {
     k.Length += bound - k.TextLength[column];
     k.TextLength[column] = static_cast<short>(bound);
-    k.Digits[column] = static_cast<signed char>(digits);
+    k.Digits[column] = static_cast<short>(digits);
     k.Totals[column] = total;
     HelperError = kHelperOk;
     return true;

@@ -541,7 +541,7 @@ class WS {
     int Record = 0;
     unsigned char Length = 0;
     bool Touched = false;         // the reckoning set the error state (to ok)
-    signed char Decimals = -128;  // the column's decimals, once asked
+    short Decimals = -128;  // the column's decimals, once asked
     char Text[29];
     double Value = 0;
   };
@@ -889,7 +889,7 @@ class WS {
     int Length = 0;
     double Totals[PARMS::kSlots];
     char Overflow[PARMS::kSlots];
-    signed char Digits[PARMS::kSlots];  // 0: TextLength is the text's own
+    short Digits[PARMS::kSlots];  // 0: TextLength is the text's own
     short TextLength[PARMS::kSlots];
   };
   HEADERCOUNT Counted;
