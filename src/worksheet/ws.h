@@ -541,7 +541,7 @@ class WS {
     int Record = 0;
     unsigned char Length = 0;
     bool Touched = false;         // the reckoning set the error state (to ok)
-    short Decimals = -128;  // the column's decimals, once asked
+    short Decimals = -128;        // the column's decimals, once asked
     char Text[29];
     double Value = 0;
   };
