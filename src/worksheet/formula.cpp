@@ -345,8 +345,7 @@ inline bool KeptNumberValue(WS& ws, int column, std::string_view text, bool wide
   }
   // PlainShownValue's steps.
   PLAINDIGITS read;
-  if (!WS::QuickPaths || !ReadPlainDigits(text, read) || !ShownPlainDigitsIn(read, decimals, fit, value))
-    return false;
+  if (!WS::QuickPaths || !ReadPlainDigits(text, read) || !ShownPlainDigitsIn(read, decimals, fit, value)) return false;
   if (kept) {
     kept->Record = ws.LoadedRecord;
     kept->Length = static_cast<unsigned char>(text.size());
@@ -515,7 +514,8 @@ double WS::WrittenCellValue(int row, int column, std::string_view text, int* ope
 }
 
 bool WS::WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change) {
-  if (!QuickPaths || gValueDepth != 0 || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
+  if (!QuickPaths || gValueDepth != 0 || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord)
+    return false;
   if (column < 1 || column > Parms.Columns() || (!NoChildren(*this) && FindOpenChild(row, column))) return false;
   WS::ROWVALUE* kept = KeptSlot(*this, column);
   SHOWNASITIS shown;
@@ -784,8 +784,12 @@ size_t QuickNumberTextInto(double x, char* out) {
   char* p = out;
   if (std::signbit(x)) *p++ = '-';
   // At most six digits below 400,000.
-  const int count =
-      whole >= 100000 ? 6 : whole >= 10000 ? 5 : whole >= 1000 ? 4 : whole >= 100 ? 3 : whole >= 10 ? 2 : 1;
+  const int count = whole >= 100000  ? 6
+                    : whole >= 10000 ? 5
+                    : whole >= 1000  ? 4
+                    : whole >= 100   ? 3
+                    : whole >= 10    ? 2
+                                     : 1;
   char* const wholeEnd = p + count;
   char* q = wholeEnd;
   while (whole >= 100) {
@@ -1728,11 +1732,11 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
   return true;
 }
 
-[[gnu::flatten]] bool COMPILEDFORMULA::QuickValue(WS& ws, int row, double& value, double* shared,
-                                                  const char* cells, size_t cellsEnd, size_t readable) {
+[[gnu::flatten]] bool COMPILEDFORMULA::QuickValue(WS& ws, int row, double& value, double* shared, const char* cells,
+                                                  size_t cellsEnd, size_t readable) {
   if (!numbers_ || (braces_ && AskedAsVariable(ws))) return false;
   double* v = quickSlots_.data();
-  for (const REF* ref = refs_.data(), *const end = ref + refs_.size(); ref != end; ++ref, ++v) {
+  for (const REF *ref = refs_.data(), *const end = ref + refs_.size(); ref != end; ++ref, ++v) {
     if (ref->kind != KIND::kLetter) {
       if (!OtherValue(ws, row, *ref, *v)) return false;
     } else if (ref->share < 0) {

@@ -157,8 +157,8 @@ class COMPILEDFORMULA {
     int column;
     bool relative;
     int offset;
-    int share;   // a conditional's letter: its column's place in the shared values, else -1
-    bool first;  // the first letter of that column: it reads the value
+    int share;              // a conditional's letter: its column's place in the shared values, else -1
+    bool first;             // the first letter of that column: it reads the value
     size_t at, most, span;  // a letter's or "{r,c}" cell: its offset, longest text and end
     // A letter's column: none, one shown as it stands, a number column, or
     // a quantity whose unit may give it decimals; a number column's

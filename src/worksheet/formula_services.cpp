@@ -37,8 +37,8 @@ int FORMULASERVICES::LastTypedColumn(WS& sheet) { return sheet.Window ? sheet.Wi
 
 WS* FORMULASERVICES::NewWorkup(int kind, WS& parent, const std::string& linkText, int slot, int isNew) {
   // Built as a copy of the kind's master parameters, which Init takes.
-  const PARMS* master = parent.Project && (kind == WSK_QUANTITY || kind == WSK_RATE)
-                            ? parent.Project->MasterParms(kind) : nullptr;
+  const PARMS* master =
+      parent.Project && (kind == WSK_QUANTITY || kind == WSK_RATE) ? parent.Project->MasterParms(kind) : nullptr;
   auto sheet = new WS(master);
   std::string parms;
   if (parent.Project)

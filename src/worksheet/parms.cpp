@@ -70,10 +70,8 @@ int ParmsLetterColumn(char letter) {
 PARMS::PARMS() { Clear(); }
 
 PARMS::PARMS(const PARMS* from) {
-  if (from)
-    std::memcpy(static_cast<void*>(this), from, sizeof(PARMS));
-  else
-    Clear();
+  if (from) std::memcpy(static_cast<void*>(this), from, sizeof(PARMS));
+  else Clear();
 }
 
 void PARMS::Clear() { std::memset(static_cast<void*>(this), 0, sizeof(PARMS)); }

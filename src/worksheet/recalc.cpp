@@ -172,8 +172,7 @@ class RECALCPASS {
   // GotoRow(r), its first case without the call: the pass asks it for
   // every column of a row it seldom leaves.
   bool OnRow(int r) {
-    if (WS::QuickPaths && ws_.CurrentRow == r && ws_.LoadedRecord == ws_.CurrentRecord && ws_.LoadedRecord)
-      return true;
+    if (WS::QuickPaths && ws_.CurrentRow == r && ws_.LoadedRecord == ws_.CurrentRecord && ws_.LoadedRecord) return true;
     return ws_.GotoRow(r) != 0;
   }
 
@@ -186,8 +185,8 @@ class RECALCPASS {
         const std::vector<char>& bytes = ws_.Buffer();
         if (place.span <= bytes.size()) {
           const char* p = bytes.data() + place.offset;
-          return std::string_view(p, place.wordsFrom <= bytes.size() ? WS::ShortLength(p, place.most)
-                                                                     : strnlen(p, place.most));
+          return std::string_view(
+              p, place.wordsFrom <= bytes.size() ? WS::ShortLength(p, place.most) : strnlen(p, place.most));
         }
       }
 #ifdef NDEBUG
@@ -479,8 +478,8 @@ class RECALCPASS {
       if (text[dot] != '.' || text.size() - dot - 1 > static_cast<size_t>(decimals)) return;
       size_t whole = dot - (negative ? 1 : 0);
       if (whole == 1 && text[dot - 1] == '0') whole = 0;
-      const int length = (negative ? 1 : 0) + static_cast<int>(std::max<size_t>(whole, 1)) +
-                         (decimals > 0 ? decimals + 1 : 0);
+      const int length =
+          (negative ? 1 : 0) + static_cast<int>(std::max<size_t>(whole, 1)) + (decimals > 0 ? decimals + 1 : 0);
       if (length > ws_.Parms.width[c] - 1) return;
       noted.value = v == 0 ? 0.0 : v;
     } else {
@@ -524,8 +523,7 @@ class RECALCPASS {
       // Over the last row's copy, which has the same size.
       if (!bytes.empty() && ws_.PassPrevious.size() == bytes.size())
         std::memcpy(ws_.PassPrevious.data(), bytes.data(), bytes.size());
-      else
-        ws_.PassPrevious.assign(bytes.begin(), bytes.end());
+      else ws_.PassPrevious.assign(bytes.begin(), bytes.end());
       ws_.PassPreviousRow = r;
     }
     return true;

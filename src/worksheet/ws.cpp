@@ -111,10 +111,8 @@ int WS::Init() {
   Factor = 1.0;
 
   int loaded = 0;
-  if (copied)
-    loaded = 1;
-  else if (master)
-    loaded = Parms.Load(master);
+  if (copied) loaded = 1;
+  else if (master) loaded = Parms.Load(master);
   else
     loaded = Parms.Load();
   if (!loaded) {
@@ -537,20 +535,9 @@ namespace {
 constexpr double kTotalLimit = 9999999999999.0;
 // 10^d - 1: a total of at most this size prints at most d whole digits, as
 // its ten decimals can carry into the whole part only below it.
-constexpr double kWholeDigitsBound[] = {0.0,
-                                        9.0,
-                                        99.0,
-                                        999.0,
-                                        9999.0,
-                                        99999.0,
-                                        999999.0,
-                                        9999999.0,
-                                        99999999.0,
-                                        999999999.0,
-                                        9999999999.0,
-                                        99999999999.0,
-                                        999999999999.0,
-                                        kTotalLimit};
+constexpr double kWholeDigitsBound[] = {0.0,          9.0,           99.0,           999.0,      9999.0,
+                                        99999.0,      999999.0,      9999999.0,      99999999.0, 999999999.0,
+                                        9999999999.0, 99999999999.0, 999999999999.0, kTotalLimit};
 
 }  // namespace
 
@@ -640,7 +627,8 @@ bool WS::TotalTextKeepsLength(int column, double delta) {
   // Mostly the total stays among the whole digits, and of the sign, it had,
   // with the header already counted within the slot.
   int digits = k.Digits[column];
-  if (digits > 0 && k.Length <= k.Slot - 2 && size <= kWholeDigitsBound[digits] && (digits == 1 || size > kWholeDigitsBound[digits - 1]) &&
+  if (digits > 0 && k.Length <= k.Slot - 2 && size <= kWholeDigitsBound[digits] &&
+      (digits == 1 || size > kWholeDigitsBound[digits - 1]) &&
       (std::signbit(total) ? 1 : 0) + digits + 1 + 10 == k.TextLength[column]) {
     k.Totals[column] = total;
     HelperError = kHelperOk;

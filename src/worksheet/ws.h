@@ -353,8 +353,8 @@ class WS {
       // row it has just written many times over.
       if (offset + static_cast<size_t>(width > 1 ? width : 1) <= RecordBytes.size()) {
         const char* p = RecordBytes.data() + offset;
-        return std::string_view(p, most <= 16 && offset + 16 <= RecordBytes.size() ? ShortLength(p, most)
-                                                                                     : strnlen(p, most));
+        return std::string_view(
+            p, most <= 16 && offset + 16 <= RecordBytes.size() ? ShortLength(p, most) : strnlen(p, most));
       }
     }
 #ifdef NDEBUG

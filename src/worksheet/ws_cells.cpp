@@ -179,7 +179,7 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
   const size_t offset = Parms.start[column] > 1 ? static_cast<size_t>(Parms.start[column] - 1) : 0;
   auto cellBytes = [&]() __attribute__((always_inline)) {
     return !ViewedRecord && offset + static_cast<size_t>(width) <= RecordBytes.size() ? RecordBytes.data() + offset
-                                                                                     : CellPtr(column);
+                                                                                      : CellPtr(column);
   };
   auto put = [&](char* cell) __attribute__((always_inline)) {
     std::memcpy(cell, text.data(), text.size());

@@ -481,51 +481,52 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
   // Without and with the row's values kept, as a recalculation keeps them
   // (each row's values read anew, and those of the row before refused).
   for (const bool kept : {false, true})
-  for (const std::string& f : formulas) {
-    SetFormula(ws, result, f);
-    formula::COMPILEDFORMULA compiled;
-    compiled.Compile(ws, result);
-    ws.RowValues.assign(kept ? static_cast<size_t>(ws.Parms.Columns() + 1) : 0, WS::ROWVALUE());
-    ws.RowValuesOn = kept;
-    for (int r = 1; r <= ws.Rows; ++r) {
-      ws.GotoRow(r);
-      // Values kept by the row's readers before the formula (the totals,
-      // a sum): the formula finds them, with the error state they leave.
-      if (kept)
-        for (int c = 1; c < result; c += 2)
-          if (formula::PlainNumberText(ws.CurrentCellView(c))) ws.CellValue(r, c);
-      ws.CurrentColumn = result;
-      DefaultFrameHooks().Clear();
-      double fast = 0;
-      ws.ConditionalText = "unset";
-      HelperError = 77;
-      const bool taken = compiled.Evaluate(ws, r, fast);
-      const int fastError = HelperError;
-      const std::string fastText = ws.ConditionalText;
-      const int fastBeeps = DefaultFrameHooks().BeepCount;
-      DefaultFrameHooks().Clear();
-      ws.ConditionalText = "unset";
-      HelperError = 77;
-      const double slow = ws.EvaluateColumnFormula(result, r);
-      const int slowBeeps = DefaultFrameHooks().BeepCount;
-      if (taken) {
-        EXPECT_EQ(ws.ConditionalText, fastText) << f << " row " << r;
-        EXPECT_EQ(HelperError, fastError) << f << " row " << r;
+    for (const std::string& f : formulas) {
+      SetFormula(ws, result, f);
+      formula::COMPILEDFORMULA compiled;
+      compiled.Compile(ws, result);
+      ws.RowValues.assign(kept ? static_cast<size_t>(ws.Parms.Columns() + 1) : 0, WS::ROWVALUE());
+      ws.RowValuesOn = kept;
+      for (int r = 1; r <= ws.Rows; ++r) {
+        ws.GotoRow(r);
+        // Values kept by the row's readers before the formula (the totals,
+        // a sum): the formula finds them, with the error state they leave.
+        if (kept)
+          for (int c = 1; c < result; c += 2)
+            if (formula::PlainNumberText(ws.CurrentCellView(c))) ws.CellValue(r, c);
+        ws.CurrentColumn = result;
+        DefaultFrameHooks().Clear();
+        double fast = 0;
+        ws.ConditionalText = "unset";
+        HelperError = 77;
+        const bool taken = compiled.Evaluate(ws, r, fast);
+        const int fastError = HelperError;
+        const std::string fastText = ws.ConditionalText;
+        const int fastBeeps = DefaultFrameHooks().BeepCount;
+        DefaultFrameHooks().Clear();
+        ws.ConditionalText = "unset";
+        HelperError = 77;
+        const double slow = ws.EvaluateColumnFormula(result, r);
+        const int slowBeeps = DefaultFrameHooks().BeepCount;
+        if (taken) {
+          EXPECT_EQ(ws.ConditionalText, fastText) << f << " row " << r;
+          EXPECT_EQ(HelperError, fastError) << f << " row " << r;
+        }
+        if (!taken) {
+          EXPECT_EQ(0, fastBeeps) << f << " row " << r;
+          EXPECT_EQ(77, fastError) << f << " row " << r;
+          ++general;
+          continue;
+        }
+        ++quick;
+        EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast))
+            << f << " row " << r << ": " << fast << " against " << slow;
+        EXPECT_EQ(slowBeeps, fastBeeps) << f << " row " << r;
       }
-      if (!taken) {
-        EXPECT_EQ(0, fastBeeps) << f << " row " << r;
-        EXPECT_EQ(77, fastError) << f << " row " << r;
-        ++general;
-        continue;
-      }
-      ++quick;
-      EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << f << " row " << r << ": " << fast << " against " << slow;
-      EXPECT_EQ(slowBeeps, fastBeeps) << f << " row " << r;
+      numbers += compiled.NumberRows();
+      ws.RowValuesOn = 0;
+      ws.RowValues.clear();
     }
-    numbers += compiled.NumberRows();
-    ws.RowValuesOn = 0;
-    ws.RowValues.clear();
-  }
   // Most rows of these forms take the quick path; links, escapes and the
   // like leave some to the general one. Of the quick rows many are worked
   // on the cells' numbers; texts like "OVF", "x!" or "5 6", tokens run
@@ -641,10 +642,33 @@ TEST(QuickNumberText, IsTheFormatNumberText) {
 // path, is the text path's at every magnitude and count of decimals: the
 // same text, error state and beep, up to the bound and beyond it.
 TEST(NumberTextInto, IsTheTextPathsNumberText) {
-  std::vector<double> values = {0.0,  -0.0, 5e-11, -5e-11, 4.9999999999e-11, 1e-10, 0.5,  -0.5,   9.5,
-                                99.5, 1e5,  399999.9999999999, 400000.0, 400000.5, -399999.99999999995,
-                                9999999999999.0, -9999999999999.0, 9999999999999.5, 1e14, 1e300,
-                                std::nan(""), INFINITY, -INFINITY, 0.1 + 0.2, 1.0 / 3, 1.0 / 7, 123.456};
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                5e-11,
+                                -5e-11,
+                                4.9999999999e-11,
+                                1e-10,
+                                0.5,
+                                -0.5,
+                                9.5,
+                                99.5,
+                                1e5,
+                                399999.9999999999,
+                                400000.0,
+                                400000.5,
+                                -399999.99999999995,
+                                9999999999999.0,
+                                -9999999999999.0,
+                                9999999999999.5,
+                                1e14,
+                                1e300,
+                                std::nan(""),
+                                INFINITY,
+                                -INFINITY,
+                                0.1 + 0.2,
+                                1.0 / 3,
+                                1.0 / 7,
+                                123.456};
   uint64_t state = 0x2545f4914f6cdd1dull;
   auto next = [&] {
     state ^= state << 13;
@@ -756,10 +780,15 @@ TEST_F(FormulaLanguage, WrittenTextsReadBeforeTheWriteAreTheirCellValues) {
     for (int width : {2, 5, 9, 22})
       cols.push_back(COL(std::string("C") + code + std::to_string(width), width, code == '0' ? 0 : 1, 0, 0, "", code));
   WS& ws = Sheet("WRITTEN", cols, {{"", "t"}});
-  std::vector<std::string> texts = {"",   "0",       "-0",      "+0",        "-",          ".",        "0.",
-                                    ".5", "-.5",     "1.005",   "12.345",    "99999",      "999999999", "1000000000",
-                                    "7.", "1.2.3",   "4.25",    "-0.0",      "00012.5",    "-12.50",    "123456789.123456",
-                                    "1e3", "12.5!",  "-99999999.999999", "0.0000001", "1234.5678", "9.9999999"};
+  std::vector<std::string> texts = {"",          "0",          "-0",
+                                    "+0",        "-",          ".",
+                                    "0.",        ".5",         "-.5",
+                                    "1.005",     "12.345",     "99999",
+                                    "999999999", "1000000000", "7.",
+                                    "1.2.3",     "4.25",       "-0.0",
+                                    "00012.5",   "-12.50",     "123456789.123456",
+                                    "1e3",       "12.5!",      "-99999999.999999",
+                                    "0.0000001", "1234.5678",  "9.9999999"};
   XORSHIFT next{0x9e3779b97f4a7c15ull};
   AddRandomNumberTexts(next, 3000, texts);
   ws.GotoRow(1);

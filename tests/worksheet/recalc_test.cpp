@@ -3,8 +3,8 @@
 // reader.
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -868,7 +868,7 @@ TEST_F(RecalcPathsTest, TotalsChangingTheirLengthsAreCheckedAsTheWholeCount) {
     bool refuses;  // the header is outgrown at some cell
   };
   const std::vector<std::string> signs = {"1", "-2.5", "0", "-0", "", "9.99", "-9.99", "99.5", "0.001", "-1000"};
-  const std::vector<std::string> powers = {"9.99",     "99.99",       "999.99", "9999.99",
+  const std::vector<std::string> powers = {"9.99",     "99.99",      "999.99",     "9999.99",
                                            "99999.99", "-999999.99", "1234567.89", "0.01"};
   const std::vector<std::string> growing = {"9.99", "0.99", "99.5", "-9.9", "9", "0.01", "99", "9.5"};
   const std::vector<CASE> cases = {
@@ -881,7 +881,9 @@ TEST_F(RecalcPathsTest, TotalsChangingTheirLengthsAreCheckedAsTheWholeCount) {
         {"E", 12, 1, 1, 0, "A*-1", '1'},
         {"G", 10, 0, 1, 0, "A"},
         {"PAD", 60, 0}},
-       signs, 0, false},
+       signs,
+       0,
+       false},
       {"across powers of ten and signs",
        {{"N", 3, 0},
         {"A", 12, 1, 1, 0, "", '2'},
@@ -889,21 +891,27 @@ TEST_F(RecalcPathsTest, TotalsChangingTheirLengthsAreCheckedAsTheWholeCount) {
         {"C", 9, 1, 1, 0, "{-1,C}+A", '1'},
         {"E", 9, 1, 1, 0, "A*-1", '0'},
         {"G", 9, 0, 1, 0, "A/-7"}},
-       powers, 0, false},
+       powers,
+       0,
+       false},
       {"OVF and no totals",
        {{"N", 3, 0},
         {"A", 5, 1, 1, 0, "", '2'},
         {"F", 4, 1, 1, 0, "{-1,F}*10+A", '1'},
         {"H", 4, 1, 0, 0, "{-1,H}*10+A", '1'},
         {"G", 6, 0, 1, 0, "A/-7"}},
-       growing, 0, true},
+       growing,
+       0,
+       true},
       {"workups behind the costs",
        {{"DESCRIPTION", 4, 0},
         {"QTY", 6, 1, 1, 0, "", '2'},
         {"RATE", 6, 2, 0, 0, "", 'r'},
         {"COST", 8, 3, 1, 2, "?D;D;BxC", 'c'},
         {"W", 7, 1, 1, 0, "{-1,E}*-2+D", '2'}},
-       growing, 3, true},
+       growing,
+       3,
+       true},
       {"negative zeros read back",
        {{"N", 3, 0},
         {"A", 8, 1, 1, 0, "", '2'},
@@ -912,7 +920,9 @@ TEST_F(RecalcPathsTest, TotalsChangingTheirLengthsAreCheckedAsTheWholeCount) {
         {"D", 8, 1, 1, 0, "C-B", '1'},
         {"G", 8, 0, 1, 0, "B*3"},
         {"PAD", 60, 0}},
-       {"0", "-0", "", "0.00", "-0.0", "1", "-1.5"}, 0, false},
+       {"0", "-0", "", "0.00", "-0.0", "1", "-1.5"},
+       0,
+       false},
       {"workups with room to spare",
        {{"DESCRIPTION", 12, 0},
         {"QTY", 10, 1, 1, 0, "", '2'},
@@ -920,7 +930,9 @@ TEST_F(RecalcPathsTest, TotalsChangingTheirLengthsAreCheckedAsTheWholeCount) {
         {"COST", 12, 3, 1, 2, "?D;D;BxC", 'c'},
         {"W", 12, 1, 1, 0, "{-1,E}+D/3", '6'},
         {"PAD", 80, 0}},
-       signs, 3, false},
+       signs,
+       3,
+       false},
   };
   for (const CASE& c : cases) {
     std::vector<std::vector<std::string>> rows;
@@ -1002,19 +1014,13 @@ TEST_F(RecalcPathsTest, OneAndTwoReferenceFormulasAreTheEvaluatorsValues) {
 // overflowing, over rows of awkward texts (braces, ";", escapes, links).
 TEST_F(RecalcPathsTest, CellsReadOnceARowAreTheTextPaths) {
   services.variables["V"] = "2.5";
-  const std::vector<std::string> formulas = {"B*2+E",
-                                             "{-1,F}+E/2",
-                                             "?E;E-F;F",
-                                             "@SUM(THIS,CURRENTROW,CURRENTROW,E,G)",
-                                             "?B-C;{-1,I}+B;D",
-                                             "E+F+G-H",
-                                             "B*0-0",
-                                             "?D;D+D;BxC-D",
-                                             "{-1,.}-C+{-1,E}",
-                                             "?{-1,F};F;{0,B}"};
+  const std::vector<std::string> formulas = {
+      "B*2+E",           "{-1,F}+E/2",     "?E;E-F;F", "@SUM(THIS,CURRENTROW,CURRENTROW,E,G)",
+      "?B-C;{-1,I}+B;D", "E+F+G-H",        "B*0-0",    "?D;D+D;BxC-D",
+      "{-1,.}-C+{-1,E}", "?{-1,F};F;{0,B}"};
   const char codes[] = {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'};
   const int widths[] = {3, 4, 5, 6, 8, 12, 20};
-  const std::vector<std::string> extra = {"{V}",  "3;4",   "5\\6", "`1",   "{-1,B}", "-0",    "-0.0", "0.5",
+  const std::vector<std::string> extra = {"{V}",  "3;4",    "5\\6",    "`1",     "{-1,B}", "-0",    "-0.0", "0.5",
                                           "7.25", "-3.125", "1234567", "99.999", "OVF",    "1.2.3", "",     "2!"};
   uint64_t state = 0x5851f42d4c957f2dull;
   auto next = [&] {
@@ -1032,8 +1038,8 @@ TEST_F(RecalcPathsTest, CellsReadOnceARowAreTheTextPaths) {
     // Set 0 has the formulas in order; the others draw them.
     for (size_t k = 0; k < 6; ++k) {
       const std::string& f = set == 0 ? formulas[k] : formulas[next() % formulas.size()];
-      cols.push_back(COL("F" + std::to_string(k), widths[next() % std::size(widths)], 1,
-                         static_cast<int>(next() % 2), 0, f, codes[next() % std::size(codes)]));
+      cols.push_back(COL("F" + std::to_string(k), widths[next() % std::size(widths)], 1, static_cast<int>(next() % 2),
+                         0, f, codes[next() % std::size(codes)]));
     }
     std::vector<std::vector<std::string>> rows;
     for (int r = 1; r <= 16; ++r) {
@@ -1054,9 +1060,9 @@ TEST_F(RecalcPathsTest, CellsReadOnceARowAreTheTextPaths) {
   // Plain numbers whose text fits the cell but whose column form does not:
   // ".125" in three decimals is "0.125", which four characters cut to
   // "0.12"; and the same in the row above and in a conditional's parts.
-  const std::vector<COL> narrow = {{"DESCRIPTION", 12, 0},         {"QTY", 5, 1, 1, 0, "", '3'},
-                                   {"RATE", 4, 1, 0, 0, "", '2'},   {"P", 5, 1, 1, 0, "B+C", '3'},
-                                   {"Q", 5, 1, 0, 0, "?B;C;B-C", '2'}, {"R", 6, 1, 0, 0, "{-1,B}+Q", '1'}};
+  const std::vector<COL> narrow = {
+      {"DESCRIPTION", 12, 0},        {"QTY", 5, 1, 1, 0, "", '3'},       {"RATE", 4, 1, 0, 0, "", '2'},
+      {"P", 5, 1, 1, 0, "B+C", '3'}, {"Q", 5, 1, 0, 0, "?B;C;B-C", '2'}, {"R", 6, 1, 0, 0, "{-1,B}+Q", '1'}};
   std::vector<std::vector<std::string>> rows;
   const std::vector<std::string> tight = {".125", "-.5", ".25", "-.12", "0.5", ".999", "1.5", ".05", "-0", "9.99"};
   for (size_t r = 0; r < tight.size() * 2; ++r)
@@ -1069,8 +1075,7 @@ TEST_F(RecalcPathsTest, CellsReadOnceARowAreTheTextPaths) {
 // and numbers at every magnitude, signs and zeros among them.
 TEST_F(RecalcPathsTest, NarrowColumnsDropDecimalsThenOverflowAlike) {
   std::vector<COL> cols = {{"DESCRIPTION", 12, 0}, {"QTY", 14, 1, 1, 0, "", '6'}, {"RATE", 14, 2, 1, 0, "", '6'}};
-  const std::vector<std::string> formulas = {"B/C", "B*C", "?B;C;B/C", "B-C", "?C;B/3;C*1000", "{-1,F}+B/7",
-                                             "B*C*C"};
+  const std::vector<std::string> formulas = {"B/C", "B*C", "?B;C;B/C", "B-C", "?C;B/3;C*1000", "{-1,F}+B/7", "B*C*C"};
   int k = 0;
   for (int width : {1, 2, 3, 4, 5, 6, 8, 11, 14})
     for (size_t f = 0; f < formulas.size(); f += 2 + width % 2) {
@@ -1078,9 +1083,9 @@ TEST_F(RecalcPathsTest, NarrowColumnsDropDecimalsThenOverflowAlike) {
       cols.push_back(COL("N" + std::to_string(k), width, 1, k % 2, 0,
                          formulas[(f + static_cast<size_t>(width)) % formulas.size()], "0269qrc"[k % 7]));
     }
-  const std::vector<std::string> values = {"3",         "0",     "-2.5",      "7.125",      "0.001", "-0",   "12",
-                                           "123456.75", "1e-7",  "999999.99", "-0.000001", "", "400000", "3.3333333",
-                                           "98765432109", "0.5"};
+  const std::vector<std::string> values = {"3",      "0",         "-2.5",        "7.125",     "0.001",     "-0",
+                                           "12",     "123456.75", "1e-7",        "999999.99", "-0.000001", "",
+                                           "400000", "3.3333333", "98765432109", "0.5"};
   std::vector<std::vector<std::string>> rows;
   for (size_t r = 0; r < values.size() * 2; ++r)
     rows.push_back({"r", values[r % values.size()], values[(r * 5 + 3) % values.size()]});
@@ -1171,9 +1176,9 @@ TEST_F(RecalcPathsTest, TotalsOfTheWrittenNumbersAreTheTextPaths) {
       cols.push_back(COL("N" + std::to_string(k), "\x05\x08\x0e\x0b"[k % 4], as, 1, 0,
                          formulas[static_cast<size_t>(k) % formulas.size()], code));
     }
-  const std::vector<std::string> values = {"3",      "0",      "-2.5",       "7.125",      "0.015625", "-0",
-                                           "12",     "64",     "399999.984375", "400000", "-399999.5", "0.5",
-                                           "1e-7",   "",       "98765432109", "-1.25",    "0.0078125", "100"};
+  const std::vector<std::string> values = {"3",    "0",  "-2.5",          "7.125",  "0.015625",  "-0",
+                                           "12",   "64", "399999.984375", "400000", "-399999.5", "0.5",
+                                           "1e-7", "",   "98765432109",   "-1.25",  "0.0078125", "100"};
   std::vector<std::vector<std::string>> rows;
   for (size_t r = 0; r < values.size() * 2; ++r)
     rows.push_back({"r", values[r % values.size()], values[(r * 7 + 2) % values.size()]});
@@ -1221,8 +1226,12 @@ class SparedRefreshTest : public WorkupTest {
     SetMaster(WSK_RATE,
               {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1}, {"RATE", 10, 2}, {"COST", 10, 3, 1, 2, "BxC", 'q'}});
     PARMS& rateMaster = *masters.back();
-    WS& ws = Sheet(name, {{"DESCRIPTION", 20, 0}, {"QTY", 10, 1, 1, 0, "", '2'}, {"RATE", 10, 2, 0, 0, "", '2'},
-                          {"COST", 12, 3, 1, 2, "", '3'}, {"W", 12, 1, 1, 0, "D*2+B", '2'}},
+    WS& ws = Sheet(name,
+                   {{"DESCRIPTION", 20, 0},
+                    {"QTY", 10, 1, 1, 0, "", '2'},
+                    {"RATE", 10, 2, 0, 0, "", '2'},
+                    {"COST", 12, 3, 1, 2, "", '3'},
+                    {"W", 12, 1, 1, 0, "D*2+B", '2'}},
                    {{"a", "2"}, {"b", "3"}, {"c", "1", "5"}, {"d", "4"}, {"e", "2"}, {"f", "7"}});
     std::map<int, std::string> links;
     const std::vector<std::vector<std::vector<std::string>>> workups = {
