@@ -99,13 +99,15 @@ std::string BuiltSheet(int rows) {
   return built[rows] = name;
 }
 
-void BM_WalkAgainstRawRead(benchmark::State& state) {
+// The walk over a sheet of rows against a raw read of its file.
+void WalkAgainstRawRead(benchmark::State& state, bool firstOpen) {
   const int rows = static_cast<int>(state.range(0));
   const std::string name = BuiltSheet(rows);
   const std::string path = Folder() + name;
   std::vector<char> chunk(65536);
   double walk = 0, raw = 0;
   for (auto _ : state) {
+    if (firstOpen) plat::MappedFile::DropKept();
     auto ws = FourColumnSheet(name, rows);
     double t0 = CpuSeconds();
     ws->Open(RF_READ);
@@ -122,34 +124,12 @@ void BM_WalkAgainstRawRead(benchmark::State& state) {
   }
   Report(state, walk, raw, static_cast<long>(std::filesystem::file_size(path)));
 }
+void BM_WalkAgainstRawRead(benchmark::State& state) { WalkAgainstRawRead(state, false); }
 BENCHMARK(BM_WalkAgainstRawRead)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The same walk where each open maps the file anew, as the first open of a
 // file in a run does: no mapping kept from a close before.
-void BM_FirstOpenWalkAgainstRawRead(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
-  const std::string name = BuiltSheet(rows);
-  const std::string path = Folder() + name;
-  std::vector<char> chunk(65536);
-  double walk = 0, raw = 0;
-  for (auto _ : state) {
-    plat::MappedFile::DropKept();
-    auto ws = FourColumnSheet(name, rows);
-    double t0 = CpuSeconds();
-    ws->Open(RF_READ);
-    size_t seen = 0;
-    if (ws->FirstRow()) do {
-        seen += ws->CurrentCellView(1).size();
-      } while (ws->NextRow());
-    ws->Close();
-    walk += CpuSeconds() - t0;
-    benchmark::DoNotOptimize(seen);
-    t0 = CpuSeconds();
-    benchmark::DoNotOptimize(RawRead(path, chunk));
-    raw += CpuSeconds() - t0;
-  }
-  Report(state, walk, raw, static_cast<long>(std::filesystem::file_size(path)));
-}
+void BM_FirstOpenWalkAgainstRawRead(benchmark::State& state) { WalkAgainstRawRead(state, true); }
 BENCHMARK(BM_FirstOpenWalkAgainstRawRead)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_CreateAgainstCopy(benchmark::State& state) {

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "support/decimal_comma_locale.h"
+#include "support/fixed_clock.h"
 #include "support/temp_folder.h"
 #include "support/xml_check.h"
 #include "ui/services.h"
@@ -62,22 +61,8 @@ TEST(CiteValues, LongValuesAreNotCut) {
 
 class CiteWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(folder.Made());
-    plat::UseManualClock(true);
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 19;
-    t.tm_hour = 8;
-    t.tm_min = 5;
-    t.tm_sec = 9;
-    plat::SetManualLocalTime(t);
-  }
-  void TearDown() override {
-    plat::UseManualClock(false);
-    plat::SetFileFaultHook(nullptr);
-  }
+  void SetUp() override { ASSERT_TRUE(folder.Made()); }
+  void TearDown() override { plat::SetFileFaultHook(nullptr); }
 
   static CITEHEADER Header() {
     CITEHEADER h;
@@ -134,6 +119,7 @@ class CiteWriterTest : public ::testing::Test {
   }
 
   TempFolder folder{"cite_xml"};
+  testsupport::FixedClock clock;
 };
 
 TEST_F(CiteWriterTest, DocumentMatchesGoldenFileAndParses) {
