@@ -436,6 +436,59 @@ struct SHOWNASITIS {
   return true;
 }
 
+// Short texts copied and compared without a call: for n up to 16, two
+// words that overlap within the n bytes (or halves of one, or bytes), so
+// nothing past them is read.
+[[gnu::always_inline]] inline void CopyShort(char* to, const char* from, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+[[gnu::always_inline]] inline bool SameShort(const char* a, const char* b, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// WS::KeepRowValue, the copy inline.
+[[gnu::always_inline]] inline void KeepWritten(WS& ws, WS::ROWVALUE& kept, std::string_view text, double value,
+                                               bool touched) {
+  kept.Record = ws.LoadedRecord;
+  kept.Length = static_cast<unsigned char>(text.size());
+  kept.Touched = touched;
+  CopyShort(kept.Text, text.data(), text.size());
+  kept.Value = value;
+}
+
 // PlainShownValue of a written number in its column, its error state and
 // keeping as KeptPlainValue leaves them; false, and nothing done, when
 // PlainShownValue would not take the text as it is.
@@ -450,7 +503,7 @@ struct SHOWNASITIS {
   } else {
     value = n.read;
   }
-  if (kept && text.size() <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
+  if (kept && text.size() <= sizeof(WS::ROWVALUE::Text)) KeepWritten(ws, *kept, text, value, shown.formatted);
   return true;
 }
 
@@ -463,7 +516,7 @@ struct SHOWNASITIS {
                                                    std::string_view text, double v, double& value) {
   const double steps = std::fabs(v) * 1024.0;
   const size_t n = text.size();
-  if (!(steps < 1024e9) || steps != static_cast<double>(static_cast<uint64_t>(steps)) || n < 3)
+  if (!(steps < 1024e9) || steps != static_cast<double>(static_cast<int64_t>(steps)) || n < 3)
     return TakeWrittenNumber(ws, shown, kept, text, value);
   // The point, from the end: ScanWrittenNumber takes one to six decimals.
   size_t dot = n - 2;
@@ -477,7 +530,7 @@ struct SHOWNASITIS {
   } else {
     value = v;
   }
-  if (kept && n <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
+  if (kept && n <= sizeof(WS::ROWVALUE::Text)) KeepWritten(ws, *kept, text, value, shown.formatted);
   return true;
 }
 
@@ -492,7 +545,7 @@ inline WS::ROWVALUE* KeptSlot(WS& ws, int column) {
 
 [[gnu::always_inline]] inline bool KeptHit(const WS& ws, const WS::ROWVALUE* kept, std::string_view text) {
   return kept && text.size() <= sizeof(WS::ROWVALUE::Text) && kept->Record == ws.LoadedRecord &&
-         kept->Length == text.size() && SameText(kept->Text, text);
+         kept->Length == text.size() && SameShort(kept->Text, text.data(), text.size());
 }
 
 // KeptPlainValue, the usual texts read here: a recalculation reads back
@@ -542,9 +595,14 @@ double WS::WrittenCellValue(int row, int column, std::string_view text, int* ope
 
 bool WS::WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change,
                        const double* whole) {
-  if (!QuickPaths || gValueDepth != 0 || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord)
-    return false;
-  if (column < 1 || column > Parms.Columns() || (!NoChildren(*this) && FindOpenChild(row, column))) return false;
+  if (!QuickPaths || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
+  if (column < 1 || column > Parms.Columns()) return false;
+  return LoadedRowChange(column, old, text, change, whole);
+}
+
+bool WS::LoadedRowChange(int column, std::string_view old, std::string_view text, double& change,
+                         const double* whole) {
+  if (gValueDepth != 0 || (!NoChildren(*this) && FindOpenChild(CurrentRow, column))) return false;
   WS::ROWVALUE* kept = KeptSlot(*this, column);
   SHOWNASITIS shown;
   if (!ShownAsItIs(*this, column, kept, shown)) return false;

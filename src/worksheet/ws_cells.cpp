@@ -4,6 +4,7 @@
 // builders used by pickers.
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -187,8 +188,18 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
                                                                                       : CellPtr(column);
   };
   auto put = [&](char* cell) __attribute__((always_inline)) {
-    std::memcpy(cell, text.data(), text.size());
-    cell[text.size()] = 0;
+    const size_t n = text.size();
+    // The usual number without a call: two words overlapping within it.
+    if (n >= 8 && n <= 16) {
+      uint64_t head, tail;
+      std::memcpy(&head, text.data(), 8);
+      std::memcpy(&tail, text.data() + n - 8, 8);
+      std::memcpy(cell, &head, 8);
+      std::memcpy(cell + n - 8, &tail, 8);
+    } else {
+      std::memcpy(cell, text.data(), n);
+    }
+    cell[n] = 0;
   };
   const bool totals = Parms.showTotals[column] != 0;
   double change = 0;
@@ -198,7 +209,7 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
   // be asked, which reads the old value again as this did.)
   if (totals && Parms.formula[column][0] != '@' && !cells::IsLink(old)) {
     if (PassRow && row != PassRow) PassSpoiled = 1;
-    if (WrittenChange(row, column, old, text, change, whole)) {
+    if (LoadedRowChange(column, old, text, change, whole)) {
       // A sheet whose total feeds no other's asks its own header alone.
       const bool alone = !Parent && !ScheduleOwner;
       if (!(alone && TotalTextKeepsLength(column, change)) && !TotalsRoom(column, change)) {
