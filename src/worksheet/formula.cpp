@@ -16,6 +16,7 @@
 #include "worksheet/formula_call.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
+#include "worksheet/short_bytes.h"
 #include "worksheet/staged_values.h"
 #include "worksheet/ws.h"
 
@@ -436,56 +437,13 @@ struct SHOWNASITIS {
   return true;
 }
 
-// Short texts copied and compared without a call: for n up to 16, two
-// words that overlap within the n bytes (or halves of one, or bytes), so
-// nothing past them is read.
-[[gnu::always_inline]] inline void CopyShort(char* to, const char* from, size_t n) {
-  if (n >= 8 && n <= 16) {
-    uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4 && n < 8) {
-    uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else {
-    for (size_t i = 0; i < n; ++i) to[i] = from[i];
-  }
-}
-
-[[gnu::always_inline]] inline bool SameShort(const char* a, const char* b, size_t n) {
-  if (n >= 8 && n <= 16) {
-    uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&a1, a + n - 8, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&b1, b + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (n >= 4 && n < 8) {
-    uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&a1, a + n - 4, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&b1, b + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 // WS::KeepRowValue, the copy inline.
 [[gnu::always_inline]] inline void KeepWritten(WS& ws, WS::ROWVALUE& kept, std::string_view text, double value,
                                                bool touched) {
   kept.Record = ws.LoadedRecord;
   kept.Length = static_cast<unsigned char>(text.size());
   kept.Touched = touched;
-  CopyShort(kept.Text, text.data(), text.size());
+  shortbytes::Copy(kept.Text, text.data(), text.size());
   kept.Value = value;
 }
 
@@ -545,7 +503,7 @@ inline WS::ROWVALUE* KeptSlot(WS& ws, int column) {
 
 [[gnu::always_inline]] inline bool KeptHit(const WS& ws, const WS::ROWVALUE* kept, std::string_view text) {
   return kept && text.size() <= sizeof(WS::ROWVALUE::Text) && kept->Record == ws.LoadedRecord &&
-         kept->Length == text.size() && SameShort(kept->Text, text.data(), text.size());
+         kept->Length == text.size() && shortbytes::Same(kept->Text, text.data(), text.size());
 }
 
 // KeptPlainValue, the usual texts read here: a recalculation reads back

@@ -4,7 +4,6 @@
 // builders used by pickers.
 #include <algorithm>
 #include <cstdio>
-#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "worksheet/cell_text.h"
 #include "worksheet/evaluate.h"
 #include "worksheet/formula_internal.h"
+#include "worksheet/short_bytes.h"
 #include "worksheet/ws.h"
 
 namespace {
@@ -175,7 +175,8 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
   if (!QuickPaths || ReadOnly || column < 1 || column > Parms.Columns()) return false;
   if (CurrentRow != row || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
   const int width = Parms.width[column];
-  if (width < 1 || text.size() > static_cast<size_t>(width - 1) || text == old) return false;
+  if (width < 1 || text.size() > static_cast<size_t>(width - 1)) return false;
+  if (text.size() == old.size() && shortbytes::Same(text.data(), old.data(), text.size())) return false;
   // A linked cost's rate follows its quantity. A cost written here is a
   // number, not a link, so SetCell would derive nothing from it.
   if (column == QTY && COST && RATE && QTY) return false;
@@ -188,18 +189,8 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
                                                                                       : CellPtr(column);
   };
   auto put = [&](char* cell) __attribute__((always_inline)) {
-    const size_t n = text.size();
-    // The usual number without a call: two words overlapping within it.
-    if (n >= 8 && n <= 16) {
-      uint64_t head, tail;
-      std::memcpy(&head, text.data(), 8);
-      std::memcpy(&tail, text.data() + n - 8, 8);
-      std::memcpy(cell, &head, 8);
-      std::memcpy(cell + n - 8, &tail, 8);
-    } else {
-      std::memcpy(cell, text.data(), n);
-    }
-    cell[n] = 0;
+    shortbytes::Copy(cell, text.data(), text.size());
+    cell[text.size()] = 0;
   };
   const bool totals = Parms.showTotals[column] != 0;
   double change = 0;
