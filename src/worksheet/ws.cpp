@@ -614,7 +614,16 @@ bool WS::TotalTextKeepsLength(int column, double delta) {
     if (k.Rows != Rows || k.Highest != Highest || k.Columns != columns || k.Slot != SlotLength()) return false;
     using PAIR = uint64_t __attribute__((vector_size(16)));
     PAIR differ = {0, 0};
-    for (int c = 0; c <= columns; c += 2) {
+    // Up to seven columns, the usual sheet, in four pairs without a loop.
+    int c = 0;
+    if (columns < 8) {
+      PAIR now[4], then[4];
+      std::memcpy(&now, &Totals[0], sizeof now);
+      std::memcpy(&then, &k.Totals[0], sizeof then);
+      differ = (now[0] ^ then[0]) | (now[1] ^ then[1]) | (now[2] ^ then[2]) | (now[3] ^ then[3]);
+      c = 8;
+    }
+    for (; c <= columns; c += 2) {
       PAIR now, then;
       std::memcpy(&now, &Totals[c], sizeof now);
       std::memcpy(&then, &k.Totals[c], sizeof then);
