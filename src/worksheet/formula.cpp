@@ -307,11 +307,13 @@ bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& 
   return true;
 }
 
-bool KeptCellValue(WS& ws, int row, int column, std::string_view text, double& value) {
+bool KeptCellValue(WS& ws, int row, int column, std::string_view text, double& value, bool wide) {
+  static_assert(sizeof(WS::ROWVALUE::Text) >= 16);
   if (ws.RowValuesOn && ws.LoadedRecord && row == ws.CurrentRow && static_cast<size_t>(column) < ws.RowValues.size() &&
       text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)) {
     const WS::ROWVALUE& kept = ws.RowValues[static_cast<size_t>(column)];
-    if (kept.Record == ws.LoadedRecord && kept.Length == text.size() && SameText(kept.Text, text)) {
+    if (kept.Record == ws.LoadedRecord && kept.Length == text.size() &&
+        (wide && text.size() <= 16 ? SameShortBytes(kept.Text, text.data(), text.size()) : SameText(kept.Text, text))) {
       if (kept.Touched) HelperError = kHelperOk;
       value = kept.Value;
       return true;
