@@ -1,9 +1,6 @@
 // Small text and number helpers shared by the formula engine's files.
 #pragma once
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,22 +50,7 @@ bool PlainCellValue(WS& sheet, int row, int column, std::string_view text, doubl
 // PlainCellValue of the loaded row's cell text, through the values kept for
 // the row while a recalculation works on it; the caller has seen that no
 // open workup stands for the cell.
-// wide: 16 bytes may be read from text's first.
-bool KeptCellValue(WS& sheet, int row, int column, std::string_view text, double& value, bool wide = false);
-
-// Whether the first n (at most 16) of the 16 bytes at a and at b are the
-// same: two words compared at once.
-inline bool SameShortBytes(const char* a, const char* b, size_t n) {
-  uint64_t a0, a1, b0, b1;
-  std::memcpy(&a0, a, 8);
-  std::memcpy(&a1, a + 8, 8);
-  std::memcpy(&b0, b, 8);
-  std::memcpy(&b1, b + 8, 8);
-  if constexpr (std::endian::native != std::endian::little) return std::memcmp(a, b, n) == 0;
-  const uint64_t low = n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
-  const uint64_t high = n >= 16 ? ~uint64_t{0} : n > 8 ? (uint64_t{1} << (8 * (n - 8))) - 1 : 0;
-  return (((a0 ^ b0) & low) | ((a1 ^ b1) & high)) == 0;
-}
+bool KeptCellValue(WS& sheet, int row, int column, std::string_view text, double& value);
 
 // A column formula read once for a pass over many rows. The forms that only
 // combine the row's cells, numbers, operators and "{r,c}" cells build, row

@@ -62,6 +62,20 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
   return true;
 }
 
+// Whether the first n (at most 16) of the 16 bytes at a and at b are the
+// same: two words compared at once.
+inline bool SameShortBytes(const char* a, const char* b, size_t n) {
+  if constexpr (std::endian::native != std::endian::little) return std::memcmp(a, b, n) == 0;
+  uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, a, 8);
+  std::memcpy(&a1, a + 8, 8);
+  std::memcpy(&b0, b, 8);
+  std::memcpy(&b1, b + 8, 8);
+  const uint64_t low = n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+  const uint64_t high = n >= 16 ? ~uint64_t{0} : n > 8 ? (uint64_t{1} << (8 * (n - 8))) - 1 : 0;
+  return (((a0 ^ b0) & low) | ((a1 ^ b1) & high)) == 0;
+}
+
 // Per count n of bytes up to 16, the masks of the first n of two words.
 struct FIRSTBYTES {
   uint64_t masks[17][2] = {};
@@ -388,7 +402,7 @@ class RECALCPASS {
         }
       }
       double v = 0;
-      const bool known = KeptCellValue(ws_, r, c, text, v, wide);
+      const bool known = KeptCellValue(ws_, r, c, text, v);
       row = LoadedBytes();
       if (!known) {
         ws_.PassLater[static_cast<size_t>(r - 1) * n + k] = 1;
@@ -636,7 +650,8 @@ class RECALCPASS {
 
   // Whether an empty result gives the cell its old text back.
   bool KeepsOld(int c) const {
-    return ws_.WorkBlocks.size() > static_cast<size_t>(c) && ws_.WorkBlocks[static_cast<size_t>(c)].Keep == 0;
+    return !ws_.WorkBlocks.empty() && ws_.WorkBlocks.size() > static_cast<size_t>(c) &&
+           ws_.WorkBlocks[static_cast<size_t>(c)].Keep == 0;
   }
 
   // ResultText without a string: text and its NUL-ended cText lie in the
@@ -687,15 +702,14 @@ class RECALCPASS {
       if (static_cast<size_t>(c) >= ws_.RowValues.size()) return;
       const int decimals = ws_.RowValues[static_cast<size_t>(c)].Decimals;
       if (decimals < 0 || decimals > 9) return;
-      const bool negative = text[0] == '-';
       // The point, from the end: at most six decimals follow it.
       size_t dot = text.size() - 1;
       while (dot > 0 && text[dot] != '.') --dot;
       if (text[dot] != '.' || text.size() - dot - 1 > static_cast<size_t>(decimals)) return;
-      size_t whole = dot - (negative ? 1 : 0);
-      if (whole == 1 && text[dot - 1] == '0') whole = 0;
-      const int length =
-          (negative ? 1 : 0) + static_cast<int>(std::max<size_t>(whole, 1)) + (decimals > 0 ? decimals + 1 : 0);
+      // The shown form: the sign and the whole digits before the point (a
+      // lone 0 among them; one at least), the point and the decimals.
+      const size_t whole = std::max<size_t>(dot, text[0] == '-' ? 2 : 1);
+      const int length = static_cast<int>(whole) + (decimals > 0 ? decimals + 1 : 0);
       if (length > place.width - 1) return;
       noted.value = v == 0 ? 0.0 : v;
     } else {
