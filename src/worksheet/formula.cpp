@@ -514,6 +514,33 @@ struct SHOWNASITIS {
   return true;
 }
 
+// TakeWrittenNumber of the whole number text of v: a number of whole
+// 1024ths below 10^9 has at most ten decimals and nine whole digits, which
+// its text (ten decimals, trailing zeros dropped, one kept) shows exactly,
+// so the text reads back as v itself and only where its point lies is
+// needed. Any other v's text is read.
+[[gnu::always_inline]] inline bool TakeWholeNumber(WS& ws, const SHOWNASITIS& shown, WS::ROWVALUE* kept,
+                                                   std::string_view text, double v, double& value) {
+  const double steps = std::fabs(v) * 1024.0;
+  const size_t n = text.size();
+  if (!(steps < 1024e9) || steps != static_cast<double>(static_cast<uint64_t>(steps)) || n < 3)
+    return TakeWrittenNumber(ws, shown, kept, text, value);
+  // The point, from the end: ScanWrittenNumber takes one to six decimals.
+  size_t dot = n - 2;
+  while (dot > 0 && text[dot] != '.' && n - dot <= 7) --dot;
+  if (text[dot] != '.' || n - dot > 7) return false;
+  const int fraction = static_cast<int>(n - dot - 1);
+  if (shown.formatted) {
+    if (fraction > shown.decimals || static_cast<int>(dot) > shown.room) return false;
+    HelperError = kHelperOk;  // as the rounding's limit check leaves it
+    value = v == 0 ? 0.0 : v;
+  } else {
+    value = v;
+  }
+  if (kept && n <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
+  return true;
+}
+
 // The column's kept value slot while a recalculation works on the loaded
 // row, for texts that fit it (KeptPlainValue's).
 inline WS::ROWVALUE* KeptSlot(WS& ws, int column) {
@@ -573,7 +600,8 @@ double WS::WrittenCellValue(int row, int column, std::string_view text, int* ope
   return CellValue(row, column);
 }
 
-bool WS::WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change) {
+bool WS::WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change,
+                       const double* whole) {
   if (!QuickPaths || gValueDepth != 0 || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord)
     return false;
   if (column < 1 || column > Parms.Columns() || (!NoChildren(*this) && FindOpenChild(row, column))) return false;
@@ -592,7 +620,9 @@ bool WS::WrittenChange(int row, int column, std::string_view old, std::string_vi
     return false;
   }
   double after = 0;
-  if (!TakeWrittenNumber(*this, shown, kept, text, after)) return false;
+  if (!(whole ? TakeWholeNumber(*this, shown, kept, text, *whole, after)
+              : TakeWrittenNumber(*this, shown, kept, text, after)))
+    return false;
   change = -before;
   change += after;
   return true;
