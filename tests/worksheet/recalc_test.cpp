@@ -1221,6 +1221,75 @@ TEST_F(RecalcPathsTest, TheBenchmarkSheetsPassesAreTheTextPaths) {
   Compare("bench", cols, rows, 6);
 }
 
+// Rows written back by their cells alone where the file's slot already ends
+// as the write would end it, and whole where it does not: rows inserted,
+// appended and deleted (links out of order, counting past 9s and 99s), a
+// quote put into the buffer, and slots another writer left ending in forms
+// the reader takes but the writer never makes (a leading zero, a stray
+// byte among the blanks, a line end changed, a quote dropped).
+TEST_F(RecalcPathsTest, RowsWrittenInPlaceAreTheTextPaths) {
+  const std::vector<COL> cols = {{"DESCRIPTION", 30, 0},
+                                 {"QTY", 12, 1, 1},
+                                 {"RATE", 12, 2},
+                                 {"COST", 12, 3, 1, 2, "?D;D;BxC"},
+                                 {"W", 12, 1, 1, 0, "B*2+E"},
+                                 {"X", 12, 1, 1, 0, "{-1,F}+E/2"}};
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 1; r <= 130; ++r)
+    rows.push_back({"Item " + std::to_string(r), std::to_string(1 + r % 7), std::to_string(10 + r % 13)});
+  // Bytes put into the file under the open sheet, as another writer would.
+  auto patch = [](WS& ws, int row, int from, const std::string& bytes) {
+    ws.GotoRow(row);
+    const long at = static_cast<long>(ws.CurrentRecord - 1) * ws.Parms.recordLength + from;
+    std::fstream file(ws.DataFileName, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(at);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  auto links = [](WS& ws, int row) {
+    ws.GotoRow(row);
+    return std::to_string(ws.PrevLink) + "," + std::to_string(ws.NextLink) + ",";
+  };
+  Compare("rows in order", cols, rows, 6);
+  Compare("rows inserted, appended and deleted", cols, rows, 3, WSK_GENERIC, [](WS& ws) {
+    for (int r : {4, 40, 41, 99, 120}) {
+      ws.GotoRow(r);
+      ws.InsertRow();
+      ws.SetCell(r, 2, "3");
+      ws.SetCell(r, 3, "9.5");
+    }
+    for (int k = 0; k < 12; ++k) {
+      ws.GotoRow(ws.Rows);
+      ws.ClearRecordBuffer();
+      ws.AddRecord();
+      ws.SetCell(ws.Rows, 2, std::to_string(k).c_str());
+    }
+    for (int r : {7, 60, 61}) {
+      ws.GotoRow(r);
+      ws.DeleteRow();
+    }
+  });
+  Compare("a quote in the buffer", cols, rows, 2, WSK_GENERIC, [](WS& ws) {
+    ws.GotoRow(8);
+    ws.Buffer()[2] = '"';
+    ws.Modified = 1;
+    ws.GotoRow(9);
+    ws.Buffer()[40] = '"';
+    ws.Modified = 1;
+  });
+  Compare("tails another writer left", cols, rows, 2, WSK_GENERIC, [&](WS& ws) {
+    const int length = ws.Parms.recordLength;
+    const int tailAt = length - datafile::kLinkOffset;
+    patch(ws, 10, tailAt, "0" + links(ws, 10));
+    patch(ws, 20, tailAt, links(ws, 20) + "x");
+    patch(ws, 30, length - 2, "\n\n");
+    patch(ws, 40, length - 3, "x");
+    patch(ws, 50, tailAt - 1, " ");
+    patch(ws, 60, 0, " ");
+    patch(ws, 70, tailAt, links(ws, 70).insert(links(ws, 70).find(',') + 1, "0"));
+    ws.GotoRow(1);
+  });
+}
+
 // Link refreshes the quick path spares, pass after pass, against the text
 // path's: links at the first, a middle and the last row, a link naming no
 // chain and one naming a record that is no chain header; and between
