@@ -57,6 +57,7 @@
 // at that length.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,25 @@ void DataSlotInto(std::string& out, const char* cells, int recordLength, int slo
 bool AppendDataSlot(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next);
 // The link text written at L - 17 with its padding to the slot's end.
 std::string LinkTail(int recordLength, int slotLength, int previous, int next);
+// The bytes DataSlotInto writes after a record's cells for some links
+// (the closing quote and comma, the links, the blanks, the line end), kept
+// by SlotFramesCells to make the next record's by counting its links on:
+// only ever the text of the links it names, so it may serve any slot.
+struct LINKMEMO {
+  static constexpr int kMost = 64;
+  int previous = -1, next = -1, recordLength = 0, slotLength = 0;
+  int size = 0;                      // 0: nothing kept
+  int nextAt = 0;                    // where the next link's digits start
+  int previousEnd = 0, nextEnd = 0;  // one past each link's last digit
+  char tail[kMost] = {};
+};
+// Whether the slot of slotLength bytes at slot (a record of recordLength)
+// already holds, around its cells, the bytes DataSlotInto writes there for
+// these links: the opening quote, the closing quote and comma, the links,
+// the blanks and the line end. Such a record is written whole by writing
+// its cells alone. False also when the links do not fit, or the tail is
+// longer than the memo holds.
+bool SlotFramesCells(const char* slot, int recordLength, int slotLength, int previous, int next, LINKMEMO& memo);
 
 // The record length a file's first bytes show: the end of its first record
 // (by its CR LF) when that record reads as a header and the second, of the

@@ -864,6 +864,7 @@ class WS {
   std::vector<char> PeekScratch;     // rows read by the totals pass
   std::vector<char> ReadScratch;     // a record read, kept to spare an allocation per row
   std::string WriteScratch;          // a record being written, likewise
+  datafile::LINKMEMO WrittenLinks;   // the links of the last record written in place
   // Held by a master while its file is open for update: a second process
   // opening it for update is refused.
   plat::FileWriteLock WriteLock;
