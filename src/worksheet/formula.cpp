@@ -633,8 +633,7 @@ bool WS::WrittenChange(int row, int column, std::string_view old, std::string_vi
   return LoadedRowChange(column, old, text, change, whole);
 }
 
-bool WS::LoadedRowChange(int column, std::string_view old, std::string_view text, double& change,
-                         const double* whole) {
+bool WS::LoadedRowChange(int column, std::string_view old, std::string_view text, double& change, const double* whole) {
   if (gValueDepth != 0 || (!NoChildren(*this) && FindOpenChild(CurrentRow, column))) return false;
   WS::ROWVALUE* kept = KeptSlot(*this, column);
   SHOWNASITIS shown;
