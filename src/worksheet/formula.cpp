@@ -1615,7 +1615,7 @@ bool COMPILEDFORMULA::CompileExpression(WS& ws, int column, const std::string& s
     if (term.kind == KIND::kCell) copyLetters_ = true;
     if (term.kind == KIND::kCell || term.kind == KIND::kTotal) braces_ = true;
     if (term.kind == KIND::kText) continue;
-    REF ref{term.kind, term.column, term.relative, term.offset, -1, false, 0, 0, 0, REF::kNoColumn, 0, 0};
+    REF ref{term.kind, term.column, term.relative, term.offset, -1, false, 0, 0, 0, REF::kNoColumn, 0, 0, false};
     // A letter's cell where CurrentCellView finds it: the column's place
     // and width do not change while a pass works.
     const int c = term.column;
@@ -1632,6 +1632,7 @@ bool COMPILEDFORMULA::CompileExpression(WS& ws, int column, const std::string& s
       } else {
         ref.form = REF::kNumber;
         ref.decimals = DecimalsFor(ws, c);
+        ref.wide = ref.most <= 16;
       }
     }
     refs_.push_back(ref);
@@ -1727,11 +1728,15 @@ double COMPILEDFORMULA::ChainValue(const LINK* link, const LINK* end, const doub
   return started ? ApplyOperator(result, pending, term) : term;
 }
 
-[[gnu::flatten]] bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
+bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
   if (!usable_ || column_ < 1 || column_ > ws.Parms.Columns()) return false;
   if (row != ws.CurrentRow || ws.LoadedRecord != ws.CurrentRecord || !ws.LoadedRecord) return false;
   if (form_ == FORM::kConditional) return EvaluateConditional(ws, row, value);
   if (form_ == FORM::kSum) return EvaluateSum(ws, row, value);
+  return EvaluateRow(ws, row, value);
+}
+
+[[gnu::flatten, gnu::noinline]] bool COMPILEDFORMULA::EvaluateRow(WS& ws, int row, double& value) {
   const int error = HelperError;
   size_t cellsEnd = 0, readable = 0;
   const char* cells = ws.LoadedCells(cellsEnd, readable);
@@ -1746,7 +1751,7 @@ bool COMPILEDFORMULA::LetterValue(WS& ws, const char* cells, size_t cellsEnd, si
                                   double& value, std::string_view* canonical) {
   const int c = ref.column;
   // The usual cell: a number column's short cell where its words may be read.
-  if (ref.form == REF::kNumber && cells && ref.span <= cellsEnd && ref.most <= 16 && ref.at + 16 <= readable) {
+  if (ref.wide && cells && ref.span <= cellsEnd && ref.at + 16 <= readable) {
     size_t n = 0;
     if (WideNumberValue(ws, c, cells + ref.at, ref.most, ref.decimals, ref.fit, value, n, canonical)) return true;
     return n == 0 && KeptNumberValue(ws, c, "0", false, ref.decimals, ref.fit, value);

@@ -92,6 +92,8 @@ class COMPILEDFORMULA {
   // The value from the gathered texts (formatting them may beep).
   double Finish(WS& sheet);
   bool EvaluateConditional(WS& sheet, int row, double& value);
+  // A kExpression's row.
+  bool EvaluateRow(WS& sheet, int row, double& value);
   bool EvaluateSum(WS& sheet, int row, double& value);
   // Gather and Finish in one step for a row whose references are all plain
   // numbers, each cell's value read once from its text (through the values
@@ -178,6 +180,8 @@ class COMPILEDFORMULA {
     // decimals, and its width - 1.
     enum FORMOF { kNoColumn, kPlain, kNumber, kQuantity } form;
     int decimals, fit;
+    bool wide;  // a number column's cell of at most 16 characters
+
   };
   std::vector<REF> refs_;
   // QuickValue's reading of a "{r,c}" cell or a total.

@@ -599,6 +599,71 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
   EXPECT_EQ(41.0, ws.EvaluateColumnFormula(result, 2));
 }
 
+// Short cells of number columns are read in whole words: every text of up
+// to eight characters of digits, points, signs and other bytes, in columns
+// of several decimals and widths, gives the general path's value, error
+// state and conditional text, without and with the row's kept values.
+TEST_F(FormulaLanguage, ShortNumberCellsGiveTheGeneralPathsValue) {
+  WS& ws = Sheet("SHORT",
+                 {{"A", 10, 1, 1, 0, "", '2'},
+                  {"B", 9, 1, 0, 0, "", '0'},
+                  {"C", 6, 1, 0, 0, "", '3'},
+                  {"D", 17, 1, 0, 0, "", '6'},
+                  {"E", 12, 1, 0, 0, "", '2'}},
+                 {{"1"}});
+  uint64_t state = 0x2545f4914f6cdd1dull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const char alphabet[] = "0123456789000.-.+ x\x80";
+  int quick = 0;
+  for (const bool kept : {false, true}) {
+    ws.RowValues.assign(kept ? static_cast<size_t>(ws.Parms.Columns() + 1) : 0, WS::ROWVALUE());
+    ws.RowValuesOn = kept;
+    for (int round = 0; round < 3000; ++round) {
+      ws.GotoRow(1);
+      for (int c = 1; c <= 4; ++c) {
+        char text[17] = {};
+        const size_t length = 1 + next() % std::min<size_t>(8, static_cast<size_t>(ws.Parms.width[c] - 1));
+        for (size_t i = 0; i < length; ++i) text[i] = alphabet[next() % (sizeof alphabet - 1)];
+        if (next() % 3 == 0) std::snprintf(text, sizeof text, "%.*f", static_cast<int>(next() % 4),
+                                           static_cast<double>(next() % 200000) / 100.0 - 1000.0);
+        text[std::min<size_t>(std::strlen(text), static_cast<size_t>(ws.Parms.width[c] - 1))] = 0;
+        std::memset(ws.CellPtr(c), 0, static_cast<size_t>(ws.Parms.width[c]));
+        std::memcpy(ws.CellPtr(c), text, std::strlen(text));
+      }
+      for (const char* f : {"A+B+C+D", "?A;B;C", "?D;D;C", "?C;A"}) {
+        SetFormula(ws, 5, f);
+        formula::COMPILEDFORMULA compiled;
+        ASSERT_TRUE(compiled.Compile(ws, 5));
+        ws.CurrentColumn = 5;
+        ws.ConditionalText = "unset";
+        HelperError = 77;
+        double fast = 0;
+        const bool taken = compiled.Evaluate(ws, 1, fast);
+        const int fastError = HelperError;
+        const std::string fastText = ws.ConditionalText;
+        ws.ConditionalText = "unset";
+        HelperError = 77;
+        const double slow = ws.EvaluateColumnFormula(5, 1);
+        const std::string cells = ws.PeekCell(1, 1) + "|" + ws.PeekCell(1, 2) + "|" + ws.PeekCell(1, 3) + "|" +
+                                  ws.PeekCell(1, 4);
+        if (!taken) continue;
+        ++quick;
+        EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << f << " " << cells << ": " << fast << " " << slow;
+        EXPECT_EQ(HelperError, fastError) << f << " " << cells;
+        EXPECT_EQ(ws.ConditionalText, fastText) << f << " " << cells;
+      }
+    }
+    ws.RowValuesOn = 0;
+    ws.RowValues.clear();
+  }
+  EXPECT_GT(quick, 2000);
+}
+
 // The plain-number value of a cell is CellValue's.
 TEST_F(FormulaLanguage, PlainCellValuesAreCellValues) {
   WS& ws = Sheet("PLAINV", {{"TWO", 10, 1, 1, 0, "", '2'}, {"PLAIN", 12, 0}, {"NARROW", 5, 1, 0, 0, "", '3'}},
