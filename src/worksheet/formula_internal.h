@@ -181,7 +181,6 @@ class COMPILEDFORMULA {
     enum FORMOF { kNoColumn, kPlain, kNumber, kQuantity } form;
     int decimals, fit;
     bool wide;  // a number column's cell of at most 16 characters
-
   };
   std::vector<REF> refs_;
   // QuickValue's reading of a "{r,c}" cell or a total.

@@ -629,8 +629,9 @@ TEST_F(FormulaLanguage, ShortNumberCellsGiveTheGeneralPathsValue) {
         char text[17] = {};
         const size_t length = 1 + next() % std::min<size_t>(8, static_cast<size_t>(ws.Parms.width[c] - 1));
         for (size_t i = 0; i < length; ++i) text[i] = alphabet[next() % (sizeof alphabet - 1)];
-        if (next() % 3 == 0) std::snprintf(text, sizeof text, "%.*f", static_cast<int>(next() % 4),
-                                           static_cast<double>(next() % 200000) / 100.0 - 1000.0);
+        if (next() % 3 == 0)
+          std::snprintf(text, sizeof text, "%.*f", static_cast<int>(next() % 4),
+                        static_cast<double>(next() % 200000) / 100.0 - 1000.0);
         text[std::min<size_t>(std::strlen(text), static_cast<size_t>(ws.Parms.width[c] - 1))] = 0;
         std::memset(ws.CellPtr(c), 0, static_cast<size_t>(ws.Parms.width[c]));
         std::memcpy(ws.CellPtr(c), text, std::strlen(text));
@@ -649,8 +650,8 @@ TEST_F(FormulaLanguage, ShortNumberCellsGiveTheGeneralPathsValue) {
         ws.ConditionalText = "unset";
         HelperError = 77;
         const double slow = ws.EvaluateColumnFormula(5, 1);
-        const std::string cells = ws.PeekCell(1, 1) + "|" + ws.PeekCell(1, 2) + "|" + ws.PeekCell(1, 3) + "|" +
-                                  ws.PeekCell(1, 4);
+        const std::string cells =
+            ws.PeekCell(1, 1) + "|" + ws.PeekCell(1, 2) + "|" + ws.PeekCell(1, 3) + "|" + ws.PeekCell(1, 4);
         if (!taken) continue;
         ++quick;
         EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << f << " " << cells << ": " << fast << " " << slow;
