@@ -17,6 +17,7 @@
 #include "worksheet/formula_call.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
+#include "worksheet/short_bytes.h"
 #include "worksheet/staged_values.h"
 #include "worksheet/ws.h"
 
@@ -542,6 +543,16 @@ struct SHOWNASITIS {
   return true;
 }
 
+// WS::KeepRowValue, the copy inline.
+[[gnu::always_inline]] inline void KeepWritten(WS& ws, WS::ROWVALUE& kept, std::string_view text, double value,
+                                               bool touched) {
+  kept.Record = ws.LoadedRecord;
+  kept.Length = static_cast<unsigned char>(text.size());
+  kept.Touched = touched;
+  shortbytes::Copy(kept.Text, text.data(), text.size());
+  kept.Value = value;
+}
+
 // PlainShownValue of a written number in its column, its error state and
 // keeping as KeptPlainValue leaves them; false, and nothing done, when
 // PlainShownValue would not take the text as it is.
@@ -556,7 +567,7 @@ struct SHOWNASITIS {
   } else {
     value = n.read;
   }
-  if (kept && text.size() <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
+  if (kept && text.size() <= sizeof(WS::ROWVALUE::Text)) KeepWritten(ws, *kept, text, value, shown.formatted);
   return true;
 }
 
@@ -569,7 +580,7 @@ struct SHOWNASITIS {
                                                    std::string_view text, double v, double& value) {
   const double steps = std::fabs(v) * 1024.0;
   const size_t n = text.size();
-  if (!(steps < 1024e9) || steps != static_cast<double>(static_cast<uint64_t>(steps)) || n < 3)
+  if (!(steps < 1024e9) || steps != static_cast<double>(static_cast<int64_t>(steps)) || n < 3)
     return TakeWrittenNumber(ws, shown, kept, text, value);
   // The point, from the end: ScanWrittenNumber takes one to six decimals.
   size_t dot = n - 2;
@@ -583,7 +594,7 @@ struct SHOWNASITIS {
   } else {
     value = v;
   }
-  if (kept && n <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
+  if (kept && n <= sizeof(WS::ROWVALUE::Text)) KeepWritten(ws, *kept, text, value, shown.formatted);
   return true;
 }
 
@@ -598,7 +609,7 @@ inline WS::ROWVALUE* KeptSlot(WS& ws, int column) {
 
 [[gnu::always_inline]] inline bool KeptHit(const WS& ws, const WS::ROWVALUE* kept, std::string_view text) {
   return kept && text.size() <= sizeof(WS::ROWVALUE::Text) && kept->Record == ws.LoadedRecord &&
-         kept->Length == text.size() && SameText(kept->Text, text);
+         kept->Length == text.size() && shortbytes::Same(kept->Text, text.data(), text.size());
 }
 
 // KeptPlainValue, the usual texts read here: a recalculation reads back
@@ -648,9 +659,14 @@ double WS::WrittenCellValue(int row, int column, std::string_view text, int* ope
 
 bool WS::WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change,
                        const double* whole) {
-  if (!QuickPaths || gValueDepth != 0 || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord)
-    return false;
-  if (column < 1 || column > Parms.Columns() || (!NoChildren(*this) && FindOpenChild(row, column))) return false;
+  if (!QuickPaths || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
+  if (column < 1 || column > Parms.Columns()) return false;
+  return LoadedRowChange(column, old, text, change, whole);
+}
+
+bool WS::LoadedRowChange(int column, std::string_view old, std::string_view text, double& change,
+                         const double* whole) {
+  if (gValueDepth != 0 || (!NoChildren(*this) && FindOpenChild(CurrentRow, column))) return false;
   WS::ROWVALUE* kept = KeptSlot(*this, column);
   SHOWNASITIS shown;
   if (!ShownAsItIs(*this, column, kept, shown)) return false;
