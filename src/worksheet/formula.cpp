@@ -1,6 +1,7 @@
 // The formula language: the value of a cell, reference expansion, column
 // formulas, number forms for a column and the cell writes formulas make.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -358,6 +359,65 @@ inline bool KeptNumberValue(WS& ws, int column, std::string_view text, bool wide
   return true;
 }
 
+// Whether the number text read is NumberText's own text of its value: no
+// plus, no leading zero beyond a lone "0", a point with decimals, and no
+// trailing zero but that of "x.0"; below 400,000 in magnitude, where
+// NumberText prints the exact digits of at most six decimals back.
+inline bool NumberTextOfRead(std::string_view text, const PLAINDIGITS& read) {
+  const size_t n = text.size();
+  return read.fraction >= 1 && read.value != 0 && std::fabs(read.value) < 4e5 && text[0] != '+' &&
+         n == static_cast<size_t>((read.negative ? 1 : 0) + std::max(read.whole, 1) + 1 + read.fraction) &&
+         (text[n - 1] != '0' || read.fraction == 1);
+}
+
+// KeptNumberValue of the cell at p, of at most most (<= 16) characters,
+// where 16 bytes may be read: the text's length, the match with the kept
+// text and the copy kept all in two words. canonical, when given, is set
+// to the text when it is NumberText's of the value (NumberTextOfRead),
+// else to nothing; an empty cell is left to the caller (false, n 0).
+[[gnu::always_inline]] inline bool WideNumberValue(WS& ws, int column, const char* p, size_t most, int decimals,
+                                                   int fit, double& value, size_t& n, std::string_view* canonical) {
+  uint64_t w0, w1;
+  std::memcpy(&w0, p, 8);
+  std::memcpy(&w1, p + 8, 8);
+  n = 8;
+  if (const uint64_t zero = WS::ZeroBytes(w0)) n = static_cast<size_t>(std::countr_zero(zero)) / 8;
+  else if (const uint64_t more = WS::ZeroBytes(w1)) n = 8 + static_cast<size_t>(std::countr_zero(more)) / 8;
+  else n = 16;
+  if (n > most) n = most;
+  if (canonical) *canonical = std::string_view();
+  if (n == 0) return false;
+  WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size()
+                           ? &ws.RowValues[static_cast<size_t>(column)]
+                           : nullptr;
+  if (kept && kept->Record == ws.LoadedRecord && kept->Length == n) {
+    // The bytes past the text are no part of it, on either side.
+    uint64_t k0, k1;
+    std::memcpy(&k0, kept->Text, 8);
+    std::memcpy(&k1, kept->Text + 8, 8);
+    const uint64_t d0 = w0 ^ k0, d1 = w1 ^ k1;
+    const bool same = n <= 8 ? (d0 << (64 - 8 * n)) == 0 : d0 == 0 && (d1 << (128 - 8 * n)) == 0;
+    if (same) {
+      if (kept->Touched) HelperError = kHelperOk;
+      value = kept->Value;
+      return true;
+    }
+  }
+  const std::string_view text(p, n);
+  PLAINDIGITS read;
+  if (!WS::QuickPaths || !ReadPlainDigits(text, read) || !ShownPlainDigitsIn(read, decimals, fit, value)) return false;
+  if (canonical && NumberTextOfRead(text, read)) *canonical = text;
+  if (kept) {
+    kept->Record = ws.LoadedRecord;
+    kept->Length = static_cast<unsigned char>(n);
+    kept->Touched = true;
+    std::memcpy(kept->Text, &w0, 8);
+    std::memcpy(kept->Text + 8, &w1, 8);
+    kept->Value = value;
+  }
+  return true;
+}
+
 bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
   WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
                                text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)
@@ -454,6 +514,33 @@ struct SHOWNASITIS {
   return true;
 }
 
+// TakeWrittenNumber of the whole number text of v: a number of whole
+// 1024ths below 10^9 has at most ten decimals and nine whole digits, which
+// its text (ten decimals, trailing zeros dropped, one kept) shows exactly,
+// so the text reads back as v itself and only where its point lies is
+// needed. Any other v's text is read.
+[[gnu::always_inline]] inline bool TakeWholeNumber(WS& ws, const SHOWNASITIS& shown, WS::ROWVALUE* kept,
+                                                   std::string_view text, double v, double& value) {
+  const double steps = std::fabs(v) * 1024.0;
+  const size_t n = text.size();
+  if (!(steps < 1024e9) || steps != static_cast<double>(static_cast<uint64_t>(steps)) || n < 3)
+    return TakeWrittenNumber(ws, shown, kept, text, value);
+  // The point, from the end: ScanWrittenNumber takes one to six decimals.
+  size_t dot = n - 2;
+  while (dot > 0 && text[dot] != '.' && n - dot <= 7) --dot;
+  if (text[dot] != '.' || n - dot > 7) return false;
+  const int fraction = static_cast<int>(n - dot - 1);
+  if (shown.formatted) {
+    if (fraction > shown.decimals || static_cast<int>(dot) > shown.room) return false;
+    HelperError = kHelperOk;  // as the rounding's limit check leaves it
+    value = v == 0 ? 0.0 : v;
+  } else {
+    value = v;
+  }
+  if (kept && n <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
+  return true;
+}
+
 // The column's kept value slot while a recalculation works on the loaded
 // row, for texts that fit it (KeptPlainValue's).
 inline WS::ROWVALUE* KeptSlot(WS& ws, int column) {
@@ -513,7 +600,8 @@ double WS::WrittenCellValue(int row, int column, std::string_view text, int* ope
   return CellValue(row, column);
 }
 
-bool WS::WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change) {
+bool WS::WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change,
+                       const double* whole) {
   if (!QuickPaths || gValueDepth != 0 || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord)
     return false;
   if (column < 1 || column > Parms.Columns() || (!NoChildren(*this) && FindOpenChild(row, column))) return false;
@@ -532,7 +620,9 @@ bool WS::WrittenChange(int row, int column, std::string_view old, std::string_vi
     return false;
   }
   double after = 0;
-  if (!TakeWrittenNumber(*this, shown, kept, text, after)) return false;
+  if (!(whole ? TakeWholeNumber(*this, shown, kept, text, *whole, after)
+              : TakeWrittenNumber(*this, shown, kept, text, after)))
+    return false;
   change = -before;
   change += after;
   return true;
@@ -1429,6 +1519,28 @@ bool COMPILEDFORMULA::CompileConditional(WS& ws, int column, const std::string& 
       if (ref.first) columns.push_back(ref.column);
     }
   quickSlots_.assign(columns.size(), 0.0);
+  canonical_.assign(columns.size(), std::string_view());
+  // Parts of letters alone whose chains read them: the letters are read
+  // once for all parts, each part reckoned from the shared values.
+  letters_.clear();
+  flat_ = true;
+  for (COMPILEDFORMULA& part : parts_) {
+    part.sharedChain_.clear();
+    part.single_ = -1;
+    if (part.empty_) continue;
+    if (!part.numbers_ || part.braces_ || !part.chained_ || part.chainSlots_ > part.refs_.size()) {
+      flat_ = false;
+      continue;
+    }
+    for (const REF& ref : part.refs_)
+      if (ref.first) letters_.push_back(ref);
+    part.sharedChain_ = part.chain_;
+    for (LINK& link : part.sharedChain_)
+      if (link.slot >= 0) link.slot = part.refs_[static_cast<size_t>(link.slot)].share;
+    const LINK& only = part.sharedChain_.front();
+    if (part.sharedChain_.size() == 1 && only.slot >= 0 && only.op == '+') part.single_ = only.slot;
+  }
+  if (!flat_) letters_.clear();
   // A part that reads another row's cell comes between the others' letters
   // and their use.
   bool copy = false;
@@ -1620,10 +1732,13 @@ double ApplyOperator(double a, char op, double b) {
 
 bool COMPILEDFORMULA::SlotsValue(const double* slots, size_t count, double& value) const {
   if (!chained_ || chainSlots_ > count) return EvaluateWithSlots(template_, slots, count, value);
+  value = ChainValue(chain_.data(), chain_.data() + chain_.size(), slots);
+  return true;
+}
+
+double COMPILEDFORMULA::ChainValue(const LINK* link, const LINK* end, const double* slots) {
   // Products and quotients bind first, and each level goes left to right,
   // as the evaluator's two priorities and its stack reckon them.
-  const LINK* link = chain_.data();
-  const LINK* const end = link + chain_.size();
   double term = link->slot >= 0 ? slots[link->slot] : link->number;
   double result = 0;
   bool started = false;
@@ -1639,8 +1754,7 @@ bool COMPILEDFORMULA::SlotsValue(const double* slots, size_t count, double& valu
       term = operand;
     }
   }
-  value = started ? ApplyOperator(result, pending, term) : term;
-  return true;
+  return started ? ApplyOperator(result, pending, term) : term;
 }
 
 [[gnu::flatten]] bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
@@ -1659,9 +1773,16 @@ bool COMPILEDFORMULA::SlotsValue(const double* slots, size_t count, double& valu
 }
 
 bool COMPILEDFORMULA::LetterValue(WS& ws, const char* cells, size_t cellsEnd, size_t readable, const REF& ref,
-                                  double& value) {
-  // No such column: its empty text enters as "0".
+                                  double& value, std::string_view* canonical) {
   const int c = ref.column;
+  // The usual cell: a number column's short cell where its words may be read.
+  if (ref.form == REF::kNumber && cells && ref.span <= cellsEnd && ref.most <= 16 && ref.at + 16 <= readable) {
+    size_t n = 0;
+    if (WideNumberValue(ws, c, cells + ref.at, ref.most, ref.decimals, ref.fit, value, n, canonical)) return true;
+    return n == 0 && KeptNumberValue(ws, c, "0", false, ref.decimals, ref.fit, value);
+  }
+  if (canonical) *canonical = std::string_view();
+  // No such column: its empty text enters as "0".
   if (ref.form == REF::kNoColumn) {
     value = 0;
     return true;
@@ -1717,7 +1838,8 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
       const char* p = image->data() + ref.at;
       text = std::string_view(p, room <= 16 && ref.at + 16 <= size ? WS::ShortLength(p, room) : strnlen(p, room));
     }
-    // Cut at its first "!".
+    // A plain number holds no "!"; any other is cut at its first one.
+    if (PlainValue(text, value)) return true;
     for (size_t i = 0; i < text.size(); ++i)
       if (text[i] == '!') {
         text = text.substr(0, i);
@@ -1763,10 +1885,22 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
   bool quick = true;
   size_t cellsEnd = 0, readable = 0;
   const char* cells = ws.LoadedCells(cellsEnd, readable);
-  for (size_t k = 0; quick && k < 3; ++k) {
-    COMPILEDFORMULA& part = parts_[k];
-    if (part.empty_) values[k] = part.emptyValue_;
-    else quick = part.QuickValue(ws, row, values[k], quickSlots_.data(), cells, cellsEnd, readable);
+  if (flat_) {
+    double* shared = quickSlots_.data();
+    std::string_view* texts = canonical_.data();
+    for (const REF *ref = letters_.data(), *const end = ref + letters_.size(); quick && ref != end; ++ref)
+      quick = LetterValue(ws, cells, cellsEnd, readable, *ref, shared[ref->share], &texts[ref->share]);
+    for (size_t k = 0; quick && k < 3; ++k) {
+      const COMPILEDFORMULA& part = parts_[k];
+      const std::vector<LINK>& chain = part.sharedChain_;
+      values[k] = part.empty_ ? part.emptyValue_ : ChainValue(chain.data(), chain.data() + chain.size(), shared);
+    }
+  } else {
+    for (size_t k = 0; quick && k < 3; ++k) {
+      COMPILEDFORMULA& part = parts_[k];
+      if (part.empty_) values[k] = part.emptyValue_;
+      else quick = part.QuickValue(ws, row, values[k], quickSlots_.data(), cells, cellsEnd, readable);
+    }
   }
   if (quick) {
     ++numberRows_;
@@ -1790,6 +1924,14 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
   const bool truth = values[0] != 0;
   if (truth || !parts_[2].empty_) {
     value = values[truth ? 1 : 2];
+    const int single = parts_[truth ? 1 : 2].single_;
+    if (quick && flat_ && single >= 0 && !canonical_[static_cast<size_t>(single)].empty()) {
+      // The value is a letter's, whose text NumberText prints back (the
+      // row is as it was read), leaving the error state as it does.
+      HelperError = kHelperOk;
+      ws.ConditionalText.assign(canonical_[static_cast<size_t>(single)]);
+      return true;
+    }
     // NumberText's text, into the string kept for it.
     char text[kNumberTextRoom];
     const size_t n = value == 0 ? 0 : NumberTextInto(value, text);

@@ -106,8 +106,10 @@ class COMPILEDFORMULA {
   // first branch read it; false when they would need more. cells, cellsEnd
   // and readable: WS::LoadedCells'.
   struct REF;
-  static bool LetterValue(WS& sheet, const char* cells, size_t cellsEnd, size_t readable, const REF& ref,
-                          double& value);
+  // canonical, when given: set to the cell's text when NumberText prints
+  // the value as that very text, else to nothing.
+  static bool LetterValue(WS& sheet, const char* cells, size_t cellsEnd, size_t readable, const REF& ref, double& value,
+                          std::string_view* canonical = nullptr);
   // A brace of the formula names a variable (Gather's first look).
   bool AskedAsVariable(WS& sheet) const;
   FORM form_ = FORM::kNone;
@@ -150,6 +152,17 @@ class COMPILEDFORMULA {
   void CompileChain();
   bool SlotsValue(double& value) const { return SlotsValue(slots_.data(), slots_.size(), value); }
   bool SlotsValue(const double* slots, size_t count, double& value) const;
+  static double ChainValue(const LINK* link, const LINK* end, const double* slots);
+  // A conditional whose parts are chains of letters alone (flat_): its
+  // distinct letters, read once per row into the shared values, and per
+  // part the chain on those values; single_, a part that is one letter:
+  // its place there. canonical_: per shared value, its cell's text when
+  // NumberText prints the value as it (LetterValue's canonical).
+  bool flat_ = false;
+  std::vector<REF> letters_;
+  std::vector<LINK> sharedChain_;
+  int single_ = -1;
+  std::vector<std::string_view> canonical_;
   bool braces_ = false;  // a "{r,c}" term: variables are asked per row
   // The references of the terms, in order, for QuickValue.
   struct REF {

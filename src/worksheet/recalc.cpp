@@ -361,7 +361,7 @@ class RECALCPASS {
       std::string_view text;
       const char* cText = nullptr;
       const bool whole = ResultInto(c, form, v, keepsOld, text, cText);
-      WriteResult(r, c, text, cText, cText == number_);
+      WriteResult(r, c, text, cText, cText == number_, whole ? &v : nullptr);
       if (whole) Note(r, c, v, text);
     } else {
       const std::string text = ResultText(c, form, v);
@@ -497,12 +497,13 @@ class RECALCPASS {
   // find that out.
   // text: cText's characters, which the write leaves as they are.
   // quoteless: text is known to hold no quote.
+  // whole: text is the whole number text of *whole (WriteRecalculatedCell's).
   [[gnu::always_inline]] void WriteResult(int r, int c, std::string_view text, const char* cText,
-                                          bool quoteless = false) {
+                                          bool quoteless = false, const double* whole = nullptr) {
     const bool loaded = ws_.CurrentRow == r && ws_.LoadedRecord && ws_.LoadedRecord == ws_.CurrentRecord;
     const std::string_view now = loaded ? CellView(c) : std::string_view();
     const bool same = loaded && now == text && (quoteless || text.find('"') == std::string_view::npos);
-    if (same || (loaded && ws_.WriteRecalculatedCell(r, c, text, now))) return;
+    if (same || (loaded && ws_.WriteRecalculatedCell(r, c, text, now, whole))) return;
     // The row is written once, when its last cell is done (below, or
     // when anything moves to another row first).
     ws_.HoldRowWrite = 1;

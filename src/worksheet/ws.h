@@ -286,6 +286,10 @@ class WS {
   // case that SetCell itself must take. old: the cell as it is now
   // (CurrentCellView(column)), which a formula may have written meanwhile.
   bool WriteRecalculatedCell(int row, int column, std::string_view text, std::string_view old);
+  // The same, for a pass that knows more of its text. whole, when given:
+  // text is the whole number text of *whole (nothing cut to fit), so where
+  // that text is exact its value need not be read from it.
+  bool WriteRecalculatedCell(int row, int column, std::string_view text, std::string_view old, const double* whole);
   // CellValue(row, column) of the loaded row's cell that now holds text.
   // open, when given: whether a workup of the cell is open (-1 not yet
   // known, then noted), for a caller that asks twice with nothing between.
@@ -298,7 +302,9 @@ class WS {
   // the texts alone, before text is written over old; false when either
   // needs more (the old value's error state and keeping may then be done,
   // as asking it again would do them).
-  bool WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change);
+  // whole: as WriteRecalculatedCell's.
+  bool WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change,
+                     const double* whole = nullptr);
   void EnterCellText(const char* text);
   void ClearCell();
   double ColumnTotal(int column);

@@ -163,6 +163,11 @@ void WS::SetCell(int row, int column, const char* text) {
 }
 
 bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::string_view old) {
+  return WriteRecalculatedCell(row, column, text, old, nullptr);
+}
+
+bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::string_view old,
+                               const double* whole) {
   // Only the plain case: the loaded row, a text that fits and is no link,
   // nothing that SetCell derives from the cell (a linked cost's rate, a
   // bill item's window). Anything else goes through SetCell.
@@ -193,7 +198,7 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
   // be asked, which reads the old value again as this did.)
   if (totals && Parms.formula[column][0] != '@' && !cells::IsLink(old)) {
     if (PassRow && row != PassRow) PassSpoiled = 1;
-    if (WrittenChange(row, column, old, text, change)) {
+    if (WrittenChange(row, column, old, text, change, whole)) {
       // A sheet whose total feeds no other's asks its own header alone.
       const bool alone = !Parent && !ScheduleOwner;
       if (!(alone && TotalTextKeepsLength(column, change)) && !TotalsRoom(column, change)) {

@@ -450,10 +450,12 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
     else if (c % 5 == 3) cols.push_back(COL(name, 14, 1, 0, 0, "", '0'));  // whole numbers
     else cols.push_back(COL(name, 20, 1, 0, 0, "", '6'));
   }
-  const std::vector<std::string> texts = {"",       "0",       "1",      "-2.5",   "12.345", "OVF",   "007.50",
-                                          "3;note", "x!",      "2+3",    "-",      ".",      "1.2.3", "99999999999999",
-                                          "1e3",    "0.005",   "-0",     ">5",     "?x",     "a\\b",  " 4",
-                                          "5 6",    "1.25!",   "123456", "-.5",    "+7",     "(2)",   "9999999.999", ";x"};
+  const std::vector<std::string> texts = {"", "0", "1", "-2.5", "12.345", "OVF", "007.50", "3;note", "x!", "2+3", "-",
+                                          ".", "1.2.3", "99999999999999", "1e3", "0.005", "-0", ">5", "?x", "a\\b",
+                                          " 4", "5 6", "1.25!", "123456", "-.5", "+7", "(2)", "9999999.999", ";x",
+                                          // NumberText's own texts and near misses, for a branch of one letter.
+                                          "45.0", "45.10", "0.5", "-0.5", "399999.5", "400000.5", "5.", "-3.0",
+                                          "100.25", "0.0", "-0.0", "00.5", "+2.5", "12345678.25", "0.000001"};
   std::vector<std::vector<std::string>> rows;
   for (int r = 0; r < 14; ++r) {
     std::vector<std::string> row;
@@ -471,9 +473,10 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
       "?A;B;C", "?A-B;A/B", "?A", "?;1;2", "?A;;C", "?A<B;A+1;{-1,B}", "?A;B;C;D", "?a;B!;C", "?{.,C};1;0",
       // Parts that read the same columns, and a column read twice.
       "?A;A;BxC", "?A;{-1,A}+A;A", "?A-B;B;A*2-B", "?B;B", "A+A*A", "{.,A}+A-{0,A}",
-      "@SUM(THIS,CURRENTROW,CURRENTROW,K1,K4)", "@SUM(THIS,1,3,K2,K2)", "@SUM(THIS,3,1,K2,K2)",
-      "@SUM(THIS,CURRENTROW,CURRENTROW,THIS,THIS)", "@SUM(THIS,0,2,K1,K1)",
-      "@SUM(THIS,CURRENTROW,CURRENTROW,CURRENTCOLUMN,K1)", "@SUM(THIS,-3,CURRENTROW,K6,K9)",
+      // Branches of one letter, whose text may be the value's own.
+      "?D;D;BxC", "?E;T;Y", "?J;A;J", "?B-B;A;Z", "?K;K", "?M;-M;M+0", "@SUM(THIS,CURRENTROW,CURRENTROW,K1,K4)",
+      "@SUM(THIS,1,3,K2,K2)", "@SUM(THIS,3,1,K2,K2)", "@SUM(THIS,CURRENTROW,CURRENTROW,THIS,THIS)",
+      "@SUM(THIS,0,2,K1,K1)", "@SUM(THIS,CURRENTROW,CURRENTROW,CURRENTCOLUMN,K1)", "@SUM(THIS,-3,CURRENTROW,K6,K9)",
       "@SUM(THIS,CURRENTROW,CURRENTROW,NOSUCH,K1)", "@SUM(THIS,CURRENTROW,CURRENTROW,K3,K7)",
       "@SUM(THIS,CURRENTROW,2,K1,K2)"};
   int quick = 0, general = 0;
@@ -551,6 +554,28 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
     const double slow = ws.EvaluateColumnFormula(result, 1);
     EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << text << ": " << fast << " against " << slow;
   }
+
+  // A value kept for the row whose text differs from the cell's in any
+  // byte, the first or one past the first eight, is not the cell's; nor is
+  // one of another length.
+  ws.RowValues.assign(static_cast<size_t>(ws.Parms.Columns() + 1), WS::ROWVALUE());
+  ws.RowValuesOn = 1;
+  SetFormula(ws, result, "?A;A;A*2");
+  ws.GotoRow(1);
+  for (const char* text : {"123456.25", "123456.26", "923456.26", "123456.2", "123456.3", "123456.25"}) {
+    std::snprintf(ws.CellPtr(1), 10, "%s", text);
+    formula::COMPILEDFORMULA compiled;
+    ASSERT_TRUE(compiled.Compile(ws, result));
+    double fast = 0;
+    ASSERT_TRUE(compiled.Evaluate(ws, 1, fast)) << text;
+    EXPECT_EQ(1, compiled.NumberRows()) << text;
+    const std::string fastText = ws.ConditionalText;
+    const double slow = ws.EvaluateColumnFormula(result, 1);
+    EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << text << ": " << fast << " against " << slow;
+    EXPECT_EQ(ws.ConditionalText, fastText) << text;
+  }
+  ws.RowValuesOn = 0;
+  ws.RowValues.clear();
 
   // Forms that are never read once: each row goes the general way.
   for (const char* f : {"@ROUND(A)", "[A]", "?A=B;1;2", "?#A;1;2", "?A;@OMIT();2", "@SUM(THIS,'K1,1,K1,K1)",

@@ -1162,13 +1162,15 @@ TEST_F(RecalcPathsTest, PassesStoppedOrGrownPartWayAreTheTextPaths) {
 // Totals of formula columns noted from the numbers the pass wrote: whole
 // 64ths and finer, around 400,000, signs and negative zero, in columns of
 // each format code and width (every digit shown or not), beside typed
-// totals and linked costs, and numbers too long for the column.
+// totals and linked costs, and numbers too long for the column; and sums
+// such as 0.1 + 0.2, whose short text reads back as another number.
 TEST_F(RecalcPathsTest, TotalsOfTheWrittenNumbersAreTheTextPaths) {
   std::vector<COL> cols = {{"DESCRIPTION", 12, 0},
                            {"QTY", 12, 1, 1, 0, "", '3'},
                            {"RATE", 12, 2, 1, 0, "", '2'},
                            {"COST", 12, 3, 1, 2, "?D;D;BxC", 'c'}};
-  const std::vector<std::string> formulas = {"B/C", "B*C", "B-C", "B/64", "0-B/C", "B*0", "B*C*C", "B+C/128"};
+  const std::vector<std::string> formulas = {"B/C",     "B*C",   "B-C",     "B/64", "0-B/C",
+                                             "B*0",     "B*C*C", "B+C/128", "B+C",  "C-B*3"};
   int k = 0;
   for (char code : {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'})
     for (int as : {0, 1}) {
@@ -1178,11 +1180,29 @@ TEST_F(RecalcPathsTest, TotalsOfTheWrittenNumbersAreTheTextPaths) {
     }
   const std::vector<std::string> values = {"3",    "0",  "-2.5",          "7.125",  "0.015625",  "-0",
                                            "12",   "64", "399999.984375", "400000", "-399999.5", "0.5",
-                                           "1e-7", "",   "98765432109",   "-1.25",  "0.0078125", "100"};
+                                           "1e-7", "",   "98765432109",   "-1.25",  "0.0078125", "100",
+                                           "0.1",  "0.2", "1.1",          "0.7",    "-0.3",      "2.675"};
   std::vector<std::vector<std::string>> rows;
   for (size_t r = 0; r < values.size() * 2; ++r)
     rows.push_back({"r", values[r % values.size()], values[(r * 7 + 2) % values.size()]});
   Compare("written totals", cols, rows, 3);
+  // The same sums alone, their totals small enough to show a last bit, in
+  // cells that add to themselves so that every pass writes them.
+  std::vector<COL> sums = {{"DESCRIPTION", 12, 0}, {"QTY", 12, 1, 1, 0, "", '3'}, {"RATE", 12, 2, 1, 0, "", '2'}};
+  k = 0;
+  for (const char* formula : {"#+B", "#-C*3", "B*C+#", "@SUM(THIS,CURRENTROW,CURRENTROW,D,E)"})
+    for (char code : {'0', '3', '6', '9'}) {
+      std::string text = formula;
+      // Columns D on: the cell's own letter.
+      if (const size_t at = text.find('#'); at != std::string::npos) text[at] = static_cast<char>('D' + k);
+      ++k;
+      sums.push_back(COL("S" + std::to_string(k), 14, k % 2, 1, 0, text, code));
+    }
+  const std::vector<std::string> small = {"0.1", "0.2", "1.1", "0.7", "-0.3", "2.675", "-0", "3"};
+  rows.clear();
+  for (size_t r = 0; r < small.size() * 2; ++r)
+    rows.push_back({"r", small[r % small.size()], small[(r * 3 + 1) % small.size()]});
+  Compare("short sums", sums, rows, 0);
 }
 
 // The formula benchmark's sheet, rows and links as it has them.
