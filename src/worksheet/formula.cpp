@@ -29,7 +29,8 @@ std::string Fixed(double x, int decimals) {
   return std::string(buf, res.ptr);
 }
 
-size_t QuickNumberTextInto(double x, char* out);
+inline size_t QuickNumberTextInto(double x, char* out);
+inline size_t StepsTextInto(double x, char* out);
 size_t BinaryFractionText(double x, char* out);
 
 std::string NumberText(double x) {
@@ -38,16 +39,20 @@ std::string NumberText(double x) {
   return std::string(text, n);
 }
 
-size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]) {
+namespace {
+
+// NumberTextInto of the numbers StepsTextInto leaves.
+[[gnu::noinline]] size_t OtherNumberTextInto(double x, char (&out)[kNumberTextRoom]) {
+  // A number the quick way takes is finite and within the limit.
+  if (WS::QuickPaths)
+    if (const size_t n = QuickNumberTextInto(x, out)) return n;
   if (!std::isfinite(x) || std::fabs(x) > kNumberLimit) {
     BeepIfAllowed();
     std::memcpy(out, "OVF", 4);
     return 3;
   }
-  if (WS::QuickPaths) {
-    if (const size_t n = QuickNumberTextInto(x, out)) return n;
+  if (WS::QuickPaths)
     if (const size_t n = BinaryFractionText(x, out)) return n;
-  }
   // Below the limit FormatNumber's text is at most 13 digits, a sign, the
   // point and ten decimals.
   const char* printed = FormatNumber(x);
@@ -55,6 +60,16 @@ size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]) {
   std::memcpy(out, printed, n);
   out[n] = '\0';
   return n;
+}
+
+}  // namespace
+
+size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]) {
+  // The usual number, a whole number of 1024ths below 400,000, without a
+  // call; the others as they come.
+  if (WS::QuickPaths)
+    if (const size_t n = StepsTextInto(x, out)) return n;
+  return OtherNumberTextInto(x, out);
 }
 
 double ReadNumber(std::string_view text) {
@@ -853,26 +868,11 @@ inline size_t DecimalsInto(char* p, uint64_t fraction, const char* out) {
   return static_cast<size_t>(p - out);
 }
 
-// FormatNumber's text, from the printed digits where the scaled value is an
-// exact double: ten decimals, trailing zeros dropped, one kept. Written
-// into out (room for 20 bytes); 0 for a number left to the printing.
-size_t QuickNumberTextInto(double x, char* out) {
-  uint64_t digits = 0;
-  const double ax = std::fabs(x);
-  if (!(ax < 4e5)) return 0;
-  // A number of whole 1024ths (whole numbers, halves, quarters...) has at
-  // most ten decimals, all exact: its digits are whole arithmetic.
-  // Scaling by 1024 is exact and stays below 2^29.
-  const double steps = ax * 1024.0;
-  const uint64_t whole1024 = static_cast<uint64_t>(steps);
-  if (static_cast<double>(whole1024) == steps) digits = whole1024 * 9765625ull;  // 10^10 / 1024
-  else if (!PrintedDigits(x, 10, digits)) return 0;
+// QuickNumberTextInto's text of whole (below 400,000) and ten decimals.
+[[gnu::always_inline]] inline size_t WholeAndDecimalsInto(bool negative, uint32_t whole, uint64_t fraction, char* out) {
   HelperError = kHelperOk;  // as FormatNumber leaves it
-  const uint64_t scale = 10000000000ull;
-  uint32_t whole = static_cast<uint32_t>(digits / scale);
-  const uint64_t fraction = digits % scale;
   char* p = out;
-  if (std::signbit(x)) *p++ = '-';
+  if (negative) *p++ = '-';
   // At most six digits below 400,000.
   const int count = whole >= 100000  ? 6
                     : whole >= 10000 ? 5
@@ -891,6 +891,33 @@ size_t QuickNumberTextInto(double x, char* out) {
   else q[-1] = static_cast<char>('0' + whole);
   p = wholeEnd;
   return DecimalsInto(p, fraction, out);
+}
+
+// QuickNumberTextInto of a number of whole 1024ths (whole numbers, halves,
+// quarters...): at most ten decimals, all exact, so its digits are whole
+// arithmetic. 0 for any other number.
+[[gnu::always_inline]] inline size_t StepsTextInto(double x, char* out) {
+  const double ax = std::fabs(x);
+  if (!(ax < 4e5)) return 0;
+  // Scaling by 1024 is exact and stays below 2^29.
+  const double steps = ax * 1024.0;
+  const int64_t whole1024 = static_cast<int64_t>(steps);
+  if (static_cast<double>(whole1024) != steps) return 0;
+  return WholeAndDecimalsInto(std::signbit(x), static_cast<uint32_t>(whole1024 >> 10),
+                              static_cast<uint64_t>(whole1024 & 1023) * 9765625ull,  // 10^10 / 1024
+                              out);
+}
+
+// FormatNumber's text, from the printed digits where the scaled value is an
+// exact double: ten decimals, trailing zeros dropped, one kept. Written
+// into out (room for 20 bytes); 0 for a number left to the printing.
+inline size_t QuickNumberTextInto(double x, char* out) {
+  if (const size_t n = StepsTextInto(x, out)) return n;
+  if (!(std::fabs(x) < 4e5)) return 0;
+  uint64_t digits = 0;
+  if (!PrintedDigits(x, 10, digits)) return 0;
+  const uint64_t scale = 10000000000ull;
+  return WholeAndDecimalsInto(std::signbit(x), static_cast<uint32_t>(digits / scale), digits % scale, out);
 }
 
 // FormatNumber's text of a number of whole 1024ths up to the bound

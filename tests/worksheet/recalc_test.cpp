@@ -1205,6 +1205,95 @@ TEST_F(RecalcPathsTest, TotalsOfTheWrittenNumbersAreTheTextPaths) {
   Compare("short sums", sums, rows, 0);
 }
 
+// A window that notes the cells and totals it is asked to draw.
+struct DRAWNWINDOW : WINDOWDOUBLE {
+  std::vector<std::string> drawn;
+  void DrawCell(int r, int c, int) override { drawn.push_back(std::to_string(r) + "," + std::to_string(c)); }
+  void DrawColumnTotal(int c) override { drawn.push_back("total " + std::to_string(c)); }
+};
+
+// Columns the pass may pass by (unused, or used without a formula), as the
+// last column too, beside formula and link columns, with and without a
+// window showing some of them: the cells drawn, the files and the totals
+// must be the text path's.
+TEST_F(RecalcPathsTest, ColumnsPassedByAndShownAreTheTextPaths) {
+  const std::vector<std::vector<COL>> layouts = {
+      // The last column unused.
+      {{"DESCRIPTION", 12, 0},
+       {"QTY", 10, 1, 1},
+       {"RATE", 10, 2},
+       {"COST", 10, 3, 1, 2, "?D;D;BxC"},
+       {"W", 10, 1, 1, 0, "B*2+E"},
+       {"NOTE", 8, 0}},
+      // The last column used by a formula but without one of its own, and
+      // a column one character wide that can hold no link.
+      {{"DESCRIPTION", 12, 0},
+       {"QTY", 10, 1, 1},
+       {"RATE", 10, 2},
+       {"COST", 10, 3, 1, 2, "?D;D;BxC"},
+       {"ONE", 1, 0},
+       {"W", 10, 1, 1, 0, "B*2+G"},
+       {"G", 10, 1, 1}},
+      // Formulas in the first and last columns, idle ones between.
+      {{"DESCRIPTION", 12, 0, 0, 0, "[B]"},
+       {"QTY", 10, 1, 1},
+       {"RATE", 10, 2},
+       {"COST", 10, 3, 1, 2},
+       {"PAD", 20, 0},
+       {"Z", 10, 1, 1, 0, "B+D"}},
+  };
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 1; r <= 12; ++r)
+    rows.push_back({"Item " + std::to_string(r), std::to_string(1 + r % 5), std::to_string(3 + r % 4), "", "", "",
+                    std::to_string(r % 3)});
+  // Shown columns: none, all, the idle middle ones, one formula column.
+  const std::vector<std::pair<int, int>> windows = {{0, 0}, {1, 7}, {2, 3}, {4, 5}, {6, 6}};
+  int layout = 0;
+  for (const std::vector<COL>& cols : layouts) {
+    ++layout;
+    for (const auto& [first, last] : windows) {
+      std::vector<DRAWNWINDOW> drawn(2);
+      int run = 0;
+      const std::string what = "layout " + std::to_string(layout) + " shown " + std::to_string(first) + "-" +
+                               std::to_string(last);
+      Compare(what, cols, rows, 2, WSK_GENERIC, [&, first = first, last = last](WS& ws) {
+        DRAWNWINDOW& window = drawn[static_cast<size_t>(run++)];
+        if (!first) return;
+        ws.Window = &window;
+        ws.FirstColumn = first;
+        ws.Def.LastColumn = static_cast<int16_t>(last);
+      });
+      EXPECT_EQ(drawn[1].drawn, drawn[0].drawn) << what;
+      if (first) {
+        EXPECT_FALSE(drawn[0].drawn.empty()) << what;
+      }
+    }
+  }
+}
+
+// A number cell whose text the pass noted for the totals, written again
+// by a later column of the same row: with a longer text that begins with
+// the noted one, with a shorter one and with the same; noted texts that
+// fill their cells and cells at the record's end.
+TEST_F(RecalcPathsTest, NotedCellsWrittenAgainInTheRowAreReadAgain) {
+  // Column B is the input; later columns write B and the columns before.
+  const std::vector<COL> cols = {{"N", 3, 0},
+                                 {"B", 10, 1, 1, 0, "", '3'},
+                                 {"P", 8, 1, 1, 0, "B*2", '3'},
+                                 {"Q", 8, 1, 0, 0, ">3,B*2+0.05"},
+                                 {"R", 6, 1, 1, 0, "B*4", '1'},
+                                 {"S", 8, 1, 0, 0, ">5,B/2"},
+                                 {"V", 8, 0, 1, 0, "B*8"},
+                                 {"X", 8, 1, 0, 0, ">7,B*8"},
+                                 {"T", 5, 1, 1, 0, "B*3", '2'},
+                                 {"U", 5, 1, 1, 0, "B+1"},
+                                 {"Y", 8, 1, 0, 0, ">2,B+1"}};
+  const std::vector<std::string> values = {"1", "2.5", "12.25", "0", "-1", "-12.5", "100", "0.5", "7"};
+  std::vector<std::vector<std::string>> rows;
+  for (size_t r = 0; r < values.size() * 2; ++r) rows.push_back({"r", values[r % values.size()]});
+  Compare("written again", cols, rows, 0);
+}
+
 // The formula benchmark's sheet, rows and links as it has them.
 TEST_F(RecalcPathsTest, TheBenchmarkSheetsPassesAreTheTextPaths) {
   const std::vector<COL> cols = {{"DESCRIPTION", 30, 0},
