@@ -294,29 +294,32 @@ class RECALCPASS {
   }
   // wide: 16 bytes may be read from the cell's first.
   [[gnu::always_inline]] std::string_view CellView(int c, bool& wide) {
-    if (WS::QuickPaths) {
-      const PLACE& place = places_[static_cast<size_t>(c - c1_)];
-      if (!ws_.ViewedRecord) {
-        const std::vector<char>& bytes = ws_.Buffer();
-        if (place.span <= bytes.size()) {
-          const char* p = bytes.data() + place.offset;
-          wide = place.offset + 16 <= bytes.size();
-          return std::string_view(
-              p, place.wordsFrom <= bytes.size() ? ShortLengthAt(p, place.most) : strnlen(p, place.most));
-        }
+    if (WS::QuickPaths) return PlacedCellView(places_[static_cast<size_t>(c - c1_)], c, wide);
+    wide = false;
+    return ws_.CurrentCellView(c);
+  }
+  // CellView on the quick paths, the column's place given.
+  [[gnu::always_inline]] std::string_view PlacedCellView(const PLACE& place, int c, bool& wide) {
+    if (!ws_.ViewedRecord) {
+      const std::vector<char>& bytes = ws_.Buffer();
+      if (place.span <= bytes.size()) {
+        const char* p = bytes.data() + place.offset;
+        wide = place.offset + 16 <= bytes.size();
+        return std::string_view(
+            p, place.wordsFrom <= bytes.size() ? ShortLengthAt(p, place.most) : strnlen(p, place.most));
       }
-#ifdef NDEBUG
-      // A row only viewed in the mapping: the record's links follow its
-      // cells, so two words read from any cell stay within the record.
-      else if (const char* cells = ws_.ViewedCellsInPlace()) {
-        if (static_cast<int>(place.span) <= ws_.Parms.recordLength - datafile::kOverhead) {
-          const char* p = cells + place.offset;
-          wide = true;
-          return std::string_view(p, place.most <= 16 ? ShortLengthAt(p, place.most) : strnlen(p, place.most));
-        }
-      }
-#endif
     }
+#ifdef NDEBUG
+    // A row only viewed in the mapping: the record's links follow its
+    // cells, so two words read from any cell stay within the record.
+    else if (const char* cells = ws_.ViewedCellsInPlace()) {
+      if (static_cast<int>(place.span) <= ws_.Parms.recordLength - datafile::kOverhead) {
+        const char* p = cells + place.offset;
+        wide = true;
+        return std::string_view(p, place.most <= 16 ? ShortLengthAt(p, place.most) : strnlen(p, place.most));
+      }
+    }
+#endif
     wide = false;
     return ws_.CurrentCellView(c);
   }
@@ -515,9 +518,13 @@ class RECALCPASS {
 #endif
     if (!base) return c;
     if (c == c1_ && linksSpan_ <= limit) {
-      // Every cell wide enough for a link lies within the bytes.
-      for (const LINKPLACE& link : links_)
-        if (base[link.offset] == cells::kLinkMark) return link.column;
+      // Every cell wide enough for a link lies within the bytes: their
+      // first bytes looked at all at once, then in order if one may be.
+      bool any = false;
+      for (const LINKPLACE& link : links_) any |= base[link.offset] == cells::kLinkMark;
+      if (any)
+        for (const LINKPLACE& link : links_)
+          if (base[link.offset] == cells::kLinkMark) return link.column;
       return c2_ + 1;
     }
     for (; c <= c2_; ++c) {
@@ -551,7 +558,8 @@ class RECALCPASS {
   // part found once.
   void QuickFormulaCell(int r, int c, PLACE& place) {
     const bool shown = Shown(c);
-    const std::string_view old = CellView(c);
+    bool wide = false;
+    const std::string_view old = PlacedCellView(place, c, wide);
     if (cells::IsLink(old)) {
       if (shown) Draw(r, c);
       return;
@@ -682,6 +690,11 @@ class RECALCPASS {
       made = NumberTextInto(v, number_);
       text = std::string_view(number_, made);
       numeric = true;
+      // The usual number: it fits, is no lone "0", and is NUL-ended.
+      if (static_cast<int>(made) < place.width && !(made == 1 && number_[0] == '0')) {
+        cText = number_;
+        return true;
+      }
     }
     text = FittedText(text, place.width);
     if (text.size() == 1 && text[0] == '0') text = std::string_view();
