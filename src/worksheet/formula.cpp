@@ -614,7 +614,7 @@ inline WS::ROWVALUE* KeptSlot(WS& ws, int column) {
 
 // KeptPlainValue, the usual texts read here: a recalculation reads back
 // every number it writes.
-bool WrittenNumberValue(WS& ws, int column, std::string_view text, double& value) {
+bool WrittenNumberValue(WS& ws, int column, std::string_view text, double& value, const double* whole) {
   WS::ROWVALUE* kept = KeptSlot(ws, column);
   if (KeptHit(ws, kept, text)) {
     if (kept->Touched) HelperError = kHelperOk;
@@ -623,7 +623,7 @@ bool WrittenNumberValue(WS& ws, int column, std::string_view text, double& value
   }
   SHOWNASITIS shown;
   if (WS::QuickPaths && column >= 1 && column <= ws.Parms.Columns() && ShownAsItIs(ws, column, kept, shown) &&
-      TakeWrittenNumber(ws, shown, kept, text, value))
+      (whole ? TakeWholeNumber(ws, shown, kept, text, *whole, value) : TakeWrittenNumber(ws, shown, kept, text, value)))
     return true;
   return KeptPlainValue(ws, column, text, value);
 }
@@ -640,13 +640,13 @@ inline bool NoChildren(const WS& ws) {
 
 }  // namespace
 
-bool WS::WrittenPlainValue(int row, int column, std::string_view text, int* open, double& value) {
+bool WS::WrittenPlainValue(int row, int column, std::string_view text, int* open, double& value, const double* whole) {
   // (The plain reading takes only a plain number's text.)
   if (gValueDepth != 0 || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
   int found = open && QuickPaths ? *open : -1;
   if (found < 0) found = !NoChildren(*this) && FindOpenChild(row, column) ? 1 : 0;
   if (open) *open = found;
-  return !found && WrittenNumberValue(*this, column, text, value);
+  return !found && WrittenNumberValue(*this, column, text, value, whole);
 }
 
 double WS::WrittenCellValue(int row, int column, std::string_view text, int* open) {
