@@ -201,7 +201,7 @@ size_t MappedFile::Read(size_t offset, void* out, size_t n) {
   return got;
 }
 
-bool MappedFile::Write(size_t offset, const void* bytes, size_t n) {
+bool MappedFile::WriteGrowing(size_t offset, const void* bytes, size_t n) {
   if (!base_ || !writable_) return false;
   if (offset <= size_ && n <= size_ - offset) {
     std::memcpy(base_ + offset, bytes, n);

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 namespace plat {
 
@@ -76,13 +77,22 @@ class MappedFile {
   // The bytes in place when the known size holds them (no system call),
   // else through pwrite, which grows the file. False when not all were
   // written (the file then holds those that were, as a write would leave).
-  bool Write(size_t offset, const void* bytes, size_t n);
+  bool Write(size_t offset, const void* bytes, size_t n) {
+    // Inline for the usual store inside the mapping: a row is written so.
+    if (base_ && writable_ && offset <= size_ && n <= size_ - offset) {
+      std::memcpy(base_ + offset, bytes, n);
+      return true;
+    }
+    return WriteGrowing(offset, bytes, n);
+  }
   bool Sync();
   // Starts the writing of every changed byte to the disk and returns at
   // once; Sync then waits only for what is still under way.
   bool StartWriteback();
 
  private:
+  // Write past the mapping's end (and every case the inline one leaves).
+  bool WriteGrowing(size_t offset, const void* bytes, size_t n);
   bool Reserve(size_t size);
   // Takes a kept mapping of the file identified, if there is one.
   bool TakeKept();

@@ -129,7 +129,84 @@ void FillSlot(char* p, const char* cells, int recordLength, const char* links, s
   *p++ = '\n';
 }
 
+// The digits of memo's tail from first to end (one past the last) counted
+// one up; false, the tail as it was, when every digit is a 9 (the link
+// grows a digit) or the text is not of digits alone.
+[[gnu::always_inline]] inline bool CountOn(char* first, char* end) {
+  // Nine in ten: the last digit alone goes up.
+  if (end[-1] >= '0' && end[-1] <= '8' && end > first) {
+    ++end[-1];
+    return true;
+  }
+  char* p = end - 1;
+  while (p >= first && *p == '9') --p;
+  if (p < first || *p < '0' || *p > '8') return false;
+  ++*p;
+  while (++p < end) *p = '0';
+  return true;
+}
+
+// The tail for these links made afresh into memo; false when they do not
+// fit the room or the tail is longer than the memo holds.
+bool MakeTail(LINKMEMO& memo, int recordLength, int slotLength, int previous, int next) {
+  memo.size = 0;
+  char links[32] = {};
+  int room = 0;
+  const size_t linkLength = SlotLinks(links, recordLength, slotLength, previous, next, room);
+  const int size = room + 4;
+  if (!linkLength || size > LINKMEMO::kMost) return false;
+  char* t = memo.tail;
+  t[0] = '"';
+  t[1] = ',';
+  std::memcpy(t + 2, links, linkLength);
+  std::memset(t + 2 + linkLength, ' ', static_cast<size_t>(room) - linkLength);
+  t[size - 2] = '\r';
+  t[size - 1] = '\n';
+  const char* comma = static_cast<const char*>(std::memchr(links, ',', linkLength));  // always there
+  memo.previousEnd = 2 + static_cast<int>(comma - links);
+  memo.nextAt = memo.previousEnd + 1;
+  memo.nextEnd = 2 + static_cast<int>(linkLength) - 1;
+  memo.previous = previous;
+  memo.next = next;
+  memo.recordLength = recordLength;
+  memo.slotLength = slotLength;
+  memo.size = size;
+  return true;
+}
+
+// Whether n bytes (17 to 64) at a and b are the same, read as words.
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, int n) {
+  if (n > 32) return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
+  uint64_t x[4], y[4];
+  std::memcpy(&x[0], a, 8);
+  std::memcpy(&x[1], a + 8, 8);
+  std::memcpy(&x[2], a + n - 16, 8);
+  std::memcpy(&x[3], a + n - 8, 8);
+  std::memcpy(&y[0], b, 8);
+  std::memcpy(&y[1], b + 8, 8);
+  std::memcpy(&y[2], b + n - 16, 8);
+  std::memcpy(&y[3], b + n - 8, 8);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+}
+
 }  // namespace
+
+bool SlotFramesCellsAfresh(const char* slot, int recordLength, int slotLength, int previous, int next,
+                           LINKMEMO& memo) {
+  if (recordLength < kMinRecordLength || slotLength < recordLength || slot[0] != '"') return false;
+  // The kept tail counted on to these links (a walk's usual step: each
+  // link one up), else made afresh.
+  bool made = memo.size && memo.recordLength == recordLength && memo.slotLength == slotLength && memo.previous >= 0 &&
+              memo.next >= 0 && (previous == memo.previous || previous == memo.previous + 1) &&
+              (next == memo.next || next == memo.next + 1);
+  if (made && previous != memo.previous) made = CountOn(memo.tail + 2, memo.tail + memo.previousEnd);
+  if (made) memo.previous = previous;
+  if (made && next != memo.next) made = CountOn(memo.tail + memo.nextAt, memo.tail + memo.nextEnd);
+  if (made) memo.next = next;
+  if (!made && !MakeTail(memo, recordLength, slotLength, previous, next)) return false;
+  // The tail starts at the closing quote, L - 19, and runs to the slot's end.
+  return SameBytes(slot + recordLength - kQuoteOffset, memo.tail, memo.size);
+}
 
 void DataSlotInto(std::string& out, const char* cells, int recordLength, int slotLength, int previous, int next,
                   bool cleared) {

@@ -17,6 +17,7 @@
 #include "worksheet/formula_call.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
+#include "worksheet/short_bytes.h"
 #include "worksheet/staged_values.h"
 #include "worksheet/ws.h"
 
@@ -29,7 +30,8 @@ std::string Fixed(double x, int decimals) {
   return std::string(buf, res.ptr);
 }
 
-size_t QuickNumberTextInto(double x, char* out);
+inline size_t QuickNumberTextInto(double x, char* out);
+inline size_t StepsTextInto(double x, char* out);
 size_t BinaryFractionText(double x, char* out);
 
 std::string NumberText(double x) {
@@ -38,16 +40,20 @@ std::string NumberText(double x) {
   return std::string(text, n);
 }
 
-size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]) {
+namespace {
+
+// NumberTextInto of the numbers StepsTextInto leaves.
+[[gnu::noinline]] size_t OtherNumberTextInto(double x, char (&out)[kNumberTextRoom]) {
+  // A number the quick way takes is finite and within the limit.
+  if (WS::QuickPaths)
+    if (const size_t n = QuickNumberTextInto(x, out)) return n;
   if (!std::isfinite(x) || std::fabs(x) > kNumberLimit) {
     BeepIfAllowed();
     std::memcpy(out, "OVF", 4);
     return 3;
   }
-  if (WS::QuickPaths) {
-    if (const size_t n = QuickNumberTextInto(x, out)) return n;
+  if (WS::QuickPaths)
     if (const size_t n = BinaryFractionText(x, out)) return n;
-  }
   // Below the limit FormatNumber's text is at most 13 digits, a sign, the
   // point and ten decimals.
   const char* printed = FormatNumber(x);
@@ -55,6 +61,16 @@ size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]) {
   std::memcpy(out, printed, n);
   out[n] = '\0';
   return n;
+}
+
+}  // namespace
+
+size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]) {
+  // The usual number, a whole number of 1024ths below 400,000, without a
+  // call; the others as they come.
+  if (WS::QuickPaths)
+    if (const size_t n = StepsTextInto(x, out)) return n;
+  return OtherNumberTextInto(x, out);
 }
 
 double ReadNumber(std::string_view text) {
@@ -538,6 +554,16 @@ struct SHOWNASITIS {
   return true;
 }
 
+// WS::KeepRowValue, the copy inline.
+[[gnu::always_inline]] inline void KeepWritten(WS& ws, WS::ROWVALUE& kept, std::string_view text, double value,
+                                               bool touched) {
+  kept.Record = ws.LoadedRecord;
+  kept.Length = static_cast<unsigned char>(text.size());
+  kept.Touched = touched;
+  shortbytes::Copy(kept.Text, text.data(), text.size());
+  kept.Value = value;
+}
+
 // PlainShownValue of a written number in its column, its error state and
 // keeping as KeptPlainValue leaves them; false, and nothing done, when
 // PlainShownValue would not take the text as it is.
@@ -552,7 +578,34 @@ struct SHOWNASITIS {
   } else {
     value = n.read;
   }
-  if (kept && text.size() <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
+  if (kept && text.size() <= sizeof(WS::ROWVALUE::Text)) KeepWritten(ws, *kept, text, value, shown.formatted);
+  return true;
+}
+
+// TakeWrittenNumber of the whole number text of v: a number of whole
+// 1024ths below 10^9 has at most ten decimals and nine whole digits, which
+// its text (ten decimals, trailing zeros dropped, one kept) shows exactly,
+// so the text reads back as v itself and only where its point lies is
+// needed. Any other v's text is read.
+[[gnu::always_inline]] inline bool TakeWholeNumber(WS& ws, const SHOWNASITIS& shown, WS::ROWVALUE* kept,
+                                                   std::string_view text, double v, double& value) {
+  const double steps = std::fabs(v) * 1024.0;
+  const size_t n = text.size();
+  if (!(steps < 1024e9) || steps != static_cast<double>(static_cast<int64_t>(steps)) || n < 3)
+    return TakeWrittenNumber(ws, shown, kept, text, value);
+  // The point, from the end: ScanWrittenNumber takes one to six decimals.
+  size_t dot = n - 2;
+  while (dot > 0 && text[dot] != '.' && n - dot <= 7) --dot;
+  if (text[dot] != '.' || n - dot > 7) return false;
+  const int fraction = static_cast<int>(n - dot - 1);
+  if (shown.formatted) {
+    if (fraction > shown.decimals || static_cast<int>(dot) > shown.room) return false;
+    HelperError = kHelperOk;  // as the rounding's limit check leaves it
+    value = v == 0 ? 0.0 : v;
+  } else {
+    value = v;
+  }
+  if (kept && n <= sizeof(WS::ROWVALUE::Text)) KeepWritten(ws, *kept, text, value, shown.formatted);
   return true;
 }
 
@@ -567,7 +620,7 @@ inline WS::ROWVALUE* KeptSlot(WS& ws, int column) {
 
 [[gnu::always_inline]] inline bool KeptHit(const WS& ws, const WS::ROWVALUE* kept, std::string_view text) {
   return kept && text.size() <= sizeof(WS::ROWVALUE::Text) && kept->Record == ws.LoadedRecord &&
-         kept->Length == text.size() && SameText(kept->Text, text);
+         kept->Length == text.size() && shortbytes::Same(kept->Text, text.data(), text.size());
 }
 
 // KeptPlainValue, the usual texts read here: a recalculation reads back
@@ -615,10 +668,16 @@ double WS::WrittenCellValue(int row, int column, std::string_view text, int* ope
   return CellValue(row, column);
 }
 
-bool WS::WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change) {
-  if (!QuickPaths || gValueDepth != 0 || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord)
-    return false;
-  if (column < 1 || column > Parms.Columns() || (!NoChildren(*this) && FindOpenChild(row, column))) return false;
+bool WS::WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change,
+                       const double* whole) {
+  if (!QuickPaths || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
+  if (column < 1 || column > Parms.Columns()) return false;
+  return LoadedRowChange(column, old, text, change, whole);
+}
+
+bool WS::LoadedRowChange(int column, std::string_view old, std::string_view text, double& change,
+                         const double* whole) {
+  if (gValueDepth != 0 || (!NoChildren(*this) && FindOpenChild(CurrentRow, column))) return false;
   WS::ROWVALUE* kept = KeptSlot(*this, column);
   SHOWNASITIS shown;
   if (!ShownAsItIs(*this, column, kept, shown)) return false;
@@ -634,7 +693,9 @@ bool WS::WrittenChange(int row, int column, std::string_view old, std::string_vi
     return false;
   }
   double after = 0;
-  if (!TakeWrittenNumber(*this, shown, kept, text, after)) return false;
+  if (!(whole ? TakeWholeNumber(*this, shown, kept, text, *whole, after)
+              : TakeWrittenNumber(*this, shown, kept, text, after)))
+    return false;
   change = -before;
   change += after;
   return true;
@@ -865,26 +926,11 @@ inline size_t DecimalsInto(char* p, uint64_t fraction, const char* out) {
   return static_cast<size_t>(p - out);
 }
 
-// FormatNumber's text, from the printed digits where the scaled value is an
-// exact double: ten decimals, trailing zeros dropped, one kept. Written
-// into out (room for 20 bytes); 0 for a number left to the printing.
-size_t QuickNumberTextInto(double x, char* out) {
-  uint64_t digits = 0;
-  const double ax = std::fabs(x);
-  if (!(ax < 4e5)) return 0;
-  // A number of whole 1024ths (whole numbers, halves, quarters...) has at
-  // most ten decimals, all exact: its digits are whole arithmetic.
-  // Scaling by 1024 is exact and stays below 2^29.
-  const double steps = ax * 1024.0;
-  const uint64_t whole1024 = static_cast<uint64_t>(steps);
-  if (static_cast<double>(whole1024) == steps) digits = whole1024 * 9765625ull;  // 10^10 / 1024
-  else if (!PrintedDigits(x, 10, digits)) return 0;
+// QuickNumberTextInto's text of whole (below 400,000) and ten decimals.
+[[gnu::always_inline]] inline size_t WholeAndDecimalsInto(bool negative, uint32_t whole, uint64_t fraction, char* out) {
   HelperError = kHelperOk;  // as FormatNumber leaves it
-  const uint64_t scale = 10000000000ull;
-  uint32_t whole = static_cast<uint32_t>(digits / scale);
-  const uint64_t fraction = digits % scale;
   char* p = out;
-  if (std::signbit(x)) *p++ = '-';
+  if (negative) *p++ = '-';
   // At most six digits below 400,000.
   const int count = whole >= 100000  ? 6
                     : whole >= 10000 ? 5
@@ -903,6 +949,33 @@ size_t QuickNumberTextInto(double x, char* out) {
   else q[-1] = static_cast<char>('0' + whole);
   p = wholeEnd;
   return DecimalsInto(p, fraction, out);
+}
+
+// QuickNumberTextInto of a number of whole 1024ths (whole numbers, halves,
+// quarters...): at most ten decimals, all exact, so its digits are whole
+// arithmetic. 0 for any other number.
+[[gnu::always_inline]] inline size_t StepsTextInto(double x, char* out) {
+  const double ax = std::fabs(x);
+  if (!(ax < 4e5)) return 0;
+  // Scaling by 1024 is exact and stays below 2^29.
+  const double steps = ax * 1024.0;
+  const int64_t whole1024 = static_cast<int64_t>(steps);
+  if (static_cast<double>(whole1024) != steps) return 0;
+  return WholeAndDecimalsInto(std::signbit(x), static_cast<uint32_t>(whole1024 >> 10),
+                              static_cast<uint64_t>(whole1024 & 1023) * 9765625ull,  // 10^10 / 1024
+                              out);
+}
+
+// FormatNumber's text, from the printed digits where the scaled value is an
+// exact double: ten decimals, trailing zeros dropped, one kept. Written
+// into out (room for 20 bytes); 0 for a number left to the printing.
+inline size_t QuickNumberTextInto(double x, char* out) {
+  if (const size_t n = StepsTextInto(x, out)) return n;
+  if (!(std::fabs(x) < 4e5)) return 0;
+  uint64_t digits = 0;
+  if (!PrintedDigits(x, 10, digits)) return 0;
+  const uint64_t scale = 10000000000ull;
+  return WholeAndDecimalsInto(std::signbit(x), static_cast<uint32_t>(digits / scale), digits % scale, out);
 }
 
 // FormatNumber's text of a number of whole 1024ths up to the bound

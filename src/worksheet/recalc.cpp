@@ -1,6 +1,7 @@
 // Recalculation of a block of rows and columns, and the column totals that
 // follow cell changes up through the parent sheets.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +38,8 @@ std::string FitToWidth(std::string text, int width) {
 // "OVF" (the literal), with the same beep.
 std::string_view FittedText(std::string_view text, int width) {
   size_t n = text.size();
+  // The usual case: the text fits as it is.
+  if (static_cast<int>(n) < width) return text;
   const size_t dot = text.find('.');
   while (static_cast<int>(n) >= width) {
     if (dot < n) {
@@ -57,6 +60,57 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (a[i] != b[i]) return false;
   return true;
+}
+
+// Whether the first n (at most 16) of the 16 bytes at a and at b are the
+// same: two words compared at once.
+inline bool SameShortBytes(const char* a, const char* b, size_t n) {
+  if constexpr (std::endian::native != std::endian::little) return std::memcmp(a, b, n) == 0;
+  uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, a, 8);
+  std::memcpy(&a1, a + 8, 8);
+  std::memcpy(&b0, b, 8);
+  std::memcpy(&b1, b + 8, 8);
+  const uint64_t low = n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+  const uint64_t high = n >= 16 ? ~uint64_t{0} : n > 8 ? (uint64_t{1} << (8 * (n - 8))) - 1 : 0;
+  return (((a0 ^ b0) & low) | ((a1 ^ b1) & high)) == 0;
+}
+
+// Per count n of bytes up to 16, the masks of the first n of two words.
+struct FIRSTBYTES {
+  uint64_t masks[17][2] = {};
+  constexpr FIRSTBYTES() {
+    for (size_t n = 0; n <= 16; ++n) {
+      masks[n][0] = n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+      masks[n][1] = n >= 16 ? ~uint64_t{0} : n > 8 ? (uint64_t{1} << (8 * (n - 8))) - 1 : 0;
+    }
+  }
+  const uint64_t* operator[](size_t n) const { return masks[n]; }
+};
+constexpr FIRSTBYTES kFirstBytes;
+
+// WS::ShortLength, inline.
+[[gnu::always_inline]] inline size_t ShortLengthAt(const char* p, size_t most) {
+  if constexpr (std::endian::native != std::endian::little) return strnlen(p, most);
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  size_t length = 8;
+  if (const uint64_t zero = WS::ZeroBytes(w)) {
+    length = static_cast<size_t>(std::countr_zero(zero)) / 8;
+  } else if (most > 8) {
+    std::memcpy(&w, p + 8, 8);
+    const uint64_t more = WS::ZeroBytes(w);
+    length = more ? 8 + static_cast<size_t>(std::countr_zero(more)) / 8 : 16;
+  }
+  return length < most ? length : most;
+}
+
+// No workup open in any child slot: FindOpenChild finds none.
+inline bool NoChildSlots(const WS& ws) {
+  uintptr_t any = 0;
+#pragma GCC unroll 16
+  for (size_t k = 0; k < WS::kChildSlots; ++k) any |= reinterpret_cast<uintptr_t>(ws.Children[k]);
+  return any == 0;
 }
 
 // A cell's text held across a formula's evaluation (which may write the
@@ -145,12 +199,38 @@ class RECALCPASS {
       place.span = place.offset + static_cast<size_t>(width > 1 ? width : 1);
       place.wordsFrom = place.most <= 16 ? place.offset + 16 : SIZE_MAX;
       place.linkable = width >= 2;
+      // Nor do their formulas (a directive formula puts its text back).
+      const char* formulaText = ws.Parms.formula[c];
+      place.used = ws.Parms.used[c] != 0;
+      place.form = formulaText[0];
+      place.resource = std::strncmp(formulaText, "@RC", 3) == 0;
+      place.otherText = place.form == '<' && !ws.Parms.showTotals[c];
+      place.width = width;
+      place.formatted = ws.Parms.formatAs[c] != 0;
+      if (place.used) used_.push_back(c);
+      if (place.linkable) {
+        links_.push_back({c, place.offset});
+        linksSpan_ = std::max(linksSpan_, place.span);
+      }
     }
   }
 
   void Run(int r1, int r2) {
     bool counting = StartCounting(r1, r2);
     counting_ = counting;
+    for (PLACE& place : places_) {
+      const int c = static_cast<int>(&place - places_.data()) + c1_;
+      place.noted = counting && ws_.Parms.showTotals[c] && !(ws_.UNIT && c == ws_.QTY);
+    }
+    // The totals' columns, each with its place, its noted number and the
+    // value kept for it (the kept values are made for the whole pass).
+    if (counting) {
+      for (const int c : ws_.PassColumns) {
+        const size_t at = static_cast<size_t>(c - c1_);
+        const bool kept = !(ws_.UNIT && c == ws_.QTY) && static_cast<size_t>(c) < ws_.RowValues.size();
+        totals_.push_back({c, &places_[at], &noted_[at], kept ? &ws_.RowValues[static_cast<size_t>(c)] : nullptr});
+      }
+    }
     for (int r = r1; r <= r2; ++r) {
       if (!ws_.GotoRow(r) || !ShowProgress(r)) {
         counting = false;
@@ -158,10 +238,14 @@ class RECALCPASS {
       }
       RateWorkupQuantity(r);
       LinkCells(r);
-      for (int c = c1_; c <= c2_; ++c) {
-        if (!OnRow(r)) break;
-        ws_.CurrentColumn = c;
-        FormulaCell(r, c);
+      if (WS::QuickPaths) {
+        FormulaCells(r);
+      } else {
+        for (int c = c1_; c <= c2_; ++c) {
+          if (!OnRow(r)) break;
+          ws_.CurrentColumn = c;
+          FormulaCell(r, c);
+        }
       }
       if (!WriteRow(r, counting)) counting = false;
     }
@@ -169,72 +253,182 @@ class RECALCPASS {
   }
 
  private:
+  // Where each column's cell lies in the record buffer: its offset, the
+  // most characters it holds, the bytes the buffer must have for it, and
+  // for the short reading of its length. With what the pass does with its
+  // cells: whether the column is used, its formula's first byte (0: none),
+  // whether that is "@RC", whether its result is no number text, whether
+  // its numbers are noted for the totals, and its width.
+  struct PLACE {
+    size_t offset = 0, most = 0, span = 0, wordsFrom = SIZE_MAX;
+    bool linkable = false;  // wide enough to hold a link
+    bool used = false, resource = false, otherText = false, noted = false;
+    bool formatted = false;  // formatAs set
+    COMPILEDFORMULA* compiled = nullptr;  // its formula, once compiled for the pass
+    char form = 0;
+    int width = 0;
+  };
+  // A column wide enough for a link, and where its cell lies.
+  struct LINKPLACE {
+    int column;
+    size_t offset;
+  };
+
   // GotoRow(r), its first case without the call: the pass asks it for
   // every column of a row it seldom leaves.
   bool OnRow(int r) {
     if (WS::QuickPaths && ws_.CurrentRow == r && ws_.LoadedRecord == ws_.CurrentRecord && ws_.LoadedRecord) return true;
     return ws_.GotoRow(r) != 0;
   }
+  // OnRow on the quick paths.
+  bool QuickOnRow(int r) {
+    if (ws_.CurrentRow == r && ws_.LoadedRecord == ws_.CurrentRecord && ws_.LoadedRecord) return true;
+    return ws_.GotoRow(r) != 0;
+  }
 
   // CurrentCellView(c) of a column of the block, its place found once:
   // the pass reads each cell of a row it has written in the buffer twice.
   [[gnu::always_inline]] std::string_view CellView(int c) {
-    if (WS::QuickPaths) {
-      const PLACE& place = places_[static_cast<size_t>(c - c1_)];
-      if (!ws_.ViewedRecord) {
-        const std::vector<char>& bytes = ws_.Buffer();
-        if (place.span <= bytes.size()) {
-          const char* p = bytes.data() + place.offset;
-          return std::string_view(
-              p, place.wordsFrom <= bytes.size() ? WS::ShortLength(p, place.most) : strnlen(p, place.most));
-        }
-      }
-#ifdef NDEBUG
-      // A row only viewed in the mapping: the record's links follow its
-      // cells, so two words read from any cell stay within the record.
-      else if (const char* cells = ws_.ViewedCellsInPlace()) {
-        if (static_cast<int>(place.span) <= ws_.Parms.recordLength - datafile::kOverhead) {
-          const char* p = cells + place.offset;
-          return std::string_view(p, place.most <= 16 ? WS::ShortLength(p, place.most) : strnlen(p, place.most));
-        }
-      }
-#endif
-    }
+    bool wide = false;
+    return CellView(c, wide);
+  }
+  // wide: 16 bytes may be read from the cell's first.
+  [[gnu::always_inline]] std::string_view CellView(int c, bool& wide) {
+    if (WS::QuickPaths) return PlacedCellView(places_[static_cast<size_t>(c - c1_)], c, wide);
+    wide = false;
     return ws_.CurrentCellView(c);
+  }
+  // CellView on the quick paths, the column's place given.
+  [[gnu::always_inline]] std::string_view PlacedCellView(const PLACE& place, int c, bool& wide) {
+    if (!ws_.ViewedRecord) {
+      const std::vector<char>& bytes = ws_.Buffer();
+      if (place.span <= bytes.size()) {
+        const char* p = bytes.data() + place.offset;
+        wide = place.offset + 16 <= bytes.size();
+        return std::string_view(
+            p, place.wordsFrom <= bytes.size() ? ShortLengthAt(p, place.most) : strnlen(p, place.most));
+      }
+    }
+#ifdef NDEBUG
+    // A row only viewed in the mapping: the record's links follow its
+    // cells, so two words read from any cell stay within the record.
+    else if (const char* cells = ws_.ViewedCellsInPlace()) {
+      if (static_cast<int>(place.span) <= ws_.Parms.recordLength - datafile::kOverhead) {
+        const char* p = cells + place.offset;
+        wide = true;
+        return std::string_view(p, place.most <= 16 ? ShortLengthAt(p, place.most) : strnlen(p, place.most));
+      }
+    }
+#endif
+    wide = false;
+    return ws_.CurrentCellView(c);
+  }
+  // Where CellView finds the loaded row's cells in place, and how far: a
+  // cell lies within them when its span is at most cells, and 16 bytes may
+  // be read from its first when its offset + 16 is at most readable.
+  struct ROWBYTES {
+    const char* base = nullptr;
+    size_t cells = 0, readable = 0;
+    const char* Words(const PLACE& place) const {
+      return place.span <= cells && place.offset + 16 <= readable ? base + place.offset : nullptr;
+    }
+  };
+  ROWBYTES LoadedBytes() {
+    ROWBYTES row;
+    if (!WS::QuickPaths) return row;
+    if (!ws_.ViewedRecord) {
+      const std::vector<char>& bytes = ws_.Buffer();
+      row.base = bytes.data();
+      row.cells = row.readable = bytes.size();
+    }
+#ifdef NDEBUG
+    // The record's links follow its cells: two words from any cell.
+    else if (const char* cells = ws_.ViewedCellsInPlace()) {
+      row.base = cells;
+      row.cells = static_cast<size_t>(std::max(ws_.Parms.recordLength - datafile::kOverhead, 0));
+      row.readable = SIZE_MAX;
+    }
+#endif
+    if (!row.base) row.cells = row.readable = 0;
+    return row;
   }
 
   // The values a recount would take from the loaded row r, noted as the
   // pass leaves it; those that read more than the row's own text are asked
   // for after the pass.
   void NoteRowTotals(int r) {
-    const size_t n = ws_.PassColumns.size();
+    const size_t n = totals_.size();
     // FindOpenChild(r, c) finds none for any column when no open workup
     // belongs to the row; reading the values opens none.
     bool children = false;
-    for (const WS* child : ws_.Children)
-      if (child && child->OpenCount > 0 && child->ParentRow == r) children = true;
+    if (!NoChildSlots(ws_))
+      for (const WS* child : ws_.Children)
+        if (child && child->OpenCount > 0 && child->ParentRow == r) children = true;
+    double* const values = ws_.PassValues.data() + static_cast<size_t>(r - 1) * n;
+    // The row's bytes stay where they are while only kept values are read.
+    ROWBYTES row = LoadedBytes();
+    int loaded = ws_.RowValuesOn && r == ws_.CurrentRow ? ws_.LoadedRecord : 0;
     for (size_t k = 0; k < n; ++k) {
-      const int c = ws_.PassColumns[k];
-      const size_t at = static_cast<size_t>(r - 1) * n + k;
-      double v = 0;
+      const TOTAL& total = totals_[k];
+      const int c = total.column;
       if (children && ws_.FindOpenChild(r, c)) {
-        ws_.PassLater[at] = 1;
+        ws_.PassLater[static_cast<size_t>(r - 1) * n + k] = 1;
         continue;
       }
-      const std::string_view text = CellView(c);
-      // The value the pass left in the cell, while the cell still holds it.
-      const NOTED& noted = noted_[static_cast<size_t>(c - c1_)];
+      const PLACE& place = *total.place;
+      const NOTED& noted = *total.noted;
+      std::string_view text;
+      bool wide = false;
+      if (const char* cell = row.Words(place)) {
+        // The value the pass left in the cell, while the cell still holds
+        // its text: the noted words, its NUL among them (the text is
+        // shorter than the cell then).
+        if (noted.row == r) {
+          uint64_t w0, w1;
+          std::memcpy(&w0, cell, 8);
+          std::memcpy(&w1, cell + 8, 8);
+          if ((((w0 & noted.mask[0]) ^ noted.words[0]) | ((w1 & noted.mask[1]) ^ noted.words[1])) == 0) {
+            // As reading the text of a number column leaves the error state.
+            if (noted.touched) HelperError = kHelperOk;
+            values[k] = noted.value;
+            continue;
+          }
+        }
+        text = std::string_view(cell, place.most <= 16 ? ShortLengthAt(cell, place.most) : strnlen(cell, place.most));
+        wide = true;
+      } else {
+        text = CellView(c, wide);
+      }
       if (noted.row == r && text.size() == noted.length && SameBytes(text.data(), noted.text, noted.length)) {
-        // As reading the text of a number column leaves the error state.
         if (noted.touched) HelperError = kHelperOk;
-        ws_.PassValues[at] = noted.value;
+        values[k] = noted.value;
         continue;
       }
-      if (!KeptCellValue(ws_, r, c, text, v)) {
-        ws_.PassLater[at] = 1;
+      // KeptCellValue's first case, without the call.
+      if (const WS::ROWVALUE* kept = total.kept) {
+        if (loaded && kept->Record == loaded && kept->Length == text.size() && wide && text.size() <= 16) {
+          const uint64_t* mask = kFirstBytes[text.size()];
+          uint64_t k0, k1, t0, t1;
+          std::memcpy(&k0, kept->Text, 8);
+          std::memcpy(&k1, kept->Text + 8, 8);
+          std::memcpy(&t0, text.data(), 8);
+          std::memcpy(&t1, text.data() + 8, 8);
+          if ((((k0 ^ t0) & mask[0]) | ((k1 ^ t1) & mask[1])) == 0) {
+            if (kept->Touched) HelperError = kHelperOk;
+            values[k] = kept->Value;
+            continue;
+          }
+        }
+      }
+      double v = 0;
+      const bool known = KeptCellValue(ws_, r, c, text, v);
+      row = LoadedBytes();
+      loaded = ws_.RowValuesOn && r == ws_.CurrentRow ? ws_.LoadedRecord : 0;
+      if (!known) {
+        ws_.PassLater[static_cast<size_t>(r - 1) * n + k] = 1;
         continue;
       }
-      ws_.PassValues[at] = v;
+      values[k] = v;
     }
   }
 
@@ -323,12 +517,70 @@ class RECALCPASS {
     }
 #endif
     if (!base) return c;
+    if (c == c1_ && linksSpan_ <= limit) {
+      // Every cell wide enough for a link lies within the bytes: their
+      // first bytes looked at all at once, then in order if one may be.
+      bool any = false;
+      for (const LINKPLACE& link : links_) any |= base[link.offset] == cells::kLinkMark;
+      if (any)
+        for (const LINKPLACE& link : links_)
+          if (base[link.offset] == cells::kLinkMark) return link.column;
+      return c2_ + 1;
+    }
     for (; c <= c2_; ++c) {
       const PLACE& place = places_[static_cast<size_t>(c - c1_)];
       if (!place.linkable) continue;
       if (place.span > limit || base[place.offset] == cells::kLinkMark) break;
     }
     return c;
+  }
+
+  bool Shown(int c) const { return ws_.Window && c >= ws_.FirstColumn && c <= ws_.Def.LastColumn; }
+
+  // The text path's loop over the row's columns, passing by those whose
+  // FormulaCell would return at once: nothing happens between the cells
+  // that would look for the row again, so the row is looked for, and the
+  // column left current, as that loop leaves them.
+  void FormulaCells(int r) {
+    int last = 0;  // the last column worked on
+    for (const int c : used_) {
+      PLACE& place = places_[static_cast<size_t>(c - c1_)];
+      if (!place.form && !Shown(c)) continue;
+      if (!QuickOnRow(r)) return;
+      ws_.CurrentColumn = c;
+      last = c;
+      QuickFormulaCell(r, c, place);
+    }
+    if (c1_ <= c2_ && last != c2_ && QuickOnRow(r)) ws_.CurrentColumn = c2_;
+  }
+
+  // FormulaCell of a used column with a formula or shown, its column's
+  // part found once.
+  void QuickFormulaCell(int r, int c, PLACE& place) {
+    const bool shown = Shown(c);
+    bool wide = false;
+    const std::string_view old = PlacedCellView(place, c, wide);
+    if (cells::IsLink(old)) {
+      if (shown) Draw(r, c);
+      return;
+    }
+    const char form = place.form;
+    if (!form) return;
+    if (place.resource) {
+      if (!old.empty()) ResourceColumns(r, std::string(old));
+      return;
+    }
+    if (!ws_.AutoRecalc || (!old.empty() && old.back() == '!')) return;
+    const bool keepsOld = KeepsOld(c);
+    if (keepsOld) old_.Assign(old);
+    const double v = QuickEvaluate(r, c, place);
+    if (form == '[') return;
+    std::string_view text;
+    const char* cText = nullptr;
+    const bool whole = ResultInto(place, v, keepsOld, text, cText);
+    WriteResult(r, c, text, cText, cText == number_, whole ? &v : nullptr);
+    if (whole && place.noted) Note(r, c, place, v, text);
+    if (shown) Draw(r, c);
   }
 
   void FormulaCell(int r, int c) {
@@ -357,16 +609,8 @@ class RECALCPASS {
     // A text formula has written its text; the number form of that text
     // would only overwrite it.
     if (form == '[') return;
-    if (WS::QuickPaths) {
-      std::string_view text;
-      const char* cText = nullptr;
-      const bool whole = ResultInto(c, form, v, keepsOld, text, cText);
-      WriteResult(r, c, text, cText, cText == number_);
-      if (whole) Note(r, c, v, text);
-    } else {
-      const std::string text = ResultText(c, form, v);
-      WriteResult(r, c, text, text.c_str());
-    }
+    const std::string text = ResultText(c, form, v);
+    WriteResult(r, c, text, text.c_str());
     if (shown) Draw(r, c);
   }
 
@@ -406,6 +650,17 @@ class RECALCPASS {
     return v;
   }
 
+  // Evaluate, its formula compiled at the column's first cell.
+  double QuickEvaluate(int r, int c, PLACE& place) {
+    if (!place.compiled) {
+      place.compiled = &compiled_[static_cast<size_t>(c - c1_)];
+      place.compiled->Compile(ws_, c);
+    }
+    double v = 0;
+    if (!place.compiled->Evaluate(ws_, r, v)) v = ws_.EvaluateColumnFormula(c, r);
+    return v;
+  }
+
   std::string ResultText(int c, char form, double v) {
     const bool otherText = form == '<' && !ws_.Parms.showTotals[c];
     std::string text = form == '?' ? ws_.ConditionalText : otherText ? std::string() : NumberText(v);
@@ -419,25 +674,30 @@ class RECALCPASS {
 
   // Whether an empty result gives the cell its old text back.
   bool KeepsOld(int c) const {
-    return ws_.WorkBlocks.size() > static_cast<size_t>(c) && ws_.WorkBlocks[static_cast<size_t>(c)].Keep == 0;
+    return !ws_.WorkBlocks.empty() && ws_.WorkBlocks.size() > static_cast<size_t>(c) &&
+           ws_.WorkBlocks[static_cast<size_t>(c)].Keep == 0;
   }
 
   // ResultText without a string: text and its NUL-ended cText lie in the
   // pass's own buffers or in ConditionalText. true when text is the whole
   // number text of v, which holds no quote.
-  bool ResultInto(int c, char form, double v, bool keepsOld, std::string_view& text, const char*& cText) {
-    const bool otherText = form == '<' && !ws_.Parms.showTotals[c];
+  bool ResultInto(const PLACE& place, double v, bool keepsOld, std::string_view& text, const char*& cText) {
     bool numeric = false;
     size_t made = 0;
-    if (form == '?') {
+    if (place.form == '?') {
       text = ws_.ConditionalText;
-    } else if (!otherText) {
+    } else if (!place.otherText) {
       made = NumberTextInto(v, number_);
       text = std::string_view(number_, made);
       numeric = true;
+      // The usual number: it fits, is no lone "0", and is NUL-ended.
+      if (static_cast<int>(made) < place.width && !(made == 1 && number_[0] == '0')) {
+        cText = number_;
+        return true;
+      }
     }
-    text = FittedText(text, ws_.Parms.width[c]);
-    if (text == "0") text = std::string_view();
+    text = FittedText(text, place.width);
+    if (text.size() == 1 && text[0] == '0') text = std::string_view();
     if (text.empty() && keepsOld) {
       text = old_.View();
       cText = old_.CString();
@@ -459,37 +719,44 @@ class RECALCPASS {
   // most six decimals, which PlainShownValue reads as the exact quotient;
   // a column with a form keeps it when it shows every digit (the
   // column's decimals as the pass's readers found them).
-  void Note(int r, int c, double v, std::string_view text) {
-    if (!counting_ || !ws_.Parms.showTotals[c] || (ws_.UNIT && c == ws_.QTY)) return;
+  void Note(int r, int c, const PLACE& place, double v, std::string_view text) {
     const double steps = v * 64.0;
     if (!(std::fabs(v) < 4e5) || steps != static_cast<double>(static_cast<int64_t>(steps))) return;
     NOTED& noted = noted_[static_cast<size_t>(c - c1_)];
     noted.row = 0;
-    if (text.size() > sizeof noted.text) return;
-    noted.touched = ws_.Parms.formatAs[c] != 0;
+    // The text and its NUL.
+    if (text.size() >= sizeof noted.text) return;
+    noted.touched = place.formatted;
     if (noted.touched) {
       if (static_cast<size_t>(c) >= ws_.RowValues.size()) return;
       const int decimals = ws_.RowValues[static_cast<size_t>(c)].Decimals;
       if (decimals < 0 || decimals > 9) return;
-      const bool negative = text[0] == '-';
       // The point, from the end: at most six decimals follow it.
       size_t dot = text.size() - 1;
       while (dot > 0 && text[dot] != '.') --dot;
       if (text[dot] != '.' || text.size() - dot - 1 > static_cast<size_t>(decimals)) return;
-      size_t whole = dot - (negative ? 1 : 0);
-      if (whole == 1 && text[dot - 1] == '0') whole = 0;
-      const int length =
-          (negative ? 1 : 0) + static_cast<int>(std::max<size_t>(whole, 1)) + (decimals > 0 ? decimals + 1 : 0);
-      if (length > ws_.Parms.width[c] - 1) return;
+      // The shown form: the sign and the whole digits before the point (a
+      // lone 0 among them; one at least), the point and the decimals.
+      const size_t whole = std::max<size_t>(dot, text[0] == '-' ? 2 : 1);
+      const int length = static_cast<int>(whole) + (decimals > 0 ? decimals + 1 : 0);
+      if (length > place.width - 1) return;
       noted.value = v == 0 ? 0.0 : v;
     } else {
       noted.value = v;
     }
     noted.row = r;
     noted.length = static_cast<unsigned char>(text.size());
-    // text is the number text in number_, which has room for the whole copy.
+    // text is the number text in number_, NUL-ended, which has room for
+    // the whole copy.
     static_assert(sizeof noted.text <= kNumberTextRoom);
     std::memcpy(noted.text, number_, sizeof noted.text);
+    const uint64_t* mask = kFirstBytes[text.size() + 1];
+    noted.mask[0] = mask[0];
+    noted.mask[1] = mask[1];
+    std::memcpy(&noted.words[0], noted.text, 8);
+    std::memcpy(&noted.words[1], noted.text + 8, 8);
+    noted.words[0] &= noted.mask[0];
+    noted.words[1] &= noted.mask[1];
   }
 
   // A cell of the loaded row that already holds its value is left as it
@@ -497,12 +764,13 @@ class RECALCPASS {
   // find that out.
   // text: cText's characters, which the write leaves as they are.
   // quoteless: text is known to hold no quote.
+  // whole: text is the whole number text of *whole (WriteRecalculatedCell's).
   [[gnu::always_inline]] void WriteResult(int r, int c, std::string_view text, const char* cText,
-                                          bool quoteless = false) {
+                                          bool quoteless = false, const double* whole = nullptr) {
     const bool loaded = ws_.CurrentRow == r && ws_.LoadedRecord && ws_.LoadedRecord == ws_.CurrentRecord;
     const std::string_view now = loaded ? CellView(c) : std::string_view();
     const bool same = loaded && now == text && (quoteless || text.find('"') == std::string_view::npos);
-    if (same || (loaded && ws_.WriteRecalculatedCell(r, c, text, now))) return;
+    if (same || (loaded && ws_.WriteRecalculatedCell(r, c, text, now, whole))) return;
     // The row is written once, when its last cell is done (below, or
     // when anything moves to another row first).
     ws_.HoldRowWrite = 1;
@@ -533,14 +801,12 @@ class RECALCPASS {
   const int c1_, c2_;
   std::vector<COMPILEDFORMULA> compiled_;
   std::vector<char> compiledYet_;
-  // Where each column's cell lies in the record buffer: its offset, the
-  // most characters it holds, the bytes the buffer must have for it, and
-  // for the short reading of its length.
-  struct PLACE {
-    size_t offset = 0, most = 0, span = 0, wordsFrom = SIZE_MAX;
-    bool linkable = false;  // wide enough to hold a link
-  };
   std::vector<PLACE> places_;
+  // The columns wide enough for a link, and the bytes the buffer must
+  // have for all of them.
+  std::vector<LINKPLACE> links_;
+  std::vector<int> used_;  // the used columns of the block, in order
+  size_t linksSpan_ = 0;
   HELDTEXT old_;     // the cell's text before its formula, when needed
   HELDTEXT result_;  // and a text result that is no number
   char number_[kNumberTextRoom] = {};
@@ -551,8 +817,17 @@ class RECALCPASS {
     bool touched = false;  // a number column's reading sets the error state
     char text[16] = {};
     double value = 0;
+    // The text's first 16 bytes as words, those past its NUL masked off.
+    uint64_t words[2] = {}, mask[2] = {};
   };
   std::vector<NOTED> noted_;
+  struct TOTAL {
+    int column;
+    const PLACE* place;
+    const NOTED* noted;
+    const WS::ROWVALUE* kept;  // null: the column's values are not kept
+  };
+  std::vector<TOTAL> totals_;  // per column of PassColumns
   bool counting_ = false;
 };
 

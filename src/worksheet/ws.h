@@ -286,6 +286,10 @@ class WS {
   // case that SetCell itself must take. old: the cell as it is now
   // (CurrentCellView(column)), which a formula may have written meanwhile.
   bool WriteRecalculatedCell(int row, int column, std::string_view text, std::string_view old);
+  // The same, for a pass that knows more of its text. whole, when given:
+  // text is the whole number text of *whole (nothing cut to fit), so where
+  // that text is exact its value need not be read from it.
+  bool WriteRecalculatedCell(int row, int column, std::string_view text, std::string_view old, const double* whole);
   // CellValue(row, column) of the loaded row's cell that now holds text.
   // open, when given: whether a workup of the cell is open (-1 not yet
   // known, then noted), for a caller that asks twice with nothing between.
@@ -298,7 +302,12 @@ class WS {
   // the texts alone, before text is written over old; false when either
   // needs more (the old value's error state and keeping may then be done,
   // as asking it again would do them).
-  bool WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change);
+  // whole: as WriteRecalculatedCell's.
+  bool WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change,
+                     const double* whole = nullptr);
+  // WrittenChange for a caller that has found the number paths on, the row
+  // the loaded one and the column in range.
+  bool LoadedRowChange(int column, std::string_view old, std::string_view text, double& change, const double* whole);
   void EnterCellText(const char* text);
   void ClearCell();
   double ColumnTotal(int column);
@@ -855,6 +864,7 @@ class WS {
   std::vector<char> PeekScratch;     // rows read by the totals pass
   std::vector<char> ReadScratch;     // a record read, kept to spare an allocation per row
   std::string WriteScratch;          // a record being written, likewise
+  datafile::LINKMEMO WrittenLinks;   // the links of the last record written in place
   // Held by a master while its file is open for update: a second process
   // opening it for update is refused.
   plat::FileWriteLock WriteLock;

@@ -200,8 +200,23 @@ int WS::WriteClearedRecord(int record, const char* cells, int previous, int next
   if (StreamMode == RF_READ) return 0;
   if (ViewedRecord && ViewedRecord == record) KeepViewedCells();
   assert(RecordLength() >= datafile::kMinRecordLength);
+  WS* master = this;
+  while (master->Parent) master = master->Parent;
+  const int slotLength = master->Parms.recordLength;
+  const long at = static_cast<long>(record - 1) * slotLength;
+  // A slot in the mapping that already holds, around its cells, what the
+  // write would put there takes the cells alone: the file ends up with the
+  // same bytes, and a write cut short leaves no more undone than before.
+  if (record >= 1 && master->Map.Writable() && at + slotLength <= master->KnownSize)
+    if (const char* held = master->Map.View(static_cast<size_t>(at), static_cast<size_t>(slotLength));
+        held && datafile::SlotFramesCells(held, RecordLength(), slotLength, previous, next, WrittenLinks)) {
+      if (uint64_t* counter = master->WriteCounter) ++*counter;
+      return master->Map.Write(static_cast<size_t>(at) + 1, cells,
+                               static_cast<size_t>(RecordLength() - datafile::kOverhead))
+                 ? 1
+                 : 0;
+    }
   std::string& slot = WriteScratch;
-  const int slotLength = SlotLength();
   datafile::DataSlotInto(slot, cells, RecordLength(), slotLength, previous, next, true);
   if (slot.empty()) return 0;
   NoteWritten(record);

@@ -877,6 +877,72 @@ TEST(DataSlotTest, AppendedSlotsAreTheCellsAndTheLinkTail) {
   }
 }
 
+// A slot already framed as a write would frame its cells is written by its
+// cells alone: the check must say yes exactly when every byte around the
+// cells is DataSlot's, whatever the memo was left holding by the slots
+// checked before (links counted on, across carries and new digits, or not).
+TEST(DataSlotTest, AFramedSlotIsExactlyTheOneDataSlotWrites) {
+  struct CASE {
+    int recordLength, slotLength, previous, next;
+  };
+  std::vector<CASE> cases = {{datafile::kMinRecordLength, datafile::kMinRecordLength, 0, 0},
+                             {60, 60, 0, 1},
+                             {60, 60, -1, -1},
+                             {60, 60, -1, 0},
+                             {60, 75, 12345, 67890},
+                             {60, 75, 2147483647, 2147483647},  // do not fit
+                             {40, 40, 1234567, 7654321},
+                             {40, 40, 1234568, 7654322},
+                             {500, 520, 99, 0},
+                             {60, 110, 5, 6}};  // a tail longer than the memo holds
+  // Walks of records one after another: each link one up, through 9s.
+  for (int start : {0, 7, 17, 97, 997, 1097, 9997, 999996, 1999997}) {
+    for (int r = start; r < start + 5; ++r) cases.push_back({123, 123, r, r + 2});
+    for (int r = start; r < start + 3; ++r) cases.push_back({60, 75, r, r});
+    cases.push_back({123, 123, start + 5, start + 10});  // only the first counted on
+    cases.push_back({123, 123, start + 9, start + 11});  // only the second
+  }
+  datafile::LINKMEMO memo;
+  for (const CASE& k : cases) {
+    SCOPED_TRACE(std::to_string(k.recordLength) + "/" + std::to_string(k.slotLength) + " " +
+                 std::to_string(k.previous) + "," + std::to_string(k.next));
+    std::string cells(static_cast<size_t>(k.recordLength), 'c');
+    std::string slot = datafile::DataSlot(cells.data(), k.recordLength, k.slotLength, k.previous, k.next);
+    const bool framable = !slot.empty() && k.slotLength - k.recordLength + 21 <= datafile::LINKMEMO::kMost;
+    if (slot.empty()) slot.assign(static_cast<size_t>(k.slotLength), ' ');
+    datafile::LINKMEMO fresh;
+    EXPECT_EQ(datafile::SlotFramesCells(slot.data(), k.recordLength, k.slotLength, k.previous, k.next, fresh),
+              framable);
+    EXPECT_EQ(datafile::SlotFramesCells(slot.data(), k.recordLength, k.slotLength, k.previous, k.next, memo), framable);
+    if (!framable) continue;
+    // The cells themselves are never looked at.
+    slot[1] = '"';
+    EXPECT_TRUE(datafile::SlotFramesCells(slot.data(), k.recordLength, k.slotLength, k.previous, k.next, memo));
+    // Every other byte changed, alone, is a slot the write must replace.
+    const size_t cellsEnd = static_cast<size_t>(1 + k.recordLength - datafile::kOverhead);
+    for (size_t i = 0; i < slot.size(); i = i == 0 ? cellsEnd : i + 1) {
+      for (const char other : {'0', '9', ' ', ',', '-', '\r', 'x'}) {
+        if (slot[i] == other) continue;
+        const char was = slot[i];
+        slot[i] = other;
+        datafile::LINKMEMO again = memo;
+        EXPECT_FALSE(datafile::SlotFramesCells(slot.data(), k.recordLength, k.slotLength, k.previous, k.next, again))
+            << "byte " << i << " made " << other;
+        slot[i] = was;
+      }
+    }
+    // Nor do other links frame it; a memo left by a refusal still serves.
+    for (const auto& [p, n] : {std::pair{k.previous + 1, k.next},
+                               {k.previous, k.next + 1},
+                               {k.previous - 1, k.next},
+                               {k.previous, k.next - 1}}) {
+      datafile::LINKMEMO again = memo;
+      EXPECT_FALSE(datafile::SlotFramesCells(slot.data(), k.recordLength, k.slotLength, p, n, again));
+      EXPECT_TRUE(datafile::SlotFramesCells(slot.data(), k.recordLength, k.slotLength, k.previous, k.next, again));
+    }
+  }
+}
+
 namespace {
 
 // The link reading rule written out plainly: an optional '-', digits (those

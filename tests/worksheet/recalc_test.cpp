@@ -1162,13 +1162,15 @@ TEST_F(RecalcPathsTest, PassesStoppedOrGrownPartWayAreTheTextPaths) {
 // Totals of formula columns noted from the numbers the pass wrote: whole
 // 64ths and finer, around 400,000, signs and negative zero, in columns of
 // each format code and width (every digit shown or not), beside typed
-// totals and linked costs, and numbers too long for the column.
+// totals and linked costs, and numbers too long for the column; and sums
+// such as 0.1 + 0.2, whose short text reads back as another number.
 TEST_F(RecalcPathsTest, TotalsOfTheWrittenNumbersAreTheTextPaths) {
   std::vector<COL> cols = {{"DESCRIPTION", 12, 0},
                            {"QTY", 12, 1, 1, 0, "", '3'},
                            {"RATE", 12, 2, 1, 0, "", '2'},
                            {"COST", 12, 3, 1, 2, "?D;D;BxC", 'c'}};
-  const std::vector<std::string> formulas = {"B/C", "B*C", "B-C", "B/64", "0-B/C", "B*0", "B*C*C", "B+C/128"};
+  const std::vector<std::string> formulas = {"B/C",     "B*C",   "B-C",     "B/64", "0-B/C",
+                                             "B*0",     "B*C*C", "B+C/128", "B+C",  "C-B*3"};
   int k = 0;
   for (char code : {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'})
     for (int as : {0, 1}) {
@@ -1178,11 +1180,118 @@ TEST_F(RecalcPathsTest, TotalsOfTheWrittenNumbersAreTheTextPaths) {
     }
   const std::vector<std::string> values = {"3",    "0",  "-2.5",          "7.125",  "0.015625",  "-0",
                                            "12",   "64", "399999.984375", "400000", "-399999.5", "0.5",
-                                           "1e-7", "",   "98765432109",   "-1.25",  "0.0078125", "100"};
+                                           "1e-7", "",   "98765432109",   "-1.25",  "0.0078125", "100",
+                                           "0.1",  "0.2", "1.1",          "0.7",    "-0.3",      "2.675"};
   std::vector<std::vector<std::string>> rows;
   for (size_t r = 0; r < values.size() * 2; ++r)
     rows.push_back({"r", values[r % values.size()], values[(r * 7 + 2) % values.size()]});
   Compare("written totals", cols, rows, 3);
+  // The same sums alone, their totals small enough to show a last bit, in
+  // cells that add to themselves so that every pass writes them.
+  std::vector<COL> sums = {{"DESCRIPTION", 12, 0}, {"QTY", 12, 1, 1, 0, "", '3'}, {"RATE", 12, 2, 1, 0, "", '2'}};
+  k = 0;
+  for (const char* formula : {"#+B", "#-C*3", "B*C+#", "@SUM(THIS,CURRENTROW,CURRENTROW,D,E)"})
+    for (char code : {'0', '3', '6', '9'}) {
+      std::string text = formula;
+      // Columns D on: the cell's own letter.
+      if (const size_t at = text.find('#'); at != std::string::npos) text[at] = static_cast<char>('D' + k);
+      ++k;
+      sums.push_back(COL("S" + std::to_string(k), 14, k % 2, 1, 0, text, code));
+    }
+  const std::vector<std::string> small = {"0.1", "0.2", "1.1", "0.7", "-0.3", "2.675", "-0", "3"};
+  rows.clear();
+  for (size_t r = 0; r < small.size() * 2; ++r)
+    rows.push_back({"r", small[r % small.size()], small[(r * 3 + 1) % small.size()]});
+  Compare("short sums", sums, rows, 0);
+}
+
+// A window that notes the cells and totals it is asked to draw.
+struct DRAWNWINDOW : WINDOWDOUBLE {
+  std::vector<std::string> drawn;
+  void DrawCell(int r, int c, int) override { drawn.push_back(std::to_string(r) + "," + std::to_string(c)); }
+  void DrawColumnTotal(int c) override { drawn.push_back("total " + std::to_string(c)); }
+};
+
+// Columns the pass may pass by (unused, or used without a formula), as the
+// last column too, beside formula and link columns, with and without a
+// window showing some of them: the cells drawn, the files and the totals
+// must be the text path's.
+TEST_F(RecalcPathsTest, ColumnsPassedByAndShownAreTheTextPaths) {
+  const std::vector<std::vector<COL>> layouts = {
+      // The last column unused.
+      {{"DESCRIPTION", 12, 0},
+       {"QTY", 10, 1, 1},
+       {"RATE", 10, 2},
+       {"COST", 10, 3, 1, 2, "?D;D;BxC"},
+       {"W", 10, 1, 1, 0, "B*2+E"},
+       {"NOTE", 8, 0}},
+      // The last column used by a formula but without one of its own, and
+      // a column one character wide that can hold no link.
+      {{"DESCRIPTION", 12, 0},
+       {"QTY", 10, 1, 1},
+       {"RATE", 10, 2},
+       {"COST", 10, 3, 1, 2, "?D;D;BxC"},
+       {"ONE", 1, 0},
+       {"W", 10, 1, 1, 0, "B*2+G"},
+       {"G", 10, 1, 1}},
+      // Formulas in the first and last columns, idle ones between.
+      {{"DESCRIPTION", 12, 0, 0, 0, "[B]"},
+       {"QTY", 10, 1, 1},
+       {"RATE", 10, 2},
+       {"COST", 10, 3, 1, 2},
+       {"PAD", 20, 0},
+       {"Z", 10, 1, 1, 0, "B+D"}},
+  };
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 1; r <= 12; ++r)
+    rows.push_back({"Item " + std::to_string(r), std::to_string(1 + r % 5), std::to_string(3 + r % 4), "", "", "",
+                    std::to_string(r % 3)});
+  // Shown columns: none, all, the idle middle ones, one formula column.
+  const std::vector<std::pair<int, int>> windows = {{0, 0}, {1, 7}, {2, 3}, {4, 5}, {6, 6}};
+  int layout = 0;
+  for (const std::vector<COL>& cols : layouts) {
+    ++layout;
+    for (const auto& [first, last] : windows) {
+      std::vector<DRAWNWINDOW> drawn(2);
+      int run = 0;
+      const std::string what = "layout " + std::to_string(layout) + " shown " + std::to_string(first) + "-" +
+                               std::to_string(last);
+      Compare(what, cols, rows, 2, WSK_GENERIC, [&, first = first, last = last](WS& ws) {
+        DRAWNWINDOW& window = drawn[static_cast<size_t>(run++)];
+        if (!first) return;
+        ws.Window = &window;
+        ws.FirstColumn = first;
+        ws.Def.LastColumn = static_cast<int16_t>(last);
+      });
+      EXPECT_EQ(drawn[1].drawn, drawn[0].drawn) << what;
+      if (first) {
+        EXPECT_FALSE(drawn[0].drawn.empty()) << what;
+      }
+    }
+  }
+}
+
+// A number cell whose text the pass noted for the totals, written again
+// by a later column of the same row: with a longer text that begins with
+// the noted one, with a shorter one and with the same; noted texts that
+// fill their cells and cells at the record's end.
+TEST_F(RecalcPathsTest, NotedCellsWrittenAgainInTheRowAreReadAgain) {
+  // Column B is the input; later columns write B and the columns before.
+  const std::vector<COL> cols = {{"N", 3, 0},
+                                 {"B", 10, 1, 1, 0, "", '3'},
+                                 {"P", 8, 1, 1, 0, "B*2", '3'},
+                                 {"Q", 8, 1, 0, 0, ">3,B*2+0.05"},
+                                 {"R", 6, 1, 1, 0, "B*4", '1'},
+                                 {"S", 8, 1, 0, 0, ">5,B/2"},
+                                 {"V", 8, 0, 1, 0, "B*8"},
+                                 {"X", 8, 1, 0, 0, ">7,B*8"},
+                                 {"T", 5, 1, 1, 0, "B*3", '2'},
+                                 {"U", 5, 1, 1, 0, "B+1"},
+                                 {"Y", 8, 1, 0, 0, ">2,B+1"}};
+  const std::vector<std::string> values = {"1", "2.5", "12.25", "0", "-1", "-12.5", "100", "0.5", "7"};
+  std::vector<std::vector<std::string>> rows;
+  for (size_t r = 0; r < values.size() * 2; ++r) rows.push_back({"r", values[r % values.size()]});
+  Compare("written again", cols, rows, 0);
 }
 
 // The formula benchmark's sheet, rows and links as it has them.
@@ -1199,6 +1308,75 @@ TEST_F(RecalcPathsTest, TheBenchmarkSheetsPassesAreTheTextPaths) {
   for (int r = 1; r <= 60; ++r)
     rows.push_back({"Item " + std::to_string(r), std::to_string(1 + r % 7), std::to_string(10 + r % 13)});
   Compare("bench", cols, rows, 6);
+}
+
+// Rows written back by their cells alone where the file's slot already ends
+// as the write would end it, and whole where it does not: rows inserted,
+// appended and deleted (links out of order, counting past 9s and 99s), a
+// quote put into the buffer, and slots another writer left ending in forms
+// the reader takes but the writer never makes (a leading zero, a stray
+// byte among the blanks, a line end changed, a quote dropped).
+TEST_F(RecalcPathsTest, RowsWrittenInPlaceAreTheTextPaths) {
+  const std::vector<COL> cols = {{"DESCRIPTION", 30, 0},
+                                 {"QTY", 12, 1, 1},
+                                 {"RATE", 12, 2},
+                                 {"COST", 12, 3, 1, 2, "?D;D;BxC"},
+                                 {"W", 12, 1, 1, 0, "B*2+E"},
+                                 {"X", 12, 1, 1, 0, "{-1,F}+E/2"}};
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 1; r <= 130; ++r)
+    rows.push_back({"Item " + std::to_string(r), std::to_string(1 + r % 7), std::to_string(10 + r % 13)});
+  // Bytes put into the file under the open sheet, as another writer would.
+  auto patch = [](WS& ws, int row, int from, const std::string& bytes) {
+    ws.GotoRow(row);
+    const long at = static_cast<long>(ws.CurrentRecord - 1) * ws.Parms.recordLength + from;
+    std::fstream file(ws.DataFileName, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(at);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  auto links = [](WS& ws, int row) {
+    ws.GotoRow(row);
+    return std::to_string(ws.PrevLink) + "," + std::to_string(ws.NextLink) + ",";
+  };
+  Compare("rows in order", cols, rows, 6);
+  Compare("rows inserted, appended and deleted", cols, rows, 3, WSK_GENERIC, [](WS& ws) {
+    for (int r : {4, 40, 41, 99, 120}) {
+      ws.GotoRow(r);
+      ws.InsertRow();
+      ws.SetCell(r, 2, "3");
+      ws.SetCell(r, 3, "9.5");
+    }
+    for (int k = 0; k < 12; ++k) {
+      ws.GotoRow(ws.Rows);
+      ws.ClearRecordBuffer();
+      ws.AddRecord();
+      ws.SetCell(ws.Rows, 2, std::to_string(k).c_str());
+    }
+    for (int r : {7, 60, 61}) {
+      ws.GotoRow(r);
+      ws.DeleteRow();
+    }
+  });
+  Compare("a quote in the buffer", cols, rows, 2, WSK_GENERIC, [](WS& ws) {
+    ws.GotoRow(8);
+    ws.Buffer()[2] = '"';
+    ws.Modified = 1;
+    ws.GotoRow(9);
+    ws.Buffer()[40] = '"';
+    ws.Modified = 1;
+  });
+  Compare("tails another writer left", cols, rows, 2, WSK_GENERIC, [&](WS& ws) {
+    const int length = ws.Parms.recordLength;
+    const int tailAt = length - datafile::kLinkOffset;
+    patch(ws, 10, tailAt, "0" + links(ws, 10));
+    patch(ws, 20, tailAt, links(ws, 20) + "x");
+    patch(ws, 30, length - 2, "\n\n");
+    patch(ws, 40, length - 3, "x");
+    patch(ws, 50, tailAt - 1, " ");
+    patch(ws, 60, 0, " ");
+    patch(ws, 70, tailAt, links(ws, 70).insert(links(ws, 70).find(',') + 1, "0"));
+    ws.GotoRow(1);
+  });
 }
 
 // Link refreshes the quick path spares, pass after pass, against the text
