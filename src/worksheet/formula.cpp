@@ -395,7 +395,8 @@ inline bool KeptNumberValue(WS& ws, int column, std::string_view text, bool wide
 inline bool NumberTextOfRead(std::string_view text, const PLAINDIGITS& read) {
   const size_t n = text.size();
   return read.fraction >= 1 && read.value != 0 && std::fabs(read.value) < 4e5 && text[0] != '+' &&
-         n == static_cast<size_t>((read.negative ? 1 : 0) + std::max(read.whole, 1) + 1 + read.fraction) &&
+         n == (read.negative ? 1u : 0u) + static_cast<size_t>(std::max(read.whole, 1)) + 1 +
+                  static_cast<size_t>(read.fraction) &&
          (text[n - 1] != '0' || read.fraction == 1);
 }
 
