@@ -1832,22 +1832,25 @@ bool COMPILEDFORMULA::SlotsValue(const double* slots, size_t count, double& valu
 double COMPILEDFORMULA::ChainValue(const LINK* link, const LINK* end, const double* slots) {
   // Products and quotients bind first, and each level goes left to right,
   // as the evaluator's two priorities and its stack reckon them.
-  double term = link->slot >= 0 ? slots[link->slot] : link->number;
-  double result = 0;
-  bool started = false;
-  char pending = '+';
+  auto operand = [slots](const LINK& at) { return at.slot >= 0 ? slots[at.slot] : at.number; };
+  // The first term stands alone until a sum or difference follows it.
+  double term = operand(*link);
+  for (++link; link != end && (link->op == 'x' || link->op == '/'); ++link)
+    term = ApplyOperator(term, link->op, operand(*link));
+  if (link == end) return term;
+  double result = term;
+  char pending = link->op;
+  term = operand(*link);
   for (++link; link != end; ++link) {
-    const double operand = link->slot >= 0 ? slots[link->slot] : link->number;
     if (link->op == 'x' || link->op == '/') {
-      term = ApplyOperator(term, link->op, operand);
+      term = ApplyOperator(term, link->op, operand(*link));
     } else {
-      result = started ? ApplyOperator(result, pending, term) : term;
-      started = true;
+      result = ApplyOperator(result, pending, term);
       pending = link->op;
-      term = operand;
+      term = operand(*link);
     }
   }
-  return started ? ApplyOperator(result, pending, term) : term;
+  return ApplyOperator(result, pending, term);
 }
 
 bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
@@ -1998,7 +2001,9 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
     for (size_t k = 0; quick && k < 3; ++k) {
       const COMPILEDFORMULA& part = parts_[k];
       const std::vector<LINK>& chain = part.sharedChain_;
-      values[k] = part.empty_ ? part.emptyValue_ : ChainValue(chain.data(), chain.data() + chain.size(), shared);
+      values[k] = part.empty_        ? part.emptyValue_
+                  : part.single_ >= 0 ? shared[part.single_]
+                                      : ChainValue(chain.data(), chain.data() + chain.size(), shared);
     }
   } else {
     for (size_t k = 0; quick && k < 3; ++k) {
