@@ -2001,7 +2001,7 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
     for (size_t k = 0; quick && k < 3; ++k) {
       const COMPILEDFORMULA& part = parts_[k];
       const std::vector<LINK>& chain = part.sharedChain_;
-      values[k] = part.empty_        ? part.emptyValue_
+      values[k] = part.empty_         ? part.emptyValue_
                   : part.single_ >= 0 ? shared[part.single_]
                                       : ChainValue(chain.data(), chain.data() + chain.size(), shared);
     }
