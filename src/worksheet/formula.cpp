@@ -2032,7 +2032,8 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
     if (numbers) ++numberRows_;
   }
   const bool truth = values[0] != 0;
-  if (truth || !parts_[2].empty_) {
+  numberText_ = truth || !parts_[2].empty_;
+  if (numberText_) {
     value = values[truth ? 1 : 2];
     const int single = parts_[truth ? 1 : 2].single_;
     if (quick && flat_ && single >= 0 && !canonical_[static_cast<size_t>(single)].empty()) {

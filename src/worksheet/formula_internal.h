@@ -95,6 +95,11 @@ class COMPILEDFORMULA {
   // Rows whose value was found from the references' numbers, without the
   // expression text.
   long NumberRows() const { return numberRows_; }
+  // After a conditional's Evaluate gave true: whether the sheet's
+  // ConditionalText is NumberText of the value (nothing for 0), as the
+  // pass prints a number result; false when it is the cell's old text (a
+  // false condition without an else). Not yet asked by the pass.
+  bool ConditionalTextIsNumber() const { return numberText_; }
 
  private:
   enum class FORM { kNone, kExpression, kConditional, kSum };
@@ -179,6 +184,7 @@ class COMPILEDFORMULA {
   // its place there. canonical_: per shared value, its cell's text when
   // NumberText prints the value as it (LetterValue's canonical).
   bool flat_ = false;
+  bool numberText_ = false;  // ConditionalTextIsNumber's
   std::vector<REF> letters_;
   std::vector<LINK> sharedChain_;
   int single_ = -1;
