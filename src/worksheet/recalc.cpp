@@ -687,7 +687,7 @@ class RECALCPASS {
     if (place.form == '?') {
       text = ws_.ConditionalText;
     } else if (!place.otherText) {
-      made = NumberTextInto(v, number_);
+      made = NumberTextInto(v, number_, steps_);
       text = std::string_view(number_, made);
       numeric = true;
       // The usual number: it fits, is no lone "0", and is NUL-ended.
@@ -719,9 +719,10 @@ class RECALCPASS {
   // most six decimals, which PlainShownValue reads as the exact quotient;
   // a column with a form keeps it when it shows every digit (the
   // column's decimals as the pass's readers found them).
+  // v and text are ResultInto's whole number text, steps_ its 1024ths.
   void Note(int r, int c, const PLACE& place, double v, std::string_view text) {
-    const double steps = v * 64.0;
-    if (!(std::fabs(v) < 4e5) || steps != static_cast<double>(static_cast<int64_t>(steps))) return;
+    // v * 64 whole and below 400,000 in size: a multiple of 16 1024ths.
+    if (steps_ < 0 || (steps_ & 15) != 0) return;
     NOTED& noted = noted_[static_cast<size_t>(c - c1_)];
     noted.row = 0;
     // The text and its NUL.
@@ -731,10 +732,13 @@ class RECALCPASS {
       if (static_cast<size_t>(c) >= ws_.RowValues.size()) return;
       const int decimals = ws_.RowValues[static_cast<size_t>(c)].Decimals;
       if (decimals < 0 || decimals > 9) return;
-      // The point, from the end: at most six decimals follow it.
-      size_t dot = text.size() - 1;
-      while (dot > 0 && text[dot] != '.') --dot;
-      if (text[dot] != '.' || text.size() - dot - 1 > static_cast<size_t>(decimals)) return;
+      // The point: six decimals follow it for an odd number of 64ths, one
+      // fewer for each factor 2, one (".0") for none.
+      const unsigned sixtyFourths = static_cast<unsigned>(steps_ & 1023) >> 4;
+      const size_t fraction = sixtyFourths ? 6 - static_cast<size_t>(std::countr_zero(sixtyFourths)) : 1;
+      if (text.size() < fraction + 2) return;
+      const size_t dot = text.size() - fraction - 1;
+      if (text[dot] != '.' || fraction > static_cast<size_t>(decimals)) return;
       // The shown form: the sign and the whole digits before the point (a
       // lone 0 among them; one at least), the point and the decimals.
       const size_t whole = std::max<size_t>(dot, text[0] == '-' ? 2 : 1);
@@ -810,6 +814,7 @@ class RECALCPASS {
   HELDTEXT old_;     // the cell's text before its formula, when needed
   HELDTEXT result_;  // and a text result that is no number
   char number_[kNumberTextRoom] = {};
+  int64_t steps_ = -1;  // the 1024ths of the number in number_, or -1
   // Per column: the value of the number text the pass left in the row.
   struct NOTED {
     int row = 0;
