@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/strings.h"
 #include "worksheet/cell_text.h"
 #include "worksheet/formula_internal.h"
@@ -89,20 +93,16 @@ struct FIRSTBYTES {
 };
 constexpr FIRSTBYTES kFirstBytes;
 
-// WS::ShortLength, inline.
+// WS::ShortLength, inline: strnlen(p, most) for most <= 16 where 16 bytes
+// at p can be read; the NULs of all 16 found at once.
 [[gnu::always_inline]] inline size_t ShortLengthAt(const char* p, size_t most) {
-  if constexpr (std::endian::native != std::endian::little) return strnlen(p, most);
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  size_t length = 8;
-  if (const uint64_t zero = WS::ZeroBytes(w)) {
-    length = static_cast<size_t>(std::countr_zero(zero)) / 8;
-  } else if (most > 8) {
-    std::memcpy(&w, p + 8, 8);
-    const uint64_t more = WS::ZeroBytes(w);
-    length = more ? 8 + static_cast<size_t>(std::countr_zero(more)) / 8 : 16;
-  }
-  return length < most ? length : most;
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+  return static_cast<size_t>(std::countr_zero(zeros | (1u << most)));
+#else
+  return WS::ShortLength(p, most);
+#endif
 }
 
 // No workup open in any child slot: FindOpenChild finds none.
@@ -380,18 +380,35 @@ class RECALCPASS {
       std::string_view text;
       bool wide = false;
       if (const char* cell = row.Words(place)) {
-        // The value the pass left in the cell, while the cell still holds
-        // its text: the noted words, its NUL among them (the text is
-        // shorter than the cell then).
+        uint64_t w0, w1;
+        std::memcpy(&w0, cell, 8);
+        std::memcpy(&w1, cell + 8, 8);
         if (noted.row == r) {
-          uint64_t w0, w1;
-          std::memcpy(&w0, cell, 8);
-          std::memcpy(&w1, cell + 8, 8);
+          // The value the pass left in the cell, while the cell still
+          // holds its text: the noted words, its NUL among them (the text
+          // is shorter than the cell then).
           if ((((w0 & noted.mask[0]) ^ noted.words[0]) | ((w1 & noted.mask[1]) ^ noted.words[1])) == 0) {
             // As reading the text of a number column leaves the error state.
             if (noted.touched) HelperError = kHelperOk;
             values[k] = noted.value;
             continue;
+          }
+        } else if (const WS::ROWVALUE* kept = total.kept) {
+          // The value kept for the cell's text, while the cell holds it:
+          // the kept text and a NUL (within the cell).
+          const size_t length = kept->Length;
+          if (loaded && kept->Record == loaded && length < 16 && length <= place.most) {
+            const uint64_t* text = kFirstBytes[length];
+            const uint64_t* ended = kFirstBytes[length + 1];
+            uint64_t k0, k1;
+            static_assert(sizeof kept->Text >= 16);
+            std::memcpy(&k0, kept->Text, 8);
+            std::memcpy(&k1, kept->Text + 8, 8);
+            if ((((w0 & ended[0]) ^ (k0 & text[0])) | ((w1 & ended[1]) ^ (k1 & text[1]))) == 0) {
+              if (kept->Touched) HelperError = kHelperOk;
+              values[k] = kept->Value;
+              continue;
+            }
           }
         }
         text = std::string_view(cell, place.most <= 16 ? ShortLengthAt(cell, place.most) : strnlen(cell, place.most));
