@@ -105,6 +105,21 @@ constexpr FIRSTBYTES kFirstBytes;
 #endif
 }
 
+// Whether any of the n bytes (16 at least) at p is the link mark.
+inline bool AnyLinkMark(const char* p, size_t n) {
+#if defined(__SSE2__)
+  const __m128i mark = _mm_set1_epi8(cells::kLinkMark);
+  __m128i any = _mm_setzero_si128();
+  size_t at = 0;
+  for (; at + 16 <= n; at += 16)
+    any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), mark));
+  if (at < n) any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), mark));
+  return _mm_movemask_epi8(any) != 0;
+#else
+  return std::memchr(p, cells::kLinkMark, n) != nullptr;
+#endif
+}
+
 // No workup open in any child slot: FindOpenChild finds none.
 inline bool NoChildSlots(const WS& ws) {
   uintptr_t any = 0;
@@ -207,7 +222,8 @@ class RECALCPASS {
       place.otherText = place.form == '<' && !ws.Parms.showTotals[c];
       place.width = width;
       place.formatted = ws.Parms.formatAs[c] != 0;
-      if (place.used) used_.push_back(c);
+      place.column = c;
+      if (place.used) used_.push_back(&place);
       if (place.linkable) {
         links_.push_back({c, place.offset});
         linksSpan_ = std::max(linksSpan_, place.span);
@@ -267,6 +283,7 @@ class RECALCPASS {
     COMPILEDFORMULA* compiled = nullptr;  // its formula, once compiled for the pass
     char form = 0;
     int width = 0;
+    int column = 0;
   };
   // A column wide enough for a link, and where its cell lies.
   struct LINKPLACE {
@@ -535,13 +552,12 @@ class RECALCPASS {
 #endif
     if (!base) return c;
     if (c == c1_ && linksSpan_ <= limit) {
-      // Every cell wide enough for a link lies within the bytes: their
-      // first bytes looked at all at once, then in order if one may be.
-      bool any = false;
-      for (const LINKPLACE& link : links_) any |= base[link.offset] == cells::kLinkMark;
-      if (any)
-        for (const LINKPLACE& link : links_)
-          if (base[link.offset] == cells::kLinkMark) return link.column;
+      // Every cell wide enough for a link lies within the bytes: none
+      // when no byte of theirs is the link mark, else their first bytes
+      // looked at in order.
+      if (linksSpan_ >= 16 && !AnyLinkMark(base, linksSpan_)) return c2_ + 1;
+      for (const LINKPLACE& link : links_)
+        if (base[link.offset] == cells::kLinkMark) return link.column;
       return c2_ + 1;
     }
     for (; c <= c2_; ++c) {
@@ -560,8 +576,9 @@ class RECALCPASS {
   // column left current, as that loop leaves them.
   void FormulaCells(int r) {
     int last = 0;  // the last column worked on
-    for (const int c : used_) {
-      PLACE& place = places_[static_cast<size_t>(c - c1_)];
+    for (PLACE* const used : used_) {
+      PLACE& place = *used;
+      const int c = place.column;
       if (!place.form && !Shown(c)) continue;
       if (!QuickOnRow(r)) return;
       ws_.CurrentColumn = c;
@@ -739,7 +756,7 @@ class RECALCPASS {
   // v and text are ResultInto's whole number text, steps_ its 1024ths.
   void Note(int r, int c, const PLACE& place, double v, std::string_view text) {
     // v * 64 whole and below 400,000 in size: a multiple of 16 1024ths.
-    if (steps_ < 0 || (steps_ & 15) != 0) return;
+    if ((static_cast<uint64_t>(steps_) & (uint64_t{1} << 63 | 15)) != 0) return;
     NOTED& noted = noted_[static_cast<size_t>(c - c1_)];
     noted.row = 0;
     // The text and its NUL.
@@ -761,7 +778,7 @@ class RECALCPASS {
       const size_t whole = std::max<size_t>(dot, text[0] == '-' ? 2 : 1);
       const int length = static_cast<int>(whole) + (decimals > 0 ? decimals + 1 : 0);
       if (length > place.width - 1) return;
-      noted.value = v == 0 ? 0.0 : v;
+      noted.value = v + 0.0;  // a negative zero reads as 0
     } else {
       noted.value = v;
     }
@@ -826,7 +843,7 @@ class RECALCPASS {
   // The columns wide enough for a link, and the bytes the buffer must
   // have for all of them.
   std::vector<LINKPLACE> links_;
-  std::vector<int> used_;  // the used columns of the block, in order
+  std::vector<PLACE*> used_;  // the used columns of the block, in order
   size_t linksSpan_ = 0;
   HELDTEXT old_;     // the cell's text before its formula, when needed
   HELDTEXT result_;  // and a text result that is no number
