@@ -58,6 +58,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -126,8 +127,39 @@ struct LINKMEMO {
 // these links: the opening quote, the closing quote and comma, the links,
 // the blanks and the line end. Such a record is written whole by writing
 // its cells alone. False also when the links do not fit, or the tail is
-// longer than the memo holds.
-bool SlotFramesCells(const char* slot, int recordLength, int slotLength, int previous, int next, LINKMEMO& memo);
+// longer than the memo holds. (Afresh: without the inline quick step.)
+bool SlotFramesCellsAfresh(const char* slot, int recordLength, int slotLength, int previous, int next, LINKMEMO& memo);
+inline bool SlotFramesCells(const char* slot, int recordLength, int slotLength, int previous, int next,
+                            LINKMEMO& memo) {
+  // A walk's usual write, inline: each link one up from the memo's, neither
+  // ending in a 9 (a digit that goes up alone), the tail of at most 32
+  // bytes. (Only links that are not negative are counted on.)
+  if (memo.size >= 16 && memo.size <= 32 && previous == memo.previous + 1 && next == memo.next + 1 &&
+      memo.previous >= 0 && memo.next >= 0 && memo.recordLength == recordLength && memo.slotLength == slotLength &&
+      slot[0] == '"') {
+    char& p = memo.tail[memo.previousEnd - 1];
+    char& n = memo.tail[memo.nextEnd - 1];
+    if (p >= '0' && p <= '8' && n >= '0' && n <= '8') {
+      ++p;
+      ++n;
+      memo.previous = previous;
+      memo.next = next;
+      const char* tail = slot + recordLength - kQuoteOffset;
+      const int size = memo.size;
+      uint64_t x[4], y[4];
+      std::memcpy(&x[0], tail, 8);
+      std::memcpy(&x[1], tail + 8, 8);
+      std::memcpy(&x[2], tail + size - 16, 8);
+      std::memcpy(&x[3], tail + size - 8, 8);
+      std::memcpy(&y[0], memo.tail, 8);
+      std::memcpy(&y[1], memo.tail + 8, 8);
+      std::memcpy(&y[2], memo.tail + size - 16, 8);
+      std::memcpy(&y[3], memo.tail + size - 8, 8);
+      return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+    }
+  }
+  return SlotFramesCellsAfresh(slot, recordLength, slotLength, previous, next, memo);
+}
 
 // The record length a file's first bytes show: the end of its first record
 // (by its CR LF) when that record reads as a header and the second, of the
