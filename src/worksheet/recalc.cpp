@@ -113,7 +113,8 @@ inline bool AnyLinkMark(const char* p, size_t n) {
   size_t at = 0;
   for (; at + 16 <= n; at += 16)
     any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), mark));
-  if (at < n) any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), mark));
+  if (at < n)
+    any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), mark));
   return _mm_movemask_epi8(any) != 0;
 #else
   return std::memchr(p, cells::kLinkMark, n) != nullptr;
