@@ -234,7 +234,6 @@ class RECALCPASS {
 
   void Run(int r1, int r2) {
     bool counting = StartCounting(r1, r2);
-    counting_ = counting;
     for (PLACE& place : places_) {
       const int c = static_cast<int>(&place - places_.data()) + c1_;
       place.noted = counting && ws_.Parms.showTotals[c] && !(ws_.UNIT && c == ws_.QTY);
@@ -290,6 +289,24 @@ class RECALCPASS {
   struct LINKPLACE {
     int column;
     size_t offset;
+  };
+  // Per column: the value of the number text the pass left in the row.
+  struct NOTED {
+    int row = 0;
+    unsigned char length = 0;
+    bool touched = false;  // a number column's reading sets the error state
+    char text[16] = {};
+    double value = 0;
+    // The text's first 16 bytes as words, those past its NUL masked off.
+    uint64_t words[2] = {}, mask[2] = {};
+  };
+  // A column of the totals: its place, its noted number and the value
+  // kept for it.
+  struct TOTAL {
+    int column;
+    const PLACE* place;
+    const NOTED* noted;
+    const WS::ROWVALUE* kept;  // null: the column's values are not kept
   };
 
   // GotoRow(r), its first case without the call: the pass asks it for
@@ -371,6 +388,40 @@ class RECALCPASS {
     return row;
   }
 
+  // The value of a totals column's cell in the loaded row r from its 16
+  // bytes at cell, where they show it at once: the number the pass noted
+  // there while the cell still holds its text (the noted words, its NUL
+  // among them: the text is shorter than the cell then), else the value
+  // kept for the cell's text (the kept text and a NUL, within the cell).
+  // loaded: the row's record when its kept values may be read, else 0.
+  [[gnu::always_inline]] bool ValueByWords(int r, int loaded, const TOTAL& total, const char* cell, double& value) {
+    uint64_t w0, w1;
+    std::memcpy(&w0, cell, 8);
+    std::memcpy(&w1, cell + 8, 8);
+    const NOTED& noted = *total.noted;
+    if (noted.row == r) {
+      if ((((w0 & noted.mask[0]) ^ noted.words[0]) | ((w1 & noted.mask[1]) ^ noted.words[1])) != 0) return false;
+      // As reading the text of a number column leaves the error state.
+      if (noted.touched) HelperError = kHelperOk;
+      value = noted.value;
+      return true;
+    }
+    const WS::ROWVALUE* kept = total.kept;
+    if (!kept || !loaded || kept->Record != loaded) return false;
+    const size_t length = kept->Length;
+    if (length >= 16 || length > total.place->most) return false;
+    const uint64_t* text = kFirstBytes[length];
+    const uint64_t* ended = kFirstBytes[length + 1];
+    uint64_t k0, k1;
+    static_assert(sizeof kept->Text >= 16);
+    std::memcpy(&k0, kept->Text, 8);
+    std::memcpy(&k1, kept->Text + 8, 8);
+    if ((((w0 & ended[0]) ^ (k0 & text[0])) | ((w1 & ended[1]) ^ (k1 & text[1]))) != 0) return false;
+    if (kept->Touched) HelperError = kHelperOk;
+    value = kept->Value;
+    return true;
+  }
+
   // The values a recount would take from the loaded row r, noted as the
   // pass leaves it; those that read more than the row's own text are asked
   // for after the pass.
@@ -396,64 +447,16 @@ class RECALCPASS {
       const PLACE& place = *total.place;
       const NOTED& noted = *total.noted;
       std::string_view text;
-      bool wide = false;
       if (const char* cell = row.Words(place)) {
-        uint64_t w0, w1;
-        std::memcpy(&w0, cell, 8);
-        std::memcpy(&w1, cell + 8, 8);
-        if (noted.row == r) {
-          // The value the pass left in the cell, while the cell still
-          // holds its text: the noted words, its NUL among them (the text
-          // is shorter than the cell then).
-          if ((((w0 & noted.mask[0]) ^ noted.words[0]) | ((w1 & noted.mask[1]) ^ noted.words[1])) == 0) {
-            // As reading the text of a number column leaves the error state.
-            if (noted.touched) HelperError = kHelperOk;
-            values[k] = noted.value;
-            continue;
-          }
-        } else if (const WS::ROWVALUE* kept = total.kept) {
-          // The value kept for the cell's text, while the cell holds it:
-          // the kept text and a NUL (within the cell).
-          const size_t length = kept->Length;
-          if (loaded && kept->Record == loaded && length < 16 && length <= place.most) {
-            const uint64_t* text = kFirstBytes[length];
-            const uint64_t* ended = kFirstBytes[length + 1];
-            uint64_t k0, k1;
-            static_assert(sizeof kept->Text >= 16);
-            std::memcpy(&k0, kept->Text, 8);
-            std::memcpy(&k1, kept->Text + 8, 8);
-            if ((((w0 & ended[0]) ^ (k0 & text[0])) | ((w1 & ended[1]) ^ (k1 & text[1]))) == 0) {
-              if (kept->Touched) HelperError = kHelperOk;
-              values[k] = kept->Value;
-              continue;
-            }
-          }
-        }
+        if (ValueByWords(r, loaded, total, cell, values[k])) continue;
         text = std::string_view(cell, place.most <= 16 ? ShortLengthAt(cell, place.most) : strnlen(cell, place.most));
-        wide = true;
       } else {
-        text = CellView(c, wide);
+        text = CellView(c);
       }
       if (noted.row == r && text.size() == noted.length && SameBytes(text.data(), noted.text, noted.length)) {
         if (noted.touched) HelperError = kHelperOk;
         values[k] = noted.value;
         continue;
-      }
-      // KeptCellValue's first case, without the call.
-      if (const WS::ROWVALUE* kept = total.kept) {
-        if (loaded && kept->Record == loaded && kept->Length == text.size() && wide && text.size() <= 16) {
-          const uint64_t* mask = kFirstBytes[text.size()];
-          uint64_t k0, k1, t0, t1;
-          std::memcpy(&k0, kept->Text, 8);
-          std::memcpy(&k1, kept->Text + 8, 8);
-          std::memcpy(&t0, text.data(), 8);
-          std::memcpy(&t1, text.data() + 8, 8);
-          if ((((k0 ^ t0) & mask[0]) | ((k1 ^ t1) & mask[1])) == 0) {
-            if (kept->Touched) HelperError = kHelperOk;
-            values[k] = kept->Value;
-            continue;
-          }
-        }
       }
       double v = 0;
       const bool known = KeptCellValue(ws_, r, c, text, v);
@@ -844,31 +847,14 @@ class RECALCPASS {
   // The columns wide enough for a link, and the bytes the buffer must
   // have for all of them.
   std::vector<LINKPLACE> links_;
-  std::vector<PLACE*> used_;  // the used columns of the block, in order
   size_t linksSpan_ = 0;
+  std::vector<PLACE*> used_;  // the used columns of the block, in order
   HELDTEXT old_;     // the cell's text before its formula, when needed
   HELDTEXT result_;  // and a text result that is no number
   char number_[kNumberTextRoom] = {};
   int64_t steps_ = -1;  // the 1024ths of the number in number_, or -1
-  // Per column: the value of the number text the pass left in the row.
-  struct NOTED {
-    int row = 0;
-    unsigned char length = 0;
-    bool touched = false;  // a number column's reading sets the error state
-    char text[16] = {};
-    double value = 0;
-    // The text's first 16 bytes as words, those past its NUL masked off.
-    uint64_t words[2] = {}, mask[2] = {};
-  };
   std::vector<NOTED> noted_;
-  struct TOTAL {
-    int column;
-    const PLACE* place;
-    const NOTED* noted;
-    const WS::ROWVALUE* kept;  // null: the column's values are not kept
-  };
   std::vector<TOTAL> totals_;  // per column of PassColumns
-  bool counting_ = false;
 };
 
 }  // namespace
