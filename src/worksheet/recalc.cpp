@@ -66,20 +66,6 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
   return true;
 }
 
-// Whether the first n (at most 16) of the 16 bytes at a and at b are the
-// same: two words compared at once.
-inline bool SameShortBytes(const char* a, const char* b, size_t n) {
-  if constexpr (std::endian::native != std::endian::little) return std::memcmp(a, b, n) == 0;
-  uint64_t a0, a1, b0, b1;
-  std::memcpy(&a0, a, 8);
-  std::memcpy(&a1, a + 8, 8);
-  std::memcpy(&b0, b, 8);
-  std::memcpy(&b1, b + 8, 8);
-  const uint64_t low = n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
-  const uint64_t high = n >= 16 ? ~uint64_t{0} : n > 8 ? (uint64_t{1} << (8 * (n - 8))) - 1 : 0;
-  return (((a0 ^ b0) & low) | ((a1 ^ b1) & high)) == 0;
-}
-
 // Per count n of bytes up to 16, the masks of the first n of two words.
 struct FIRSTBYTES {
   uint64_t masks[17][2] = {};
