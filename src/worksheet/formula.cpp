@@ -31,7 +31,7 @@ std::string Fixed(double x, int decimals) {
 }
 
 inline size_t QuickNumberTextInto(double x, char* out);
-inline size_t StepsTextInto(double x, char* out);
+inline size_t StepsTextInto(double x, char* out, int64_t& steps);
 size_t BinaryFractionText(double x, char* out);
 
 std::string NumberText(double x) {
@@ -65,12 +65,18 @@ namespace {
 
 }  // namespace
 
-size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]) {
+size_t NumberTextInto(double x, char (&out)[kNumberTextRoom], int64_t& steps) {
   // The usual number, a whole number of 1024ths below 400,000, without a
   // call; the others as they come.
+  steps = -1;
   if (WS::QuickPaths)
-    if (const size_t n = StepsTextInto(x, out)) return n;
+    if (const size_t n = StepsTextInto(x, out, steps)) return n;
   return OtherNumberTextInto(x, out);
+}
+
+size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]) {
+  int64_t steps = -1;
+  return NumberTextInto(x, out, steps);
 }
 
 double ReadNumber(std::string_view text) {
@@ -955,13 +961,16 @@ inline size_t DecimalsInto(char* p, uint64_t fraction, const char* out) {
 // QuickNumberTextInto of a number of whole 1024ths (whole numbers, halves,
 // quarters...): at most ten decimals, all exact, so its digits are whole
 // arithmetic. 0 for any other number.
-[[gnu::always_inline]] inline size_t StepsTextInto(double x, char* out) {
+[[gnu::always_inline]] inline size_t StepsTextInto(double x, char* out, int64_t& whole1024) {
   const double ax = std::fabs(x);
   if (!(ax < 4e5)) return 0;
   // Scaling by 1024 is exact and stays below 2^29.
   const double steps = ax * 1024.0;
-  const int64_t whole1024 = static_cast<int64_t>(steps);
-  if (static_cast<double>(whole1024) != steps) return 0;
+  whole1024 = static_cast<int64_t>(steps);
+  if (static_cast<double>(whole1024) != steps) {
+    whole1024 = -1;
+    return 0;
+  }
   return WholeAndDecimalsInto(std::signbit(x), static_cast<uint32_t>(whole1024 >> 10),
                               static_cast<uint64_t>(whole1024 & 1023) * 9765625ull,  // 10^10 / 1024
                               out);
@@ -971,7 +980,8 @@ inline size_t DecimalsInto(char* p, uint64_t fraction, const char* out) {
 // exact double: ten decimals, trailing zeros dropped, one kept. Written
 // into out (room for 20 bytes); 0 for a number left to the printing.
 inline size_t QuickNumberTextInto(double x, char* out) {
-  if (const size_t n = StepsTextInto(x, out)) return n;
+  int64_t steps = -1;
+  if (const size_t n = StepsTextInto(x, out, steps)) return n;
   if (!(std::fabs(x) < 4e5)) return 0;
   uint64_t digits = 0;
   if (!PrintedDigits(x, 10, digits)) return 0;

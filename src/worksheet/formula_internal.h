@@ -25,6 +25,9 @@ std::string NumberText(double x);
 // NumberText into out, NUL-ended, without a string: its length.
 constexpr size_t kNumberTextRoom = 32;
 size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]);
+// The same, with the number of 1024ths |x| is when that is a whole number
+// below 400,000 (its text then has at most ten exact decimals); else -1.
+size_t NumberTextInto(double x, char (&out)[kNumberTextRoom], int64_t& steps);
 // NumberText of a number below 400,000 in magnitude, from its exact digits
 // without printing; false for one it leaves to the printing.
 bool QuickNumberText(double x, std::string& text);

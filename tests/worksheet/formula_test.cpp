@@ -817,8 +817,16 @@ TEST(NumberTextInto, IsTheTextPathsNumberText) {
     DefaultFrameHooks().Clear();
     const std::string want = formula::NumberText(v);
     WS::QuickPaths = true;
-    const bool ok = std::string(text, n) == want && text[n] == '\0' && quickError == HelperError &&
-                    quickBeeps == DefaultFrameHooks().BeepCount && formula::NumberText(v) == want;
+    bool ok = std::string(text, n) == want && text[n] == '\0' && quickError == HelperError &&
+              quickBeeps == DefaultFrameHooks().BeepCount && formula::NumberText(v) == want;
+    // The steps form: the same text, and the 1024ths of a number that is
+    // a whole number of them below 400,000.
+    char stepsText[formula::kNumberTextRoom];
+    int64_t steps = 0;
+    const size_t m = formula::NumberTextInto(v, stepsText, steps);
+    const double scaled = std::fabs(v) * 1024.0;
+    const int64_t wantSteps = std::fabs(v) < 4e5 && scaled == std::floor(scaled) ? static_cast<int64_t>(scaled) : -1;
+    ok = ok && std::string(stepsText, m) == want && steps == wantSteps;
     if (!ok && ++wrong <= 10)
       ADD_FAILURE() << std::hexfloat << v << ": " << std::string(text, n) << " against " << want;
   }
