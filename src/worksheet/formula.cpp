@@ -632,7 +632,7 @@ inline WS::ROWVALUE* KeptSlot(WS& ws, int column) {
 
 // KeptPlainValue, the usual texts read here: a recalculation reads back
 // every number it writes.
-bool WrittenNumberValue(WS& ws, int column, std::string_view text, double& value) {
+bool WrittenNumberValue(WS& ws, int column, std::string_view text, double& value, const double* whole) {
   WS::ROWVALUE* kept = KeptSlot(ws, column);
   if (KeptHit(ws, kept, text)) {
     if (kept->Touched) HelperError = kHelperOk;
@@ -641,7 +641,7 @@ bool WrittenNumberValue(WS& ws, int column, std::string_view text, double& value
   }
   SHOWNASITIS shown;
   if (WS::QuickPaths && column >= 1 && column <= ws.Parms.Columns() && ShownAsItIs(ws, column, kept, shown) &&
-      TakeWrittenNumber(ws, shown, kept, text, value))
+      (whole ? TakeWholeNumber(ws, shown, kept, text, *whole, value) : TakeWrittenNumber(ws, shown, kept, text, value)))
     return true;
   return KeptPlainValue(ws, column, text, value);
 }
@@ -658,13 +658,13 @@ inline bool NoChildren(const WS& ws) {
 
 }  // namespace
 
-bool WS::WrittenPlainValue(int row, int column, std::string_view text, int* open, double& value) {
+bool WS::WrittenPlainValue(int row, int column, std::string_view text, int* open, double& value, const double* whole) {
   // (The plain reading takes only a plain number's text.)
   if (gValueDepth != 0 || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
   int found = open && QuickPaths ? *open : -1;
   if (found < 0) found = !NoChildren(*this) && FindOpenChild(row, column) ? 1 : 0;
   if (open) *open = found;
-  return !found && WrittenNumberValue(*this, column, text, value);
+  return !found && WrittenNumberValue(*this, column, text, value, whole);
 }
 
 double WS::WrittenCellValue(int row, int column, std::string_view text, int* open) {
@@ -682,8 +682,7 @@ bool WS::WrittenChange(int row, int column, std::string_view old, std::string_vi
   return LoadedRowChange(column, old, text, change, whole);
 }
 
-bool WS::LoadedRowChange(int column, std::string_view old, std::string_view text, double& change,
-                         const double* whole) {
+bool WS::LoadedRowChange(int column, std::string_view old, std::string_view text, double& change, const double* whole) {
   if (gValueDepth != 0 || (!NoChildren(*this) && FindOpenChild(CurrentRow, column))) return false;
   WS::ROWVALUE* kept = KeptSlot(*this, column);
   SHOWNASITIS shown;

@@ -4,6 +4,7 @@
 #include "worksheet/ws.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -474,7 +475,7 @@ int WS::HeaderLengthWith(int rows, int highest, const double* totals) {
     }
     // Compared bit for bit; only a printed number is kept, so a total too
     // large still beeps and sets the error each time, as printing does.
-    if (TotalPrintedLength[c] && std::memcmp(&TotalPrinted[c], &t[c], sizeof(double)) == 0) {
+    if (TotalPrintedLength[c] && std::bit_cast<uint64_t>(TotalPrinted[c]) == std::bit_cast<uint64_t>(t[c])) {
       HelperError = kHelperOk;
     } else {
       const int length = static_cast<int>(std::strlen(FormatNumber(t[c])));
@@ -560,7 +561,7 @@ bool WS::CountHeader() {
       continue;
     }
     if (!(std::fabs(Totals[c]) <= kTotalLimit)) return false;
-    if (!TotalPrintedLength[c] || std::memcmp(&TotalPrinted[c], &Totals[c], sizeof(double)) != 0) {
+    if (!TotalPrintedLength[c] || std::bit_cast<uint64_t>(TotalPrinted[c]) != std::bit_cast<uint64_t>(Totals[c])) {
       TotalPrinted[c] = Totals[c];
       TotalPrintedLength[c] = NumberTextLength(Totals[c]);
     }

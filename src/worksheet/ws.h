@@ -297,7 +297,9 @@ class WS {
   // WrittenCellValue where the text alone tells it (a plain number of the
   // loaded row, no workup of the cell open), whatever the cell holds now:
   // false, and nothing changed, for the others.
-  bool WrittenPlainValue(int row, int column, std::string_view text, int* open, double& value);
+  // whole: as WriteRecalculatedCell's.
+  bool WrittenPlainValue(int row, int column, std::string_view text, int* open, double& value,
+                         const double* whole = nullptr);
   // -WrittenCellValue(old) + WrittenCellValue(text), both read as above from
   // the texts alone, before text is written over old; false when either
   // needs more (the old value's error state and keeping may then be done,

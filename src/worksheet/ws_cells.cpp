@@ -249,7 +249,7 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
     change = -WrittenCellValue(row, column, old, &open);
   }
   double now = 0;
-  if (WrittenPlainValue(row, column, text, &open, now)) {
+  if (WrittenPlainValue(row, column, text, &open, now, whole)) {
     change += now;
     if (!TotalsRoom(column, change)) {
       if (Window) Window->DrawCell(row, column, 0);
