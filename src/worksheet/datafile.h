@@ -146,8 +146,8 @@ inline bool SlotFramesCells(const char* slot, int recordLength, int slotLength, 
                             LINKMEMO& memo) {
   // A walk's usual write, inline: each link one up from the memo's (only
   // links that are not negative are counted on), the tail of at most 32
-  // bytes.
-  if (memo.size >= 16 && memo.size <= 32 && previous == memo.previous + 1 && next == memo.next + 1 &&
+  // bytes. (Summed as long: a link may be the largest int.)
+  if (memo.size >= 16 && memo.size <= 32 && previous == memo.previous + 1LL && next == memo.next + 1LL &&
       memo.previous >= 0 && memo.next >= 0 && memo.recordLength == recordLength && memo.slotLength == slotLength &&
       slot[0] == '"') {
     if (CountOnDigits(memo.tail + 2, memo.tail + memo.previousEnd) &&
