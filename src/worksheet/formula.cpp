@@ -17,6 +17,7 @@
 #include "worksheet/formula_call.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
+#include "worksheet/short_bytes.h"
 #include "worksheet/staged_values.h"
 #include "worksheet/ws.h"
 
@@ -391,7 +392,8 @@ inline bool NumberTextOfRead(std::string_view text, const PLAINDIGITS& read) {
 // to the text when it is NumberText's of the value (NumberTextOfRead),
 // else to nothing; an empty cell is left to the caller (false, n 0).
 [[gnu::always_inline]] inline bool WideNumberValue(WS& ws, int column, const char* p, size_t most, int decimals,
-                                                   int fit, double& value, size_t& n, std::string_view* canonical) {
+                                                   int fit, double& value, size_t& n, std::string_view* canonical,
+                                                   VALUEMEMO* memo) {
   uint64_t w0, w1;
   std::memcpy(&w0, p, 8);
   std::memcpy(&w1, p + 8, 8);
@@ -419,9 +421,39 @@ inline bool NumberTextOfRead(std::string_view text, const PLAINDIGITS& read) {
     }
   }
   const std::string_view text(p, n);
-  PLAINDIGITS read;
-  if (!WS::QuickPaths || !ReadPlainDigits(text, read) || !ShownPlainDigitsIn(read, decimals, fit, value)) return false;
-  if (canonical && NumberTextOfRead(text, read)) *canonical = text;
+  if (!WS::QuickPaths) return false;
+  // A text the column gave before has the same value and error state; a
+  // text of at most eight bytes is its word with the rest cleared.
+  uint64_t key = 0;
+  size_t slot = 0;
+  bool known = false;
+  if (memo && memo->on && n <= 8) {
+    key = n == 8 ? w0 : w0 & ((uint64_t{1} << (8 * n)) - 1);
+    slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - VALUEMEMO::kBits));
+    ++memo->tries;
+    known = memo->keys[slot] == key;
+    if (known) {
+      ++memo->hits;
+      HelperError = kHelperOk;  // as ShownPlainDigitsIn leaves it
+      value = memo->values[slot];
+      if (canonical && (memo->canonical >> slot & 1)) *canonical = text;
+    } else if (memo->tries >= 256 && memo->hits * 8 < memo->tries) {
+      // Texts that seldom come again are read without it.
+      memo->on = false;
+      key = 0;
+    }
+  }
+  if (!known) {
+    PLAINDIGITS read;
+    if (!ReadPlainDigits(text, read) || !ShownPlainDigitsIn(read, decimals, fit, value)) return false;
+    const bool own = NumberTextOfRead(text, read);
+    if (canonical && own) *canonical = text;
+    if (key) {
+      memo->keys[slot] = key;
+      memo->values[slot] = value;
+      memo->canonical = (memo->canonical & ~(uint64_t{1} << slot)) | (uint64_t{own} << slot);
+    }
+  }
   if (kept) {
     kept->Record = ws.LoadedRecord;
     kept->Length = static_cast<unsigned char>(n);
@@ -511,6 +543,16 @@ struct SHOWNASITIS {
   return true;
 }
 
+// WS::KeepRowValue, the copy inline.
+[[gnu::always_inline]] inline void KeepWritten(WS& ws, WS::ROWVALUE& kept, std::string_view text, double value,
+                                               bool touched) {
+  kept.Record = ws.LoadedRecord;
+  kept.Length = static_cast<unsigned char>(text.size());
+  kept.Touched = touched;
+  shortbytes::Copy(kept.Text, text.data(), text.size());
+  kept.Value = value;
+}
+
 // PlainShownValue of a written number in its column, its error state and
 // keeping as KeptPlainValue leaves them; false, and nothing done, when
 // PlainShownValue would not take the text as it is.
@@ -525,7 +567,7 @@ struct SHOWNASITIS {
   } else {
     value = n.read;
   }
-  if (kept && text.size() <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
+  if (kept && text.size() <= sizeof(WS::ROWVALUE::Text)) KeepWritten(ws, *kept, text, value, shown.formatted);
   return true;
 }
 
@@ -538,7 +580,7 @@ struct SHOWNASITIS {
                                                    std::string_view text, double v, double& value) {
   const double steps = std::fabs(v) * 1024.0;
   const size_t n = text.size();
-  if (!(steps < 1024e9) || steps != static_cast<double>(static_cast<uint64_t>(steps)) || n < 3)
+  if (!(steps < 1024e9) || steps != static_cast<double>(static_cast<int64_t>(steps)) || n < 3)
     return TakeWrittenNumber(ws, shown, kept, text, value);
   // The point, from the end: ScanWrittenNumber takes one to six decimals.
   size_t dot = n - 2;
@@ -552,7 +594,7 @@ struct SHOWNASITIS {
   } else {
     value = v;
   }
-  if (kept && n <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
+  if (kept && n <= sizeof(WS::ROWVALUE::Text)) KeepWritten(ws, *kept, text, value, shown.formatted);
   return true;
 }
 
@@ -567,7 +609,7 @@ inline WS::ROWVALUE* KeptSlot(WS& ws, int column) {
 
 [[gnu::always_inline]] inline bool KeptHit(const WS& ws, const WS::ROWVALUE* kept, std::string_view text) {
   return kept && text.size() <= sizeof(WS::ROWVALUE::Text) && kept->Record == ws.LoadedRecord &&
-         kept->Length == text.size() && SameText(kept->Text, text);
+         kept->Length == text.size() && shortbytes::Same(kept->Text, text.data(), text.size());
 }
 
 // KeptPlainValue, the usual texts read here: a recalculation reads back
@@ -617,9 +659,14 @@ double WS::WrittenCellValue(int row, int column, std::string_view text, int* ope
 
 bool WS::WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change,
                        const double* whole) {
-  if (!QuickPaths || gValueDepth != 0 || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord)
-    return false;
-  if (column < 1 || column > Parms.Columns() || (!NoChildren(*this) && FindOpenChild(row, column))) return false;
+  if (!QuickPaths || row != CurrentRow || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
+  if (column < 1 || column > Parms.Columns()) return false;
+  return LoadedRowChange(column, old, text, change, whole);
+}
+
+bool WS::LoadedRowChange(int column, std::string_view old, std::string_view text, double& change,
+                         const double* whole) {
+  if (gValueDepth != 0 || (!NoChildren(*this) && FindOpenChild(CurrentRow, column))) return false;
   WS::ROWVALUE* kept = KeptSlot(*this, column);
   SHOWNASITIS shown;
   if (!ShownAsItIs(*this, column, kept, shown)) return false;
@@ -1568,6 +1615,7 @@ bool COMPILEDFORMULA::CompileConditional(WS& ws, int column, const std::string& 
     if (part.sharedChain_.size() == 1 && only.slot >= 0 && only.op == '+') part.single_ = only.slot;
   }
   if (!flat_) letters_.clear();
+  memos_.assign(letters_.size(), VALUEMEMO());
   // A part that reads another row's cell comes between the others' letters
   // and their use.
   bool copy = false;
@@ -1672,7 +1720,7 @@ bool COMPILEDFORMULA::CompileExpression(WS& ws, int column, const std::string& s
     if (term.kind == KIND::kCell) copyLetters_ = true;
     if (term.kind == KIND::kCell || term.kind == KIND::kTotal) braces_ = true;
     if (term.kind == KIND::kText) continue;
-    REF ref{term.kind, term.column, term.relative, term.offset, -1, false, 0, 0, 0, REF::kNoColumn, 0, 0};
+    REF ref{term.kind, term.column, term.relative, term.offset, -1, false, 0, 0, 0, REF::kNoColumn, 0, 0, false};
     // A letter's cell where CurrentCellView finds it: the column's place
     // and width do not change while a pass works.
     const int c = term.column;
@@ -1689,11 +1737,13 @@ bool COMPILEDFORMULA::CompileExpression(WS& ws, int column, const std::string& s
       } else {
         ref.form = REF::kNumber;
         ref.decimals = DecimalsFor(ws, c);
+        ref.wide = ref.most <= 16;
       }
     }
     refs_.push_back(ref);
   }
   quickSlots_.assign(refs_.size(), 0.0);
+  memos_.assign(refs_.size(), VALUEMEMO());
   pieces_.assign(terms_.size(), std::string());
   // The expression with a mark where each reference's number goes; the
   // general path drops a last "!" of a whole formula, and only text can
@@ -1784,11 +1834,15 @@ double COMPILEDFORMULA::ChainValue(const LINK* link, const LINK* end, const doub
   return started ? ApplyOperator(result, pending, term) : term;
 }
 
-[[gnu::flatten]] bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
+bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
   if (!usable_ || column_ < 1 || column_ > ws.Parms.Columns()) return false;
   if (row != ws.CurrentRow || ws.LoadedRecord != ws.CurrentRecord || !ws.LoadedRecord) return false;
   if (form_ == FORM::kConditional) return EvaluateConditional(ws, row, value);
   if (form_ == FORM::kSum) return EvaluateSum(ws, row, value);
+  return EvaluateRow(ws, row, value);
+}
+
+[[gnu::flatten, gnu::noinline]] bool COMPILEDFORMULA::EvaluateRow(WS& ws, int row, double& value) {
   const int error = HelperError;
   size_t cellsEnd = 0, readable = 0;
   const char* cells = ws.LoadedCells(cellsEnd, readable);
@@ -1800,12 +1854,12 @@ double COMPILEDFORMULA::ChainValue(const LINK* link, const LINK* end, const doub
 }
 
 bool COMPILEDFORMULA::LetterValue(WS& ws, const char* cells, size_t cellsEnd, size_t readable, const REF& ref,
-                                  double& value, std::string_view* canonical) {
+                                  double& value, std::string_view* canonical, VALUEMEMO* memo) {
   const int c = ref.column;
   // The usual cell: a number column's short cell where its words may be read.
-  if (ref.form == REF::kNumber && cells && ref.span <= cellsEnd && ref.most <= 16 && ref.at + 16 <= readable) {
+  if (ref.wide && cells && ref.span <= cellsEnd && ref.at + 16 <= readable) {
     size_t n = 0;
-    if (WideNumberValue(ws, c, cells + ref.at, ref.most, ref.decimals, ref.fit, value, n, canonical)) return true;
+    if (WideNumberValue(ws, c, cells + ref.at, ref.most, ref.decimals, ref.fit, value, n, canonical, memo)) return true;
     return n == 0 && KeptNumberValue(ws, c, "0", false, ref.decimals, ref.fit, value);
   }
   if (canonical) *canonical = std::string_view();
@@ -1889,9 +1943,13 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
     if (ref->kind != KIND::kLetter) {
       if (!OtherValue(ws, row, *ref, *v)) return false;
     } else if (ref->share < 0) {
-      if (!LetterValue(ws, cells, cellsEnd, readable, *ref, *v)) return false;
+      if (!LetterValue(ws, cells, cellsEnd, readable, *ref, *v, nullptr,
+                       &memos_[static_cast<size_t>(ref - refs_.data())]))
+        return false;
     } else if (ref->first) {
-      if (!LetterValue(ws, cells, cellsEnd, readable, *ref, *v)) return false;
+      if (!LetterValue(ws, cells, cellsEnd, readable, *ref, *v, nullptr,
+                       &memos_[static_cast<size_t>(ref - refs_.data())]))
+        return false;
       shared[ref->share] = *v;
     } else {
       // A letter an earlier part of the conditional read gives the same
@@ -1916,7 +1974,8 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
     double* shared = quickSlots_.data();
     std::string_view* texts = canonical_.data();
     for (const REF *ref = letters_.data(), *const end = ref + letters_.size(); quick && ref != end; ++ref)
-      quick = LetterValue(ws, cells, cellsEnd, readable, *ref, shared[ref->share], &texts[ref->share]);
+      quick = LetterValue(ws, cells, cellsEnd, readable, *ref, shared[ref->share], &texts[ref->share],
+                          &memos_[static_cast<size_t>(ref - letters_.data())]);
     for (size_t k = 0; quick && k < 3; ++k) {
       const COMPILEDFORMULA& part = parts_[k];
       const std::vector<LINK>& chain = part.sharedChain_;

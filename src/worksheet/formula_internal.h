@@ -1,6 +1,8 @@
 // Small text and number helpers shared by the formula engine's files.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +66,20 @@ bool KeptCellValue(WS& sheet, int row, int column, std::string_view text, double
 // each read once where the row's bytes lie. The compiled form holds the
 // columns' places and widths: compile it again when the parameters change
 // (a recalculation compiles once per pass).
+// The values a number column's short texts were read as during one
+// compiled pass (the column's decimals and width fixed), by text: a word
+// holding the text, NUL-filled (no text is all NULs). Off once its texts
+// seldom came again.
+struct VALUEMEMO {
+  static constexpr int kBits = 6;
+  static constexpr size_t kSlots = size_t{1} << kBits;
+  uint64_t keys[kSlots] = {};
+  double values[kSlots] = {};
+  uint64_t canonical = 0;  // per slot: the text is NumberText's of its value
+  uint32_t tries = 0, hits = 0;
+  bool on = true;
+};
+
 class COMPILEDFORMULA {
  public:
   // Reads the column's formula; false when it never takes the quick path.
@@ -92,6 +108,8 @@ class COMPILEDFORMULA {
   // The value from the gathered texts (formatting them may beep).
   double Finish(WS& sheet);
   bool EvaluateConditional(WS& sheet, int row, double& value);
+  // A kExpression's row.
+  bool EvaluateRow(WS& sheet, int row, double& value);
   bool EvaluateSum(WS& sheet, int row, double& value);
   // Gather and Finish in one step for a row whose references are all plain
   // numbers, each cell's value read once from its text (through the values
@@ -108,8 +126,9 @@ class COMPILEDFORMULA {
   struct REF;
   // canonical, when given: set to the cell's text when NumberText prints
   // the value as that very text, else to nothing.
+  // memo: the reference's values of texts read before, or null.
   static bool LetterValue(WS& sheet, const char* cells, size_t cellsEnd, size_t readable, const REF& ref, double& value,
-                          std::string_view* canonical = nullptr);
+                          std::string_view* canonical = nullptr, VALUEMEMO* memo = nullptr);
   // A brace of the formula names a variable (Gather's first look).
   bool AskedAsVariable(WS& sheet) const;
   FORM form_ = FORM::kNone;
@@ -178,8 +197,11 @@ class COMPILEDFORMULA {
     // decimals, and its width - 1.
     enum FORMOF { kNoColumn, kPlain, kNumber, kQuantity } form;
     int decimals, fit;
+    bool wide;  // a number column's cell of at most 16 characters
   };
   std::vector<REF> refs_;
+  // Per reference of refs_ (a flat conditional: of letters_).
+  std::vector<VALUEMEMO> memos_;
   // QuickValue's reading of a "{r,c}" cell or a total.
   static bool OtherValue(WS& sheet, int row, const REF& ref, double& value);
   // QuickValue's numbers, one per reference (a conditional's: the shared

@@ -207,7 +207,6 @@ class RECALCPASS {
       place.otherText = place.form == '<' && !ws.Parms.showTotals[c];
       place.width = width;
       place.formatted = ws.Parms.formatAs[c] != 0;
-      place.kept = !(ws.UNIT && c == ws.QTY);
       if (place.used) used_.push_back(c);
       if (place.linkable) {
         links_.push_back({c, place.offset});
@@ -222,7 +221,15 @@ class RECALCPASS {
     for (PLACE& place : places_) {
       const int c = static_cast<int>(&place - places_.data()) + c1_;
       place.noted = counting && ws_.Parms.showTotals[c] && !(ws_.UNIT && c == ws_.QTY);
-      place.kept = place.kept && static_cast<size_t>(c) < ws_.RowValues.size();
+    }
+    // The totals' columns, each with its place, its noted number and the
+    // value kept for it (the kept values are made for the whole pass).
+    if (counting) {
+      for (const int c : ws_.PassColumns) {
+        const size_t at = static_cast<size_t>(c - c1_);
+        const bool kept = !(ws_.UNIT && c == ws_.QTY) && static_cast<size_t>(c) < ws_.RowValues.size();
+        totals_.push_back({c, &places_[at], &noted_[at], kept ? &ws_.RowValues[static_cast<size_t>(c)] : nullptr});
+      }
     }
     for (int r = r1; r <= r2; ++r) {
       if (!ws_.GotoRow(r) || !ShowProgress(r)) {
@@ -257,8 +264,7 @@ class RECALCPASS {
     bool linkable = false;  // wide enough to hold a link
     bool used = false, resource = false, otherText = false, noted = false;
     bool formatted = false;  // formatAs set
-    bool kept = false;       // the column's values may be kept in RowValues
-    bool compiled = false;   // its formula compiled for the pass
+    COMPILEDFORMULA* compiled = nullptr;  // its formula, once compiled for the pass
     char form = 0;
     int width = 0;
   };
@@ -274,6 +280,11 @@ class RECALCPASS {
     if (WS::QuickPaths && ws_.CurrentRow == r && ws_.LoadedRecord == ws_.CurrentRecord && ws_.LoadedRecord) return true;
     return ws_.GotoRow(r) != 0;
   }
+  // OnRow on the quick paths.
+  bool QuickOnRow(int r) {
+    if (ws_.CurrentRow == r && ws_.LoadedRecord == ws_.CurrentRecord && ws_.LoadedRecord) return true;
+    return ws_.GotoRow(r) != 0;
+  }
 
   // CurrentCellView(c) of a column of the block, its place found once:
   // the pass reads each cell of a row it has written in the buffer twice.
@@ -283,29 +294,32 @@ class RECALCPASS {
   }
   // wide: 16 bytes may be read from the cell's first.
   [[gnu::always_inline]] std::string_view CellView(int c, bool& wide) {
-    if (WS::QuickPaths) {
-      const PLACE& place = places_[static_cast<size_t>(c - c1_)];
-      if (!ws_.ViewedRecord) {
-        const std::vector<char>& bytes = ws_.Buffer();
-        if (place.span <= bytes.size()) {
-          const char* p = bytes.data() + place.offset;
-          wide = place.offset + 16 <= bytes.size();
-          return std::string_view(
-              p, place.wordsFrom <= bytes.size() ? ShortLengthAt(p, place.most) : strnlen(p, place.most));
-        }
+    if (WS::QuickPaths) return PlacedCellView(places_[static_cast<size_t>(c - c1_)], c, wide);
+    wide = false;
+    return ws_.CurrentCellView(c);
+  }
+  // CellView on the quick paths, the column's place given.
+  [[gnu::always_inline]] std::string_view PlacedCellView(const PLACE& place, int c, bool& wide) {
+    if (!ws_.ViewedRecord) {
+      const std::vector<char>& bytes = ws_.Buffer();
+      if (place.span <= bytes.size()) {
+        const char* p = bytes.data() + place.offset;
+        wide = place.offset + 16 <= bytes.size();
+        return std::string_view(
+            p, place.wordsFrom <= bytes.size() ? ShortLengthAt(p, place.most) : strnlen(p, place.most));
       }
-#ifdef NDEBUG
-      // A row only viewed in the mapping: the record's links follow its
-      // cells, so two words read from any cell stay within the record.
-      else if (const char* cells = ws_.ViewedCellsInPlace()) {
-        if (static_cast<int>(place.span) <= ws_.Parms.recordLength - datafile::kOverhead) {
-          const char* p = cells + place.offset;
-          wide = true;
-          return std::string_view(p, place.most <= 16 ? ShortLengthAt(p, place.most) : strnlen(p, place.most));
-        }
-      }
-#endif
     }
+#ifdef NDEBUG
+    // A row only viewed in the mapping: the record's links follow its
+    // cells, so two words read from any cell stay within the record.
+    else if (const char* cells = ws_.ViewedCellsInPlace()) {
+      if (static_cast<int>(place.span) <= ws_.Parms.recordLength - datafile::kOverhead) {
+        const char* p = cells + place.offset;
+        wide = true;
+        return std::string_view(p, place.most <= 16 ? ShortLengthAt(p, place.most) : strnlen(p, place.most));
+      }
+    }
+#endif
     wide = false;
     return ws_.CurrentCellView(c);
   }
@@ -343,7 +357,7 @@ class RECALCPASS {
   // pass leaves it; those that read more than the row's own text are asked
   // for after the pass.
   void NoteRowTotals(int r) {
-    const size_t n = ws_.PassColumns.size();
+    const size_t n = totals_.size();
     // FindOpenChild(r, c) finds none for any column when no open workup
     // belongs to the row; reading the values opens none.
     bool children = false;
@@ -351,19 +365,18 @@ class RECALCPASS {
       for (const WS* child : ws_.Children)
         if (child && child->OpenCount > 0 && child->ParentRow == r) children = true;
     double* const values = ws_.PassValues.data() + static_cast<size_t>(r - 1) * n;
-    const int* const columns = ws_.PassColumns.data();
     // The row's bytes stay where they are while only kept values are read.
     ROWBYTES row = LoadedBytes();
-    const bool keptOn = ws_.RowValuesOn && ws_.LoadedRecord && r == ws_.CurrentRow;
+    int loaded = ws_.RowValuesOn && r == ws_.CurrentRow ? ws_.LoadedRecord : 0;
     for (size_t k = 0; k < n; ++k) {
-      const int c = columns[k];
+      const TOTAL& total = totals_[k];
+      const int c = total.column;
       if (children && ws_.FindOpenChild(r, c)) {
         ws_.PassLater[static_cast<size_t>(r - 1) * n + k] = 1;
         continue;
       }
-      const size_t at = static_cast<size_t>(c - c1_);
-      const PLACE& place = places_[at];
-      const NOTED& noted = noted_[at];
+      const PLACE& place = *total.place;
+      const NOTED& noted = *total.noted;
       std::string_view text;
       bool wide = false;
       if (const char* cell = row.Words(place)) {
@@ -392,18 +405,25 @@ class RECALCPASS {
         continue;
       }
       // KeptCellValue's first case, without the call.
-      if (keptOn && place.kept && wide && text.size() <= 16) {
-        const WS::ROWVALUE& kept = ws_.RowValues[static_cast<size_t>(c)];
-        if (kept.Record == ws_.LoadedRecord && kept.Length == text.size() &&
-            SameShortBytes(kept.Text, text.data(), text.size())) {
-          if (kept.Touched) HelperError = kHelperOk;
-          values[k] = kept.Value;
-          continue;
+      if (const WS::ROWVALUE* kept = total.kept) {
+        if (loaded && kept->Record == loaded && kept->Length == text.size() && wide && text.size() <= 16) {
+          const uint64_t* mask = kFirstBytes[text.size()];
+          uint64_t k0, k1, t0, t1;
+          std::memcpy(&k0, kept->Text, 8);
+          std::memcpy(&k1, kept->Text + 8, 8);
+          std::memcpy(&t0, text.data(), 8);
+          std::memcpy(&t1, text.data() + 8, 8);
+          if ((((k0 ^ t0) & mask[0]) | ((k1 ^ t1) & mask[1])) == 0) {
+            if (kept->Touched) HelperError = kHelperOk;
+            values[k] = kept->Value;
+            continue;
+          }
         }
       }
       double v = 0;
       const bool known = KeptCellValue(ws_, r, c, text, v);
       row = LoadedBytes();
+      loaded = ws_.RowValuesOn && r == ws_.CurrentRow ? ws_.LoadedRecord : 0;
       if (!known) {
         ws_.PassLater[static_cast<size_t>(r - 1) * n + k] = 1;
         continue;
@@ -498,9 +518,13 @@ class RECALCPASS {
 #endif
     if (!base) return c;
     if (c == c1_ && linksSpan_ <= limit) {
-      // Every cell wide enough for a link lies within the bytes.
-      for (const LINKPLACE& link : links_)
-        if (base[link.offset] == cells::kLinkMark) return link.column;
+      // Every cell wide enough for a link lies within the bytes: their
+      // first bytes looked at all at once, then in order if one may be.
+      bool any = false;
+      for (const LINKPLACE& link : links_) any |= base[link.offset] == cells::kLinkMark;
+      if (any)
+        for (const LINKPLACE& link : links_)
+          if (base[link.offset] == cells::kLinkMark) return link.column;
       return c2_ + 1;
     }
     for (; c <= c2_; ++c) {
@@ -522,19 +546,20 @@ class RECALCPASS {
     for (const int c : used_) {
       PLACE& place = places_[static_cast<size_t>(c - c1_)];
       if (!place.form && !Shown(c)) continue;
-      if (!OnRow(r)) return;
+      if (!QuickOnRow(r)) return;
       ws_.CurrentColumn = c;
       last = c;
       QuickFormulaCell(r, c, place);
     }
-    if (c1_ <= c2_ && last != c2_ && OnRow(r)) ws_.CurrentColumn = c2_;
+    if (c1_ <= c2_ && last != c2_ && QuickOnRow(r)) ws_.CurrentColumn = c2_;
   }
 
   // FormulaCell of a used column with a formula or shown, its column's
   // part found once.
   void QuickFormulaCell(int r, int c, PLACE& place) {
     const bool shown = Shown(c);
-    const std::string_view old = CellView(c);
+    bool wide = false;
+    const std::string_view old = PlacedCellView(place, c, wide);
     if (cells::IsLink(old)) {
       if (shown) Draw(r, c);
       return;
@@ -627,13 +652,12 @@ class RECALCPASS {
 
   // Evaluate, its formula compiled at the column's first cell.
   double QuickEvaluate(int r, int c, PLACE& place) {
-    COMPILEDFORMULA& quick = compiled_[static_cast<size_t>(c - c1_)];
     if (!place.compiled) {
-      place.compiled = true;
-      quick.Compile(ws_, c);
+      place.compiled = &compiled_[static_cast<size_t>(c - c1_)];
+      place.compiled->Compile(ws_, c);
     }
     double v = 0;
-    if (!quick.Evaluate(ws_, r, v)) v = ws_.EvaluateColumnFormula(c, r);
+    if (!place.compiled->Evaluate(ws_, r, v)) v = ws_.EvaluateColumnFormula(c, r);
     return v;
   }
 
@@ -666,6 +690,11 @@ class RECALCPASS {
       made = NumberTextInto(v, number_);
       text = std::string_view(number_, made);
       numeric = true;
+      // The usual number: it fits, is no lone "0", and is NUL-ended.
+      if (static_cast<int>(made) < place.width && !(made == 1 && number_[0] == '0')) {
+        cText = number_;
+        return true;
+      }
     }
     text = FittedText(text, place.width);
     if (text.size() == 1 && text[0] == '0') text = std::string_view();
@@ -792,6 +821,13 @@ class RECALCPASS {
     uint64_t words[2] = {}, mask[2] = {};
   };
   std::vector<NOTED> noted_;
+  struct TOTAL {
+    int column;
+    const PLACE* place;
+    const NOTED* noted;
+    const WS::ROWVALUE* kept;  // null: the column's values are not kept
+  };
+  std::vector<TOTAL> totals_;  // per column of PassColumns
   bool counting_ = false;
 };
 

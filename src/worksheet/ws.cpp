@@ -594,16 +594,36 @@ bool WS::TotalTextKeepsLength(int column, double delta) {
   const int columns = Parms.Columns();
   if (!WS::QuickPaths || column < 1 || column > columns || StoredOverflow[column]) return false;
   HEADERCOUNT& k = Counted;
+  const double total = Totals[column] + delta;
+  const double size = std::fabs(total);
+  // Mostly the total stays among the whole digits, and of the sign, it had,
+  // with the header already counted within the slot. (The digits' bound
+  // is within the limit.)
+  auto keeps = [&]() __attribute__((always_inline)) {
+    const int counted = k.Digits[column];
+    return counted > 0 && size <= kWholeDigitsBound[counted] &&
+           (counted == 1 || size > kWholeDigitsBound[counted - 1]) &&
+           (std::signbit(total) ? 1 : 0) + counted + 1 + 10 == k.TextLength[column] && k.Length <= k.Slot - 2;
+  };
   // The count holds while what it was made of is unchanged: the totals bit
   // for bit (another sign of zero prints another text) and their marks,
   // two totals and eight marks at a time without a branch, as every cell
   // write asks it. The count keeps every slot, so the pairs and words may
   // run past the columns.
-  bool holds = k.Rows == Rows && k.Highest == Highest && k.Columns == columns && k.Slot == SlotLength();
-  if (holds) {
+  auto holds = [&]() __attribute__((always_inline)) {
+    if (k.Rows != Rows || k.Highest != Highest || k.Columns != columns || k.Slot != SlotLength()) return false;
     using PAIR = uint64_t __attribute__((vector_size(16)));
     PAIR differ = {0, 0};
-    for (int c = 0; c <= columns; c += 2) {
+    // Up to seven columns, the usual sheet, in four pairs without a loop.
+    int c = 0;
+    if (columns < 8) {
+      PAIR now[4], then[4];
+      std::memcpy(&now, &Totals[0], sizeof now);
+      std::memcpy(&then, &k.Totals[0], sizeof then);
+      differ = (now[0] ^ then[0]) | (now[1] ^ then[1]) | (now[2] ^ then[2]) | (now[3] ^ then[3]);
+      c = 8;
+    }
+    for (; c <= columns; c += 2) {
       PAIR now, then;
       std::memcpy(&now, &Totals[c], sizeof now);
       std::memcpy(&then, &k.Totals[c], sizeof then);
@@ -618,18 +638,18 @@ bool WS::TotalTextKeepsLength(int column, double delta) {
     }
     for (int c = PARMS::kSlots / 8 * 8; c <= columns; c++)
       marks |= static_cast<uint64_t>(StoredOverflow[c] ^ k.Overflow[c]);
-    holds = (differ[0] | differ[1] | marks) == 0;
+    return (differ[0] | differ[1] | marks) == 0;
+  };
+  const bool held = holds();
+  if (held && keeps()) {
+    k.Totals[column] = total;
+    HelperError = kHelperOk;
+    return true;
   }
-  if (!holds && !CountHeader()) return false;
-  const double total = Totals[column] + delta;
-  const double size = std::fabs(total);
+  if (!held && !CountHeader()) return false;
   if (!(size <= kTotalLimit)) return false;
-  // Mostly the total stays among the whole digits, and of the sign, it had,
-  // with the header already counted within the slot.
   int digits = k.Digits[column];
-  if (digits > 0 && k.Length <= k.Slot - 2 && size <= kWholeDigitsBound[digits] &&
-      (digits == 1 || size > kWholeDigitsBound[digits - 1]) &&
-      (std::signbit(total) ? 1 : 0) + digits + 1 + 10 == k.TextLength[column]) {
+  if (keeps()) {
     k.Totals[column] = total;
     HelperError = kHelperOk;
     return true;

@@ -305,6 +305,9 @@ class WS {
   // whole: as WriteRecalculatedCell's.
   bool WrittenChange(int row, int column, std::string_view old, std::string_view text, double& change,
                      const double* whole = nullptr);
+  // WrittenChange for a caller that has found the number paths on, the row
+  // the loaded one and the column in range.
+  bool LoadedRowChange(int column, std::string_view old, std::string_view text, double& change, const double* whole);
   void EnterCellText(const char* text);
   void ClearCell();
   double ColumnTotal(int column);

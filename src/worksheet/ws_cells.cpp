@@ -13,6 +13,7 @@
 #include "worksheet/cell_text.h"
 #include "worksheet/evaluate.h"
 #include "worksheet/formula_internal.h"
+#include "worksheet/short_bytes.h"
 #include "worksheet/ws.h"
 
 namespace {
@@ -174,7 +175,8 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
   if (!QuickPaths || ReadOnly || column < 1 || column > Parms.Columns()) return false;
   if (CurrentRow != row || !LoadedRecord || LoadedRecord != CurrentRecord) return false;
   const int width = Parms.width[column];
-  if (width < 1 || text.size() > static_cast<size_t>(width - 1) || text == old) return false;
+  if (width < 1 || text.size() > static_cast<size_t>(width - 1)) return false;
+  if (text.size() == old.size() && shortbytes::Same(text.data(), old.data(), text.size())) return false;
   // A linked cost's rate follows its quantity. A cost written here is a
   // number, not a link, so SetCell would derive nothing from it.
   if (column == QTY && COST && RATE && QTY) return false;
@@ -187,7 +189,7 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
                                                                                       : CellPtr(column);
   };
   auto put = [&](char* cell) __attribute__((always_inline)) {
-    std::memcpy(cell, text.data(), text.size());
+    shortbytes::Copy(cell, text.data(), text.size());
     cell[text.size()] = 0;
   };
   const bool totals = Parms.showTotals[column] != 0;
@@ -198,7 +200,7 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
   // be asked, which reads the old value again as this did.)
   if (totals && Parms.formula[column][0] != '@' && !cells::IsLink(old)) {
     if (PassRow && row != PassRow) PassSpoiled = 1;
-    if (WrittenChange(row, column, old, text, change, whole)) {
+    if (LoadedRowChange(column, old, text, change, whole)) {
       // A sheet whose total feeds no other's asks its own header alone.
       const bool alone = !Parent && !ScheduleOwner;
       if (!(alone && TotalTextKeepsLength(column, change)) && !TotalsRoom(column, change)) {

@@ -599,6 +599,83 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
   EXPECT_EQ(41.0, ws.EvaluateColumnFormula(result, 2));
 }
 
+// Short cells of number columns are read in whole words: every text of up
+// to eight characters of digits, points, signs and other bytes, in columns
+// of several decimals and widths, gives the general path's value, error
+// state and conditional text, without and with the row's kept values; so
+// do texts that come again while one compiled formula reads them (their
+// values remembered, the texts alike in their first bytes or lengths).
+TEST_F(FormulaLanguage, ShortNumberCellsGiveTheGeneralPathsValue) {
+  WS& ws = Sheet("SHORT",
+                 {{"A", 10, 1, 1, 0, "", '2'},
+                  {"B", 9, 1, 0, 0, "", '0'},
+                  {"C", 6, 1, 0, 0, "", '3'},
+                  {"D", 17, 1, 0, 0, "", '6'},
+                  {"E", 12, 1, 0, 0, "", '2'}},
+                 {{"1"}});
+  uint64_t state = 0x2545f4914f6cdd1dull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const char alphabet[] = "0123456789000.-.+ x\x80";
+  const std::vector<std::string> again = {"1",    "12",    "1.5",  "1.50", "15", "-1.5", "0.5",  ".5",
+                                          "45.0", "45.00", "4.50", "450",  "7",  "-7",   "007",  "1.2.3",
+                                          "9.99", "9.999", "99.9", "0",    "-0", "0.0",  "3.25", "3.250"};
+  const std::vector<std::string> formulas = {"A+B+C+D", "?A;B;C", "?D;D;C", "?C;A"};
+  int quick = 0;
+  for (const bool kept : {false, true}) {
+    ws.RowValues.assign(kept ? static_cast<size_t>(ws.Parms.Columns() + 1) : 0, WS::ROWVALUE());
+    ws.RowValuesOn = kept;
+    std::vector<formula::COMPILEDFORMULA> compiled(formulas.size());
+    for (size_t k = 0; k < formulas.size(); ++k) {
+      SetFormula(ws, 5, formulas[k]);
+      ASSERT_TRUE(compiled[k].Compile(ws, 5));
+    }
+    for (int round = 0; round < 3000; ++round) {
+      ws.GotoRow(1);
+      for (int c = 1; c <= 4; ++c) {
+        char text[17] = {};
+        const size_t length = 1 + next() % std::min<size_t>(8, static_cast<size_t>(ws.Parms.width[c] - 1));
+        for (size_t i = 0; i < length; ++i) text[i] = alphabet[next() % (sizeof alphabet - 1)];
+        if (next() % 3 == 0)
+          std::snprintf(text, sizeof text, "%.*f", static_cast<int>(next() % 4),
+                        static_cast<double>(next() % 200000) / 100.0 - 1000.0);
+        else if (next() % 2) std::snprintf(text, sizeof text, "%s", again[next() % again.size()].c_str());
+        text[std::min<size_t>(std::strlen(text), static_cast<size_t>(ws.Parms.width[c] - 1))] = 0;
+        std::memset(ws.CellPtr(c), 0, static_cast<size_t>(ws.Parms.width[c]));
+        std::memcpy(ws.CellPtr(c), text, std::strlen(text));
+      }
+      for (size_t k = 0; k < formulas.size(); ++k) {
+        const std::string& f = formulas[k];
+        SetFormula(ws, 5, f);
+        ws.CurrentColumn = 5;
+        ws.ConditionalText = "unset";
+        HelperError = 77;
+        double fast = 0;
+        const bool taken = compiled[k].Evaluate(ws, 1, fast);
+        const int fastError = HelperError;
+        const std::string fastText = ws.ConditionalText;
+        ws.ConditionalText = "unset";
+        HelperError = 77;
+        const double slow = ws.EvaluateColumnFormula(5, 1);
+        const std::string cells =
+            ws.PeekCell(1, 1) + "|" + ws.PeekCell(1, 2) + "|" + ws.PeekCell(1, 3) + "|" + ws.PeekCell(1, 4);
+        if (!taken) continue;
+        ++quick;
+        EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << f << " " << cells << ": " << fast << " " << slow;
+        EXPECT_EQ(HelperError, fastError) << f << " " << cells;
+        EXPECT_EQ(ws.ConditionalText, fastText) << f << " " << cells;
+      }
+    }
+    ws.RowValuesOn = 0;
+    ws.RowValues.clear();
+  }
+  EXPECT_GT(quick, 2000);
+}
+
 // The plain-number value of a cell is CellValue's.
 TEST_F(FormulaLanguage, PlainCellValuesAreCellValues) {
   WS& ws = Sheet("PLAINV", {{"TWO", 10, 1, 1, 0, "", '2'}, {"PLAIN", 12, 0}, {"NARROW", 5, 1, 0, 0, "", '3'}},
