@@ -31,7 +31,7 @@ std::string Fixed(double x, int decimals) {
 }
 
 inline size_t QuickNumberTextInto(double x, char* out);
-inline size_t StepsTextInto(double x, char* out);
+inline size_t StepsTextInto(double x, char* out, int64_t& steps);
 size_t BinaryFractionText(double x, char* out);
 
 std::string NumberText(double x) {
@@ -65,12 +65,18 @@ namespace {
 
 }  // namespace
 
-size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]) {
+size_t NumberTextInto(double x, char (&out)[kNumberTextRoom], int64_t& steps) {
   // The usual number, a whole number of 1024ths below 400,000, without a
   // call; the others as they come.
+  steps = -1;
   if (WS::QuickPaths)
-    if (const size_t n = StepsTextInto(x, out)) return n;
+    if (const size_t n = StepsTextInto(x, out, steps)) return n;
   return OtherNumberTextInto(x, out);
+}
+
+size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]) {
+  int64_t steps = -1;
+  return NumberTextInto(x, out, steps);
 }
 
 double ReadNumber(std::string_view text) {
@@ -337,6 +343,19 @@ bool KeptCellValue(WS& ws, int row, int column, std::string_view text, double& v
   return PlainCellValue(ws, row, column, text, value, false);
 }
 
+// The loaded row as the compiled formulas read it, asked once per row and
+// formula: where its cells lie (WS::LoadedCells': null when
+// CurrentCellView looks them up) and the values kept for it while a
+// recalculation works on it (none when none are kept).
+struct ROWREAD {
+  explicit ROWREAD(WS& sheet);
+  const char* cells = nullptr;
+  size_t cellsEnd = 0, readable = 0;
+  int record = 0;
+  WS::ROWVALUE* kept = nullptr;
+  size_t keptCount = 0;
+};
+
 }  // namespace formula
 
 namespace {
@@ -382,7 +401,8 @@ inline bool KeptNumberValue(WS& ws, int column, std::string_view text, bool wide
 inline bool NumberTextOfRead(std::string_view text, const PLAINDIGITS& read) {
   const size_t n = text.size();
   return read.fraction >= 1 && read.value != 0 && std::fabs(read.value) < 4e5 && text[0] != '+' &&
-         n == static_cast<size_t>((read.negative ? 1 : 0) + std::max(read.whole, 1) + 1 + read.fraction) &&
+         n == (read.negative ? 1u : 0u) + static_cast<size_t>(std::max(read.whole, 1)) + 1 +
+                  static_cast<size_t>(read.fraction) &&
          (text[n - 1] != '0' || read.fraction == 1);
 }
 
@@ -391,9 +411,9 @@ inline bool NumberTextOfRead(std::string_view text, const PLAINDIGITS& read) {
 // text and the copy kept all in two words. canonical, when given, is set
 // to the text when it is NumberText's of the value (NumberTextOfRead),
 // else to nothing; an empty cell is left to the caller (false, n 0).
-[[gnu::always_inline]] inline bool WideNumberValue(WS& ws, int column, const char* p, size_t most, int decimals,
-                                                   int fit, double& value, size_t& n, std::string_view* canonical,
-                                                   VALUEMEMO* memo) {
+[[gnu::always_inline]] inline bool WideNumberValue(const ROWREAD& row, int column, const char* p, size_t most,
+                                                   int decimals, int fit, double& value, size_t& n,
+                                                   std::string_view* canonical, VALUEMEMO* memo) {
   uint64_t w0, w1;
   std::memcpy(&w0, p, 8);
   std::memcpy(&w1, p + 8, 8);
@@ -404,10 +424,8 @@ inline bool NumberTextOfRead(std::string_view text, const PLAINDIGITS& read) {
   if (n > most) n = most;
   if (canonical) *canonical = std::string_view();
   if (n == 0) return false;
-  WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size()
-                           ? &ws.RowValues[static_cast<size_t>(column)]
-                           : nullptr;
-  if (kept && kept->Record == ws.LoadedRecord && kept->Length == n) {
+  WS::ROWVALUE* kept = static_cast<size_t>(column) < row.keptCount ? row.kept + column : nullptr;
+  if (kept && kept->Record == row.record && kept->Length == n) {
     // The bytes past the text are no part of it, on either side.
     uint64_t k0, k1;
     std::memcpy(&k0, kept->Text, 8);
@@ -455,7 +473,7 @@ inline bool NumberTextOfRead(std::string_view text, const PLAINDIGITS& read) {
     }
   }
   if (kept) {
-    kept->Record = ws.LoadedRecord;
+    kept->Record = row.record;
     kept->Length = static_cast<unsigned char>(n);
     kept->Touched = true;
     std::memcpy(kept->Text, &w0, 8);
@@ -943,13 +961,16 @@ inline size_t DecimalsInto(char* p, uint64_t fraction, const char* out) {
 // QuickNumberTextInto of a number of whole 1024ths (whole numbers, halves,
 // quarters...): at most ten decimals, all exact, so its digits are whole
 // arithmetic. 0 for any other number.
-[[gnu::always_inline]] inline size_t StepsTextInto(double x, char* out) {
+[[gnu::always_inline]] inline size_t StepsTextInto(double x, char* out, int64_t& whole1024) {
   const double ax = std::fabs(x);
   if (!(ax < 4e5)) return 0;
   // Scaling by 1024 is exact and stays below 2^29.
   const double steps = ax * 1024.0;
-  const int64_t whole1024 = static_cast<int64_t>(steps);
-  if (static_cast<double>(whole1024) != steps) return 0;
+  whole1024 = static_cast<int64_t>(steps);
+  if (static_cast<double>(whole1024) != steps) {
+    whole1024 = -1;
+    return 0;
+  }
   return WholeAndDecimalsInto(std::signbit(x), static_cast<uint32_t>(whole1024 >> 10),
                               static_cast<uint64_t>(whole1024 & 1023) * 9765625ull,  // 10^10 / 1024
                               out);
@@ -959,7 +980,8 @@ inline size_t DecimalsInto(char* p, uint64_t fraction, const char* out) {
 // exact double: ten decimals, trailing zeros dropped, one kept. Written
 // into out (room for 20 bytes); 0 for a number left to the printing.
 inline size_t QuickNumberTextInto(double x, char* out) {
-  if (const size_t n = StepsTextInto(x, out)) return n;
+  int64_t steps = -1;
+  if (const size_t n = StepsTextInto(x, out, steps)) return n;
   if (!(std::fabs(x) < 4e5)) return 0;
   uint64_t digits = 0;
   if (!PrintedDigits(x, 10, digits)) return 0;
@@ -1716,9 +1738,13 @@ bool COMPILEDFORMULA::CompileExpression(WS& ws, int column, const std::string& s
   copyLetters_ = false;
   braces_ = false;
   refs_.clear();
+  braceTerms_.clear();
   for (const TERM& term : terms_) {
     if (term.kind == KIND::kCell) copyLetters_ = true;
-    if (term.kind == KIND::kCell || term.kind == KIND::kTotal) braces_ = true;
+    if (term.kind == KIND::kCell || term.kind == KIND::kTotal) {
+      braces_ = true;
+      braceTerms_.push_back(static_cast<size_t>(&term - terms_.data()));
+    }
     if (term.kind == KIND::kText) continue;
     REF ref{term.kind, term.column, term.relative, term.offset, -1, false, 0, 0, 0, REF::kNoColumn, 0, 0, false};
     // A letter's cell where CurrentCellView finds it: the column's place
@@ -1816,22 +1842,25 @@ bool COMPILEDFORMULA::SlotsValue(const double* slots, size_t count, double& valu
 double COMPILEDFORMULA::ChainValue(const LINK* link, const LINK* end, const double* slots) {
   // Products and quotients bind first, and each level goes left to right,
   // as the evaluator's two priorities and its stack reckon them.
-  double term = link->slot >= 0 ? slots[link->slot] : link->number;
-  double result = 0;
-  bool started = false;
-  char pending = '+';
+  auto operand = [slots](const LINK& at) { return at.slot >= 0 ? slots[at.slot] : at.number; };
+  // The first term stands alone until a sum or difference follows it.
+  double term = operand(*link);
+  for (++link; link != end && (link->op == 'x' || link->op == '/'); ++link)
+    term = ApplyOperator(term, link->op, operand(*link));
+  if (link == end) return term;
+  double result = term;
+  char pending = link->op;
+  term = operand(*link);
   for (++link; link != end; ++link) {
-    const double operand = link->slot >= 0 ? slots[link->slot] : link->number;
     if (link->op == 'x' || link->op == '/') {
-      term = ApplyOperator(term, link->op, operand);
+      term = ApplyOperator(term, link->op, operand(*link));
     } else {
-      result = started ? ApplyOperator(result, pending, term) : term;
-      started = true;
+      result = ApplyOperator(result, pending, term);
       pending = link->op;
-      term = operand;
+      term = operand(*link);
     }
   }
-  return started ? ApplyOperator(result, pending, term) : term;
+  return ApplyOperator(result, pending, term);
 }
 
 bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
@@ -1844,22 +1873,32 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
 
 [[gnu::flatten, gnu::noinline]] bool COMPILEDFORMULA::EvaluateRow(WS& ws, int row, double& value) {
   const int error = HelperError;
-  size_t cellsEnd = 0, readable = 0;
-  const char* cells = ws.LoadedCells(cellsEnd, readable);
-  if (QuickValue(ws, row, value, nullptr, cells, cellsEnd, readable)) return true;
+  if (QuickValue(ws, row, value, nullptr, ROWREAD(ws))) return true;
   HelperError = error;
   if (!Gather(ws, row)) return false;
   value = Finish(ws);
   return true;
 }
 
-bool COMPILEDFORMULA::LetterValue(WS& ws, const char* cells, size_t cellsEnd, size_t readable, const REF& ref,
-                                  double& value, std::string_view* canonical, VALUEMEMO* memo) {
+ROWREAD::ROWREAD(WS& ws) {
+  cells = ws.LoadedCells(cellsEnd, readable);
+  record = ws.LoadedRecord;
+  if (ws.RowValuesOn && ws.LoadedRecord) {
+    kept = ws.RowValues.data();
+    keptCount = ws.RowValues.size();
+  }
+}
+
+bool COMPILEDFORMULA::LetterValue(WS& ws, const ROWREAD& row, const REF& ref, double& value,
+                                  std::string_view* canonical, VALUEMEMO* memo) {
   const int c = ref.column;
+  const char* const cells = row.cells;
+  const size_t cellsEnd = row.cellsEnd;
   // The usual cell: a number column's short cell where its words may be read.
-  if (ref.wide && cells && ref.span <= cellsEnd && ref.at + 16 <= readable) {
+  if (ref.wide && cells && ref.span <= cellsEnd && ref.at + 16 <= row.readable) {
     size_t n = 0;
-    if (WideNumberValue(ws, c, cells + ref.at, ref.most, ref.decimals, ref.fit, value, n, canonical, memo)) return true;
+    if (WideNumberValue(row, c, cells + ref.at, ref.most, ref.decimals, ref.fit, value, n, canonical, memo))
+      return true;
     return n == 0 && KeptNumberValue(ws, c, "0", false, ref.decimals, ref.fit, value);
   }
   if (canonical) *canonical = std::string_view();
@@ -1875,7 +1914,7 @@ bool COMPILEDFORMULA::LetterValue(WS& ws, const char* cells, size_t cellsEnd, si
   bool wide = false;
   if (cells && ref.span <= cellsEnd) {
     const char* p = cells + ref.at;
-    wide = ref.at + 16 <= readable;
+    wide = ref.at + 16 <= row.readable;
     text = std::string_view(p, ref.most <= 16 && wide ? WS::ShortLength(p, ref.most) : strnlen(p, ref.most));
   } else {
     text = ws.CurrentCellView(c);
@@ -1893,9 +1932,8 @@ bool COMPILEDFORMULA::LetterValue(WS& ws, const char* cells, size_t cellsEnd, si
 bool COMPILEDFORMULA::AskedAsVariable(WS& ws) const {
   FORMULASERVICES& services = FormulaServices();
   std::string variable;
-  for (const TERM& term : terms_)
-    if ((term.kind == KIND::kCell || term.kind == KIND::kTotal) && services.Variable(ws, term.text, variable))
-      return true;
+  for (const size_t k : braceTerms_)
+    if (services.Variable(ws, terms_[k].text, variable)) return true;
   return false;
 }
 
@@ -1935,21 +1973,16 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
   return true;
 }
 
-[[gnu::flatten]] bool COMPILEDFORMULA::QuickValue(WS& ws, int row, double& value, double* shared, const char* cells,
-                                                  size_t cellsEnd, size_t readable) {
+[[gnu::flatten]] bool COMPILEDFORMULA::QuickValue(WS& ws, int row, double& value, double* shared, const ROWREAD& read) {
   if (!numbers_ || (braces_ && AskedAsVariable(ws))) return false;
   double* v = quickSlots_.data();
   for (const REF *ref = refs_.data(), *const end = ref + refs_.size(); ref != end; ++ref, ++v) {
     if (ref->kind != KIND::kLetter) {
       if (!OtherValue(ws, row, *ref, *v)) return false;
     } else if (ref->share < 0) {
-      if (!LetterValue(ws, cells, cellsEnd, readable, *ref, *v, nullptr,
-                       &memos_[static_cast<size_t>(ref - refs_.data())]))
-        return false;
+      if (!LetterValue(ws, read, *ref, *v, nullptr, &memos_[static_cast<size_t>(ref - refs_.data())])) return false;
     } else if (ref->first) {
-      if (!LetterValue(ws, cells, cellsEnd, readable, *ref, *v, nullptr,
-                       &memos_[static_cast<size_t>(ref - refs_.data())]))
-        return false;
+      if (!LetterValue(ws, read, *ref, *v, nullptr, &memos_[static_cast<size_t>(ref - refs_.data())])) return false;
       shared[ref->share] = *v;
     } else {
       // A letter an earlier part of the conditional read gives the same
@@ -1968,24 +2001,25 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
   double values[3];
   const int error = HelperError;
   bool quick = true;
-  size_t cellsEnd = 0, readable = 0;
-  const char* cells = ws.LoadedCells(cellsEnd, readable);
+  const ROWREAD read(ws);
   if (flat_) {
     double* shared = quickSlots_.data();
     std::string_view* texts = canonical_.data();
     for (const REF *ref = letters_.data(), *const end = ref + letters_.size(); quick && ref != end; ++ref)
-      quick = LetterValue(ws, cells, cellsEnd, readable, *ref, shared[ref->share], &texts[ref->share],
+      quick = LetterValue(ws, read, *ref, shared[ref->share], &texts[ref->share],
                           &memos_[static_cast<size_t>(ref - letters_.data())]);
     for (size_t k = 0; quick && k < 3; ++k) {
       const COMPILEDFORMULA& part = parts_[k];
       const std::vector<LINK>& chain = part.sharedChain_;
-      values[k] = part.empty_ ? part.emptyValue_ : ChainValue(chain.data(), chain.data() + chain.size(), shared);
+      values[k] = part.empty_         ? part.emptyValue_
+                  : part.single_ >= 0 ? shared[part.single_]
+                                      : ChainValue(chain.data(), chain.data() + chain.size(), shared);
     }
   } else {
     for (size_t k = 0; quick && k < 3; ++k) {
       COMPILEDFORMULA& part = parts_[k];
       if (part.empty_) values[k] = part.emptyValue_;
-      else quick = part.QuickValue(ws, row, values[k], quickSlots_.data(), cells, cellsEnd, readable);
+      else quick = part.QuickValue(ws, row, values[k], quickSlots_.data(), read);
     }
   }
   if (quick) {
@@ -2008,7 +2042,8 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
     if (numbers) ++numberRows_;
   }
   const bool truth = values[0] != 0;
-  if (truth || !parts_[2].empty_) {
+  numberText_ = truth || !parts_[2].empty_;
+  if (numberText_) {
     value = values[truth ? 1 : 2];
     const int single = parts_[truth ? 1 : 2].single_;
     if (quick && flat_ && single >= 0 && !canonical_[static_cast<size_t>(single)].empty()) {

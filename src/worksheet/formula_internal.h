@@ -25,6 +25,9 @@ std::string NumberText(double x);
 // NumberText into out, NUL-ended, without a string: its length.
 constexpr size_t kNumberTextRoom = 32;
 size_t NumberTextInto(double x, char (&out)[kNumberTextRoom]);
+// The same, with the number of 1024ths |x| is when that is a whole number
+// below 400,000 (its text then has at most ten exact decimals); else -1.
+size_t NumberTextInto(double x, char (&out)[kNumberTextRoom], int64_t& steps);
 // NumberText of a number below 400,000 in magnitude, from its exact digits
 // without printing; false for one it leaves to the printing.
 bool QuickNumberText(double x, std::string& text);
@@ -80,6 +83,9 @@ struct VALUEMEMO {
   bool on = true;
 };
 
+// The loaded row as the compiled formulas read it (formula.cpp's).
+struct ROWREAD;
+
 class COMPILEDFORMULA {
  public:
   // Reads the column's formula; false when it never takes the quick path.
@@ -92,6 +98,11 @@ class COMPILEDFORMULA {
   // Rows whose value was found from the references' numbers, without the
   // expression text.
   long NumberRows() const { return numberRows_; }
+  // After a conditional's Evaluate gave true: whether the sheet's
+  // ConditionalText is NumberText of the value (nothing for 0), as the
+  // pass prints a number result; false when it is the cell's old text (a
+  // false condition without an else). Not yet asked by the pass.
+  bool ConditionalTextIsNumber() const { return numberText_; }
 
  private:
   enum class FORM { kNone, kExpression, kConditional, kSum };
@@ -116,18 +127,16 @@ class COMPILEDFORMULA {
   // kept for the row) and never copied: the value Finish's first branch
   // gives. False when this row needs Gather and Finish; nothing but the
   // kept values and the error state (the caller's to put back) is changed.
-  // shared: a conditional's values of the columns its parts read; cells,
-  // cellsEnd and readable: WS::LoadedCells', asked once for all parts.
-  bool QuickValue(WS& sheet, int row, double& value, double* shared, const char* cells, size_t cellsEnd,
-                  size_t readable);
+  // shared: a conditional's values of the columns its parts read; read:
+  // the row, asked once for all parts.
+  bool QuickValue(WS& sheet, int row, double& value, double* shared, const ROWREAD& read);
   // The value of the row's cell a letter names, as Gather and then Finish's
-  // first branch read it; false when they would need more. cells, cellsEnd
-  // and readable: WS::LoadedCells'.
+  // first branch read it; false when they would need more.
   struct REF;
   // canonical, when given: set to the cell's text when NumberText prints
   // the value as that very text, else to nothing.
   // memo: the reference's values of texts read before, or null.
-  static bool LetterValue(WS& sheet, const char* cells, size_t cellsEnd, size_t readable, const REF& ref, double& value,
+  static bool LetterValue(WS& sheet, const ROWREAD& row, const REF& ref, double& value,
                           std::string_view* canonical = nullptr, VALUEMEMO* memo = nullptr);
   // A brace of the formula names a variable (Gather's first look).
   bool AskedAsVariable(WS& sheet) const;
@@ -178,11 +187,13 @@ class COMPILEDFORMULA {
   // its place there. canonical_: per shared value, its cell's text when
   // NumberText prints the value as it (LetterValue's canonical).
   bool flat_ = false;
+  bool numberText_ = false;  // ConditionalTextIsNumber's
   std::vector<REF> letters_;
   std::vector<LINK> sharedChain_;
   int single_ = -1;
   std::vector<std::string_view> canonical_;
   bool braces_ = false;  // a "{r,c}" term: variables are asked per row
+  std::vector<size_t> braceTerms_;  // those terms' places
   // The references of the terms, in order, for QuickValue.
   struct REF {
     KIND kind;

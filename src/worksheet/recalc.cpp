@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/strings.h"
 #include "worksheet/cell_text.h"
 #include "worksheet/formula_internal.h"
@@ -62,20 +66,6 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
   return true;
 }
 
-// Whether the first n (at most 16) of the 16 bytes at a and at b are the
-// same: two words compared at once.
-inline bool SameShortBytes(const char* a, const char* b, size_t n) {
-  if constexpr (std::endian::native != std::endian::little) return std::memcmp(a, b, n) == 0;
-  uint64_t a0, a1, b0, b1;
-  std::memcpy(&a0, a, 8);
-  std::memcpy(&a1, a + 8, 8);
-  std::memcpy(&b0, b, 8);
-  std::memcpy(&b1, b + 8, 8);
-  const uint64_t low = n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
-  const uint64_t high = n >= 16 ? ~uint64_t{0} : n > 8 ? (uint64_t{1} << (8 * (n - 8))) - 1 : 0;
-  return (((a0 ^ b0) & low) | ((a1 ^ b1) & high)) == 0;
-}
-
 // Per count n of bytes up to 16, the masks of the first n of two words.
 struct FIRSTBYTES {
   uint64_t masks[17][2] = {};
@@ -89,20 +79,32 @@ struct FIRSTBYTES {
 };
 constexpr FIRSTBYTES kFirstBytes;
 
-// WS::ShortLength, inline.
+// WS::ShortLength, inline: strnlen(p, most) for most <= 16 where 16 bytes
+// at p can be read; the NULs of all 16 found at once.
 [[gnu::always_inline]] inline size_t ShortLengthAt(const char* p, size_t most) {
-  if constexpr (std::endian::native != std::endian::little) return strnlen(p, most);
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  size_t length = 8;
-  if (const uint64_t zero = WS::ZeroBytes(w)) {
-    length = static_cast<size_t>(std::countr_zero(zero)) / 8;
-  } else if (most > 8) {
-    std::memcpy(&w, p + 8, 8);
-    const uint64_t more = WS::ZeroBytes(w);
-    length = more ? 8 + static_cast<size_t>(std::countr_zero(more)) / 8 : 16;
-  }
-  return length < most ? length : most;
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+  return static_cast<size_t>(std::countr_zero(zeros | (1u << most)));
+#else
+  return WS::ShortLength(p, most);
+#endif
+}
+
+// Whether any of the n bytes (16 at least) at p is the link mark.
+inline bool AnyLinkMark(const char* p, size_t n) {
+#if defined(__SSE2__)
+  const __m128i mark = _mm_set1_epi8(cells::kLinkMark);
+  __m128i any = _mm_setzero_si128();
+  size_t at = 0;
+  for (; at + 16 <= n; at += 16)
+    any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), mark));
+  if (at < n)
+    any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), mark));
+  return _mm_movemask_epi8(any) != 0;
+#else
+  return std::memchr(p, cells::kLinkMark, n) != nullptr;
+#endif
 }
 
 // No workup open in any child slot: FindOpenChild finds none.
@@ -207,7 +209,8 @@ class RECALCPASS {
       place.otherText = place.form == '<' && !ws.Parms.showTotals[c];
       place.width = width;
       place.formatted = ws.Parms.formatAs[c] != 0;
-      if (place.used) used_.push_back(c);
+      place.column = c;
+      if (place.used) used_.push_back(&place);
       if (place.linkable) {
         links_.push_back({c, place.offset});
         linksSpan_ = std::max(linksSpan_, place.span);
@@ -217,7 +220,6 @@ class RECALCPASS {
 
   void Run(int r1, int r2) {
     bool counting = StartCounting(r1, r2);
-    counting_ = counting;
     for (PLACE& place : places_) {
       const int c = static_cast<int>(&place - places_.data()) + c1_;
       place.noted = counting && ws_.Parms.showTotals[c] && !(ws_.UNIT && c == ws_.QTY);
@@ -267,11 +269,30 @@ class RECALCPASS {
     COMPILEDFORMULA* compiled = nullptr;  // its formula, once compiled for the pass
     char form = 0;
     int width = 0;
+    int column = 0;
   };
   // A column wide enough for a link, and where its cell lies.
   struct LINKPLACE {
     int column;
     size_t offset;
+  };
+  // Per column: the value of the number text the pass left in the row.
+  struct NOTED {
+    int row = 0;
+    unsigned char length = 0;
+    bool touched = false;  // a number column's reading sets the error state
+    char text[16] = {};
+    double value = 0;
+    // The text's first 16 bytes as words, those past its NUL masked off.
+    uint64_t words[2] = {}, mask[2] = {};
+  };
+  // A column of the totals: its place, its noted number and the value
+  // kept for it.
+  struct TOTAL {
+    int column;
+    const PLACE* place;
+    const NOTED* noted;
+    const WS::ROWVALUE* kept;  // null: the column's values are not kept
   };
 
   // GotoRow(r), its first case without the call: the pass asks it for
@@ -353,6 +374,40 @@ class RECALCPASS {
     return row;
   }
 
+  // The value of a totals column's cell in the loaded row r from its 16
+  // bytes at cell, where they show it at once: the number the pass noted
+  // there while the cell still holds its text (the noted words, its NUL
+  // among them: the text is shorter than the cell then), else the value
+  // kept for the cell's text (the kept text and a NUL, within the cell).
+  // loaded: the row's record when its kept values may be read, else 0.
+  [[gnu::always_inline]] bool ValueByWords(int r, int loaded, const TOTAL& total, const char* cell, double& value) {
+    uint64_t w0, w1;
+    std::memcpy(&w0, cell, 8);
+    std::memcpy(&w1, cell + 8, 8);
+    const NOTED& noted = *total.noted;
+    if (noted.row == r) {
+      if ((((w0 & noted.mask[0]) ^ noted.words[0]) | ((w1 & noted.mask[1]) ^ noted.words[1])) != 0) return false;
+      // As reading the text of a number column leaves the error state.
+      if (noted.touched) HelperError = kHelperOk;
+      value = noted.value;
+      return true;
+    }
+    const WS::ROWVALUE* kept = total.kept;
+    if (!kept || !loaded || kept->Record != loaded) return false;
+    const size_t length = kept->Length;
+    if (length >= 16 || length > total.place->most) return false;
+    const uint64_t* text = kFirstBytes[length];
+    const uint64_t* ended = kFirstBytes[length + 1];
+    uint64_t k0, k1;
+    static_assert(sizeof kept->Text >= 16);
+    std::memcpy(&k0, kept->Text, 8);
+    std::memcpy(&k1, kept->Text + 8, 8);
+    if ((((w0 & ended[0]) ^ (k0 & text[0])) | ((w1 & ended[1]) ^ (k1 & text[1]))) != 0) return false;
+    if (kept->Touched) HelperError = kHelperOk;
+    value = kept->Value;
+    return true;
+  }
+
   // The values a recount would take from the loaded row r, noted as the
   // pass leaves it; those that read more than the row's own text are asked
   // for after the pass.
@@ -378,47 +433,16 @@ class RECALCPASS {
       const PLACE& place = *total.place;
       const NOTED& noted = *total.noted;
       std::string_view text;
-      bool wide = false;
       if (const char* cell = row.Words(place)) {
-        // The value the pass left in the cell, while the cell still holds
-        // its text: the noted words, its NUL among them (the text is
-        // shorter than the cell then).
-        if (noted.row == r) {
-          uint64_t w0, w1;
-          std::memcpy(&w0, cell, 8);
-          std::memcpy(&w1, cell + 8, 8);
-          if ((((w0 & noted.mask[0]) ^ noted.words[0]) | ((w1 & noted.mask[1]) ^ noted.words[1])) == 0) {
-            // As reading the text of a number column leaves the error state.
-            if (noted.touched) HelperError = kHelperOk;
-            values[k] = noted.value;
-            continue;
-          }
-        }
+        if (ValueByWords(r, loaded, total, cell, values[k])) continue;
         text = std::string_view(cell, place.most <= 16 ? ShortLengthAt(cell, place.most) : strnlen(cell, place.most));
-        wide = true;
       } else {
-        text = CellView(c, wide);
+        text = CellView(c);
       }
       if (noted.row == r && text.size() == noted.length && SameBytes(text.data(), noted.text, noted.length)) {
         if (noted.touched) HelperError = kHelperOk;
         values[k] = noted.value;
         continue;
-      }
-      // KeptCellValue's first case, without the call.
-      if (const WS::ROWVALUE* kept = total.kept) {
-        if (loaded && kept->Record == loaded && kept->Length == text.size() && wide && text.size() <= 16) {
-          const uint64_t* mask = kFirstBytes[text.size()];
-          uint64_t k0, k1, t0, t1;
-          std::memcpy(&k0, kept->Text, 8);
-          std::memcpy(&k1, kept->Text + 8, 8);
-          std::memcpy(&t0, text.data(), 8);
-          std::memcpy(&t1, text.data() + 8, 8);
-          if ((((k0 ^ t0) & mask[0]) | ((k1 ^ t1) & mask[1])) == 0) {
-            if (kept->Touched) HelperError = kHelperOk;
-            values[k] = kept->Value;
-            continue;
-          }
-        }
       }
       double v = 0;
       const bool known = KeptCellValue(ws_, r, c, text, v);
@@ -518,13 +542,12 @@ class RECALCPASS {
 #endif
     if (!base) return c;
     if (c == c1_ && linksSpan_ <= limit) {
-      // Every cell wide enough for a link lies within the bytes: their
-      // first bytes looked at all at once, then in order if one may be.
-      bool any = false;
-      for (const LINKPLACE& link : links_) any |= base[link.offset] == cells::kLinkMark;
-      if (any)
-        for (const LINKPLACE& link : links_)
-          if (base[link.offset] == cells::kLinkMark) return link.column;
+      // Every cell wide enough for a link lies within the bytes: none
+      // when no byte of theirs is the link mark, else their first bytes
+      // looked at in order.
+      if (linksSpan_ >= 16 && !AnyLinkMark(base, linksSpan_)) return c2_ + 1;
+      for (const LINKPLACE& link : links_)
+        if (base[link.offset] == cells::kLinkMark) return link.column;
       return c2_ + 1;
     }
     for (; c <= c2_; ++c) {
@@ -543,8 +566,9 @@ class RECALCPASS {
   // column left current, as that loop leaves them.
   void FormulaCells(int r) {
     int last = 0;  // the last column worked on
-    for (const int c : used_) {
-      PLACE& place = places_[static_cast<size_t>(c - c1_)];
+    for (PLACE* const used : used_) {
+      PLACE& place = *used;
+      const int c = place.column;
       if (!place.form && !Shown(c)) continue;
       if (!QuickOnRow(r)) return;
       ws_.CurrentColumn = c;
@@ -687,7 +711,7 @@ class RECALCPASS {
     if (place.form == '?') {
       text = ws_.ConditionalText;
     } else if (!place.otherText) {
-      made = NumberTextInto(v, number_);
+      made = NumberTextInto(v, number_, steps_);
       text = std::string_view(number_, made);
       numeric = true;
       // The usual number: it fits, is no lone "0", and is NUL-ended.
@@ -719,9 +743,10 @@ class RECALCPASS {
   // most six decimals, which PlainShownValue reads as the exact quotient;
   // a column with a form keeps it when it shows every digit (the
   // column's decimals as the pass's readers found them).
+  // v and text are ResultInto's whole number text, steps_ its 1024ths.
   void Note(int r, int c, const PLACE& place, double v, std::string_view text) {
-    const double steps = v * 64.0;
-    if (!(std::fabs(v) < 4e5) || steps != static_cast<double>(static_cast<int64_t>(steps))) return;
+    // v * 64 whole and below 400,000 in size: a multiple of 16 1024ths.
+    if ((static_cast<uint64_t>(steps_) & (uint64_t{1} << 63 | 15)) != 0) return;
     NOTED& noted = noted_[static_cast<size_t>(c - c1_)];
     noted.row = 0;
     // The text and its NUL.
@@ -731,16 +756,19 @@ class RECALCPASS {
       if (static_cast<size_t>(c) >= ws_.RowValues.size()) return;
       const int decimals = ws_.RowValues[static_cast<size_t>(c)].Decimals;
       if (decimals < 0 || decimals > 9) return;
-      // The point, from the end: at most six decimals follow it.
-      size_t dot = text.size() - 1;
-      while (dot > 0 && text[dot] != '.') --dot;
-      if (text[dot] != '.' || text.size() - dot - 1 > static_cast<size_t>(decimals)) return;
+      // The point: six decimals follow it for an odd number of 64ths, one
+      // fewer for each factor 2, one (".0") for none.
+      const unsigned sixtyFourths = static_cast<unsigned>(steps_ & 1023) >> 4;
+      const size_t fraction = sixtyFourths ? 6 - static_cast<size_t>(std::countr_zero(sixtyFourths)) : 1;
+      if (text.size() < fraction + 2) return;
+      const size_t dot = text.size() - fraction - 1;
+      if (text[dot] != '.' || fraction > static_cast<size_t>(decimals)) return;
       // The shown form: the sign and the whole digits before the point (a
       // lone 0 among them; one at least), the point and the decimals.
       const size_t whole = std::max<size_t>(dot, text[0] == '-' ? 2 : 1);
       const int length = static_cast<int>(whole) + (decimals > 0 ? decimals + 1 : 0);
       if (length > place.width - 1) return;
-      noted.value = v == 0 ? 0.0 : v;
+      noted.value = v + 0.0;  // a negative zero reads as 0
     } else {
       noted.value = v;
     }
@@ -805,30 +833,14 @@ class RECALCPASS {
   // The columns wide enough for a link, and the bytes the buffer must
   // have for all of them.
   std::vector<LINKPLACE> links_;
-  std::vector<int> used_;  // the used columns of the block, in order
   size_t linksSpan_ = 0;
+  std::vector<PLACE*> used_;  // the used columns of the block, in order
   HELDTEXT old_;     // the cell's text before its formula, when needed
   HELDTEXT result_;  // and a text result that is no number
   char number_[kNumberTextRoom] = {};
-  // Per column: the value of the number text the pass left in the row.
-  struct NOTED {
-    int row = 0;
-    unsigned char length = 0;
-    bool touched = false;  // a number column's reading sets the error state
-    char text[16] = {};
-    double value = 0;
-    // The text's first 16 bytes as words, those past its NUL masked off.
-    uint64_t words[2] = {}, mask[2] = {};
-  };
+  int64_t steps_ = -1;  // the 1024ths of the number in number_, or -1
   std::vector<NOTED> noted_;
-  struct TOTAL {
-    int column;
-    const PLACE* place;
-    const NOTED* noted;
-    const WS::ROWVALUE* kept;  // null: the column's values are not kept
-  };
   std::vector<TOTAL> totals_;  // per column of PassColumns
-  bool counting_ = false;
 };
 
 }  // namespace

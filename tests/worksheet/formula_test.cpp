@@ -514,6 +514,10 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
         if (taken) {
           EXPECT_EQ(ws.ConditionalText, fastText) << f << " row " << r;
           EXPECT_EQ(HelperError, fastError) << f << " row " << r;
+          // The text the pass would print for the value, when it says so.
+          if (f[0] == '?' && compiled.ConditionalTextIsNumber()) {
+            EXPECT_EQ(fast == 0 ? std::string() : formula::NumberText(fast), fastText) << f << " row " << r;
+          }
         }
         if (!taken) {
           EXPECT_EQ(0, fastBeeps) << f << " row " << r;
@@ -636,6 +640,8 @@ TEST_F(FormulaLanguage, ShortNumberCellsGiveTheGeneralPathsValue) {
     }
     for (int round = 0; round < 3000; ++round) {
       ws.GotoRow(1);
+      // The result's own cell, which a false condition without an else keeps.
+      std::snprintf(ws.CellPtr(5), 6, "%s", round % 2 ? "7.50" : "-0");
       for (int c = 1; c <= 4; ++c) {
         char text[17] = {};
         const size_t length = 1 + next() % std::min<size_t>(8, static_cast<size_t>(ws.Parms.width[c] - 1));
@@ -668,6 +674,9 @@ TEST_F(FormulaLanguage, ShortNumberCellsGiveTheGeneralPathsValue) {
         EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << f << " " << cells << ": " << fast << " " << slow;
         EXPECT_EQ(HelperError, fastError) << f << " " << cells;
         EXPECT_EQ(ws.ConditionalText, fastText) << f << " " << cells;
+        if (compiled[k].ConditionalTextIsNumber()) {
+          EXPECT_EQ(fast == 0 ? std::string() : formula::NumberText(fast), fastText) << f << " " << cells;
+        }
       }
     }
     ws.RowValuesOn = 0;
@@ -808,8 +817,16 @@ TEST(NumberTextInto, IsTheTextPathsNumberText) {
     DefaultFrameHooks().Clear();
     const std::string want = formula::NumberText(v);
     WS::QuickPaths = true;
-    const bool ok = std::string(text, n) == want && text[n] == '\0' && quickError == HelperError &&
-                    quickBeeps == DefaultFrameHooks().BeepCount && formula::NumberText(v) == want;
+    bool ok = std::string(text, n) == want && text[n] == '\0' && quickError == HelperError &&
+              quickBeeps == DefaultFrameHooks().BeepCount && formula::NumberText(v) == want;
+    // The steps form: the same text, and the 1024ths of a number that is
+    // a whole number of them below 400,000.
+    char stepsText[formula::kNumberTextRoom];
+    int64_t steps = 0;
+    const size_t m = formula::NumberTextInto(v, stepsText, steps);
+    const double scaled = std::fabs(v) * 1024.0;
+    const int64_t wantSteps = std::fabs(v) < 4e5 && scaled == std::floor(scaled) ? static_cast<int64_t>(scaled) : -1;
+    ok = ok && std::string(stepsText, m) == want && steps == wantSteps;
     if (!ok && ++wrong <= 10)
       ADD_FAILURE() << std::hexfloat << v << ": " << std::string(text, n) << " against " << want;
   }

@@ -1279,7 +1279,7 @@ TEST_F(RecalcPathsTest, NotedCellsWrittenAgainInTheRowAreReadAgain) {
   // Column B is the input; later columns write B and the columns before.
   const std::vector<COL> cols = {{"N", 3, 0},
                                  {"B", 10, 1, 1, 0, "", '3'},
-                                 {"P", 8, 1, 1, 0, "B*2", '3'},
+                                 {"P", 12, 1, 1, 0, "B*2", '3'},
                                  {"Q", 8, 1, 0, 0, ">3,B*2+0.05"},
                                  {"R", 6, 1, 1, 0, "B*4", '1'},
                                  {"S", 8, 1, 0, 0, ">5,B/2"},
@@ -1288,7 +1288,9 @@ TEST_F(RecalcPathsTest, NotedCellsWrittenAgainInTheRowAreReadAgain) {
                                  {"T", 5, 1, 1, 0, "B*3", '2'},
                                  {"U", 5, 1, 1, 0, "B+1"},
                                  {"Y", 8, 1, 0, 0, ">2,B+1"}};
-  const std::vector<std::string> values = {"1", "2.5", "12.25", "0", "-1", "-12.5", "100", "0.5", "7"};
+  // 61728.25 doubled is "123456.5", whose first eight bytes the text
+  // written over it shares.
+  const std::vector<std::string> values = {"1", "2.5", "12.25", "0", "-1", "-12.5", "100", "0.5", "7", "61728.25"};
   std::vector<std::vector<std::string>> rows;
   for (size_t r = 0; r < values.size() * 2; ++r) rows.push_back({"r", values[r % values.size()]});
   Compare("written again", cols, rows, 0);
