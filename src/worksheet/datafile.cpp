@@ -197,8 +197,8 @@ bool SlotFramesCellsAfresh(const char* slot, int recordLength, int slotLength, i
   // The kept tail counted on to these links (a walk's usual step: each
   // link one up), else made afresh.
   bool made = memo.size && memo.recordLength == recordLength && memo.slotLength == slotLength && memo.previous >= 0 &&
-              memo.next >= 0 && (previous == memo.previous || previous == memo.previous + 1) &&
-              (next == memo.next || next == memo.next + 1);
+              memo.next >= 0 && (previous == memo.previous || previous == memo.previous + 1LL) &&
+              (next == memo.next || next == memo.next + 1LL);
   if (made && previous != memo.previous) made = CountOn(memo.tail + 2, memo.tail + memo.previousEnd);
   if (made) memo.previous = previous;
   if (made && next != memo.next) made = CountOn(memo.tail + memo.nextAt, memo.tail + memo.nextEnd);

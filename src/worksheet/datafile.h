@@ -129,19 +129,29 @@ struct LINKMEMO {
 // its cells alone. False also when the links do not fit, or the tail is
 // longer than the memo holds. (Afresh: without the inline quick step.)
 bool SlotFramesCellsAfresh(const char* slot, int recordLength, int slotLength, int previous, int next, LINKMEMO& memo);
+// The digits from first to end (one past the last) counted one up in
+// place; false when every one was a 9 (they are 0s then, and the text
+// must be made afresh).
+inline bool CountOnDigits(char* first, char* end) {
+  for (char* p = end - 1; p >= first; --p) {
+    if (*p != '9') {
+      ++*p;
+      return true;
+    }
+    *p = '0';
+  }
+  return false;
+}
 inline bool SlotFramesCells(const char* slot, int recordLength, int slotLength, int previous, int next,
                             LINKMEMO& memo) {
-  // A walk's usual write, inline: each link one up from the memo's, neither
-  // ending in a 9 (a digit that goes up alone), the tail of at most 32
-  // bytes. (Only links that are not negative are counted on.)
-  if (memo.size >= 16 && memo.size <= 32 && previous == memo.previous + 1 && next == memo.next + 1 &&
+  // A walk's usual write, inline: each link one up from the memo's (only
+  // links that are not negative are counted on), the tail of at most 32
+  // bytes. (Summed as long: a link may be the largest int.)
+  if (memo.size >= 16 && memo.size <= 32 && previous == memo.previous + 1LL && next == memo.next + 1LL &&
       memo.previous >= 0 && memo.next >= 0 && memo.recordLength == recordLength && memo.slotLength == slotLength &&
       slot[0] == '"') {
-    char& p = memo.tail[memo.previousEnd - 1];
-    char& n = memo.tail[memo.nextEnd - 1];
-    if (p >= '0' && p <= '8' && n >= '0' && n <= '8') {
-      ++p;
-      ++n;
+    if (CountOnDigits(memo.tail + 2, memo.tail + memo.previousEnd) &&
+        CountOnDigits(memo.tail + memo.nextAt, memo.tail + memo.nextEnd)) {
       memo.previous = previous;
       memo.next = next;
       const char* tail = slot + recordLength - kQuoteOffset;
@@ -157,6 +167,7 @@ inline bool SlotFramesCells(const char* slot, int recordLength, int slotLength, 
       std::memcpy(&y[3], memo.tail + size - 8, 8);
       return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
     }
+    memo.size = 0;  // a link that grows a digit
   }
   return SlotFramesCellsAfresh(slot, recordLength, slotLength, previous, next, memo);
 }

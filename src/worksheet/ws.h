@@ -780,6 +780,10 @@ class WS {
   // WriteDataRecord of cells whose quotes are cleared already (WriteRecord's
   // buffer), its file known writable.
   int WriteClearedRecord(int record, const char* cells, int previous, int next);
+  // Its quick case: the record's cells alone stored in the mapping, where
+  // its slot already ends as the whole write would end it. 1 written, 0 a
+  // failed write, -1 not such a case (nothing done).
+  int WriteCellsInPlace(int record, const char* cells, int previous, int next);
   // The header and view records with the slots given after them, one write.
   int WriteHeaderWith(const std::string& following);
   int RaiseHighest();

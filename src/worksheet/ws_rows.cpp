@@ -195,11 +195,8 @@ int WS::WriteDataRecord(int record, const char* cells, int previous, int next) {
   return PutBytes(static_cast<long>(record - 1) * slotLength, slot.data(), slot.size());
 }
 
-int WS::WriteClearedRecord(int record, const char* cells, int previous, int next) {
-  if (!QuickPaths) return WriteDataRecord(record, cells, previous, next);
-  if (StreamMode == RF_READ) return 0;
-  if (ViewedRecord && ViewedRecord == record) KeepViewedCells();
-  assert(RecordLength() >= datafile::kMinRecordLength);
+[[gnu::always_inline]] inline int WS::WriteCellsInPlace(int record, const char* cells, int previous, int next) {
+  if (record < 1 || (ViewedRecord && ViewedRecord == record)) return -1;
   WS* master = this;
   while (master->Parent) master = master->Parent;
   const int slotLength = master->Parms.recordLength;
@@ -207,16 +204,25 @@ int WS::WriteClearedRecord(int record, const char* cells, int previous, int next
   // A slot in the mapping that already holds, around its cells, what the
   // write would put there takes the cells alone: the file ends up with the
   // same bytes, and a write cut short leaves no more undone than before.
-  if (record >= 1 && master->Map.Writable() && at + slotLength <= master->KnownSize)
-    if (const char* held = master->Map.View(static_cast<size_t>(at), static_cast<size_t>(slotLength));
-        held && datafile::SlotFramesCells(held, RecordLength(), slotLength, previous, next, WrittenLinks)) {
-      if (uint64_t* counter = master->WriteCounter) ++*counter;
-      return master->Map.Write(static_cast<size_t>(at) + 1, cells,
-                               static_cast<size_t>(RecordLength() - datafile::kOverhead))
-                 ? 1
-                 : 0;
-    }
+  // (Inside the size known, so NoteWritten would change nothing.)
+  if (!master->Map.Writable() || at + slotLength > master->KnownSize) return -1;
+  const char* held = master->Map.View(static_cast<size_t>(at), static_cast<size_t>(slotLength));
+  if (!held || !datafile::SlotFramesCells(held, RecordLength(), slotLength, previous, next, WrittenLinks)) return -1;
+  if (uint64_t* counter = master->WriteCounter) ++*counter;
+  return master->Map.Write(static_cast<size_t>(at) + 1, cells,
+                           static_cast<size_t>(RecordLength() - datafile::kOverhead))
+             ? 1
+             : 0;
+}
+
+int WS::WriteClearedRecord(int record, const char* cells, int previous, int next) {
+  if (!QuickPaths) return WriteDataRecord(record, cells, previous, next);
+  if (StreamMode == RF_READ) return 0;
+  if (ViewedRecord && ViewedRecord == record) KeepViewedCells();
+  assert(RecordLength() >= datafile::kMinRecordLength);
+  if (const int inPlace = WriteCellsInPlace(record, cells, previous, next); inPlace >= 0) return inPlace;
   std::string& slot = WriteScratch;
+  const int slotLength = SlotLength();
   datafile::DataSlotInto(slot, cells, RecordLength(), slotLength, previous, next, true);
   if (slot.empty()) return 0;
   NoteWritten(record);
@@ -404,8 +410,11 @@ int WS::WriteRecord() {
   // Cells filled straight into the buffer hold what the file will.
   std::vector<char>& buffer = Buffer();
   datafile::ClearQuotes(buffer.data(), RecordLength() - datafile::kOverhead);
-  if (StreamMode != RF_READ && !ReadOnly && FilesWritable())
-    ok = WriteClearedRecord(record, buffer.data(), PrevLink, NextLink);
+  if (StreamMode != RF_READ && !ReadOnly && FilesWritable()) {
+    // A pass's row: its cells stored in place, without the call.
+    const int inPlace = QuickPaths ? WriteCellsInPlace(record, buffer.data(), PrevLink, NextLink) : -1;
+    ok = inPlace >= 0 ? inPlace : WriteClearedRecord(record, buffer.data(), PrevLink, NextLink);
+  }
   Modified = 0;
   return ok;
 }

@@ -890,11 +890,14 @@ TEST(DataSlotTest, AFramedSlotIsExactlyTheOneDataSlotWrites) {
                              {60, 60, -1, -1},
                              {60, 60, -1, 0},
                              {60, 75, 12345, 67890},
-                             {60, 75, 2147483647, 2147483647},  // do not fit
+                             {60, 75, 2147483646, 2147483646},
+                             {60, 75, 2147483647, 2147483647},
+                             {40, 40, 2147483647, 2147483647},  // do not fit
                              {40, 40, 1234567, 7654321},
                              {40, 40, 1234568, 7654322},
                              {500, 520, 99, 0},
-                             {60, 110, 5, 6}};  // a tail longer than the memo holds
+                             {60, 105, 5, 6},   // a tail of the most the memo holds
+                             {60, 106, 5, 6}};  // one longer
   // Walks of records one after another: each link one up, through 9s.
   for (int start : {0, 7, 17, 97, 997, 1097, 9997, 999996, 1999997}) {
     for (int r = start; r < start + 5; ++r) cases.push_back({123, 123, r, r + 2});
@@ -908,7 +911,7 @@ TEST(DataSlotTest, AFramedSlotIsExactlyTheOneDataSlotWrites) {
                  std::to_string(k.previous) + "," + std::to_string(k.next));
     std::string cells(static_cast<size_t>(k.recordLength), 'c');
     std::string slot = datafile::DataSlot(cells.data(), k.recordLength, k.slotLength, k.previous, k.next);
-    const bool framable = !slot.empty() && k.slotLength - k.recordLength + 21 <= datafile::LINKMEMO::kMost;
+    const bool framable = !slot.empty() && k.slotLength - k.recordLength + 19 <= datafile::LINKMEMO::kMost;
     if (slot.empty()) slot.assign(static_cast<size_t>(k.slotLength), ' ');
     datafile::LINKMEMO fresh;
     EXPECT_EQ(datafile::SlotFramesCells(slot.data(), k.recordLength, k.slotLength, k.previous, k.next, fresh),
@@ -932,10 +935,12 @@ TEST(DataSlotTest, AFramedSlotIsExactlyTheOneDataSlotWrites) {
       }
     }
     // Nor do other links frame it; a memo left by a refusal still serves.
-    for (const auto& [p, n] : {std::pair{k.previous + 1, k.next},
-                               {k.previous, k.next + 1},
-                               {k.previous - 1, k.next},
-                               {k.previous, k.next - 1}}) {
+    // (Wrapping at the ends of int, as no link can be past them.)
+    auto step = [](int v, int by) { return static_cast<int>(static_cast<unsigned>(v) + static_cast<unsigned>(by)); };
+    for (const auto& [p, n] : {std::pair{step(k.previous, 1), k.next},
+                               {k.previous, step(k.next, 1)},
+                               {step(k.previous, -1), k.next},
+                               {k.previous, step(k.next, -1)}}) {
       datafile::LINKMEMO again = memo;
       EXPECT_FALSE(datafile::SlotFramesCells(slot.data(), k.recordLength, k.slotLength, p, n, again));
       EXPECT_TRUE(datafile::SlotFramesCells(slot.data(), k.recordLength, k.slotLength, k.previous, k.next, again));
