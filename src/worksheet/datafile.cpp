@@ -191,8 +191,7 @@ bool MakeTail(LINKMEMO& memo, int recordLength, int slotLength, int previous, in
 
 }  // namespace
 
-bool SlotFramesCellsAfresh(const char* slot, int recordLength, int slotLength, int previous, int next,
-                           LINKMEMO& memo) {
+bool SlotFramesCellsAfresh(const char* slot, int recordLength, int slotLength, int previous, int next, LINKMEMO& memo) {
   if (recordLength < kMinRecordLength || slotLength < recordLength || slot[0] != '"') return false;
   // The kept tail counted on to these links (a walk's usual step: each
   // link one up), else made afresh.

@@ -265,7 +265,7 @@ class RECALCPASS {
     size_t offset = 0, most = 0, span = 0, wordsFrom = SIZE_MAX;
     bool linkable = false;  // wide enough to hold a link
     bool used = false, resource = false, otherText = false, noted = false;
-    bool formatted = false;  // formatAs set
+    bool formatted = false;               // formatAs set
     COMPILEDFORMULA* compiled = nullptr;  // its formula, once compiled for the pass
     char form = 0;
     int width = 0;

@@ -167,8 +167,7 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
   return WriteRecalculatedCell(row, column, text, old, nullptr);
 }
 
-bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::string_view old,
-                               const double* whole) {
+bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::string_view old, const double* whole) {
   // Only the plain case: the loaded row, a text that fits and is no link,
   // nothing that SetCell derives from the cell (a linked cost's rate, a
   // bill item's window). Anything else goes through SetCell.

@@ -1169,8 +1169,8 @@ TEST_F(RecalcPathsTest, TotalsOfTheWrittenNumbersAreTheTextPaths) {
                            {"QTY", 12, 1, 1, 0, "", '3'},
                            {"RATE", 12, 2, 1, 0, "", '2'},
                            {"COST", 12, 3, 1, 2, "?D;D;BxC", 'c'}};
-  const std::vector<std::string> formulas = {"B/C",     "B*C",   "B-C",     "B/64", "0-B/C",
-                                             "B*0",     "B*C*C", "B+C/128", "B+C",  "C-B*3"};
+  const std::vector<std::string> formulas = {"B/C", "B*C",   "B-C",     "B/64", "0-B/C",
+                                             "B*0", "B*C*C", "B+C/128", "B+C",  "C-B*3"};
   int k = 0;
   for (char code : {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'})
     for (int as : {0, 1}) {
@@ -1178,10 +1178,10 @@ TEST_F(RecalcPathsTest, TotalsOfTheWrittenNumbersAreTheTextPaths) {
       cols.push_back(COL("N" + std::to_string(k), "\x05\x08\x0e\x0b"[k % 4], as, 1, 0,
                          formulas[static_cast<size_t>(k) % formulas.size()], code));
     }
-  const std::vector<std::string> values = {"3",    "0",  "-2.5",          "7.125",  "0.015625",  "-0",
-                                           "12",   "64", "399999.984375", "400000", "-399999.5", "0.5",
-                                           "1e-7", "",   "98765432109",   "-1.25",  "0.0078125", "100",
-                                           "0.1",  "0.2", "1.1",          "0.7",    "-0.3",      "2.675"};
+  const std::vector<std::string> values = {"3",    "0",   "-2.5",          "7.125",  "0.015625",  "-0",
+                                           "12",   "64",  "399999.984375", "400000", "-399999.5", "0.5",
+                                           "1e-7", "",    "98765432109",   "-1.25",  "0.0078125", "100",
+                                           "0.1",  "0.2", "1.1",           "0.7",    "-0.3",      "2.675"};
   std::vector<std::vector<std::string>> rows;
   for (size_t r = 0; r < values.size() * 2; ++r)
     rows.push_back({"r", values[r % values.size()], values[(r * 7 + 2) % values.size()]});
@@ -1254,8 +1254,8 @@ TEST_F(RecalcPathsTest, ColumnsPassedByAndShownAreTheTextPaths) {
     for (const auto& [first, last] : windows) {
       std::vector<DRAWNWINDOW> drawn(2);
       int run = 0;
-      const std::string what = "layout " + std::to_string(layout) + " shown " + std::to_string(first) + "-" +
-                               std::to_string(last);
+      const std::string what =
+          "layout " + std::to_string(layout) + " shown " + std::to_string(first) + "-" + std::to_string(last);
       Compare(what, cols, rows, 2, WSK_GENERIC, [&, first = first, last = last](WS& ws) {
         DRAWNWINDOW& window = drawn[static_cast<size_t>(run++)];
         if (!first) return;
