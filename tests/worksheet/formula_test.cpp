@@ -545,18 +545,25 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
 
   // Padded to the column's decimals, then cut to its width: the number
   // worked on is the one the cut text reads as.
-  SetFormula(ws, result, "B+D/2");
-  for (const char* text : {"12.34", "-1.12", "1.5", "-.5", "+3.1", "0.001", "-0"}) {
-    ws.GotoRow(1);
-    std::snprintf(ws.CellPtr(2), 6, "%s", text);
-    std::snprintf(ws.CellPtr(4), 20, "%s", text);
+  // The compiled formula's value of row 1 from its cells' numbers, bit for
+  // bit the general path's, with the same conditional text.
+  auto sameAsGeneral = [&](const char* text) {
     formula::COMPILEDFORMULA compiled;
     ASSERT_TRUE(compiled.Compile(ws, result));
     double fast = 0;
     ASSERT_TRUE(compiled.Evaluate(ws, 1, fast)) << text;
     EXPECT_EQ(1, compiled.NumberRows()) << text;
+    const std::string fastText = ws.ConditionalText;
     const double slow = ws.EvaluateColumnFormula(result, 1);
     EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << text << ": " << fast << " against " << slow;
+    EXPECT_EQ(ws.ConditionalText, fastText) << text;
+  };
+  SetFormula(ws, result, "B+D/2");
+  for (const char* text : {"12.34", "-1.12", "1.5", "-.5", "+3.1", "0.001", "-0"}) {
+    ws.GotoRow(1);
+    std::snprintf(ws.CellPtr(2), 6, "%s", text);
+    std::snprintf(ws.CellPtr(4), 20, "%s", text);
+    sameAsGeneral(text);
   }
 
   // A value kept for the row whose text differs from the cell's in any
@@ -568,15 +575,7 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
   ws.GotoRow(1);
   for (const char* text : {"123456.25", "123456.26", "923456.26", "123456.2", "123456.3", "123456.25"}) {
     std::snprintf(ws.CellPtr(1), 10, "%s", text);
-    formula::COMPILEDFORMULA compiled;
-    ASSERT_TRUE(compiled.Compile(ws, result));
-    double fast = 0;
-    ASSERT_TRUE(compiled.Evaluate(ws, 1, fast)) << text;
-    EXPECT_EQ(1, compiled.NumberRows()) << text;
-    const std::string fastText = ws.ConditionalText;
-    const double slow = ws.EvaluateColumnFormula(result, 1);
-    EXPECT_EQ(0, std::memcmp(&fast, &slow, sizeof fast)) << text << ": " << fast << " against " << slow;
-    EXPECT_EQ(ws.ConditionalText, fastText) << text;
+    sameAsGeneral(text);
   }
   ws.RowValuesOn = 0;
   ws.RowValues.clear();

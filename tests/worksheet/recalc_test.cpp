@@ -1112,20 +1112,29 @@ struct PASSHOOKS : RECORDINGSERVICES {
   }
 };
 
+// The formula benchmark's columns up to X ("{-1,F}"), and its rows of items.
+std::vector<COL> BenchColumns() {
+  return {{"DESCRIPTION", 30, 0},
+          {"QTY", 12, 1, 1},
+          {"RATE", 12, 2},
+          {"COST", 12, 3, 1, 2, "?D;D;BxC"},
+          {"W", 12, 1, 1, 0, "B*2+E"},
+          {"X", 12, 1, 1, 0, "{-1,F}+E/2"}};
+}
+std::vector<std::vector<std::string>> BenchRows(int count) {
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 1; r <= count; ++r)
+    rows.push_back({"Item " + std::to_string(r), std::to_string(1 + r % 7), std::to_string(10 + r % 13)});
+  return rows;
+}
+
 // The pass stopped part way, and rows added above and below the pass's row
 // while it works: the rows left, the row above read from the pass's copy
 // and the totals must be the text path's.
 TEST_F(RecalcPathsTest, PassesStoppedOrGrownPartWayAreTheTextPaths) {
-  const std::vector<COL> cols = {{"DESCRIPTION", 30, 0},
-                                 {"QTY", 12, 1, 1},
-                                 {"RATE", 12, 2},
-                                 {"COST", 12, 3, 1, 2, "?D;D;BxC"},
-                                 {"W", 12, 1, 1, 0, "B*2+E"},
-                                 {"X", 12, 1, 1, 0, "{-1,F}+E/2"},
-                                 {"Y", 12, 1, 1, 0, "@SUM(THIS,CURRENTROW,CURRENTROW,E,F)"}};
-  std::vector<std::vector<std::string>> rows;
-  for (int r = 1; r <= 24; ++r)
-    rows.push_back({"Item " + std::to_string(r), std::to_string(1 + r % 7), std::to_string(10 + r % 13)});
+  std::vector<COL> cols = BenchColumns();
+  cols.push_back({"Y", 12, 1, 1, 0, "@SUM(THIS,CURRENTROW,CURRENTROW,E,F)"});
+  const std::vector<std::vector<std::string>> rows = BenchRows(24);
   PASSHOOKS hooks;
   for (int stopAt : {1, 2, 9, 24}) {
     hooks = PASSHOOKS();
@@ -1298,17 +1307,10 @@ TEST_F(RecalcPathsTest, NotedCellsWrittenAgainInTheRowAreReadAgain) {
 
 // The formula benchmark's sheet, rows and links as it has them.
 TEST_F(RecalcPathsTest, TheBenchmarkSheetsPassesAreTheTextPaths) {
-  const std::vector<COL> cols = {{"DESCRIPTION", 30, 0},
-                                 {"QTY", 12, 1, 1},
-                                 {"RATE", 12, 2},
-                                 {"COST", 12, 3, 1, 2, "?D;D;BxC"},
-                                 {"W", 12, 1, 1, 0, "B*2+E"},
-                                 {"X", 12, 1, 1, 0, "{-1,F}+E/2"},
-                                 {"Y", 12, 1, 1, 0, "@SUM(THIS,CURRENTROW,CURRENTROW,E,F)"},
-                                 {"Z", 12, 1, 1, 0, "@SUM(THIS,CURRENTROW,CURRENTROW,QTY,X)"}};
-  std::vector<std::vector<std::string>> rows;
-  for (int r = 1; r <= 60; ++r)
-    rows.push_back({"Item " + std::to_string(r), std::to_string(1 + r % 7), std::to_string(10 + r % 13)});
+  std::vector<COL> cols = BenchColumns();
+  cols.push_back({"Y", 12, 1, 1, 0, "@SUM(THIS,CURRENTROW,CURRENTROW,E,F)"});
+  cols.push_back({"Z", 12, 1, 1, 0, "@SUM(THIS,CURRENTROW,CURRENTROW,QTY,X)"});
+  const std::vector<std::vector<std::string>> rows = BenchRows(60);
   Compare("bench", cols, rows, 6);
 }
 
@@ -1319,15 +1321,8 @@ TEST_F(RecalcPathsTest, TheBenchmarkSheetsPassesAreTheTextPaths) {
 // the reader takes but the writer never makes (a leading zero, a stray
 // byte among the blanks, a line end changed, a quote dropped).
 TEST_F(RecalcPathsTest, RowsWrittenInPlaceAreTheTextPaths) {
-  const std::vector<COL> cols = {{"DESCRIPTION", 30, 0},
-                                 {"QTY", 12, 1, 1},
-                                 {"RATE", 12, 2},
-                                 {"COST", 12, 3, 1, 2, "?D;D;BxC"},
-                                 {"W", 12, 1, 1, 0, "B*2+E"},
-                                 {"X", 12, 1, 1, 0, "{-1,F}+E/2"}};
-  std::vector<std::vector<std::string>> rows;
-  for (int r = 1; r <= 130; ++r)
-    rows.push_back({"Item " + std::to_string(r), std::to_string(1 + r % 7), std::to_string(10 + r % 13)});
+  const std::vector<COL> cols = BenchColumns();
+  std::vector<std::vector<std::string>> rows = BenchRows(130);
   // Bytes put into the file under the open sheet, as another writer would.
   auto patch = [](WS& ws, int row, int from, const std::string& bytes) {
     ws.GotoRow(row);
