@@ -161,6 +161,24 @@ inline bool SameText(const char* kept, std::string_view text) {
   return true;
 }
 
+// The value kept for a column of the loaded row, where a text of size
+// bytes may be kept; null when none is.
+inline WS::ROWVALUE* KeptSlot(WS& ws, int column, size_t size) {
+  return ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
+                 size <= sizeof(WS::ROWVALUE::Text)
+             ? &ws.RowValues[static_cast<size_t>(column)]
+             : nullptr;
+}
+
+// Whether kept holds text as the loaded row's: its value then, with the
+// error state its reading left.
+inline bool KeptHit(const WS& ws, const WS::ROWVALUE& kept, std::string_view text, double& value) {
+  if (kept.Record != ws.LoadedRecord || kept.Length != text.size() || !SameText(kept.Text, text)) return false;
+  if (kept.Touched) HelperError = kHelperOk;
+  value = kept.Value;
+  return true;
+}
+
 // A recalculation asks once per column and pass.
 inline int DecimalsFor(WS& sheet, int column) {
   if (!sheet.RowValuesOn || column < 0 || static_cast<size_t>(column) >= sheet.RowValues.size())
@@ -312,14 +330,6 @@ bool WS::PlainShownValue(std::string_view text, int column, double& value) {
   return ShownPlainDigits(*this, column, read, value);
 }
 
-void WS::KeepRowValue(ROWVALUE& kept, std::string_view text, double value, bool touched) {
-  kept.Record = LoadedRecord;
-  kept.Length = static_cast<unsigned char>(text.size());
-  kept.Touched = touched;
-  std::memcpy(kept.Text, text.data(), text.size());
-  kept.Value = value;
-}
-
 namespace formula {
 
 bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& value, bool children) {
@@ -331,15 +341,9 @@ bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& 
 }
 
 bool KeptCellValue(WS& ws, int row, int column, std::string_view text, double& value) {
-  if (ws.RowValuesOn && ws.LoadedRecord && row == ws.CurrentRow && static_cast<size_t>(column) < ws.RowValues.size() &&
-      text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)) {
-    const WS::ROWVALUE& kept = ws.RowValues[static_cast<size_t>(column)];
-    if (kept.Record == ws.LoadedRecord && kept.Length == text.size() && SameText(kept.Text, text)) {
-      if (kept.Touched) HelperError = kHelperOk;
-      value = kept.Value;
+  if (row == ws.CurrentRow && !(ws.UNIT && column == ws.QTY))
+    if (const WS::ROWVALUE* kept = KeptSlot(ws, column, text.size()); kept && KeptHit(ws, *kept, text, value))
       return true;
-    }
-  }
   return PlainCellValue(ws, row, column, text, value, false);
 }
 
@@ -367,30 +371,14 @@ bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value);
 
 // KeptPlainValue of the text of a number column in range (formatAs set)
 // that is not a quantity whose unit may decide, whose decimals and width - 1
-// are given; wide: 16 bytes may be read at the text.
-inline bool KeptNumberValue(WS& ws, int column, std::string_view text, bool wide, int decimals, int fit,
-                            double& value) {
-  WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
-                               text.size() <= sizeof(WS::ROWVALUE::Text)
-                           ? &ws.RowValues[static_cast<size_t>(column)]
-                           : nullptr;
-  if (kept && kept->Record == ws.LoadedRecord && kept->Length == text.size() && SameText(kept->Text, text)) {
-    if (kept->Touched) HelperError = kHelperOk;
-    value = kept->Value;
-    return true;
-  }
+// are given.
+inline bool KeptNumberValue(WS& ws, int column, std::string_view text, int decimals, int fit, double& value) {
+  WS::ROWVALUE* kept = KeptSlot(ws, column, text.size());
+  if (kept && KeptHit(ws, *kept, text, value)) return true;
   // PlainShownValue's steps.
   PLAINDIGITS read;
   if (!WS::QuickPaths || !ReadPlainDigits(text, read) || !ShownPlainDigitsIn(read, decimals, fit, value)) return false;
-  if (kept) {
-    kept->Record = ws.LoadedRecord;
-    kept->Length = static_cast<unsigned char>(text.size());
-    kept->Touched = true;
-    // A whole word pair where it may be read: no call for a short copy.
-    if (wide && text.size() <= 16) std::memcpy(kept->Text, text.data(), 16);
-    else std::memcpy(kept->Text, text.data(), text.size());
-    kept->Value = value;
-  }
+  if (kept) ws.KeepRowValue(*kept, text, value, true);
   return true;
 }
 
@@ -484,15 +472,8 @@ inline bool NumberTextOfRead(std::string_view text, const PLAINDIGITS& read) {
 }
 
 bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
-  WS::ROWVALUE* kept = ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
-                               text.size() <= sizeof(WS::ROWVALUE::Text) && !(ws.UNIT && column == ws.QTY)
-                           ? &ws.RowValues[static_cast<size_t>(column)]
-                           : nullptr;
-  if (kept && kept->Record == ws.LoadedRecord && kept->Length == text.size() && SameText(kept->Text, text)) {
-    if (kept->Touched) HelperError = kHelperOk;
-    value = kept->Value;
-    return true;
-  }
+  WS::ROWVALUE* kept = ws.UNIT && column == ws.QTY ? nullptr : KeptSlot(ws, column, text.size());
+  if (kept && KeptHit(ws, *kept, text, value)) return true;
   if (!ws.PlainShownValue(text, column, value)) return false;
   if (kept) ws.KeepRowValue(*kept, text, value, ws.Parms.formatAs[column] != 0);
   return true;
@@ -561,16 +542,6 @@ struct SHOWNASITIS {
   return true;
 }
 
-// WS::KeepRowValue, the copy inline.
-[[gnu::always_inline]] inline void KeepWritten(WS& ws, WS::ROWVALUE& kept, std::string_view text, double value,
-                                               bool touched) {
-  kept.Record = ws.LoadedRecord;
-  kept.Length = static_cast<unsigned char>(text.size());
-  kept.Touched = touched;
-  shortbytes::Copy(kept.Text, text.data(), text.size());
-  kept.Value = value;
-}
-
 // PlainShownValue of a written number in its column, its error state and
 // keeping as KeptPlainValue leaves them; false, and nothing done, when
 // PlainShownValue would not take the text as it is.
@@ -585,7 +556,7 @@ struct SHOWNASITIS {
   } else {
     value = n.read;
   }
-  if (kept && text.size() <= sizeof(WS::ROWVALUE::Text)) KeepWritten(ws, *kept, text, value, shown.formatted);
+  if (kept && text.size() <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
   return true;
 }
 
@@ -612,7 +583,7 @@ struct SHOWNASITIS {
   } else {
     value = v;
   }
-  if (kept && n <= sizeof(WS::ROWVALUE::Text)) KeepWritten(ws, *kept, text, value, shown.formatted);
+  if (kept && n <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
   return true;
 }
 
@@ -1898,7 +1869,7 @@ bool COMPILEDFORMULA::LetterValue(WS& ws, const ROWREAD& row, const REF& ref, do
     size_t n = 0;
     if (WideNumberValue(row, c, cells + ref.at, ref.most, ref.decimals, ref.fit, value, n, canonical, memo))
       return true;
-    return n == 0 && KeptNumberValue(ws, c, "0", false, ref.decimals, ref.fit, value);
+    return n == 0 && KeptNumberValue(ws, c, "0", ref.decimals, ref.fit, value);
   }
   if (canonical) *canonical = std::string_view();
   // No such column: its empty text enters as "0".
@@ -1910,22 +1881,18 @@ bool COMPILEDFORMULA::LetterValue(WS& ws, const ROWREAD& row, const REF& ref, do
   if (ref.form == REF::kQuantity) return false;
   // CurrentCellView's text, from where the row's cells lie.
   std::string_view text;
-  bool wide = false;
   if (cells && ref.span <= cellsEnd) {
     const char* p = cells + ref.at;
-    wide = ref.at + 16 <= row.readable;
+    const bool wide = ref.at + 16 <= row.readable;
     text = std::string_view(p, ref.most <= 16 && wide ? WS::ShortLength(p, ref.most) : strnlen(p, ref.most));
   } else {
     text = ws.CurrentCellView(c);
   }
-  if (text.empty()) {
-    text = "0";
-    wide = false;
-  }
+  if (text.empty()) text = "0";
   // A plain number has nothing Gather looks for (a brace, a link, a ";",
   // an escape, a leading character that changes the expression).
   if (ref.form == REF::kPlain) return PlainValue(text, value);
-  return text.size() + 64 <= kFormatRoom && KeptNumberValue(ws, c, text, wide, ref.decimals, ref.fit, value);
+  return text.size() + 64 <= kFormatRoom && KeptNumberValue(ws, c, text, ref.decimals, ref.fit, value);
 }
 
 bool COMPILEDFORMULA::AskedAsVariable(WS& ws) const {

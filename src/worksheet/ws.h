@@ -53,6 +53,7 @@
 #include "worksheet/cell_text.h"
 #include "worksheet/datafile.h"
 #include "worksheet/parms.h"
+#include "worksheet/short_bytes.h"
 #include "worksheet/ws_services.h"
 
 class RECFILE;
@@ -559,7 +560,13 @@ class WS {
   std::vector<ROWVALUE> RowValues;
   int RowValuesOn = 0;
   // Notes the value of a loaded row's cell text (at most sizeof Text).
-  void KeepRowValue(ROWVALUE& kept, std::string_view text, double value, bool touched);
+  void KeepRowValue(ROWVALUE& kept, std::string_view text, double value, bool touched) {
+    kept.Record = LoadedRecord;
+    kept.Length = static_cast<unsigned char>(text.size());
+    kept.Touched = touched;
+    shortbytes::Copy(kept.Text, text.data(), text.size());
+    kept.Value = value;
+  }
   int MissingLinkFiles = 0;     // schedule links that could not be read
   // ---- end formula engine ----
 

@@ -10,6 +10,7 @@
 
 #include "base/frame_hooks.h"
 #include "base/strings.h"
+#include "support/xorshift.h"
 
 namespace {
 
@@ -191,13 +192,7 @@ namespace {
 // whole digit: it is "OVF", empty for zero, or a text of at most width - 1
 // characters whose whole part is that of the rounded value.
 TEST_F(NumbersTest, FittedNumbersNeverLoseWholeDigits) {
-  uint64_t state = 0x9e3779b97f4a7c15ull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  testsupport::XORSHIFT next(0x9e3779b97f4a7c15ull);
   for (int i = 0; i < 20000; ++i) {
     const int digits = static_cast<int>(next() % 12);
     double value = static_cast<double>(next() % 1000000007) / std::pow(10.0, static_cast<int>(next() % 8));
@@ -258,13 +253,7 @@ TEST_F(NumbersTest, NumberTextsAreThePrintfForms) {
                    8796093022208.5, 4398046511103.75, 1.0 / 2048, 3.0 / 2048, -5.0 / 2048, 9999999999998.9995,
                    0.99999999995, 0.999999999949999, 9.99999999995, -99.999999999951})
     values.push_back(v);
-  uint64_t state = 0x243f6a8885a308d3ull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  testsupport::XORSHIFT next(0x243f6a8885a308d3ull);
   for (int i = 0; i < 50000; ++i) {
     double v = static_cast<double>(next() % 100000000007ull) / std::pow(10.0, static_cast<int>(next() % 12));
     if (next() % 4 == 0) v = -v;

@@ -1,6 +1,7 @@
 // Tables of expressions and the values the evaluator gives them, including
 // every input that it reads as 0.
 #include "worksheet/evaluate.h"
+#include "support/xorshift.h"
 
 #include <gtest/gtest.h>
 
@@ -123,13 +124,7 @@ TEST(ReadDecimalPrefix, ShortDecimalsAreFromCharsValues) {
   std::vector<std::string> texts = {"0", "-0", "0.1", "0.3", "-.5", "123456789012345", "1234567890123456",
                                     "0.000000000000001", "9007199254740993", "4.35", "1.005", "99999999999.99",
                                     "000000000000012.5", "7.", "2.675", "0.1e1"};
-  uint64_t state = 0x243f6a8885a308d3ull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  testsupport::XORSHIFT next(0x243f6a8885a308d3ull);
   for (int i = 0; i < 50000; ++i) {
     std::string digits = std::to_string(next() % 1000000000000000ull);
     digits.resize(1 + next() % digits.size());

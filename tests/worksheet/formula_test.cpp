@@ -6,6 +6,7 @@
 #include "base/frame_hooks.h"
 #include "base/strings.h"
 #include "formula_fixture.h"
+#include "support/xorshift.h"
 #include "worksheet/cell_text.h"
 #include "worksheet/evaluate.h"
 #include "worksheet/formula.h"
@@ -16,16 +17,7 @@
 namespace formulatest {
 namespace {
 
-// A repeatable stream of numbers for the value sweeps.
-struct XORSHIFT {
-  uint64_t state;
-  uint64_t operator()() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  }
-};
+using testsupport::XORSHIFT;
 
 // Plain number texts of every length: signs, whole parts cut to any size,
 // and fractions of up to seven digits.
@@ -616,13 +608,7 @@ TEST_F(FormulaLanguage, ShortNumberCellsGiveTheGeneralPathsValue) {
                   {"D", 17, 1, 0, 0, "", '6'},
                   {"E", 12, 1, 0, 0, "", '2'}},
                  {{"1"}});
-  uint64_t state = 0x2545f4914f6cdd1dull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  XORSHIFT next(0x2545f4914f6cdd1dull);
   const char alphabet[] = "0123456789000.-.+ x\x80";
   const std::vector<std::string> again = {"1",    "12",    "1.5",  "1.50", "15", "-1.5", "0.5",  ".5",
                                           "45.0", "45.00", "4.50", "450",  "7",  "-7",   "007",  "1.2.3",
@@ -716,13 +702,7 @@ TEST(QuickNumberText, IsTheFormatNumberText) {
   std::vector<double> values = {0.0,          -0.0,         0.5,           -2.5,       1e-11,      5e-11,
                                 1.5e-10,      2.5e-10,      -0.00000000005, 0.1,        0.2 + 0.1,  123456.789,
                                 399999.99999, -399999.9999, 1.0 / 3,        2.0 / 3,    1e-10,      0.00000000015};
-  uint64_t state = 0x7f4a7c159e3779b9ull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  XORSHIFT next(0x7f4a7c159e3779b9ull);
   for (int i = 0; i < 20000; ++i) {
     const double scale = std::pow(10.0, static_cast<int>(next() % 16) - 10);
     double v = static_cast<double>(next() % 4000000000ull) * scale / 10000.0;
@@ -779,13 +759,7 @@ TEST(NumberTextInto, IsTheTextPathsNumberText) {
                                 1.0 / 3,
                                 1.0 / 7,
                                 123.456};
-  uint64_t state = 0x2545f4914f6cdd1dull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  XORSHIFT next(0x2545f4914f6cdd1dull);
   // Every magnitude from 1e-11 to 1e14, with 0 to 12 decimals of digits.
   for (int exponent = -11; exponent <= 14; ++exponent)
     for (int k = 0; k < 300; ++k) {

@@ -12,6 +12,7 @@
 #include "base/strings.h"
 #include "formula_fixture.h"
 #include "support/decimal_comma_locale.h"
+#include "support/xorshift.h"
 #include "worksheet/formula.h"
 #include "worksheet/formula_internal.h"
 
@@ -786,13 +787,7 @@ TEST_F(RecalcPathsTest, NumberPathsLeaveTheFileTheTextPathLeaves) {
   // QTY, RATE, COST and the formula columns in each format and width.
   const char codes[] = {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'};
   const int widths[] = {4, 5, 6, 8, 12, 20};
-  uint64_t state = 0x9e3779b97f4a7c15ull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  testsupport::XORSHIFT next(0x9e3779b97f4a7c15ull);
   auto randomText = [&]() -> std::string {
     switch (next() % 4) {
       case 0: return kAwkward[next() % kAwkward.size()];
@@ -1022,13 +1017,7 @@ TEST_F(RecalcPathsTest, CellsReadOnceARowAreTheTextPaths) {
   const int widths[] = {3, 4, 5, 6, 8, 12, 20};
   const std::vector<std::string> extra = {"{V}",  "3;4",    "5\\6",    "`1",     "{-1,B}", "-0",    "-0.0", "0.5",
                                           "7.25", "-3.125", "1234567", "99.999", "OVF",    "1.2.3", "",     "2!"};
-  uint64_t state = 0x5851f42d4c957f2dull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  testsupport::XORSHIFT next(0x5851f42d4c957f2dull);
   for (int set = 0; set < 10; ++set) {
     std::vector<COL> cols = {{"DESCRIPTION", 20, 0},
                              {"QTY", 10, 1, 1, 0, "", 'q'},
