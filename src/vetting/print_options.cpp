@@ -55,12 +55,19 @@ PRINTOPTIONS::PRINTOPTIONS(PROJECT* project) : Project(project) {
   Result = 2;
   if (!Project) return;
   auto list = std::make_unique<SCLIST>(Project);
+  // The dialog's list stands as the project's while it is shown; a list
+  // window open before is the project's again afterwards, or closing the
+  // project would leave that window behind on a project gone.
+  struct LOAN {
+    PROJECT* project;
+    WS* before;
+    ~LOAN() { project->SubcontractList = before; }
+  } loan{Project, Project->SubcontractList};
   Project->SubcontractList = list.get();
   int count = 0;
   // The engine says when the list cannot be opened.
   std::unique_ptr<char[]> names(list->ColumnValueList(0, 2, kNameWidth, &count));
   if (!names) {
-    Project->SubcontractList = nullptr;
     return;
   }
   // One entry per row and an empty one to end the list; an empty name is a
@@ -75,13 +82,11 @@ PRINTOPTIONS::PRINTOPTIONS(PROJECT* project) : Project(project) {
   helpId = 0;
   // Cancelling the printer choice cancels the print as well.
   if (!PrinterSetupData().device && (!PrinterDialog() || !PrinterSetupData().device)) {
-    Project->SubcontractList = nullptr;
     return;
   }
   DisableAllWindows();
   if (!Create("PrintOptionsModal", kDialogAny)) {
     EnableAllWindows();
-    Project->SubcontractList = nullptr;
     return;
   }
   Disable();
@@ -115,7 +120,6 @@ PRINTOPTIONS::PRINTOPTIONS(PROJECT* project) : Project(project) {
   Exec(Report);
   EnableAllWindows();
   Destroy();
-  Project->SubcontractList = nullptr;
 }
 
 PRINTOPTIONS::~PRINTOPTIONS() = default;

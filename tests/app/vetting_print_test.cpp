@@ -14,8 +14,6 @@
 #include "app/sysfile.h"
 #include "app/system.h"
 #include "app_fixture.h"
-#include "sample_program.h"
-#include "vetting_driver.h"
 #include "base/recfile.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
@@ -24,16 +22,19 @@
 #include "platform/window.h"
 #include "project/project.h"
 #include "project/project_open.h"
+#include "sample_program.h"
 #include "support/fixture_builder.h"
 #include "ui/mainwindow.h"
 #include "ui/picklist.h"
-#include "ui/window_table.h"
 #include "ui/project_services.h"
+#include "ui/window_table.h"
 #include "vetting/vetting_reports.h"
 #include "vetting/vetting_sheets.h"
 #include "vetting/vswdw.h"
-#include "wswindow/pickers.h"
+#include "vetting_driver.h"
 #include "worksheet/formula_services.h"
+#include "wswindow/pickers.h"
+#include "wswindow/wswdw.h"
 
 namespace {
 
@@ -110,6 +111,44 @@ class VettingPrint : public apptest::HeadlessProgramTest {
     });
   }
 };
+
+// The options dialog reads the list of subcontracts on its own: a list
+// window open meanwhile is still the project's afterwards, so closing the
+// project closes it (before, it stayed on a project gone, and the next key
+// in it crashed).
+TEST_F(VettingPrint, AListWindowOpenThroughTheDialogClosesWithTheProject) {
+  StartModule();
+  am::PumpPending();
+  OpenDemo();
+  WritePackages();
+  AnswerPrinter();
+  auto sheetWindows = [] {
+    int n = 0;
+    for (int i = 1; i < kWindowTableSize; ++i)
+      if (WindowTable[i].handle && dynamic_cast<WSWDW*>(WindowTable[i].wdw)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15301));
+  am::PumpPending();
+  WS* list = CurrentProject->SubcontractList;
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->Window, nullptr);
+  EXPECT_EQ(sheetWindows(), 1);
+  bool optionsShown = false;
+  int watcher = am::OnWindowOpen("PrintOptionsModal", [&](plat::Hwnd d) {
+    optionsShown = true;
+    am::PressControl(d, 2);
+  });
+  PrintVettingReports(*CurrentProject, 6);
+  am::PumpPending();
+  am::RemoveWatcher(watcher);
+  EXPECT_TRUE(optionsShown);
+  EXPECT_EQ(CurrentProject->SubcontractList, list);
+  ASSERT_TRUE(am::ChooseMenuItem(MainWindow->hwnd, 15203));
+  am::PumpPending();
+  EXPECT_EQ(CurrentProject, nullptr);
+  EXPECT_EQ(sheetWindows(), 0);
+}
 
 TEST_F(VettingPrint, PreviewRunsThroughTheOptionsDialog) {
   StartModule();
