@@ -643,6 +643,15 @@ std::vector<int> ButtonsToTry(plat::Hwnd box) {
   return ids;
 }
 
+// The first window shown behind the main one that takes input, if any.
+const am::WindowInfo* WindowBehindMain() {
+  static std::vector<am::WindowInfo> all;
+  all = am::ListWindows();
+  for (const auto& w : all)
+    if (w.visible && !w.iconic && w.enabled && !IsMain(w)) return &w;
+  return nullptr;
+}
+
 // Unwinds what is open as a person would and then chooses Exit: the host
 // window brought back, minimised windows restored from their bars, each box
 // given Esc, its close box and Enter and then each of its buttons in turn,
@@ -704,6 +713,13 @@ bool EndingStep() {
   } else if (!IsMain(f.info)) {
     a.kind = gEnding % 2 ? "close" : "key";
     if (a.kind == "key") a.n = {plat::kVkEscape, 0};
+  } else if (const am::WindowInfo* behind = ModalDepth > 0 ? WindowBehindMain() : nullptr) {
+    // The main window stays enabled while a picker's loop runs: a person
+    // clicks the picker behind it to end that first.
+    a.kind = "click";
+    const plat::Point caption = OnScreen(
+        plat::Point{behind->rect.left + std::min(40, std::max(1, behind->rect.Width() / 3)), behind->rect.top + 8});
+    a.n = {caption.x, caption.y};
   } else {
     a.kind = "key";
     a.n = {plat::kVkEscape, 0};
