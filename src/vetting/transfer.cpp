@@ -44,12 +44,14 @@ constexpr char kCannotBeRead[] = " cannot be read,'";  // after what, before the
 constexpr char kSectionListName[] = "The Section Code List";
 constexpr char kSubcontractListName[] = "The List of Subcontracts";
 constexpr char kSectionSheetName[] = "The Section worksheet '";  // then the section code and "'"
+constexpr char kSectionListShortHead[] = "The Section Code List does not name every section,'";  // then the path
 constexpr char kSectionParmsName[] = "The Section Parameters";
 constexpr char kSectionListParmsName[] = "The Section Code List Parameters";
 constexpr char kSubcontractListParmsName[] = "The List of Subcontracts Parameters";
 constexpr char kVetSheetParmsName[] = "The Vetting Sheet Parameters";
 constexpr char kVetSheetColumnsHead[] =
     "The Vetting Sheet Parameters have no BQREF,or no ' COST' column,'";      // then the path
+constexpr char kNotPlainFile[] = " is not a plain file,'";                    // after the sheet, before the path
 constexpr char kCouldNotBeWritten[] = " could not be written,'";              // after the sheet, before the path
 constexpr char kJournalUnwritable[] = "Cannot write the Transfer Journal,'";  // then the folder
 constexpr char kNoVetAmountColumn[] = "The estimate has no VETAMT column";
@@ -69,6 +71,7 @@ constexpr char kNotInSheetsFormat[] = ",%d estimate item(s) whose BQREF is in no
 constexpr char kNotInEstimateCountFormat[] = ",%d BQREF(s) of the Vetting Sheets not in the Estimate";
 constexpr char kKeptFormat[] = ",%d estimate item(s) keep their earlier VETAMT";
 constexpr char kOtherErrorsFormat[] = ",%d other error(s) listed";
+constexpr char kMissingSectionFormat[] = ",No worksheet for Section '%s','%s'";  // code, path
 constexpr char kTotalsDiffer[] = ",The totals collected and stored differ";
 constexpr char kCompleteFormat[] = "Transfer Complete (%.0f <=> %.0f)";  // collected, stored
 // The error report's lines.
@@ -198,6 +201,9 @@ class TRANSFER {
   // lines keep what an earlier transfer left in them.
   std::set<std::string> SkippedPackages;
   int NotInSheets = 0, NotInEstimate = 0, SkippedLines = 0;
+  // Listed sections without a file: a new section has none, a lost one
+  // neither; named when the run did not complete.
+  std::vector<int> Missing;
   // Section -> the VETAMT cells to change: row and new text.
   std::map<int, std::vector<std::pair<int, std::string>>> Writes;
   int Pending = 0;  // committed, but put in place only at the next open
@@ -215,13 +221,22 @@ int TRANSFER::Readable() {
       return 0;
     }
   }
-  // A section the list gives an amount is a section with items: without
-  // its file its lines could take nothing, and would be missing unsaid.
+  // A section file past the list's last section: the list is not the one
+  // the estimate was made with (a lost list is made afresh, empty), and
+  // sections it does not name would take nothing.
+  for (int s = P->SectionCount() + 1; P->SectionList && s <= FMT::kSections; ++s)
+    if (plat::Exists(P->SectionFilePath(s))) {
+      Services().ShowError(kSectionListShortHead + plat::PrintableName(plat::HostPath(P->SectionList->DataFileName)) +
+                           "'" + kNothingTransferred);
+      return 0;
+    }
+  // A section is written where it lies: a link would have the amounts
+  // written into whatever it points at.
   for (int s = 1; s <= P->SectionCount(); ++s) {
-    const std::string code = P->SectionCode(s);
-    if (code.empty() || code[0] == '*' || code[0] == '#') continue;
-    if (!P->SectionFileExists(s) && P->StoredSectionTotal(s) != 0) {
-      ShowUnreadable(kSectionSheetName + code + "'", P->SectionFilePath(s));
+    const std::string path = P->SectionFilePath(s);
+    if (P->SectionFileExists(s) && !plat::IsPlainFile(path)) {
+      Services().ShowError(kSectionSheetName + P->SectionCode(s) + "'" + kNotPlainFile +
+                           plat::PrintableName(plat::HostPath(path)) + "'" + kNothingTransferred);
       return 0;
     }
   }
@@ -311,7 +326,11 @@ int TRANSFER::Plan() {
   P->UseVettedAmounts = 0;
   int ok = 1;
   for (int s = 1; s <= P->SectionCount() && ok; ++s) {
-    if (!P->SectionFileExists(s)) continue;
+    if (!P->SectionFileExists(s)) {
+      const std::string code = P->SectionCode(s);
+      if (!code.empty() && code[0] != '*' && code[0] != '#') Missing.push_back(s);
+      continue;
+    }
     EWS sheet(P, -1, s);
     if (sheet.ParmsFailed || !sheet.DataFileExists()) continue;
     // Every section is read before any is written: a section that cannot
@@ -489,6 +508,12 @@ std::string TRANSFER::LastMessage() const {
     text += line;
   }
   if (differ) text += kTotalsDiffer;
+  if (!Missing.empty()) {
+    char line[700];
+    std::snprintf(line, sizeof line, kMissingSectionFormat, P->SectionCode(Missing.front()).c_str(),
+                  plat::PrintableName(plat::HostPath(P->SectionFilePath(Missing.front()))).c_str());
+    text += line;
+  }
   return text;
 }
 

@@ -15,7 +15,7 @@
 // (project/transfer_journal.h), so that after a kill every section holds
 // the new amounts or every one the old, once the project is next opened.
 // A file that cannot be read stops the run with nothing written, naming
-// the file; so does a section the list gives an amount whose file is gone.
+// the file; so does a section file past the list's last section.
 //
 // A vetting sheet that exists but cannot be read is listed and its package
 // skipped: the estimate items coded to that package, and those whose
@@ -24,7 +24,7 @@
 // The last message says "Transfer Complete (collected <=> stored)" only
 // when no error was listed, nothing was skipped and the two totals are
 // equal; otherwise "Transfer INCOMPLETE (collected <=> stored)" with each
-// reason on a line of its own.
+// reason on a line of its own, and the first listed section without a file.
 //
 // The error report ("Vetting Error Report" in the current folder): one line
 // per error, "<code>,<line number>,<message>" and a line feed; deleted at the
