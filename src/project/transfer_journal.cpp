@@ -81,7 +81,8 @@ bool ApplyAll(const std::string& folder, const std::vector<SECTIONCHANGE>& chang
   bool ok = true;
   for (const SECTIONCHANGE& change : changes) {
     const std::string path = folder + change.Name;
-    const int fd = plat::OpenFd(path, O_RDWR | O_CLOEXEC);
+    // Never through a link planted in the folder since the staging.
+    const int fd = plat::OpenFd(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     const std::string host = plat::HostPath(path);
     bool written = fd >= 0 && ::ftruncate(fd, static_cast<off_t>(change.Size)) == 0;
     for (const RANGE& r : change.Ranges) written = written && plat::WriteAt(fd, r.Offset, r.Bytes, host);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -26,9 +27,11 @@
 #include "vetting/main_commands.h"
 #include "vetting/tagging.h"
 #include "vetting/vetting_host.h"
+#include "vetting/vetting_model.h"
 #include "vetting/vetting_sheets.h"
 #include "worksheet/ews.h"
 #include "worksheet/fmt.h"
+#include "worksheet/parms.h"
 #include "worksheet/resource_totals.h"
 #include "worksheet/ws_services.h"
 
@@ -40,7 +43,15 @@ constexpr char kNothingTransferred[] = ",Nothing has been transferred";
 constexpr char kCannotBeRead[] = " cannot be read,'";  // after what, before the path
 constexpr char kSectionListName[] = "The Section Code List";
 constexpr char kSubcontractListName[] = "The List of Subcontracts";
-constexpr char kSectionSheetName[] = "The Section worksheet '";               // then the section code and "'"
+constexpr char kSectionSheetName[] = "The Section worksheet '";  // then the section code and "'"
+constexpr char kSectionListShortHead[] = "The Section Code List does not name every section,'";  // then the path
+constexpr char kSectionParmsName[] = "The Section Parameters";
+constexpr char kSectionListParmsName[] = "The Section Code List Parameters";
+constexpr char kSubcontractListParmsName[] = "The List of Subcontracts Parameters";
+constexpr char kVetSheetParmsName[] = "The Vetting Sheet Parameters";
+constexpr char kVetSheetColumnsHead[] =
+    "The Vetting Sheet Parameters have no BQREF,or no ' COST' column,'";      // then the path
+constexpr char kNotPlainFile[] = " is not a plain file,'";                    // after the sheet, before the path
 constexpr char kCouldNotBeWritten[] = " could not be written,'";              // after the sheet, before the path
 constexpr char kJournalUnwritable[] = "Cannot write the Transfer Journal,'";  // then the folder
 constexpr char kNoVetAmountColumn[] = "The estimate has no VETAMT column";
@@ -52,9 +63,17 @@ constexpr char kErrorsWillPrint[] = "Errors have been encountered.,and will be p
 constexpr char kErrorReportTitle[] = "Vetting Coding Errors";
 constexpr char kPendingHead[] = "The Transfer could not write every section,'";  // then the file
 constexpr char kPendingTail[] = "',It will be completed when the project is next opened";
-constexpr char kIncompleteFormat[] =
-    "Transfer INCOMPLETE (%.0f <=> %.0f),%d sheet(s) or section(s) not transferred";  // collected, stored, skipped
-constexpr char kCompleteFormat[] = "Transfer Complete (%.0f <=> %.0f)";               // collected, stored
+// The last message: complete only with no error listed, nothing skipped and
+// the two totals equal; otherwise each reason on a line of its own.
+constexpr char kIncompleteFormat[] = "Transfer INCOMPLETE (%.0f <=> %.0f)";      // collected, stored
+constexpr char kSkippedFormat[] = ",%d sheet(s) or section(s) not transferred";  // skipped
+constexpr char kNotInSheetsFormat[] = ",%d estimate item(s) whose BQREF is in no Vetting Sheet";
+constexpr char kNotInEstimateCountFormat[] = ",%d BQREF(s) of the Vetting Sheets not in the Estimate";
+constexpr char kKeptFormat[] = ",%d estimate item(s) keep their earlier VETAMT";
+constexpr char kOtherErrorsFormat[] = ",%d other error(s) listed";
+constexpr char kMissingSectionFormat[] = ",No worksheet for Section '%s','%s'";  // code, path
+constexpr char kTotalsDiffer[] = ",The totals collected and stored differ";
+constexpr char kCompleteFormat[] = "Transfer Complete (%.0f <=> %.0f)";  // collected, stored
 // The error report's lines.
 constexpr char kSheetUnreadable[] = "Vetting Sheet could not be read - not transferred";
 constexpr char kBlankReference[] = "Blank BQREF found in this Vetting Sheet";
@@ -122,6 +141,24 @@ void ShowUnreadable(const std::string& what, const std::string& path) {
   Services().ShowError(what + kCannotBeRead + plat::PrintableName(plat::HostPath(path)) + "'" + kNothingTransferred);
 }
 
+// Whether a parameter file loads, without a sheet made from it: a sheet
+// would show its own box for every package, before the transfer's one.
+bool ParmsLoad(const std::string& path, PARMS* into = nullptr) {
+  PARMS local;
+  PARMS& parms = into ? *into : local;
+  parms.SetFileName(path.c_str());
+  return parms.Load() == 1;
+}
+
+// The estimate's own parameters, before anything is judged by them: a
+// template without columns would have no VETAMT to speak of.
+int SectionParmsReadable(PROJECT* p) {
+  const std::string path = p->MakeProjectFilePath("SECTIONPARMS");
+  if (ParmsLoad(path)) return 1;
+  ShowUnreadable(kSectionParmsName, path);
+  return 0;
+}
+
 // One run of the transfer, phase by phase.
 class TRANSFER {
  public:
@@ -135,14 +172,23 @@ class TRANSFER {
   int Run();
 
  private:
-  enum { kAbandoned = 0, kCollected = 1, kNoList = 2 };
-  int Readable();  // 1 the section list was read; else said so
-  int Collect();   // kCollected, kNoList (no subcontract list), kAbandoned
-  int Plan();      // 1 every section read; 0 one cannot be (said)
-  int Store();     // 1 every changed section in place; 0 nothing changed (said)
+  enum { kAbandoned = 0, kCollected = 1 };
+  // 1 every parameter and list file the run reads can be read; else the
+  // first that cannot is said, before anything is collected or written.
+  int Readable();
+  int Collect();  // kCollected, kAbandoned
+  int Plan();     // 1 every section read; 0 one cannot be (said)
+  int Store();    // 1 every changed section in place; 0 nothing changed (said)
   int StageSection(int s, const std::vector<std::pair<int, std::string>>& writes);
+  // An item whose amount may be on a sheet that was not read: coded to
+  // such a package, or with a reference that no sheet read holds.
+  bool KeepsItsAmount(const char* scde, long at) const {
+    if (SkippedPackages.empty()) return false;
+    return SkippedPackages.count(scde) > 0 || at < 0;
+  }
   void Validate();
   void Report();
+  std::string LastMessage() const;
 
   PROJECT* P;
   const int V;
@@ -151,15 +197,70 @@ class TRANSFER {
   REFERENCES Table;
   double Collected = 0, Stored = 0;
   int Skipped = 0;
+  // The packages whose sheet exists and could not be read: their estimate
+  // lines keep what an earlier transfer left in them.
+  std::set<std::string> SkippedPackages;
+  int NotInSheets = 0, NotInEstimate = 0, SkippedLines = 0;
+  // Listed sections without a file: a new section has none, a lost one
+  // neither; named when the run did not complete.
+  std::vector<int> Missing;
   // Section -> the VETAMT cells to change: row and new text.
   std::map<int, std::vector<std::pair<int, std::string>>> Writes;
   int Pending = 0;  // committed, but put in place only at the next open
 };
 
 int TRANSFER::Readable() {
-  if (!P->SectionList) return 1;  // a project without a list has no sections to write
-  if (!P->SectionList->Loaded) {
-    ShowUnreadable(kSectionListName, P->SectionList->DataFileName);
+  if (P->SectionList) {
+    FMT& list = *P->SectionList;
+    if (list.ParmsFailed) {
+      ShowUnreadable(kSectionListParmsName, list.ParmsFileName);
+      return 0;
+    }
+    if (!list.Loaded) {
+      ShowUnreadable(kSectionListName, list.DataFileName);
+      return 0;
+    }
+  }
+  // A section file past the list's last section: the list is not the one
+  // the estimate was made with (a lost list is made afresh, empty), and
+  // sections it does not name would take nothing.
+  for (int s = P->SectionCount() + 1; P->SectionList && s <= FMT::kSections; ++s)
+    if (plat::Exists(P->SectionFilePath(s))) {
+      Services().ShowError(kSectionListShortHead + plat::PrintableName(plat::HostPath(P->SectionList->DataFileName)) +
+                           "'" + kNothingTransferred);
+      return 0;
+    }
+  // A section is written where it lies: a link would have the amounts
+  // written into whatever it points at.
+  for (int s = 1; s <= P->SectionCount(); ++s) {
+    const std::string path = P->SectionFilePath(s);
+    if (P->SectionFileExists(s) && !plat::IsPlainFile(path)) {
+      Services().ShowError(kSectionSheetName + P->SectionCode(s) + "'" + kNotPlainFile +
+                           plat::PrintableName(plat::HostPath(path)) + "'" + kNothingTransferred);
+      return 0;
+    }
+  }
+  const std::string listParms = vetting::SubcontractListParmsPath(P->FolderText, P->JobCodeText);
+  if (!ParmsLoad(listParms)) {
+    ShowUnreadable(kSubcontractListParmsName, listParms);
+    return 0;
+  }
+  const std::string listPath = vetting::SubcontractListPath(P->FolderText, P->JobCodeText);
+  if (!plat::Exists(listPath) || plat::IsFolder(listPath)) {
+    ShowUnreadable(kSubcontractListName, listPath);
+    return 0;
+  }
+  const std::string sheetParms = vetting::VetSheetParmsPath(P->FolderText, P->JobCodeText);
+  if (!ParmsLoad(sheetParms)) {
+    ShowUnreadable(kVetSheetParmsName, sheetParms);
+    return 0;
+  }
+  // Parameters that load but give no reference or accepted cost would have
+  // every sheet skipped.
+  VETSHEET probe(P, "");
+  if (probe.ParmsFailed || probe.AcceptedCostColumn() <= 0 || !probe.BQREF) {
+    Services().ShowError(kVetSheetColumnsHead + plat::PrintableName(plat::HostPath(sheetParms)) + "'" +
+                         kNothingTransferred);
     return 0;
   }
   return 1;
@@ -167,8 +268,7 @@ int TRANSFER::Readable() {
 
 int TRANSFER::Collect() {
   SCLIST list(P);
-  if (list.ParmsFailed || !list.DataFileExists()) return kNoList;
-  if (!list.Open(RF_READ)) {
+  if (list.ParmsFailed || !list.DataFileExists() || !list.Open(RF_READ)) {
     ShowUnreadable(kSubcontractListName, list.DataFileName);
     return kAbandoned;
   }
@@ -177,11 +277,13 @@ int TRANSFER::Collect() {
     const std::string code = list.PeekCell(r, 1);
     if (code.empty()) continue;
     VETSHEET sheet(P, code);
-    if (sheet.ParmsFailed || !sheet.DataFileExists()) continue;
-    const int cost = sheet.AcceptedCostColumn();
+    // A package without a sheet has not been vetted: its lines take nothing.
+    if (!sheet.ParmsFailed && !sheet.DataFileExists()) continue;
+    const int cost = sheet.ParmsFailed ? 0 : sheet.AcceptedCostColumn();
     if (cost <= 0 || !sheet.BQREF || !sheet.Open(RF_READ)) {
       Errors.Report(code, 0, kSheetUnreadable);
       ++Skipped;
+      SkippedPackages.insert(code);
       continue;
     }
     Services().StatusLine(3, sheet.Title);
@@ -224,7 +326,11 @@ int TRANSFER::Plan() {
   P->UseVettedAmounts = 0;
   int ok = 1;
   for (int s = 1; s <= P->SectionCount() && ok; ++s) {
-    if (!P->SectionFileExists(s)) continue;
+    if (!P->SectionFileExists(s)) {
+      const std::string code = P->SectionCode(s);
+      if (!code.empty() && code[0] != '*' && code[0] != '#') Missing.push_back(s);
+      continue;
+    }
     EWS sheet(P, -1, s);
     if (sheet.ParmsFailed || !sheet.DataFileExists()) continue;
     // Every section is read before any is written: a section that cannot
@@ -252,10 +358,16 @@ int TRANSFER::Plan() {
         // nowhere to hold an amount.
         if (item.AmountLine <= 0) continue;
         std::string text;
+        const long at = item.Reference[0] ? Table.Find(item.Reference, false) : -1;
         if (item.Scde[0] == '*') {
           text = FormatNumber(item.Amount);
+        } else if (KeepsItsAmount(item.Scde, at)) {
+          // Its sheet was not read: what it held stays, and no amount of
+          // its reference from another sheet is put in as if it were all.
+          text = sheet.PeekCell(item.AmountLine, V);
+          if (at >= 0) Table.amount[static_cast<size_t>(at)] = 0;
+          ++SkippedLines;
         } else if (item.Reference[0]) {
-          const long at = Table.Find(item.Reference, false);
           if (at >= 0) {
             double& amount = Table.amount[static_cast<size_t>(at)];
             text = FormatNumber(amount);
@@ -264,6 +376,7 @@ int TRANSFER::Plan() {
           } else if (item.Amount != 0) {
             Errors.Report(P->SectionCode(s), item.GetFirstLine(),
                           kReferencePrefix + std::string(item.Reference) + kNotInVettingSheets);
+            ++NotInSheets;
           }
         }
         if (sheet.PeekCell(item.AmountLine, V) != text) writes.emplace_back(item.AmountLine, text);
@@ -360,6 +473,7 @@ void TRANSFER::Validate() {
     char text[300];
     std::snprintf(text, sizeof text, kNotInEstimateFormat, Table.text[i].c_str(), Table.amount[i]);
     Errors.Report("", 0, text);
+    ++NotInEstimate;
   }
 }
 
@@ -373,40 +487,57 @@ void TRANSFER::Report() {
     Services().ShowError(kPendingHead + plat::PrintableName(Journal.FailedFile()) + kPendingTail);
     return;
   }
-  if (Skipped) {
-    char text[200];
-    std::snprintf(text, sizeof text, kIncompleteFormat, Collected, Stored, Skipped);
-    Services().Inform(text);
-  } else {
-    Services().Inform(Printf(kCompleteFormat, Collected, Stored).c_str());
+  Services().Inform(LastMessage().c_str());
+}
+
+std::string TRANSFER::LastMessage() const {
+  // Cents apart is apart: the totals are sums of the same amounts.
+  const bool differ = std::fabs(Collected - Stored) >= 0.005;
+  if (!Errors.Count && !Skipped && !differ) return Printf(kCompleteFormat, Collected, Stored);
+  std::string text = Printf(kIncompleteFormat, Collected, Stored);
+  const int other = Errors.Count - Skipped - NotInSheets - NotInEstimate;
+  const std::pair<const char*, int> reasons[] = {
+      {kSkippedFormat, Skipped},         {kKeptFormat, SkippedLines},
+      {kNotInSheetsFormat, NotInSheets}, {kNotInEstimateCountFormat, NotInEstimate},
+      {kOtherErrorsFormat, other},
+  };
+  for (const auto& [format, count] : reasons) {
+    if (count <= 0) continue;
+    char line[120];
+    std::snprintf(line, sizeof line, format, count);
+    text += line;
   }
+  if (differ) text += kTotalsDiffer;
+  if (!Missing.empty()) {
+    char line[700];
+    std::snprintf(line, sizeof line, kMissingSectionFormat, P->SectionCode(Missing.front()).c_str(),
+                  plat::PrintableName(plat::HostPath(P->SectionFilePath(Missing.front()))).c_str());
+    text += line;
+  }
+  return text;
 }
 
 int TRANSFER::Run() {
   if (!Readable()) return 0;
   Errors.Reset();
-  const int collected = Collect();
-  if (collected == kAbandoned) return 0;
-  int stored = 0;
-  if (collected == kCollected) {
-    if (!Plan() || !Store()) {
-      ShowReady();
-      return 0;
-    }
-    stored = 1;
+  if (Collect() == kAbandoned) return 0;
+  if (!Plan() || !Store()) {
+    ShowReady();
+    return 0;
   }
   Validate();
   // The whole strip, not line 1 alone: the package and section last
   // walked would stay on it after the work.
   ShowReady();
   Report();
-  return stored;
+  return 1;
 }
 
 }  // namespace
 
 int TransferAcceptedQuotes(PROJECT* p) {
   if (!p) return 0;
+  if (!SectionParmsReadable(p)) return 0;
   const int V = p->EstimateTemplate ? p->EstimateTemplate->FindColumn("VETAMT") : 0;
   // No other column may receive the amounts.
   if (V <= 0) {

@@ -7,12 +7,24 @@
 // page preview.
 //
 // The run holds the project alone (another copy holding it refuses the
-// transfer) and writes the estimate all or nothing: every section is read
-// before any is written, and the changed sections are put in place through
-// the transfer journal (project/transfer_journal.h), so that after a kill
-// every section holds the new amounts or every one the old, once the
-// project is next opened. A section list, subcontract list or section that
-// cannot be read stops the run with nothing written, naming the file.
+// transfer) and writes the estimate all or nothing: every parameter and
+// list file it reads (the section, section list, subcontract list and
+// vetting-sheet parameters, the section list, the subcontract list) and
+// every section is read before any is written, and the changed sections
+// are put in place through the transfer journal
+// (project/transfer_journal.h), so that after a kill every section holds
+// the new amounts or every one the old, once the project is next opened.
+// A file that cannot be read stops the run with nothing written, naming
+// the file; so does a section file past the list's last section.
+//
+// A vetting sheet that exists but cannot be read is listed and its package
+// skipped: the estimate items coded to that package, and those whose
+// reference no sheet read holds, keep the VETAMT they had.
+//
+// The last message says "Transfer Complete (collected <=> stored)" only
+// when no error was listed, nothing was skipped and the two totals are
+// equal; otherwise "Transfer INCOMPLETE (collected <=> stored)" with each
+// reason on a line of its own, and the first listed section without a file.
 //
 // The error report ("Vetting Error Report" in the current folder): one line
 // per error, "<code>,<line number>,<message>" and a line feed; deleted at the
@@ -42,6 +54,6 @@ class ERRORREPORT {
 
 // 1 when the estimate was written (the storing phase ran, whatever errors
 // were listed); 0 when the run was abandoned before writing anything: no
-// VETAMT column, the project held elsewhere, a file that cannot be read,
-// more than 10,000 references, or no project.
+// VETAMT column, the project held elsewhere, a parameter, list or section
+// file that cannot be read, more than 10,000 references, or no project.
 int TransferAcceptedQuotes(PROJECT* project);

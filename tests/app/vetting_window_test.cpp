@@ -375,7 +375,8 @@ TEST_F(VettingWindow, EraseClosesTheOpenSheetsAndTransferRecordsItself) {
   EXPECT_EQ(project->LockMode, CONTROLLOCK::kShared) << "a No keeps the hold the project had";
 
   // The transfer ends the sheets' edits first and records itself; its
-  // errors (E1, R1, R2 and G1 are no estimate items) are shown in the page preview.
+  // errors (E1, R1, R2 and G1 are no estimate items) are shown in the page preview,
+  // and the run is not called complete.
   bool previewed = false;
   am::OnWindowOpen("PrintPreviewToolbarModal", [&](plat::Hwnd bar) {
     previewed = am::HasText(am::FindDialog("PrintPreviewModal"), "Vetting Coding Errors");
@@ -385,7 +386,7 @@ TEST_F(VettingWindow, EraseClosesTheOpenSheetsAndTransferRecordsItself) {
   am::PumpPending();
   EXPECT_TRUE(previewed);
   EXPECT_TRUE(Informed("Errors have been encountered."));
-  EXPECT_TRUE(Informed("Transfer Complete (4150 <=> 0)"));
+  EXPECT_TRUE(Informed("Transfer INCOMPLETE (4150 <=> 0)")) << "errors were listed";
   EXPECT_EQ(OpenCount(), 0);
   EXPECT_TRUE(plat::Exists(std::string(project->FolderText) + "NoTransferQuotes"));
 

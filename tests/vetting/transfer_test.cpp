@@ -182,7 +182,11 @@ TEST_F(Transfer, AcceptedAmountsReachTheEstimateThroughTheirReferences) {
                           {"A5", "0.0", ""}}));
   EXPECT_EQ(Vetted(2), (P{{"A1", "0.0", "0.0"}}));
 
-  EXPECT_EQ(Messages("inform").back(), "Transfer Complete (4649 <=> 3500)");
+  // Errors listed and totals apart: never called complete, each reason said.
+  EXPECT_EQ(Messages("inform").back(),
+            "Transfer INCOMPLETE (4649 <=> 3500),1 estimate item(s) whose BQREF is in no Vetting Sheet,"
+            "3 BQREF(s) of the Vetting Sheets not in the Estimate,3 other error(s) listed,"
+            "The totals collected and stored differ");
   const std::string report = projecttest::ReadBytes(root + "Vetting Error Report");
   EXPECT_NE(report.find("P1,4,Blank BQREF found in this Vetting Sheet\n"), std::string::npos) << report;
   EXPECT_EQ(report.find("P1,5,"), std::string::npos) << "a blank reference without cost is no error";
