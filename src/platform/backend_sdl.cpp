@@ -353,6 +353,9 @@ class SdlBackend : public Backend {
                                                                 : InputEvent::Kind::kHostRestored;
           pending_.push_back(ev);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          // The surface is made at the start, so this can be the driver's
+          // first update, when it sets up what it keeps for the process.
+          [[maybe_unused]] SystemLibraryCalls systemLibraries;
           SDL_UpdateWindowSurface(window_);
         }
         return;
