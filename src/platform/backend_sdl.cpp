@@ -1,11 +1,14 @@
 // The SDL backend: one real window shows the desktop; keyboard (virtual
 // keys, and typed text as Windows-1252), mouse, wheel and resizing come
-// from it. The window opens where it was left (host_placement.h).
+// from it. The window opens where it was left (host_placement.h); under an
+// X window manager the frame's extents are asked for before the window is
+// shown, so that the whole framed window is placed once, on the screen.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "platform/backend.h"
@@ -13,6 +16,7 @@
 #include "platform/font.h"
 #include "platform/host_placement.h"
 #include "platform/vkeys.h"
+#include "platform/x11_frame.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -31,6 +35,21 @@ using SystemLibraryCalls = __lsan::ScopedDisabler;
 struct SystemLibraryCalls {};
 #endif
 
+// The window's frame extents once the manager has set them and SDL, which
+// moves the window by them, has taken them in too; nothing by the deadline.
+std::optional<FrameExtents> AwaitFrameExtents(SDL_Window* w, Uint32 waitMs) {
+  const Uint32 deadline = SDL_GetTicks() + waitMs;
+  for (;;) {
+    SDL_PumpEvents();
+    if (const std::optional<FrameExtents> f = X11FrameExtents(w)) {
+      FrameExtents sdl;
+      if (SDL_GetWindowBordersSize(w, &sdl.top, &sdl.left, &sdl.bottom, &sdl.right) != 0 || sdl == *f) return f;
+    }
+    if (SDL_TICKS_PASSED(SDL_GetTicks(), deadline)) return std::nullopt;
+    SDL_Delay(5);
+  }
+}
+
 unsigned VkFromScancode(SDL_Scancode sc, bool* extended) {
   *extended = false;
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
@@ -45,7 +64,8 @@ unsigned VkFromScancode(SDL_Scancode sc, bool* extended) {
     case SDL_SCANCODE_BACKSPACE: return kVkBack;
     case SDL_SCANCODE_TAB: return kVkTab;
     case SDL_SCANCODE_SPACE: return kVkSpace;
-    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return kVkShift;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return kVkShift;
     case SDL_SCANCODE_LCTRL: return kVkControl;
     case SDL_SCANCODE_RCTRL: *extended = true; return kVkControl;
     case SDL_SCANCODE_LALT: return kVkMenu;
@@ -102,26 +122,21 @@ class SdlBackend : public Backend {
     // one, the saved placement fitted to today's screens, or most of the
     // screen the first time.
     placementFile_ = HostPlacementFile();
-    HostPlacement place{0, 0, w, h, false};
-    bool centred = true;
-    if (!placementFile_.empty()) {
-      place =
-          PlaceHostWindow(ReadHostPlacement(placementFile_), Screens(), kMinimumDesktopWidth, kMinimumDesktopHeight);
-      centred = false;
-    }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (place.maximised ? SDL_WINDOW_MAXIMIZED : 0);
-    window_ = SDL_CreateWindow(Cp1252ToUtf8(title).c_str(), centred ? SDL_WINDOWPOS_CENTERED : place.x,
-                               centred ? SDL_WINDOWPOS_CENTERED : place.y, place.width, place.height, flags);
-    if (!window_) {
+    if (placementFile_.empty()) {
+      window_ = SDL_CreateWindow(Cp1252ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                 SDL_WINDOW_RESIZABLE);
+      if (!window_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+      }
+      SDL_SetWindowMinimumSize(window_, std::min(w, kMinimumDesktopWidth), std::min(h, kMinimumDesktopHeight));
+      normal_ = {0, 0, w, h, false};
+      NoteNormalPlace();
+    } else if (!OpenPlaced(title)) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
-    // Below this the main window's status strip and project tabs no longer fit.
-    SDL_SetWindowMinimumSize(window_, std::min(place.width, kMinimumDesktopWidth),
-                             std::min(place.height, kMinimumDesktopHeight));
     SDL_GetWindowSize(window_, &width_, &height_);
-    normal_ = place;
-    if (!place.maximised) NoteNormalPlace();
     SDL_StartTextInput();
     return true;
   }
@@ -131,6 +146,7 @@ class SdlBackend : public Backend {
     }
     if (window_) {
       if (!placementFile_.empty()) {
+        NoteNormalPlace();
         HostPlacement left = normal_;
         left.maximised = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
         WriteHostPlacement(placementFile_, left);
@@ -147,8 +163,8 @@ class SdlBackend : public Backend {
     [[maybe_unused]] SystemLibraryCalls systemLibraries;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels), w, h, 32, stride,
-                                                          SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* src =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels), w, h, 32, stride, SDL_PIXELFORMAT_RGB888);
     if (!src) return;
     SDL_BlitSurface(src, nullptr, target, nullptr);
     SDL_FreeSurface(src);
@@ -162,8 +178,9 @@ class SdlBackend : public Backend {
       return true;
     }
     SDL_Event e;
-    bool got = timeoutMs < 0 ? SDL_WaitEvent(&e) != 0 : timeoutMs == 0 ? SDL_PollEvent(&e) != 0
-                                                                      : SDL_WaitEventTimeout(&e, timeoutMs) != 0;
+    bool got = timeoutMs < 0    ? SDL_WaitEvent(&e) != 0
+               : timeoutMs == 0 ? SDL_PollEvent(&e) != 0
+                                : SDL_WaitEventTimeout(&e, timeoutMs) != 0;
     while (got) {
       Translate(e);
       if (!pending_.empty()) break;
@@ -202,6 +219,51 @@ class SdlBackend : public Backend {
   }
 
  private:
+  // The window is made hidden and shown once placed. SDL positions and sizes
+  // are the client area's, but a window manager puts a new window's frame
+  // where SDL asks for the client, so the place is set again once the
+  // frame's extents are known, before the window is shown where that can be.
+  bool OpenPlaced(const std::string& title) {
+    const std::optional<HostPlacement> saved = ReadHostPlacement(placementFile_);
+    const std::vector<Rect> screens = Screens();
+    HostPlacement place = PlaceHostWindow(saved, screens, kMinimumDesktopWidth, kMinimumDesktopHeight);
+    window_ = SDL_CreateWindow(Cp1252ToUtf8(title).c_str(), place.x, place.y, place.width, place.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (!window_) return false;
+    // SDL may make the window again the first time it is given a surface,
+    // at the client's place; done now, so that the window placed is the one
+    // that stays.
+    SDL_GetWindowSurface(window_);
+    std::optional<FrameExtents> frame;
+    const bool managed = X11WindowManagerRuns(window_);
+    if (managed) {
+      X11RequestFrameExtents(window_);
+      frame = AwaitFrameExtents(window_, 300);
+    }
+    if (frame) place = PlaceHostWindow(saved, screens, kMinimumDesktopWidth, kMinimumDesktopHeight, *frame);
+    // Below this the main window's status strip and project tabs no longer
+    // fit. Set before the place: SDL moves the window as it sets it.
+    SDL_SetWindowMinimumSize(window_, std::min(place.width, kMinimumDesktopWidth),
+                             std::min(place.height, kMinimumDesktopHeight));
+    SetPlace(place);
+    if (place.maximised) SDL_MaximizeWindow(window_);
+    SDL_ShowWindow(window_);
+    // A manager that does not answer the request gives the extents when it
+    // frames the window.
+    if (managed && !frame) {
+      frame = AwaitFrameExtents(window_, 500);
+      if (frame && *frame != FrameExtents{} && !place.maximised) {
+        place = PlaceHostWindow(saved, screens, kMinimumDesktopWidth, kMinimumDesktopHeight, *frame);
+        SetPlace(place);
+      }
+    }
+    normal_ = place;
+    return true;
+  }
+  void SetPlace(const HostPlacement& p) {
+    SDL_SetWindowSize(window_, p.width, p.height);
+    SDL_SetWindowPosition(window_, p.x, p.y);
+  }
   static std::vector<Rect> Screens() {
     std::vector<Rect> out;
     const int n = SDL_GetNumVideoDisplays();
@@ -252,8 +314,10 @@ class SdlBackend : public Backend {
         return;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        int b = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
-                : e.button.button == SDL_BUTTON_MIDDLE ? 3 : 0;
+        int b = e.button.button == SDL_BUTTON_LEFT     ? 1
+                : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                : e.button.button == SDL_BUTTON_MIDDLE ? 3
+                                                       : 0;
         if (!b) return;
         ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::kButtonDown : InputEvent::Kind::kButtonUp;
         ev.button = b;
@@ -289,6 +353,9 @@ class SdlBackend : public Backend {
                                                                 : InputEvent::Kind::kHostRestored;
           pending_.push_back(ev);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          // The surface is made at the start, so this can be the driver's
+          // first update, when it sets up what it keeps for the process.
+          [[maybe_unused]] SystemLibraryCalls systemLibraries;
           SDL_UpdateWindowSurface(window_);
         }
         return;
@@ -296,8 +363,7 @@ class SdlBackend : public Backend {
         ev.kind = InputEvent::Kind::kQuit;
         pending_.push_back(ev);
         return;
-      default:
-        return;
+      default: return;
     }
   }
 

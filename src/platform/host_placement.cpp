@@ -27,36 +27,47 @@ long Overlap(const Rect& a, const Rect& b) {
 // the least (unless the screen is smaller still).
 int Fit(int length, int least, int screen) { return std::min(std::max(length, std::min(least, screen)), screen); }
 
+// Extents that leave no room for a client on the screen are not believed.
+FrameExtents Believable(const FrameExtents& f, const Rect& screen) {
+  const bool sane = f.left >= 0 && f.top >= 0 && f.right >= 0 && f.bottom >= 0 && f.left + f.right < screen.Width() &&
+                    f.top + f.bottom < screen.Height();
+  return sane ? f : FrameExtents{};
+}
+
 }  // namespace
 
 HostPlacement PlaceHostWindow(const std::optional<HostPlacement>& saved, const std::vector<Rect>& screens, int minWidth,
-                              int minHeight) {
+                              int minHeight, const FrameExtents& extents) {
   if (screens.empty() || screens[0].Empty()) {
     if (saved) return *saved;
     return {0, 0, kFirstHostWidth, kFirstHostHeight, false};
   }
+  const Rect* screen = &screens[0];
+  HostPlacement p;
   if (!saved) {
-    const Rect& s = screens[0];
-    HostPlacement p;
-    p.width = Fit(s.Width() * 19 / 20, kFirstHostWidth, s.Width());
-    p.height = Fit(s.Height() * 19 / 20, kFirstHostHeight, s.Height());
-    p.x = s.left + (s.Width() - p.width) / 2;
-    p.y = s.top + (s.Height() - p.height) / 2;
+    const FrameExtents frame = Believable(extents, *screen);
+    const int frameWidth = frame.left + frame.right, frameHeight = frame.top + frame.bottom;
+    p.width = Fit(screen->Width() * 19 / 20, kFirstHostWidth, screen->Width() - frameWidth);
+    p.height = Fit(screen->Height() * 19 / 20, kFirstHostHeight, screen->Height() - frameHeight);
+    p.x = screen->left + frame.left + (screen->Width() - frameWidth - p.width) / 2;
+    p.y = screen->top + frame.top + (screen->Height() - frameHeight - p.height) / 2;
     return p;
   }
-  const Rect was{saved->x, saved->y, saved->x + saved->width, saved->y + saved->height};
-  const Rect* screen = &screens[0];
+  const Rect was{saved->x - extents.left, saved->y - extents.top, saved->x + saved->width + extents.right,
+                 saved->y + saved->height + extents.bottom};
   long best = 0;
   for (const Rect& s : screens)
     if (!s.Empty() && Overlap(was, s) > best) {
       best = Overlap(was, s);
       screen = &s;
     }
-  HostPlacement p = *saved;
-  p.width = Fit(saved->width, minWidth, screen->Width());
-  p.height = Fit(saved->height, minHeight, screen->Height());
-  p.x = std::clamp(saved->x, screen->left, screen->right - p.width);
-  p.y = std::clamp(saved->y, screen->top, screen->bottom - p.height);
+  const FrameExtents frame = Believable(extents, *screen);
+  const int frameWidth = frame.left + frame.right, frameHeight = frame.top + frame.bottom;
+  p = *saved;
+  p.width = Fit(saved->width, minWidth, screen->Width() - frameWidth);
+  p.height = Fit(saved->height, minHeight, screen->Height() - frameHeight);
+  p.x = std::clamp(saved->x, screen->left + frame.left, screen->right - frame.right - p.width);
+  p.y = std::clamp(saved->y, screen->top + frame.top, screen->bottom - frame.bottom - p.height);
   return p;
 }
 

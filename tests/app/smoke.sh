@@ -7,6 +7,7 @@
 # opened by its menu keys and given "12.5" and Return by the keyboard (X must
 # take 12.5; neither Return nor the menu letters may reach it as digits).
 # Usage: smoke.sh <brondel> <make_sample_folder>; exit 77 = skipped.
+# BRONDEL_XVFB_DISPLAY: the first display number to try.
 set -u
 command -v xvfb-run >/dev/null || exit 77
 program=$(realpath "$1")
@@ -54,7 +55,7 @@ chmod +x "$dir/session.sh"
 after=1500
 [ $drive = 1 ] && after=6000
 BRONDEL_SINGLE_COPY_DIR="$dir" BRONDEL_SMOKE_EXIT_AFTER_MS=$after BRONDEL_SMOKE_PNG="$dir/shot.png" \
-  BRONDEL_SMOKE_REPORT="$dir/report.txt" SDL_VIDEODRIVER=x11 timeout 90 xvfb-run -a "$dir/session.sh" "$program" $drive
+  BRONDEL_SMOKE_REPORT="$dir/report.txt" SDL_VIDEODRIVER=x11 timeout 90 xvfb-run -a -n "${BRONDEL_XVFB_DISPLAY:-99}" "$dir/session.sh" "$program" $drive
 rc=$?
 if [ $rc -ne 0 ]; then echo "brondel exited with $rc"; exit 1; fi
 [ -s "$dir/shot.png" ] || { echo "no desktop image saved"; exit 1; }

@@ -11,8 +11,15 @@
 
 #include "support/temp_folder.h"
 
+namespace plat {
+void PrintTo(const HostPlacement& p, std::ostream* os) {
+  *os << p.x << "," << p.y << " " << p.width << "x" << p.height << (p.maximised ? " maximised" : "");
+}
+}  // namespace plat
+
 namespace {
 
+using plat::FrameExtents;
 using plat::HostPlacement;
 using plat::Rect;
 
@@ -77,6 +84,81 @@ TEST(HostPlacement, FirstStartsAndSavedPlacesAreFittedToTheScreens) {
     EXPECT_EQ(got.width, c.expected.width);
     EXPECT_EQ(got.height, c.expected.height);
     EXPECT_EQ(got.maximised, c.expected.maximised);
+  }
+}
+
+// Under a window manager the client area keeps its place and the frame
+// around it must fit the screen too: a title bar above the top or a foot
+// below the bottom of the screen pushes the client in.
+TEST(HostPlacement, TheFrameAroundTheClientLiesWhollyOnTheScreen) {
+  const Rect screen{0, 0, 1400, 900}, panelled{0, 0, 1400, 870};  // the second with a panel along its foot
+  const FrameExtents openbox{1, 20, 1, 5};
+  const struct {
+    const char* what;
+    std::optional<HostPlacement> saved;
+    Rect screen;
+    FrameExtents frame;
+    HostPlacement expected;
+  } kCases[] = {
+      {"first start: the framed window centred", std::nullopt, screen, openbox, {35, 30, 1330, 855, false}},
+      {"first start above a panel", std::nullopt, panelled, openbox, {35, 29, 1330, 826, false}},
+      {"first start on a screen just the first size",
+       std::nullopt,
+       {0, 0, 1024, 768},
+       openbox,
+       {1, 20, 1022, 768 - 25, false}},
+      {"a kept place whose frame fits stays",
+       HostPlacement{100, 80, 1000, 700, false},
+       screen,
+       openbox,
+       {100, 80, 1000, 700, false}},
+      {"the title bar above the top: down by it",
+       HostPlacement{0, 0, 1000, 700, false},
+       screen,
+       openbox,
+       {1, 20, 1000, 700, false}},
+      {"the frame's foot below the screen: up",
+       HostPlacement{35, 100, 1330, 855, false},
+       screen,
+       openbox,
+       {35, 40, 1330, 855, false}},
+      {"as large as the screen: the frame is fitted",
+       HostPlacement{0, 0, 1400, 900, true},
+       screen,
+       openbox,
+       {1, 20, 1398, 875, true}},
+      {"extents leaving no room are not believed",
+       HostPlacement{10, 10, 1000, 700, false},
+       screen,
+       {0, 0, 1400, 0},
+       {10, 10, 1000, 700, false}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(plat::PlaceHostWindow(c.saved, {c.screen}, 840, 600, c.frame), c.expected);
+  }
+}
+
+// What the rule gives is kept at exit and read at the next start: it must
+// come back unchanged however many starts there are.
+TEST(HostPlacement, AKeptPlacementComesBackUnchangedAtEveryStart) {
+  const struct {
+    Rect screen;
+    FrameExtents frame;
+  } kCases[] = {
+      {{0, 0, 1400, 900}, {1, 20, 1, 5}}, {{0, 0, 1400, 900}, {}},           {{0, 30, 1280, 1024}, {4, 24, 4, 4}},
+      {{0, 0, 1024, 768}, {1, 20, 1, 5}}, {{0, 0, 800, 600}, {2, 30, 2, 2}}, {{100, 0, 1920, 1080}, {0, 0, 0, 0}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.screen.right << "x" << c.screen.bottom << " frame " << c.frame.top);
+    const HostPlacement first = plat::PlaceHostWindow(std::nullopt, {c.screen}, 840, 600, c.frame);
+    EXPECT_GE(first.x - c.frame.left, c.screen.left);
+    EXPECT_GE(first.y - c.frame.top, c.screen.top);
+    EXPECT_LE(first.x + first.width + c.frame.right, c.screen.right);
+    EXPECT_LE(first.y + first.height + c.frame.bottom, c.screen.bottom);
+    HostPlacement kept = first;
+    for (int start = 0; start < 3; ++start) kept = plat::PlaceHostWindow(kept, {c.screen}, 840, 600, c.frame);
+    EXPECT_EQ(kept, first);
   }
 }
 
