@@ -30,8 +30,9 @@
 #include "wswindow/changeparms.h"
 #include "wswindow/import_dialog.h"
 #include "wswindow/pickers.h"
-#include "wswindow/ws_dialogs.h"
+#include "wswindow/print_ws_options.h"
 #include "wswindow/window_project.h"
+#include "wswindow/ws_dialogs.h"
 #include "wswindow/wswdw.h"
 
 namespace {
@@ -195,6 +196,7 @@ APPWINDOWHOST gWindowHost;
 APPCLIPSERVICES gClipServices;
 WINDOWKINDDISPLAY gKindDisplay;
 WINDOWBILLITEMDIALOGS gBillItemDialogs;
+WINDOWPRINTOPTIONSRUNNER gPrintOptions;
 
 }  // namespace
 
@@ -204,6 +206,7 @@ void InstallWorksheetServices() {
   SetKindDisplay(&gKindDisplay);
   SetWindowHost(&gWindowHost);
   SetBillItemDialogs(&gBillItemDialogs);
+  SetPrintOptionsRunner(&gPrintOptions);
 }
 
 void RemoveWorksheetServices() {
@@ -212,4 +215,5 @@ void RemoveWorksheetServices() {
   SetKindDisplay(nullptr);
   SetWindowHost(nullptr);
   SetBillItemDialogs(nullptr);
+  SetPrintOptionsRunner(nullptr);
 }

@@ -378,9 +378,36 @@ plat::Lresult DlgProc(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, pl
   return result;
 }
 
+namespace {
+
+// The program's front window, other than the main window, that can take the
+// keyboard: shown, not minimised, enabled. While a modal loop runs the other
+// windows are disabled, so this is the one the loop runs for (or a window it
+// opened in front of it).
+plat::Hwnd FrontInputWindow() {
+  for (plat::Hwnd h : plat::ZOrder()) {
+    if (MainWindow && h == MainWindow->hwnd) continue;
+    if (!FindWindowEntry(h) || !plat::IsWindowVisible(h) || plat::IsIconic(h) || !plat::IsWindowEnabled(h)) continue;
+    return h;
+  }
+  return 0;
+}
+
+bool MainUnderLoop(plat::Hwnd top) { return MainWindow && top == MainWindow->hwnd && ModalDepth > 0; }
+
+}  // namespace
+
 void ActivateWindowObject(plat::Hwnd hwnd) {
   int e = FindWindowEntry(hwnd);
-  switch (RouteActivation(ModalLock.kind, e && WindowTable[e].kind == KindWindow)) {
+  switch (RouteActivation(ModalLock.kind, e && WindowTable[e].kind == KindWindow, e && MainUnderLoop(hwnd))) {
+    case ActivateOp::LoopWindow:
+      if (plat::Hwnd front = FrontInputWindow()) {
+        const int f = FindWindowEntry(front);
+        if (WindowTable[f].kind == KindWindow) WindowTable[f].wdw->Activate();
+        else WindowTable[f].dlg->Activate();
+        return;
+      }
+      [[fallthrough]];
     case ActivateOp::Object:
       if (!e) return;
       if (WindowTable[e].kind == KindWindow) WindowTable[e].wdw->Activate();
@@ -400,8 +427,12 @@ void ActivateWindowObject(plat::Hwnd hwnd) {
 }
 
 void OnLeftButtonDown(const plat::Msg& msg, plat::Hwnd hwnd) {
-  // A click behind a waiting box leaves the keyboard with the box.
-  if (plat::GetTopLevel(hwnd) != plat::GetForegroundWindow() && !BusyFlag && !plat::IsBehindModalWindow(hwnd))
+  // A click behind a waiting box leaves the keyboard with the box, and one
+  // on the main window with the window whose loop runs (its activation has
+  // given that window the keyboard).
+  const plat::Hwnd top = plat::GetTopLevel(hwnd);
+  if (top != plat::GetForegroundWindow() && !BusyFlag && !plat::IsBehindModalWindow(hwnd) &&
+      !(MainUnderLoop(top) && FrontInputWindow()))
     FocusWindow(hwnd);
   WDW* w = RegisteredWdw(hwnd);
   if (!w) return;

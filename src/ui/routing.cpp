@@ -151,10 +151,11 @@ bool DialogMessagePostsQuit(unsigned message, DlgOp op) {
   }
 }
 
-ActivateOp RouteActivation(uint16_t lockKind, bool targetIsWindow) {
+ActivateOp RouteActivation(uint16_t lockKind, bool targetIsWindow, bool mainUnderLoop) {
   if (lockKind == KindWindow) return ActivateOp::LockWindow;
   if (lockKind == KindDialog)
     return targetIsWindow ? ActivateOp::NotifyThenLockDlg : ActivateOp::LockDlg;
+  if (mainUnderLoop) return ActivateOp::LoopWindow;
   return ActivateOp::Object;
 }
 

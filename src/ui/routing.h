@@ -93,8 +93,12 @@ enum class ActivateOp {
   LockWindow,         // the window holding the lock
   NotifyThenLockDlg,  // the window's attached-notify, then the dialog holding the lock
   LockDlg,            // the dialog holding the lock
+  LoopWindow,         // the front window that takes input (the one a loop runs for)
 };
-ActivateOp RouteActivation(uint16_t lockKind, bool targetIsWindow);
+// mainUnderLoop: the main window is being activated while a modal loop runs.
+// Its menu bar and keys are off then, so the keyboard would reach nothing:
+// the window the loop runs for keeps it instead.
+ActivateOp RouteActivation(uint16_t lockKind, bool targetIsWindow, bool mainUnderLoop = false);
 
 // A left click in a registered window: whether its mouse-down handler runs
 // (the attached-notify always runs).

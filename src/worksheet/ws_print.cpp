@@ -298,7 +298,11 @@ int WS::Print(PRINTJOB* job, const void* font, const char* title, int fromRow, i
   if (finished && !job->Abandoned())
     TOTALSLINE(*this, job->currentPage ? job->currentPage : page.get(), columns.Numbers).Write(heading);
   job->EndPage();
-  if (own) job->End();
+  if (own) {
+    job->End();
+    // The copy is the project's, not beside the program: say where it went.
+    if (!job->CsvWritten().empty()) Services().Inform("CSV File Complete,File = '" + job->CsvWritten() + "'");
+  }
   return finished;
 }
 

@@ -86,9 +86,9 @@ int AskSortKey() {
   return dialog.Result == 1 ? 10 * dialog.Order + dialog.Type : -1;
 }
 
-void PrintSheet(WS& s, int preview) {
-  s.Print(nullptr, s.Def.Font, s.Title, 1, s.Rows, 0, preview);
-}
+// The window's own print asks for its options first (the columns not
+// hidden, and a CSV copy) and prints the sheet in a job of its own.
+void PrintSheet(WS& s, int preview) { s.Print(nullptr, s.Def.Font, s.Title, 1, s.Rows, 1, preview); }
 
 }  // namespace
 

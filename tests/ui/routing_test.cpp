@@ -159,6 +159,11 @@ TEST(LockRouting, ActivationMouseAndCharactersByLock) {
   EXPECT_EQ(RouteActivation(KindWindow, false), ActivateOp::LockWindow);
   EXPECT_EQ(RouteActivation(KindDialog, true), ActivateOp::NotifyThenLockDlg);
   EXPECT_EQ(RouteActivation(KindDialog, false), ActivateOp::LockDlg);
+  // The main window activated while a loop runs: the loop's window keeps
+  // the keyboard, unless a lock says where it goes.
+  EXPECT_EQ(RouteActivation(KindNone, true, true), ActivateOp::LoopWindow);
+  EXPECT_EQ(RouteActivation(KindWindow, true, true), ActivateOp::LockWindow);
+  EXPECT_EQ(RouteActivation(KindDialog, true, true), ActivateOp::NotifyThenLockDlg);
 
   // lock kind x held by this window -> mouse-down handler called
   EXPECT_TRUE(MouseDownReachesWindow(KindNone, false));
