@@ -70,6 +70,12 @@ TEST_F(OfficePrintPdf, VettingSheetDetailsNameEverySubcontractorWithTheirDecimal
     for (const char* rate : {"21.50", "21.47", "23.03"}) EXPECT_NE(text.find(rate), std::string::npos) << rate;
     EXPECT_NE(text.find("Columns part 2 of 2"), std::string::npos);
   }
+  // The body text of the wide sheets on an upright A4 page is no smaller
+  // than 6 points: a word's box is the type's size times about 1.12.
+  const std::string pdf = PrintToPdf(PrintVettingSheetDetails, "details");
+  testsupport::WordBox box;
+  ASSERT_TRUE(testsupport::FindWord(pdf, 1, "Independent", &box));
+  EXPECT_GE(box.yMax - box.yMin, 6.5);
 }
 
 TEST_F(OfficePrintPdf, SubcontractListNamesEverySubcontractorWithTheQuotation) {
