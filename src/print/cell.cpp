@@ -15,16 +15,15 @@
 #include "print/printer_defaults.h"
 #include "print/printjob.h"
 
-void CELL::Set(int column, int line, int width, const char* t, const FONTREC* f,
-               const COLOUR* colour, int isNumeric, int just) {
+void CELL::Set(int column, int line, int width, const char* t, const FONTREC* f, const COLOUR* colour, int isNumeric,
+               int just) {
   SetAttributes(f, colour, isNumeric, decimals, just);
   SetPosition(column, line, width);
   widthChars = width;
   SetText(t);
 }
 
-void CELL::SetAttributes(const FONTREC* f, const COLOUR* colour, int isNumeric, int dec,
-                         int just) {
+void CELL::SetAttributes(const FONTREC* f, const COLOUR* colour, int isNumeric, int dec, int just) {
   if (f) font = *f;
   if (colour) textColour = *colour;
   numeric = isNumeric;
@@ -63,9 +62,7 @@ void CELL::SetNumber(double value) {
   SetText(t.c_str());
 }
 
-double CELL::GetNumber() const {
-  return printnum::RoundNumber(printnum::ReadNumber(text), decimals);
-}
+double CELL::GetNumber() const { return printnum::RoundNumber(printnum::ReadNumber(text), decimals); }
 
 void CELL::SetStyle(int kind, int value) {
   switch (kind) {
@@ -103,8 +100,7 @@ void CELL::FitWidth() {
   if (!job || !job->dc) return;
   SelectFontRecord(*job->dc, font, 1.0);
   int ave = job->dc->Metrics().aveCharWidth;
-  widthChars = static_cast<int>(((right - part->textInset) - (left + part->textInset)) /
-                                static_cast<double>(ave + 1));
+  widthChars = static_cast<int>(((right - part->textInset) - (left + part->textInset)) / static_cast<double>(ave + 1));
 }
 
 void CELL::CopyTo(CELL& target) const {
@@ -114,7 +110,7 @@ void CELL::CopyTo(CELL& target) const {
 }
 
 std::string CELL::PrintedText() const {
-  if (!numeric) return text;
+  if (!numeric || asShown) return text;
   // A cell placed to the part's edge (width -1) formats to the characters
   // its rectangle holds, rather than to nothing.
   int chars = widthChars;
@@ -148,7 +144,7 @@ void DrawTooWide(CELL& cell, PRINTDEVICE& dev, char* shownText, FONTREC& f, COLO
                                   static_cast<int>(std::abs(f.height) * static_cast<double>(fit) / w) + 1)) {
       // Two lines in a larger type than one line would need.
       return;
-    } else if ((!cell.InList() || cell.wholeText) && cell.ShrinkToWidth(dev, shownText, f, fit)) {
+    } else if ((!cell.InList() || cell.wholeText || cell.asShown) && cell.ShrinkToWidth(dev, shownText, f, fit)) {
       // A heading set in a somewhat smaller type reads better than a cut one.
       yOffset = ((cell.bottom - cell.top) - dev.Metrics().height) / 2;
     } else {
@@ -244,8 +240,8 @@ int CELL::RunOnRight() const {
   const PAGEPART* at = &p;
   for (int next = slot + 1; next < kMaxParts; ++next) {
     const PAGEPART* q = page->Part(next);
-    if (!q || q->rect.left != at->rect.right || q->rect.top != at->rect.top ||
-        q->cells.size() != p.cells.size() || q->cells[index].text[0])
+    if (!q || q->rect.left != at->rect.right || q->rect.top != at->rect.top || q->cells.size() != p.cells.size() ||
+        q->cells[index].text[0])
       break;
     limit = q->rect.right - q->textInset;
     at = q;

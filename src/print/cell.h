@@ -19,10 +19,9 @@ class CELL {
  public:
   CELL() = default;
 
-  void Set(int column, int line, int width, const char* text, const FONTREC* font,
-           const COLOUR* textColour, int numeric, int justification);
-  void SetAttributes(const FONTREC* font, const COLOUR* textColour, int numeric, int decimals,
-                     int justification);
+  void Set(int column, int line, int width, const char* text, const FONTREC* font, const COLOUR* textColour,
+           int numeric, int justification);
+  void SetAttributes(const FONTREC* font, const COLOUR* textColour, int numeric, int decimals, int justification);
   void SetPosition(int column, int line, int width);
   void SetText(const char* text);
   void SetNumber(double value);
@@ -60,8 +59,7 @@ class CELL {
   // Draws a text too wide for its room on two lines of a smaller type within
   // its own line's height, in a type no smaller than smallest; 0 (nothing
   // drawn) when they would be.
-  int WrapInItsLine(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, COLOUR colour,
-                    int smallest);
+  int WrapInItsLine(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, COLOUR colour, int smallest);
   // The two lines of shown broken at a blank, at the largest type down to
   // smallest that fits width and lineHeight, from the given line tops.
   int DrawOnTwoLines(PRINTDEVICE& dev, const char* shown, const FONTREC& font, int width, const int tops[2],
@@ -83,6 +81,10 @@ class CELL {
   // A list text (a name) that should rather be set smaller, or on two lines
   // within its line, than be cut at its column's edge.
   int wholeText = 0;
+  // A figure already written as its worksheet column shows it on screen
+  // (decimals, separators): printed as it stands, never reformed, so every
+  // row of the column reads alike.
+  int asShown = 0;
   PAGEPART* part = nullptr;
   PRINTJOB* job = nullptr;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "print/pagepart.h"
@@ -36,8 +37,7 @@ class PAGE {
 
   // None, after "Maximum PARTS exceeded" / "Maximum BOXES exceeded"; the job
   // is then abandoned.
-  PAGEPART* AddPart(const PRINTRECT& rect, int border, const COLOURPAIR& colours, int cellCount,
-                    int rows);
+  PAGEPART* AddPart(const PRINTRECT& rect, int border, const COLOURPAIR& colours, int cellCount, int rows);
   BOX* AddBox(const PRINTRECT& rect, int kind, COLOUR frameColour, COLOUR fillColour);
   PICTURE* AddPicture(const PRINTRECT& rect, int bitmapId);
   // A deep copy for the preview store; its header, footer and list refer to
@@ -52,11 +52,11 @@ class PAGE {
 
   // Column report layout. Returns 1, or 0 when the layout cannot be made
   // (message shown, job abandoned).
-  int LayoutColumnReport(const char* title, int firstSection, int lastSection,
-                         PAGEPART** headingTable, PAGEPART** listTable, int headingRows,
-                         int columnCount, const char* titles, const char* widths, int headerKind);
-  int AddColumnParts(PAGEPART** table, int x, int y, int border, const COLOURPAIR& colours,
-                     const char* widths, int rows, int csvFlag);
+  int LayoutColumnReport(const char* title, int firstSection, int lastSection, PAGEPART** headingTable,
+                         PAGEPART** listTable, int headingRows, int columnCount, const char* titles, const char* widths,
+                         int headerKind);
+  int AddColumnParts(PAGEPART** table, int x, int y, int border, const COLOURPAIR& colours, const char* widths,
+                     int rows, int csvFlag);
   PAGEPART* AddEstimateHeader(const char* title, int, int);
   PAGEPART* AddSectionHeader(const char* title, int firstSection, int lastSection);
   PAGEPART* AddFooter();
@@ -79,8 +79,12 @@ class PAGE {
   std::unique_ptr<BOX> boxes[kMaxBoxes];
   PAGEPART* header = nullptr;
   PAGEPART* footer = nullptr;
-  PAGEPART** listTable = nullptr;      // the caller's table of list parts
-  std::vector<PAGEPART*> listParts;    // the same parts, kept by the page
+  PAGEPART** listTable = nullptr;    // the caller's table of list parts
+  std::vector<PAGEPART*> listParts;  // the same parts, kept by the page
+  // A line the footer shows between the job code and the page number
+  // (which band of a wide print the page holds, what it could not print);
+  // set before the layout.
+  std::string footerNote;
   int columnCount = 0;
   int listRowsPerPage = 0;
   int currentListRow = 0;

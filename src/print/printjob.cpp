@@ -76,13 +76,14 @@ void PRINTJOB::FitFontToLine() {
   // so a narrow report after a wide one is not printed small.
   const FONTREC base = font == &fittedFont ? fittedFrom : *font;
   FONTREC fitted = base;
+  const int floor = std::max(1, std::min(smallestFontHeight, std::abs(base.height)));
   for (int guard = 0; guard < 64; ++guard) {
     SelectFontRecord(*dc, fitted, 1.0);
     const int ave = dc->Metrics().aveCharWidth;
     const int height = std::abs(fitted.height);
     // The columns are sized in characters of ave + 1 (see CELL::FitWidth).
-    if (ave + 1 <= charWidth || height <= 1) break;
-    const int smaller = std::clamp(static_cast<int>(height * charWidth / (ave + 1)), 1, height - 1);
+    if (ave + 1 <= charWidth || height <= floor) break;
+    const int smaller = std::clamp(static_cast<int>(height * charWidth / (ave + 1)), floor, height - 1);
     fitted.height = fitted.height < 0 ? -smaller : smaller;
   }
   SelectFontRecord(*dc, base, 1.0);
@@ -91,6 +92,16 @@ void PRINTJOB::FitFontToLine() {
     fittedFont = fitted;
     font = &fittedFont;
   }
+}
+
+int PRINTJOB::MostCharsPerLine(int smallestHeight) {
+  if (!dc || !font) return 0;
+  FONTREC f = font == &fittedFont ? fittedFrom : *font;
+  if (std::abs(f.height) > smallestHeight) f.height = f.height < 0 ? -smallestHeight : smallestHeight;
+  SelectFontRecord(*dc, f, 1.0);
+  const int ave = dc->Metrics().aveCharWidth;
+  const int room = printableWidth - leftMargin;
+  return ave >= 0 && room > 0 ? room / (ave + 1) : 0;
 }
 
 void PRINTJOB::MoveToCell(int c, int l) {
@@ -125,7 +136,8 @@ int PRINTJOB::StartDoc(int showStatus) {
     char why[200];
     if (lineHeight > 0.0 && cw <= 0 && d.leftMargin > 0 && charsPerLine > 0 && printableWidth / charsPerLine > 0) {
       std::snprintf(why, sizeof why,
-                    "The left margin of %d characters leaves no room on the page,Set a smaller Left Margin in the printer defaults",
+                    "The left margin of %d characters leaves no room on the page,Set a smaller Left Margin in the "
+                    "printer defaults",
                     static_cast<int>(d.leftMargin));
       PrintServices().ErrorBox(why);
       return 0;
@@ -137,9 +149,10 @@ int PRINTJOB::StartDoc(int showStatus) {
     charWidth = cw;
     double lines = pageHeight / lineHeight - d.topMargin;
     if (lines < 1.0 && d.topMargin > 0 && pageHeight / lineHeight >= 1.0) {
-      std::snprintf(why, sizeof why,
-                    "The top margin of %d lines leaves no room on the page,Set a smaller Top Margin in the printer defaults",
-                    static_cast<int>(d.topMargin));
+      std::snprintf(
+          why, sizeof why,
+          "The top margin of %d lines leaves no room on the page,Set a smaller Top Margin in the printer defaults",
+          static_cast<int>(d.topMargin));
       PrintServices().ErrorBox(why);
       return 0;
     }
@@ -293,10 +306,8 @@ int PRINTJOB::End() {
   csvPath.clear();
   if (docStarted) {
     // A report that was abandoned on the way delivers none of its pages.
-    if (abandoned)
-      dc->AbortDoc();
-    else if (!dc->EndDoc())
-      ReportUndelivered(*dc);
+    if (abandoned) dc->AbortDoc();
+    else if (!dc->EndDoc()) ReportUndelivered(*dc);
     docStarted = 0;
   }
   started = 0;

@@ -45,6 +45,11 @@ class PRINTJOB {
   // Makes the job's type small enough that a column of n characters of the
   // line holds n of them; a type that fits is kept as it is.
   void FitFontToLine();
+  // The most characters of the layouts' size one line holds in the job's
+  // type set no smaller than smallestHeight (a font height in 96 ppi units,
+  // as the font records keep it; a smaller type the caller chose is kept).
+  // 0 before the document is started.
+  int MostCharsPerLine(int smallestHeight);
   void MoveToCell(int column, int line);
 
   // Set when a page's slots ran out or no page could be made: the report
@@ -79,6 +84,11 @@ class PRINTJOB {
   int fromPage = 1, toPage = 29999, copies = 1;
   double lineHeight = 0.0;
   double charWidth = 0.0;
+  // While set: a layout's line is at least this many characters (the bands
+  // of one wide print share one type), and FitFontToLine sets no type
+  // smaller than this height.
+  int minCharsPerLine = 0;
+  int smallestFontHeight = 0;
   char sheetPrefix[50] = {};
   char dateText[16] = {};
   char timeText[10] = {};

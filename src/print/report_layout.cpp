@@ -1,5 +1,6 @@
 // Column report layout: header, column headings, list columns, footer and
 // frame of a page, built from a title and comma lists of titles and widths.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,8 +42,8 @@ int SumWidths(const char* widths) {
 
 }  // namespace
 
-int PAGE::AddColumnParts(PAGEPART** table, int x, int y, int border, const COLOURPAIR& colours,
-                         const char* widths, int rows, int csvFlag) {
+int PAGE::AddColumnParts(PAGEPART** table, int x, int y, int border, const COLOURPAIR& colours, const char* widths,
+                         int rows, int csvFlag) {
   double cw = job->charWidth;
   int bottom = static_cast<int>(y + rows * job->lineHeight);
   PRINTRECT r{x, y, x, bottom};
@@ -68,15 +69,14 @@ int PAGE::AddColumnParts(PAGEPART** table, int x, int y, int border, const COLOU
   return 1;
 }
 
-int PAGE::LayoutColumnReport(const char* title, int first, int last, PAGEPART** headingTable,
-                             PAGEPART** listTable_, int h, int n, const char* titles,
-                             const char* widths, int headerKind) {
+int PAGE::LayoutColumnReport(const char* title, int first, int last, PAGEPART** headingTable, PAGEPART** listTable_,
+                             int h, int n, const char* titles, const char* widths, int headerKind) {
   if (job->Abandoned()) return 0;
   listTable = listTable_;
   columnCount = n;
   COLOUR shade = PrintShade(PrinterDefaults().boxShading);
   COLOURPAIR pair{shade, kBlack};
-  if (!job->SetCharsPerLine(SumWidths(widths))) return 0;
+  if (!job->SetCharsPerLine(std::max(SumWidths(widths), job->minCharsPerLine))) return 0;
   // The widths count characters of the size the layouts were drawn up for;
   // a printer font with wider characters would cut every column short.
   job->FitFontToLine();
@@ -98,8 +98,7 @@ int PAGE::LayoutColumnReport(const char* title, int first, int last, PAGEPART** 
     return 0;
   }
 
-  if (!AddColumnParts(headingTable, 0, static_cast<int>(T * lh), 1, pair, widths, h + 2, 0))
-    return 0;
+  if (!AddColumnParts(headingTable, 0, static_cast<int>(T * lh), 1, pair, widths, h + 2, 0)) return 0;
   size_t pos = 0;
   std::string t;
   for (int c = 0; c < n; ++c) {
@@ -118,8 +117,7 @@ int PAGE::LayoutColumnReport(const char* title, int first, int last, PAGEPART** 
   listRowsPerPage = rowsPerPage;
   COLOURPAIR listPair{kWhite, kBlack};
   int csvFlag = job->project ? job->project->GenerateCsvFile() : 0;
-  if (!AddColumnParts(listTable, 0, static_cast<int>((T + 3) * lh), 1, listPair, widths,
-                      rowsPerPage, csvFlag))
+  if (!AddColumnParts(listTable, 0, static_cast<int>((T + 3) * lh), 1, listPair, widths, rowsPerPage, csvFlag))
     return 0;
   listParts.assign(listTable, listTable + n);
 
@@ -199,11 +197,17 @@ PAGEPART* PAGE::AddFooter() {
   int cpl = job->charsPerLine;
   PRINTRECT r{0, static_cast<int>((job->linesPerPage - 1) * lh), static_cast<int>(cpl * job->charWidth),
               static_cast<int>(job->linesPerPage * lh)};
-  PAGEPART* p = AddPart(r, 0, COLOURPAIR{kWhite, kBlack}, 2, 1);
+  const int noted = !footerNote.empty() && cpl > 44;
+  PAGEPART* p = AddPart(r, 0, COLOURPAIR{kWhite, kBlack}, noted ? 3 : 2, 1);
   if (!p) return nullptr;
   footer = p;
   if (job->project) p->Cell(1).Set(1, 1, 20, job->project->JobCode().c_str(), nullptr, nullptr, 0, kJustifyLeft);
   p->Cell(2).SetDecimals(0);
   p->Cell(2).Set(cpl - 20, 1, 20, "", nullptr, nullptr, 1, kJustifyRight);
+  if (noted) {
+    p->Cell(3).Set(22, 1, cpl - 44, footerNote.c_str(), nullptr, nullptr, 0, kJustifyCentre);
+    // Set smaller rather than cut: it says what the page leaves out.
+    p->Cell(3).wholeText = 1;
+  }
   return p;
 }

@@ -294,9 +294,41 @@ void RunVettingReport(PROJECT& project, int report) {
 
 // ---- reports printed from worksheets ----
 
+namespace {
+
+// The columns of a subcontractor whom no row names and who quoted nothing
+// are left out of the list's print, in the open sheet only: empty columns
+// would take pages of their own.
+void LeaveOutUnusedSubbies(SCLIST& list) {
+  for (int s = 1; s <= 10; ++s) {
+    const int columns[] = {vetting::SubbyNameColumn(s), vetting::SubbyQuoteColumn(s), vetting::SubbyDiscountColumn(s)};
+    if (columns[2] > list.Parms.Columns()) break;
+    bool used = false;
+    for (int r = 1; r <= list.Rows && !used; ++r)
+      used = !Trimmed(list.PeekCell(r, columns[0])).empty() || !Trimmed(list.PeekCell(r, columns[1])).empty();
+    if (!used)
+      for (int c : columns) list.Parms.printable[c] = 0;
+  }
+}
+
+// The same for a package's sheet: a subcontractor without a name and
+// without an amount.
+void LeaveOutUnusedSubbies(PROJECT& project, VETSHEET& sheet, const std::string& code) {
+  SCLIST names(&project);
+  for (int s = 1; s <= 10; ++s) {
+    const int rate = sheet.SubbyRateColumn(s), amount = sheet.SubbyAmountColumn(s), tag = sheet.SubbyTagColumn(s);
+    if (rate <= 0 || amount <= 0 || tag <= 0) continue;
+    if (!Trimmed(names.GetSubbyName(code, s)).empty() || sheet.ColumnTotal(amount) != 0) continue;
+    for (int c : {rate, amount, tag}) sheet.Parms.printable[c] = 0;
+  }
+}
+
+}  // namespace
+
 void PrintSubcontractList(PROJECT& project) {
   SCLIST list(&project);
   if (!list.Open(RF_READ)) return;
+  LeaveOutUnusedSubbies(list);
   vetreports::PrintSheet(project, list, nullptr, PrinterDefaults().detailedFont, "List of Subcontracts");
   list.Close();
 }
@@ -326,7 +358,7 @@ void PrintSheetsOfRange(PROJECT& project, const char* status, PRINTSHEET print) 
     if (p.Code.empty()) continue;
     auto sheet = OpenSheet(project, p.Code);
     if (!sheet) continue;
-    print(job, *sheet, p.Name);
+    print(job, *sheet, p);
     sheet->Close();
   }
   job.End();
@@ -339,25 +371,26 @@ void PrintSubcontractBQs(PROJECT& project) {
   const int remembered = project.SuppressTotals;
   project.SuppressTotals = 1;
   PrintSheetsOfRange(project, "Printing Subcontract BQ's",
-                     [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name) {
-    // Not a vetting sheet for this print, so no ESTIMATED / ACCEPTED and
-    // subcontractor headings; only the six bill columns.
-    sheet.Kind = 19;
-    for (int c = 1; c <= sheet.Parms.Columns(); ++c) sheet.Parms.printable[c] = 0;
-    for (int c : {sheet.BQREF, sheet.DESCRIPTION, sheet.UNIT, sheet.QTY, sheet.RATE, sheet.COST})
-      if (c > 0) sheet.Parms.printable[c] = 1;
-    char title[200];
-    std::snprintf(title, sizeof title, "Subcontract BQ - '%s'", name.c_str());
-    vetreports::PrintSheet(project, sheet, &job, PrinterDefaults().generalFont, title);
-  });
+                     [&](PRINTJOB& job, VETSHEET& sheet, const vetreports::PACKAGE& package) {
+                       const std::string& name = package.Name;
+                       // Not a vetting sheet for this print, so no ESTIMATED / ACCEPTED and
+                       // subcontractor headings; only the six bill columns.
+                       sheet.Kind = 19;
+                       for (int c = 1; c <= sheet.Parms.Columns(); ++c) sheet.Parms.printable[c] = 0;
+                       for (int c : {sheet.BQREF, sheet.DESCRIPTION, sheet.UNIT, sheet.QTY, sheet.RATE, sheet.COST})
+                         if (c > 0) sheet.Parms.printable[c] = 1;
+                       char title[200];
+                       std::snprintf(title, sizeof title, "Subcontract BQ - '%s'", name.c_str());
+                       vetreports::PrintSheet(project, sheet, &job, PrinterDefaults().generalFont, title);
+                     });
   project.SuppressTotals = remembered;
 }
 
 void PrintVettingSheetDetails(PROJECT& project) {
-  PrintSheetsOfRange(project, nullptr,
-                     [&](PRINTJOB& job, VETSHEET& sheet, const std::string& name) {
+  PrintSheetsOfRange(project, nullptr, [&](PRINTJOB& job, VETSHEET& sheet, const vetreports::PACKAGE& package) {
+    LeaveOutUnusedSubbies(project, sheet, package.Code);
     char title[200];
-    std::snprintf(title, sizeof title, "VETTING SHEET DETAILS - %s", name.c_str());
+    std::snprintf(title, sizeof title, "VETTING SHEET DETAILS - %s", package.Name.c_str());
     vetreports::PrintSheet(project, sheet, &job, PrinterDefaults().detailedFont, title);
   });
 }
@@ -517,8 +550,8 @@ std::string PercentText(double percent) {
 // The third heading line, and the list's cells: amounts right justified
 // without decimals, the percentage as a figure text of two.
 void SetUpQuotationColumns(COLUMNREPORT& report) {
-  static const char* const kThird[16] = {"VALUE", "ESTIMATE", "VALUE", "", "", "", "", "", "",
-                                         "",      "",         "",      "", "", "LOWEST", "BY %"};
+  static const char* const kThird[16] = {"VALUE", "ESTIMATE", "VALUE", "", "", "", "",       "",
+                                         "",      "",         "",      "", "", "", "LOWEST", "BY %"};
   for (int c = 1; c <= 16; ++c) {
     if (PAGEPART* h = report.Head(c)) {
       if (h->CellCount() >= 3) {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "base/strings.h"
+#include "print/column_bands.h"
 #include "print/page.h"
+#include "print/print_numbers.h"
 #include "print/print_services.h"
 #include "print/printer_defaults.h"
 #include "print/printjob.h"
@@ -53,16 +55,35 @@ void ApplyAttributes(WS& sheet, PAGE* page, PAGEPART** table, const std::vector<
     PAGEPART* part = table[i];
     if (!part) continue;
     const int c = columns[i];
-    for (int k = 1; k <= part->CellCount(); ++k)
+    for (int k = 1; k <= part->CellCount(); ++k) {
       part->Cell(k).SetAttributes(page->job ? page->job->font : nullptr, nullptr, sheet.Parms.formatAs[c] != 0,
                                   Decimals(sheet, c), sheet.Parms.alignment[c]);
+      part->Cell(k).asShown = sheet.Parms.formatAs[c] != 0;
+    }
   }
 }
 
 // Writes a cell's text without touching the running totals.
 void PutText(CELL& cell, const std::string& text) { std::snprintf(cell.text, sizeof cell.text, "%s", text.c_str()); }
 
-std::string NumberText(double value) { return value == 0 ? std::string() : std::string(FormatNumber(value)); }
+// A figure as its column shows it on screen: the column's decimals, and
+// separators when it has "Comma Format"; empty for 0 as on screen.
+std::string Shown(WS& sheet, int column, const std::string& text, int row = 0) {
+  if (column < 1 || column > sheet.Parms.Columns()) return text;
+  return sheet.FormatForColumn(text, column, sheet.Parms.commaFormat[column], row);
+}
+std::string ShownValue(WS& sheet, int column, double value) {
+  return value == 0 ? std::string() : Shown(sheet, column, FormatNumber(value));
+}
+// A printed figure read back: separators are no part of its value.
+double PrintedValue(const char* text) { return printnum::ReadNumber(text); }
+
+// A list cell of a figure column: its text counted in the running totals
+// at its full value, then shown as the column shows it.
+void PutCounted(CELL& cell, const std::string& value, const std::string& shown) {
+  cell.SetText(value.c_str());
+  PutText(cell, shown);
+}
 
 int Position(const std::vector<int>& columns, int column) {
   if (!column) return -1;
@@ -137,14 +158,16 @@ struct PRINTCOLUMNS {
   int Total = 0;  // the sum of their widths
 };
 
-PRINTCOLUMNS PrintedColumns(WS& sheet, int askOptions) {
+std::string Title(const PARMS& parms, int c) {
+  return std::string(parms.name[c], strnlen(parms.name[c], PARMS::kNameSize - 1));
+}
+
+PRINTCOLUMNS ColumnsOf(const PARMS& parms, const std::vector<int>& numbers) {
   PRINTCOLUMNS out;
-  const PARMS& parms = sheet.Parms;
-  for (int c = 1; c <= parms.Columns(); ++c) {
-    if (askOptions ? parms.hide[c] != 0 : parms.printable[c] == 0) continue;
+  for (int c : numbers) {
     const char* sep = out.Numbers.empty() ? "" : ",";
     out.Numbers.push_back(c);
-    out.Titles.append(sep).append(parms.name[c], strnlen(parms.name[c], PARMS::kNameSize - 1));
+    out.Titles.append(sep).append(Title(parms, c));
     out.Widths.append(sep).append(std::to_string(parms.width[c]));
     out.List.append(sep).append(std::to_string(c));
     out.Total += parms.width[c];
@@ -152,8 +175,77 @@ PRINTCOLUMNS PrintedColumns(WS& sheet, int askOptions) {
   return out;
 }
 
+PRINTCOLUMNS PrintedColumns(WS& sheet, int askOptions) {
+  const PARMS& parms = sheet.Parms;
+  std::vector<int> numbers;
+  for (int c = 1; c <= parms.Columns(); ++c)
+    if (askOptions ? parms.hide[c] == 0 : parms.printable[c] != 0) numbers.push_back(c);
+  return ColumnsOf(parms, numbers);
+}
+
+// The group of a column for the bands: the number its name ends in, so that
+// a subcontractor's "RATE4", "AMOUNT4" and "TAG4" (or "SUBBY4", "QUOTE4",
+// "DISC4") print side by side; 0 for others.
+int GroupOf(const std::string& title) {
+  size_t at = title.size();
+  while (at > 0 && title[at - 1] >= '0' && title[at - 1] <= '9') --at;
+  if (at == title.size() || at == 0 || title.size() - at > 2) return 0;
+  return std::atoi(title.c_str() + at);
+}
+
+// The columns that head every band: the sheet's reference and description
+// where it prints them, else its first printed column with the text column
+// after it (a list's code and name).
+std::vector<BANDCOLUMN> BandColumns(WS& sheet, const PRINTCOLUMNS& columns) {
+  const PARMS& parms = sheet.Parms;
+  const size_t n = columns.Numbers.size();
+  std::vector<BANDCOLUMN> out(n);
+  bool anyKey = false;
+  for (size_t i = 0; i < n; ++i) {
+    const int c = columns.Numbers[i];
+    out[i].width = parms.width[c];
+    out[i].group = GroupOf(Title(parms, c));
+    out[i].key = (c == sheet.BQREF && c > 0) || (c == sheet.DESCRIPTION && c > 0);
+    anyKey = anyKey || out[i].key;
+  }
+  if (!anyKey && n > 0) {
+    out[0].key = 1;
+    if (n > 1 && parms.formatAs[columns.Numbers[1]] == 0 && out[1].group == 0) out[1].key = 1;
+  }
+  for (BANDCOLUMN& b : out)
+    if (b.key) b.group = 0;
+  return out;
+}
+
+// The footer's line for one band of a wide print.
+std::string BandNote(const PARMS& parms, const PRINTCOLUMNS& all, const COLUMNBANDS& bands, size_t band,
+                     const std::vector<BANDCOLUMN>& kinds) {
+  std::string note;
+  if (bands.Bands.size() > 1) {
+    const std::vector<int>& b = bands.Bands[band];
+    int first = -1, last = -1;
+    for (int i : b)
+      if (!kinds[static_cast<size_t>(i)].key) {
+        if (first < 0) first = i;
+        last = i;
+      }
+    note = "Columns part " + std::to_string(band + 1) + " of " + std::to_string(bands.Bands.size());
+    if (first >= 0)
+      note += ": " + Title(parms, all.Numbers[static_cast<size_t>(first)]) + " to " +
+              Title(parms, all.Numbers[static_cast<size_t>(last)]);
+  }
+  if (!bands.Unprinted.empty()) {
+    note += note.empty() ? "" : "; ";
+    note += "Not printed, wider than the page:";
+    for (size_t k = 0; k < bands.Unprinted.size(); ++k)
+      note += (k ? ", " : " ") + Title(parms, all.Numbers[static_cast<size_t>(bands.Unprinted[k])]);
+  }
+  return note;
+}
+
 // A vetting sheet's headings: the estimate's and the accepted rate, and
-// each subcontractor's name over the first of its three columns.
+// each subcontractor's name over the column after his rate ("RATE<s>"), his
+// amount, wherever the band being printed holds it.
 void NameVettingHeadings(WS& sheet, WSPRINTPROJECT* side, const std::vector<int>& columns,
                          const std::vector<PAGEPART*>& heads) {
   const int n = static_cast<int>(columns.size());
@@ -162,16 +254,15 @@ void NameVettingHeadings(WS& sheet, WSPRINTPROJECT* side, const std::vector<int>
     if (name == "RATE" && heads[i]) heads[i]->Cell(1).SetText("ESTIMATED");
     if (name == " RATE" && heads[i]) heads[i]->Cell(1).SetText("ACCEPTED");
   }
-  int k = -1;
-  for (int i = 0; i < n; ++i)
-    if (std::string(sheet.Parms.name[columns[i]]) == "RATE1") k = i + 1;
-  if (k > 0 && side)
-    for (int s = 1; s <= 10; ++s) {
-      int at = k + 3 * (s - 1);
-      if (at >= n) break;
-      std::string name = side->SubcontractorName(sheet, s);
-      if (!name.empty() && heads[at]) heads[at]->Cell(1).SetText(name.c_str());
-    }
+  if (!side) return;
+  for (int i = 0; i + 1 < n; ++i) {
+    const std::string title(sheet.Parms.name[columns[i]]);
+    if (title.size() < 5 || title.compare(0, 4, "RATE") != 0) continue;
+    const int s = std::atoi(title.c_str() + 4);
+    if (s < 1 || s > 10 || title != "RATE" + std::to_string(s)) continue;
+    std::string name = side->SubcontractorName(sheet, s);
+    if (!name.empty() && heads[i + 1]) heads[i + 1]->Cell(1).SetText(name.c_str());
+  }
 }
 
 // The first page's header and column heads, and the list's cells set to
@@ -214,7 +305,7 @@ class TOTALSLINE {
       cell->SetStyle(3, 1);
       const bool priced = Columns[i] == S.RATE || Columns[i] == S.COST;
       if (S.Parms.showTotals[Columns[i]] && !(priced && Side && Side->SuppressingTotals()))
-        PutText(*cell, NumberText(Table[i]->totals[2]));
+        PutText(*cell, ShownValue(S, Columns[i], Table[i]->totals[2]));
     }
     if (CELL* cell = At(ByName("DESCRIPTION"))) PutText(*cell, "Totals for " + heading);
     if (S.Kind == WSK_CODELIST) CodeListTotals();
@@ -233,22 +324,23 @@ class TOTALSLINE {
   // A code list's: the selected sections' share, the floor area for the
   // quantity and the cost over it for the rate.
   void CodeListTotals() {
-    if (CELL* cell = At(ByName("%COST"))) PutText(*cell, NumberText(Table[ByName("%COST")]->totals[2]));
+    if (CELL* cell = At(ByName("%COST")))
+      PutText(*cell, ShownValue(S, Columns[ByName("%COST")], Table[ByName("%COST")]->totals[2]));
     if (CELL* cell = At(ByName("SECTION NAME"))) PutText(*cell, "TOTALS OF SELECTED SECTIONS");
     if (!Side) return;
     if (CELL* cell = At(ByName("UNIT"))) PutText(*cell, Side->UnitText());
     const int q = ByName("QTY");
     if (CELL* cell = At(q)) {
       const double area = Side->GrossFloorArea();
-      PutText(*cell, NumberText(area != 0 ? area : Table[q]->totals[1]));
+      PutText(*cell, ShownValue(S, Columns[q], area != 0 ? area : Table[q]->totals[1]));
     }
     const int cost = ByName("DJC") >= 0 ? ByName("DJC") : ByName("COST");
     CELL* rate = At(ByName("RATE"));
     CELL* qty = At(q);
     CELL* amount = At(cost);
     if (rate && qty && amount) {
-      const double quantity = formula::ReadNumber(qty->text);
-      if (quantity != 0) PutText(*rate, NumberText(formula::ReadNumber(amount->text) / quantity));
+      const double quantity = PrintedValue(qty->text);
+      if (quantity != 0) PutText(*rate, ShownValue(S, Columns[ByName("RATE")], PrintedValue(amount->text) / quantity));
     }
   }
 
@@ -260,10 +352,50 @@ class TOTALSLINE {
   const int Line;
 };
 
+// The smallest type a wide print is set in: 6 points (at 96 ppi, as the
+// font records keep their heights).
+constexpr int kSmallestPrintHeight = 8;
+
+int PrintBands(WS& sheet, PRINTJOB* job, const std::string& heading, const PRINTCOLUMNS& columns, int fromRow,
+               int toRow) {
+  // Columns wider together than a line of the smallest readable type go on
+  // further pages, each band under the sheet's key columns again, all in
+  // one type.
+  const std::vector<BANDCOLUMN> kinds = BandColumns(sheet, columns);
+  const COLUMNBANDS bands = SplitIntoBands(kinds, job->MostCharsPerLine(kSmallestPrintHeight));
+  const int wide = bands.Bands.size() > 1 || !bands.Unprinted.empty();
+  const int keptMin = job->minCharsPerLine, keptSmallest = job->smallestFontHeight;
+  if (wide) {
+    job->minCharsPerLine = bands.Widest;
+    job->smallestFontHeight = kSmallestPrintHeight;
+  }
+  int finished = 1;
+  for (size_t b = 0; b < bands.Bands.size() && finished; ++b) {
+    std::vector<int> numbers;
+    for (int i : bands.Bands[b]) numbers.push_back(columns.Numbers[static_cast<size_t>(i)]);
+    const PRINTCOLUMNS band = wide ? ColumnsOf(sheet.Parms, numbers) : columns;
+    std::unique_ptr<PAGE> page(job->StartPage(nullptr));
+    if (!page) {
+      finished = 0;
+      break;
+    }
+    if (wide) page->footerNote = BandNote(sheet.Parms, columns, bands, b, kinds);
+    std::vector<PAGEPART*> heads, lists;  // as long as the page is printed
+    const int ok = LayOutColumns(sheet, page.get(), heading, band, heads, lists);
+    finished = ok && sheet.PrintRows(page.get(), fromRow, toRow, band.List.c_str());
+    if (finished && !job->Abandoned())
+      TOTALSLINE(sheet, job->currentPage ? job->currentPage : page.get(), band.Numbers).Write(heading);
+    job->EndPage();
+    if (job->currentPage == page.get()) job->currentPage = nullptr;
+  }
+  job->minCharsPerLine = keptMin;
+  job->smallestFontHeight = keptSmallest;
+  return finished;
+}
+
 }  // namespace
 
-int WS::Print(PRINTJOB* job, const void* font, const char* title, int fromRow, int toRow, int askOptions,
-              int preview) {
+int WS::Print(PRINTJOB* job, const void* font, const char* title, int fromRow, int toRow, int askOptions, int preview) {
   WSPRINTPROJECT* side = PrintSide(*this);
   if (side) side->SetPreviewChoice(preview);
   if (askOptions) {
@@ -286,18 +418,8 @@ int WS::Print(PRINTJOB* job, const void* font, const char* title, int fromRow, i
   // The job was made for this width; the layout sets it on the started
   // document's geometry.
   if (own && !job->StartDoc(0)) return 0;
-  std::unique_ptr<PAGE> page(job->StartPage(nullptr));
-  if (!page) {
-    if (own) job->End();
-    return 0;
-  }
   Services().StatusLine(1, heading);
-  std::vector<PAGEPART*> heads, lists;  // as long as the page is printed
-  const int ok = LayOutColumns(*this, page.get(), heading, columns, heads, lists);
-  const int finished = ok && PrintRows(page.get(), fromRow, toRow, columns.List.c_str());
-  if (finished && !job->Abandoned())
-    TOTALSLINE(*this, job->currentPage ? job->currentPage : page.get(), columns.Numbers).Write(heading);
-  job->EndPage();
+  const int finished = PrintBands(*this, job, heading, columns, fromRow, toRow);
   if (own) {
     job->End();
     // The copy is the project's, not beside the program: say where it went.
@@ -402,20 +524,22 @@ class ROWPRINT {
     if (Suppress && (c == S.RATE || c == S.COST)) return;
     if (c == S.COST) {
       const double value = S.Kind == WSK_CODELIST && Side ? Side->SectionTotal(r) : S.CellValue(r, S.COST);
-      if (Code) PutText(cell, NumberText(value));
-      else cell.SetNumber(value);
+      if (Code) PutText(cell, ShownValue(S, c, value));
+      else PutCounted(cell, value == 0 ? std::string() : std::string(FormatNumber(value)), ShownValue(S, c, value));
     } else if (c == S.QTY) {
       int decimals = Decimals(S, c);
       if (UpperText(CellText(S, r, S.UNIT)) == "T" && decimals < 2) decimals = 2;
       cell.SetDecimals(decimals);
       std::string text = formula::Fixed(Quantity, decimals);
       if (Quantity == 0) text.clear();
-      if (Code) PutText(cell, text);
-      else cell.SetText(text.c_str());
+      const std::string shown = text.empty() ? text : Shown(S, c, text, r);
+      if (Code) PutText(cell, shown);
+      else PutCounted(cell, text, shown);
     } else {
       const std::string text = S.CellDisplayText(c);
-      if (Code) PutText(cell, text);
-      else cell.SetText(text.c_str());
+      const std::string shown = S.Parms.formatAs[c] != 0 ? Shown(S, c, text, r) : text;
+      if (Code) PutText(cell, shown);
+      else PutCounted(cell, text, shown);
     }
     MarkCell(i, cell);
   }
@@ -466,14 +590,14 @@ class ROWPRINT {
     }
     const bool shows = Code == '*' ? S.Parms.showTotals[c] != 0 : S.Parms.formatAs[c] != 0 && S.Parms.showTotals[c];
     if (c == S.QTY) {
-      PutText(cell, Quantity != 0 ? formula::Fixed(Quantity, cell.decimals) : "");
+      PutText(cell, Quantity != 0 ? Shown(S, c, formula::Fixed(Quantity, cell.decimals)) : "");
     } else if (c == S.RATE) {
       // No division by a zero quantity: the rate stays empty.
-      const double q = Quantity != 0 ? Quantity : (PQty >= 0 ? formula::ReadNumber(Table[PQty]->Cell(Line).text) : 0);
+      const double q = Quantity != 0 ? Quantity : (PQty >= 0 ? PrintedValue(Table[PQty]->Cell(Line).text) : 0);
       if (PCost < 0 || q == 0) PutText(cell, "");
-      else PutText(cell, NumberText(Table[PCost]->totals[Level] / q));
+      else PutText(cell, ShownValue(S, c, Table[PCost]->totals[Level] / q));
     } else if (shows) {
-      PutText(cell, NumberText(Table[i]->totals[Level]));
+      PutText(cell, ShownValue(S, c, Table[i]->totals[Level]));
     }
     return 0;
   }
@@ -483,17 +607,17 @@ class ROWPRINT {
     if (Table[0]) PutText(Table[0]->Cell(Line), "");
     if (PQty >= 0) PutText(Table[PQty]->Cell(Line), "");
     if (PRate >= 0) PutText(Table[PRate]->Cell(Line), "");
-    PutText(Table[PCost]->Cell(Line), NumberText(Quantity / 100.0 * Table[PCost]->totals[2]));
+    PutText(Table[PCost]->Cell(Line), ShownValue(S, S.COST, Quantity / 100.0 * Table[PCost]->totals[2]));
   }
 
   // A rate printed as cost over quantity where both are there.
   void RateFromCost() {
     if (PQty < 0 || PRate < 0 || PCost < 0) return;
-    const double q = formula::ReadNumber(Table[PQty]->Cell(Line).text);
-    const double cost = formula::ReadNumber(Table[PCost]->Cell(Line).text);
+    const double q = PrintedValue(Table[PQty]->Cell(Line).text);
+    const double cost = PrintedValue(Table[PCost]->Cell(Line).text);
     const char* rate = Table[PRate]->Cell(Line).text;
     if (q != 0 && cost != 0 && rate[0] >= '0' && rate[0] <= '9')
-      PutText(Table[PRate]->Cell(Line), NumberText(cost / q));
+      PutText(Table[PRate]->Cell(Line), ShownValue(S, S.RATE, cost / q));
   }
 
   WS& S;

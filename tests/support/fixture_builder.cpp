@@ -12,8 +12,8 @@
 #include "platform/files.h"
 #include "worksheet/fmt.h"
 #include "worksheet/formula_services.h"
-#include "worksheet/workup.h"
 #include "worksheet/worksheet_generic.h"
+#include "worksheet/workup.h"
 
 namespace fixture {
 
@@ -103,28 +103,42 @@ COLUMN NumberColumn(const char* name, int width, char code, int totals, int work
 }
 
 std::vector<COLUMN> SectionColumns() {
-  return {Text("BQREF", 10),  Number("RC", 10, '0', 0, 0, "@RC", 0), Text("DESCRIPTION", 50), Text("UNIT", 6),
-          Text("CC", 6),      Number("QTY", 12, 'q', 0, 1),           Number("RATE", 12, 'r', 0, 2, "", 2),
-          Number("COST", 14, 'c', 1, 2, "FxG", 3), Text("SCDE", 8), Text("F", 3),
+  return {Text("BQREF", 10),
+          Number("RC", 10, '0', 0, 0, "@RC", 0),
+          Text("DESCRIPTION", 50),
+          Text("UNIT", 6),
+          Text("CC", 6),
+          Number("QTY", 12, 'q', 0, 1),
+          Number("RATE", 12, 'r', 0, 2, "", 2),
+          Number("COST", 14, 'c', 1, 2, "FxG", 3),
+          Text("SCDE", 8),
+          Text("F", 3),
           Number("VETAMT", 14, 'c', 1, 0, "", 3)};
 }
 std::vector<COLUMN> SectionColumnsWithMarkups() {
   std::vector<COLUMN> columns = SectionColumns();
   for (const char* name : {"ASSIGN", "MU", "OH"}) columns.push_back(Text(name, 20));
-  for (const char* name : {"CCADJ", "MUAMT", "ASSIGNAMT", "OHAMT"}) columns.push_back(Number(name, 14, 'c', 1, 0, "", 3));
+  for (const char* name : {"CCADJ", "MUAMT", "ASSIGNAMT", "OHAMT"})
+    columns.push_back(Number(name, 14, 'c', 1, 0, "", 3));
   return columns;
 }
 std::vector<COLUMN> QuantityColumns() {
-  return {Text("DESCRIPTION", 40), Number("NO", 8, '2'), Number("LENGTH", 10, '2'), Number("WIDTH", 10, '2'),
-          Number("DEPTH", 10, '2'), Number("QTY", 12, 'q', 1)};
+  return {Text("DESCRIPTION", 40),  Number("NO", 8, '2'),     Number("LENGTH", 10, '2'),
+          Number("WIDTH", 10, '2'), Number("DEPTH", 10, '2'), Number("QTY", 12, 'q', 1)};
 }
 std::vector<COLUMN> RateColumns() {
-  return {Number("RC", 10, '0', 0, 0, "@RC", 0), Text("CC", 6), Text("DESCRIPTION", 40), Text("UNIT", 6),
-          Number("QTY", 10, 'q', 0, 1), Number("RATE", 12, 'r', 0, 2, "", 2), Number("COST", 14, 'c', 1, 2, "ExF", 3)};
+  return {Number("RC", 10, '0', 0, 0, "@RC", 0),
+          Text("CC", 6),
+          Text("DESCRIPTION", 40),
+          Text("UNIT", 6),
+          Number("QTY", 10, 'q', 0, 1),
+          Number("RATE", 12, 'r', 0, 2, "", 2),
+          Number("COST", 14, 'c', 1, 2, "ExF", 3)};
 }
 std::vector<COLUMN> ResourceColumns() {
-  return {Text("RC", 20),  Text("CC", 6), Text("DESCRIPTION", 40), Text("UNIT", 6), Number("RATE", 12, 'r', 0, 2, "", 2),
-          Text("SCDE", 8), Text("F", 3),  Number("QTY", 10, 'q')};
+  return {
+      Text("RC", 20),  Text("CC", 6), Text("DESCRIPTION", 40), Text("UNIT", 6), Number("RATE", 12, 'r', 0, 2, "", 2),
+      Text("SCDE", 8), Text("F", 3),  Number("QTY", 10, 'q')};
 }
 std::vector<COLUMN> CodeListColumns() {
   return {Text("CODE", 10), Text("SECTION NAME", 50), Text("UNIT", 6), Number("QTY", 10, 'q'), Number("%MU", 8, '2')};
@@ -159,16 +173,23 @@ std::vector<COLUMN> SubcontractListColumns() {
   return c;
 }
 std::vector<COLUMN> SubbyListColumns() {
-  return {Text("NAME", 30),  Text("ADDRESS", 35), Text("POSTCODE", 10), Text("PHONE", 15),
-          Text("FAX", 15),   Text("STATUS", 10),  Text("COMMENT1", 25), Text("COMMENT2", 28)};
+  return {Text("NAME", 30), Text("ADDRESS", 35), Text("POSTCODE", 10), Text("PHONE", 15),
+          Text("FAX", 15),  Text("STATUS", 10),  Text("COMMENT1", 25), Text("COMMENT2", 28)};
 }
 // The estimate's eleven columns (cost is column 9), then rate, amount and
 // tag of ten subcontractors.
 std::vector<COLUMN> VetSheetColumns() {
-  std::vector<COLUMN> c = {Text("BQREF", 12), Text("LINE", 12),  Text("RC", 20),         Text("CC", 6),
-                           Text("DESCRIPTION", 40), Text("UNIT", 6), Number("QTY", 12, 'q'),
-                           Number("RATE", 12, 'r', 0, 0, "", 2), Number("COST", 14, 'c', 1, 0, "", 3),
-                           Number(" RATE", 12, 'r', 0, 0, "", 2), Number(" COST", 14, 'c', 1, 0, "", 3)};
+  std::vector<COLUMN> c = {Text("BQREF", 12),
+                           Text("LINE", 12),
+                           Text("RC", 20),
+                           Text("CC", 6),
+                           Text("DESCRIPTION", 40),
+                           Text("UNIT", 6),
+                           Number("QTY", 12, 'q'),
+                           Number("RATE", 12, 'r', 0, 0, "", 2),
+                           Number("COST", 14, 'c', 1, 0, "", 3),
+                           Number(" RATE", 12, 'r', 0, 0, "", 2),
+                           Number(" COST", 14, 'c', 1, 0, "", 3)};
   for (int n = 1; n <= 10; ++n) {
     std::string i = std::to_string(n);
     c.push_back(Number(("RATE" + i).c_str(), 12, 'r', 0, 0, "", 2));
@@ -192,13 +213,29 @@ std::vector<COLUMN> VetSheetColumns() {
 std::vector<COLUMN> SampleVetSheetColumns() {
   std::vector<COLUMN> c = VetSheetColumns();
   // BQREF, line kind, RC, CC, DESCRIPTION, UNIT, QTY, RATE, COST, " RATE",
-  // " COST", then each subcontractor's rate, amount and tag.
-  const int kWidths[] = {6, 2, 6, 5, 36, 5, 9, 8, 10, 8, 10};
+  // " COST", then each subcontractor's rate, amount and tag. An amount of
+  // 12 shows "108,941.00" whole; the description gives up what the amounts
+  // take, so the first window still shows the first subcontractor.
+  const int kWidths[] = {6, 2, 6, 5, 30, 5, 9, 8, 12, 8, 12};
   for (size_t k = 0; k < std::size(kWidths); ++k) c[k].Width = kWidths[k];
   for (size_t k = std::size(kWidths); k + 2 < c.size(); k += 3) {
     c[k].Width = 8;
-    c[k + 1].Width = 10;
+    c[k + 1].Width = 12;
     c[k + 2].Width = 6;
+  }
+  // The bill, the estimate, the accepted figures and every subcontractor
+  // print; the line kind, resource and cost codes are the program's own.
+  for (size_t k = 0; k < c.size(); ++k) c[k].Printable = k < 1 || k > 3;
+  for (COLUMN& col : c)
+    if (col.FormatAs == 3) col.Commas = 1;
+  return c;
+}
+
+std::vector<COLUMN> SampleSubcontractListColumns() {
+  std::vector<COLUMN> c = SubcontractListColumns();
+  for (COLUMN& col : c) {
+    col.Printable = 1;
+    if (col.Name.rfind("QUOTE", 0) == 0) col.Commas = 1;
   }
   return c;
 }
@@ -222,6 +259,7 @@ int WriteParms(const std::string& path, const std::vector<COLUMN>& columns) {
     p.allowSpaces[c] = 1;
     p.printable[c] = static_cast<int16_t>(col.Printable);
     p.editMode[c] = static_cast<int16_t>(col.EditMode);
+    p.commaFormat[c] = static_cast<int16_t>(col.Commas);
   }
   p.RecomputeStarts();
   p.recordLength = static_cast<int16_t>(p.start[n + 1] + 20);
@@ -237,9 +275,10 @@ FIXTUREPROJECT::FIXTUREPROJECT(const std::string& dataFolder, const std::string&
 FIXTUREPROJECT::~FIXTUREPROJECT() = default;
 
 void FIXTUREPROJECT::LoadMasters() {
-  static const std::pair<int, const char*> kFiles[] = {
-      {WSK_ESTIMATE, ".SECTIONPARMS"}, {WSK_QUANTITY, ".QUANTITYPARMS"}, {WSK_RATE, ".RATEPARMS"},
-      {WSK_RESOURCES, ".RESOURCEPARMS"}};
+  static const std::pair<int, const char*> kFiles[] = {{WSK_ESTIMATE, ".SECTIONPARMS"},
+                                                       {WSK_QUANTITY, ".QUANTITYPARMS"},
+                                                       {WSK_RATE, ".RATEPARMS"},
+                                                       {WSK_RESOURCES, ".RESOURCEPARMS"}};
   Masters.clear();
   WorkupLength = 0;
   for (const auto& [kind, extension] : kFiles) {
@@ -315,8 +354,19 @@ FIXTUREPROJECT& FIXTUREBUILDER::CreateProject(const std::string& job, const std:
   plat::CreateFolder(in);
   plat::CreateFolder(f);
   for (const char* sub : {"Vetting", "RATES", "QUANTS", "Schedules", "BackUp"}) plat::CreateFolder(f + sub);
-  std::vector<std::string> defaults = {"2", "2", "2", title, "", "", "GBP", "Estimator", "m2", "", "$",
-                                       "LA,MA,TM,PO,PE,SC", "Labour,Materials,Temporary Materials,Plant Owned,Plant External,Subcontract",
+  std::vector<std::string> defaults = {"2",
+                                       "2",
+                                       "2",
+                                       title,
+                                       "",
+                                       "",
+                                       "GBP",
+                                       "Estimator",
+                                       "m2",
+                                       "",
+                                       "$",
+                                       "LA,MA,TM,PO,PE,SC",
+                                       "Labour,Materials,Temporary Materials,Plant Owned,Plant External,Subcontract",
                                        "0"};
   for (int i = 0; i < 7; ++i) defaults.push_back("0.000000");
   for (const char* l : {"3", "0", "0", "", "", "SECTION", "0", "0", "0"}) defaults.push_back(l);
@@ -434,14 +484,10 @@ int FIXTUREBUILDER::WriteSections(FIXTUREPROJECT& project, const std::vector<SEC
       sheet.SetCell(last, sheet.UNIT, item.Unit.c_str());
       sheet.SetCell(last, sheet.SCDE, item.Subcontract.c_str());
       if (!item.Cc.empty()) sheet.SetCell(last, sheet.CC, item.Cc.c_str());
-      if (!item.QuantityWorkup.empty())
-        FillWorkup(sheet, last, sheet.QTY, item.QuantityWorkup, 0);
-      else
-        sheet.SetCell(last, sheet.QTY, Num(item.Quantity).c_str());
-      if (!item.RateWorkup.empty())
-        FillWorkup(sheet, last, sheet.RATE, item.RateWorkup, 1);
-      else if (item.Rate)
-        sheet.SetCell(last, sheet.RATE, Num(item.Rate).c_str());
+      if (!item.QuantityWorkup.empty()) FillWorkup(sheet, last, sheet.QTY, item.QuantityWorkup, 0);
+      else sheet.SetCell(last, sheet.QTY, Num(item.Quantity).c_str());
+      if (!item.RateWorkup.empty()) FillWorkup(sheet, last, sheet.RATE, item.RateWorkup, 1);
+      else if (item.Rate) sheet.SetCell(last, sheet.RATE, Num(item.Rate).c_str());
       sheet.RecalcRange(last, last, 1, sheet.Parms.Columns());
       NextRow(sheet, used);  // a blank row ends the item
     }
@@ -485,7 +531,8 @@ int FIXTUREBUILDER::WriteDoorSchedule(FIXTUREPROJECT& project, int section, cons
     int used = 0;
     const struct {
       const char *mark, *description, *number, *area;
-    } kDoors[] = {{"D1", "Flush door 826 x 2040", "4", "6.74"}, {"D2", "Fire door FD30", "2", "3.37"},
+    } kDoors[] = {{"D1", "Flush door 826 x 2040", "4", "6.74"},
+                  {"D2", "Fire door FD30", "2", "3.37"},
                   {"D3", "Glazed entrance door", "1", "2.10"}};
     for (const auto& d : kDoors) {
       int row = NextRow(schedule, used);
@@ -530,11 +577,15 @@ std::vector<SECTION> FIXTUREBUILDER::DemoSections() {
   SECTION b{"B", "Substructure", {}};
   b.Items.push_back({"B1",
                      {"Excavate trenches for foundations", "not exceeding 1.0 m deep", "starting at ground level"},
-                     "m3", 0, 12.0, "GROUND", {{"Front wall", 6.5}, {"Rear wall", 6.5}, {"Cross walls", 4.2}}, {}});
+                     "m3",
+                     0,
+                     12.0,
+                     "GROUND",
+                     {{"Front wall", 6.5}, {"Rear wall", 6.5}, {"Cross walls", 4.2}},
+                     {}});
   b.Items.push_back({"B2", {"Mortar bedding"}, "m3", 2.5, 0, "", {}, {{"MORTAR", 1}}});
   SECTION c{"C", "Superstructure", {}};
-  c.Items.push_back({"C1", {"Half brick wall in facings", "in cement mortar"}, "m2", 85, 0, "", {},
-                     {{"BRICKWK", 1}}});
+  c.Items.push_back({"C1", {"Half brick wall in facings", "in cement mortar"}, "m2", 85, 0, "", {}, {{"BRICKWK", 1}}});
   c.Items.push_back({"C2", {"Roof covering"}, "m2", 140, 32.5, "ROOF", {}, {}});
   return {a, b, c};
 }
@@ -555,6 +606,7 @@ int FIXTUREBUILDER::WriteDemonstration(bool asSample) {
   ok = WriteSections(p, DemoSections()) && ok;
   ok = (asSample ? WriteDoorSchedule(p, 1, "A9", "JOINERY", 3, 285.0) : WriteDoorSchedule(p)) && ok;
   if (asSample) ok = WriteParms(p.ProjectFolder + "DEMO.VetSheetParms", SampleVetSheetColumns()) && ok;
+  if (asSample) ok = WriteParms(p.ProjectFolder + "DEMO.SCLISTPARMS", SampleSubcontractListColumns()) && ok;
   ok = WriteSubcontracts(p, DemoPackages()) && ok;
   return ok;
 }
@@ -563,16 +615,24 @@ int FIXTUREBUILDER::WriteDemonstration(bool asSample) {
 // whose names test whole-name lookups (Smith and Smithson).
 std::vector<PACKAGE> FIXTUREBUILDER::DemoPackages() {
   return {
-      {"ROOF", "Roof coverings", {{"Northern Roofing Ltd", 4600, 2.5, "12 Slate Row", "0161 555 0101"},
-                                  {"Apex Roofs", 4450, 0, "3 Ridge Way", "0161 555 0102"},
-                                  {"Weatherseal & Co", 4900, 5, "Unit 7, Dock Road", "0161 555 0103"}}},
-      {"BRICK", "Brickwork", {{"Cornerstone Masonry", 9800, 0, "1 Quarry Lane", "0113 555 0201"},
-                              {"Smith Brickwork", 10250, 3, "22 Kiln Street", "0113 555 0202"}}},
-      {"GROUND", "Groundworks", {{"Deepdig Civils", 3100, 0, "Pit Farm", "0114 555 0301"},
-                                 {"Smithson Plant Hire", 2950, 1.5, "9 Yard Road", "0114 555 0302"}}},
+      {"ROOF",
+       "Roof coverings",
+       {{"Northern Roofing Ltd", 4600, 2.5, "12 Slate Row", "0161 555 0101"},
+        {"Apex Roofs", 4450, 0, "3 Ridge Way", "0161 555 0102"},
+        {"Weatherseal & Co", 4900, 5, "Unit 7, Dock Road", "0161 555 0103"}}},
+      {"BRICK",
+       "Brickwork",
+       {{"Cornerstone Masonry", 9800, 0, "1 Quarry Lane", "0113 555 0201"},
+        {"Smith Brickwork", 10250, 3, "22 Kiln Street", "0113 555 0202"}}},
+      {"GROUND",
+       "Groundworks",
+       {{"Deepdig Civils", 3100, 0, "Pit Farm", "0114 555 0301"},
+        {"Smithson Plant Hire", 2950, 1.5, "9 Yard Road", "0114 555 0302"}}},
       {"PRELIM", "Site set-up and hoarding", {{"Fenceline Hire", 4700, 0, "4 Post Street", "0115 555 0401"}}},
-      {"JOINERY", "Doors and ironmongery", {{"Hinge & Frame Joinery", 1850, 0, "8 Mill Yard", "0116 555 0501"},
-                                            {"Oakline Doors", 1990, 2.5, "15 Timber Walk", "0116 555 0502"}}},
+      {"JOINERY",
+       "Doors and ironmongery",
+       {{"Hinge & Frame Joinery", 1850, 0, "8 Mill Yard", "0116 555 0501"},
+        {"Oakline Doors", 1990, 2.5, "15 Timber Walk", "0116 555 0502"}}},
   };
 }
 
@@ -643,8 +703,7 @@ int FIXTUREBUILDER::WriteLarge(const std::string& job, int sectionCount, int ite
   for (int s = 0; s < sectionCount; ++s) {
     SECTION sec{Numbered("S", s + 1), Numbered("Section ", s + 1), {}};
     for (int i = 0; i < perSection; ++i) {
-      ITEM item{std::to_string(i + 1), {Numbered("Bill item ", i + 1)}, "m2", 10.0 + i % 7, 5.0 + i % 11,
-                "", {}, {}};
+      ITEM item{std::to_string(i + 1), {Numbered("Bill item ", i + 1)}, "m2", 10.0 + i % 7, 5.0 + i % 11, "", {}, {}};
       if (i % 5 == 0) {
         // Composite codes are C and five digits.
         const std::string number = std::to_string(i % composites + 1);

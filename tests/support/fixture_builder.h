@@ -31,12 +31,13 @@ struct COLUMN {
   int FormatAs = 0;  // 0 text, 1 number, 2 rate, 3 cost
   char Code = '2';   // 'q', 'r', 'c' or the decimals
   int Totals = 0;
-  int Workup = 0;    // 1/5 quantity, 2/6 rate
+  int Workup = 0;  // 1/5 quantity, 2/6 rate
   std::string Formula;
   int Hide = 0;
   int OhSpread = 0;  // "Receives O/H Spread"
   int Printable = 1;
   int EditMode = 0;  // 0 insert, 1 overtype, 2 replace (the first key replaces the cell)
+  int Commas = 0;    // "Comma Format"
 };
 
 COLUMN TextColumn(const char* name, int width);
@@ -63,7 +64,14 @@ std::vector<COLUMN> VetSheetColumns();
 // accepted figures and the first subcontractor's rate, amount and tag side
 // by side in the program's first window on a 1280x1024 screen: the layout
 // of the sample's projects.
+//
+// Every subcontractor's columns are printable (a wide print goes on in
+// further bands of columns), and the money columns are wide enough to show
+// two decimals with their separators.
 std::vector<COLUMN> SampleVetSheetColumns();
+// SubcontractListColumns with every column printable and the quotations
+// shown with separators: the sample's list.
+std::vector<COLUMN> SampleSubcontractListColumns();
 
 // Fills a parameter block for the columns and writes it with PARMS::Save.
 int WriteParms(const std::string& path, const std::vector<COLUMN>& columns);

@@ -412,6 +412,7 @@ int FIXTUREBUILDER::WriteOffice() {
   ok = WriteDoorSchedule(p, 6, "F21", "JOINERY", 3, 465.0) && ok;
   ok = WriteSubcontracts(p, OfficePackages()) && ok;
   ok = WriteParms(p.ProjectFolder + "OFFICE.VetSheetParms", SampleVetSheetColumns()) && ok;
+  ok = WriteParms(p.ProjectFolder + "OFFICE.SCLISTPARMS", SampleSubcontractListColumns()) && ok;
   // Sub-categories of labour and materials that the bill's cost codes use.
   std::string subcategories;
   for (int c = 0; c < 6; ++c)

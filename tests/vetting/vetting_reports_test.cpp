@@ -67,7 +67,8 @@ TEST_F(VettingReports, SummaryListsPackagesWithSheetsAndTotalsThem) {
   EXPECT_EQ(p.Header[0], "SUMMARY OF ESTIMATED/ACCEPTED SUBCONTRACTS");
   EXPECT_EQ(p.Header[3], "INCLUDES   From : Electrical");
   EXPECT_EQ(p.Header[4], "SECTIONS   To   : Roofing");
-  EXPECT_EQ(p.Headings, (std::vector<std::string>{"SC", "SUBCONTRACT NAME", "ESTIMATED AMT", "ACCEPTED AMT", "DIFFERENCE"}));
+  EXPECT_EQ(p.Headings,
+            (std::vector<std::string>{"SC", "SUBCONTRACT NAME", "ESTIMATED AMT", "ACCEPTED AMT", "DIFFERENCE"}));
   // Plumbing has no sheet and the gap no code: two lines.
   EXPECT_EQ(p.At(1, 0), "EL");
   EXPECT_EQ(p.At(2, 0), "Electrical");
@@ -236,7 +237,8 @@ TEST_F(VettingReports, QuotationsSummaryPercentageKeepsItsTwoDecimals) {
 // landscape: each name is drawn whole (smaller, or on two lines within its
 // line), as is every other text and figure, and none over another.
 TEST_F(VettingReports, QuotationsSummaryDrawsLongNamesWhole) {
-  WriteList({{"RF", "Roof coverings", "Northern Roofing Ltd.", "Apex Roofs", "Weatherseal & Co", "Slate and Tile Supplies"}});
+  WriteList(
+      {{"RF", "Roof coverings", "Northern Roofing Ltd.", "Apex Roofs", "Weatherseal & Co", "Slate and Tile Supplies"}});
   WriteSheet("RF", {{"C2", "Roof covering", "m2", "140", "4550", "4340", {"4600", "4450", "4900", "4380"}}});
   project->VettingFirst = project->VettingLast = 1;
   for (const bool landscape : {false, true}) {
@@ -275,13 +277,16 @@ TEST_F(VettingReports, WideSheetsPrintEveryColumnReadableAndNoneOverAnother) {
     int report;
     std::vector<std::string> texts;
   } cases[] = {
-      {vetreports::kSubcontractList, {"CODE", "SUBCONTRACT", "SUBBY1", "QUOTE1", "DISC1", "Electrical", "Northern Roofing Ltd"}},
+      {vetreports::kSubcontractList,
+       {"CODE", "SUBCONTRACT", "SUBBY1", "QUOTE1", "DISC1", "Electrical", "Northern Roofing Ltd"}},
       {vetreports::kSubcontractorDetails,
        {"NAME", "ADDRESS", "POSTCODE", "PHONE", "FAX", "STATUS", "COMMENT1", "COMMENT2", "Northern Roofing Ltd",
         "0161 555 0101", "0161 555 0199"}},
       {vetreports::kVettingSheetDetails,
-       {"BQREF", "DESCRIPTION", "UNIT", "QTY", "ESTIMATED", "ACCEPTED", "AMOUNT1", "TAG3", "Northern Roofing Ltd", "Volt & Co",
-        "Cabling", "1,000.00", "1,200.00", "1,100.00", /* totals */ "1,500.00", "1,600.00", "1,550.00"}},
+       {"BQREF", "DESCRIPTION", "UNIT", "QTY", "ESTIMATED", "ACCEPTED", "AMOUNT1", "TAG2", "Northern Roofing Ltd",
+        "Volt & Co",
+        // The amounts have no "Comma Format": printed as the sheet shows them.
+        "Cabling", "1000.00", "1200.00", "1100.00", /* totals */ "1500.00", "1600.00", "1550.00"}},
   };
   project->PreviewChoice = 0;
   for (const bool landscape : {false, true})
@@ -351,11 +356,13 @@ TEST_F(VettingReports, BillsPrintOnlyTheSixColumnsUnpricedAndChangeNoFile) {
   EXPECT_EQ(print.Pages[1].Header[0], "Subcontract BQ - 'Roofing'");
   EXPECT_EQ(project->SuppressTotals, 0);
   EXPECT_EQ(ReadBytes(Folder() + "DEMO.VetSheetParms"), parms);
-  // The vetting sheet print keeps every printable column and its headings.
+  // The vetting sheet print keeps every printable column and its headings;
+  // wider than the page, each sheet goes on in a further band of columns.
   print.Pages.clear();
   PrintVettingSheetDetails(*project);
-  ASSERT_EQ(print.Pages.size(), 2u);
+  ASSERT_GE(print.Pages.size(), 2u);
   EXPECT_EQ(print.Pages[0].Header[0], "VETTING SHEET DETAILS - Electrical");
+  EXPECT_EQ(print.Pages.back().Header[0], "VETTING SHEET DETAILS - Roofing");
   EXPECT_GT(print.Pages[0].Columns.size(), 6u);
 }
 
@@ -422,12 +429,21 @@ TEST_F(VettingReports, SubcontractListPrintsTheListsPrintableColumns) {
   // The demonstration's list marks the package and its first three
   // subcontractors printable: every firm of the sample with its quotation
   // and discount, on a page that stays readable.
+  // Wider than the page, the list goes on in bands of columns, each under
+  // the code and the name again.
   PrintSubcontractList(*project);
   ASSERT_FALSE(print.Pages.empty());
   const PAGESHOT& p = print.Pages[0];
   EXPECT_EQ(p.Header[0], "List of Subcontracts");
-  EXPECT_EQ(p.Headings, (std::vector<std::string>{"CODE", "SUBCONTRACT", "SUBBY1", "QUOTE1", "DISC1", "SUBBY2", "QUOTE2",
-                                                  "DISC2", "SUBBY3", "QUOTE3", "DISC3"}));
+  std::vector<std::string> headings;
+  for (const PAGESHOT& page : print.Pages) {
+    ASSERT_GE(page.Headings.size(), 2u);
+    EXPECT_EQ(page.Headings[0], "CODE");
+    EXPECT_EQ(page.Headings[1], "SUBCONTRACT");
+    headings.insert(headings.end(), page.Headings.begin() + 2, page.Headings.end());
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{"SUBBY1", "QUOTE1", "DISC1", "SUBBY2", "QUOTE2", "DISC2", "SUBBY3",
+                                                "QUOTE3", "DISC3"}));
   EXPECT_FALSE(p.At(1, 0).empty());
 
   // Printed: each firm's name and figures drawn whole, none over another.
@@ -440,8 +456,8 @@ TEST_F(VettingReports, SubcontractListPrintsTheListsPrintableColumns) {
     for (const auto& firm : package.Subbies) {
       char quote[40];
       std::snprintf(quote, sizeof quote, "%.2f", firm.Quote);
-      std::string shown = quote;
-      if (firm.Quote >= 1000) shown.insert(shown.size() - 6, ",");
+      // The quotations have no "Comma Format" in this list.
+      const std::string shown = quote;
       EXPECT_NE(std::find(drawn.begin(), drawn.end(), firm.Name), drawn.end()) << firm.Name;
       EXPECT_NE(std::find(drawn.begin(), drawn.end(), shown), drawn.end()) << firm.Name << " " << shown;
     }

@@ -59,8 +59,8 @@ class PRINTINGPROJECT : public fixture::FIXTUREPROJECT, public WSPRINTPROJECT, p
   std::string CsvFileName() const override { return ""; }
   std::string SectionCode(int) override { return "B"; }
   // Both bases name these; the worksheet side answers.
-  using FIXTUREPROJECT::JobCode;
   using FIXTUREPROJECT::Folder;
+  using FIXTUREPROJECT::JobCode;
   using FIXTUREPROJECT::SectionName;
 };
 
@@ -128,15 +128,15 @@ TEST_F(KindsPrintTest, EstimateSectionPrintsItsRowsSubtotalsAndTotalsLine) {
   sheet.AddRecord();
   sheet.SetCell(sheet.Rows, sheet.DESCRIPTION, "null");
   sheet.SetCell(sheet.Rows, sheet.UNIT, "*");
-  ASSERT_TRUE(sheet.Print(nullptr, nullptr, "Substructure", 1, -1, 0, 0)) << ::testing::PrintToString(print.messages)
-                                                                            << ::testing::PrintToString(services.Texts("error"));
+  ASSERT_TRUE(sheet.Print(nullptr, nullptr, "Substructure", 1, -1, 0, 0))
+      << ::testing::PrintToString(print.messages) << ::testing::PrintToString(services.Texts("error"));
   sheet.Close();
   ASSERT_TRUE(std::filesystem::exists(pdf));
   std::string text = Text();
   size_t at = 0;
-  for (const char* want : {"Substructure", "BQREF", "DESCRIPTION", "B1", "Excavate trenches for foundations",
-                           "17.20", "206.40", "B2", "Mortar bedding", "22.00", "55.00", "Carried to summary",
-                           "261.40", "Totals for Substructure", "261.40"}) {
+  for (const char* want :
+       {"Substructure", "BQREF", "DESCRIPTION", "B1", "Excavate trenches for foundations", "17.20", "206.40", "B2",
+        "Mortar bedding", "22.00", "55.00", "Carried to summary", "261.40", "Totals for Substructure", "261.40"}) {
     size_t found = text.find(want, at);
     ASSERT_NE(found, std::string::npos) << want << " after " << at << "\n" << text;
     at = found + 1;
@@ -177,9 +177,11 @@ TEST_F(KindsPrintTest, NewPageEndsItsPageAndResetsGoOnTotalling) {
   ASSERT_NE(second, std::string::npos);
   std::string line = text.substr(second, text.find('\n', second) - second);
   EXPECT_NE(line.find("100.00"), std::string::npos) << line;
-  EXPECT_EQ(line.find("4,"), std::string::npos) << line;
-  // The whole report's total keeps everything: 2,500 + 2,220 + 100.
-  EXPECT_NE(text.find("4,820.00", second), std::string::npos) << text;
+  EXPECT_EQ(line.find("4720"), std::string::npos) << line;
+  EXPECT_EQ(line.find("4820"), std::string::npos) << line;
+  // The whole report's total keeps everything: 2,500 + 2,220 + 100, shown as
+  // the COST column shows it (no "Comma Format").
+  EXPECT_NE(text.find("4820.00", second), std::string::npos) << text;
 }
 
 TEST_F(KindsPrintTest, EstimatePagesAreNumberedAfterTheirSectionAtTheFootersRight) {
@@ -277,7 +279,8 @@ TEST_F(KindsPrintTest, OptionsDialogCancelsAndPrintsTheColumnsNotHidden) {
   // With the dialog, the Printable flags do not matter; Hide does.
   press.id = 1;
   for (int c = 1; c <= sheet.Parms.Columns(); ++c) sheet.Parms.printable[c] = 0;
-  for (int c = 1; c <= sheet.Parms.Columns(); ++c) sheet.Parms.hide[c] = c == sheet.RC || c == sheet.CC || c == sheet.SCDE;
+  for (int c = 1; c <= sheet.Parms.Columns(); ++c)
+    sheet.Parms.hide[c] = c == sheet.RC || c == sheet.CC || c == sheet.SCDE;
   EXPECT_TRUE(sheet.Print(nullptr, nullptr, "Preliminaries", 1, -1, 1, 0));
   sheet.Close();
   SetPrintOptionsRunner(nullptr);
