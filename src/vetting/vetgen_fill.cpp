@@ -257,7 +257,13 @@ class VETGEN::FILL {
   FILL(VETGEN& gen, const std::string& code) : Gen(gen), Code(code), Sheet(gen.Project, code) {}
 
   void Run() {
-    if (Sheet.ParmsFailed) return;
+    // Without its columns the sheet cannot be written: it stays as it was,
+    // and the run says so.
+    if (Sheet.ParmsFailed) {
+      Gen.ReadFailure(Sheet.ParmsFileName);
+      Gen.NotRebuilt.push_back(Code);
+      return;
+    }
     Update = Gen.Action == 2 && Sheet.DataFileExists();
     if (!ReadLines() || !OpenSheet()) return;
     SetUpRows();

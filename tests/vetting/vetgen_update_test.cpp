@@ -260,8 +260,12 @@ TEST_F(UpdateTest, AwkwardCodesAndReferencesComeThroughIntact) {
 
 namespace {
 
+// The sheet opens for the look taken before anything is written, and no
+// longer when the run comes to fill it.
+int gGroundOpens = 0;
 bool FailGroundSheet(plat::FileOp op, std::string_view path) {
-  return op == plat::FileOp::kOpen && path.size() >= 10 && path.substr(path.size() - 10) == "VET.GROUND";
+  return op == plat::FileOp::kOpen && path.size() >= 10 && path.substr(path.size() - 10) == "VET.GROUND" &&
+         ++gGroundOpens > 1;
 }
 
 TEST_F(UpdateTest, ASheetThatCannotBeOpenedIsNamedAndTheRunIsNotComplete) {
@@ -271,6 +275,7 @@ TEST_F(UpdateTest, ASheetThatCannotBeOpenedIsNamedAndTheRunIsNotComplete) {
   ui.Action = 2;
   ui.Calls.clear();
   stopping.Clear();
+  gGroundOpens = 0;
   plat::SetFileFaultHook(FailGroundSheet);
   const int result = Run();
   plat::SetFileFaultHook(nullptr);
