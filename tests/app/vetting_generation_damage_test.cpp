@@ -156,10 +156,16 @@ class GenerationOnDamage : public apptest::HeadlessProgramTest {
     HeadlessProgramTest::TearDown();
   }
 
-  // The prepared program folder, made once for the whole suite.
+  // The prepared program folder, made once for the whole suite and
+  // removed at the end.
   static std::string& Prepared() {
-    static std::string folder;
-    return folder;
+    static struct KEPT {
+      std::string folder;
+      ~KEPT() {
+        if (!folder.empty()) Shell("rm -rf '" + folder + "'");
+      }
+    } kept;
+    return kept.folder;
   }
 
   // Sample folder, sheets generated, subcontractor 1 accepted on every line
@@ -204,9 +210,11 @@ class GenerationOnDamage : public apptest::HeadlessProgramTest {
   // the generation showed, in order.
   std::vector<std::string> Generate(int action) {
     std::vector<std::string> boxes;
+    // Boxes of the start-up are answered too (a damaged file may be told
+    // of as the project opens); those of the run are kept.
+    for (const char* templ : {"InformationModal", "ErrorMessageModal"}) apptest::KeepBoxTexts(templ, boxes);
     StartModule();
     am::PumpPending();
-    for (const char* templ : {"InformationModal", "ErrorMessageModal"}) apptest::KeepBoxTexts(templ, boxes);
     boxes.clear();
     am::OnWindowOpen("OptionsModal", [action, &boxes](plat::Hwnd d) {
       boxes.push_back("choice:" + am::GetControl(d, 6).text);
@@ -229,7 +237,7 @@ class GenerationOnDamage : public apptest::HeadlessProgramTest {
   }
 };
 
-// Every box of a run, then its last one, as "line|line|...".
+// The last box of a run, as "line|line|...".
 std::string Last(const std::vector<std::string>& boxes) { return boxes.empty() ? "" : boxes.back(); }
 
 // Without the damaged file (and the copy of it a repair at the open sets
@@ -327,6 +335,69 @@ TEST_F(GenerationOnDamage, EachDamagedInputEitherChangesNothingOrGivesTheSoundRe
   // show that the sound project's run had failed.
   EXPECT_GT(refused, 0);
   EXPECT_GT(generated, 0);
+}
+
+// A box's lines as the user reads them: the button's label left out, each
+// line without the blanks that centre it, joined by "|".
+std::string Read(const std::string& box) {
+  std::string out, line;
+  auto put = [&out](std::string l) {
+    const size_t a = l.find_first_not_of(' '), b = l.find_last_not_of(' ');
+    l = a == std::string::npos ? "" : l.substr(a, b - a + 1);
+    if (l.empty() || l == "Proceed") return;
+    out += (out.empty() ? "" : "|") + l;
+  };
+  for (char c : box) {
+    if (c == '|') put(line), line.clear();
+    else line += c;
+  }
+  put(line);
+  return out;
+}
+
+// The cases the users met: the whole text of the last box, no total shown
+// (nothing was collected), every file as it was, and every accepted quote
+// still on the roofing sheet.
+TEST_F(GenerationOnDamage, ARefusedRunSaysWhichFileAndKeepsEveryQuote) {
+  if (HasFatalFailure()) return;
+  struct CASE {
+    const char* file;
+    bool parms;
+    DAMAGE damage;
+    int action;
+    const char* says;
+  };
+  const CASE cases[] = {
+      {"DEMO.SECTIONPARMS", true, DAMAGE::kEmpty, 1,
+       "'data/DEMO.Dir/DEMO.SECTIONPARMS' cannot be read|No Vetting Sheet was generated|Nothing has been changed"},
+      {"DEMO.SECTIONPARMS", true, DAMAGE::kRemoved, 2,
+       "'data/DEMO.Dir/DEMO.SECTIONPARMS' cannot be read|No Vetting Sheet was generated|Nothing has been changed"},
+      {"DEMO.VetSheetParms", true, DAMAGE::kGarbage, 1,
+       "'data/DEMO.Dir/DEMO.VetSheetParms' cannot be read|No Vetting Sheet was generated|Nothing has been changed"},
+      {"DEMO.VetSheetParms", true, DAMAGE::kFolder, 2,
+       "'data/DEMO.Dir/DEMO.VetSheetParms' cannot be read|No Vetting Sheet was generated|Nothing has been changed"},
+      {"DEMO.CODELIST", false, DAMAGE::kRemoved, 1,
+       "'data/DEMO.Dir/DEMO.CODELIST' does not list every section of the estimate|No Vetting Sheet was "
+       "generated|Nothing has been changed"},
+      {"Vetting/DEMO.ROOF", false, DAMAGE::kLink, 2,
+       "'data/DEMO.Dir/Vetting/DEMO.ROOF' is a link to another file|No Vetting Sheet was generated|Nothing has "
+       "been changed"},
+      {"Vetting/DEMO.ROOF", false, DAMAGE::kFolder, 1,
+       "'data/DEMO.Dir/Vetting/DEMO.ROOF' is a folder|No Vetting Sheet was generated|Nothing has been changed"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ", " + Name(c.damage));
+    Restore();
+    const FILES before = ProjectFiles();
+    std::string roof = before.at("Vetting/DEMO.ROOF");
+    roof.erase(std::remove(roof.begin(), roof.end(), '\0'), roof.end());
+    ASSERT_NE(roof.find("4322#"), std::string::npos) << "the quote accepted on C2";
+    Damage(std::string(kProject) + c.file, c.damage, c.parms);
+    const auto boxes = Generate(c.action);
+    EXPECT_EQ(Read(Last(boxes)), c.says);
+    for (const std::string& b : boxes) EXPECT_EQ(b.find("put to vetting sheets"), std::string::npos) << b;
+    EXPECT_EQ(Changes(WithoutWorkFiles(before, c.file), WithoutWorkFiles(ProjectFiles(), c.file)), "");
+  }
 }
 
 }  // namespace

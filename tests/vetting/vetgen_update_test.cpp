@@ -285,6 +285,38 @@ TEST_F(UpdateTest, ASheetThatCannotBeOpenedIsNamedAndTheRunIsNotComplete) {
   EXPECT_FALSE(Shown("inform", kGenerationComplete));
 }
 
+// The sheets' column layout can no longer be read once the sheets are
+// being written: no sheet is made without it, the old ones stay, and the
+// run names them as not rebuilt instead of saying it is complete.
+bool gLayoutGone = false;
+TEST_F(UpdateTest, SheetsWhoseLayoutGoesWhileTheyAreWrittenAreNotRebuilt) {
+  MakeEstimate();
+  ASSERT_EQ(Run(), 1);
+  Enter("ROOF", 1, {{"AMOUNT1", "140"}, {"TAG1", "#"}});
+  for (int action : {1, 2}) {
+    SCOPED_TRACE(action == 1 ? "Overwrite" : "Update");
+    const std::string roof = projecttest::ReadBytes(Vetting() + "VET.ROOF");
+    ui.Action = action;
+    ui.Calls.clear();
+    stopping.Clear();
+    gLayoutGone = false;
+    stopping.OnStatus = [](const std::string& text) {
+      if (text == "Creating Vetting Sheets:") gLayoutGone = true;
+    };
+    plat::SetFileFaultHook([](plat::FileOp op, std::string_view path) {
+      return gLayoutGone && op == plat::FileOp::kOpen && path.size() >= 17 &&
+             path.substr(path.size() - 17) == "VET.VetSheetParms";
+    });
+    const int result = Run();
+    plat::SetFileFaultHook(nullptr);
+    stopping.OnStatus = nullptr;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(projecttest::ReadBytes(Vetting() + "VET.ROOF"), roof);
+    EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: ROOF GROUND BRICK"));
+    EXPECT_FALSE(Shown("inform", kGenerationComplete));
+  }
+}
+
 TEST_F(UpdateTest, AllDescriptionLinesGoToTheSheetWithASeparator) {
   fixture::ITEM item = Item("D1", 2, 3, "ROOF");
   item.Lines = {"First line", "Second line", "Third line"};
