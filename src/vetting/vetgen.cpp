@@ -176,7 +176,8 @@ void VETGEN::ReadFailure(const std::string& path, const char* why) {
 }
 
 void VETGEN::ShowReadFailure() {
-  Services().ShowError("'" + plat::PrintableName(plat::HostPath(UnreadFile)) + "' " + UnreadWhy +
+  // The file's own name: a whole path would run past the box's line.
+  Services().ShowError("'" + plat::PrintableName(ShortName(UnreadFile.c_str())) + "' " + UnreadWhy +
                        ",No Vetting Sheet was generated,Nothing has been changed");
 }
 

@@ -83,7 +83,7 @@ int VETGEN::CheckInputs() {
   // worksheet past the list's last row means the list lost rows (one made
   // afresh when it had gone): those sections would be left out.
   else if (p.SectionList && LastSectionFile(p) > p.SectionCount())
-    ReadFailure(p.SectionList->DataFileName, "does not list every section of the estimate");
+    ReadFailure(p.SectionList->DataFileName, "does not list every section");
   {
     SCLIST list(&p);
     // A missing list is said as such when the codes are read.

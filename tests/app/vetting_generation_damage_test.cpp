@@ -322,8 +322,8 @@ TEST_F(GenerationOnDamage, EachDamagedInputEitherChangesNothingOrGivesTheSoundRe
         }
         ++refused;
         EXPECT_EQ(Changes(WithoutWorkFiles(before, t.file), after), "") << last;
-        const std::string says =
-            d == DAMAGE::kRemoved && t.removedSays ? t.removedSays : std::string("data/DEMO.Dir/") + t.file;
+        const std::string name = std::string(t.file).substr(std::string(t.file).find_last_of('/') + 1);
+        const std::string says = d == DAMAGE::kRemoved && t.removedSays ? t.removedSays : "'" + name + "'";
         EXPECT_NE(last.find(says), std::string::npos) << last;
         if (!(d == DAMAGE::kRemoved && t.removedSays)) {
           EXPECT_NE(last.find("No Vetting Sheet was generated"), std::string::npos) << last;
@@ -369,21 +369,20 @@ TEST_F(GenerationOnDamage, ARefusedRunSaysWhichFileAndKeepsEveryQuote) {
   };
   const CASE cases[] = {
       {"DEMO.SECTIONPARMS", true, DAMAGE::kEmpty, 1,
-       "'data/DEMO.Dir/DEMO.SECTIONPARMS' cannot be read|No Vetting Sheet was generated|Nothing has been changed"},
+       "'DEMO.SECTIONPARMS' cannot be read|No Vetting Sheet was generated|Nothing has been changed"},
       {"DEMO.SECTIONPARMS", true, DAMAGE::kRemoved, 2,
-       "'data/DEMO.Dir/DEMO.SECTIONPARMS' cannot be read|No Vetting Sheet was generated|Nothing has been changed"},
+       "'DEMO.SECTIONPARMS' cannot be read|No Vetting Sheet was generated|Nothing has been changed"},
       {"DEMO.VetSheetParms", true, DAMAGE::kGarbage, 1,
-       "'data/DEMO.Dir/DEMO.VetSheetParms' cannot be read|No Vetting Sheet was generated|Nothing has been changed"},
+       "'DEMO.VetSheetParms' cannot be read|No Vetting Sheet was generated|Nothing has been changed"},
       {"DEMO.VetSheetParms", true, DAMAGE::kFolder, 2,
-       "'data/DEMO.Dir/DEMO.VetSheetParms' cannot be read|No Vetting Sheet was generated|Nothing has been changed"},
+       "'DEMO.VetSheetParms' cannot be read|No Vetting Sheet was generated|Nothing has been changed"},
       {"DEMO.CODELIST", false, DAMAGE::kRemoved, 1,
-       "'data/DEMO.Dir/DEMO.CODELIST' does not list every section of the estimate|No Vetting Sheet was "
-       "generated|Nothing has been changed"},
+       "'DEMO.CODELIST' does not list every section|No Vetting Sheet was generated|Nothing has been changed"},
       {"Vetting/DEMO.ROOF", false, DAMAGE::kLink, 2,
-       "'data/DEMO.Dir/Vetting/DEMO.ROOF' is a link to another file|No Vetting Sheet was generated|Nothing has "
+       "'DEMO.ROOF' is a link to another file|No Vetting Sheet was generated|Nothing has "
        "been changed"},
       {"Vetting/DEMO.ROOF", false, DAMAGE::kFolder, 1,
-       "'data/DEMO.Dir/Vetting/DEMO.ROOF' is a folder|No Vetting Sheet was generated|Nothing has been changed"},
+       "'DEMO.ROOF' is a folder|No Vetting Sheet was generated|Nothing has been changed"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ", " + Name(c.damage));
