@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -315,6 +316,43 @@ TEST_F(UpdateTest, SheetsWhoseLayoutGoesWhileTheyAreWrittenAreNotRebuilt) {
     EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: ROOF GROUND BRICK"));
     EXPECT_FALSE(Shown("inform", kGenerationComplete));
   }
+}
+
+// The disk takes no more of the fresh sheet than the old one held, less a
+// little: its rows cannot all be written. Run in a child, where the limit
+// holds (a write past it fails instead of ending the process).
+TEST_F(UpdateTest, AFreshSheetTheDiskDidNotTakeWholeNeverReplacesTheOld) {
+  std::vector<fixture::ITEM> items;
+  std::vector<std::string> refs;
+  for (int i = 1; i <= 80; ++i) refs.push_back("R" + std::to_string(i));
+  for (const std::string& ref : refs) items.push_back(Item(ref.c_str(), 2, 7, "ROOF"));
+  ASSERT_TRUE(Make({SECTION{"A", "Roof", items}}));
+  ASSERT_EQ(Run(), 1);
+  Enter("ROOF", 1, {{"AMOUNT1", "13"}, {"TAG1", "#"}});
+  const std::string old = SheetBytes("ROOF");
+  ASSERT_GT(old.size(), 20000u);
+  ui.Action = 1;
+  ui.Calls.clear();
+  stopping.Clear();
+  // A lock held here would be the child's too, and refuse its run.
+  const int held = project->LockMode;
+  project->Unlock();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{old.size() - 4000, old.size() - 4000};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    const int result = Run();
+    const bool said = Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: ROOF");
+    ::_exit(result == 0 && said && !Shown("inform", kGenerationComplete) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run passed for complete";
+  EXPECT_TRUE(SheetBytes("ROOF") == old) << "the old sheet, its quote with it, was replaced";
+  EXPECT_FALSE(std::filesystem::exists(Vetting() + "~VET.ROOF"));
+  project->Lock(held);
 }
 
 TEST_F(UpdateTest, AllDescriptionLinesGoToTheSheetWithASeparator) {
