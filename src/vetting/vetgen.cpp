@@ -169,13 +169,16 @@ int VETGEN::BuildCodeList() {
   return 1;
 }
 
-void VETGEN::ReadFailure(const std::string& path) {
-  if (UnreadFile.empty()) UnreadFile = path;
+void VETGEN::ReadFailure(const std::string& path, const char* why) {
+  if (!UnreadFile.empty()) return;
+  UnreadFile = path;
+  UnreadWhy = why;
 }
 
 void VETGEN::ShowReadFailure() {
-  Services().ShowError("'" + plat::PrintableName(plat::HostPath(UnreadFile)) +
-                       "' cannot be read,No Vetting Sheet was generated,Nothing has been changed");
+  // The file's own name: a whole path would run past the box's line.
+  Services().ShowError("'" + plat::PrintableName(ShortName(UnreadFile.c_str())) + "' " + UnreadWhy +
+                       ",No Vetting Sheet was generated,Nothing has been changed");
 }
 
 int VETGEN::CheckDuplicates() {
@@ -217,10 +220,9 @@ int VETGEN::StartRun() {
   NotRebuilt.clear();
   Built.clear();
   UnreadFile.clear();
-  // An unread section list would pass for an estimate without sections,
-  // and every sheet would be written empty.
-  if (Project->SectionList && !Project->SectionList->Loaded) {
-    ReadFailure(Project->SectionList->DataFileName);
+  // A file that cannot be read would pass for an estimate without its
+  // items, and every sheet would be written short or empty.
+  if (!CheckInputs()) {
     ShowReadFailure();
     return 0;
   }
@@ -247,6 +249,9 @@ int VETGEN::SetOptions(VETGENUI& ui) {
     if (!ui.AskOptions(Options)) return 0;
     plat::CreateFolder(Project->VettingFolder);
     vetting::WriteOptionsFile(OptionsPath, Options);
+  } else if (!CheckOptionsFile()) {
+    ShowReadFailure();
+    return 0;
   } else {
     vetting::ReadOptionsFile(OptionsPath, &Options);
   }
@@ -273,6 +278,10 @@ int VETGEN::ReadCodeList(VETGENUI& ui) {
   }
   if (!CheckDuplicates()) {
     DeleteFiles("Collection.*", vettingFolder.c_str());
+    return 0;
+  }
+  if (!CheckOldSheets()) {
+    ShowReadFailure();
     return 0;
   }
   PrepareCollections();
@@ -308,7 +317,8 @@ int VETGEN::CollectData() {
   // A library that is there and cannot be read would price composites as
   // nothing; a section that cannot be read has been listed as an error.
   else if (Library && !Library->ParmsFailed && Library->DataFileExists()) ReadFailure(Library->DataFileName);
-  if (!UnreadFile.empty()) ShowReadFailure();
+  // With coding errors too, the file is named after their report.
+  if (!UnreadFile.empty() && !ErrorCount) ShowReadFailure();
   // A run that goes on consolidates each package's lines where they are
   // (ConsolidateAll); one that ends here leaves them in their files.
   if (!collected || ErrorCount || !UnreadFile.empty()) FlushCollections();
@@ -327,6 +337,7 @@ int VETGEN::ReportCollection(VETGENUI& ui) {
   if (ErrorCount) {
     Services().Inform("Errors have been encountered.,These will be printed and the process,terminated");
     ui.PrintErrors(*Project, ErrorReportName.c_str());
+    if (!UnreadFile.empty()) ShowReadFailure();
     return 0;
   }
   return 1;

@@ -19,6 +19,7 @@
 //   vetgen_collect.cpp      collecting each section's bill items (COLLECT)
 //   vetgen_consolidate.cpp  consolidating the packages' lines (CONSOLIDATE)
 //   vetgen_fill.cpp         filling one package's sheet from its lines (FILL)
+//   vetgen_inputs.cpp       the files read, checked before any write
 //   vetgen_workup.cpp       distribution through workup sheets (WORKUP)
 //                           and composites, item headers, the workup chain
 //                           in the error report
@@ -229,11 +230,18 @@ class VETGEN {
   void DropStaleCollections();
   void WriteCollection(const std::string& code, const std::string& lines);
   int BuildCodeList();  // 1 read (or no list); 0 the list cannot be read
-  // The first file of the estimate that could not be read; the run then
-  // writes no sheet and says so, naming it.
-  void ReadFailure(const std::string& path);
+  // The first file of the estimate that could not be read (or stands
+  // where it cannot serve, as why says); the run then writes no sheet and
+  // says so, naming it.
+  void ReadFailure(const std::string& path, const char* why = "cannot be read");
   void ShowReadFailure();
   std::string UnreadFile;
+  const char* UnreadWhy = "";
+  // Every file the run reads, looked at before anything is written
+  // (vetgen_inputs.cpp): 1 when each reads, else 0 with ReadFailure set.
+  int CheckInputs();       // parameters, lists, library and sections
+  int CheckOptionsFile();  // an Update's options, when the file is there
+  int CheckOldSheets();    // the sheets in the way, and an Update's old ones
   int CheckDuplicates();  // 1 no duplicates
   // Each package's lines consolidated from memory where they are all
   // there, its file written once; else (and for codes sharing a file)

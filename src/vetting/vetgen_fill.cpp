@@ -257,7 +257,13 @@ class VETGEN::FILL {
   FILL(VETGEN& gen, const std::string& code) : Gen(gen), Code(code), Sheet(gen.Project, code) {}
 
   void Run() {
-    if (Sheet.ParmsFailed) return;
+    // Without its columns the sheet cannot be written: it stays as it was,
+    // and the run says so.
+    if (Sheet.ParmsFailed) {
+      Gen.ReadFailure(Sheet.ParmsFileName);
+      Gen.NotRebuilt.push_back(Code);
+      return;
+    }
     Update = Gen.Action == 2 && Sheet.DataFileExists();
     if (!ReadLines() || !OpenSheet()) return;
     SetUpRows();
@@ -268,6 +274,10 @@ class VETGEN::FILL {
     // The rows this fill adds are rows FirstNew on, in the order they are made.
     FirstNew = Sheet.Rows + 1;
     if (HaveText) FillLines();
+    if (AppendFailed) {
+      Abandon();
+      return;
+    }
     WriteBack();
     Finish();
   }
@@ -588,6 +598,14 @@ class VETGEN::FILL {
     Sheet.GotoRow(std::max(1, std::min(KeptRow, Sheet.Rows)));
     Sheet.CurrentColumn = KeptColumn;
     Sheet.WriteHeader();
+  }
+
+  // Rows the file did not take: a fresh sheet short of them never goes in
+  // place of the old one, and the run does not pass for complete.
+  void Abandon() {
+    Sheet.Close();
+    if (!Update) plat::DeleteFile(FreshName);
+    Gen.NotRebuilt.push_back(Code);
   }
 
   void Finish() {

@@ -53,9 +53,12 @@ inline std::vector<fixture::PACKAGE> Packages() {
 class STOPPINGSERVICES : public RECORDINGSERVICES {
  public:
   std::string StopAt;
+  // Told every status text, to change the world at a known point.
+  std::function<void(const std::string&)> OnStatus;
   void StatusLine(int line, const std::string& text) override {
     RECORDINGSERVICES::StatusLine(line, text);
     if (!StopAt.empty() && text == StopAt) Abort = 1;
+    if (OnStatus) OnStatus(text);
   }
 };
 

@@ -202,12 +202,17 @@ TEST_F(VetGenTest, AProjectInUseElsewhereIsLeftAlone) {
 
 namespace {
 
+// The section opens for the look taken before anything is written, and no
+// longer when its items are collected.
+int gSectionBOpens = 0;
 bool FailSectionB(plat::FileOp op, std::string_view path) {
-  return op == plat::FileOp::kOpen && path.size() >= 6 && path.substr(path.size() - 6) == "VET.b1";
+  return op == plat::FileOp::kOpen && path.size() >= 6 && path.substr(path.size() - 6) == "VET.b1" &&
+         ++gSectionBOpens > 1;
 }
 
 TEST_F(VetGenTest, ASectionThatCannotBeReadStopsTheRunInsteadOfBuildingShortSheets) {
   ASSERT_TRUE(Make({SECTION{"A", "One", {Item("A1", 1, 5, "ROOF")}}, SECTION{"B", "Two", {Item("B1", 1, 5, "ROOF")}}}));
+  gSectionBOpens = 0;
   plat::SetFileFaultHook(FailSectionB);
   const int result = Run();
   plat::SetFileFaultHook(nullptr);

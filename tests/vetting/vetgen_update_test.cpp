@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -260,8 +261,12 @@ TEST_F(UpdateTest, AwkwardCodesAndReferencesComeThroughIntact) {
 
 namespace {
 
+// The sheet opens for the look taken before anything is written, and no
+// longer when the run comes to fill it.
+int gGroundOpens = 0;
 bool FailGroundSheet(plat::FileOp op, std::string_view path) {
-  return op == plat::FileOp::kOpen && path.size() >= 10 && path.substr(path.size() - 10) == "VET.GROUND";
+  return op == plat::FileOp::kOpen && path.size() >= 10 && path.substr(path.size() - 10) == "VET.GROUND" &&
+         ++gGroundOpens > 1;
 }
 
 TEST_F(UpdateTest, ASheetThatCannotBeOpenedIsNamedAndTheRunIsNotComplete) {
@@ -271,6 +276,7 @@ TEST_F(UpdateTest, ASheetThatCannotBeOpenedIsNamedAndTheRunIsNotComplete) {
   ui.Action = 2;
   ui.Calls.clear();
   stopping.Clear();
+  gGroundOpens = 0;
   plat::SetFileFaultHook(FailGroundSheet);
   const int result = Run();
   plat::SetFileFaultHook(nullptr);
@@ -278,6 +284,75 @@ TEST_F(UpdateTest, ASheetThatCannotBeOpenedIsNamedAndTheRunIsNotComplete) {
   EXPECT_EQ(Sheet("ROOF")[0][6], "11.0#");
   EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: GROUND"));
   EXPECT_FALSE(Shown("inform", kGenerationComplete));
+}
+
+// The sheets' column layout can no longer be read once the sheets are
+// being written: no sheet is made without it, the old ones stay, and the
+// run names them as not rebuilt instead of saying it is complete.
+bool gLayoutGone = false;
+TEST_F(UpdateTest, SheetsWhoseLayoutGoesWhileTheyAreWrittenAreNotRebuilt) {
+  MakeEstimate();
+  ASSERT_EQ(Run(), 1);
+  Enter("ROOF", 1, {{"AMOUNT1", "140"}, {"TAG1", "#"}});
+  for (int action : {1, 2}) {
+    SCOPED_TRACE(action == 1 ? "Overwrite" : "Update");
+    const std::string roof = projecttest::ReadBytes(Vetting() + "VET.ROOF");
+    ui.Action = action;
+    ui.Calls.clear();
+    stopping.Clear();
+    gLayoutGone = false;
+    stopping.OnStatus = [](const std::string& text) {
+      if (text == "Creating Vetting Sheets:") gLayoutGone = true;
+    };
+    plat::SetFileFaultHook([](plat::FileOp op, std::string_view path) {
+      return gLayoutGone && op == plat::FileOp::kOpen && path.size() >= 17 &&
+             path.substr(path.size() - 17) == "VET.VetSheetParms";
+    });
+    const int result = Run();
+    plat::SetFileFaultHook(nullptr);
+    stopping.OnStatus = nullptr;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(projecttest::ReadBytes(Vetting() + "VET.ROOF"), roof);
+    EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: ROOF GROUND BRICK"));
+    EXPECT_FALSE(Shown("inform", kGenerationComplete));
+  }
+}
+
+// The disk takes no more of the fresh sheet than the old one held, less a
+// little: its rows cannot all be written. Run in a child, where the limit
+// holds (a write past it fails instead of ending the process).
+TEST_F(UpdateTest, AFreshSheetTheDiskDidNotTakeWholeNeverReplacesTheOld) {
+  std::vector<fixture::ITEM> items;
+  std::vector<std::string> refs;
+  for (int i = 1; i <= 80; ++i) refs.push_back("R" + std::to_string(i));
+  for (const std::string& ref : refs) items.push_back(Item(ref.c_str(), 2, 7, "ROOF"));
+  ASSERT_TRUE(Make({SECTION{"A", "Roof", items}}));
+  ASSERT_EQ(Run(), 1);
+  Enter("ROOF", 1, {{"AMOUNT1", "13"}, {"TAG1", "#"}});
+  const std::string old = SheetBytes("ROOF");
+  ASSERT_GT(old.size(), 20000u);
+  ui.Action = 1;
+  ui.Calls.clear();
+  stopping.Clear();
+  // A lock held here would be the child's too, and refuse its run.
+  const int held = project->LockMode;
+  project->Unlock();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{old.size() - 4000, old.size() - 4000};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    const int result = Run();
+    const bool said = Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: ROOF");
+    ::_exit(result == 0 && said && !Shown("inform", kGenerationComplete) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run passed for complete";
+  EXPECT_TRUE(SheetBytes("ROOF") == old) << "the old sheet, its quote with it, was replaced";
+  EXPECT_FALSE(std::filesystem::exists(Vetting() + "~VET.ROOF"));
+  project->Lock(held);
 }
 
 TEST_F(UpdateTest, AllDescriptionLinesGoToTheSheetWithASeparator) {
