@@ -237,12 +237,23 @@ double ReadRelease(const std::string& path) {
   return lines.empty() ? 0 : ReleaseNumber(lines[0]);
 }
 
+int ReleaseLineSound(const std::string& line) {
+  // Text in place of the number would read as release 0: an old project to
+  // re-rate, which the file is not.
+  const std::string first = line.substr(0, line.find(','));
+  if (first.size() <= static_cast<size_t>(kReleaseNumberOffset)) return 0;
+  const std::string number = first.substr(static_cast<size_t>(kReleaseNumberOffset));
+  // NumberText takes a blank line as 0; a release must be written out.
+  return number.find_first_not_of(' ') != std::string::npos && NumberText(number) ? 1 : 0;
+}
+
 int ControlFileDamaged(const std::string& path) {
   std::vector<std::string> lines;
   if (!ReadLines(path, lines, 1)) return 0;
   // Its first line is the release that stamped it; a file without one (no
-  // bytes, or a first line cut to nothing) was not written whole.
-  return lines.empty() || lines[0].find_first_not_of(" \t") == std::string::npos ? 1 : 0;
+  // bytes, a first line cut to nothing, or text where the release stands)
+  // was not written whole.
+  return lines.empty() || !ReleaseLineSound(lines[0]) ? 1 : 0;
 }
 
 int TouchFile(const std::string& path) { return ReplaceFile(path, ""); }

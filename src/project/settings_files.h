@@ -124,9 +124,12 @@ int WriteLibraryCode(const std::string& path, const std::string& code);
 
 // The release number of a control file: 0 when it is empty, -1 when it cannot be read.
 double ReadRelease(const std::string& path);
-// 1 when a control file that reads holds no release line: empty, or its
-// first line blank.
+// 1 when a control file that reads holds no release line: empty, its first
+// line blank, or no number after the first 17 characters of it.
 int ControlFileDamaged(const std::string& path);
+// 1 when a release line holds a number after its first 17 characters (to
+// the first comma): blanks, digits with a point, blanks.
+int ReleaseLineSound(const std::string& line);
 // 1 when the lines of a DEFAULTS file are not as written: none, or a line
 // written as a number (decimals, switches, percentages) that is not one.
 int DefaultsLinesDamaged(const std::vector<std::string>& lines);
