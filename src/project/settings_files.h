@@ -142,8 +142,10 @@ int TouchFile(const std::string& path);
 int WriteFlagFile(const std::string& path, int a, int b);
 
 // Writes bytes to path through a temporary file of the same folder renamed
-// over it; 1 written, 0 failed (the old file, if any, unchanged).
-int ReplaceFile(const std::string& path, const std::string& bytes);
+// over it; 1 written, 0 failed (the old file, if any, unchanged, and the
+// errno of the failing step in *error when given). A link at path is
+// replaced by the new file; its target is never written.
+int ReplaceFile(const std::string& path, const std::string& bytes, int* error = nullptr);
 
 // C-locale "%f" of a value (six decimals).
 std::string SixDecimals(double value);

@@ -1,0 +1,97 @@
+// Generation on the demonstration when its files cannot be written as
+// asked: a link planted in place of the options file, and writes the disk
+// refuses. Every sheet keeps its bytes, and the box says which file could
+// not be written and why.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <string>
+
+#include "platform/files.h"
+#include "vetgen_fixture.h"
+#include "vetting/vetting_model.h"
+
+namespace {
+
+const char* const kCodes[] = {"ROOF", "BRICK", "GROUND", "PRELIM", "JOINERY"};
+
+// Fails the operation named on paths ending in the suffix, with the errno
+// given.
+struct WRITEFAULT {
+  plat::FileOp op = plat::FileOp::kOpen;
+  std::string suffix;
+  int error = 0;
+};
+WRITEFAULT gFault;
+
+bool FailNamed(plat::FileOp op, std::string_view path) {
+  if (op != gFault.op || path.size() < gFault.suffix.size() ||
+      path.substr(path.size() - gFault.suffix.size()) != gFault.suffix)
+    return false;
+  errno = gFault.error;
+  return true;
+}
+
+class WriteFaults : public vetgentest::VetGenTest {
+ protected:
+  void TearDown() override {
+    plat::SetFileFaultHook(nullptr);
+    VetGenTest::TearDown();
+  }
+  // The demonstration with its sheets generated once.
+  void Generated() {
+    WriteDemo();
+    project = Load();
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(Run(), 1) << ReportText();
+    ui.Calls.clear();
+    stopping.Clear();
+  }
+  std::string Demo() const { return Folder() + "Vetting/"; }
+  std::map<std::string, std::string> SheetFiles() const {
+    std::map<std::string, std::string> bytes;
+    for (const char* code : kCodes) bytes[code] = projecttest::ReadBytes(Demo() + "DEMO." + code);
+    return bytes;
+  }
+  std::string OptionsPath() const { return Demo() + "Generate Options"; }
+};
+
+TEST_F(WriteFaults, AnOverwriteReplacesALinkAtTheOptionsFileAndLeavesItsTargetAlone) {
+  Generated();
+  const std::string victim = root + "precious.txt";
+  projecttest::WriteBytes(victim, "a file the user cares about\r\n");
+  ASSERT_EQ(::unlink(OptionsPath().c_str()), 0);
+  ASSERT_EQ(::symlink(victim.c_str(), OptionsPath().c_str()), 0);
+  ui.Action = 1;
+  ASSERT_EQ(Run(), 1) << ReportText();
+  EXPECT_EQ(projecttest::ReadBytes(victim), "a file the user cares about\r\n");
+  EXPECT_TRUE(plat::IsPlainFile(OptionsPath()));
+  EXPECT_EQ(projecttest::ReadBytes(OptionsPath()), "1\n0\n0\n0\n");
+  EXPECT_TRUE(Shown("inform", kGenerationComplete));
+}
+
+TEST_F(WriteFaults, AnOptionsFileThatCannotBeWrittenIsSaidAndNoSheetIsTouched) {
+  Generated();
+  const auto sheets = SheetFiles();
+  const std::string options = projecttest::ReadBytes(OptionsPath());
+  gFault = {plat::FileOp::kRename, "Generate Options", ENOSPC};
+  plat::SetFileFaultHook(FailNamed);
+  ui.Action = 1;
+  EXPECT_EQ(Run(), 0);
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(SheetFiles(), sheets);
+  EXPECT_EQ(projecttest::ReadBytes(OptionsPath()), options);
+  const auto errors = Messages("error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Cannot write the generation options,'" + plat::HostPath(OptionsPath()) +
+                           "',The disk is full,No Vetting Sheet was generated");
+  EXPECT_FALSE(Shown("inform", kGenerationComplete));
+  // No temporary file is left in the sheets' folder.
+  std::vector<plat::FolderEntry> left;
+  ASSERT_TRUE(plat::ListFolder(Demo(), "*.tmp", &left));
+  EXPECT_TRUE(left.empty());
+}
+
+}  // namespace
