@@ -94,4 +94,25 @@ TEST_F(WriteFaults, AnOptionsFileThatCannotBeWrittenIsSaidAndNoSheetIsTouched) {
   EXPECT_TRUE(left.empty());
 }
 
+// A full disk refuses the fresh sheet: the box says the file cannot be
+// written because the disk is full (not that it is in use), the old sheet
+// stays, and the run ends incomplete.
+TEST_F(WriteFaults, ASheetTheDiskRefusesIsSaidToBeUnwrittenWithItsCause) {
+  Generated();
+  const auto sheets = SheetFiles();
+  gFault = {plat::FileOp::kOpen, "~DEMO.ROOF", ENOSPC};
+  plat::SetFileFaultHook(FailNamed);
+  ui.Action = 1;
+  EXPECT_EQ(Run(), 0);
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(SheetFiles().at("ROOF"), sheets.at("ROOF"));
+  const std::string unwritten =
+      "Cannot continue - File cannot be written,'" + plat::HostPath(Demo()) + "~DEMO.ROOF',The disk is full";
+  EXPECT_TRUE(Shown("error", unwritten)) << testing::PrintToString(Messages("error"));
+  for (const std::string& e : Messages("error")) EXPECT_EQ(e.find("File in use"), std::string::npos) << e;
+  EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: ROOF"))
+      << testing::PrintToString(Messages("error"));
+  EXPECT_FALSE(Shown("inform", kGenerationComplete));
+}
+
 }  // namespace
