@@ -335,6 +335,14 @@ bool Exists(std::string_view path) { return GetPathKind(path) != PathKind::kNone
 
 bool IsFolder(std::string_view path) { return GetPathKind(path) == PathKind::kFolder; }
 
+bool CanWriteIn(std::string_view folder, int* error) {
+  if (Faulted(FileOp::kOpen, folder) || ::access(HostPath(TrimSeparators(folder)).c_str(), W_OK | X_OK) != 0) {
+    if (error) *error = errno;
+    return false;
+  }
+  return true;
+}
+
 bool IsReadOnly(std::string_view path) {
   const std::string_view trimmed = TrimSeparators(path);
   std::string host = DirectHostPath(trimmed);

@@ -53,6 +53,10 @@ PathKind GetPathKind(std::string_view path);  // a trailing separator is ignored
 bool Exists(std::string_view path);
 bool IsFolder(std::string_view path);
 bool IsReadOnly(std::string_view path);  // exists and has no write bit or is not writable by us
+// Whether files can be made in an existing folder; when not, the cause
+// (EROFS, EACCES) in *error. The fault hook is asked as an open of the
+// folder's path.
+bool CanWriteIn(std::string_view folder, int* error);
 // The name itself is a plain file: not a folder, and not a link to anything.
 bool IsPlainFile(std::string_view path);
 bool GetFileSize(std::string_view path, uint64_t* size);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "project/project_backup.h"
 #include "vetgen_fixture.h"
 #include "vetting/vetting_model.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 const char* const kCodes[] = {"ROOF", "BRICK", "GROUND", "PRELIM", "JOINERY"};
 
-// Fails the operation named on paths ending in the suffix, with the errno
-// given.
+// Fails the operation named on paths ending in the suffix (whatever its
+// case), with the errno given.
 struct WRITEFAULT {
   plat::FileOp op = plat::FileOp::kOpen;
   std::string suffix;
@@ -28,7 +29,7 @@ WRITEFAULT gFault;
 
 bool FailNamed(plat::FileOp op, std::string_view path) {
   if (op != gFault.op || path.size() < gFault.suffix.size() ||
-      path.substr(path.size() - gFault.suffix.size()) != gFault.suffix)
+      !plat::NamesEqualNoCase(path.substr(path.size() - gFault.suffix.size()), gFault.suffix))
     return false;
   errno = gFault.error;
   return true;
@@ -113,6 +114,42 @@ TEST_F(WriteFaults, ASheetTheDiskRefusesIsSaidToBeUnwrittenWithItsCause) {
   EXPECT_TRUE(Shown("error", "Generation of Vetting Sheets incomplete,Not rebuilt: ROOF"))
       << testing::PrintToString(Messages("error"));
   EXPECT_FALSE(Shown("inform", kGenerationComplete));
+}
+
+bool ReadOnlyProjectFolder(plat::FileOp op, std::string_view path) {
+  if (op != plat::FileOp::kOpen || path.size() < 9) return false;
+  const std::string_view tail = path.substr(path.size() - 9);
+  if (tail != "DEMO.Dir/" && tail != "DEMO.Dir\\") return false;
+  errno = EROFS;
+  return true;
+}
+
+// A read-only project folder with no other copy running: the open says the
+// folder cannot be written, and the generation says so too instead of
+// calling the project in use.
+TEST_F(WriteFaults, AReadOnlyFolderIsSaidAtOpenAndTheGenerationDoesNotCallItInUse) {
+  Generated();
+  const auto sheets = SheetFiles();
+  gFault = {plat::FileOp::kOpen, "DEMO.Control", EROFS};
+  plat::SetFileFaultHook(FailNamed);
+  ui.Action = 1;
+  EXPECT_EQ(Run(), 0);
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(SheetFiles(), sheets);
+  const std::string folder = plat::HostPath(Folder());
+  EXPECT_EQ(Messages("error"), std::vector<std::string>{"Cannot PROCEED,The project folder cannot be written,'" +
+                                                        folder + "',The disk cannot be written (read-only)"});
+
+  CloseProject(project, 1);
+  project = nullptr;
+  stopping.Clear();
+  plat::SetFileFaultHook(ReadOnlyProjectFolder);
+  project = Load();
+  plat::SetFileFaultHook(nullptr);
+  ASSERT_NE(project, nullptr);
+  EXPECT_TRUE(Shown("inform", "The project folder cannot be written,'" + folder +
+                                  "',The disk cannot be written (read-only),Nothing in this project can be changed"))
+      << testing::PrintToString(Messages("inform"));
 }
 
 }  // namespace
