@@ -1,6 +1,7 @@
 // Start-up, exit and the main function.
 #include "app/startup.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -269,7 +270,15 @@ void EndModule() {
   SetSystemServices(nullptr);
 }
 
+void PrepareProcessSignals() {
+  // A file-size limit (ulimit -f) would end the program in the middle of a
+  // write; ignored, the write fails with EFBIG and is reported as any
+  // write the disk refuses.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 int BrondelMain(int, char**) {
+  PrepareProcessSignals();
   const char* backend = std::getenv("BRONDEL_BACKEND");
   bool headless = backend && std::strcmp(backend, "headless") == 0;
   // The host window opens where the user left it, kept in the program folder.

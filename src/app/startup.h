@@ -20,6 +20,10 @@ void InstallApplicationServices();
 // folders), or, with null, the project layer's.
 void UseProjectServices(PROJECTSERVICES* services);
 
+// Signal dispositions of the whole run, set first: SIGXFSZ is ignored, so
+// a write past a file-size limit fails (EFBIG) instead of ending the program.
+void PrepareProcessSignals();
+
 // The whole run: the backend (BRONDEL_BACKEND=headless for a desktop in
 // memory, else an SDL window), start-up, the main loop and the exit.
 // BRONDEL_SMOKE_EXIT_AFTER_MS ends the run after that many milliseconds,

@@ -81,6 +81,7 @@ void SYSTEM::Init() {
   CurrentProject = nullptr;
   jobPickerRow = 0;
   jobPickerState = 0;
+  reopenedProjects = 0;
   MacroRecordKey = -1;
   SetArrowCursor();
   preferences = std::make_unique<PREFERENCES>("Tolvane");
@@ -140,7 +141,9 @@ int SYSTEM::RecordAndCloseProjects() {
   bool any = false;
   for (PROJECT* p : OpenProjects) any = any || p;
   if (!any) {
-    plat::DeleteFile(kOpenProjectsFile);
+    // A run that opened none of the projects the list names (another copy
+    // in this program folder holds them) has no say over that list.
+    if (reopenedProjects) plat::DeleteFile(kOpenProjectsFile);
     return 1;
   }
   int savedQuit = QuitRequested;
@@ -191,6 +194,7 @@ int SYSTEM::ReopenProjects() {
     if (ProjectServices().OpenProject(job, 1)) ++opened;
   }
   f.Close();
+  if (opened) reopenedProjects = 1;
   return opened;
 }
 

@@ -49,7 +49,8 @@ class SYSTEM : public BASESYSTEM {
   // Writes the job codes of the open projects to "Estimate.v6" (through a
   // temporary file) and closes every open project, whether or not the file
   // could be written. 1 when the list was written. No project open: the
-  // file is deleted.
+  // file is deleted, unless the start-up reopened none of the projects it
+  // names (they were in use by another copy, say): it is then left as it is.
   int RecordAndCloseProjects();
   // Opens the projects "Estimate.v6" names, in its order up to the first
   // empty line, skipping lines that are no job code; returns how many
@@ -82,6 +83,7 @@ class SYSTEM : public BASESYSTEM {
   char line1Text[30] = {};
   char line14Text[50] = {};
   char templatesFolder[256] = {};
+  int reopenedProjects = 0;  // the start-up opened a project of "Estimate.v6"
   int32_t jobPickerRow = 0;
   int32_t jobPickerState = 0;
   std::unique_ptr<SYSFILE> settings;

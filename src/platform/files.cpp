@@ -61,7 +61,20 @@ std::string JoinHost(const std::string& folder, const std::string& name) {
 
 FileFaultHook gFaultHook = nullptr;
 
-bool Faulted(FileOp op, std::string_view path) { return gFaultHook && gFaultHook(op, path); }
+// A faulted operation leaves the errno the hook set (EIO when it set none),
+// so callers that name the cause see one; an operation let through keeps
+// the caller's errno.
+bool Faulted(FileOp op, std::string_view path) {
+  if (!gFaultHook) return false;
+  const int saved = errno;
+  errno = 0;
+  if (gFaultHook(op, path)) {
+    if (errno == 0) errno = EIO;
+    return true;
+  }
+  errno = saved;
+  return false;
+}
 
 }  // namespace
 
@@ -322,6 +335,14 @@ bool Exists(std::string_view path) { return GetPathKind(path) != PathKind::kNone
 
 bool IsFolder(std::string_view path) { return GetPathKind(path) == PathKind::kFolder; }
 
+bool CanWriteIn(std::string_view folder, int* error) {
+  if (Faulted(FileOp::kOpen, folder) || ::access(HostPath(TrimSeparators(folder)).c_str(), W_OK | X_OK) != 0) {
+    if (error) *error = errno;
+    return false;
+  }
+  return true;
+}
+
 bool IsReadOnly(std::string_view path) {
   const std::string_view trimmed = TrimSeparators(path);
   std::string host = DirectHostPath(trimmed);
@@ -536,6 +557,32 @@ FILE* CreateTempFile(std::string_view folder, std::string* path) {
     *path = prefix + name;
   }
   return f;
+}
+
+const char* WriteFailureCause(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return "The disk is full";
+    case EFBIG: return "The file has reached the largest size allowed";
+    case EROFS: return "The disk cannot be written (read-only)";
+    case EACCES:
+    case EPERM: return "Permission to write there is denied";
+    case EIO: return "The disk reported an error";
+    default: return "The system refused the write";
+  }
+}
+
+bool WriteRefused(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case EIO: return true;
+    default: return false;
+  }
 }
 
 bool DeleteFile(std::string_view path) {

@@ -53,6 +53,10 @@ PathKind GetPathKind(std::string_view path);  // a trailing separator is ignored
 bool Exists(std::string_view path);
 bool IsFolder(std::string_view path);
 bool IsReadOnly(std::string_view path);  // exists and has no write bit or is not writable by us
+// Whether files can be made in an existing folder; when not, the cause
+// (EROFS, EACCES) in *error. The fault hook is asked as an open of the
+// folder's path.
+bool CanWriteIn(std::string_view folder, int* error);
 // The name itself is a plain file: not a folder, and not a link to anything.
 bool IsPlainFile(std::string_view path);
 bool GetFileSize(std::string_view path, uint64_t* size);
@@ -117,12 +121,22 @@ bool WriteAt(int fd, uint64_t offset, std::string_view bytes, const std::string&
 // A second descriptor of the open file (close-on-exec); -1 on failure.
 int DuplicateDescriptor(int fd);
 
+// A failed write or create, named for the user: the cause of errno value
+// error ("The disk is full" for ENOSPC), and whether error is one of the
+// causes that mean the file or its folder cannot be written at all (a full
+// disk, a size limit, no permission, a read-only disk, a disk error)
+// rather than something passing, such as another holder.
+const char* WriteFailureCause(int error);
+bool WriteRefused(int error);
+
 // Fault injection for tests: while set, the hook is asked before each of
 // these operations and a true answer makes the operation fail as the host
 // would (the path is the one the caller gave; the host path for the
-// functions on host paths; kWrite is asked by WriteAt only). The hook may
-// be asked from another thread while the program waits for that thread's
-// work.
+// functions on host paths; kWrite is asked by WriteAt only). The failed
+// operation leaves errno as the hook set it (EIO when it set none), so a
+// hook can stand for a full disk (ENOSPC) or a read-only one (EROFS). The
+// hook may be asked from another thread while the program waits for that
+// thread's work.
 enum class FileOp { kOpen, kDelete, kRename, kCreateFolder, kRemoveFolder, kSync, kWrite };
 using FileFaultHook = bool (*)(FileOp op, std::string_view path);
 void SetFileFaultHook(FileFaultHook hook);  // null: no faults

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
@@ -13,6 +14,7 @@ int CONTROLLOCK::Take(const std::string& path, int mode) {
   if (mode == kNone) return 1;
   const bool exclusive = mode == kExclusive;
   int fd = plat::OpenFd(path, (exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  LastOpenError = fd < 0 ? errno : 0;
   if (fd < 0) return 0;
   struct flock lock;
   std::memset(&lock, 0, sizeof lock);

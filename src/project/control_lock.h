@@ -27,9 +27,13 @@ class CONTROLLOCK {
   // so no other holder can slip in between.
   void TakeOver(CONTROLLOCK& other);
   int Held() const { return Fd >= 0; }
+  // errno of the last Take whose open of the file failed; 0 after a Take
+  // that opened it (held, or refused by another hold).
+  int OpenError() const { return LastOpenError; }
   int Mode() const { return HeldMode; }
 
  private:
   int Fd = -1;
   int HeldMode = 0;
+  int LastOpenError = 0;
 };

@@ -252,7 +252,18 @@ PROJECT* ProjectOf(WS& sheet) { return dynamic_cast<PROJECT*>(sheet.Project); }
 
 // ---- the lock ----
 
+namespace {
+
+// Why the last Lock was refused, when the control file would not open.
+struct LOCKREFUSAL {
+  int error = 0;
+  std::string folder;
+} gLockRefusal;
+
+}  // namespace
+
 int PROJECT::Lock(int mode) {
+  gLockRefusal = {};
   if (!ProjectLockingEnabled || (mode == LockMode && (mode == 0 || Control.Held()))) return 1;
   const int previous = LockMode;
   Control.Release();
@@ -262,6 +273,7 @@ int PROJECT::Lock(int mode) {
     LockMode = mode;
     return 1;
   }
+  if (plat::WriteRefused(Control.OpenError())) gLockRefusal = {Control.OpenError(), FolderText};
   // The previous hold comes back; when even that fails the project is
   // left without a hold, which the next request retries.
   if (previous && Control.Take(ControlFileName, previous)) LockMode = previous;
@@ -275,6 +287,12 @@ void PROJECT::Unlock() {
 
 void PROJECT::ReportInUse(int reason) {
   const char* what = reason == 1 ? "OPEN" : reason == 2 ? "EDIT this File for" : "PROCEED";
+  if (gLockRefusal.error) {
+    Services().ShowError(std::string("Cannot ") + what + ",The project folder cannot be written,'" +
+                         plat::PrintableName(plat::HostPath(gLockRefusal.folder)) + "'," +
+                         plat::WriteFailureCause(gLockRefusal.error));
+    return;
+  }
   char text[120];
   std::snprintf(text, sizeof text, "Cannot %s,Project in USE", what);
   Services().ShowError(text);

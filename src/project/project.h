@@ -122,6 +122,10 @@ class PROJECT : public WSPROJECT,
   // ---- the in-use lock ----
   int Lock(int mode);
   void Unlock();
+  // "Cannot <what>,Project in USE"; when the last refused Lock could not
+  // even open the control file for a cause the disk gives (a read-only
+  // folder), "Cannot <what>,The project folder cannot be written,'<folder>',
+  // <cause>" instead: no other copy holds it.
   static void ReportInUse(int reason);
 
   // ---- flag files ----

@@ -226,6 +226,12 @@ int PROJECT::LoadFiles(int askForLibrary) {
     LoadFailure = 1;
     return 0;
   }
+  // A folder that cannot be written opens for reading, said at once: every
+  // command that writes would be refused later.
+  int error = 0;
+  if (!plat::CanWriteIn(FolderText, &error) && plat::WriteRefused(error))
+    Services().Inform("The project folder cannot be written,'" + plat::PrintableName(plat::HostPath(FolderText)) +
+                      "'," + plat::WriteFailureCause(error) + ",Nothing in this project can be changed");
   FinishInterruptedTransfer();
   MakeMissingFolders(*this);
   Locked = FlagFileExists("ProjectLocked");

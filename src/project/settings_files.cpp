@@ -1,6 +1,7 @@
 // Readers and writers of the project settings files (layouts in the header).
 #include "project/settings_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -61,17 +62,25 @@ void IntLine(std::string& out, int value) { Line(out, std::to_string(value).c_st
 
 std::string SixDecimals(double value) { return plat::FormatCString("%f", value); }
 
-int ReplaceFile(const std::string& path, const std::string& bytes) {
+int ReplaceFile(const std::string& path, const std::string& bytes, int* error) {
   size_t cut = path.find_last_of("/\\");
   std::string folder = cut == std::string::npos ? "." : path.substr(0, cut + 1);
   std::string temp;
+  int cause = 0;
+  auto lastError = [] { return errno ? errno : EIO; };
   FILE* out = plat::CreateTempFile(folder, &temp);
-  if (!out) return 0;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (std::fflush(out) != 0) ok = false;
-  if (std::fclose(out) != 0) ok = false;
-  if (!ok || !plat::RenameFile(temp, path)) {
+  if (!out) {
+    if (error) *error = lastError();
+    return 0;
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0) cause = lastError();
+  if (std::fclose(out) != 0 && !cause) cause = lastError();
+  // The rename replaces whatever the name is, a link included, and never
+  // writes through it.
+  if (!cause && !plat::RenameFile(temp, path)) cause = lastError();
+  if (cause) {
     plat::DeleteFile(temp);
+    if (error) *error = cause;
     return 0;
   }
   return 1;
@@ -237,12 +246,23 @@ double ReadRelease(const std::string& path) {
   return lines.empty() ? 0 : ReleaseNumber(lines[0]);
 }
 
+int ReleaseLineSound(const std::string& line) {
+  // Text in place of the number would read as release 0: an old project to
+  // re-rate, which the file is not.
+  const std::string first = line.substr(0, line.find(','));
+  if (first.size() <= static_cast<size_t>(kReleaseNumberOffset)) return 0;
+  const std::string number = first.substr(static_cast<size_t>(kReleaseNumberOffset));
+  // NumberText takes a blank line as 0; a release must be written out.
+  return number.find_first_not_of(' ') != std::string::npos && NumberText(number) ? 1 : 0;
+}
+
 int ControlFileDamaged(const std::string& path) {
   std::vector<std::string> lines;
   if (!ReadLines(path, lines, 1)) return 0;
   // Its first line is the release that stamped it; a file without one (no
-  // bytes, or a first line cut to nothing) was not written whole.
-  return lines.empty() || lines[0].find_first_not_of(" \t") == std::string::npos ? 1 : 0;
+  // bytes, a first line cut to nothing, or text where the release stands)
+  // was not written whole.
+  return lines.empty() || !ReleaseLineSound(lines[0]) ? 1 : 0;
 }
 
 int TouchFile(const std::string& path) { return ReplaceFile(path, ""); }

@@ -124,9 +124,12 @@ int WriteLibraryCode(const std::string& path, const std::string& code);
 
 // The release number of a control file: 0 when it is empty, -1 when it cannot be read.
 double ReadRelease(const std::string& path);
-// 1 when a control file that reads holds no release line: empty, or its
-// first line blank.
+// 1 when a control file that reads holds no release line: empty, its first
+// line blank, or no number after the first 17 characters of it.
 int ControlFileDamaged(const std::string& path);
+// 1 when a release line holds a number after its first 17 characters (to
+// the first comma): blanks, digits with a point, blanks.
+int ReleaseLineSound(const std::string& line);
 // 1 when the lines of a DEFAULTS file are not as written: none, or a line
 // written as a number (decimals, switches, percentages) that is not one.
 int DefaultsLinesDamaged(const std::vector<std::string>& lines);
@@ -139,8 +142,10 @@ int TouchFile(const std::string& path);
 int WriteFlagFile(const std::string& path, int a, int b);
 
 // Writes bytes to path through a temporary file of the same folder renamed
-// over it; 1 written, 0 failed (the old file, if any, unchanged).
-int ReplaceFile(const std::string& path, const std::string& bytes);
+// over it; 1 written, 0 failed (the old file, if any, unchanged, and the
+// errno of the failing step in *error when given). A link at path is
+// replaced by the new file; its target is never written.
+int ReplaceFile(const std::string& path, const std::string& bytes, int* error = nullptr);
 
 // C-locale "%f" of a value (six decimals).
 std::string SixDecimals(double value);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "project/settings_files.h"
 
 namespace vetting {
 
@@ -27,12 +28,10 @@ bool ParseOptions(const std::string& text, VETGENOPTIONS* o) {
   return true;
 }
 
-bool WriteOptionsFile(const std::string& path, const VETGENOPTIONS& o) {
-  FILE* f = plat::OpenFile(path, "wb");
-  if (!f) return false;
-  std::string t = FormatOptions(o);
-  bool ok = std::fwrite(t.data(), 1, t.size(), f) == t.size();
-  return (std::fclose(f) == 0) && ok;
+bool WriteOptionsFile(const std::string& path, const VETGENOPTIONS& o, int* error) {
+  // Put in place as a new file, as the sheets are: a link planted under the
+  // name is replaced, never written through.
+  return projectfiles::ReplaceFile(path, FormatOptions(o), error) == 1;
 }
 
 bool ReadOptionsFile(const std::string& path, VETGENOPTIONS* o) {

@@ -21,7 +21,10 @@ std::string FormatOptions(const VETGENOPTIONS& o);
 // False (options unchanged) when the text does not hold four integers.
 bool ParseOptions(const std::string& text, VETGENOPTIONS* o);
 
-bool WriteOptionsFile(const std::string& path, const VETGENOPTIONS& o);
+// Through a new file of the same folder renamed over the old one; false
+// (the old file unchanged, the errno of the failure in *error when given)
+// when it cannot be written.
+bool WriteOptionsFile(const std::string& path, const VETGENOPTIONS& o, int* error = nullptr);
 // False, options unchanged, when the file cannot be opened or read.
 bool ReadOptionsFile(const std::string& path, VETGENOPTIONS* o);
 

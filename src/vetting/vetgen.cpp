@@ -248,8 +248,15 @@ int VETGEN::SetOptions(VETGENUI& ui) {
     Options = vetting::VETGENOPTIONS();
     if (!ui.AskOptions(Options)) return 0;
     plat::CreateFolder(Project->VettingFolder);
-    vetting::WriteOptionsFile(OptionsPath, Options);
+    int error = 0;
+    if (!vetting::WriteOptionsFile(OptionsPath, Options, &error)) {
+      Services().ShowError("Cannot write the generation options,'" + plat::PrintableName(plat::HostPath(OptionsPath)) +
+                           "'," + plat::WriteFailureCause(error) + ",No Vetting Sheet was generated");
+      return 0;
+    }
   } else if (!CheckOptionsFile()) {
+    // An Update reads the options back: sheets made with options the file
+    // does not hold would be updated with others.
     ShowReadFailure();
     return 0;
   } else {

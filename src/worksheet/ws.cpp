@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -875,6 +876,7 @@ int WS::OpenNew(uint8_t mode, const std::string& host) {
 
 int WS::Open(uint8_t mode) {
   OpenReported = 0;
+  OpenError = 0;
   if (DeadFlag || Parms.recordLength < datafile::kMinRecordLength) return 0;
   if (OpenCount > 0) return OpenAgain(mode);
   ResetForOpen();
@@ -920,20 +922,25 @@ int WS::OpenMasterFile(uint8_t mode) {
   File = OwnFile.get();
   File->SetRecordLength(Parms.recordLength);
   int made = -1;
+  // The cause of a failed create or write is kept for the message.
+  auto failed = [this] {
+    OpenError = errno;
+    return 0;
+  };
   if (!NewFileHost.empty()) {
     DefaultWidth = Services().ScreenWidth();
     DefaultHeight = Services().ScreenHeight();
     made = CreateOwnFileAt(NewFileHost);
-    if (made == 0) return 0;
+    if (made == 0) return failed();
     if (made == 1) Fresh = 1;
   }
   if (made != 1 && !File->Open(DataFileName, mode)) {
-    if (plat::Exists(DataFileName)) return 0;
+    if (plat::Exists(DataFileName)) return failed();
     DefaultWidth = Services().ScreenWidth();
     DefaultHeight = Services().ScreenHeight();
-    if (!CreateDataFile()) return 0;
+    if (!CreateDataFile()) return failed();
     Fresh = 1;
-    if (!File->Open(DataFileName, mode)) return 0;
+    if (!File->Open(DataFileName, mode)) return failed();
   }
   // The lock is taken on the file just opened, not looked for by name.
   if (mode != RF_READ && !WriteLock.AcquireOpen(File->Descriptor())) {
@@ -1194,8 +1201,11 @@ void WS::ShowFileInUse() {
   // An open refused because the file is damaged has said so, naming it: the
   // file is not in use.
   if (OpenReported) return;
-  char text[400];
-  std::snprintf(text, sizeof text, wsmsg::kFileInUseFormat, plat::HostPath(DataFileName).c_str());
+  char text[600];
+  if (plat::WriteRefused(OpenError))
+    std::snprintf(text, sizeof text, wsmsg::kFileNotWrittenFormat, plat::HostPath(DataFileName).c_str(),
+                  plat::WriteFailureCause(OpenError));
+  else std::snprintf(text, sizeof text, wsmsg::kFileInUseFormat, plat::HostPath(DataFileName).c_str());
   Services().ShowError(text);
 }
 

@@ -174,9 +174,12 @@ class WS {
   int CreateDataFile();
   char* KindName(char* buffer, size_t size);
   // "Cannot continue - File in use" with the file's name, unless the last
-  // open was refused for damage it has reported already.
+  // open was refused for damage it has reported already. An open the disk
+  // refused (full, read-only, a size limit) says that the file cannot be
+  // written, and why, instead: it is not in use.
   void ShowFileInUse();
   int OpenReported = 0;  // the last Open's refusal was shown by it
+  int OpenError = 0;     // errno of the last Open's failed create or write, else 0
   void ShowUnavailable();
   long DataFileSize();
   void DeleteDataFile();

@@ -18,6 +18,7 @@ inline constexpr char kLinkNotWorkupFormat[] =
     "The link to record %d is not a workup sheet,in '%s',It cannot be opened";  // record, master's file
 inline constexpr char kHeaderDamagedFormat[] = "The header of this sheet is damaged,'%s',Cannot open it";
 inline constexpr char kFileInUseFormat[] = "Cannot continue - File in use,'%s'";
+inline constexpr char kFileNotWrittenFormat[] = "Cannot continue - File cannot be written,'%s',%s";  // file, cause
 inline constexpr char kFileUnavailableFormat[] = "This File is Unavailable for access:,'%s'";
 inline constexpr char kCorruptionExitFormat[] =
     "A data corruption has occurred,before/after '%s',Terminating the Program";  // where (below)

@@ -1,6 +1,15 @@
 // The program's start-up and exit, headless: with and without settings
 // files, the refusal of a second copy, and the services it installs for the
 // lower layers.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/startup.h"
+#include "base/recfile.h"
+#include "platform/files.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -89,6 +98,38 @@ TEST_F(Shell, SecondStartIsRefusedWithMinusOneAndRaisesTheFirstCopy) {
   EXPECT_FALSE(plat::IsIconic(MainWindow->hwnd));
   EXPECT_EQ(plat::GetForegroundWindow(), MainWindow->hwnd);
   EXPECT_EQ(am::HostRaises(), raisesBefore + 1);  // the host window comes to the front
+}
+
+// Under a file-size limit a write past it fails with EFBIG, reported as a
+// refused write, instead of ending the program by SIGXFSZ.
+TEST(ProcessSignals, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
+  char path[] = "/tmp/brondel-fsize-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PrepareProcessSignals();
+    rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+    RECFILE f;
+    if (!f.Open(path, RF_CREATE)) _exit(4);
+    const std::string bytes(3 * 4096, 'x');
+    f.WriteBytes(bytes.data(), bytes.size());
+    f.Flush();
+    const int cause = errno;
+    const bool failed = !f.WriteOk();
+    f.Close();
+    _exit(failed && plat::WriteRefused(cause) && cause == EFBIG ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  unlink(path);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_STREQ(plat::WriteFailureCause(EFBIG), "The file has reached the largest size allowed");
 }
 
 TEST_F(Shell, LowerLayersReachTheSystemsRecordsAndMenusThroughTheSettingsServices) {

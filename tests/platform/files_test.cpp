@@ -4,14 +4,14 @@
 #include "platform/files.h"
 #include "support/lock_probe.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <climits>
@@ -413,6 +413,41 @@ TEST_F(FileLayerTest, ANewFileNeverWritesOverANameMadeSinceTheLook) {
   Put("Vetting/~job.p01", "left");
   EXPECT_EQ(plat::ClearFileName(path), "");
   EXPECT_EQ(Get(root_ + "/Vetting/~job.p01"), "left");
+}
+
+// A faulted operation fails with the errno its hook chose (EIO when it
+// chose none), so the cause shown is the one the test stands for.
+TEST_F(FileLayerTest, AFaultedOperationLeavesTheHooksErrnoAndItsCauseIsNamed) {
+  Put("a.txt", "x");
+  plat::SetFileFaultHook([](plat::FileOp op, std::string_view) {
+    if (op == plat::FileOp::kRename) errno = ENOSPC;
+    return op != plat::FileOp::kOpen;
+  });
+  errno = 0;
+  EXPECT_FALSE(plat::RenameFile(root_ + "/a.txt", root_ + "/b.txt"));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_FALSE(plat::DeleteFile(root_ + "/a.txt"));
+  EXPECT_EQ(errno, EIO);
+  FILE* f = plat::OpenFile(root_ + "/a.txt", "rb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  plat::SetFileFaultHook(nullptr);
+  const struct {
+    int error;
+    const char* cause;
+    bool refused;
+  } causes[] = {{ENOSPC, "The disk is full", true},
+                {EDQUOT, "The disk is full", true},
+                {EFBIG, "The file has reached the largest size allowed", true},
+                {EROFS, "The disk cannot be written (read-only)", true},
+                {EACCES, "Permission to write there is denied", true},
+                {EIO, "The disk reported an error", true},
+                {EAGAIN, "The system refused the write", false},
+                {0, "The system refused the write", false}};
+  for (const auto& c : causes) {
+    EXPECT_STREQ(plat::WriteFailureCause(c.error), c.cause) << c.error;
+    EXPECT_EQ(plat::WriteRefused(c.error), c.refused) << c.error;
+  }
 }
 
 TEST_F(FileLayerTest, Windows1252NamesAreUtf8OnTheHost) {

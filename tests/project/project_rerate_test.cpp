@@ -195,10 +195,13 @@ TEST_F(ProjectRerateTest, OpeningAProjectOfAnEarlierReleaseOffersTheRerate) {
 
 // A control file with no release line was not written whole: the project
 // is reported damaged and not opened, instead of being offered a re-rate
-// that its own hold then refuses.
+// that its own hold then refuses. Text where the release stands is no
+// release line either.
 TEST_F(ProjectRerateTest, AnEmptyControlFileIsReportedDamagedAndOffersNoRerate) {
-  for (const std::string& bytes : {std::string(), std::string("\r\n"),
-                                   std::string("   \r\nVersion 6 Release 2.408\r\n"), std::string("\0\0\0\0", 4)}) {
+  for (const std::string& bytes :
+       {std::string(), std::string("\r\n"), std::string("   \r\nVersion 6 Release 2.408\r\n"),
+        std::string("\0\0\0\0", 4), std::string("garbage\r\n"), std::string("this is not a control file at all\r\n"),
+        std::string("Version 6 Release two\r\n"), std::string("Version 6 Release   \r\n")}) {
     SCOPED_TRACE(testing::PrintToString(bytes));
     WriteBytes(Folder() + "DEMO.Control", bytes);
     services.Calls.clear();

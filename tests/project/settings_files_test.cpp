@@ -140,6 +140,18 @@ TEST_F(SettingsFilesTest, LibraryCodeReleaseAndFlagFiles) {
   EXPECT_DOUBLE_EQ(ReadRelease(Path("E.CONTROL")), 0);
   EXPECT_DOUBLE_EQ(ReadRelease(Path("MISSING.CONTROL")), -1);
   EXPECT_DOUBLE_EQ(ReleaseNumber("Short"), 0);
+  const struct {
+    const char* line;
+    int sound;
+  } releases[] = {{"Version 6 Release 2.408", 1},
+                  {"Version 5 Release 2.090,extra", 1},
+                  {"Version 6 Release  2 ", 1},
+                  {"", 0},
+                  {"Short", 0},
+                  {"Version 6 Release ", 0},
+                  {"Version 6 Release 2.4x", 0},
+                  {"a line of text that is long enough", 0}};
+  for (const auto& r : releases) EXPECT_EQ(ReleaseLineSound(r.line), r.sound) << r.line;
   ASSERT_TRUE(WriteFlagFile(Path("NoDistributions"), 0, 0));
   EXPECT_EQ(ReadBytes(Path("NoDistributions")), "0\r\n0\r\n");
   WriteBytes(Path("J.TimeStamp"), "left over");

@@ -383,7 +383,11 @@ TEST_F(UpdateTest, AllDescriptionLinesGoToTheSheetWithASeparator) {
 
 namespace {
 
-bool FailRenames(plat::FileOp op, std::string_view) { return op == plat::FileOp::kRename; }
+// The sheets' renames; the options file, put in place before any sheet is
+// made, has a failure test of its own.
+bool FailRenames(plat::FileOp op, std::string_view path) {
+  return op == plat::FileOp::kRename && path.find("Generate Options") == std::string_view::npos;
+}
 
 TEST_F(UpdateTest, AnOverwriteThatCannotReplaceASheetKeepsTheOldOne) {
   MakeEstimate();
