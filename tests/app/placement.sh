@@ -29,7 +29,13 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
-read -r _ _ work_x work_y work_w work_h _ < <(xprop -root _NET_WORKAREA | tr -d ',')
+# The manager sets the usable area a moment after it announces itself.
+work_h=
+for _ in $(seq 100); do
+  read -r _ _ work_x work_y work_w work_h _ < <(xprop -root _NET_WORKAREA 2>/dev/null | tr -d ',')
+  [ -n "$work_h" ] && break
+  sleep 0.1
+done
 [ -n "$work_h" ] || fail "no usable area on the root window"
 
 # The framed window "x y width height": the client's place and size from
