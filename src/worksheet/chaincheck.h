@@ -101,6 +101,11 @@ class CHAINCHECK {
   int IsRow(int k) const {  // a live data record that no workup chain holds
     return Valid(k) && Table[k].Quoted && !Owner[k] && !(Table[k].Previous == -1 && Table[k].Next == -1);
   }
+  // A header record whose first count names a row that starts a chain.
+  int NamesChainStart(int h) const {
+    const int head = Table[h].Next;
+    return Valid(head) && Table[head].Quoted && Table[head].Previous == 0;
+  }
   int MasterLayout(int k) const { return Table[k].LinkOffset == SlotLength - kLinkOffsetFromEnd; }
   int FindMasterHead(int given);
   // The master chain: the rows the forward links reach, joined with those
