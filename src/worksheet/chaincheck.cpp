@@ -507,8 +507,13 @@ void CHAINCHECK::MarkChains() {
       continue;
     }
     k += 2;
+    // The view record of a header that names a head, whatever its first
+    // byte became, is no row of any chain. (A view record itself reads
+    // as a header, of head 0.)
+    if (Valid(Table[h].Next) && Table[h + 1].Quoted) Owner[h + 1] = h;
     int previous = 0;
-    for (int cur = Table[h].Next; Valid(cur) && Table[cur].Quoted && !Owner[cur] && Table[cur].Previous == previous;
+    for (int cur = Table[h].Next;
+         Valid(cur) && Table[cur].Quoted && !Owner[cur] && (Table[cur].Previous == previous || BackLinkLost(cur));
          cur = Table[cur].Next) {
       Owner[cur] = h;
       previous = cur;
@@ -539,7 +544,10 @@ int CHAINCHECK::FindMasterHead(int given) {
     if (IsRow(k) && MasterLayout(k) && !IsRow(Table[k].Previous)) return k;
   // Last, a row of another layout: more likely the first row of a workup
   // chain whose header no longer reads than one of the master's own.
-  return any;
+  if (any) return any;
+  for (int k = 3; k <= LinesRead; k++)
+    if (IsRow(k) && !IsRow(Table[k].Previous)) return k;
+  return 0;
 }
 
 int CHAINCHECK::MasterChain(int head, int tail, int& last) {
@@ -892,7 +900,7 @@ int CHAINCHECK::CheckWorkupChain(int h) {
   SettleCounts(h, rows, last, head, counts, ChainOrder);
   // The record after a header is its view record, even one whose first
   // byte became a quote, as long as no chain holds it as a row.
-  if (!Table[h + 1].Quoted || (!OnChain[h + 1] && !Owner[h + 1])) MendView(h + 1);
+  if (!Table[h + 1].Quoted || (!OnChain[h + 1] && (!Owner[h + 1] || Owner[h + 1] == h))) MendView(h + 1);
   return h + 2;
 }
 

@@ -101,10 +101,16 @@ class CHAINCHECK {
   int IsRow(int k) const {  // a live data record that no workup chain holds
     return Valid(k) && Table[k].Quoted && !Owner[k] && !(Table[k].Previous == -1 && Table[k].Next == -1);
   }
+  // A back link that no longer reads (or leaves the file): it names no
+  // row, so it cannot tell against the row that names this one.
+  int BackLinkLost(int k) const {
+    const int p = Table[k].Previous;
+    return p != 0 && p != -1 && !Valid(p);
+  }
   // A header record whose first count names a row that starts a chain.
   int NamesChainStart(int h) const {
     const int head = Table[h].Next;
-    return Valid(head) && Table[head].Quoted && Table[head].Previous == 0;
+    return Valid(head) && Table[head].Quoted && (Table[head].Previous == 0 || BackLinkLost(head));
   }
   int MasterLayout(int k) const { return Table[k].LinkOffset == SlotLength - kLinkOffsetFromEnd; }
   int FindMasterHead(int given);

@@ -259,6 +259,24 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h1 + 1, 0, "\"");
        },
        rows({"r4"})},
+      // With the master's head gone and its first row read at another
+      // layout, the master looks for a row whose back link names no row.
+      {"a chain's first row lost its closing quote, the master's head and first row no longer read",
+       [&](std::string& b) {
+         count(b, 1, 0, "x");
+         put(b, 3, L - 22, "\",");
+         put(b, 3, L - 19, "x");
+         put(b, h2 + 2, Lw - 19, "x");
+       },
+       rows({})},
+      {"a view record begins with a quote, the master's head and first row no longer read",
+       [&](std::string& b) {
+         count(b, 1, 0, "x");
+         put(b, 3, L - 22, "\",");
+         put(b, 3, L - 19, "x");
+         put(b, h1 + 1, 0, "\"");
+       },
+       rows({})},
   };
   for (const CASE& c : cases) {
     std::string damaged = sound;

@@ -122,6 +122,7 @@ std::string Verdict(const uint8_t* data, size_t size) {
         for (long h : LostHeaders(damaged, file))
           verdict +=
               "a link names record " + std::to_string(h) + ", a sheet's header before the repair and none after\n";
+        if (!verdict.empty()) verdict += "the repair:" + first;
       }
     }
   }
