@@ -510,7 +510,7 @@ void CHAINCHECK::MarkChains() {
     // The view record of a header that names a head, whatever its first
     // byte became, is no row of any chain. (A view record itself reads
     // as a header, of head 0.)
-    if (Valid(Table[h].Next) && Table[h + 1].Quoted) Owner[h + 1] = h;
+    if (Valid(Table[h].Next) && Table[h + 1].Quoted && ViewPlace(h + 1)) Owner[h + 1] = h;
     int previous = 0;
     for (int cur = Table[h].Next;
          Valid(cur) && Table[cur].Quoted && !Owner[cur] && (Table[cur].Previous == previous || BackLinkLost(cur));
@@ -898,6 +898,12 @@ int CHAINCHECK::CheckWorkupChain(int h) {
   for (int r : ChainOrder) OnChain[r] = 1;
   SettleLayout(ChainOrder, 0);
   SettleCounts(h, rows, last, head, counts, ChainOrder);
+  // A highest record past the file's end makes the header one the sheet
+  // refuses to open.
+  if (split && (counts[1] < 0 || counts[1] > RecordsBySize)) {
+    Line(wsmsg::kCheckLastRecordSetting, Num(counts[1]), Num(RecordsBySize));
+    RewriteHeader(h, rows, last, RecordsBySize);
+  }
   // The record after a header is its view record, even one whose first
   // byte became a quote, as long as no chain holds it as a row.
   if (!Table[h + 1].Quoted || (!OnChain[h + 1] && (!Owner[h + 1] || Owner[h + 1] == h))) MendView(h + 1);
@@ -909,7 +915,7 @@ int CHAINCHECK::ChainStart(int h) const {
   // lost, or that no longer reads as one, starts there again. A view
   // record names no head; a record after h that names one is the next
   // chain's header, not h's view.
-  if (Table[h + 1].Quoted || (Table[h + 1].Header && Valid(Table[h + 1].Next)) || NamesChainStart(h + 1)) return 0;
+  if (!ViewPlace(h + 1) || (Table[h + 1].Header && Valid(Table[h + 1].Next)) || NamesChainStart(h + 1)) return 0;
   for (int r = h + 2; r <= LinesRead && !(Table[r].Header && !Table[r].Quoted); r++)
     if (IsRow(r) && !OnChain[r]) return r;
   return 0;

@@ -107,10 +107,14 @@ class CHAINCHECK {
     const int p = Table[k].Previous;
     return p != 0 && p != -1 && !Valid(p);
   }
-  // A header record whose first count names a row that starts a chain.
+  // Whether record k can be a header's view record: not a row whose links
+  // still read.
+  int ViewPlace(int k) const { return !Table[k].Quoted || BackLinkLost(k); }
+  // A header record whose first count names a row that starts a chain,
+  // before a record that can be its view.
   int NamesChainStart(int h) const {
     const int head = Table[h].Next;
-    return Valid(head) && Table[head].Quoted && (Table[head].Previous == 0 || BackLinkLost(head));
+    return Valid(head) && Table[head].Quoted && (Table[head].Previous == 0 || BackLinkLost(head)) && ViewPlace(h + 1);
   }
   int MasterLayout(int k) const { return Table[k].LinkOffset == SlotLength - kLinkOffsetFromEnd; }
   int FindMasterHead(int given);

@@ -259,6 +259,17 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h1 + 1, 0, "\"");
        },
        rows({"r4"})},
+      {"a header's head count and view record no longer read",
+       [&](std::string& b) {
+         count(b, h1, 0, "x");
+         put(b, h1 + 1, 0, "\"");
+       },
+       rows({})},
+      {"a header's highest record past the file's end", [&](std::string& b) { count(b, h1, 1, "99"); }, rows({})},
+      // Text that reads like a header in a row's place is no header while
+      // the record after it is a row.
+      {"a row overwritten by text that names a chain's first row",
+       [&](std::string& b) { put(b, 3, 0, std::to_string(h2 + 2) + ",1,"); }, rows({"r1", "  a", "  b", "  c"})},
       // With the master's head gone and its first row read at another
       // layout, the master looks for a row whose back link names no row.
       {"a chain's first row lost its closing quote, the master's head and first row no longer read",
