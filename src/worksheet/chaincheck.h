@@ -108,13 +108,15 @@ class CHAINCHECK {
     return p != 0 && p != -1 && !Valid(p);
   }
   // Whether record k can be a header's view record: not a row whose links
-  // still read.
-  int ViewPlace(int k) const { return !Table[k].Quoted || BackLinkLost(k); }
-  // A header record whose first count names a row that starts a chain,
-  // before a record that can be its view.
+  // still read, nor a record that names a head as a header does (a view
+  // record's first field is 0).
+  int ViewPlace(int k) const { return Table[k].Quoted ? BackLinkLost(k) : !Valid(Table[k].Next); }
+  // A header record whose first count names a row after its view record
+  // that starts a chain, before a record that can be its view.
   int NamesChainStart(int h) const {
     const int head = Table[h].Next;
-    return Valid(head) && Table[head].Quoted && (Table[head].Previous == 0 || BackLinkLost(head)) && ViewPlace(h + 1);
+    return Valid(head) && head > h + 1 && Table[head].Quoted && (Table[head].Previous == 0 || BackLinkLost(head)) &&
+           ViewPlace(h + 1);
   }
   int MasterLayout(int k) const { return Table[k].LinkOffset == SlotLength - kLinkOffsetFromEnd; }
   int FindMasterHead(int given);

@@ -270,6 +270,12 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
       // the record after it is a row.
       {"a row overwritten by text that names a chain's first row",
        [&](std::string& b) { put(b, 3, 0, std::to_string(h2 + 2) + ",1,"); }, rows({"r1", "  a", "  b", "  c"})},
+      {"a chain's last row overwritten by text that names the master's first row",
+       [&](std::string& b) {
+         put(b, h2 - 1, 0, "03,1");
+         put(b, 3, L - 19, "x");
+       },
+       rows({"  c"})},
       // With the master's head gone and its first row read at another
       // layout, the master looks for a row whose back link names no row.
       {"a chain's first row lost its closing quote, the master's head and first row no longer read",
