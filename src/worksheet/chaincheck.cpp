@@ -499,9 +499,21 @@ void CHAINCHECK::MarkChains() {
       continue;
     }
     const int h = k;
+    // A record that neither reads as a header nor names a chain's first
+    // row (a row that lost its opening quote, say) holds no chain, and the
+    // record after it may be the header of one.
+    if (!Table[h].Header && !NamesChainStart(h)) {
+      k++;
+      continue;
+    }
     k += 2;
+    // The view record of a header that names a head, whatever its first
+    // byte became, is no row of any chain. (A view record itself reads
+    // as a header, of head 0.)
+    if (Valid(Table[h].Next) && Table[h + 1].Quoted && ViewPlace(h + 1)) Owner[h + 1] = h;
     int previous = 0;
-    for (int cur = Table[h].Next; Valid(cur) && Table[cur].Quoted && !Owner[cur] && Table[cur].Previous == previous;
+    for (int cur = Table[h].Next;
+         Valid(cur) && Table[cur].Quoted && !Owner[cur] && (Table[cur].Previous == previous || BackLinkLost(cur));
          cur = Table[cur].Next) {
       Owner[cur] = h;
       previous = cur;
@@ -521,16 +533,20 @@ int CHAINCHECK::FindMasterHead(int given) {
     if (MasterLayout(k)) found = k;
     else if (!any) any = k;
   }
-  if (!found) found = any;
   if (found) return found;
   // A first row deleted half way: the row after it is the head.
   if (Valid(given) && Table[given].Previous == -1 && Table[given].Next == -1)
     for (int k = 3; k <= LinesRead; k++)
       if (IsRow(k) && Table[k].Previous == given) return k;
   if (usable) return given;
-  // Last, a row whose back link names no row.
+  // Then a row whose back link names no row.
   for (int k = 3; k <= LinesRead; k++)
     if (IsRow(k) && MasterLayout(k) && !IsRow(Table[k].Previous)) return k;
+  // Last, a row of another layout: more likely the first row of a workup
+  // chain whose header no longer reads than one of the master's own.
+  if (any) return any;
+  for (int k = 3; k <= LinesRead; k++)
+    if (IsRow(k) && !IsRow(Table[k].Previous)) return k;
   return 0;
 }
 
@@ -637,7 +653,9 @@ void CHAINCHECK::MendMasterNext(int record) {
   // A row inserted here whose own record never reached the file leaves
   // both its neighbours pointing at it: they are joined again.
   int joined = 0;
-  if (!found)
+  // Only a record the link named can have been lost: an unreadable link
+  // (-2) names none, and other unreadable back links must not match it.
+  if (!found && old > 0)
     for (int k = 3; k <= LinesRead && !found; k++)
       if (IsRow(k) && Table[k].Previous == old && k != record && Table[k].Visited != WalkId) found = joined = k;
   e.Next = found;
@@ -856,7 +874,11 @@ int CHAINCHECK::CheckWorkupChain(int h) {
   }
   const int split = SplitHeader(hb, counts, rest);
   int head = Table[h].Next;
-  if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head]) {
+  if (!split && NamesChainStart(h) && !OnChain[head]) {
+    // Counts that no longer read after a head that does: the chain is
+    // walked from that head and the counts are written from the walk.
+    counts[3] = counts[2] = -1;
+  } else if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head]) {
     const int start = ChainStart(h);
     if (!start) {
       // Neither a row nor a sheet's header: it becomes a dead record,
@@ -876,14 +898,24 @@ int CHAINCHECK::CheckWorkupChain(int h) {
   for (int r : ChainOrder) OnChain[r] = 1;
   SettleLayout(ChainOrder, 0);
   SettleCounts(h, rows, last, head, counts, ChainOrder);
-  if (!Table[h + 1].Quoted) MendView(h + 1);
+  // A highest record past the file's end makes the header one the sheet
+  // refuses to open.
+  if (split && (counts[1] < 0 || counts[1] > RecordsBySize)) {
+    Line(wsmsg::kCheckLastRecordSetting, Num(counts[1]), Num(RecordsBySize));
+    RewriteHeader(h, rows, last, RecordsBySize);
+  }
+  // The record after a header is its view record, even one whose first
+  // byte became a quote, as long as no chain holds it as a row.
+  if (!Table[h + 1].Quoted || (!OnChain[h + 1] && (!Owner[h + 1] || Owner[h + 1] == h))) MendView(h + 1);
   return h + 2;
 }
 
 int CHAINCHECK::ChainStart(int h) const {
   // A chain's first row follows its view record: a header whose head is
-  // lost, or that no longer reads as one, starts there again.
-  if (Table[h + 1].Quoted) return 0;
+  // lost, or that no longer reads as one, starts there again. A view
+  // record names no head; a record after h that names one is the next
+  // chain's header, not h's view.
+  if (!ViewPlace(h + 1) || (Table[h + 1].Header && Valid(Table[h + 1].Next)) || NamesChainStart(h + 1)) return 0;
   for (int r = h + 2; r <= LinesRead && !(Table[r].Header && !Table[r].Quoted); r++)
     if (IsRow(r) && !OnChain[r]) return r;
   return 0;

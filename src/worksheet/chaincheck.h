@@ -101,6 +101,23 @@ class CHAINCHECK {
   int IsRow(int k) const {  // a live data record that no workup chain holds
     return Valid(k) && Table[k].Quoted && !Owner[k] && !(Table[k].Previous == -1 && Table[k].Next == -1);
   }
+  // A back link that no longer reads (or leaves the file): it names no
+  // row, so it cannot tell against the row that names this one.
+  int BackLinkLost(int k) const {
+    const int p = Table[k].Previous;
+    return p != 0 && p != -1 && !Valid(p);
+  }
+  // Whether record k can be a header's view record: not a row whose links
+  // still read, nor a record that names a head as a header does (a view
+  // record's first field is 0).
+  int ViewPlace(int k) const { return Table[k].Quoted ? BackLinkLost(k) : !Valid(Table[k].Next); }
+  // A header record whose first count names a row after its view record
+  // that starts a chain, before a record that can be its view.
+  int NamesChainStart(int h) const {
+    const int head = Table[h].Next;
+    return Valid(head) && head > h + 1 && Table[head].Quoted && (Table[head].Previous == 0 || BackLinkLost(head)) &&
+           ViewPlace(h + 1);
+  }
   int MasterLayout(int k) const { return Table[k].LinkOffset == SlotLength - kLinkOffsetFromEnd; }
   int FindMasterHead(int given);
   // The master chain: the rows the forward links reach, joined with those

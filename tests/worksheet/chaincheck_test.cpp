@@ -4,7 +4,8 @@
 // feed inside a cell, comes out unchanged; the damaged file is kept aside;
 // an open sheet takes the repaired header; a repair keeps every row that
 // either direction of the master's links reaches, after a stopped edit and
-// after a damaged head link or row count.
+// after a damaged head link or row count; a workup chain keeps its header
+// through damage around it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -181,6 +182,127 @@ TEST_F(ChainCheckTest, TheRepairLeavesNothingForAReaderOfTheLayoutToFind) {
     }
     EXPECT_TRUE(Check("S").Ok()) << c.name << ": " << Check("S").Text();
     EXPECT_TRUE(withDead == ReadFile(dir + "S")) << c.name << ": the bytes before the damage";
+    EXPECT_EQ(1, Sheet()->CheckIntegrity()) << c.name << ": a second check finds nothing";
+  }
+}
+
+// Damage around a workup chain's header (its counts, its view record, the
+// record before it, links that no longer read elsewhere): the repair keeps
+// the header, so the link cell that names it still opens the chain's rows,
+// and keeps the rows of one chain out of another.
+TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
+  Build();
+  ASSERT_EQ(7, h1);
+  ASSERT_EQ(12, h2);
+  // Bytes written over record n from offset at.
+  auto put = [&](std::string& b, int n, int at, const std::string& text) {
+    b.replace(static_cast<size_t>(n - 1) * L + at, text.size(), text);
+  };
+  // The header's counts with field `field` (0 = head) made text.
+  auto count = [&](std::string& b, int h, int field, const std::string& text) {
+    std::string c = Counts(h);
+    size_t at = 0;
+    for (int i = 0; i < field; i++) at = c.find(',', at) + 1;
+    c.replace(at, c.find(',', at) - at, text);
+    SetCounts(b, h, c);
+  };
+  auto sheetRows = [&] {
+    auto ws = Sheet();
+    EXPECT_EQ(1, ws->Open(RF_READ));
+    std::vector<std::string> out;
+    for (const std::string& line : Dump(*ws)) out.push_back(line.substr(0, line.find('|')));
+    ws->Close();
+    return out;
+  };
+  auto rows = [](std::vector<std::string> gone) {
+    std::vector<std::string> out;
+    for (const char* r : {"r1", "  a", "  b", "  c", "r2", "  x", "  y", "r3", "r4"})
+      if (std::find(gone.begin(), gone.end(), r) == gone.end()) out.push_back(r);
+    return out;
+  };
+  struct CASE {
+    std::string name;
+    std::function<void(std::string&)> damage;
+    std::vector<std::string> rows;  // what the sheet shows after the repair
+  };
+  const std::vector<CASE> cases = {
+      {"a header's row count no longer reads", [&](std::string& b) { count(b, h1, 3, "A"); }, rows({})},
+      {"a view record begins with a quote", [&](std::string& b) { put(b, h1 + 1, 0, "\""); }, rows({})},
+      {"both at once",
+       [&](std::string& b) {
+         count(b, h1, 3, "A");
+         put(b, h1 + 1, 0, "\"");
+       },
+       rows({})},
+      {"the row before a header lost its opening quote, the master's head links no longer read",
+       [&](std::string& b) {
+         put(b, h2 - 1, 0, " ");
+         put(b, 3, L - 17, "?,?,");
+       },
+       rows({"  c"})},
+      {"the master's last next link and a chain's first back link no longer read",
+       [&](std::string& b) {
+         put(b, 6, L - 17, "5,?,");
+         put(b, h2 + 2, Lw - 17, "?,15,");
+       },
+       rows({})},
+      {"the master's first row lost its opening quote, a header's count no longer reads",
+       [&](std::string& b) {
+         put(b, 3, 0, " ");
+         count(b, h2, 4, "b");
+       },
+       rows({"r1", "  a", "  b", "  c"})},
+      {"the row before a header lost its opening quote, the header's count and view no longer read",
+       [&](std::string& b) {
+         put(b, h1 - 1, 0, " ");
+         count(b, h1, 3, "A");
+         put(b, h1 + 1, 0, "\"");
+       },
+       rows({"r4"})},
+      {"a header's head count and view record no longer read",
+       [&](std::string& b) {
+         count(b, h1, 0, "x");
+         put(b, h1 + 1, 0, "\"");
+       },
+       rows({})},
+      {"a header's highest record past the file's end", [&](std::string& b) { count(b, h1, 1, "99"); }, rows({})},
+      // Text that reads like a header in a row's place is no header while
+      // the record after it is a row.
+      {"a row overwritten by text that names a chain's first row",
+       [&](std::string& b) { put(b, 3, 0, std::to_string(h2 + 2) + ",1,"); }, rows({"r1", "  a", "  b", "  c"})},
+      {"a chain's last row overwritten by text that names the master's first row",
+       [&](std::string& b) {
+         put(b, h2 - 1, 0, "03,1");
+         put(b, 3, L - 19, "x");
+       },
+       rows({"  c"})},
+      // With the master's head gone and its first row read at another
+      // layout, the master looks for a row whose back link names no row.
+      {"a chain's first row lost its closing quote, the master's head and first row no longer read",
+       [&](std::string& b) {
+         count(b, 1, 0, "x");
+         put(b, 3, L - 22, "\",");
+         put(b, 3, L - 19, "x");
+         put(b, h2 + 2, Lw - 19, "x");
+       },
+       rows({})},
+      {"a view record begins with a quote, the master's head and first row no longer read",
+       [&](std::string& b) {
+         count(b, 1, 0, "x");
+         put(b, 3, L - 22, "\",");
+         put(b, 3, L - 19, "x");
+         put(b, h1 + 1, 0, "\"");
+       },
+       rows({})},
+  };
+  for (const CASE& c : cases) {
+    std::string damaged = sound;
+    c.damage(damaged);
+    ASSERT_NE(sound, damaged) << c.name;
+    WriteFile(dir + "S", damaged);
+    EXPECT_EQ(0, Sheet()->CheckIntegrity()) << c.name;
+    EXPECT_TRUE(Check("S").Ok()) << c.name << ": " << Check("S").Text();
+    EXPECT_EQ(c.rows, sheetRows()) << c.name;
     EXPECT_EQ(1, Sheet()->CheckIntegrity()) << c.name << ": a second check finds nothing";
   }
 }

@@ -2,14 +2,18 @@
 // of a data file (a sound file of rows and workup chains damaged by byte
 // edits, or with the first byte odd the whole file itself), after one
 // repair the strict check finds nothing, and a second repair changes no
-// byte. Built alone with clang -fsanitize=fuzzer and -DBRONDEL_LIBFUZZER;
-// otherwise a deterministic corpus and the corpus in the tree run it under
-// gtest, where the tests' independent reader must find the file sound too.
+// byte; the tests' independent reader finds the file sound too, and every
+// record a link cell names that read as a sheet's header before the repair
+// still reads as one. Built alone with clang -fsanitize=fuzzer and
+// -DBRONDEL_LIBFUZZER; otherwise a deterministic corpus and the corpus in
+// the tree run it under gtest.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "chain_world.h"
 #include "support/datafile_reader.h"
@@ -45,6 +49,43 @@ std::string Listing(const WORLD& w) {
   return out;
 }
 
+// Whether record h of bytes (slots of length) reads as a sheet's header:
+// not quoted, its first count the number of a quoted record of the file.
+bool NamesAHead(const std::string& bytes, size_t length, long h) {
+  const size_t at = static_cast<size_t>(h - 1) * length;
+  if (h < 3 || at + length > bytes.size() || bytes[at] == '"') return false;
+  long head = 0;
+  size_t i = at;
+  for (; i < at + length && bytes[i] >= '0' && bytes[i] <= '9' && head < 1000000; i++)
+    head = head * 10 + (bytes[i] - '0');
+  if (i == at || bytes[i] != ',' || head < 3) return false;
+  const size_t headAt = static_cast<size_t>(head - 1) * length;
+  return headAt + length <= bytes.size() && bytes[headAt] == '"';
+}
+
+// The records that link cells of the repaired file name, that read as a
+// sheet's header in the damaged bytes and that are no sheet's header now.
+std::vector<long> LostHeaders(const std::string& damaged, const std::string& file) {
+  testsupport::DataFileReader reader;
+  std::vector<long> lost;
+  if (!reader.Load(file)) return lost;
+  const int length = reader.RecordLength();
+  std::vector<long> pending = reader.LinkedHeaders(1, length);
+  std::set<long> seen;
+  while (!pending.empty()) {
+    const long h = pending.back();
+    pending.pop_back();
+    if (!seen.insert(h).second) continue;
+    const int chainLength = reader.ChainRecordLength(h);
+    if (chainLength) {
+      for (long k : reader.LinkedHeaders(h, chainLength)) pending.push_back(k);
+    } else if (NamesAHead(damaged, static_cast<size_t>(length), h)) {
+      lost.push_back(h);
+    }
+  }
+  return lost;
+}
+
 // Empty when the oracle holds, else what broke it.
 std::string Verdict(const uint8_t* data, size_t size) {
   WORLD& w = World();
@@ -52,7 +93,8 @@ std::string Verdict(const uint8_t* data, size_t size) {
   SetWsServices(&w.services);
   SetClipServices(&w.clip);
   const std::string file = w.dir + "M";
-  Write(file, FileOf(data, size, w.sound));
+  const std::string damaged = FileOf(data, size, w.sound);
+  Write(file, damaged);
   std::string verdict;
   {
     WS ws;
@@ -69,15 +111,19 @@ std::string Verdict(const uint8_t* data, size_t size) {
         ws.Recover();
         if (Read(file) != repaired) verdict = "a second repair changed the file:" + Listing(w);
       }
-#ifndef BRONDEL_LIBFUZZER
-      // Under gtest the tests' own reader of the layout looks as well; what
-      // link cells name is the cells' text, which no repair changes.
-      if (verdict.empty())
+      // The tests' own reader of the layout looks as well. What a link cell
+      // names is the cell's text, which no repair changes; but a record the
+      // repair found as a sheet's header must still be one after it.
+      if (verdict.empty()) {
         for (const std::string& problem : testsupport::CheckDataFile(file).problems)
           if (problem.find("link to") == std::string::npos && problem.find("names no sheet") == std::string::npos &&
               problem.find("master's own") == std::string::npos)
             verdict += "the reader finds: " + problem + "\n";
-#endif
+        for (long h : LostHeaders(damaged, file))
+          verdict +=
+              "a link names record " + std::to_string(h) + ", a sheet's header before the repair and none after\n";
+        if (!verdict.empty()) verdict += "the repair:" + first;
+      }
     }
   }
   std::filesystem::remove(file + ".damaged");
