@@ -545,8 +545,19 @@ class WS {
   long FormulaWrites = 0;       // cells written by formulas (tests)
   // The number paths of recalculation (formulas read once per pass, a row's
   // cell values kept while it is worked on); off, every step takes the text
-  // path, which the tests compare them with.
+  // path, which the tests compare them with. Set it only through a
+  // QUICKPATHSCOPE, so that no early return leaves it switched.
   static bool QuickPaths;
+  class QUICKPATHSCOPE {
+   public:
+    explicit QUICKPATHSCOPE(bool on) : was_(QuickPaths) { QuickPaths = on; }
+    ~QUICKPATHSCOPE() { QuickPaths = was_; }
+    QUICKPATHSCOPE(const QUICKPATHSCOPE&) = delete;
+    QUICKPATHSCOPE& operator=(const QUICKPATHSCOPE&) = delete;
+
+   private:
+    bool was_;
+  };
   // The values of the loaded row's plain number cells, kept by their text
   // while a recalculation works on the row (CellValue reads them).
   struct ROWVALUE {

@@ -778,18 +778,20 @@ TEST(NumberTextInto, IsTheTextPathsNumberText) {
   for (double v : {409600.0 - 1.0 / 1024, 4e5 + 0.5, 1e12 + 1.0 / 1024, 9999999999999.0 - 0.5, 1e13 + 0.125})
     values.insert(values.end(), {v, -v});
   int wrong = 0;
+  const WS::QUICKPATHSCOPE quick(true);
   for (double v : values) {
     char text[formula::kNumberTextRoom];
-    WS::QuickPaths = true;
     HelperError = 77;
     DefaultFrameHooks().Clear();
     const size_t n = formula::NumberTextInto(v, text);
     const int quickError = HelperError, quickBeeps = DefaultFrameHooks().BeepCount;
-    WS::QuickPaths = false;
-    HelperError = 77;
-    DefaultFrameHooks().Clear();
-    const std::string want = formula::NumberText(v);
-    WS::QuickPaths = true;
+    std::string want;
+    {
+      const WS::QUICKPATHSCOPE textPath(false);
+      HelperError = 77;
+      DefaultFrameHooks().Clear();
+      want = formula::NumberText(v);
+    }
     bool ok = std::string(text, n) == want && text[n] == '\0' && quickError == HelperError &&
               quickBeeps == DefaultFrameHooks().BeepCount && formula::NumberText(v) == want;
     // The steps form: the same text, and the 1024ths of a number that is
@@ -807,6 +809,7 @@ TEST(NumberTextInto, IsTheTextPathsNumberText) {
 }
 
 TEST_F(FormulaLanguage, PlainNumbersReadDirectlyAreTheirShownValues) {
+  const WS::QUICKPATHSCOPE quick(true);
   std::vector<COL> cols = {{"QTY", 12, 1, 0, 0, "", 'q'}, {"UNIT", 6, 0}, {"TEXT", 12, 0}};
   const char codes[] = {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'};
   for (char code : codes)
@@ -858,15 +861,15 @@ TEST_F(FormulaLanguage, PlainNumbersReadDirectlyAreTheirShownValues) {
   EXPECT_GT(direct, 20000);
   double v = 0;
   EXPECT_FALSE(ws.PlainShownValue("2.5", 1, v));  // the quantity's unit decides
-  WS::QuickPaths = false;
+  const WS::QUICKPATHSCOPE textPath(false);
   EXPECT_FALSE(ws.PlainShownValue("2.5", 3, v));
-  WS::QuickPaths = true;
 }
 
 // A recalculated cell's value read from its text before it is written is
 // the one CellValue gives once it is, by the text path, bit for bit and
 // with the same error state: over the columns and texts above.
 TEST_F(FormulaLanguage, WrittenTextsReadBeforeTheWriteAreTheirCellValues) {
+  const WS::QUICKPATHSCOPE quick(true);
   std::vector<COL> cols = {{"QTY", 12, 1, 0, 0, "", 'q'}, {"UNIT", 6, 0}, {"TEXT", 12, 0}};
   for (char code : {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'})
     for (int width : {2, 5, 9, 22})
@@ -896,10 +899,12 @@ TEST_F(FormulaLanguage, WrittenTextsReadBeforeTheWriteAreTheirCellValues) {
       char* cell = ws.CellPtr(c);
       std::memcpy(cell, t.data(), t.size());
       cell[t.size()] = 0;
-      WS::QuickPaths = false;
       HelperError = 77;
-      const double written = ws.CellValue(1, c);
-      WS::QuickPaths = true;
+      double written = 0;
+      {
+        const WS::QUICKPATHSCOPE textPath(false);
+        written = ws.CellValue(1, c);
+      }
       if ((std::memcmp(&before, &written, sizeof before) != 0 || beforeError != HelperError) && ++wrong <= 10)
         ADD_FAILURE() << "column " << c << " text " << t << ": " << before << " against " << written;
     }
