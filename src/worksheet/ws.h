@@ -30,7 +30,10 @@
 //   directives.cpp     the "^" directive form and the column work blocks
 //   links.cpp          the values of link cells, stored totals
 //   recalc.cpp         RecalcRange and the column totals
-//   children.cpp       workup chains opened from cells, open children
+//   children.cpp       workup chains opened from cells, open children, a
+//                      link's refresh (RefreshLinkedCell) in its phases
+//   refresh_reads.cpp  what a link's refresh reads, and what keeps one from
+//                      being spared (refresh_reads.h)
 //   sort.cpp, billitem.cpp, ws_print.cpp   worksheet-kind operations
 //   clip.cpp, clip_push.cpp, block.cpp     clip text out, quantity push,
 //                                          block editing and paste
@@ -57,6 +60,9 @@
 #include "worksheet/ws_services.h"
 
 class RECFILE;
+namespace refresh {
+struct REFRESHREADS;
+}
 
 // Worksheet kinds.
 enum WSKIND : int16_t {
@@ -492,6 +498,9 @@ class WS {
   WS* FindOpenDataFile(const char* name);
   void RefreshLinkedCell(int row, int column);
   static long SparedRefreshes;  // link refreshes spared as able to change nothing (tests)
+  // What a refresh from this sheet of a workup chain of kind reads besides
+  // the chain (refresh_reads.cpp); masterParms is the project's for kind.
+  refresh::REFRESHREADS RefreshReads(int kind, const PARMS& masterParms);
   void EndChildEdits();
   void EndActiveEdit();
   void RedrawAll();
@@ -661,6 +670,7 @@ class WS {
   int PastedRows = 0;      // rows the last paste added
   int ClipAllColumns = 0;  // exports carry hidden columns too (optimisation)
   friend class CHAINCHECK;
+  friend class LINKREFRESH;  // children.cpp: a link's refresh in its phases
   // ---- end ----
 
   // ---- fields ----
