@@ -163,16 +163,16 @@ inline bool SameText(const char* kept, std::string_view text) {
 
 // The value kept for a column of the loaded row, where a text of size
 // bytes may be kept; null when none is.
-inline WS::ROWVALUE* KeptSlot(WS& ws, int column, size_t size) {
-  return ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
-                 size <= sizeof(WS::ROWVALUE::Text)
-             ? &ws.RowValues[static_cast<size_t>(column)]
+inline RECALCSTATE::ROWVALUE* KeptSlot(WS& ws, int column, size_t size) {
+  return ws.Pass.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.Pass.RowValues.size() &&
+                 size <= sizeof(RECALCSTATE::ROWVALUE::Text)
+             ? &ws.Pass.RowValues[static_cast<size_t>(column)]
              : nullptr;
 }
 
 // Whether kept holds text as the loaded row's: its value then, with the
 // error state its reading left.
-inline bool KeptHit(const WS& ws, const WS::ROWVALUE& kept, std::string_view text, double& value) {
+inline bool KeptHit(const WS& ws, const RECALCSTATE::ROWVALUE& kept, std::string_view text, double& value) {
   if (kept.Record != ws.LoadedRecord || kept.Length != text.size() || !SameText(kept.Text, text)) return false;
   if (kept.Touched) HelperError = kHelperOk;
   value = kept.Value;
@@ -181,9 +181,9 @@ inline bool KeptHit(const WS& ws, const WS::ROWVALUE& kept, std::string_view tex
 
 // A recalculation asks once per column and pass.
 inline int DecimalsFor(WS& sheet, int column) {
-  if (!sheet.RowValuesOn || column < 0 || static_cast<size_t>(column) >= sheet.RowValues.size())
+  if (!sheet.Pass.RowValuesOn || column < 0 || static_cast<size_t>(column) >= sheet.Pass.RowValues.size())
     return DecimalsOfCode(sheet, column);
-  short& kept = sheet.RowValues[static_cast<size_t>(column)].Decimals;
+  short& kept = sheet.Pass.RowValues[static_cast<size_t>(column)].Decimals;
   if (kept == -128) {
     const int decimals = DecimalsOfCode(sheet, column);
     if (decimals < -127 || decimals > 127) return decimals;
@@ -308,8 +308,8 @@ inline bool ShownPlainDigitsIn(const PLAINDIGITS& read, int decimals, int fit, d
 // The same, the decimals and width the column's.
 inline bool ShownPlainDigits(WS& ws, int column, const PLAINDIGITS& read, double& value) {
   // Asked once per column and pass.
-  const int known = ws.RowValuesOn && static_cast<size_t>(column) < ws.RowValues.size()
-                        ? ws.RowValues[static_cast<size_t>(column)].Decimals
+  const int known = ws.Pass.RowValuesOn && static_cast<size_t>(column) < ws.Pass.RowValues.size()
+                        ? ws.Pass.RowValues[static_cast<size_t>(column)].Decimals
                         : -128;
   const int decimals = known != -128 ? known : DecimalsFor(ws, column);
   return ShownPlainDigitsIn(read, decimals, ws.Parms.width[column] - 1, value);
@@ -342,7 +342,7 @@ bool PlainCellValue(WS& ws, int row, int column, std::string_view text, double& 
 
 bool KeptCellValue(WS& ws, int row, int column, std::string_view text, double& value) {
   if (row == ws.CurrentRow && !(ws.UNIT && column == ws.QTY))
-    if (const WS::ROWVALUE* kept = KeptSlot(ws, column, text.size()); kept && KeptHit(ws, *kept, text, value))
+    if (const RECALCSTATE::ROWVALUE* kept = KeptSlot(ws, column, text.size()); kept && KeptHit(ws, *kept, text, value))
       return true;
   return PlainCellValue(ws, row, column, text, value, false);
 }
@@ -356,7 +356,7 @@ struct ROWREAD {
   const char* cells = nullptr;
   size_t cellsEnd = 0, readable = 0;
   int record = 0;
-  WS::ROWVALUE* kept = nullptr;
+  RECALCSTATE::ROWVALUE* kept = nullptr;
   size_t keptCount = 0;
 };
 
@@ -373,12 +373,12 @@ bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value);
 // that is not a quantity whose unit may decide, whose decimals and width - 1
 // are given.
 inline bool KeptNumberValue(WS& ws, int column, std::string_view text, int decimals, int fit, double& value) {
-  WS::ROWVALUE* kept = KeptSlot(ws, column, text.size());
+  RECALCSTATE::ROWVALUE* kept = KeptSlot(ws, column, text.size());
   if (kept && KeptHit(ws, *kept, text, value)) return true;
   // PlainShownValue's steps.
   PLAINDIGITS read;
   if (!WS::QuickPaths || !ReadPlainDigits(text, read) || !ShownPlainDigitsIn(read, decimals, fit, value)) return false;
-  if (kept) ws.KeepRowValue(*kept, text, value, true);
+  if (kept) kept->Keep(ws.LoadedRecord, text, value, true);
   return true;
 }
 
@@ -412,7 +412,7 @@ inline bool NumberTextOfRead(std::string_view text, const PLAINDIGITS& read) {
   if (n > most) n = most;
   if (canonical) *canonical = std::string_view();
   if (n == 0) return false;
-  WS::ROWVALUE* kept = static_cast<size_t>(column) < row.keptCount ? row.kept + column : nullptr;
+  RECALCSTATE::ROWVALUE* kept = static_cast<size_t>(column) < row.keptCount ? row.kept + column : nullptr;
   if (kept && kept->Record == row.record && kept->Length == n) {
     // The bytes past the text are no part of it, on either side.
     uint64_t k0, k1;
@@ -472,10 +472,10 @@ inline bool NumberTextOfRead(std::string_view text, const PLAINDIGITS& read) {
 }
 
 bool KeptPlainValue(WS& ws, int column, std::string_view text, double& value) {
-  WS::ROWVALUE* kept = ws.UNIT && column == ws.QTY ? nullptr : KeptSlot(ws, column, text.size());
+  RECALCSTATE::ROWVALUE* kept = ws.UNIT && column == ws.QTY ? nullptr : KeptSlot(ws, column, text.size());
   if (kept && KeptHit(ws, *kept, text, value)) return true;
   if (!ws.PlainShownValue(text, column, value)) return false;
-  if (kept) ws.KeepRowValue(*kept, text, value, ws.Parms.formatAs[column] != 0);
+  if (kept) kept->Keep(ws.LoadedRecord, text, value, ws.Parms.formatAs[column] != 0);
   return true;
 }
 
@@ -531,7 +531,7 @@ struct SHOWNASITIS {
   int decimals = 0, room = 0;
 };
 
-[[gnu::always_inline]] inline bool ShownAsItIs(WS& ws, int column, WS::ROWVALUE* kept, SHOWNASITIS& shown) {
+[[gnu::always_inline]] inline bool ShownAsItIs(WS& ws, int column, RECALCSTATE::ROWVALUE* kept, SHOWNASITIS& shown) {
   shown.formatted = ws.Parms.formatAs[column] != 0;
   if (!shown.formatted) return true;
   // A quantity's decimals may follow its unit.
@@ -545,7 +545,7 @@ struct SHOWNASITIS {
 // PlainShownValue of a written number in its column, its error state and
 // keeping as KeptPlainValue leaves them; false, and nothing done, when
 // PlainShownValue would not take the text as it is.
-[[gnu::always_inline]] inline bool TakeWrittenNumber(WS& ws, const SHOWNASITIS& shown, WS::ROWVALUE* kept,
+[[gnu::always_inline]] inline bool TakeWrittenNumber(WS& ws, const SHOWNASITIS& shown, RECALCSTATE::ROWVALUE* kept,
                                                      std::string_view text, double& value) {
   WRITTENNUMBER n;
   if (!ScanWrittenNumber(text, n)) return false;
@@ -556,7 +556,8 @@ struct SHOWNASITIS {
   } else {
     value = n.read;
   }
-  if (kept && text.size() <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
+  if (kept && text.size() <= sizeof(RECALCSTATE::ROWVALUE::Text))
+    kept->Keep(ws.LoadedRecord, text, value, shown.formatted);
   return true;
 }
 
@@ -565,7 +566,7 @@ struct SHOWNASITIS {
 // its text (ten decimals, trailing zeros dropped, one kept) shows exactly,
 // so the text reads back as v itself and only where its point lies is
 // needed. Any other v's text is read.
-[[gnu::always_inline]] inline bool TakeWholeNumber(WS& ws, const SHOWNASITIS& shown, WS::ROWVALUE* kept,
+[[gnu::always_inline]] inline bool TakeWholeNumber(WS& ws, const SHOWNASITIS& shown, RECALCSTATE::ROWVALUE* kept,
                                                    std::string_view text, double v, double& value) {
   const double steps = std::fabs(v) * 1024.0;
   const size_t n = text.size();
@@ -583,28 +584,28 @@ struct SHOWNASITIS {
   } else {
     value = v;
   }
-  if (kept && n <= sizeof(WS::ROWVALUE::Text)) ws.KeepRowValue(*kept, text, value, shown.formatted);
+  if (kept && n <= sizeof(RECALCSTATE::ROWVALUE::Text)) kept->Keep(ws.LoadedRecord, text, value, shown.formatted);
   return true;
 }
 
 // The column's kept value slot while a recalculation works on the loaded
 // row, for texts that fit it (KeptPlainValue's).
-inline WS::ROWVALUE* KeptSlot(WS& ws, int column) {
-  return ws.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.RowValues.size() &&
+inline RECALCSTATE::ROWVALUE* KeptSlot(WS& ws, int column) {
+  return ws.Pass.RowValuesOn && ws.LoadedRecord && static_cast<size_t>(column) < ws.Pass.RowValues.size() &&
                  !(ws.UNIT && column == ws.QTY)
-             ? &ws.RowValues[static_cast<size_t>(column)]
+             ? &ws.Pass.RowValues[static_cast<size_t>(column)]
              : nullptr;
 }
 
-[[gnu::always_inline]] inline bool KeptHit(const WS& ws, const WS::ROWVALUE* kept, std::string_view text) {
-  return kept && text.size() <= sizeof(WS::ROWVALUE::Text) && kept->Record == ws.LoadedRecord &&
+[[gnu::always_inline]] inline bool KeptHit(const WS& ws, const RECALCSTATE::ROWVALUE* kept, std::string_view text) {
+  return kept && text.size() <= sizeof(RECALCSTATE::ROWVALUE::Text) && kept->Record == ws.LoadedRecord &&
          kept->Length == text.size() && shortbytes::Same(kept->Text, text.data(), text.size());
 }
 
 // KeptPlainValue, the usual texts read here: a recalculation reads back
 // every number it writes.
 bool WrittenNumberValue(WS& ws, int column, std::string_view text, double& value, const double* whole) {
-  WS::ROWVALUE* kept = KeptSlot(ws, column);
+  RECALCSTATE::ROWVALUE* kept = KeptSlot(ws, column);
   if (KeptHit(ws, kept, text)) {
     if (kept->Touched) HelperError = kHelperOk;
     value = kept->Value;
@@ -655,7 +656,7 @@ bool WS::WrittenChange(int row, int column, std::string_view old, std::string_vi
 
 bool WS::LoadedRowChange(int column, std::string_view old, std::string_view text, double& change, const double* whole) {
   if (gValueDepth != 0 || (!NoChildren(*this) && FindOpenChild(CurrentRow, column))) return false;
-  WS::ROWVALUE* kept = KeptSlot(*this, column);
+  RECALCSTATE::ROWVALUE* kept = KeptSlot(*this, column);
   SHOWNASITIS shown;
   if (!ShownAsItIs(*this, column, kept, shown)) return false;
   // The old value's error state comes first, as it would. Its keeping is
@@ -664,7 +665,7 @@ bool WS::LoadedRowChange(int column, std::string_view old, std::string_view text
   if (KeptHit(*this, kept, old)) {
     if (kept->Touched) HelperError = kHelperOk;
     before = kept->Value;
-  } else if (!TakeWrittenNumber(*this, shown, text.size() <= sizeof(WS::ROWVALUE::Text) ? nullptr : kept, old,
+  } else if (!TakeWrittenNumber(*this, shown, text.size() <= sizeof(RECALCSTATE::ROWVALUE::Text) ? nullptr : kept, old,
                                 before) &&
              !KeptPlainValue(*this, column, old, before)) {
     return false;
@@ -698,10 +699,11 @@ double WS::CellValue(int row, int column) {
     const std::string_view text = loaded;
     // Kept for the row while a recalculation works on it; a quantity's
     // value also reads its unit, so it is not kept.
-    ROWVALUE* kept = RowValuesOn && outermost && static_cast<size_t>(column) < RowValues.size() &&
-                             text.size() <= sizeof(ROWVALUE::Text) && !(UNIT && column == QTY)
-                         ? &RowValues[static_cast<size_t>(column)]
-                         : nullptr;
+    RECALCSTATE::ROWVALUE* kept = Pass.RowValuesOn && outermost &&
+                                          static_cast<size_t>(column) < Pass.RowValues.size() &&
+                                          text.size() <= sizeof(RECALCSTATE::ROWVALUE::Text) && !(UNIT && column == QTY)
+                                      ? &Pass.RowValues[static_cast<size_t>(column)]
+                                      : nullptr;
     if (kept && kept->Record == LoadedRecord && kept->Length == text.size() && SameText(kept->Text, text)) {
       --gValueDepth;
       if (kept->Touched) HelperError = kHelperOk;
@@ -711,7 +713,7 @@ double WS::CellValue(int row, int column) {
     if (PlainShownValue(text, column, plain)) {
       --gValueDepth;
       // The plain reading sets the error state only for a number column.
-      if (kept) KeepRowValue(*kept, text, plain, Parms.formatAs[column] != 0);
+      if (kept) kept->Keep(LoadedRecord, text, plain, Parms.formatAs[column] != 0);
       return plain;
     }
     v = ReadDecimalPrefix(text);
@@ -725,7 +727,7 @@ double WS::CellValue(int row, int column) {
       const double shown = ShownValue(v, column, row);
       const bool touched = HelperError != kUntouched;
       if (!touched) HelperError = before;
-      if (!touched || HelperError == kHelperOk) KeepRowValue(*kept, text, shown, touched);
+      if (!touched || HelperError == kHelperOk) kept->Keep(LoadedRecord, text, shown, touched);
       return shown;
     }
   } else {
@@ -1853,9 +1855,9 @@ bool COMPILEDFORMULA::Evaluate(WS& ws, int row, double& value) {
 ROWREAD::ROWREAD(WS& ws) {
   cells = ws.LoadedCells(cellsEnd, readable);
   record = ws.LoadedRecord;
-  if (ws.RowValuesOn && ws.LoadedRecord) {
-    kept = ws.RowValues.data();
-    keptCount = ws.RowValues.size();
+  if (ws.Pass.RowValuesOn && ws.LoadedRecord) {
+    kept = ws.Pass.RowValues.data();
+    keptCount = ws.Pass.RowValues.size();
   }
 }
 
@@ -1909,7 +1911,7 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
     // Only the pass's copy of the row above: reading the file could move
     // the loaded row's bytes.
     const int target = ref.relative ? row + ref.offset : ref.offset;
-    const std::vector<char>* image = ws.PassPreviousImage(target);
+    const std::vector<char>* image = ws.Pass.PreviousImage(target, ws.CurrentRow, ws.Rows, WS::QuickPaths);
     if (!image) return false;
     // ImageCellView's cell, at its place: the image is a copy of the
     // record buffer, whose size bounds the cell.
@@ -2138,7 +2140,7 @@ bool COMPILEDFORMULA::OtherValue(WS& ws, int row, const REF& ref, double& value)
       case KIND::kCell: {
         std::string& text = raw_[k];
         const int target = term.relative ? row + term.offset : term.offset;
-        if (const std::vector<char>* image = ws.PassPreviousImage(target))
+        if (const std::vector<char>* image = ws.Pass.PreviousImage(target, ws.CurrentRow, ws.Rows, WS::QuickPaths))
           text.assign(ws.ImageCellView(image->data(), image->size(), term.column));
         else text = ws.PeekCell(target, term.column);
         const size_t bang = text.find('!');

@@ -56,6 +56,7 @@
 #include "worksheet/cell_text.h"
 #include "worksheet/datafile.h"
 #include "worksheet/parms.h"
+#include "worksheet/recalc_state.h"
 #include "worksheet/short_bytes.h"
 #include "worksheet/ws_services.h"
 
@@ -515,36 +516,9 @@ class WS {
   std::vector<COLUMNWORKBLOCK> WorkBlocks;
   std::string ConditionalText;  // set by "?" formulas, read by recalculation
   int FormulaActive = 0;        // formula writes do not recalculate the row
-  int RecalcNesting = 0;
   int HoldRowWrite = 0;         // the next SetCell leaves its row to be written
-  // A whole-sheet recalculation asks its pass to sum the column totals as
-  // it leaves each row (CountTotalsInPass); TotalsCounted tells that it
-  // did, so the rows need not be read again. A write into any row but the
-  // one being worked on spoils the count (PassRow, PassSpoiled).
-  int CountTotalsInPass = 0;
-  int TotalsCounted = 0;
-  int PassRow = 0;
-  int PassSpoiled = 0;
-  // The counted pass's values: per row, one per column of PassColumns;
-  // PassLater marks those asked for once the pass is over (links, cells
-  // with references), as the recount would ask them.
-  // The row the pass left last, as it wrote it (its cells laid out as in
-  // Buffer()): formulas that read the row above find it here while no
-  // write has gone into any other row (PassPreviousRow 0: none).
-  std::vector<char> PassPrevious;
-  int PassPreviousRow = 0;
-  int PassStartRows = 0;
-  // The pass's own copy of a cell of the row above, or null.
-  const std::vector<char>* PassPreviousImage(int row) const {
-    return QuickPaths && PassPreviousRow && row == PassPreviousRow && row != CurrentRow && !PassSpoiled &&
-                   Rows == PassStartRows
-               ? &PassPrevious
-               : nullptr;
-  }
-  std::vector<int> PassColumns;
-  std::vector<double> PassValues;
-  std::vector<char> PassLater;
-  int PassRows = 0;
+  // What a recalculation pass keeps while it runs (recalc_state.h).
+  RECALCSTATE Pass;
   // The totals from the counted pass, as RecomputeColumnTotals over every
   // column would make them; false (nothing changed) when there was none.
   bool TotalsFromPass();
@@ -567,26 +541,6 @@ class WS {
    private:
     bool was_;
   };
-  // The values of the loaded row's plain number cells, kept by their text
-  // while a recalculation works on the row (CellValue reads them).
-  struct ROWVALUE {
-    int Record = 0;
-    unsigned char Length = 0;
-    bool Touched = false;         // the reckoning set the error state (to ok)
-    short Decimals = -128;        // the column's decimals, once asked
-    char Text[29];
-    double Value = 0;
-  };
-  std::vector<ROWVALUE> RowValues;
-  int RowValuesOn = 0;
-  // Notes the value of a loaded row's cell text (at most sizeof Text).
-  void KeepRowValue(ROWVALUE& kept, std::string_view text, double value, bool touched) {
-    kept.Record = LoadedRecord;
-    kept.Length = static_cast<unsigned char>(text.size());
-    kept.Touched = touched;
-    shortbytes::Copy(kept.Text, text.data(), text.size());
-    kept.Value = value;
-  }
   int MissingLinkFiles = 0;     // schedule links that could not be read
   // ---- end formula engine ----
 

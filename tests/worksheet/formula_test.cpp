@@ -480,8 +480,7 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
       SetFormula(ws, result, f);
       formula::COMPILEDFORMULA compiled;
       compiled.Compile(ws, result);
-      ws.RowValues.assign(kept ? static_cast<size_t>(ws.Parms.Columns() + 1) : 0, WS::ROWVALUE());
-      ws.RowValuesOn = kept;
+      const RECALCSTATE::ROWVALUESCOPE values(ws.Pass, ws.Parms.Columns(), kept);
       for (int r = 1; r <= ws.Rows; ++r) {
         ws.GotoRow(r);
         // Values kept by the row's readers before the formula (the totals,
@@ -523,8 +522,6 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
         EXPECT_EQ(slowBeeps, fastBeeps) << f << " row " << r;
       }
       numbers += compiled.NumberRows();
-      ws.RowValuesOn = 0;
-      ws.RowValues.clear();
     }
   // Most rows of these forms take the quick path; links, escapes and the
   // like leave some to the general one. Of the quick rows many are worked
@@ -561,16 +558,15 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
   // A value kept for the row whose text differs from the cell's in any
   // byte, the first or one past the first eight, is not the cell's; nor is
   // one of another length.
-  ws.RowValues.assign(static_cast<size_t>(ws.Parms.Columns() + 1), WS::ROWVALUE());
-  ws.RowValuesOn = 1;
-  SetFormula(ws, result, "?A;A;A*2");
-  ws.GotoRow(1);
-  for (const char* text : {"123456.25", "123456.26", "923456.26", "123456.2", "123456.3", "123456.25"}) {
-    std::snprintf(ws.CellPtr(1), 10, "%s", text);
-    sameAsGeneral(text);
+  {
+    const RECALCSTATE::ROWVALUESCOPE values(ws.Pass, ws.Parms.Columns(), true);
+    SetFormula(ws, result, "?A;A;A*2");
+    ws.GotoRow(1);
+    for (const char* text : {"123456.25", "123456.26", "923456.26", "123456.2", "123456.3", "123456.25"}) {
+      std::snprintf(ws.CellPtr(1), 10, "%s", text);
+      sameAsGeneral(text);
+    }
   }
-  ws.RowValuesOn = 0;
-  ws.RowValues.clear();
 
   // Forms that are never read once: each row goes the general way.
   for (const char* f : {"@ROUND(A)", "[A]", "?A=B;1;2", "?#A;1;2", "?A;@OMIT();2", "@SUM(THIS,'K1,1,K1,K1)",
@@ -616,8 +612,7 @@ TEST_F(FormulaLanguage, ShortNumberCellsGiveTheGeneralPathsValue) {
   const std::vector<std::string> formulas = {"A+B+C+D", "?A;B;C", "?D;D;C", "?C;A"};
   int quick = 0;
   for (const bool kept : {false, true}) {
-    ws.RowValues.assign(kept ? static_cast<size_t>(ws.Parms.Columns() + 1) : 0, WS::ROWVALUE());
-    ws.RowValuesOn = kept;
+    const RECALCSTATE::ROWVALUESCOPE values(ws.Pass, ws.Parms.Columns(), kept);
     std::vector<formula::COMPILEDFORMULA> compiled(formulas.size());
     for (size_t k = 0; k < formulas.size(); ++k) {
       SetFormula(ws, 5, formulas[k]);
@@ -664,8 +659,6 @@ TEST_F(FormulaLanguage, ShortNumberCellsGiveTheGeneralPathsValue) {
         }
       }
     }
-    ws.RowValuesOn = 0;
-    ws.RowValues.clear();
   }
   EXPECT_GT(quick, 2000);
 }

@@ -1140,7 +1140,7 @@ TEST_F(RecalcPathsTest, PassesStoppedOrGrownPartWayAreTheTextPaths) {
                 SetWsServices(&hooks);
                 int added = 0;
                 hooks.onYield = [&ws, at, insert, added]() mutable {
-                  if (ws.PassRow != at || added++ >= 2) return;
+                  if (ws.Pass.Row != at || added++ >= 2) return;
                   ws.GotoRow(insert ? std::max(at - 1, 1) : ws.Rows);
                   if (insert) {
                     ws.InsertRow();
