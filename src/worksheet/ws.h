@@ -24,12 +24,18 @@
 //   ws_cells.cpp       standard columns, reading and writing cells with their
 //                      totals, typed entries, finding texts, list builders,
 //                      Recalculate, SetCellText/SetCellValue/EnterWindowText
-//   formula.cpp        CellPtr, CellValue, reference expansion, column
-//                      formulas, number forms
+//   formula.cpp        the formula language: reference expansion, column
+//                      formulas, FormatForColumn
+//   formula_numbers.cpp  CellPtr, CellValue, number texts, the kept,
+//                      written and staged readers, ShownValue (the shared
+//                      inline readers in formula_numbers.h)
+//   formula_compiled.cpp  column formulas read once per pass
+//                      (COMPILEDFORMULA)
 //   functions.cpp      "@" functions (EvaluateFunction) and category totals
 //   directives.cpp     the "^" directive form and the column work blocks
 //   links.cpp          the values of link cells, stored totals
-//   recalc.cpp         RecalcRange and the column totals
+//   recalc.cpp         RecalcRange and the column totals; the pass's state
+//                      is a RECALCSTATE (recalc_state.h), member Pass
 //   children.cpp       workup chains opened from cells, open children, a
 //                      link's refresh (RefreshLinkedCell) in its phases
 //   refresh_reads.cpp  what a link's refresh reads, and what keeps one from
