@@ -43,8 +43,10 @@ function(brondel_tests layer)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 120
       TEST_PREFIX "text_path."
-      PROPERTIES ENVIRONMENT
-        "BRONDEL_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;BRONDEL_SOURCE=${PROJECT_SOURCE_DIR};BRONDEL_TEXT_PATH=1")
+      # One value per property: the discovery passes a list on as separate
+      # words, of which only the first would reach ENVIRONMENT.
+      PROPERTIES ENVIRONMENT "BRONDEL_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures"
+                 ENVIRONMENT_MODIFICATION "BRONDEL_TEXT_PATH=set:1")
   endif()
 endfunction()
 

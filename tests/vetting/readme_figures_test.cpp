@@ -18,8 +18,9 @@ namespace {
 
 // The README with every run of white space as one blank.
 std::string ReadmeText() {
-  const char* source = std::getenv("BRONDEL_SOURCE");
-  std::ifstream in(std::string(source ? source : ".") + "/README.md");
+  // The fixtures are the source tree's tests/fixtures.
+  const char* fixtures = std::getenv("BRONDEL_FIXTURES");
+  std::ifstream in(std::string(fixtures ? fixtures : "tests/fixtures") + "/../../README.md");
   std::stringstream bytes;
   bytes << in.rdbuf();
   return std::regex_replace(bytes.str(), std::regex("\\s+"), " ");
