@@ -70,7 +70,7 @@ struct RECALCSTATE {
    public:
     ROWVALUESCOPE(RECALCSTATE& state, int columns, bool keep) : state_(state) {
       if (!keep) return;
-      state_.RowValues.assign(static_cast<size_t>(columns + 1), ROWVALUE());
+      state_.RowValues.assign(static_cast<size_t>(columns) + 1, ROWVALUE());
       state_.RowValuesOn = 1;
     }
     ~ROWVALUESCOPE() {
