@@ -20,6 +20,9 @@ function(brondel_layer name)
   endif()
 endfunction()
 
+# The layers whose tests run once more on the text path alone.
+set(BRONDEL_TEXT_PATH_LAYERS worksheet wswindow project vetting)
+
 # brondel_tests(layer): one test executable per layer from tests/<layer>/*.cpp.
 function(brondel_tests layer)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${layer}/*.cpp)
@@ -32,6 +35,19 @@ function(brondel_tests layer)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "BRONDEL_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;BRONDEL_SOURCE=${PROJECT_SOURCE_DIR}")
+  # The layers that recalculate run a second time with the number paths
+  # off (tests/support/text_path_environment.cpp): text_path.<test>.
+  if(layer IN_LIST BRONDEL_TEXT_PATH_LAYERS)
+    target_link_libraries(${layer}_tests PRIVATE brondel_text_path)
+    gtest_discover_tests(${layer}_tests
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 120
+      TEST_PREFIX "text_path."
+      # One value per property: the discovery passes a list on as separate
+      # words, of which only the first would reach ENVIRONMENT.
+      PROPERTIES ENVIRONMENT "BRONDEL_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures"
+                 ENVIRONMENT_MODIFICATION "BRONDEL_TEXT_PATH=set:1")
+  endif()
 endfunction()
 
 # brondel_fuzz_targets(layer): one libFuzzer executable fuzz/<name> per

@@ -46,6 +46,7 @@
 #include "app/startup.h"
 #include "app/sysfile.h"
 #include "app/system.h"
+#include "app/system_menus.h"
 #include "platform/automation.h"
 #include "platform/automation_dialogs.h"
 #include "platform/backend.h"
@@ -466,7 +467,7 @@ ACTION Choose() {
     if (!menus.empty())
       for (size_t i = 0; i < menus.back().items.size(); ++i)
         // Exit ends the run; it comes at the end.
-        if (!menus.back().menu || menus.back().menu->ItemId(static_cast<int>(i)) != 15209)
+        if (!menus.back().menu || menus.back().menu->ItemId(static_cast<int>(i)) != kExitCommand)
           items.push_back(menus.back().items[i]);
     if (r < 45 && !items.empty()) {
       const plat::Rect& it = items[static_cast<size_t>(Pick(static_cast<int>(items.size())))];
@@ -547,7 +548,7 @@ ACTION Choose() {
     const bool front = !IsMain(w) && !am::MenuCommands(w.hwnd).empty() && Chance(70);
     std::vector<int> ids = am::MenuCommands(front ? w.hwnd : (MainWindow ? MainWindow->hwnd : 0));
     // Exit ends the run; it comes at the end (or from a key or a click).
-    std::erase(ids, 15209);
+    std::erase(ids, kExitCommand);
     if (!ids.empty()) {
       a.kind = "menu";
       a.n = {front ? 1 : 0, ids[Pick(static_cast<int>(ids.size()))]};
@@ -676,7 +677,7 @@ bool EndingStep() {
     a.n = {plat::kVkEscape, 0};
   } else if (mainFront && !gExitChosen) {
     a.kind = "menu";
-    a.n = {0, 15209};
+    a.n = {0, kExitCommand};
     gExitChosen = true;
   } else if (!f.found) {
     if (IconBarPoint(&bar)) {
@@ -992,7 +993,7 @@ int Check() {
       am::PressKey(plat::kVkReturn);
     } else if (MainWindow && !gExitChosen) {
       gExitChosen = true;
-      am::ChooseMenuItem(MainWindow->hwnd, 15209);
+      am::ChooseMenuItem(MainWindow->hwnd, kExitCommand);
     } else {
       am::PressKey(plat::kVkReturn);
     }

@@ -63,6 +63,8 @@ void ReportHelpOutcome(plat::HelpOutcome outcome, const char* what) {
 }
 
 constexpr int kProjectMenu = 152;
+constexpr int kExitItem = 9;
+static_assert(kExitCommand == kProjectMenu * 100 + kExitItem);
 constexpr int kEditMenu = 153;
 constexpr int kVettingMenu = 154;
 constexpr int kSystemMenu = 128;
@@ -136,9 +138,7 @@ class APPMAINMENU : public MENU {
     char text[60] = {};
     GetItemText(kProjectMenu, item, text);
     switch (item) {
-      case 9:
-        QuitRequested = 1;
-        return;
+      case kExitItem: QuitRequested = 1; return;
       case 1:
         ChooseAndOpenProject();
         return;

@@ -5,6 +5,10 @@
 
 class MENU;
 
+// Project > Exit as a command id (menu 152 x 100 + item 9), the one the
+// menus send and the soak driver chooses.
+constexpr int kExitCommand = 15209;
+
 void DoSystemMenu(int item);
 void ShowAbout();
 void RunReleaseNotes();

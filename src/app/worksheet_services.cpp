@@ -77,6 +77,8 @@ class APPWSSERVICES : public WSSERVICES {
     CHANGEPARMS dialog(&sheet, dynamic_cast<WSWDW*>(sheet.Window), choice);
   }
   void DestroySheetWindow(WSWINDOW* window) override { DestroyWorksheetWindow(window); }
+  // Nothing in the program keeps the job list's pick.
+  void StorePickedJob(int) override {}
 };
 
 class APPCLIPSERVICES : public WINDOWCLIPSERVICES {

@@ -25,6 +25,21 @@
 // export and import. The schedule register the object holds is
 // schedule_table.cpp's.
 //
+// The rest of the layer, beside the object: project_open.cpp choosing,
+// opening and closing a project as the user does; project_backup.cpp
+// closing with a backup and the backups; project_restore.cpp restoring one
+// (path_text.h their path texts); project_rerate.cpp re-rating from the
+// library; transfer_journal.cpp the all-or-nothing transfer of accepted
+// amounts and its recovery; open_projects.cpp the open projects as the
+// frame reaches them; project_host.h what the layer asks of those above;
+// vetting_commands.cpp the way to the vetting layer's commands; bqitem.cpp
+// the bill-item reader; cite_xml.cpp the CITE bill writer; currencies.cpp,
+// subcategories.cpp and their dialogs (currency_dialog.cpp,
+// subcategory_dialog.cpp) the currency and sub-category tables;
+// project_defaults_dialog.cpp and variables_dialog.cpp the defaults and
+// variables dialogs; schedule_structures.cpp and schedule_select.cpp the
+// schedule structures and their picker loop.
+//
 // Cost categories are numbered 1 to n in the order of the category code
 // list (CostCategoryIndex), 0 meaning none; the engine's CATEGORYTOTALS
 // keeps category k at index k (index 0 unused) and the seven percentages

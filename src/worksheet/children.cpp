@@ -12,6 +12,7 @@
 #include "worksheet/evaluate.h"
 #include "worksheet/formula_internal.h"
 #include "worksheet/formula_services.h"
+#include "worksheet/refresh_reads.h"
 #include "worksheet/ws.h"
 
 using namespace formula;
@@ -32,7 +33,9 @@ int gRefreshDepth = 0;
 // cells, and whose cells are neither links nor references, are kept.
 
 // Counts what a refresh shows or asks beyond the quiet calls a
-// recalculation makes, forwarding every call.
+// recalculation makes, forwarding every call. Every member of WSSERVICES
+// and FRAMEHOOKS is pure, so a member added there without a forwarder here
+// leaves the watcher abstract and this file does not compile.
 class WATCHEDSERVICES : public WSSERVICES {
  public:
   explicit WATCHEDSERVICES(WSSERVICES& to) : to_(to) {}
@@ -107,66 +110,12 @@ class WATCH {
   FRAMEHOOKS* wasHooks_;
 };
 
-// The master parameters of each workup kind as last seen, numbered anew
-// whenever their bytes change.
-struct SEENPARMS {
-  std::unique_ptr<PARMS> copy;
-  uint64_t number = 0;
-};
-uint64_t gParmsNumber = 0;
-
-uint64_t SeenParmsNumber(int kind, const PARMS& master) {
-  static SEENPARMS seen[2];
-  SEENPARMS& s = seen[kind == WSK_RATE ? 1 : 0];
-  if (!s.copy || std::memcmp(s.copy.get(), &master, sizeof(PARMS)) != 0) {
-    if (!s.copy) s.copy = std::make_unique<PARMS>();
-    std::memcpy(static_cast<void*>(s.copy.get()), &master, sizeof(PARMS));
-    s.number = ++gParmsNumber;
-  }
-  return s.number;
-}
-
-// Whether a formula reads only cells of its own row and numbers.
-bool ReadsOnlyItsRow(const char* formula, int columns) {
-  for (const char* p = formula; *p; ++p) {
-    const char c = *p;
-    if (c >= 'A' && c <= 'Z') {
-      if (c - 'A' + 1 > columns) return false;
-      continue;
-    }
-    if ((c >= '0' && c <= '9') || std::strchr(".+-*/x() ", c)) continue;
-    return false;
-  }
-  return true;
-}
-
-// Everything besides the chain's bytes that a refresh reads.
-struct REFRESHREADS {
-  const void* services = nullptr;
-  const void* hooks = nullptr;
-  const void* formulas = nullptr;
-  const WSPROJECT* project = nullptr;
-  const PARMS* masterParms = nullptr;
-  uint64_t parmsNumber = 0;
-  int projectReadOnly = 0;
-  int highest = 0, slot = 0, streamMode = 0, headersHeld = 0, helperError = 0, columns = 0;
-  long knownSize = 0;
-  int decimals[PARMS::kSlots] = {};
-  bool operator==(const REFRESHREADS& o) const {
-    return services == o.services && hooks == o.hooks && formulas == o.formulas && project == o.project &&
-           masterParms == o.masterParms && parmsNumber == o.parmsNumber && projectReadOnly == o.projectReadOnly &&
-           highest == o.highest && slot == o.slot && streamMode == o.streamMode && headersHeld == o.headersHeld &&
-           helperError == o.helperError && columns == o.columns && knownSize == o.knownSize &&
-           std::memcmp(decimals, o.decimals, sizeof(int) * static_cast<size_t>(columns + 1)) == 0;
-  }
-};
-
 // A chain's bytes as its last refresh left them, and what that refresh read.
 struct KEPTREFRESH {
   int kind = 0;
   std::vector<int> records;  // header, view, then the rows in order
   std::string bytes;         // each record's slot, in that order
-  REFRESHREADS reads;
+  refresh::REFRESHREADS reads;
   int helperAfter = 0;
   bool proven = false;  // a refresh of these bytes gave them back, quietly
 };
@@ -284,187 +233,224 @@ WS* WS::FindOpenDataFile(const char* name) {
   return nullptr;
 }
 
-void WS::RefreshLinkedCell(int row, int column) {
-  if (ReadOnly || column < 1 || column > Parms.Columns()) return;
-  ROWKEEPER keep(*this);
-  std::string text = CellText(*this, row, column);
-  if (!cells::IsLink(text) || text.size() < 2 || cells::IsDataFileLink(text)) return;
+// One refresh of a link cell's chain, in its phases: which chain the link
+// names, whether a kept refresh spares it, the chain as the refresh finds
+// it, the refresh under the watchers, and what is kept of it.
+class LINKREFRESH {
+ public:
+  LINKREFRESH(WS& ws, int row, int column)
+      : ws_(ws), row_(row), column_(column), services_(FormulaServices()), master_(*ws.Master()) {}
+  ~LINKREFRESH() { delete sheet_; }
+  LINKREFRESH(const LINKREFRESH&) = delete;
+  LINKREFRESH& operator=(const LINKREFRESH&) = delete;
+
+  // False when the cell names no chain to refresh.
+  bool FindChain();
+  // True when a kept refresh of the same bytes and reads stands for this one.
+  bool Spared();
+  void Run();
+
+ private:
+  bool StillThere(const KEPTREFRESH& kept);
+  bool Walk(int head, int rows, WS* cellsOf, std::vector<int>& records, std::string& bytes);
+  void Above(std::string& out) const;
+  void WalkBefore();
+  void RefreshWatched();
+  void Keep();
+
+  WS& ws_;
+  const int row_, column_;
+  FORMULASERVICES& services_;
+  WS& master_;
+  std::string text_;
+  bool rate_ = false;
+  int kind_ = 0, header_ = 0;
+  WS* sheet_ = nullptr;
+  const PARMS* masterParms_ = nullptr;
+  bool keepable_ = false, same_ = false, watched_ = false;
+  refresh::REFRESHREADS reads_;
+  std::pair<const WS*, int> key_;
+  KEPTREFRESH* kept_ = nullptr;
+  std::vector<char> scratch_;
+  KEPTREFRESH before_;  // the chain as the refresh finds it, for one not kept
+  bool walkedBefore_ = false, opened_ = false, quiet_ = false;
+  std::string aboveBefore_;
+};
+
+bool LINKREFRESH::FindChain() {
+  text_ = CellText(ws_, row_, column_);
+  if (!cells::IsLink(text_) || text_.size() < 2 || cells::IsDataFileLink(text_)) return false;
   // The open child of the cell is the live copy of its chain.
-  if (FindOpenChild(row, column)) return;
-  if (gRefreshDepth >= kLinkDepthLimit) return;
-  FORMULASERVICES& services = FormulaServices();
-  WS* sheet = nullptr;
-  const int linkKind = Parms.workup[column];
-  const bool rate = linkKind == 2 || linkKind == 6;
-  const int kind = rate ? WSK_RATE : WSK_QUANTITY;
-  int header = 0;
-  if (text[1] == 's') {
+  if (ws_.FindOpenChild(row_, column_)) return false;
+  if (gRefreshDepth >= WS::kLinkDepthLimit) return false;
+  const int linkKind = ws_.Parms.workup[column_];
+  rate_ = linkKind == 2 || linkKind == 6;
+  kind_ = rate_ ? WSK_RATE : WSK_QUANTITY;
+  if (text_[1] == 's') {
     // Recalculating a schedule writes its file: never one outside the
     // schedules folder.
-    if (!LinkFileNameConfined(text.substr(2))) return;
-    sheet = services.NewSchedule(*this, text.substr(2));
-  } else if (linkKind == 1 || linkKind == 5 || rate) {
-    header = ReadInt(text.substr(1));
-    for (WS* up = this; up; up = up->Parent)
-      if (!up->IsMaster() && up->HeaderRecord == header) return;  // links back into its own chain
-    if (header < 3) return;
+    if (!LinkFileNameConfined(text_.substr(2))) return false;
+    sheet_ = services_.NewSchedule(ws_, text_.substr(2));
+  } else if (linkKind == 1 || linkKind == 5 || rate_) {
+    header_ = ReadInt(text_.substr(1));
+    for (WS* up = &ws_; up; up = up->Parent)
+      if (!up->IsMaster() && up->HeaderRecord == header_) return false;  // links back into its own chain
+    if (header_ < 3) return false;
   }
+  return true;
+}
 
-  // What the refresh of a workup chain reads besides the chain.
-  WS* master = Master();
-  const PARMS* masterParms = header && Project ? Project->MasterParms(kind) : nullptr;
-  const bool keepable = QuickPaths && masterParms && master->File && master->File->IsOpen() && !master->DeadFlag;
-  REFRESHREADS reads;
-  if (keepable) {
-    reads.services = &Services();
-    reads.hooks = &FrameHooks();
-    reads.formulas = &services;
-    reads.project = Project;
-    reads.masterParms = masterParms;
-    reads.parmsNumber = SeenParmsNumber(kind, *masterParms);
-    reads.projectReadOnly = Project->ReadOnly();
-    reads.highest = master->Highest;
-    reads.slot = SlotLength();
-    reads.streamMode = master->StreamMode;
-    reads.headersHeld = master->HeadersHeld;
-    reads.helperError = HelperError;
-    reads.columns = masterParms->Columns();
-    reads.knownSize = master->KnownSize;
-    for (int c = 1; c <= reads.columns; ++c)
-      reads.decimals[c] = Project->DecimalPlaces(static_cast<char>(masterParms->formatCode[c]));
-  }
-  // Whether the file still holds the chain's records as kept.
-  std::vector<char> scratch;
-  auto stillThere = [&](const KEPTREFRESH& kept) {
-    const size_t slot = static_cast<size_t>(reads.slot);
-    if (kept.bytes.size() != kept.records.size() * slot) return false;
-    const plat::MappedFile* map = Mapping();
-    for (size_t i = 0; i < kept.records.size(); ++i) {
-      const size_t at = static_cast<size_t>(kept.records[i] - 1) * slot;
-      const char* bytes = map ? map->View(at, slot) : nullptr;
-      if (!bytes) {
-        if (!ReadRecordBytes(kept.records[i], scratch) || scratch.size() != slot) return false;
-        bytes = scratch.data();
-      }
-      if (std::memcmp(bytes, kept.bytes.data() + i * slot, slot) != 0) return false;
+bool LINKREFRESH::StillThere(const KEPTREFRESH& kept) {
+  const size_t slot = static_cast<size_t>(reads_.slot);
+  if (kept.bytes.size() != kept.records.size() * slot) return false;
+  const plat::MappedFile* map = ws_.Mapping();
+  for (size_t i = 0; i < kept.records.size(); ++i) {
+    const size_t at = static_cast<size_t>(kept.records[i] - 1) * slot;
+    const char* bytes = map ? map->View(at, slot) : nullptr;
+    if (!bytes) {
+      if (!ws_.ReadRecordBytes(kept.records[i], scratch_) || scratch_.size() != slot) return false;
+      bytes = scratch_.data();
     }
-    return true;
-  };
+    if (std::memcmp(bytes, kept.bytes.data() + i * slot, slot) != 0) return false;
+  }
+  return true;
+}
+
+bool LINKREFRESH::Spared() {
+  masterParms_ = header_ && ws_.Project ? ws_.Project->MasterParms(kind_) : nullptr;
+  keepable_ = WS::QuickPaths && masterParms_ && master_.File && master_.File->IsOpen() && !master_.DeadFlag;
+  if (keepable_) reads_ = ws_.RefreshReads(kind_, *masterParms_);
   auto& keptRefreshes = KeptRefreshes();
-  const std::pair<const WS*, int> key(master, header);
-  auto found = keepable ? keptRefreshes.find(key) : keptRefreshes.end();
-  KEPTREFRESH* kept = found != keptRefreshes.end() && found->second.kind == kind ? &found->second : nullptr;
-  const bool same = kept && kept->reads == reads && stillThere(*kept);
-  if (same && kept->proven && !Services().ControlKeyDown()) {
-    // The refresh would give the same bytes back and show nothing.
-    if (rate) services.EnterRateWorkup(*this);
-    if (rate) services.LeaveRateWorkup(*this);
-    HelperError = kept->helperAfter;
-    ++SparedRefreshes;
-    return;
-  }
+  key_ = {&master_, header_};
+  auto found = keepable_ ? keptRefreshes.find(key_) : keptRefreshes.end();
+  kept_ = found != keptRefreshes.end() && found->second.kind == kind_ ? &found->second : nullptr;
+  same_ = kept_ && kept_->reads == reads_ && StillThere(*kept_);
+  if (!same_ || !kept_->proven || Services().ControlKeyDown()) return false;
+  // The refresh would give the same bytes back and show nothing.
+  if (rate_) services_.EnterRateWorkup(ws_);
+  if (rate_) services_.LeaveRateWorkup(ws_);
+  HelperError = kept_->helperAfter;
+  ++WS::SparedRefreshes;
+  return true;
+}
 
-  if (header) sheet = services.NewWorkup(kind, *this, text.substr(1), 0, 0);
-  if (!sheet) return;
-  // Its totals climb into this cell's column whatever is current.
-  sheet->ParentRow = row;
-  sheet->ParentColumn = column;
-  bool watched = keepable && sheet->Parms.recordLength == masterParms->recordLength;
-  for (int c = 1; watched && c <= sheet->Parms.Columns(); ++c)
-    watched = ReadsOnlyItsRow(sheet->Parms.formula[c], sheet->Parms.Columns());
-  // What a refresh may change in the sheets above besides the file: the
-  // totals that climb, and what they mark.
-  auto above = [this](std::string& out) {
-    out.clear();
-    for (WS* up = this; up; up = up->Parent) {
-      out.append(reinterpret_cast<const char*>(up->Totals), sizeof up->Totals);
-      out.append(up->StoredOverflow, sizeof up->StoredOverflow);
-      const int marks[3] = {up->HeaderPending, up->Modified, up->Highest};
-      out.append(reinterpret_cast<const char*>(marks), sizeof marks);
-    }
-  };
-  // The records of the chain from its header on, each slot whole: the
-  // header, the view, then the rows by their links; false when they are
-  // not a plain walk of a few rows whose cells (of sheet, when given) are
-  // neither links nor references.
-  auto walk = [&](int head, int rows, WS* cellsOf, std::vector<int>& records, std::string& bytes) {
-    const int slot = reads.slot;
-    records.assign({header, header + 1});
-    bytes.clear();
-    if (rows < 1 || rows > kKeptRowsMost) return false;
-    for (int r = 1, record = head; r <= rows; ++r) {
-      int previous = 0, next = 0;
-      // Only records the file is known to hold are looked at.
-      if (record < 3 || static_cast<long>(record) * slot > master->KnownSize || !ReadRecordBytes(record, scratch) ||
-          static_cast<int>(scratch.size()) != slot ||
-          !datafile::ParseLinks(scratch.data(), slot, masterParms->recordLength, previous, next))
-        return false;
-      for (int c = 1; cellsOf && c <= cellsOf->Parms.Columns(); ++c) {
-        const std::string_view cell = cellsOf->PeekedCell(scratch.data(), c);
-        if (cells::IsLink(cell) || cell.find_first_of("{@[~") != std::string_view::npos) return false;
-      }
-      records.push_back(record);
-      record = next;
-    }
-    for (int record : records) {
-      if (!ReadRecordBytes(record, scratch) || static_cast<int>(scratch.size()) != slot) return false;
-      bytes.append(scratch.data(), scratch.size());
-    }
-    return true;
-  };
-  // The chain as the refresh finds it, for a refresh of the chain not kept.
-  KEPTREFRESH before;
-  bool walkedBefore = false;
-  if (watched && !same && static_cast<long>(header + 1) * reads.slot <= master->KnownSize &&
-      ReadRecordBytes(header, scratch) && static_cast<int>(scratch.size()) == reads.slot) {
-    datafile::HEADER chain;
-    walkedBefore = datafile::ParseHeader(scratch.data(), reads.slot, 0, chain) &&
-                   walk(chain.Head, chain.Rows, nullptr, before.records, before.bytes);
+// What a refresh may change in the sheets above besides the file: the
+// totals that climb, and what they mark.
+void LINKREFRESH::Above(std::string& out) const {
+  out.clear();
+  for (const WS* up = &ws_; up; up = up->Parent) {
+    out.append(reinterpret_cast<const char*>(up->Totals), sizeof up->Totals);
+    out.append(up->StoredOverflow, sizeof up->StoredOverflow);
+    const int marks[3] = {up->HeaderPending, up->Modified, up->Highest};
+    out.append(reinterpret_cast<const char*>(marks), sizeof marks);
   }
-  std::string aboveBefore, aboveAfter;
-  if (watched) above(aboveBefore);
-  bool opened = false, quiet = false;
+}
+
+// The records of the chain from its header on, each slot whole: the
+// header, the view, then the rows by their links; false when they are not
+// a plain walk of a few rows whose cells (of cellsOf, when given) can stand
+// in a kept refresh.
+bool LINKREFRESH::Walk(int head, int rows, WS* cellsOf, std::vector<int>& records, std::string& bytes) {
+  const int slot = reads_.slot;
+  records.assign({header_, header_ + 1});
+  bytes.clear();
+  if (rows < 1 || rows > kKeptRowsMost) return false;
+  for (int r = 1, record = head; r <= rows; ++r) {
+    int previous = 0, next = 0;
+    // Only records the file is known to hold are looked at.
+    if (record < 3 || static_cast<long>(record) * slot > master_.KnownSize || !ws_.ReadRecordBytes(record, scratch_) ||
+        static_cast<int>(scratch_.size()) != slot ||
+        !datafile::ParseLinks(scratch_.data(), slot, masterParms_->recordLength, previous, next))
+      return false;
+    for (int c = 1; cellsOf && c <= cellsOf->Parms.Columns(); ++c)
+      if (!refresh::CellSparable(cellsOf->PeekedCell(scratch_.data(), c))) return false;
+    records.push_back(record);
+    record = next;
+  }
+  for (int record : records) {
+    if (!ws_.ReadRecordBytes(record, scratch_) || static_cast<int>(scratch_.size()) != slot) return false;
+    bytes.append(scratch_.data(), scratch_.size());
+  }
+  return true;
+}
+
+void LINKREFRESH::WalkBefore() {
+  if (!watched_ || same_ || static_cast<long>(header_ + 1) * reads_.slot > master_.KnownSize ||
+      !ws_.ReadRecordBytes(header_, scratch_) || static_cast<int>(scratch_.size()) != reads_.slot)
+    return;
+  datafile::HEADER chain;
+  walkedBefore_ = datafile::ParseHeader(scratch_.data(), reads_.slot, 0, chain) &&
+                  Walk(chain.Head, chain.Rows, nullptr, before_.records, before_.bytes);
+}
+
+void LINKREFRESH::RefreshWatched() {
   ++gRefreshDepth;
   {
-    std::unique_ptr<WATCH> watch(watched ? new WATCH : nullptr);
-    if (sheet->Open(RF_UPDATE)) {
-      opened = true;
-      if (rate) services.EnterRateWorkup(*this);
-      sheet->Recalculate();
-      if (rate) services.LeaveRateWorkup(*this);
-      sheet->Close();
+    std::unique_ptr<WATCH> watch(watched_ ? new WATCH : nullptr);
+    if (sheet_->Open(RF_UPDATE)) {
+      opened_ = true;
+      if (rate_) services_.EnterRateWorkup(ws_);
+      sheet_->Recalculate();
+      if (rate_) services_.LeaveRateWorkup(ws_);
+      sheet_->Close();
     }
-    quiet = watch && watch->Quiet();
+    quiet_ = watch && watch->Quiet();
   }
   --gRefreshDepth;
-  if (quiet) {
-    above(aboveAfter);
-    quiet = aboveAfter == aboveBefore;
+  if (quiet_) {
+    std::string aboveAfter;
+    Above(aboveAfter);
+    quiet_ = aboveAfter == aboveBefore_;
   }
+}
 
-  // The chain as this refresh left it, when its rows are few and plain.
+// The chain as this refresh left it, when its rows are few and plain.
+void LINKREFRESH::Keep() {
   KEPTREFRESH now;
-  bool keepNow = watched && opened && quiet && !sheet->DeadFlag && !master->DeadFlag &&
-                 walk(sheet->Head, sheet->Rows, sheet, now.records, now.bytes);
+  const bool keepNow = watched_ && opened_ && quiet_ && !sheet_->DeadFlag && !master_.DeadFlag &&
+                       Walk(sheet_->Head, sheet_->Rows, sheet_, now.records, now.bytes);
   if (keepNow) {
-    now.kind = kind;
-    now.reads = reads;
+    now.kind = kind_;
+    now.reads = reads_;
     now.helperAfter = HelperError;
   }
-  delete sheet;
+  delete sheet_;
+  sheet_ = nullptr;
   // Looked up again: the links of the chain's rows, refreshed inside, may
   // have cleared what is kept.
-  found = keptRefreshes.find(key);
+  auto& keptRefreshes = KeptRefreshes();
+  auto found = keptRefreshes.find(key_);
   if (!keepNow) {
     if (found != keptRefreshes.end()) keptRefreshes.erase(found);
     return;
   }
   // Proven when this refresh gave back the bytes it began on.
-  now.proven = (walkedBefore && before.records == now.records && before.bytes == now.bytes) ||
-               (same && found != keptRefreshes.end() && found->second.records == now.records &&
+  now.proven = (walkedBefore_ && before_.records == now.records && before_.bytes == now.bytes) ||
+               (same_ && found != keptRefreshes.end() && found->second.records == now.records &&
                 found->second.bytes == now.bytes);
   if (found == keptRefreshes.end() && keptRefreshes.size() >= kKeptChainsMost) keptRefreshes.clear();
-  keptRefreshes[key] = std::move(now);
+  keptRefreshes[key_] = std::move(now);
+}
+
+void LINKREFRESH::Run() {
+  if (header_) sheet_ = services_.NewWorkup(kind_, ws_, text_.substr(1), 0, 0);
+  if (!sheet_) return;
+  // Its totals climb into this cell's column whatever is current.
+  sheet_->ParentRow = row_;
+  sheet_->ParentColumn = column_;
+  watched_ = keepable_ && refresh::FormulasSparable(sheet_->Parms, *masterParms_);
+  WalkBefore();
+  if (watched_) Above(aboveBefore_);
+  RefreshWatched();
+  Keep();
+}
+
+void WS::RefreshLinkedCell(int row, int column) {
+  if (ReadOnly || column < 1 || column > Parms.Columns()) return;
+  ROWKEEPER keep(*this);
+  LINKREFRESH refresh(*this, row, column);
+  if (!refresh.FindChain() || refresh.Spared()) return;
+  refresh.Run();
 }
 
 void WS::EndChildEdits() {

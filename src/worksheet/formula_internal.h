@@ -83,7 +83,7 @@ struct VALUEMEMO {
   bool on = true;
 };
 
-// The loaded row as the compiled formulas read it (formula.cpp's).
+// The loaded row as the compiled formulas read it (formula_numbers.h).
 struct ROWREAD;
 
 class COMPILEDFORMULA {

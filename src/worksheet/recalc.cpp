@@ -141,38 +141,6 @@ class HELDTEXT {
   std::string_view view_{small_, 0};
 };
 
-struct NESTING {
-  explicit NESTING(WS& s) : sheet(s) {
-    ++sheet.RecalcNesting;
-    // Values are kept for one pass: decimals and widths may change between.
-    if (WS::QuickPaths) {
-      sheet.RowValues.assign(static_cast<size_t>(sheet.Parms.Columns() + 1), WS::ROWVALUE());
-      sheet.RowValuesOn = 1;
-    }
-  }
-  ~NESTING() {
-    --sheet.RecalcNesting;
-    sheet.RowValuesOn = 0;
-    sheet.RowValues.clear();
-  }
-  WS& sheet;
-};
-
-// The pass's row and its spoiling last for one pass.
-struct PASSGUARD {
-  explicit PASSGUARD(WS& s) : sheet(s) {
-    sheet.PassRow = 0;
-    sheet.PassSpoiled = 0;
-    sheet.PassPreviousRow = 0;
-    sheet.PassStartRows = sheet.Rows;
-  }
-  ~PASSGUARD() {
-    sheet.PassRow = 0;
-    sheet.PassPreviousRow = 0;
-  }
-  WS& sheet;
-};
-
 }  // namespace
 
 bool WS::QuickPaths = true;
@@ -227,10 +195,10 @@ class RECALCPASS {
     // The totals' columns, each with its place, its noted number and the
     // value kept for it (the kept values are made for the whole pass).
     if (counting) {
-      for (const int c : ws_.PassColumns) {
+      for (const int c : ws_.Pass.Columns) {
         const size_t at = static_cast<size_t>(c - c1_);
-        const bool kept = !(ws_.UNIT && c == ws_.QTY) && static_cast<size_t>(c) < ws_.RowValues.size();
-        totals_.push_back({c, &places_[at], &noted_[at], kept ? &ws_.RowValues[static_cast<size_t>(c)] : nullptr});
+        const bool kept = !(ws_.UNIT && c == ws_.QTY) && static_cast<size_t>(c) < ws_.Pass.RowValues.size();
+        totals_.push_back({c, &places_[at], &noted_[at], kept ? &ws_.Pass.RowValues[static_cast<size_t>(c)] : nullptr});
       }
     }
     for (int r = r1; r <= r2; ++r) {
@@ -251,7 +219,7 @@ class RECALCPASS {
       }
       if (!WriteRow(r, counting)) counting = false;
     }
-    ws_.TotalsCounted = counting && !ws_.PassSpoiled && ws_.Rows == ws_.PassRows;
+    ws_.Pass.TotalsCounted = counting && !ws_.Pass.Spoiled && ws_.Rows == ws_.Pass.Rows;
   }
 
  private:
@@ -292,7 +260,7 @@ class RECALCPASS {
     int column;
     const PLACE* place;
     const NOTED* noted;
-    const WS::ROWVALUE* kept;  // null: the column's values are not kept
+    const RECALCSTATE::ROWVALUE* kept;  // null: the column's values are not kept
   };
 
   // GotoRow(r), its first case without the call: the pass asks it for
@@ -392,7 +360,7 @@ class RECALCPASS {
       value = noted.value;
       return true;
     }
-    const WS::ROWVALUE* kept = total.kept;
+    const RECALCSTATE::ROWVALUE* kept = total.kept;
     if (!kept || !loaded || kept->Record != loaded) return false;
     const size_t length = kept->Length;
     if (length >= 16 || length > total.place->most) return false;
@@ -419,15 +387,15 @@ class RECALCPASS {
     if (!NoChildSlots(ws_))
       for (const WS* child : ws_.Children)
         if (child && child->OpenCount > 0 && child->ParentRow == r) children = true;
-    double* const values = ws_.PassValues.data() + static_cast<size_t>(r - 1) * n;
+    double* const values = ws_.Pass.Values.data() + static_cast<size_t>(r - 1) * n;
     // The row's bytes stay where they are while only kept values are read.
     ROWBYTES row = LoadedBytes();
-    int loaded = ws_.RowValuesOn && r == ws_.CurrentRow ? ws_.LoadedRecord : 0;
+    int loaded = ws_.Pass.RowValuesOn && r == ws_.CurrentRow ? ws_.LoadedRecord : 0;
     for (size_t k = 0; k < n; ++k) {
       const TOTAL& total = totals_[k];
       const int c = total.column;
       if (children && ws_.FindOpenChild(r, c)) {
-        ws_.PassLater[static_cast<size_t>(r - 1) * n + k] = 1;
+        ws_.Pass.Later[static_cast<size_t>(r - 1) * n + k] = 1;
         continue;
       }
       const PLACE& place = *total.place;
@@ -447,9 +415,9 @@ class RECALCPASS {
       double v = 0;
       const bool known = KeptCellValue(ws_, r, c, text, v);
       row = LoadedBytes();
-      loaded = ws_.RowValuesOn && r == ws_.CurrentRow ? ws_.LoadedRecord : 0;
+      loaded = ws_.Pass.RowValuesOn && r == ws_.CurrentRow ? ws_.LoadedRecord : 0;
       if (!known) {
-        ws_.PassLater[static_cast<size_t>(r - 1) * n + k] = 1;
+        ws_.Pass.Later[static_cast<size_t>(r - 1) * n + k] = 1;
         continue;
       }
       values[k] = v;
@@ -460,26 +428,26 @@ class RECALCPASS {
   // totals as it leaves the row, instead of a recount reading them again.
   bool StartCounting(int r1, int r2) {
     const int columns = ws_.Parms.Columns();
-    ws_.TotalsCounted = 0;
-    bool counting = ws_.CountTotalsInPass && WS::QuickPaths && r1 <= 1 && r2 >= ws_.Rows && c1_ == 1 && c2_ == columns;
-    ws_.CountTotalsInPass = 0;
+    ws_.Pass.TotalsCounted = 0;
+    bool counting = ws_.Pass.CountTotals && WS::QuickPaths && r1 <= 1 && r2 >= ws_.Rows && c1_ == 1 && c2_ == columns;
+    ws_.Pass.CountTotals = 0;
     if (!counting) return false;
-    ws_.PassColumns.clear();
+    ws_.Pass.Columns.clear();
     for (int c = 1; c <= columns; ++c)
-      if (ws_.Parms.showTotals[c]) ws_.PassColumns.push_back(c);
-    ws_.PassRows = ws_.Rows;
+      if (ws_.Parms.showTotals[c]) ws_.Pass.Columns.push_back(c);
+    ws_.Pass.Rows = ws_.Rows;
     // A sheet too large to note its values in memory is recounted.
     constexpr size_t kMostNoted = size_t{1} << 23;
-    const size_t noted = static_cast<size_t>(std::max(ws_.Rows, 0)) * ws_.PassColumns.size();
+    const size_t noted = static_cast<size_t>(std::max(ws_.Rows, 0)) * ws_.Pass.Columns.size();
     counting = noted <= kMostNoted;
-    ws_.PassValues.assign(counting ? noted : 0, 0.0);
-    ws_.PassLater.assign(ws_.PassValues.size(), 0);
+    ws_.Pass.Values.assign(counting ? noted : 0, 0.0);
+    ws_.Pass.Later.assign(ws_.Pass.Values.size(), 0);
     return counting;
   }
 
   // false when an import's STOP ends the pass at this row.
   bool ShowProgress(int r) {
-    ws_.PassRow = r;
+    ws_.Pass.Row = r;
     Services().Yield();
     if (!ws_.ImportProgress) return true;
     Services().StatusLine(3, std::to_string(r));
@@ -753,8 +721,8 @@ class RECALCPASS {
     if (text.size() >= sizeof noted.text) return;
     noted.touched = place.formatted;
     if (noted.touched) {
-      if (static_cast<size_t>(c) >= ws_.RowValues.size()) return;
-      const int decimals = ws_.RowValues[static_cast<size_t>(c)].Decimals;
+      if (static_cast<size_t>(c) >= ws_.Pass.RowValues.size()) return;
+      const int decimals = ws_.Pass.RowValues[static_cast<size_t>(c)].Decimals;
       if (decimals < 0 || decimals > 9) return;
       // The point: six decimals follow it for an odd number of 64ths, one
       // fewer for each factor 2, one (".0") for none.
@@ -809,18 +777,18 @@ class RECALCPASS {
   // false when the row cannot be reached again to be written.
   bool WriteRow(int r, bool counting) {
     if (!OnRow(r)) return false;
-    if (counting && r >= 1 && r <= ws_.PassRows) NoteRowTotals(r);
+    if (counting && r >= 1 && r <= ws_.Pass.Rows) NoteRowTotals(r);
     ws_.Modified = 1;
     ws_.WriteRecord();
     // The row as written, for the next row's formulas that read it.
-    ws_.PassPreviousRow = 0;
+    ws_.Pass.PreviousRow = 0;
     if (WS::QuickPaths && ws_.CurrentRow == r) {
       const std::vector<char>& bytes = ws_.Buffer();
       // Over the last row's copy, which has the same size.
-      if (!bytes.empty() && ws_.PassPrevious.size() == bytes.size())
-        std::memcpy(ws_.PassPrevious.data(), bytes.data(), bytes.size());
-      else ws_.PassPrevious.assign(bytes.begin(), bytes.end());
-      ws_.PassPreviousRow = r;
+      if (!bytes.empty() && ws_.Pass.Previous.size() == bytes.size())
+        std::memcpy(ws_.Pass.Previous.data(), bytes.data(), bytes.size());
+      else ws_.Pass.Previous.assign(bytes.begin(), bytes.end());
+      ws_.Pass.PreviousRow = r;
     }
     return true;
   }
@@ -840,7 +808,7 @@ class RECALCPASS {
   char number_[kNumberTextRoom] = {};
   int64_t steps_ = -1;  // the 1024ths of the number in number_, or -1
   std::vector<NOTED> noted_;
-  std::vector<TOTAL> totals_;  // per column of PassColumns
+  std::vector<TOTAL> totals_;  // per column of Pass.Columns
 };
 
 }  // namespace
@@ -849,40 +817,40 @@ void WS::RecalcRange(int r1, int r2, int c1, int c2) {
   if (ReadOnly || !AutoRecalc) return;
   // Cells written by formulas during a recalculation enter through the typed
   // path; they must not start another pass over the same rows.
-  if (RecalcNesting) return;
-  NESTING nesting(*this);
+  if (Pass.Nesting) return;
+  RECALCSTATE::NESTSCOPE nesting(Pass, Parms.Columns(), QuickPaths);
   // Every total the rows change goes to the headers once, at the end.
   HEADERHOLD hold(*this);
   ROWKEEPER keep(*this);
   const int columns = Parms.Columns();
   if (c1 < 1) c1 = 1;
   if (c2 > columns) c2 = columns;
-  PASSGUARD pass(*this);
+  RECALCSTATE::PASSSCOPE pass(Pass, Rows);
   RECALCPASS(*this, c1, c2).Run(r1, r2);
 }
 
 bool WS::TotalsFromPass() {
-  if (!TotalsCounted || Rows != PassRows) {
-    TotalsCounted = 0;
+  if (!Pass.TotalsCounted || Rows != Pass.Rows) {
+    Pass.TotalsCounted = 0;
     return false;
   }
-  TotalsCounted = 0;
-  const size_t n = PassColumns.size();
+  Pass.TotalsCounted = 0;
+  const size_t n = Pass.Columns.size();
   {
     ROWKEEPER keep(*this);
     for (int r = 1; r <= Rows; ++r)
       for (size_t k = 0; k < n; ++k) {
         const size_t at = static_cast<size_t>(r - 1) * n + k;
-        if (PassLater[at]) PassValues[at] = CellValue(r, PassColumns[k]);
+        if (Pass.Later[at]) Pass.Values[at] = CellValue(r, Pass.Columns[k]);
       }
   }
   // Summed row by row, as the recount sums them.
   for (size_t k = 0; k < n; ++k) {
     double sum = 0;
-    for (int r = 1; r <= Rows; ++r) sum += PassValues[static_cast<size_t>(r - 1) * n + k];
-    Totals[PassColumns[k]] = sum;
-    StoredOverflow[PassColumns[k]] = 0;
-    if (Window) Window->DrawColumnTotal(PassColumns[k]);
+    for (int r = 1; r <= Rows; ++r) sum += Pass.Values[static_cast<size_t>(r - 1) * n + k];
+    Totals[Pass.Columns[k]] = sum;
+    StoredOverflow[Pass.Columns[k]] = 0;
+    if (Window) Window->DrawColumnTotal(Pass.Columns[k]);
   }
   return true;
 }

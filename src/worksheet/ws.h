@@ -24,13 +24,22 @@
 //   ws_cells.cpp       standard columns, reading and writing cells with their
 //                      totals, typed entries, finding texts, list builders,
 //                      Recalculate, SetCellText/SetCellValue/EnterWindowText
-//   formula.cpp        CellPtr, CellValue, reference expansion, column
-//                      formulas, number forms
+//   formula.cpp        the formula language: reference expansion, column
+//                      formulas, FormatForColumn
+//   formula_numbers.cpp  CellPtr, CellValue, number texts, the kept,
+//                      written and staged readers, ShownValue (the shared
+//                      inline readers in formula_numbers.h)
+//   formula_compiled.cpp  column formulas read once per pass
+//                      (COMPILEDFORMULA)
 //   functions.cpp      "@" functions (EvaluateFunction) and category totals
 //   directives.cpp     the "^" directive form and the column work blocks
 //   links.cpp          the values of link cells, stored totals
-//   recalc.cpp         RecalcRange and the column totals
-//   children.cpp       workup chains opened from cells, open children
+//   recalc.cpp         RecalcRange and the column totals; the pass's state
+//                      is a RECALCSTATE (recalc_state.h), member Pass
+//   children.cpp       workup chains opened from cells, open children, a
+//                      link's refresh (RefreshLinkedCell) in its phases
+//   refresh_reads.cpp  what a link's refresh reads, and what keeps one from
+//                      being spared (refresh_reads.h)
 //   sort.cpp, billitem.cpp, ws_print.cpp   worksheet-kind operations
 //   clip.cpp, clip_push.cpp, block.cpp     clip text out, quantity push,
 //                                          block editing and paste
@@ -53,10 +62,14 @@
 #include "worksheet/cell_text.h"
 #include "worksheet/datafile.h"
 #include "worksheet/parms.h"
+#include "worksheet/recalc_state.h"
 #include "worksheet/short_bytes.h"
 #include "worksheet/ws_services.h"
 
 class RECFILE;
+namespace refresh {
+struct REFRESHREADS;
+}
 
 // Worksheet kinds.
 enum WSKIND : int16_t {
@@ -495,6 +508,9 @@ class WS {
   WS* FindOpenDataFile(const char* name);
   void RefreshLinkedCell(int row, int column);
   static long SparedRefreshes;  // link refreshes spared as able to change nothing (tests)
+  // What a refresh from this sheet of a workup chain of kind reads besides
+  // the chain (refresh_reads.cpp); masterParms is the project's for kind.
+  refresh::REFRESHREADS RefreshReads(int kind, const PARMS& masterParms);
   void EndChildEdits();
   void EndActiveEdit();
   void RedrawAll();
@@ -509,36 +525,9 @@ class WS {
   std::vector<COLUMNWORKBLOCK> WorkBlocks;
   std::string ConditionalText;  // set by "?" formulas, read by recalculation
   int FormulaActive = 0;        // formula writes do not recalculate the row
-  int RecalcNesting = 0;
   int HoldRowWrite = 0;         // the next SetCell leaves its row to be written
-  // A whole-sheet recalculation asks its pass to sum the column totals as
-  // it leaves each row (CountTotalsInPass); TotalsCounted tells that it
-  // did, so the rows need not be read again. A write into any row but the
-  // one being worked on spoils the count (PassRow, PassSpoiled).
-  int CountTotalsInPass = 0;
-  int TotalsCounted = 0;
-  int PassRow = 0;
-  int PassSpoiled = 0;
-  // The counted pass's values: per row, one per column of PassColumns;
-  // PassLater marks those asked for once the pass is over (links, cells
-  // with references), as the recount would ask them.
-  // The row the pass left last, as it wrote it (its cells laid out as in
-  // Buffer()): formulas that read the row above find it here while no
-  // write has gone into any other row (PassPreviousRow 0: none).
-  std::vector<char> PassPrevious;
-  int PassPreviousRow = 0;
-  int PassStartRows = 0;
-  // The pass's own copy of a cell of the row above, or null.
-  const std::vector<char>* PassPreviousImage(int row) const {
-    return QuickPaths && PassPreviousRow && row == PassPreviousRow && row != CurrentRow && !PassSpoiled &&
-                   Rows == PassStartRows
-               ? &PassPrevious
-               : nullptr;
-  }
-  std::vector<int> PassColumns;
-  std::vector<double> PassValues;
-  std::vector<char> PassLater;
-  int PassRows = 0;
+  // What a recalculation pass keeps while it runs (recalc_state.h).
+  RECALCSTATE Pass;
   // The totals from the counted pass, as RecomputeColumnTotals over every
   // column would make them; false (nothing changed) when there was none.
   bool TotalsFromPass();
@@ -548,28 +537,19 @@ class WS {
   long FormulaWrites = 0;       // cells written by formulas (tests)
   // The number paths of recalculation (formulas read once per pass, a row's
   // cell values kept while it is worked on); off, every step takes the text
-  // path, which the tests compare them with.
+  // path, which the tests compare them with. Set it only through a
+  // QUICKPATHSCOPE, so that no early return leaves it switched.
   static bool QuickPaths;
-  // The values of the loaded row's plain number cells, kept by their text
-  // while a recalculation works on the row (CellValue reads them).
-  struct ROWVALUE {
-    int Record = 0;
-    unsigned char Length = 0;
-    bool Touched = false;         // the reckoning set the error state (to ok)
-    short Decimals = -128;        // the column's decimals, once asked
-    char Text[29];
-    double Value = 0;
+  class QUICKPATHSCOPE {
+   public:
+    explicit QUICKPATHSCOPE(bool on) : was_(QuickPaths) { QuickPaths = on; }
+    ~QUICKPATHSCOPE() { QuickPaths = was_; }
+    QUICKPATHSCOPE(const QUICKPATHSCOPE&) = delete;
+    QUICKPATHSCOPE& operator=(const QUICKPATHSCOPE&) = delete;
+
+   private:
+    bool was_;
   };
-  std::vector<ROWVALUE> RowValues;
-  int RowValuesOn = 0;
-  // Notes the value of a loaded row's cell text (at most sizeof Text).
-  void KeepRowValue(ROWVALUE& kept, std::string_view text, double value, bool touched) {
-    kept.Record = LoadedRecord;
-    kept.Length = static_cast<unsigned char>(text.size());
-    kept.Touched = touched;
-    shortbytes::Copy(kept.Text, text.data(), text.size());
-    kept.Value = value;
-  }
   int MissingLinkFiles = 0;     // schedule links that could not be read
   // ---- end formula engine ----
 
@@ -653,6 +633,7 @@ class WS {
   int PastedRows = 0;      // rows the last paste added
   int ClipAllColumns = 0;  // exports carry hidden columns too (optimisation)
   friend class CHAINCHECK;
+  friend class LINKREFRESH;  // children.cpp: a link's refresh in its phases
   // ---- end ----
 
   // ---- fields ----

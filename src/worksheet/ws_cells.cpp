@@ -105,7 +105,7 @@ void WS::SetCell(int row, int column, const char* text) {
     return;
   }
   if (!GotoRow(row) || CurrentRow != row) return;
-  if (PassRow && row != PassRow) PassSpoiled = 1;
+  if (Pass.Row && row != Pass.Row) Pass.Spoiled = 1;
   std::string old = cells::Text(*this, column);
   std::string now = text ? text : "";
   // The file's cell area never holds a double quote (datafile.h).
@@ -198,7 +198,7 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
   // no link and holds no double quote; for any other text SetCell may yet
   // be asked, which reads the old value again as this did.)
   if (totals && Parms.formula[column][0] != '@' && !cells::IsLink(old)) {
-    if (PassRow && row != PassRow) PassSpoiled = 1;
+    if (Pass.Row && row != Pass.Row) Pass.Spoiled = 1;
     if (LoadedRowChange(column, old, text, change, whole)) {
       // A sheet whose total feeds no other's asks its own header alone.
       const bool alone = !Parent && !ScheduleOwner;
@@ -221,7 +221,7 @@ bool WS::WriteRecalculatedCell(int row, int column, std::string_view text, std::
     }
   }
   if (cells::IsLink(text) || cells::IsLink(old) || text.find('"') != std::string_view::npos) return false;
-  if (PassRow && row != PassRow) PassSpoiled = 1;
+  if (Pass.Row && row != Pass.Row) Pass.Spoiled = 1;
   if (!totals) {
     put(cellBytes());
     Modified = 1;
@@ -414,10 +414,10 @@ void WS::Recalculate() {
       RecalcRange(r1, r2, 1, Parms.Columns());
       RecomputeColumnTotals(c1, c2);
     } else {
-      CountTotalsInPass = 1;
-      TotalsCounted = 0;
+      Pass.CountTotals = 1;
+      Pass.TotalsCounted = 0;
       RecalcRange(1, Rows, 1, Parms.Columns());
-      CountTotalsInPass = 0;
+      Pass.CountTotals = 0;
       if (!TotalsFromPass()) RecomputeColumnTotals(1, Parms.Columns());
     }
   }

@@ -43,17 +43,17 @@ class WSSERVICES {
   // The window layer: a worksheet window (pick 0) or a pick window (pick 1)
   // for a sheet, made with the title and menu given; null when there is no
   // window layer (headless, the default).
-  virtual WSWINDOW* CreateSheetWindow(WS& /*sheet*/, int /*pick*/, const char* /*title*/, const char* /*menu*/) {
-    return nullptr;
-  }
-  virtual void DestroySheetWindow(WSWINDOW* /*window*/) {}
-  virtual void DisableAllWindows() {}
-  virtual void EnableAllWindows() {}
-  virtual void EndModalLoop() {}
+  virtual WSWINDOW* CreateSheetWindow(WS& sheet, int pick, const char* title, const char* menu) = 0;
+  virtual void DestroySheetWindow(WSWINDOW* window) = 0;
+  virtual void DisableAllWindows() = 0;
+  virtual void EnableAllWindows() = 0;
+  virtual void EndModalLoop() = 0;
   // The column-parameter dialog on the sheet and its window.
-  virtual void RunParameterDialog(WS& /*sheet*/, int /*choice*/) {}
+  virtual void RunParameterDialog(WS& sheet, int choice) = 0;
   // The system object's picked-job field (the job list's pick).
-  virtual void StorePickedJob(int /*row*/) {}
+  virtual void StorePickedJob(int row) = 0;
+  // Every member is pure, so that a wrapper which forwards each one (the
+  // refresh watcher in children.cpp) cannot miss one added later.
 };
 
 // The open project as the engine sees it (the project layer implements it).
@@ -172,6 +172,8 @@ class RECORDINGSERVICES : public WSSERVICES {
   unsigned TickCount() override { return Ticks; }
   int LoggingEnabled() override { return Logging; }
   void EndProgram(int code) override;
+  WSWINDOW* CreateSheetWindow(WS&, int, const char*, const char*) override { return nullptr; }
+  void DestroySheetWindow(WSWINDOW*) override {}
   void DisableAllWindows() override { Disabled++; }
   void EnableAllWindows() override { Disabled--; }
   void EndModalLoop() override { ModalEnded++; }

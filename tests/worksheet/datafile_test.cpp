@@ -600,7 +600,7 @@ TEST_F(StoreDataFileTest, AHeaderThatWouldOutgrowItsRecordRefusesTheRow) {
   const std::vector<COLSPEC> cols = {{"NAME", 10}, {"QTY", 12, 1, 1}};
   std::string bytes[2];
   for (const bool quick : {true, false}) {
-    WS::QuickPaths = quick;
+    const WS::QUICKPATHSCOPE paths(quick);
     const std::string name = quick ? "full" : "fullslow";
     auto ws = MakeSheet(name, cols);
     ASSERT_EQ(1, ws->Open(RF_UPDATE));
@@ -613,7 +613,6 @@ TEST_F(StoreDataFileTest, AHeaderThatWouldOutgrowItsRecordRefusesTheRow) {
       ws->SetCell(ws->Rows, 1, "row");
       ws->SetCell(ws->Rows, 2, std::to_string(i * 37 % 1000).c_str());
     }
-    WS::QuickPaths = true;
     ASSERT_LT(added, 40);
     const int rows = ws->Rows;
     EXPECT_EQ(1 + added, rows);

@@ -480,8 +480,7 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
       SetFormula(ws, result, f);
       formula::COMPILEDFORMULA compiled;
       compiled.Compile(ws, result);
-      ws.RowValues.assign(kept ? static_cast<size_t>(ws.Parms.Columns() + 1) : 0, WS::ROWVALUE());
-      ws.RowValuesOn = kept;
+      const RECALCSTATE::ROWVALUESCOPE values(ws.Pass, ws.Parms.Columns(), kept);
       for (int r = 1; r <= ws.Rows; ++r) {
         ws.GotoRow(r);
         // Values kept by the row's readers before the formula (the totals,
@@ -523,8 +522,6 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
         EXPECT_EQ(slowBeeps, fastBeeps) << f << " row " << r;
       }
       numbers += compiled.NumberRows();
-      ws.RowValuesOn = 0;
-      ws.RowValues.clear();
     }
   // Most rows of these forms take the quick path; links, escapes and the
   // like leave some to the general one. Of the quick rows many are worked
@@ -561,16 +558,15 @@ TEST_F(FormulaLanguage, FormulasReadOncePerPassGiveTheGeneralPathsValue) {
   // A value kept for the row whose text differs from the cell's in any
   // byte, the first or one past the first eight, is not the cell's; nor is
   // one of another length.
-  ws.RowValues.assign(static_cast<size_t>(ws.Parms.Columns() + 1), WS::ROWVALUE());
-  ws.RowValuesOn = 1;
-  SetFormula(ws, result, "?A;A;A*2");
-  ws.GotoRow(1);
-  for (const char* text : {"123456.25", "123456.26", "923456.26", "123456.2", "123456.3", "123456.25"}) {
-    std::snprintf(ws.CellPtr(1), 10, "%s", text);
-    sameAsGeneral(text);
+  {
+    const RECALCSTATE::ROWVALUESCOPE values(ws.Pass, ws.Parms.Columns(), true);
+    SetFormula(ws, result, "?A;A;A*2");
+    ws.GotoRow(1);
+    for (const char* text : {"123456.25", "123456.26", "923456.26", "123456.2", "123456.3", "123456.25"}) {
+      std::snprintf(ws.CellPtr(1), 10, "%s", text);
+      sameAsGeneral(text);
+    }
   }
-  ws.RowValuesOn = 0;
-  ws.RowValues.clear();
 
   // Forms that are never read once: each row goes the general way.
   for (const char* f : {"@ROUND(A)", "[A]", "?A=B;1;2", "?#A;1;2", "?A;@OMIT();2", "@SUM(THIS,'K1,1,K1,K1)",
@@ -616,8 +612,7 @@ TEST_F(FormulaLanguage, ShortNumberCellsGiveTheGeneralPathsValue) {
   const std::vector<std::string> formulas = {"A+B+C+D", "?A;B;C", "?D;D;C", "?C;A"};
   int quick = 0;
   for (const bool kept : {false, true}) {
-    ws.RowValues.assign(kept ? static_cast<size_t>(ws.Parms.Columns() + 1) : 0, WS::ROWVALUE());
-    ws.RowValuesOn = kept;
+    const RECALCSTATE::ROWVALUESCOPE values(ws.Pass, ws.Parms.Columns(), kept);
     std::vector<formula::COMPILEDFORMULA> compiled(formulas.size());
     for (size_t k = 0; k < formulas.size(); ++k) {
       SetFormula(ws, 5, formulas[k]);
@@ -664,8 +659,6 @@ TEST_F(FormulaLanguage, ShortNumberCellsGiveTheGeneralPathsValue) {
         }
       }
     }
-    ws.RowValuesOn = 0;
-    ws.RowValues.clear();
   }
   EXPECT_GT(quick, 2000);
 }
@@ -778,18 +771,20 @@ TEST(NumberTextInto, IsTheTextPathsNumberText) {
   for (double v : {409600.0 - 1.0 / 1024, 4e5 + 0.5, 1e12 + 1.0 / 1024, 9999999999999.0 - 0.5, 1e13 + 0.125})
     values.insert(values.end(), {v, -v});
   int wrong = 0;
+  const WS::QUICKPATHSCOPE quick(true);
   for (double v : values) {
     char text[formula::kNumberTextRoom];
-    WS::QuickPaths = true;
     HelperError = 77;
     DefaultFrameHooks().Clear();
     const size_t n = formula::NumberTextInto(v, text);
     const int quickError = HelperError, quickBeeps = DefaultFrameHooks().BeepCount;
-    WS::QuickPaths = false;
-    HelperError = 77;
-    DefaultFrameHooks().Clear();
-    const std::string want = formula::NumberText(v);
-    WS::QuickPaths = true;
+    std::string want;
+    {
+      const WS::QUICKPATHSCOPE textPath(false);
+      HelperError = 77;
+      DefaultFrameHooks().Clear();
+      want = formula::NumberText(v);
+    }
     bool ok = std::string(text, n) == want && text[n] == '\0' && quickError == HelperError &&
               quickBeeps == DefaultFrameHooks().BeepCount && formula::NumberText(v) == want;
     // The steps form: the same text, and the 1024ths of a number that is
@@ -807,6 +802,7 @@ TEST(NumberTextInto, IsTheTextPathsNumberText) {
 }
 
 TEST_F(FormulaLanguage, PlainNumbersReadDirectlyAreTheirShownValues) {
+  const WS::QUICKPATHSCOPE quick(true);
   std::vector<COL> cols = {{"QTY", 12, 1, 0, 0, "", 'q'}, {"UNIT", 6, 0}, {"TEXT", 12, 0}};
   const char codes[] = {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'};
   for (char code : codes)
@@ -858,15 +854,15 @@ TEST_F(FormulaLanguage, PlainNumbersReadDirectlyAreTheirShownValues) {
   EXPECT_GT(direct, 20000);
   double v = 0;
   EXPECT_FALSE(ws.PlainShownValue("2.5", 1, v));  // the quantity's unit decides
-  WS::QuickPaths = false;
+  const WS::QUICKPATHSCOPE textPath(false);
   EXPECT_FALSE(ws.PlainShownValue("2.5", 3, v));
-  WS::QuickPaths = true;
 }
 
 // A recalculated cell's value read from its text before it is written is
 // the one CellValue gives once it is, by the text path, bit for bit and
 // with the same error state: over the columns and texts above.
 TEST_F(FormulaLanguage, WrittenTextsReadBeforeTheWriteAreTheirCellValues) {
+  const WS::QUICKPATHSCOPE quick(true);
   std::vector<COL> cols = {{"QTY", 12, 1, 0, 0, "", 'q'}, {"UNIT", 6, 0}, {"TEXT", 12, 0}};
   for (char code : {'0', '1', '2', '3', '6', '9', 'q', 'r', 'c'})
     for (int width : {2, 5, 9, 22})
@@ -896,10 +892,12 @@ TEST_F(FormulaLanguage, WrittenTextsReadBeforeTheWriteAreTheirCellValues) {
       char* cell = ws.CellPtr(c);
       std::memcpy(cell, t.data(), t.size());
       cell[t.size()] = 0;
-      WS::QuickPaths = false;
       HelperError = 77;
-      const double written = ws.CellValue(1, c);
-      WS::QuickPaths = true;
+      double written = 0;
+      {
+        const WS::QUICKPATHSCOPE textPath(false);
+        written = ws.CellValue(1, c);
+      }
       if ((std::memcmp(&before, &written, sizeof before) != 0 || beforeError != HelperError) && ++wrong <= 10)
         ADD_FAILURE() << "column " << c << " text " << t << ": " << before << " against " << written;
     }

@@ -683,7 +683,7 @@ class RecalcPathsTest : public WorkupTest {
 
   RUN Run(const std::string& name, bool quick, const std::vector<COL>& cols,
           const std::vector<std::vector<std::string>>& rows, int links, int kind, const SETUP& setup = {}) {
-    WS::QuickPaths = quick;
+    const WS::QUICKPATHSCOPE paths(quick);
     DefaultFrameHooks().Clear();
     const size_t errorsBefore = recorder.Texts("error").size();
     WS& ws = Sheet(name, cols, rows, kind);
@@ -711,7 +711,6 @@ class RecalcPathsTest : public WorkupTest {
     const std::string path = ws.DataFileName;
     ws.Close();
     run.bytes = FileBytes(path);
-    WS::QuickPaths = true;
     SetWsServices(&recorder);
     return run;
   }
@@ -1141,7 +1140,7 @@ TEST_F(RecalcPathsTest, PassesStoppedOrGrownPartWayAreTheTextPaths) {
                 SetWsServices(&hooks);
                 int added = 0;
                 hooks.onYield = [&ws, at, insert, added]() mutable {
-                  if (ws.PassRow != at || added++ >= 2) return;
+                  if (ws.Pass.Row != at || added++ >= 2) return;
                   ws.GotoRow(insert ? std::max(at - 1, 1) : ws.Rows);
                   if (insert) {
                     ws.InsertRow();
@@ -1383,7 +1382,7 @@ class SparedRefreshTest : public WorkupTest {
   static constexpr int kPasses = 14;
 
   PASSES Run(const std::string& name, bool quick, bool changes) {
-    WS::QuickPaths = quick;
+    const WS::QUICKPATHSCOPE paths(quick);
     DefaultFrameHooks().Clear();
     project.quantityDecimals = 3;
     const size_t errorsBefore = recorder.Texts("error").size();
@@ -1467,7 +1466,6 @@ class SparedRefreshTest : public WorkupTest {
     const std::string path = ws.DataFileName;
     ws.Close();
     out.bytes = FileBytes(path);
-    WS::QuickPaths = true;
     return out;
   }
 };
