@@ -50,17 +50,17 @@
 #include <string>
 #include <vector>
 
+#include "print/print_services.h"
 #include "project/control_lock.h"
 #include "project/link_walk.h"
-#include "project/settings_files.h"
 #include "project/schedule_table.h"
+#include "project/settings_files.h"
 #include "worksheet/ews.h"
 #include "worksheet/formula_services.h"
 #include "worksheet/rcf.h"
-#include "print/print_services.h"
 #include "worksheet/schedule.h"
-#include "worksheet/ws_print.h"
 #include "worksheet/ws.h"
+#include "worksheet/ws_print.h"
 
 class ALTERNATEFMT;
 class CURRENCYTABLE;
@@ -203,6 +203,10 @@ class PROJECT : public WSPROJECT,
   const char* SectionTitle(int section) const;
   int SectionFileExists(int section) override;
   std::string SectionFilePath(int section) const;
+  // The highest section number (from 1) of a section worksheet in the
+  // folder, "<job>.b<n>" standing for section n + 1; 0 when none. One past
+  // SectionCount means the list lost rows: those sections would be left out.
+  int LastSectionFile() const;
   int FirstNamedSection() const;
   int LastNamedSection() const;
   EWS* FindCachedSection(int section) const;
@@ -378,7 +382,7 @@ class PROJECT : public WSPROJECT,
   char SchedulesFolderText[kPathSize] = {};
   char DataFolder[kPathSize] = {};
   projectfiles::DEFAULTS Defaults;  // the defaults texts, decimals and percentages
-  double GrossFloorAreaValue = 0;  // GrossFloorArea() is the engine's name for it
+  double GrossFloorAreaValue = 0;   // GrossFloorArea() is the engine's name for it
   double ProjectTotal = 0;
   double RunningFigure = 0;  // the second figure UpdateTotals clears
   double Release_ = 0;       // release number of the control file
@@ -422,8 +426,8 @@ class PROJECT : public WSPROJECT,
   std::unique_ptr<EWS> EstimateTemplate;
   WS* OpenVettingSheets[kCachedSections] = {};
   WORKSHEET* AreaSheet = nullptr;
-  RCF* Resources = nullptr;          // the library in use (the external one's when set)
-  RCF* OwnResources = nullptr;       // this project's own library object
+  RCF* Resources = nullptr;     // the library in use (the external one's when set)
+  RCF* OwnResources = nullptr;  // this project's own library object
   std::unique_ptr<RCF> ResourcesOwned;
   std::unique_ptr<QWUS> QuantityWorkups;
   std::unique_ptr<RWUS> RateWorkups;

@@ -4,8 +4,11 @@
 // A section's total follows one rule whether or not its sheet is open: the
 // total the open sheet would show, the header's column total divided by the
 // sheet's factor (kept in the view record, the data file's second slot).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/recfile.h"
 #include "platform/files.h"
@@ -55,6 +58,19 @@ std::string PROJECT::SectionFilePath(int section) const {
   char path[600];
   std::snprintf(path, sizeof path, "%s%s.b%d", FolderText, JobCodeText, section - 1);
   return path;
+}
+
+int PROJECT::LastSectionFile() const {
+  std::vector<plat::FolderEntry> entries;
+  const std::string stem = std::string(JobCodeText) + ".b";
+  if (!plat::ListFolder(FolderText, stem + "*", &entries)) return 0;
+  int last = 0;
+  for (const plat::FolderEntry& e : entries) {
+    const std::string digits = e.name.substr(std::min(stem.size(), e.name.size()));
+    if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    last = std::max(last, std::stoi(digits) + 1);
+  }
+  return last;
 }
 
 int PROJECT::SectionFileExists(int section) {

@@ -224,12 +224,11 @@ int TRANSFER::Readable() {
   // A section file past the list's last section: the list is not the one
   // the estimate was made with (a lost list is made afresh, empty), and
   // sections it does not name would take nothing.
-  for (int s = P->SectionCount() + 1; P->SectionList && s <= FMT::kSections; ++s)
-    if (plat::Exists(P->SectionFilePath(s))) {
-      Services().ShowError(kSectionListShortHead + plat::PrintableName(plat::HostPath(P->SectionList->DataFileName)) +
-                           "'" + kNothingTransferred);
-      return 0;
-    }
+  if (P->SectionList && P->LastSectionFile() > P->SectionCount()) {
+    Services().ShowError(kSectionListShortHead + plat::PrintableName(plat::HostPath(P->SectionList->DataFileName)) +
+                         "'" + kNothingTransferred);
+    return 0;
+  }
   // A section is written where it lies: a link would have the amounts
   // written into whatever it points at.
   for (int s = 1; s <= P->SectionCount(); ++s) {

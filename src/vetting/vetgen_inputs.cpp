@@ -33,21 +33,6 @@ bool ParmsRead(const std::string& path) {
   return parms->Load() == 1;
 }
 
-// The highest section number (from 1) of a section worksheet in the
-// project's folder, "<job>.b<n>" standing for section n + 1; 0 when none.
-int LastSectionFile(const PROJECT& p) {
-  std::vector<plat::FolderEntry> entries;
-  const std::string stem = std::string(p.JobCodeText) + ".b";
-  if (!plat::ListFolder(p.FolderText, stem + "*", &entries)) return 0;
-  int last = 0;
-  for (const plat::FolderEntry& e : entries) {
-    const std::string digits = e.name.substr(std::min(stem.size(), e.name.size()));
-    if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    last = std::max(last, std::stoi(digits) + 1);
-  }
-  return last;
-}
-
 // An existing data file opens for reading (its header sound).
 bool DataFileReads(WS& sheet) {
   if (plat::IsFolder(sheet.DataFileName) || !sheet.Open(RF_READ)) return false;
@@ -82,7 +67,7 @@ int VETGEN::CheckInputs() {
   // Deleting a section deletes its worksheet and renumbers the rest, so a
   // worksheet past the list's last row means the list lost rows (one made
   // afresh when it had gone): those sections would be left out.
-  else if (p.SectionList && LastSectionFile(p) > p.SectionCount())
+  else if (p.SectionList && p.LastSectionFile() > p.SectionCount())
     ReadFailure(p.SectionList->DataFileName, "does not list every section");
   {
     SCLIST list(&p);
