@@ -10,7 +10,8 @@
 // that run registered), against the project's bytes; the benchmark's own
 // process holds the fixture's building and every earlier run. The same
 // estimate at half its size (counter "per_item_us") shows whether the time
-// grows linearly.
+// grows linearly. An Update over the sheets of an earlier run is measured
+// against the same copy.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -217,7 +218,10 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void Generate(benchmark::State& state, const char* job, int sections, int items) {
+// action 1 runs Overwrite on a folder without sheets each time; 2 runs
+// Update over the sheets a first, untimed Overwrite made (each Update finds
+// the sheets the one before left).
+void Generate(benchmark::State& state, const char* job, int sections, int items, int action = 1) {
   const std::string data = EnsureCoded(job, sections, items);
   if (data.empty()) {
     state.SkipWithError("the coded estimate could not be built");
@@ -242,6 +246,15 @@ void Generate(benchmark::State& state, const char* job, int sections, int items)
   };
   clearSheets();
   const long bytes = FolderBytes(projectFolder);
+  if (action == 2) {
+    VETGEN gen(&project);
+    gen.ErrorReportName = kFolder + "Vetting Error Report";
+    if (!gen.Generate()) {
+      state.SkipWithError("the first Overwrite failed");
+      return;
+    }
+    ui.Action = 2;
+  }
   int errors = 0, built = 0;
   double best = 1e9, bestCpu = 1e9, bestSystem = 1e9;
   std::vector<double> copies, generations, ratios;
@@ -252,7 +265,7 @@ void Generate(benchmark::State& state, const char* job, int sections, int items)
   };
   for (auto _ : state) {
     // The baseline just before the generation it is compared with.
-    clearSheets();
+    if (action == 1) clearSheets();
     const double copy = CopySeconds(projectFolder);
     if (copy <= 0) {
       state.SkipWithError("the copy failed");
@@ -279,8 +292,8 @@ void Generate(benchmark::State& state, const char* job, int sections, int items)
   SetVetGenUi(nullptr);
   SetWsServices(nullptr);
   if (ratios.empty()) return;
-  const long peakKb = PeakOfOneGeneration(job, sections, items);
-  if (!peakKb) state.SkipWithError("the generation of its own failed");
+  const long peakKb = action == 1 ? PeakOfOneGeneration(job, sections, items) : 0;
+  if (action == 1 && !peakKb) state.SkipWithError("the generation of its own failed");
   state.counters["items"] = items;
   state.counters["sheets"] = built;
   state.counters["errors"] = errors;
@@ -299,8 +312,10 @@ void Generate(benchmark::State& state, const char* job, int sections, int items)
   state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
   state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
   state.counters["project_mb"] = bytes / 1048576.0;
-  state.counters["peak_rss_mb"] = peakKb / 1024.0;
-  state.counters["rss_limit_mb"] = 3.0 * bytes / 1048576.0 + 50;
+  if (action == 1) {
+    state.counters["peak_rss_mb"] = peakKb / 1024.0;
+    state.counters["rss_limit_mb"] = 3.0 * bytes / 1048576.0 + 50;
+  }
 }
 
 // The process of one generation: the estimate loaded and generated once.
@@ -348,5 +363,7 @@ void BM_GenerateVettingSheets20000(benchmark::State& state) { Generate(state, "V
 void BM_GenerateVettingSheets10000(benchmark::State& state) { Generate(state, "VETHALF", 100, 10000); }
 BENCHMARK(BM_GenerateVettingSheets10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GenerateVettingSheets20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_UpdateVettingSheets20000(benchmark::State& state) { Generate(state, "VETLARGE", 200, 20000, 2); }
+BENCHMARK(BM_UpdateVettingSheets20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -76,6 +76,9 @@ void WriteSmokeReport(const std::string& path) {
     std::fprintf(f, "caption=%d,%d,%d\n", p[2], p[1], p[0]);
   }
   std::fprintf(f, "desktop=%dx%d\n", w, h);
+  int open = 0;
+  for (PROJECT* p : OpenProjects) open += p != nullptr;
+  std::fprintf(f, "open-projects=%d\nfolder-keeper=%d\n", open, plat::KeepsProgramFolder() ? 1 : 0);
   if (visible) {
     // Where the status strip is, in desktop pixels, and its colour there.
     plat::Rect line = MainWindow->StatusLineRect(1);
@@ -246,8 +249,6 @@ void StartModule() {
   MainWindow = new MAINWINDOW(1);
   system->ReopenProjects();
   if (CurrentProject) ProjectServices().Activate(CurrentProject);
-  RemoveFolderTree("celldir", "");
-  DeleteFiles("*.tmp", "");
 }
 
 void EndModule() {
@@ -283,8 +284,7 @@ int BrondelMain(int, char**) {
   bool headless = backend && std::strcmp(backend, "headless") == 0;
   // The host window opens where the user left it, kept in the program folder.
   plat::SetHostPlacementFile(plat::kHostPlacementFile);
-  if (!plat::StartPlatform(headless ? plat::BackendKind::kHeadless : plat::BackendKind::kSdl, 1024, 768,
-                           "Brondel")) {
+  if (!plat::StartPlatform(headless ? plat::BackendKind::kHeadless : plat::BackendKind::kSdl, 1024, 768, "Brondel")) {
     std::fprintf(stderr, "Brondel cannot open its window (no display?)\n");
     return 1;
   }
@@ -297,6 +297,7 @@ int BrondelMain(int, char**) {
   StartModule();
   RunMainLoop();
   EndModule();
+  plat::ReleaseProgramFolder();
   plat::ReleaseSingleCopy();
   plat::StopPlatform();
   return 0;

@@ -2,10 +2,10 @@
 // list.
 #include "app/system.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "app/function_keys.h"
 #include "app/passwords.h"
@@ -86,8 +86,7 @@ void SYSTEM::Init() {
   SetArrowCursor();
   preferences = std::make_unique<PREFERENCES>("Tolvane");
   SetPreferences(preferences.get());
-  settings = std::make_unique<SYSFILE>(kSettingsFile, &printerDefaults, &videoDefaults,
-                                       askForMissingSettings);
+  settings = std::make_unique<SYSFILE>(kSettingsFile, &printerDefaults, &videoDefaults, askForMissingSettings);
   SyncPrinterDefaults();
   screenFont = videoDefaults.fonts[0];
   defaultColours = videoDefaults.colours[0];
@@ -100,8 +99,13 @@ void SYSTEM::Init() {
   ReadFunctionKeys();
   ReadPasswordKeys();
   search = SEARCHSTATE{};
-  DeleteFiles("*.transfer", "");
-  DeleteFiles("*.tmp", "");
+  // What an earlier run left in the program folder goes, but only while no
+  // other copy runs there: its transfer and temporary files are in use.
+  plat::KeepProgramFolder([] {
+    DeleteFiles("*.transfer", "");
+    DeleteFiles("*.tmp", "");
+    RemoveFolderTree("celldir", "");
+  });
 }
 
 SYSTEM::~SYSTEM() {
@@ -137,36 +141,42 @@ void SYSTEM::EditPrinterDefaults() {
   SyncPrinterDefaults();
 }
 
-int SYSTEM::RecordAndCloseProjects() {
-  bool any = false;
-  for (PROJECT* p : OpenProjects) any = any || p;
-  if (!any) {
-    // A run that opened none of the projects the list names (another copy
-    // in this program folder holds them) has no say over that list.
-    if (reopenedProjects) plat::DeleteFile(kOpenProjectsFile);
-    return 1;
-  }
-  int savedQuit = QuitRequested;
-  QuitRequested = 0;
+namespace {
+
+// The open projects' job codes, through a temporary file; 1 written.
+int WriteOpenProjectsList() {
   std::string temp = std::string(kOpenProjectsFile) + ".new";
   RECFILE f;
   int written = f.Open(temp.c_str(), RF_CREATE);
-  for (int i = 0; i < 5; ++i) {
-    PROJECT* p = OpenProjects[i];
-    if (!p) continue;
-    if (written) written = f.WriteQuotedLine(ProjectServices().JobCode(p).c_str());
-  }
+  for (PROJECT* p : OpenProjects)
+    if (p && written) written = f.WriteQuotedLine(ProjectServices().JobCode(p).c_str());
   if (f.IsOpen()) {
     f.Flush();
     written = written && f.WriteOk();
     f.Close();
   }
-  if (written && plat::RenameFile(temp, kOpenProjectsFile)) {
-    written = 1;
-  } else {
-    plat::DeleteFile(temp);
-    written = 0;
+  if (written && plat::RenameFile(temp, kOpenProjectsFile)) return 1;
+  plat::DeleteFile(temp);
+  return 0;
+}
+
+}  // namespace
+
+int SYSTEM::RecordAndCloseProjects() {
+  bool any = false;
+  for (PROJECT* p : OpenProjects) any = any || p;
+  // The list is the folder keeper's: a copy started beside another one
+  // leaves it to that one.
+  const bool records = plat::KeepsProgramFolder();
+  if (!any) {
+    // A run that opened none of the projects the list names (another copy
+    // in this program folder holds them) has no say over that list.
+    if (reopenedProjects && records) plat::DeleteFile(kOpenProjectsFile);
+    return 1;
   }
+  int savedQuit = QuitRequested;
+  QuitRequested = 0;
+  const int written = records ? WriteOpenProjectsList() : 1;
   // Close them all, whether or not the list could be kept.
   for (int i = 0; i < 5; ++i) {
     PROJECT* p = OpenProjects[i];
@@ -209,7 +219,9 @@ int SYSTEM::ReadSystemFile(const char* fileName) {
     systemFileLines.emplace_back(line);
   }
   f.Close();
-  auto at = [this](int n) { return n <= static_cast<int>(systemFileLines.size()) ? systemFileLines[n - 1] : std::string(); };
+  auto at = [this](int n) {
+    return n <= static_cast<int>(systemFileLines.size()) ? systemFileLines[n - 1] : std::string();
+  };
   QuotedText(at(1), line1Text, sizeof line1Text);
   QuotedText(at(5), dataFolder, sizeof dataFolder);
   QuotedText(at(8), firstText, sizeof firstText);

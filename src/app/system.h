@@ -51,6 +51,8 @@ class SYSTEM : public BASESYSTEM {
   // could be written. 1 when the list was written. No project open: the
   // file is deleted, unless the start-up reopened none of the projects it
   // names (they were in use by another copy, say): it is then left as it is.
+  // A copy that is not the program folder's keeper (plat::KeepsProgramFolder)
+  // leaves the file alone either way.
   int RecordAndCloseProjects();
   // Opens the projects "Estimate.v6" names, in its order up to the first
   // empty line, skipping lines that are no job code; returns how many

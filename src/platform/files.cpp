@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace plat {
 
@@ -38,9 +39,7 @@ class CLocaleScope {
   locale_t old_;
 };
 
-bool HostStat(const std::string& host, struct stat* st) {
-  return ::stat(host.empty() ? "." : host.c_str(), st) == 0;
-}
+bool HostStat(const std::string& host, struct stat* st) { return ::stat(host.empty() ? "." : host.c_str(), st) == 0; }
 
 bool LStatExists(const std::string& host) {
   struct stat st;
@@ -84,10 +83,8 @@ std::string ToHostName(std::string_view cp1252) {
   std::string out;
   out.reserve(cp1252.size());
   for (unsigned char c : cp1252) {
-    if (c < 0x80)
-      out.push_back(static_cast<char>(c));
-    else
-      AppendUtf8(out, Cp1252ToUnicodeRoundTrip(c));
+    if (c < 0x80) out.push_back(static_cast<char>(c));
+    else AppendUtf8(out, Cp1252ToUnicodeRoundTrip(c));
   }
   return out;
 }
@@ -135,8 +132,7 @@ std::string FromHostName(std::string_view utf8) {
 bool NamesEqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i])))
-      return false;
+    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -160,9 +156,8 @@ bool MatchFrom(std::string_view p, std::string_view n) {
     if (pi < p.size() && p[pi] == '*') {
       starP = pi++;
       starN = ni;
-    } else if (pi < p.size() &&
-               (p[pi] == '?' || FoldCase(static_cast<unsigned char>(p[pi])) ==
-                                    FoldCase(static_cast<unsigned char>(n[ni])))) {
+    } else if (pi < p.size() && (p[pi] == '?' || FoldCase(static_cast<unsigned char>(p[pi])) ==
+                                                     FoldCase(static_cast<unsigned char>(n[ni])))) {
       ++pi;
       ++ni;
     } else if (starP != std::string_view::npos) {
@@ -181,8 +176,7 @@ bool MatchFrom(std::string_view p, std::string_view n) {
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*") return true;
   if (MatchFrom(pattern, name)) return true;
-  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-      name.find('.') == std::string_view::npos)
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
     return MatchFrom(pattern.substr(0, pattern.size() - 2), name);
   return false;
 }
@@ -313,10 +307,8 @@ std::string HostPath(std::string_view path) {
     std::string host = ToHostName(comp);
     if (searching && comp != "." && comp != "..") {
       std::string found = FindComponent(result, comp, host);
-      if (found.empty())
-        searching = false;
-      else
-        host = found;
+      if (found.empty()) searching = false;
+      else host = found;
     }
     result = JoinHost(result, host);
   }
@@ -612,10 +604,8 @@ std::string ClearFileName(std::string_view path) {
   // What the lookup finds, in its order: the converted name, the name as
   // given, else the first of the listing's case-blind matches.
   std::string found;
-  if (LStatExists(JoinHost(folder, converted)))
-    found = converted;
-  else if (converted != comp && LStatExists(JoinHost(folder, std::string(comp))))
-    found = std::string(comp);
+  if (LStatExists(JoinHost(folder, converted))) found = converted;
+  else if (converted != comp && LStatExists(JoinHost(folder, std::string(comp)))) found = std::string(comp);
   std::vector<std::string> matches;
   bool listed = false;
   if (DIR* d = ::opendir(folder.empty() ? "." : folder.c_str())) {
@@ -682,6 +672,43 @@ bool WriteAt(int fd, uint64_t offset, std::string_view bytes, const std::string&
     done += static_cast<size_t>(put);
   }
   return true;
+}
+
+bool CopyData(int fromFd, int toFd, const std::string& toHost) {
+  if (fromFd < 0 || toFd < 0) return false;
+  constexpr size_t kChunk = 4u << 20;
+  off_t in = 0, out = 0;
+  bool kernel = true;
+  std::vector<char> buffer;
+  for (;;) {
+    if (Faulted(FileOp::kWrite, toHost)) return false;
+    ssize_t n = -1;
+    if (kernel) {
+      n = ::copy_file_range(fromFd, &in, toFd, &out, kChunk, 0);
+      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) && out == 0) {
+        // Not between these files: copied through memory instead.
+        kernel = false;
+        continue;
+      }
+    } else {
+      if (buffer.empty()) buffer.resize(kChunk);
+      n = ::pread(fromFd, buffer.data(), buffer.size(), in);
+      if (n > 0) {
+        size_t done = 0;
+        while (done < static_cast<size_t>(n)) {
+          const ssize_t put = ::pwrite(toFd, buffer.data() + done, static_cast<size_t>(n) - done, out);
+          if (put < 0 && errno == EINTR) continue;
+          if (put <= 0) return false;
+          done += static_cast<size_t>(put);
+          out += put;
+        }
+        in += n;
+      }
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+  }
 }
 
 int DuplicateDescriptor(int fd) { return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }

@@ -91,7 +91,7 @@ int OpenFd(std::string_view path, int flags, int permissions = 0666);
 // path goes to *path. Null on failure.
 FILE* CreateTempFile(std::string_view folder, std::string* path);
 
-bool DeleteFile(std::string_view path);                  // files only
+bool DeleteFile(std::string_view path);  // files only
 
 // A file about to be made afresh under a name that should hold nothing:
 // deletes exactly what DeleteFile(path) deletes, looking the name up once,
@@ -105,8 +105,8 @@ std::string ClearFileName(std::string_view path);
 // or it cannot be made. path is the program path, for the fault hook.
 FILE* CreateNewFile(std::string_view path, const std::string& host);
 bool RenameFile(std::string_view from, std::string_view to);  // replaces to atomically
-bool CreateFolder(std::string_view path);                // false when it exists or fails
-bool RemoveFolder(std::string_view path);                // empty folders only
+bool CreateFolder(std::string_view path);                     // false when it exists or fails
+bool RemoveFolder(std::string_view path);                     // empty folders only
 
 // Work on host paths already resolved with HostPath, for a thread other
 // than the program's own: nothing here looks a name up or keeps state.
@@ -118,6 +118,11 @@ bool DeleteHostFile(const std::string& hostPath);
 // Writes all of bytes at offset of the file open on fd (pwrite, retried
 // until done); true when every byte went. hostPath is for the fault hook.
 bool WriteAt(int fd, uint64_t offset, std::string_view bytes, const std::string& hostPath);
+// Copies everything from the read position 0 of fromFd to the end into the
+// file open on toFd from offset 0 (in the kernel where it can, so that the
+// bytes need not pass through the process); true when all of it went. The
+// fault hook is asked with toHost as kWrite before each part.
+bool CopyData(int fromFd, int toFd, const std::string& toHost);
 // A second descriptor of the open file (close-on-exec); -1 on failure.
 int DuplicateDescriptor(int fd);
 
@@ -180,7 +185,7 @@ class FileWriteLock {
 // ---- Listing -------------------------------------------------------------
 
 struct FolderEntry {
-  std::string name;  // Windows-1252
+  std::string name;       // Windows-1252
   bool isFolder = false;  // a folder, or a link to one
   bool isLink = false;    // a symbolic link: removed as a name, never entered
 };

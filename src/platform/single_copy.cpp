@@ -112,7 +112,7 @@ bool SingleCopy::Listen() {
     error_ = std::string("Cannot make a socket: ") + std::strerror(errno);
     return false;
   }
-  sockaddr_un addr {};
+  sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath_.c_str());
   mode_t old = umask(077);
@@ -127,7 +127,7 @@ bool SingleCopy::Listen() {
 }
 
 bool SingleCopy::SendRequest() {
-  sockaddr_un addr {};
+  sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath_.c_str());
   // The running copy may be between taking the lock and listening: try for
@@ -184,13 +184,13 @@ int SingleCopy::PollRequests(int waitMs) {
   if (listenFd_ < 0) return 0;
   int count = 0;
   if (waitMs > 0 && pending_.empty()) {
-    pollfd p {listenFd_, POLLIN, 0};
+    pollfd p{listenFd_, POLLIN, 0};
     poll(&p, 1, waitMs);
   }
   for (;;) {
     int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) break;
-    ucred cred {};
+    ucred cred{};
     socklen_t len = sizeof cred;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid() ||
         pending_.size() >= kMaxPending) {
@@ -245,5 +245,73 @@ int PollSingleCopyRequests(int waitMs) {
 SingleCopy* ProgramSingleCopy() { return gProgramCopy.get(); }
 
 void ReleaseSingleCopy() { gProgramCopy.reset(); }
+
+namespace {
+
+int gFolderFd = -1;
+FolderKeeping gKeeping = FolderKeeping::kUnchecked;
+
+// An open-file-description lock of the whole file: a write lock taken
+// over by a read lock changes in one step, with no moment unlocked.
+bool LockWhole(int fd, short type, bool wait) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  int rc;
+  do rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+FolderKeeping Unchecked(const std::string& what, const std::string& path, int fd) {
+  std::fprintf(stderr, "Cannot %s %s: %s\n", what.c_str(), path.c_str(), std::strerror(errno));
+  if (fd >= 0) close(fd);
+  return gKeeping = FolderKeeping::kUnchecked;
+}
+
+}  // namespace
+
+FolderKeeping KeepProgramFolder(const std::function<void()>& whileAlone, const std::string& folder) {
+  ReleaseProgramFolder();
+  const std::string path = (folder.empty() ? std::string() : folder + "/") + kProgramFolderLockName;
+  // Close-on-exec: a module started later must not keep the hold.
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const bool writable = fd >= 0;
+  // A file another user made may be readable only: enough for a guest.
+  if (!writable) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    Unchecked("open", path, -1);
+    if (whileAlone) whileAlone();
+    return gKeeping;
+  }
+  if (writable && LockWhole(fd, F_WRLCK, false)) {
+    if (whileAlone) whileAlone();
+    if (!LockWhole(fd, F_RDLCK, false)) return Unchecked("lock", path, fd);
+    gFolderFd = fd;
+    return gKeeping = FolderKeeping::kKeeper;
+  }
+  if (writable && errno != EAGAIN && errno != EACCES) {
+    Unchecked("lock", path, fd);
+    if (whileAlone) whileAlone();
+    return gKeeping;
+  }
+  // Another copy runs here, or is clearing the folder as it starts: that
+  // takes moments, and this copy's files come after it.
+  if (!LockWhole(fd, F_RDLCK, true)) {
+    std::fprintf(stderr, "Cannot lock %s: %s\n", path.c_str(), std::strerror(errno));
+    close(fd);
+    return gKeeping = FolderKeeping::kGuest;
+  }
+  gFolderFd = fd;
+  return gKeeping = FolderKeeping::kGuest;
+}
+
+bool KeepsProgramFolder() { return gKeeping != FolderKeeping::kGuest; }
+
+void ReleaseProgramFolder() {
+  if (gFolderFd >= 0) close(gFolderFd);
+  gFolderFd = -1;
+  gKeeping = FolderKeeping::kUnchecked;
+}
 
 }  // namespace plat

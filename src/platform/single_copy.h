@@ -67,7 +67,7 @@ class SingleCopy {
   int lockFd_ = -1;
   int listenFd_ = -1;
   bool delivered_ = false;
-  std::vector<int> pending_;       // accepted connections not yet read to the end
+  std::vector<int> pending_;          // accepted connections not yet read to the end
   std::vector<std::string> partial_;  // what each pending connection sent so far
 };
 
@@ -91,5 +91,29 @@ SingleCopy* ProgramSingleCopy();
 
 // Releases the program-wide lock (at exit, or in tests).
 void ReleaseSingleCopy();
+
+// The program folder's keeper. Copies may share a program folder while
+// each passes its own single-copy check (users of one installation, each
+// with a single-copy folder of their own). Every copy holds a shared lock
+// on <folder>/Brondel.folder for its whole run; the copy that started when
+// no other held it is the folder's keeper. Only the keeper clears the
+// folder's work files and records its open projects there: a copy that
+// finds another running touches none of the files the first is using.
+enum class FolderKeeping {
+  kKeeper,     // no other copy was running here at the start
+  kGuest,      // another copy runs (or ran, since this one started) here
+  kUnchecked,  // the lock file cannot be used: kept as if alone (see stderr)
+};
+inline constexpr char kProgramFolderLockName[] = "Brondel.folder";
+// Takes this copy's hold on the folder (empty: the current folder). The
+// keeper runs whileAlone (the clearing of work files) while it still holds
+// the lock alone, so that no copy can start in between; a copy that cannot
+// check runs it too, as a lone copy always did. Call once per run.
+FolderKeeping KeepProgramFolder(const std::function<void()>& whileAlone, const std::string& folder = {});
+// Whether this copy may record its files in the folder: the keeper, a copy
+// that could not check, and one that has not asked (a test of one copy).
+bool KeepsProgramFolder();
+// Lets the hold go (at exit, or in tests).
+void ReleaseProgramFolder();
 
 }  // namespace plat

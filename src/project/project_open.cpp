@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/paths.h"
 #include "base/recfile.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -13,15 +14,15 @@
 #include "project/project_backup.h"
 #include "project/project_host.h"
 #include "project/project_rerate.h"
-#include "worksheet/rcf.h"
 #include "ui/mainwindow.h"
 #include "ui/project_services.h"
 #include "ui/wdw.h"
 #include "worksheet/fmt.h"
-#include "worksheet/joblist.h"
 #include "worksheet/formula_internal.h"
-#include "worksheet/workup.h"
+#include "worksheet/joblist.h"
+#include "worksheet/rcf.h"
 #include "worksheet/worksheet_generic.h"
+#include "worksheet/workup.h"
 #include "worksheet/ws_services.h"
 #include "wswindow/pickers.h"
 
@@ -195,23 +196,35 @@ int CheckStructure(PROJECT& project) {
     WS* ws;
     bool description, quantity, rate, cost;
     const char* text;
+    int kind;  // of a sheet whose columns a project parameter file holds, else 0
+    const char* parms;
   };
   const char* three = "'Qty' 'Rate' and 'Cost' Column";
   const CHECK checks[] = {
-      {"Section Code List", project.SectionList.get(), true, false, false, true, "'Description' and 'Cost' Column"},
-      {"Resource Library", project.OwnResources, false, true, true, true, three},
-      {"Estimate Worksheet", project.EstimateTemplate.get(), false, true, true, true, three},
-      {"Cost/Rate Workupsheet", project.RateWorkups.get(), false, true, true, true, three},
-      {"Quantity Workupsheet", project.QuantityWorkups.get(), false, true, false, false,
-       "'Qty'"},
+      {"Section Code List", project.SectionList.get(), true, false, false, true, "'Description' and 'Cost' Column", 0,
+       ""},
+      {"Resource Library", project.OwnResources, false, true, true, true, three, WSK_RESOURCES, "RESOURCEPARMS"},
+      {"Estimate Worksheet", project.EstimateTemplate.get(), false, true, true, true, three, WSK_ESTIMATE,
+       "SECTIONPARMS"},
+      {"Cost/Rate Workupsheet", project.RateWorkups.get(), false, true, true, true, three, WSK_RATE, "RATEPARMS"},
+      {"Quantity Workupsheet", project.QuantityWorkups.get(), false, true, false, false, "'Qty'", WSK_QUANTITY,
+       "QUANTITYPARMS"},
   };
   int all = 1;
   for (const CHECK& c : checks) {
     if (c.ws) c.ws->FindStandardColumns();  // a sheet not yet opened has not looked
-    bool ok = c.ws && (!c.description || c.ws->DESCRIPTION) && (!c.quantity || c.ws->QTY) &&
-              (!c.rate || c.ws->RATE) && (!c.cost || c.ws->COST);
+    bool ok = c.ws && (!c.description || c.ws->DESCRIPTION) && (!c.quantity || c.ws->QTY) && (!c.rate || c.ws->RATE) &&
+              (!c.cost || c.ws->COST);
     if (ok) continue;
     all = 0;
+    // A parameter file that could not be read is named: the sheet's
+    // columns are not missing, they are unknown.
+    if (c.kind && !project.MasterParms(c.kind)) {
+      const std::string path = project.MakeProjectFilePath(c.parms);
+      Services().Inform("'" + plat::PrintableName(ShortName(path.c_str())) + "' cannot be read,The '" + c.sheet +
+                        "' has no columns");
+      continue;
+    }
     char text[200];
     std::snprintf(text, sizeof text, "The '%s' must have a,%s", c.sheet, c.text);
     Services().Inform(text);

@@ -1,8 +1,12 @@
 // Filling one package's vetting sheet from its consolidated collection
-// lines: the lines read, the sheet opened (fresh under a spare name, or the
-// old one for an Update), each line staged into a row image and matched to
-// a kept row or appended, the totals written back, and the sheet finished.
+// lines: the lines read, the sheet opened under a spare name (fresh, or a
+// copy of the old one for an Update), each line staged into a row image and
+// matched to a kept row or appended, the totals written back, and the sheet
+// finished: put in place of the old one once it is whole.
 #include "vetting/vetgen.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -327,28 +331,57 @@ class VETGEN::FILL {
     return true;
   }
 
-  // A sheet made afresh is written under a name no sheet can have and
-  // renamed over the old one at the end: a failed write keeps the old sheet.
+  // A sheet is written under a name no sheet can have, afresh or (an
+  // Update) into a copy of the old one, and renamed over the old one at
+  // the end: a failed write keeps the old sheet byte for byte.
   bool OpenSheet() {
     FinalName = Sheet.DataFileName;
+    const size_t slash = FinalName.find_last_of("/\\");
+    FreshName = FinalName.substr(0, slash + 1) + "~" + FinalName.substr(slash + 1);
     std::string freshHost;
-    if (!Update) {
-      const size_t slash = FinalName.find_last_of("/\\");
-      FreshName = FinalName.substr(0, slash + 1) + "~" + FinalName.substr(slash + 1);
-      // One look at the name: what is left there goes, and the new file is
-      // made where the look found the name free.
-      if (FreshName.size() < sizeof Sheet.DataFileName) freshHost = plat::ClearFileName(FreshName);
-      else plat::DeleteFile(FreshName);
-      std::snprintf(Sheet.DataFileName, sizeof Sheet.DataFileName, "%s", FreshName.c_str());
-    }
+    // One look at the name: what is left there goes, and the new file is
+    // made where the look found the name free.
+    if (FreshName.size() < sizeof Sheet.DataFileName) freshHost = plat::ClearFileName(FreshName);
+    else plat::DeleteFile(FreshName);
+    if (Update && !CopyOldSheet(freshHost)) return false;
+    std::snprintf(Sheet.DataFileName, sizeof Sheet.DataFileName, "%s", FreshName.c_str());
     // The sheets are the run's own output: a locked estimate does not lock them.
     Sheet.ReadOnly = 0;
-    if (!(freshHost.empty() ? Sheet.Open(RF_UPDATE) : Sheet.OpenNew(RF_UPDATE, freshHost))) {
+    const bool opened = Update || freshHost.empty() ? Sheet.Open(RF_UPDATE) : Sheet.OpenNew(RF_UPDATE, freshHost);
+    if (!opened) {
       Sheet.ShowFileInUse();
+      if (Update) plat::DeleteFile(FreshName);
       Gen.NotRebuilt.push_back(Code);
       return false;
     }
     return true;
+  }
+
+  // The old sheet's bytes under the fresh name (made where ClearFileName
+  // found it free). Refused, it is said with the cause, and nothing is left
+  // under the fresh name.
+  bool CopyOldSheet(const std::string& freshHost) {
+    int error = 0;
+    bool copied = false;
+    const int from = plat::OpenFd(FinalName, O_RDONLY | O_CLOEXEC);
+    FILE* to = nullptr;
+    if (from >= 0)
+      to = freshHost.empty() ? plat::OpenFile(FreshName, "w+b") : plat::CreateNewFile(FreshName, freshHost);
+    if (from < 0 || !to) error = errno;
+    if (to) {
+      copied = plat::CopyData(from, fileno(to), freshHost.empty() ? plat::HostPath(FreshName) : freshHost);
+      if (!copied) error = errno;
+      if (std::fclose(to) != 0 && copied) copied = false, error = errno;
+    }
+    if (from >= 0) ::close(from);
+    if (copied) return true;
+    if (to) plat::DeleteFile(FreshName);
+    // The old sheet is named: it is the one the user knows, and it stays.
+    Sheet.OpenError = error;
+    Sheet.OpenReported = 0;
+    Sheet.ShowFileInUse();
+    Gen.NotRebuilt.push_back(Code);
+    return false;
   }
 
   void SetUpRows() {
@@ -604,16 +637,11 @@ class VETGEN::FILL {
   // place of the old one, and the run does not pass for complete.
   void Abandon() {
     Sheet.Close();
-    if (!Update) plat::DeleteFile(FreshName);
+    plat::DeleteFile(FreshName);
     Gen.NotRebuilt.push_back(Code);
   }
 
   void Finish() {
-    if (Update) {
-      Sheet.Close();
-      Gen.Built.push_back(Code);
-      return;
-    }
     // The fresh sheet replaces the old one once it is durable; the finisher
     // does both while the run goes on (CollectFinished takes back a failure).
     vetting::SHEETFINISHER::JOB job;

@@ -115,6 +115,7 @@ class HeadlessProgramTest : public ProgramFolderTest {
     plat::automation::ClearWatchers();
     ResetWindowTable();
     plat::ResetQuit();
+    plat::ReleaseProgramFolder();
     plat::ReleaseSingleCopy();
     plat::StopPlatform();
     ProgramFolderTest::TearDown();

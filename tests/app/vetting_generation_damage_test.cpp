@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -396,6 +397,55 @@ TEST_F(GenerationOnDamage, ARefusedRunSaysWhichFileAndKeepsEveryQuote) {
     EXPECT_EQ(Read(Last(boxes)), c.says);
     for (const std::string& b : boxes) EXPECT_EQ(b.find("put to vetting sheets"), std::string::npos) << b;
     EXPECT_EQ(Changes(WithoutWorkFiles(before, c.file), WithoutWorkFiles(ProjectFiles(), c.file)), "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up's boxes as the user reads them, with the project opened.
+TEST_F(GenerationOnDamage, StartUpNamesASectionParameterFileItCannotRead) {
+  if (HasFatalFailure()) return;
+  const std::string unread = "'DEMO.SECTIONPARMS' cannot be read|The 'Estimate Worksheet' has no columns";
+  const std::string lacking = "The 'Estimate Worksheet' must have a|'Qty' 'Rate' and 'Cost' Column";
+  struct CASE {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+    std::string says;  // "" no box
+  };
+  auto damaged = [](DAMAGE d) { return [d](const std::string& path) { Damage(path, d, true); }; };
+  const CASE cases[] = {
+      {"empty", damaged(DAMAGE::kEmpty), unread},
+      {"garbage", damaged(DAMAGE::kGarbage), unread},
+      {"huge count", damaged(DAMAGE::kHugeCount), unread},
+      {"removed", damaged(DAMAGE::kRemoved), unread},
+      {"folder", damaged(DAMAGE::kFolder), unread},
+      {"link to a sound copy", damaged(DAMAGE::kLink), ""},
+      // Read, but its quantity, rate and cost columns renamed.
+      {"no such columns",
+       [](const std::string& path) {
+         std::string bytes = ReadBytes(path);
+         for (const char* name : {"QTY", "RATE", "COST"})
+           for (size_t at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at + 1)) bytes[at] = 'X';
+         WriteBytes(path, bytes);
+       },
+       lacking},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restore();
+    c.damage(std::string(kProject) + "DEMO.SECTIONPARMS");
+    std::vector<std::string> boxes;
+    for (const char* templ : {"InformationModal", "ErrorMessageModal"}) apptest::KeepBoxTexts(templ, boxes);
+    StartModule();
+    am::PumpPending();
+    EXPECT_NE(CurrentProject, nullptr);
+    am::ClearWatchers();
+    EndModule();
+    std::string said;
+    for (const std::string& b : boxes) said += (said.empty() ? "" : " / ") + Read(b);
+    EXPECT_EQ(said, c.says);
   }
 }
 

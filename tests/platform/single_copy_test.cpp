@@ -13,8 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "platform/process.h"
 
@@ -86,7 +88,7 @@ TEST_F(SingleCopyTest, SecondProcessEndsWithMinusOneAndTheFirstRunsTheHandler) {
 TEST_F(SingleCopyTest, SocketLeftByACopyThatDiedIsReplaced) {
   // A crashed copy leaves its socket file; its lock died with it.
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr {};
+  sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", (dir_ / "Brondel.sock").c_str());
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
@@ -141,10 +143,8 @@ TEST_F(SingleCopyTest, PerUserFolderIsTheRuntimeFolderWhenItIsPrivate) {
     EXPECT_EQ(copy.LockPath(), (dir_ / "own" / (name + ".lock")).string());
   }
   unsetenv("BRONDEL_SINGLE_COPY_DIR");
-  if (saved)
-    setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
-  else
-    unsetenv("XDG_RUNTIME_DIR");
+  if (saved) setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(SingleCopyTest, UnusableFolderRunsUnguarded) {
@@ -161,7 +161,7 @@ TEST_F(SingleCopyTest, StrangerBytesAreNoRequest) {
   plat::SingleCopy first("Brondel", dir_.string());
   ASSERT_EQ(first.Check(), plat::SingleCopyResult::kFirstCopy);
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr {};
+  sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", first.SocketPath().c_str());
   ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
@@ -184,3 +184,73 @@ TEST_F(SingleCopyTest, AStartedModuleDoesNotInheritTheLock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another copy's hold on the program folder, as it keeps it: a lock of the
+// whole lock file on a description of its own (read while it runs, write
+// while it clears the folder at its start).
+int HoldFolder(const fs::path& dir, short type) {
+  const int fd = ::open((dir / plat::kProgramFolderLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  if (fd < 0 || fcntl(fd, F_OFD_SETLK, &lock) != 0) return -1;
+  return fd;
+}
+
+// Whether a write lock of the folder could be had now: no copy holds it.
+bool FolderFree(const fs::path& dir) {
+  const int fd = HoldFolder(dir, F_WRLCK);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
+}
+
+}  // namespace
+
+TEST_F(SingleCopyTest, OnlyACopyAloneInTheProgramFolderClearsItAndKeepsIt) {
+  struct CASE {
+    const char* what;
+    short other;        // the other copy's lock; 0 none
+    int otherLetsGoMs;  // it lets go after this long (-1 never)
+    bool link;          // the lock file's name is a link planted there
+    plat::FolderKeeping keeping;
+    bool cleared;
+  };
+  const CASE cases[] = {
+      {"alone", 0, -1, false, plat::FolderKeeping::kKeeper, true},
+      {"another copy runs", 1, -1, false, plat::FolderKeeping::kGuest, false},
+      {"another copy is clearing as it starts", 2, 200, false, plat::FolderKeeping::kGuest, false},
+      {"the lock file is a link", 0, -1, true, plat::FolderKeeping::kUnchecked, true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / plat::kProgramFolderLockName);
+    if (c.link) fs::create_symlink(dir_ / "elsewhere", dir_ / plat::kProgramFolderLockName);
+    const int other = c.other ? HoldFolder(dir_, c.other == 1 ? F_RDLCK : F_WRLCK) : -1;
+    if (c.other) {
+      ASSERT_GE(other, 0);
+    }
+    std::thread letGo;
+    if (c.otherLetsGoMs >= 0)
+      letGo = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.otherLetsGoMs));
+        ::close(other);
+      });
+    bool cleared = false;
+    EXPECT_EQ(plat::KeepProgramFolder([&] { cleared = true; }, dir_.string()), c.keeping);
+    if (letGo.joinable()) letGo.join();
+    else if (other >= 0) ::close(other);
+    EXPECT_EQ(cleared, c.cleared);
+    EXPECT_EQ(plat::KeepsProgramFolder(), c.keeping != plat::FolderKeeping::kGuest);
+    // The hold lasts the run: no copy starting now could clear the folder.
+    if (c.keeping != plat::FolderKeeping::kUnchecked) {
+      EXPECT_FALSE(FolderFree(dir_));
+    }
+    plat::ReleaseProgramFolder();
+    if (!c.link) {
+      EXPECT_TRUE(FolderFree(dir_));
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
+  }
+}

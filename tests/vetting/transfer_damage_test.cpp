@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "project/bqitem.h"
 #include "vetgen_fixture.h"
 #include "vetting/transfer.h"
@@ -361,4 +363,42 @@ TEST_F(DemoTransfer, TheLastMessageSaysWhatWasNotTransferred) {
     ASSERT_EQ(message.rfind("Transfer INCOMPLETE (", 0), 0u) << message;
     EXPECT_EQ(message.substr(message.find(')') + 1), c.Said) << message;
   }
+}
+
+namespace {
+
+// A read-only disk under the project folder: no file there can be made,
+// changed, renamed or deleted, and the control file opens for no hold.
+std::string gReadOnlyFolder;
+bool ReadOnlyDisk(plat::FileOp op, std::string_view path) {
+  const std::string host = plat::HostPath(path);
+  if (host.rfind(gReadOnlyFolder, 0) != 0) return false;
+  const bool control = path.size() >= 12 && plat::NamesEqualNoCase(path.substr(path.size() - 12), "DEMO.Control");
+  if (op == plat::FileOp::kOpen && !control) return false;
+  errno = EROFS;
+  return true;
+}
+
+}  // namespace
+
+// With its folder on a read-only disk, the transfer says the folder cannot
+// be written, not that the project is in use or that it completed, and
+// every sheet and estimate file keeps its bytes.
+TEST_F(DemoTransfer, OnAReadOnlyProjectFolderItSaysSoAndChangesNothing) {
+  stopping.Calls.clear();
+  gReadOnlyFolder = plat::HostPath(Dir());
+  plat::SetFileFaultHook(ReadOnlyDisk);
+  const int result = TransferAcceptedQuotes(project);
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Messages("error"),
+            std::vector<std::string>{"Cannot PROCEED,The project folder cannot be written,'" + plat::HostPath(Dir()) +
+                                     "',The disk cannot be written (read-only)"});
+  EXPECT_EQ(LastInform(), "");
+  const FILES after = Files();
+  for (const auto& [name, bytes] : before) {
+    ASSERT_TRUE(after.count(name)) << name;
+    EXPECT_TRUE(after.at(name) == bytes) << name;
+  }
+  EXPECT_EQ(after.size(), before.size());
 }

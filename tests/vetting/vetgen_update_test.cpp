@@ -19,6 +19,7 @@
 #include "base/paths.h"
 #include "platform/files.h"
 #include "vetgen_fixture.h"
+#include "worksheet/ews.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ using ROWS = std::vector<std::vector<std::string>>;
 
 CELLS Row(const char* ref, const char* description, const char* qty, const char* rate, const char* cost,
           const char* scde) {
-  return {{"BQREF", ref}, {"DESCRIPTION", description}, {"UNIT", "m2"}, {"QTY", qty},
-          {"RATE", rate}, {"COST", cost},               {"SCDE", scde}};
+  return {{"BQREF", ref}, {"DESCRIPTION", description}, {"UNIT", "m2"}, {"QTY", qty}, {"RATE", rate}, {"COST", cost},
+          {"SCDE", scde}};
 }
 
 class UpdateTest : public VetGenTest {
@@ -97,7 +98,7 @@ TEST_F(UpdateTest, UpdateKeepsTheQuotesAndMatchesOverwriteInTheEstimatesColumns)
   EXPECT_EQ(updated[0][11], "14");
   EXPECT_EQ(updated[0][12], "140");
   EXPECT_EQ(updated[0][13], "#");
-  EXPECT_EQ(updated[0][10], "140.0");  // accepted: subby 1's amount
+  EXPECT_EQ(updated[0][10], "140.0");     // accepted: subby 1's amount
   EXPECT_EQ(updated[0][9], "11.666667");  // over the marked quantity's number
   EXPECT_EQ(updated[1][15], "9");
   EXPECT_EQ(updated[1][16], " EC");
@@ -144,17 +145,20 @@ TEST_F(UpdateTest, LinesThatLeftTheEstimateStayWithoutCostsAndNewOnesAreAdded) {
   Enter("ROOF", 2, {{"AMOUNT1", "9"}, {"TAG1", "#"}});
   // A2 moves to another package; A3 comes in.
   project->Locked = 0;
-  Rows(1, {Row("A1", "Item A1", "10", "15", "150", "ROOF"), {}, Row("A2", "Item A2", "4", "2.5", "10", "GROUND"), {},
+  Rows(1, {Row("A1", "Item A1", "10", "15", "150", "ROOF"),
+           {},
+           Row("A2", "Item A2", "4", "2.5", "10", "GROUND"),
+           {},
            Row("A3", "Item A3", "1", "7", "7", "ROOF")});
   ui.Action = 2;
   ASSERT_EQ(Run(), 1) << ReportText();
   const ROWS rows = Sheet("ROOF", 13);
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[1][0], "A2");
-  EXPECT_EQ(rows[1][8], "");       // its cost is no longer the estimate's
-  EXPECT_EQ(rows[1][12], "9");     // the quote stays
-  EXPECT_EQ(rows[1][10], "9.0");   // and is still accepted
-  EXPECT_EQ(rows[5][0], "A3");  // after the rows that were there
+  EXPECT_EQ(rows[1][8], "");      // its cost is no longer the estimate's
+  EXPECT_EQ(rows[1][12], "9");    // the quote stays
+  EXPECT_EQ(rows[1][10], "9.0");  // and is still accepted
+  EXPECT_EQ(rows[5][0], "A3");    // after the rows that were there
   EXPECT_EQ(rows[5][8], "7.0");
 }
 
@@ -633,6 +637,125 @@ TEST_F(FinishingTest, AKillAtAnyStepLeavesEachSheetOldOrWholeNew) {
   // Three sheets: at least a sync and a rename each, on the finisher's
   // thread, besides the opens on the run's.
   EXPECT_GE(killed, 6);
+  project->Lock(held);
+}
+
+}  // namespace
+
+namespace {
+
+// The one step of an Update's sheet failed, as a full disk would fail it.
+struct UPDATESTEP {
+  plat::FileOp op;
+  const char* tail;  // the end of the path
+};
+UPDATESTEP gStep;
+
+bool FailStep(plat::FileOp op, std::string_view path) {
+  const std::string_view tail = gStep.tail;
+  if (op != gStep.op || path.size() < tail.size() || path.substr(path.size() - tail.size()) != tail) return false;
+  errno = ENOSPC;
+  return true;
+}
+
+// Whether the run said it was incomplete, naming the package among those
+// not rebuilt.
+bool SaidNotRebuilt(const std::vector<std::string>& errors, const std::string& code) {
+  const std::string head = "Generation of Vetting Sheets incomplete,Not rebuilt: ";
+  for (const std::string& e : errors)
+    if (e.rfind(head, 0) == 0 && (" " + e.substr(head.size()) + " ").find(" " + code + " ") != std::string::npos)
+      return true;
+  return false;
+}
+
+// An Update whose sheet cannot be written whole, at whatever step: the copy
+// it works on, its opening, the rows it adds (the disk full past a size),
+// its sync, its rename. The old sheets keep every byte, the quote with
+// them, and the run is not called complete.
+TEST_F(UpdateTest, AnUpdateThatFailsAtAnyWriteLeavesTheOldSheetByteForByte) {
+  std::vector<fixture::ITEM> items;
+  std::vector<std::string> refs;
+  for (int i = 1; i <= 80; ++i) refs.push_back("R" + std::to_string(i));
+  for (size_t i = 0; i < refs.size(); ++i) items.push_back(Item(refs[i].c_str(), 2, 7, i < 40 ? "ROOF" : "GROUND"));
+  ASSERT_TRUE(Make({SECTION{"A", "Roof", items}}));
+  ASSERT_EQ(Run(), 1);
+  Enter("ROOF", 1, {{"AMOUNT1", "13"}, {"TAG1", "#"}});
+  const std::map<std::string, std::string> old = {{"ROOF", SheetBytes("ROOF")}, {"GROUND", SheetBytes("GROUND")}};
+  auto putBack = [&] {
+    for (const auto& [code, bytes] : old) projecttest::WriteBytes(Vetting() + "VET." + code, bytes);
+  };
+  // The second half of the lines moves to the roofing package: its Update
+  // rewrites each kept row and grows the sheet.
+  project->Locked = 0;
+  {
+    EWS section(project, -1, 1);
+    ASSERT_TRUE(section.Open(RF_UPDATE));
+    const int scde = section.FindColumn("SCDE");
+    for (int r = 1; r <= section.Rows; ++r)
+      if (section.PeekCell(r, scde) == "GROUND") section.SetCell(r, scde, "ROOF");
+    section.Close();
+  }
+  ui.Action = 2;
+
+  for (const UPDATESTEP& step :
+       {UPDATESTEP{plat::FileOp::kWrite, "~VET.ROOF"}, UPDATESTEP{plat::FileOp::kOpen, "~VET.ROOF"},
+        UPDATESTEP{plat::FileOp::kSync, "~VET.ROOF"}, UPDATESTEP{plat::FileOp::kRename, "/VET.ROOF"}}) {
+    SCOPED_TRACE(std::string("failed at ") + step.tail + " op " + std::to_string(static_cast<int>(step.op)));
+    ui.Calls.clear();
+    stopping.Clear();
+    gStep = step;
+    plat::SetFileFaultHook(FailStep);
+    const int result = Run();
+    plat::SetFileFaultHook(nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(SaidNotRebuilt(Messages("error"), "ROOF")) << testing::PrintToString(Messages("error"));
+    EXPECT_FALSE(Shown("inform", kGenerationComplete));
+    EXPECT_TRUE(SheetBytes("ROOF") == old.at("ROOF")) << "the old sheet was rewritten";
+    EXPECT_FALSE(std::filesystem::exists(Vetting() + "~VET.ROOF"));
+    putBack();
+  }
+
+  // The disk full once a file passes a size, from half the old sheet's to
+  // the grown one's: the copy fails, or the rows added do. Each run is a
+  // child of its own, where the limit holds; a lock held here would be the
+  // child's too, and refuse its run.
+  const int held = project->LockMode;
+  project->Unlock();
+  const auto runUnder = [this](size_t limit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit l{limit, limit};
+      if (limit && ::setrlimit(RLIMIT_FSIZE, &l) != 0) ::_exit(2);
+      ui.Calls.clear();
+      stopping.Clear();
+      const int result = Run();
+      if (result == 1) ::_exit(Shown("inform", kGenerationComplete) ? 10 : 11);
+      ::_exit(SaidNotRebuilt(Messages("error"), "ROOF") && !Shown("inform", kGenerationComplete) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  // The sound Update, for the grown sheet's size.
+  ASSERT_EQ(runUnder(0), 10);
+  const std::string grown = SheetBytes("ROOF");
+  ASSERT_GT(grown.size(), old.at("ROOF").size() + 5000);
+  putBack();
+  int failedRuns = 0;
+  const size_t from = old.at("ROOF").size() / 2;
+  for (size_t limit = from; limit < grown.size(); limit += (grown.size() - from) / 12) {
+    SCOPED_TRACE("size limit " + std::to_string(limit));
+    const int status = runUnder(limit);
+    EXPECT_TRUE(status == 0 || status == 10) << status;
+    failedRuns += status == 0;
+    // A sheet the run did rebuild was whole: put back for the next round.
+    EXPECT_TRUE(status != 0 || SheetBytes("ROOF") == old.at("ROOF")) << "the old sheet was rewritten";
+    EXPECT_FALSE(std::filesystem::exists(Vetting() + "~VET.ROOF"));
+    EXPECT_FALSE(std::filesystem::exists(Vetting() + "~VET.GROUND"));
+    putBack();
+  }
+  EXPECT_GE(failedRuns, 10);
   project->Lock(held);
 }
 
