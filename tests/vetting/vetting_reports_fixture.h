@@ -37,9 +37,7 @@ struct PAGESHOT {
   std::vector<std::vector<std::string>> Columns;
   std::vector<std::vector<int>> Numeric;
   std::vector<std::vector<COLOUR>> Backgrounds;
-  std::string At(int column, int line) const {
-    return Columns[static_cast<size_t>(column - 1)][static_cast<size_t>(line)];
-  }
+  std::string At(int column, int line) const { return Columns[static_cast<size_t>(column - 1)][static_cast<size_t>(line)]; }
 };
 
 // Also checks each preview page's drawing (Faults).
@@ -96,8 +94,7 @@ class ANSWERINGHOOKS : public vetreports::REPORTHOOKS {
   void RaiseMainWindow() override {}
   void TransferAcceptedQuotes(PROJECT&) override { Calls.push_back("transfer"); }
   void PrintSummary(PROJECT& p) override {
-    Calls.push_back("summary markups=" + std::to_string(p.IncludeMarkups) +
-                    " vetted=" + std::to_string(p.UseVettedAmounts));
+    Calls.push_back("summary markups=" + std::to_string(p.IncludeMarkups) + " vetted=" + std::to_string(p.UseVettedAmounts));
   }
   int Answer = 2, Dialogs = 0;
   std::vector<std::string> Calls;
@@ -163,8 +160,7 @@ class VettingReports : public projecttest::ProjectTest {
       const int row = list.CurrentRow;
       list.SetCell(row, 1, r[0].c_str());
       list.SetCell(row, 2, r[1].c_str());
-      for (size_t k = 2; k < r.size(); ++k)
-        list.SetCell(row, vetting::SubbyNameColumn(static_cast<int>(k) - 1), r[k].c_str());
+      for (size_t k = 2; k < r.size(); ++k) list.SetCell(row, vetting::SubbyNameColumn(static_cast<int>(k) - 1), r[k].c_str());
       list.WriteRecord();
     }
     list.Close();
