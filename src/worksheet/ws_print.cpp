@@ -308,8 +308,9 @@ class TOTALSLINE {
         PutText(*cell, ShownValue(S, Columns[i], Table[i]->totals[2]));
     }
     if (CELL* cell = At(ByName("DESCRIPTION"))) {
-      // The heading names the package or section: set smaller, or on two
-      // lines, rather than cut at the description's edge.
+      // The heading names the package or section: run on over the empty
+      // cells after it, else set smaller or on two lines, never cut.
+      cell->runsOn = 1;
       cell->wholeText = 1;
       PutText(*cell, "Totals for " + heading);
     }
