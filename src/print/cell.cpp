@@ -230,8 +230,9 @@ int CELL::RunOnRight() const {
   int limit = p.rect.right - p.textInset;
   const PAGE* page = p.page;
   // The list's texts and figures stay in their column: a neighbour's frame
-  // and shading would cross them. Headings may head the columns after them.
-  if (!page || InList()) return limit;
+  // and shading would cross them. Headings may head the columns after them,
+  // and so may a label that asks to.
+  if (!page || (InList() && !runsOn)) return limit;
   const size_t index = static_cast<size_t>(this - p.cells.data());
   int slot = 0;
   while (slot < kMaxParts && page->Part(slot) != &p) ++slot;

@@ -81,6 +81,9 @@ class CELL {
   // A list text (a name) that should rather be set smaller, or on two lines
   // within its line, than be cut at its column's edge.
   int wholeText = 0;
+  // A list text (a totals line's label) that may run on over the cells to
+  // its right where they are empty on its line, as a heading does.
+  int runsOn = 0;
   // A figure already written as its worksheet column shows it on screen
   // (decimals, separators): printed as it stands, never reformed, so every
   // row of the column reads alike.

@@ -413,6 +413,22 @@ void PrintBidBill(PROJECT& project) {
 
 namespace {
 
+// An amount set in the form the whole column prints: its decimals and
+// thousands separators. Left to the cell, a figure too long for its
+// character count drops its separators ("1489822.67" under "330,736.46"),
+// though it fits the column; a figure that does not is set smaller. Its
+// number is already in the running totals.
+void ShowFigure(CELL* cell) {
+  if (!cell || !cell->numeric) return;
+  const double value = printnum::RoundNumber(printnum::ReadNumber(cell->GetText()), cell->decimals);
+  // A zero is left to the cell, which prints it as nothing.
+  cell->asShown = value != 0.0;
+  if (cell->asShown) PutText(*cell, printnum::AddCommas(printnum::Fixed(value, cell->decimals)));
+}
+void ShowFigures(PAGE* page, int from, int to, int line) {
+  for (int c = from; c <= to; ++c) ShowFigure(ListCell(page, c, line));
+}
+
 void RightJustifyAmounts(COLUMNREPORT& report, int from, int to, int decimals) {
   for (int c = from; c <= to; ++c) {
     if (PAGEPART* h = report.Head(c))
@@ -465,6 +481,7 @@ void PrintEstimatedAcceptedSummary(PROJECT& project) {
     e->SetText(FormatNumber(sheet->StoredColumnTotal(sheet->COST)));
     a->SetText(FormatNumber(sheet->StoredColumnTotal(sheet->AcceptedCostColumn())));
     ListCell(page, 5, r)->SetText(FormatNumber(a->GetNumber() - e->GetNumber()));
+    ShowFigures(page, 3, 5, r);
     sheet->Close();
     page->currentListRow++;
     if (page->currentListRow >= L - 1 && !report.Break()) break;
@@ -472,6 +489,7 @@ void PrintEstimatedAcceptedSummary(PROJECT& project) {
   PAGE* page = report.Page();
   PutText(*ListCell(page, 2, L - 1), "TOTAL COST OF SELECTED CONTRACTS");
   for (int c = 3; c <= 5; ++c) PutText(*ListCell(page, c, L - 1), FormatNumber(report.List(c)->totals[2]));
+  ShowFigures(page, 3, 5, L - 1);
 }
 
 void PrintEstimatedAcceptedDetails(PROJECT& project) {
@@ -516,6 +534,7 @@ void PrintEstimatedAcceptedDetails(PROJECT& project) {
         e->SetText(text(sheet->COST).c_str());
         a->SetText(text(accepted).c_str());
         ListCell(page, 5, r)->SetNumber(a->GetNumber() - e->GetNumber());
+        ShowFigures(page, 3, 5, r);
         page->currentListRow++;
         if (page->currentListRow >= L - 2 && !report.Break()) {
           ok = 0;
@@ -530,6 +549,7 @@ void PrintEstimatedAcceptedDetails(PROJECT& project) {
     ListCell(page, 3, L - 1)->SetNumber(et);
     ListCell(page, 4, L - 1)->SetNumber(at);
     ListCell(page, 5, L - 1)->SetNumber(at - et);
+    ShowFigures(page, 3, 5, L - 1);
     sheet->Close();
   }
 }
@@ -609,6 +629,7 @@ void PutQuotations(COLUMNREPORT& report, PAGE* page, int r, SCLIST& names, const
   }
   if (order.Subbies.size() >= 2)
     ListCell(page, 15, r)->SetNumber(quotes[order.Subbies[1] - 1] - quotes[order.Subbies[0] - 1]);
+  ShowFigures(page, 5, 15, r);
 }
 
 // A package's two lines; false when the page they filled could not be
@@ -624,6 +645,7 @@ bool PrintQuotationLines(COLUMNREPORT& report, SCLIST& names, const vetreports::
   ListCell(page, 1, r)->SetNumber(at);
   ListCell(page, 2, r)->SetNumber(et);
   ListCell(page, 3, r)->SetNumber(at - et);
+  ShowFigures(page, 1, 3, r);
   PutText(*ListCell(page, 4, r), p.Name);
   PutQuotations(report, page, r, names, p.Code, sheet);
   if (et != 0) PutText(*ListCell(page, 16, r), PercentText((at - et) / et * 100));
@@ -657,5 +679,6 @@ void PrintQuotationsSummary(PROJECT& project) {
     const double total = report.List(c)->totals[2];
     PutText(*ListCell(page, c, L - 1), total == 0 ? std::string() : std::string(FormatNumber(total)));
   }
+  ShowFigures(page, 1, 3, L - 1);
   PutText(*ListCell(page, 4, L - 1), "Quotations TOTALS");
 }

@@ -307,7 +307,13 @@ class TOTALSLINE {
       if (S.Parms.showTotals[Columns[i]] && !(priced && Side && Side->SuppressingTotals()))
         PutText(*cell, ShownValue(S, Columns[i], Table[i]->totals[2]));
     }
-    if (CELL* cell = At(ByName("DESCRIPTION"))) PutText(*cell, "Totals for " + heading);
+    if (CELL* cell = At(ByName("DESCRIPTION"))) {
+      // The heading names the package or section: run on over the empty
+      // cells after it, else set smaller or on two lines, never cut.
+      cell->runsOn = 1;
+      cell->wholeText = 1;
+      PutText(*cell, "Totals for " + heading);
+    }
     if (S.Kind == WSK_CODELIST) CodeListTotals();
   }
 

@@ -4,10 +4,11 @@
 // pdftotext.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <unistd.h>
+#include <vector>
 
 #include "estimate_reports_fixture.h"
 #include "export_fixture.h"
@@ -349,3 +350,36 @@ TEST_F(EstimateReportsTest, ReportsReachTheCupsQueue) {
 }
 
 }  // namespace
+
+// The sample OFFICE's estimate summary and detailed report on paper: the
+// amounts with their two decimals and thousands separators, as the sample's
+// section sheets show money.
+TEST_F(EstimateReportsTest, OfficeSampleReportsShowMoneyWithTwoDecimals) {
+  ASSERT_TRUE(builder->WriteOffice());
+  builder->Projects.clear();
+  InstallProjectServices();
+  project = Load("OFFICE");
+  ASSERT_NE(project, nullptr);
+  project->FirstSection = 1;
+  project->LastSection = project->SectionCount();
+  const std::string pdf = Folder("OFFICE") + "reports.pdf";
+  for (int which = 0; which < 2; ++which) {
+    SCOPED_TRACE(which);
+    std::filesystem::remove(pdf);
+    plat::PrintSettings s;
+    s.printer = plat::kPdfFilePrinterName;
+    s.paper = "A4";
+    s.outputFile = pdf;
+    ResetPrinterSetup();
+    print.nextDevice = std::make_unique<PRINTERDEVICE>(s);
+    if (which == 0) project->PrintSummary();
+    else project->PrintDetailed();
+    const std::string text = testsupport::PdfText(pdf);
+    ASSERT_FALSE(text.empty());
+    // The sections' whole and a section's own sheet on the summary; the
+    // detailed report's lines.
+    const std::vector<const char*> figures = which == 0 ? std::vector<const char*>{"2,037,744.33", "162,635.00"}
+                                                        : std::vector<const char*>{"52,200.00", "18,352.00"};
+    for (const char* figure : figures) EXPECT_NE(text.find(figure), std::string::npos) << figure;
+  }
+}

@@ -240,6 +240,20 @@ std::vector<COLUMN> SampleSubcontractListColumns() {
   return c;
 }
 
+std::vector<COLUMN> SampleSectionColumns() {
+  std::vector<COLUMN> c = SectionColumns();
+  for (COLUMN& col : c)
+    if (col.FormatAs == 3) col.Commas = 1;
+  return c;
+}
+
+std::vector<COLUMN> SampleCodeListColumns() {
+  std::vector<COLUMN> c = CodeListColumns();
+  c.push_back(Number("COST", 14, 'c', 1, 0, "", 3));
+  c.back().Commas = 1;
+  return c;
+}
+
 int WriteParms(const std::string& path, const std::vector<COLUMN>& columns) {
   PARMS p;
   const int n = static_cast<int>(columns.size());
@@ -598,6 +612,15 @@ int FIXTUREBUILDER::WriteStandardTemplate() {
   return WriteResources(p, {DemoResources()[0], DemoResources()[3]});
 }
 
+int FIXTUREBUILDER::WriteSampleSectionParms(FIXTUREPROJECT& p) {
+  // The same widths, so the sheets written keep their layout: only the way
+  // the money is shown changes.
+  int ok = WriteParms(p.ProjectFolder + p.Job + ".SECTIONPARMS", SampleSectionColumns());
+  ok = WriteParms(p.ProjectFolder + p.Job + ".CODELISTPARMS", SampleCodeListColumns()) && ok;
+  p.LoadMasters();
+  return ok;
+}
+
 int FIXTUREBUILDER::WriteDemonstration(bool asSample) {
   WriteProgramFiles();
   int ok = WriteStandardTemplate();
@@ -607,6 +630,7 @@ int FIXTUREBUILDER::WriteDemonstration(bool asSample) {
   ok = (asSample ? WriteDoorSchedule(p, 1, "A9", "JOINERY", 3, 285.0) : WriteDoorSchedule(p)) && ok;
   if (asSample) ok = WriteParms(p.ProjectFolder + "DEMO.VetSheetParms", SampleVetSheetColumns()) && ok;
   if (asSample) ok = WriteParms(p.ProjectFolder + "DEMO.SCLISTPARMS", SampleSubcontractListColumns()) && ok;
+  if (asSample) ok = WriteSampleSectionParms(p) && ok;
   ok = WriteSubcontracts(p, DemoPackages()) && ok;
   return ok;
 }

@@ -73,6 +73,13 @@ std::vector<COLUMN> SampleVetSheetColumns();
 // shown with separators: the sample's list.
 std::vector<COLUMN> SampleSubcontractListColumns();
 
+// SectionColumns with the money (cost and vetted amount) shown with
+// thousands separators beside their two decimals: the sample's sections.
+std::vector<COLUMN> SampleSectionColumns();
+// CodeListColumns with the sections' cost, shown with separators: the
+// sample's section list.
+std::vector<COLUMN> SampleCodeListColumns();
+
 // Fills a parameter block for the columns and writes it with PARMS::Save.
 int WriteParms(const std::string& path, const std::vector<COLUMN>& columns);
 
@@ -221,6 +228,9 @@ class FIXTUREBUILDER {
   // gives its vetting sheets the sample's layout.
   int WriteStandardTemplate();
   int WriteDemonstration(bool asSample = false);
+  // The sample's section and section-list parameter files over the
+  // project's (SampleSectionColumns, SampleCodeListColumns).
+  int WriteSampleSectionParms(FIXTUREPROJECT& project);
   // The second demonstration project "OFFICE": a small office building's
   // estimate with its packages and subcontractors (office_sample.cpp).
   int WriteOffice();

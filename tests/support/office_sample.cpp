@@ -413,6 +413,7 @@ int FIXTUREBUILDER::WriteOffice() {
   ok = WriteSubcontracts(p, OfficePackages()) && ok;
   ok = WriteParms(p.ProjectFolder + "OFFICE.VetSheetParms", SampleVetSheetColumns()) && ok;
   ok = WriteParms(p.ProjectFolder + "OFFICE.SCLISTPARMS", SampleSubcontractListColumns()) && ok;
+  ok = WriteSampleSectionParms(p) && ok;
   // Sub-categories of labour and materials that the bill's cost codes use.
   std::string subcategories;
   for (int c = 0; c < 6; ++c)

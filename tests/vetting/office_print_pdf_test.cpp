@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/printer.h"
 #include "print/printer_device.h"
@@ -69,6 +70,9 @@ TEST_F(OfficePrintPdf, VettingSheetDetailsNameEverySubcontractorWithTheirDecimal
     // Scaffolding's hoarding: rates with their decimals, never rounded.
     for (const char* rate : {"21.50", "21.47", "23.03"}) EXPECT_NE(text.find(rate), std::string::npos) << rate;
     EXPECT_NE(text.find("Columns part 2 of 2"), std::string::npos);
+    // The totals line names its package whole (a long name on two lines of
+    // a smaller type).
+    EXPECT_NE(text.find("Totals for VETTING SHEET DETAILS - Roofing"), std::string::npos);
   }
   // The body text of the wide sheets on an upright A4 page is no smaller
   // than 6 points: a word's box is the type's size times about 1.12.
@@ -93,6 +97,26 @@ TEST_F(OfficePrintPdf, SubcontractListNamesEverySubcontractorWithTheQuotation) {
     const std::string one = testsupport::PdfPageText(pdf, page);
     EXPECT_NE(one.find("SUBCONTRACT"), std::string::npos) << page;
     EXPECT_NE(one.find("Drylining, partitions and ceilings"), std::string::npos) << page;
+  }
+}
+
+// The totals of the summaries print in their columns' form: seven figures
+// with their separators, as the packages' lines above them.
+TEST_F(OfficePrintPdf, SummaryTotalsKeepTheSeparatorsOfTheirColumns) {
+  const struct {
+    void (*report)(PROJECT&);
+    const char* name;
+    std::vector<const char*> figures;
+  } kReports[] = {
+      {PrintEstimatedAcceptedSummary, "summary", {"330,736.46", "1,489,822.67"}},
+      {PrintQuotationsSummary, "quotations", {"330,736", "1,489,822"}},
+  };
+  for (const auto& r : kReports) {
+    SCOPED_TRACE(r.name);
+    const std::string text = testsupport::PdfText(PrintToPdf(r.report, r.name));
+    ASSERT_FALSE(text.empty());
+    for (const char* figure : r.figures) EXPECT_NE(text.find(figure), std::string::npos) << figure;
+    EXPECT_EQ(text.find("1489822"), std::string::npos);
   }
 }
 

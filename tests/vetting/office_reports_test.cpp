@@ -68,10 +68,9 @@ TEST_F(OfficeReports, EveryReportPrintsWholePagesAndTheSummaryShowsTheSaving) {
     r.print(*office);
     EXPECT_EQ(print.Previews, before + 1);
     EXPECT_FALSE(print.Pages.empty());
-    // A sheet's own print puts "Totals for <its heading>" in the list's
-    // description column, where a long package name is cut: the one fault
-    // let by here.
-    for (const std::string& f : print.Faults) EXPECT_NE(f.find(": 'Totals for "), std::string::npos) << f;
+    // Nothing is cut, not even "Totals for <its heading>" of a sheet's own
+    // print under a long package name, and nothing drawn over another.
+    for (const std::string& f : print.Faults) ADD_FAILURE() << f;
   }
   print.Pages.clear();
   PrintEstimatedAcceptedSummary(*office);
@@ -81,13 +80,20 @@ TEST_F(OfficeReports, EveryReportPrintsWholePagesAndTheSummaryShowsTheSaving) {
   for (int line = 0; line < Lines(p); ++line)
     if (p.At(1, line) == "ROOF") {
       roofSeen = true;
-      EXPECT_NEAR(std::stod(p.At(5, line)), accepted - estimate, 0.01);
+      EXPECT_NEAR(vettest::Figure(p.At(5, line)), accepted - estimate, 0.01);
     }
   EXPECT_TRUE(roofSeen) << ::testing::PrintToString(p.Columns[0]);
   // Only the roof was vetted: the whole difference is its saving.
   const int total = Lines(p) - 1;
   EXPECT_EQ(p.At(2, total), "TOTAL COST OF SELECTED CONTRACTS");
-  EXPECT_NEAR(std::stod(p.At(5, total)), accepted - estimate, 0.01);
+  EXPECT_NEAR(vettest::Figure(p.At(5, total)), accepted - estimate, 0.01);
+  // The seven-figure totals keep their separators, as the rows above them.
+  EXPECT_EQ(p.At(3, total), "1,489,822.67");
+  for (int line = 0; line < total; ++line) {
+    if (!p.At(3, line).empty()) {
+      EXPECT_NE(p.At(3, line).find(','), std::string::npos) << p.At(3, line);
+    }
+  }
 }
 
 }  // namespace

@@ -23,6 +23,13 @@
 
 namespace vettest {
 
+// The number a printed figure reads as: the amounts of the reports are set
+// with their thousands separators ("1,500.00").
+inline double Figure(std::string text) {
+  std::erase(text, ',');
+  return std::stod(text);
+}
+
 // A preview page as text: the header's cells and the list's columns.
 struct PAGESHOT {
   std::vector<std::string> Header;

@@ -72,19 +72,21 @@ TEST_F(VettingReports, SummaryListsPackagesWithSheetsAndTotalsThem) {
   // Plumbing has no sheet and the gap no code: two lines.
   EXPECT_EQ(p.At(1, 0), "EL");
   EXPECT_EQ(p.At(2, 0), "Electrical");
-  EXPECT_DOUBLE_EQ(std::stod(p.At(3, 0)), 1500);
-  EXPECT_DOUBLE_EQ(std::stod(p.At(4, 0)), 1600);
-  EXPECT_DOUBLE_EQ(std::stod(p.At(5, 0)), 100);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(3, 0)), 1500);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(4, 0)), 1600);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(5, 0)), 100);
+  // Set as the whole column prints: two decimals, thousands separated.
+  EXPECT_EQ(p.At(3, 0), "1,500.00");
   EXPECT_EQ(p.At(1, 1), "RF");
   // Equal totals give a zero difference, not an empty cell.
-  EXPECT_DOUBLE_EQ(std::stod(p.At(5, 1)), 0);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(5, 1)), 0);
   EXPECT_FALSE(p.At(5, 1).empty());
   EXPECT_EQ(p.At(1, 2), "");
   const int last = Lines(p) - 1;
   EXPECT_EQ(p.At(2, last), "TOTAL COST OF SELECTED CONTRACTS");
-  EXPECT_DOUBLE_EQ(std::stod(p.At(3, last)), 3500);
-  EXPECT_DOUBLE_EQ(std::stod(p.At(4, last)), 3600);
-  EXPECT_DOUBLE_EQ(std::stod(p.At(5, last)), 100);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(3, last)), 3500);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(4, last)), 3600);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(5, last)), 100);
 }
 
 TEST_F(VettingReports, DetailsGiveEachPackageItsPagesAndTotalsOnTheLastLine) {
@@ -102,11 +104,11 @@ TEST_F(VettingReports, DetailsGiveEachPackageItsPagesAndTotalsOnTheLastLine) {
   EXPECT_EQ(el.Header[4], "Electrical");
   EXPECT_EQ(el.At(1, 0), "A1");
   EXPECT_EQ(el.At(2, 1), "Sockets");
-  EXPECT_DOUBLE_EQ(std::stod(el.At(5, 0)), 200);
-  EXPECT_DOUBLE_EQ(std::stod(el.At(5, 1)), -100);
+  EXPECT_DOUBLE_EQ(vettest::Figure(el.At(5, 0)), 200);
+  EXPECT_DOUBLE_EQ(vettest::Figure(el.At(5, 1)), -100);
   EXPECT_EQ(el.At(2, L - 1), "Totals for this Contract");
-  EXPECT_DOUBLE_EQ(std::stod(el.At(3, L - 1)), 1500);
-  EXPECT_DOUBLE_EQ(std::stod(el.At(5, L - 1)), 100);
+  EXPECT_DOUBLE_EQ(vettest::Figure(el.At(3, L - 1)), 1500);
+  EXPECT_DOUBLE_EQ(vettest::Figure(el.At(5, L - 1)), 100);
   // Roofing starts a page of its own, goes on to the next under the same
   // header and ends with its totals; a line without an accepted amount
   // leaves its cell empty. No blank page follows.
@@ -118,7 +120,7 @@ TEST_F(VettingReports, DetailsGiveEachPackageItsPagesAndTotalsOnTheLastLine) {
   const PAGESHOT& more = print.Pages[2];
   EXPECT_EQ(more.At(1, 0), "R" + std::to_string(L - 1));
   EXPECT_EQ(more.At(2, L - 1), "Totals for this Contract");
-  EXPECT_DOUBLE_EQ(std::stod(more.At(3, L - 1)), 900);
+  EXPECT_DOUBLE_EQ(vettest::Figure(more.At(3, L - 1)), 900);
   EXPECT_EQ(print.Pages.size(), 3u);
 }
 
@@ -156,17 +158,18 @@ TEST_F(VettingReports, QuotationsSummarySetsQuotesCheapestFirstWithNamesBelow) {
   PrintQuotationsSummary(*project);
   const PAGESHOT& p = OnlyPage();
   ASSERT_EQ(p.Columns.size(), 16u);
-  EXPECT_DOUBLE_EQ(std::stod(p.At(1, 0)), 110000);
-  EXPECT_DOUBLE_EQ(std::stod(p.At(3, 0)), 10000);
+  EXPECT_EQ(p.At(1, 0), "110,000");
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(1, 0)), 110000);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(3, 0)), 10000);
   EXPECT_EQ(p.At(4, 0), "Electrical");
-  EXPECT_DOUBLE_EQ(std::stod(p.At(5, 0)), 95500);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(5, 0)), 95500);
   EXPECT_EQ(p.At(5, 1), "Ohm");
   EXPECT_EQ(p.Numeric[4][1], 0);
-  EXPECT_DOUBLE_EQ(std::stod(p.At(6, 0)), 120000);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(6, 0)), 120000);
   EXPECT_EQ(p.At(6, 1), "Volt & Co");
   EXPECT_EQ(p.At(7, 0), "");
-  EXPECT_DOUBLE_EQ(std::stod(p.At(15, 0)), 24500);
-  EXPECT_DOUBLE_EQ(std::stod(p.At(16, 0)), 10);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(15, 0)), 24500);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(16, 0)), 10);
   // A single quotation: no difference; an estimate of 0: no percentage.
   EXPECT_EQ(p.At(5, 3), "Tiles R Us");
   EXPECT_EQ(p.At(15, 2), "");
@@ -182,7 +185,7 @@ TEST_F(VettingReports, QuotationsSummarySetsQuotesCheapestFirstWithNamesBelow) {
   EXPECT_EQ(p.Backgrounds[0][6], shaded);
   const int last = Lines(p) - 1;
   EXPECT_EQ(p.At(4, last), "Quotations TOTALS");
-  EXPECT_DOUBLE_EQ(std::stod(p.At(1, last)), 110520);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(1, last)), 110520);
 }
 
 // The summary's 209 characters on an upright page: at the detailed font
@@ -418,7 +421,7 @@ TEST_F(VettingReports, StopKeepsWhatWasDoneSaysSoAndLeavesAnEarlierCsvFile) {
   const PAGESHOT& p = OnlyPage();
   EXPECT_EQ(p.At(1, 0), "EL");
   EXPECT_EQ(p.At(1, 1), "");
-  EXPECT_DOUBLE_EQ(std::stod(p.At(3, Lines(p) - 1)), 1500);
+  EXPECT_DOUBLE_EQ(vettest::Figure(p.At(3, Lines(p) - 1)), 1500);
 }
 
 }  // namespace
