@@ -21,6 +21,7 @@
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
 #include "ui/message_boxes.h"
+#include "ui/modal_loop.h"
 #include "ui/system_settings.h"
 #include "ui/wait.h"
 #include "ui/window_table.h"
@@ -92,8 +93,7 @@ class APPCLIPSERVICES : public WINDOWCLIPSERVICES {
     return box.chosen;
   }
   int ImportDialog(CLIPREADER& reader) override { return RunImportDialog(reader); }
-  void PrintErrorList(const std::string& title, const std::string& listName,
-                      const std::vector<std::string>& columns,
+  void PrintErrorList(const std::string& title, const std::string& listName, const std::vector<std::string>& columns,
                       const std::vector<std::vector<std::string>>& lines) override {
     ERRORLOG log(nullptr, listName.c_str());
     for (size_t i = 0; i < columns.size() && i < 3; ++i) log.SetColumn(static_cast<int>(i) + 1, columns[i].c_str(), 0);
@@ -187,7 +187,8 @@ class APPWINDOWHOST : public WINDOWHOST {
     }
     CalculatorResult[0] = 0;
     calculator->MakeModal();
-    RunModalLoop();  // its close ends the loop and frees it
+    MODALSCOPE loop;
+    RunWindowModal(loop);  // its close ends the loop and frees it
     result = CalculatorResult;
     return result.empty() ? 0 : 1;
   }

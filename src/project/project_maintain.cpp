@@ -14,13 +14,14 @@
 #include "platform/files.h"
 #include "project/control_lock.h"
 #include "project/open_projects.h"
-#include "project/project_backup.h"
 #include "project/project.h"
+#include "project/project_backup.h"
 #include "project/project_host.h"
 #include "project/project_open.h"
 #include "project/vetting_commands.h"
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
+#include "ui/modal_loop.h"
 #include "ui/project_services.h"
 #include "ui/wdw.h"
 #include "ui/window_table.h"
@@ -352,7 +353,8 @@ void PROJECT::EditDefaults() {
   // The defaults dialog writes its fields into the project as the user
   // types; it belongs to the project's dialogs and is run when installed.
   ProjectHost().EditProjectDefaults(*this);
-  if (!WriteDefaults()) Services().ShowError(Format("Cannot write '%s'", plat::HostPath(MakeProjectFilePath("DEFAULTS"))));
+  if (!WriteDefaults())
+    Services().ShowError(Format("Cannot write '%s'", plat::HostPath(MakeProjectFilePath("DEFAULTS"))));
   if (Window) {
     Window->SetTitle(Defaults.Title);
     Window->Paint();
@@ -367,8 +369,7 @@ int SetProjectPassword(PROJECT& project, const std::string& clear) {
     return 1;
   }
   std::string stored;
-  if (!ProjectHost().StorePassword(clear.substr(0, 27), stored) ||
-      stored.size() >= sizeof project.Defaults.Password) {
+  if (!ProjectHost().StorePassword(clear.substr(0, 27), stored) || stored.size() >= sizeof project.Defaults.Password) {
     Services().ShowError("This PASSWORD cannot be stored,Choose another");
     return 0;
   }
@@ -419,7 +420,10 @@ void PROJECT::EditCodeList() {
   SectionList->OpenWindow(&SectionList->Def, -1, 1);
   // The end of the list's edit ends this loop and gives back the shared
   // hold (the project's end-of-edit step).
-  if (SectionList->Window) RunModalLoop();
+  if (SectionList->Window) {
+    MODALSCOPE loop;
+    RunWindowModal(loop);
+  }
   SectionList->ModalPick = 0;
   if (!SectionList->Window) Lock(CONTROLLOCK::kShared);
   UpdateTotals(0);

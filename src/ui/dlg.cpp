@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/control.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
@@ -14,6 +15,7 @@
 #include "ui/draw.h"
 #include "ui/frame.h"
 #include "ui/message_boxes.h"
+#include "ui/modal_loop.h"
 #include "ui/picklist.h"
 #include "ui/project_services.h"
 #include "ui/window_table.h"
@@ -88,7 +90,8 @@ unsigned DLG::RunModal(int) {
   // Opened while another holds the input (a box over the About box), it
   // takes the input for as long as it is up: else nothing could answer it.
   if (ModalLock.kind != KindNone && !ModalLock.Holds(this)) MakeModal();
-  return RunModalLoopFor(&hwnd);
+  MODALSCOPE loop(MODALSCOPE::kNone, &hwnd);
+  return RunWindowModal(loop);
 }
 
 template <class LOOP>
@@ -119,7 +122,15 @@ unsigned DLG::Exec(int focusItem) {
 }
 
 unsigned DLG::ExecTimed(uint32_t startTick, uint32_t durationMs) {
-  return RunLoop(0, [&] { return RunTimedModalLoop(startTick, durationMs); });
+  return RunLoop(0, [&] {
+    // Waits no longer than the time left, so the loop ends on time even
+    // when no message comes; it keeps no window modal.
+    MODALSCOPE loop(MODALSCOPE::kLeaveKeyboard);
+    return RunWindowModal(loop, [&] {
+      const uint32_t elapsed = plat::TickCount() - startTick;
+      return MODALPASS{elapsed >= durationMs, static_cast<int>(durationMs - elapsed)};
+    });
+  });
 }
 
 void DLG::Done(int value) {
@@ -182,8 +193,7 @@ void DLG::MoveTo(int x, int y) {
   plat::ShowWindow(hwnd, plat::kSwHide);
   LastHiddenDialog = hwnd;
   hidden = 1;
-  plat::SetWindowPos(hwnd, 0, x, y, width, height,
-                     plat::kSwpNoZOrder | plat::kSwpNoActivate | plat::kSwpNoSize);
+  plat::SetWindowPos(hwnd, 0, x, y, width, height, plat::kSwpNoZOrder | plat::kSwpNoActivate | plat::kSwpNoSize);
   plat::Rect r = plat::GetWindowRect(hwnd);
   width = r.Width();
   height = r.Height();
@@ -208,8 +218,7 @@ void DLG::BringToTop() {
 }
 
 void DLG::MakeTopmost() {
-  if (hwnd)
-    plat::SetWindowPos(hwnd, plat::kHwndTopmost, 0, 0, 0, 0, plat::kSwpNoMove | plat::kSwpNoSize);
+  if (hwnd) plat::SetWindowPos(hwnd, plat::kHwndTopmost, 0, 0, 0, 0, plat::kSwpNoMove | plat::kSwpNoSize);
 }
 
 void DLG::Disable() {
@@ -267,8 +276,8 @@ void DLG::SetItemTextPadded(int id, const char* text) {
 
 int DLG::GetEditSelection(int id) {
   if (!hwnd) return 0;
-  return static_cast<int>(plat::HiWord(
-      static_cast<uint64_t>(plat::SendDlgItemMessage(hwnd, id, plat::kEmGetSel, 0, 0))));
+  return static_cast<int>(
+      plat::HiWord(static_cast<uint64_t>(plat::SendDlgItemMessage(hwnd, id, plat::kEmGetSel, 0, 0))));
 }
 
 void DLG::SetEditLimit(int id, int n) {
@@ -284,8 +293,7 @@ void DLG::FocusItem(int id) {
 void DLG::SetCaret(int id, int position) {
   if (!hwnd) return;
   int p = position == -1 ? static_cast<int>(plat::GetDlgItemText(hwnd, id).size()) : position - 1;
-  plat::SendDlgItemMessage(hwnd, id, plat::kEmSetSel, 0,
-                           static_cast<plat::Lparam>(p) * 65536 + 65535);
+  plat::SendDlgItemMessage(hwnd, id, plat::kEmSetSel, 0, static_cast<plat::Lparam>(p) * 65536 + 65535);
 }
 
 void DLG::SetScroll(int id, int position) {

@@ -48,7 +48,6 @@ class DLG {
   // 1 when the dialog exists afterwards. A missing template shows
   // "Modal '%s' not found"; a full table of windows shows its message.
   int Create(const char* templateName, uint16_t kind);
-  unsigned RunModal(int filter = 0);
   // Runs the dialog modally: enables and shows it, puts the focus on the
   // item (none for 0), and runs the nested loop until Done ends it; the
   // result starts the loop at 0, whatever setting up sent. Gives back the
@@ -128,6 +127,8 @@ class DLG {
   PROJECT* ownerProject = nullptr;
 
  private:
+  // The loop Exec runs, without its set-up.
+  unsigned RunModal(int filter = 0);
   // Exec's set-up and the scope around the loop it runs.
   template <class LOOP>
   unsigned RunLoop(int focusItem, LOOP loop);

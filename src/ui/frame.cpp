@@ -50,7 +50,8 @@ void GuardAgainstEndlessWait() {
     // What is shown says which window the test left unanswered.
     for (const auto& w : plat::automation::ListWindows())
       if (w.visible)
-        std::fprintf(stderr, "  shown: '%s' (%s)%s\n", w.title.c_str(), w.templateName.c_str(), w.active ? " active" : "");
+        std::fprintf(stderr, "  shown: '%s' (%s)%s\n", w.title.c_str(), w.templateName.c_str(),
+                     w.active ? " active" : "");
     std::abort();
   }
   gEmptyPumps = 0;
@@ -88,8 +89,7 @@ void PaintKeepingActive(plat::Hwnd hwnd, WDW* w) {
   plat::Hwnd before = plat::GetActiveWindow();
   SetDrawTarget(hwnd);
   w->Paint();
-  if (before && plat::IsWindow(before) && plat::GetActiveWindow() != before)
-    plat::SetActiveWindow(before);
+  if (before && plat::IsWindow(before) && plat::GetActiveWindow() != before) plat::SetActiveWindow(before);
 }
 
 void ClampBelowStrip(plat::Hwnd hwnd) {
@@ -129,10 +129,8 @@ plat::Lresult Dispatch(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, p
   switch (RouteWindowMessage(in)) {
     case WndOp::Drop:
     case WndOp::Nothing:
-    case WndOp::ControlCommand:
-      return 0;
-    case WndOp::Default:
-      return plat::DefWindowProc(hwnd, message, wParam, lParam);
+    case WndOp::ControlCommand: return 0;
+    case WndOp::Default: return plat::DefWindowProc(hwnd, message, wParam, lParam);
     case WndOp::Paint: {
       plat::Rect r;
       if (plat::GetUpdateRect(hwnd, &r)) {
@@ -152,27 +150,16 @@ plat::Lresult Dispatch(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, p
       w->BringToTop();
       w->minimised = 0;
       return 0;
-    case WndOp::SizeMinimised:
-      w->OnMinimize();
-      return 0;
+    case WndOp::SizeMinimised: w->OnMinimize(); return 0;
     case WndOp::SizeOther:
       w->InvalidateAll();
       plat::DefWindowProc(hwnd, message, wParam, lParam);
       return 0;
-    case WndOp::Activate:
-      ActivateWindowObject(hwnd);
-      return 0;
-    case WndOp::Quit:
-      QuitRequested = 1;
-      return 0;
-    case WndOp::KeepCursor:
-      return 1;
-    case WndOp::Help:
-      ShowHelpForActive();
-      return 0;
-    case WndOp::ContextMenu:
-      ShowPopupMenu(CurrentMessage, hwnd);
-      return 0;
+    case WndOp::Activate: ActivateWindowObject(hwnd); return 0;
+    case WndOp::Quit: QuitRequested = 1; return 0;
+    case WndOp::KeepCursor: return 1;
+    case WndOp::Help: ShowHelpForActive(); return 0;
+    case WndOp::ContextMenu: ShowPopupMenu(CurrentMessage, hwnd); return 0;
     case WndOp::KeyDown: {
       unsigned vk = static_cast<unsigned>(wParam);
       if (vk == plat::kVkShift) {
@@ -199,9 +186,7 @@ plat::Lresult Dispatch(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, p
       plat::DefWindowProc(hwnd, message, wParam, lParam);
       return 0;
     }
-    case WndOp::Char:
-      OnCharMessage(CurrentMessage);
-      return 0;
+    case WndOp::Char: OnCharMessage(CurrentMessage); return 0;
     case WndOp::SysKeyDown: {
       KEYCODE code = TranslateKey(message, 0, static_cast<int>(wParam));
       if (code) PostKeyCode(hwnd, code, lParam);
@@ -222,9 +207,7 @@ plat::Lresult Dispatch(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, p
       w->PrepareMenu(w->menuObject);
       w->PrepareMenu(w->menuObject);
       return 0;
-    case WndOp::InitMenu:
-      w->PrepareMenu(w->menuObject);
-      return 0;
+    case WndOp::InitMenu: w->PrepareMenu(w->menuObject); return 0;
     case WndOp::SysDefault:
       w->PrepareMenu(w->menuObject);
       plat::DefWindowProc(hwnd, message, wParam, lParam);
@@ -236,12 +219,8 @@ plat::Lresult Dispatch(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, p
     case WndOp::SetArrowOrWait:
       plat::SetCursor(TheSystem ? TheSystem->currentCursor : plat::CursorShape::kArrow);
       return 0;
-    case WndOp::LeftButtonDown:
-      OnLeftButtonDown(CurrentMessage, hwnd);
-      return 0;
-    case WndOp::DoubleClick:
-      w->OnDoubleClick();
-      return 0;
+    case WndOp::LeftButtonDown: OnLeftButtonDown(CurrentMessage, hwnd); return 0;
+    case WndOp::DoubleClick: w->OnDoubleClick(); return 0;
     case WndOp::RightButtonDown:
       if (!w->IsSelecting()) OnLeftButtonDown(CurrentMessage, hwnd);
       return plat::DefWindowProc(hwnd, message, wParam, lParam);
@@ -320,15 +299,10 @@ plat::Lresult DlgProc(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, pl
   DlgOp op = RouteDialogMessage(in);
   plat::Lresult result = 1;
   switch (op) {
-    case DlgOp::Handled:
-      break;
+    case DlgOp::Handled: break;
     case DlgOp::Default:
-    case DlgOp::EditNotify:
-      result = 0;
-      break;
-    case DlgOp::Activate:
-      ActivateWindowObject(hwnd);
-      break;
+    case DlgOp::EditNotify: result = 0; break;
+    case DlgOp::Activate: ActivateWindowObject(hwnd); break;
     case DlgOp::Paint: {
       plat::Rect r;
       if (plat::GetUpdateRect(hwnd, &r)) {
@@ -339,18 +313,10 @@ plat::Lresult DlgProc(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, pl
       }
       break;
     }
-    case DlgOp::Close:
-      d->Close();
-      break;
-    case DlgOp::Help:
-      ShowHelpForActive();
-      break;
-    case DlgOp::Show:
-      plat::ShowWindow(hwnd, plat::kSwShowNormal);
-      break;
-    case DlgOp::Command:
-      d->OnCommand(static_cast<int16_t>(plat::LoWord(wParam)));
-      break;
+    case DlgOp::Close: d->Close(); break;
+    case DlgOp::Help: ShowHelpForActive(); break;
+    case DlgOp::Show: plat::ShowWindow(hwnd, plat::kSwShowNormal); break;
+    case DlgOp::Command: d->OnCommand(static_cast<int16_t>(plat::LoWord(wParam))); break;
     case DlgOp::Scroll:
       d->lastScroll.hwnd = hwnd;
       d->lastScroll.message = message;
@@ -447,9 +413,7 @@ void OnLeftButtonDown(const plat::Msg& msg, plat::Hwnd hwnd) {
   SetDrawTarget(active);
 }
 
-int IsProgramKeyCode(const plat::Msg& msg, int code) {
-  return code >= 0x80 && !plat::IsTypedChar(msg.lParam);
-}
+int IsProgramKeyCode(const plat::Msg& msg, int code) { return code >= 0x80 && !plat::IsTypedChar(msg.lParam); }
 
 void OnCharMessage(const plat::Msg& msg) {
   RepeatCount = static_cast<int>(msg.lParam & 0xFF);
@@ -470,15 +434,13 @@ void OnCharMessage(const plat::Msg& msg) {
   int e = FindWindowEntry(fg);
   if (!e) return;
   const WINDOWTABLEENTRY entry = WindowTable[e];
-  if (entry.kind == KindWindow &&
-      (ModalLock.kind == KindNone || ModalLock.Holds(entry.wdw))) {
+  if (entry.kind == KindWindow && (ModalLock.kind == KindNone || ModalLock.Holds(entry.wdw))) {
     bool ctrl = plat::IsCtrlDown();
     // The Tab key's program code is already on its way; its character is not.
     if (code == 9 && !ctrl) return;
     if (FrameServices().MacroRecordKey() != -1) FrameServices().RecordMacroCode(code);
     entry.wdw->OnChar(m, code);
-  } else if (entry.kind == KindDialog &&
-             (ModalLock.kind == KindNone || ModalLock.Holds(entry.dlg))) {
+  } else if (entry.kind == KindDialog && (ModalLock.kind == KindNone || ModalLock.Holds(entry.dlg))) {
     for (int i = 0; i < RepeatCount; ++i) {
       if (RegisteredDlg(fg) != entry.dlg) break;
       entry.dlg->OnKey(code);
@@ -502,8 +464,7 @@ int PumpMessage(int wait) {
     // wait is bounded, so its five-second rule is kept without spinning.
     bool idleWork = FrameServices().IdlePoll() != 0;
     plat::Msg probe;
-    if (!plat::PeekMessage(&probe, 0, 0, 0, plat::kPmNoRemove))
-      plat::WaitMessage(idleWork ? kIdleWaitMs : -1);
+    if (!plat::PeekMessage(&probe, 0, 0, 0, plat::kPmNoRemove)) plat::WaitMessage(idleWork ? kIdleWaitMs : -1);
   }
   plat::Msg m;
   bool took = plat::PeekMessage(&m, 0, 0, 0, plat::kPmRemove);
@@ -533,46 +494,6 @@ int PumpMessage(int wait) {
     if (ModalLock.kind == KindDialog && ModalLock.dlg) ModalLock.dlg->BringToTop();
   }
   return 1;
-}
-
-unsigned RunModalLoop() { return RunModalLoopFor(nullptr); }
-
-unsigned RunModalLoopFor(const plat::Hwnd* window) {
-  int saved = ModalLoopActive;
-  ModalLoopActive = 1;
-  EnterModalLoop();
-  // A dialog's loop keeps the keyboard with the dialog when the user clicks
-  // a window behind it; a loop for no window (pickers) sets none.
-  const plat::Hwnd savedModal = plat::SetModalWindow(window ? *window : 0);
-  while (ModalLoopActive && (!window || *window)) {
-    PumpMessage(1);
-    // A loop whose quit has been asked for ends rather than waiting on.
-    if (QuitRequested && plat::QuitPosted()) break;
-  }
-  plat::SetModalWindow(savedModal);
-  LeaveModalLoop();
-  ModalLoopActive = saved;
-  return CurrentMessage.message;
-}
-
-unsigned RunTimedModalLoop(uint32_t startTick, uint32_t durationMs) {
-  int saved = ModalLoopActive;
-  ModalLoopActive = 1;
-  EnterModalLoop();
-  for (;;) {
-    uint32_t elapsed = plat::TickCount() - startTick;
-    if (!ModalLoopActive || elapsed >= durationMs) break;
-    // Wait no longer than the time left, so the loop ends on time even
-    // when no message comes.
-    plat::Msg probe;
-    if (!plat::PeekMessage(&probe, 0, 0, 0, plat::kPmNoRemove))
-      plat::WaitMessage(static_cast<int>(durationMs - elapsed));
-    PumpMessage(0);
-    if (QuitRequested && plat::QuitPosted()) break;
-  }
-  LeaveModalLoop();
-  ModalLoopActive = saved;
-  return CurrentMessage.message;
 }
 
 void YieldToUser() {

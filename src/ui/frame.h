@@ -1,6 +1,6 @@
 // The message pump of the program and the procedures that route messages
 // to window and dialog objects: the window procedure, the dialog procedure,
-// the nested modal loop, the yield that long operations call, counted
+// the yield that long operations call, counted
 // disabling of every window, and context help.
 #pragma once
 
@@ -10,11 +10,9 @@
 class WDW;
 class DLG;
 
-plat::Lresult WndProc(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam,
-                      plat::Lparam lParam);
+plat::Lresult WndProc(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, plat::Lparam lParam);
 // The dialog procedure: non-zero where the message counts as handled.
-plat::Lresult DlgProc(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam,
-                      plat::Lparam lParam);
+plat::Lresult DlgProc(plat::Hwnd hwnd, uint32_t message, plat::Wparam wParam, plat::Lparam lParam);
 
 // Handles at most one message; with wait set, waits for one when there is
 // no idle work. Returns 1.
@@ -28,14 +26,6 @@ class FRAMEMESSAGEFILTER : public plat::MessageFilter {
   bool PreTranslate(const plat::Msg& msg) override;
 };
 extern FRAMEMESSAGEFILTER gFrameFilter;
-// Pumps until ModalLoopActive is cleared; returns the last message's id.
-unsigned RunModalLoop();
-// The same loop, also ended when *window becomes 0 (a dialog that is gone
-// has nothing left to wait for).
-unsigned RunModalLoopFor(const plat::Hwnd* window);
-// A loop that also ends durationMs after startTick (a box that goes by
-// itself), waiting no longer than the time left; it keeps no window modal.
-unsigned RunTimedModalLoop(uint32_t startTick, uint32_t durationMs);
 // Lets one pending message through with input switched off.
 void YieldToUser();
 // The program's main loop: pumps until the quit flag is set. A wait state

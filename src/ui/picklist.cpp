@@ -10,6 +10,7 @@
 #include "ui/draw.h"
 #include "ui/frame.h"
 #include "ui/keys.h"
+#include "ui/modal_loop.h"
 #include "ui/wait.h"
 #include "ui/window_table.h"
 
@@ -20,9 +21,8 @@ int CountListItems(const char* list, int itemWidth) {
   return n;
 }
 
-SELECTFROMLISTWDW::SELECTFROMLISTWDW(plat::Hwnd ownerHwnd, const char* items, int width,
-                                     const plat::Rect& screen, char* textOut, int* selection,
-                                     int textSize, const char* title)
+SELECTFROMLISTWDW::SELECTFROMLISTWDW(plat::Hwnd ownerHwnd, const char* items, int width, const plat::Rect& screen,
+                                     char* textOut, int* selection, int textSize, const char* title)
     : list(items), itemWidth(width), owner(ownerHwnd) {
   count = CountListItems(list, itemWidth);
   if (textOut) textOut[0] = 0;
@@ -48,17 +48,18 @@ SELECTFROMLISTWDW::SELECTFROMLISTWDW(plat::Hwnd ownerHwnd, const char* items, in
   reservedLines = 0;
   textTop = 0;
 
-  DisableAllWindows();
-  if (Create(&def)) {
-    SetPosition(screen.left, screen.top, screen.Width(), screen.Height());
-    Restore();
-    MakeTopmost();
-    Activate();
-    RunModalLoop();
-  } else {
-    current = 0;
+  {
+    MODALSCOPE others(MODALSCOPE::kDisableOthers);
+    if (Create(&def)) {
+      SetPosition(screen.left, screen.top, screen.Width(), screen.Height());
+      Restore();
+      MakeTopmost();
+      Activate();
+      RunWindowModal(others);
+    } else {
+      current = 0;
+    }
   }
-  EnableAllWindows();
   Destroy();
 
   int room = textSize > 0 ? std::min(textSize, itemWidth) : itemWidth;
@@ -92,12 +93,8 @@ void SELECTFROMLISTWDW::OnChar(const plat::Msg& msg, int code) {
         if (current != count) ++current;
         if (current - top + 1 > r) ++top;
         break;
-      case KeyHome:
-        top = current = 1;
-        break;
-      case KeyEnd:
-        top = current = count;
-        break;
+      case KeyHome: top = current = 1; break;
+      case KeyEnd: top = current = count; break;
       case KeyPageUp:
         top = std::max(1, top - r);
         current = std::max(1, current - r);
@@ -106,8 +103,7 @@ void SELECTFROMLISTWDW::OnChar(const plat::Msg& msg, int code) {
         top = std::min(count, top + r);
         current = std::min(count, current + r);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   PaintContents();
@@ -136,17 +132,10 @@ void SELECTFROMLISTWDW::OnScroll(const plat::Msg& msg, int code) {
     case 1:
       if (top + r - 1 < count) ++top;
       break;
-    case 2:
-      top = std::max(1, top - r);
-      break;
-    case 3:
-      top = std::min(count, top + r);
-      break;
-    case 4:
-      top = std::max(1, static_cast<int>(plat::HiWord(msg.wParam)) * count / 100);
-      break;
-    default:
-      break;
+    case 2: top = std::max(1, top - r); break;
+    case 3: top = std::min(count, top + r); break;
+    case 4: top = std::max(1, static_cast<int>(plat::HiWord(msg.wParam)) * count / 100); break;
+    default: break;
   }
   PaintContents();
 }

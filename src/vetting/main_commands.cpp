@@ -16,6 +16,7 @@
 #include "ui/frame.h"
 #include "ui/mainwindow.h"
 #include "ui/message_boxes.h"
+#include "ui/modal_loop.h"
 #include "ui/wait.h"
 #include "ui/window_table.h"
 #include "vetting/transfer.h"
@@ -64,7 +65,6 @@ void EditSubcontractList(PROJECT* p) {
   }
   p->Changed = 1;
 }
-
 
 void SelectVettingSheet(PROJECT* p) {
   if (!p) return;
@@ -142,13 +142,14 @@ int EditSubcontractorDetails(PROJECT* p) {
   // Modal: the command returns when the window's edit has ended, and the
   // other windows wait meanwhile (a Close Project from them would free the
   // project this loop still edits).
-  DisableAllWindows();
-  EnterModalLoop();
-  p->LoopSheets.push_back(sheet.get());
-  sheet->OpenWindow(&sheet->Def, -1, 1);
-  while (sheet->Window && !QuitRequested) PumpMessage(1);
-  LeaveModalLoop();
-  EnableAllWindows();
+  // The window's end or a quit ends it; the flag is other loops' business.
+  {
+    MODALSCOPE loop(MODALSCOPE::kDisableOthers | MODALSCOPE::kCountFromStart | MODALSCOPE::kLeaveFlag |
+                    MODALSCOPE::kLeaveKeyboard);
+    p->LoopSheets.push_back(sheet.get());
+    sheet->OpenWindow(&sheet->Def, -1, 1);
+    RunWindowModal(loop, [&sheet] { return !sheet->Window || QuitRequested; });
+  }
   // Its own menu may have closed the project meanwhile: the close ended the
   // edit and took the project from the sheet, and p is gone.
   const bool projectOpen = sheet->Project != nullptr;

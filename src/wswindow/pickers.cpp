@@ -9,14 +9,15 @@
 
 #include "base/recfile.h"
 #include "platform/clock.h"
-#include "platform/message.h"
-#include "ui/frame.h"
-#include "ui/mainwindow.h"
-#include "ui/system_settings.h"
-#include "ui/window_table.h"
 #include "platform/input.h"
+#include "platform/message.h"
 #include "platform/window.h"
 #include "print/printer.h"
+#include "ui/frame.h"
+#include "ui/mainwindow.h"
+#include "ui/modal_loop.h"
+#include "ui/system_settings.h"
+#include "ui/window_table.h"
 #include "worksheet/joblist.h"
 #include "worksheet/rcf.h"
 #include "worksheet/ws.h"
@@ -399,7 +400,7 @@ SELECTSCHEDULEWDW::SELECTSCHEDULEWDW(WINDOWDEF* def, WS* ws, int structureEditin
   style.horizontalBar = 1;
   style.windowKind = 5;
   style.menuClass = 1;
-  DisableAllWindows();
+  others.DisableOthers();
   if (ws) ws->Def.LastColumn = static_cast<int16_t>(std::max(1, ws->Parms.Columns()));
   SetUpPicker(*this, def, ws, style);
   if (!hwnd || !ws) return;
@@ -412,11 +413,11 @@ SELECTSCHEDULEWDW::SELECTSCHEDULEWDW(WINDOWDEF* def, WS* ws, int structureEditin
   Show();
   ScrollToRow(1);
   SelectRowAndSectionTotals(1);
-  RunModalLoop();
+  RunWindowModal(others);
 }
 
 SELECTSCHEDULEWDW::~SELECTSCHEDULEWDW() {
-  EnableAllWindows();
+  others.Release();
   if (Sheet) {
     Sheet->Window = savedWindow;
     if (openedHere) Sheet->Close();
@@ -478,13 +479,10 @@ SELECTFROMWSWDW::SELECTFROMWSWDW(WINDOWDEF* def, WS* ws, const char* title) {
   style.menuName = "SelectFromWSMenu";
   style.menuClass = 2;
   style.lastColumnCut = 1;
-  DisableAllWindows();
+  MODALSCOPE others(MODALSCOPE::kDisableOthers);
   SetUpPicker(*this, def, ws, style);
   FrozenFrom = FrozenTo = 0;
-  if (!hwnd || !ws) {
-    EnableAllWindows();
-    return;
-  }
+  if (!hwnd || !ws) return;
   ws->Window = this;
   if (title && title[0]) SetTitle(title);
   SetPosition(static_cast<int>(std::lround(2 * charWidth)), 2 * lineHeight,
@@ -493,8 +491,7 @@ SELECTFROMWSWDW::SELECTFROMWSWDW(WINDOWDEF* def, WS* ws, const char* title) {
   if (ws->Rows >= 1 && ws->CurrentRow < 1) ws->GotoRow(1);
   GoToColumn(1);
   SelectRowAndSectionTotals(1);
-  RunModalLoop();
-  EnableAllWindows();
+  RunWindowModal(others);
 }
 
 SELECTFROMWSWDW::~SELECTFROMWSWDW() {
@@ -565,30 +562,26 @@ int RunJobListPicker(WS& list, int startRow, const char* title) {
   picker->AddHotSpot(kRebuildList, kRebuildList, 0, 0, 40, 20);
   picker->SelectRowAndSectionTotals(1);
 
-  const int savedLoop = ModalLoopActive;
-  ModalLoopActive = 1;
-  EnterModalLoop();
-  while (list.Window) {
-    auto* w = dynamic_cast<SELECTWDW*>(list.Window);
-    if (!w) break;
-    const uint32_t deadline = w->LastActivity() + kPickerTimeoutMs;
-    const uint32_t now = plat::TickCount();
-    if (static_cast<int32_t>(now - deadline) > 0) {
-      list.GotoRow(1);
-      w->EndSelection(0);
-      break;
-    }
-    plat::Msg probe;
-    if (!plat::PeekMessage(&probe, 0, 0, 0, plat::kPmNoRemove))
-      plat::WaitMessage(static_cast<int>(deadline - now) + 1);
-    PumpMessage(0);
-    if (QuitRequested && plat::QuitPosted()) {
-      if (auto* still = dynamic_cast<SELECTWDW*>(list.Window)) still->EndSelection(0);
-      break;
-    }
-  }
-  LeaveModalLoop();
-  ModalLoopActive = savedLoop;
+  // The list's end is the picker's window gone: the flag is only raised for
+  // the loops it runs, and an idle picker gives up after its time.
+  MODALSCOPE loop(MODALSCOPE::kFlagDoesNotEnd | MODALSCOPE::kLeaveKeyboard);
+  RunWindowModal(
+      loop,
+      [&list] {
+        auto* w = dynamic_cast<SELECTWDW*>(list.Window);
+        if (!w) return MODALPASS{true};
+        const uint32_t deadline = w->LastActivity() + kPickerTimeoutMs;
+        const uint32_t now = plat::TickCount();
+        if (static_cast<int32_t>(now - deadline) > 0) {
+          list.GotoRow(1);
+          w->EndSelection(0);
+          return MODALPASS{true};
+        }
+        return MODALPASS{false, static_cast<int>(deadline - now) + 1};
+      },
+      [&list] {
+        if (auto* still = dynamic_cast<SELECTWDW*>(list.Window)) still->EndSelection(0);
+      });
   return first > 0 ? first : 0;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ui/dlg.h"
+#include "ui/modal_loop.h"
 #include "wswindow/wswdw.h"
 
 // The search text after a typed character: printable characters only (no
@@ -42,12 +43,12 @@ class SELECTFROMWSMENU : public SELECTRCMENU {
 // What a picker's common set-up takes from its class.
 struct PICKERSTYLE {
   int helpContext = 150;
-  int displayIndex = 0;   // the display settings' font and colour pair
+  int displayIndex = 0;  // the display settings' font and colour pair
   const char* menuName = "SelectMenu";
   int horizontalBar = 0;
   int lastColumnCut = 0;  // the last column may be cut at the right edge
   int windowKind = 8;
-  int menuClass = 0;      // 0 SELECTMENU, 1 SELECTRCMENU, 2 SELECTFROMWSMENU
+  int menuClass = 0;  // 0 SELECTMENU, 1 SELECTRCMENU, 2 SELECTFROMWSMENU
 };
 // Attaches the sheet to a picker and creates its window.
 void SetUpPicker(WSWDW& window, WINDOWDEF* def, WS* sheet, const PICKERSTYLE& style);
@@ -112,6 +113,8 @@ class SELECTSCHEDULEWDW : public WSWDW {
   void EndWith(int result);
   WSWINDOW* savedWindow = nullptr;
   int openedHere = 0;
+  // The other windows wait from the set-up until the picker goes.
+  MODALSCOPE others;
 };
 
 // The row picker ("Select Vetting Sheet to Edit"): modal, run by its

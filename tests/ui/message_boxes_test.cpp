@@ -174,7 +174,7 @@ TEST_F(Boxes, MissingTemplateIsReportedAndTheDialogReturnsCancelled) {
         result = 2;
         return;
       }
-      RunModal();
+      Exec();
     }
   };
   OnOpen("ErrorMessageModal", {2}, [](plat::Hwnd h) { am::PressControl(h, 1); });
@@ -182,7 +182,7 @@ TEST_F(Boxes, MissingTemplateIsReportedAndTheDialogReturnsCancelled) {
   EXPECT_EQ(seen, (std::vector<std::string>{"Modal 'NoSuchModal' not found"}));
   EXPECT_EQ(lost.result, 2);
   EXPECT_FALSE(lost.Exists());
-  EXPECT_EQ(lost.RunModal(), 0u);  // returns at once, no window to wait for
+  EXPECT_EQ(lost.Exec(), 0u);  // returns at once, no window to wait for
   EXPECT_EQ(ModalDepth, 0);
 }
 

@@ -55,20 +55,26 @@ TEST_F(PickList, StartsAtTheGivenItemAndReturnsTheChoice) {
   auto list = MakeList(3);
   int height = 0;
   std::string text;
-  int sel = Pick(list, 5, [&](SELECTFROMLISTWDW* p) {
-    height = p->clientHeight;
-    EXPECT_EQ(p->current, 3);
-    am::PressKey(plat::kVkReturn);
-  }, &text);
+  int sel = Pick(
+      list, 5,
+      [&](SELECTFROMLISTWDW* p) {
+        height = p->clientHeight;
+        EXPECT_EQ(p->current, 3);
+        am::PressKey(plat::kVkReturn);
+      },
+      &text);
   EXPECT_EQ(sel, 3);
   EXPECT_EQ(text, "Item 03");
   // 200 pixels cut to 14-pixel rows before the font is set up.
   EXPECT_EQ(height, 196);
 
-  sel = Pick(list, 0, [](SELECTFROMLISTWDW* p) {
-    EXPECT_EQ(p->current, 1);
-    am::PressKey(plat::kVkEscape);
-  }, &text);
+  sel = Pick(
+      list, 0,
+      [](SELECTFROMLISTWDW* p) {
+        EXPECT_EQ(p->current, 1);
+        am::PressKey(plat::kVkEscape);
+      },
+      &text);
   EXPECT_EQ(sel, 0);
   EXPECT_EQ(text, "");
 }
@@ -214,7 +220,7 @@ TEST_F(PickList, RequestWithAListPutsTheChosenRowIntoTheField) {
       }
       return true;
     });
-    box.RunModal();
+    box.Exec();
     EXPECT_EQ(box.Proceeded(), 1);
   }
   am::SetIdleHook(nullptr);
