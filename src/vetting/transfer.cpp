@@ -141,20 +141,11 @@ void ShowUnreadable(const std::string& what, const std::string& path) {
   Services().ShowError(what + kCannotBeRead + plat::PrintableName(plat::HostPath(path)) + "'" + kNothingTransferred);
 }
 
-// Whether a parameter file loads, without a sheet made from it: a sheet
-// would show its own box for every package, before the transfer's one.
-bool ParmsLoad(const std::string& path, PARMS* into = nullptr) {
-  PARMS local;
-  PARMS& parms = into ? *into : local;
-  parms.SetFileName(path.c_str());
-  return parms.Load() == 1;
-}
-
 // The estimate's own parameters, before anything is judged by them: a
 // template without columns would have no VETAMT to speak of.
 int SectionParmsReadable(PROJECT* p) {
   const std::string path = p->MakeProjectFilePath("SECTIONPARMS");
-  if (ParmsLoad(path)) return 1;
+  if (ParmsFileLoads(path)) return 1;
   ShowUnreadable(kSectionParmsName, path);
   return 0;
 }
@@ -240,7 +231,7 @@ int TRANSFER::Readable() {
     }
   }
   const std::string listParms = vetting::SubcontractListParmsPath(P->FolderText, P->JobCodeText);
-  if (!ParmsLoad(listParms)) {
+  if (!ParmsFileLoads(listParms)) {
     ShowUnreadable(kSubcontractListParmsName, listParms);
     return 0;
   }
@@ -250,7 +241,7 @@ int TRANSFER::Readable() {
     return 0;
   }
   const std::string sheetParms = vetting::VetSheetParmsPath(P->FolderText, P->JobCodeText);
-  if (!ParmsLoad(sheetParms)) {
+  if (!ParmsFileLoads(sheetParms)) {
     ShowUnreadable(kVetSheetParmsName, sheetParms);
     return 0;
   }

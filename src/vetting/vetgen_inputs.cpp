@@ -6,7 +6,6 @@
 // empty ones over the quotes typed into the old), so the run stops at the
 // first such file, naming it, with nothing written.
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,13 +24,6 @@
 #include "worksheet/ws_services.h"
 
 namespace {
-
-// The parameter file reads as one: what a sheet made from it would load.
-bool ParmsRead(const std::string& path) {
-  auto parms = std::make_unique<PARMS>();
-  parms->SetFileName(path.c_str());
-  return parms->Load() == 1;
-}
 
 // An existing data file opens for reading (its header sound).
 bool DataFileReads(WS& sheet) {
@@ -57,7 +49,7 @@ int VETGEN::CheckInputs() {
   if (p.SectionList && p.SectionList->ParmsFailed) ReadFailure(p.SectionList->ParmsFileName);
   for (const std::string& path :
        {vetting::SubcontractListParmsPath(folder, job), vetting::VetSheetParmsPath(folder, job)})
-    if (!ParmsRead(path)) ReadFailure(path);
+    if (!ParmsFileLoads(path)) ReadFailure(path);
   if (!UnreadFile.empty()) return 0;
 
   // A section list missing at the open reads as one section without a

@@ -546,3 +546,9 @@ void PARMS::RenumberColumnLetters(int column, int delta) {
     CopyBounded(formula[k], kFormulaSize, result);
   }
 }
+
+bool ParmsFileLoads(const std::string& path) {
+  auto parms = std::make_unique<PARMS>();
+  parms->SetFileName(path.c_str());
+  return parms->Load() == 1;
+}

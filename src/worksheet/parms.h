@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/colour.h"
 
@@ -103,3 +104,6 @@ class PARMS {
 char ParmsColumnLetter(int column);
 // The column a formula letter names (A..Z 1..26, a..n 27..40), else 0.
 int ParmsLetterColumn(char letter);
+// Whether the parameter file at path loads whole, without a sheet made from
+// it: a sheet would show its own box before the caller's.
+bool ParmsFileLoads(const std::string& path);
