@@ -25,6 +25,7 @@
 #include "platform/automation_dialogs.h"
 #include "project/project.h"
 #include "sample_program.h"
+#include "support/damage_kinds.h"
 #include "ui/mainwindow.h"
 #include "vetting/vetgen.h"
 #include "vetting/vetting_sheets.h"
@@ -36,6 +37,9 @@ using apptest::ReadBytes;
 using apptest::WriteBytes;
 
 namespace {
+
+using testsupport::DAMAGE;
+using testsupport::Name;
 
 namespace am = plat::automation;
 
@@ -83,19 +87,6 @@ FILES ProjectFiles() {
 }
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
-
-enum class DAMAGE { kEmpty, kGarbage, kHugeCount, kRemoved, kFolder, kLink };
-const char* Name(DAMAGE d) {
-  switch (d) {
-    case DAMAGE::kEmpty: return "empty";
-    case DAMAGE::kGarbage: return "garbage";
-    case DAMAGE::kHugeCount: return "huge count";
-    case DAMAGE::kRemoved: return "removed";
-    case DAMAGE::kFolder: return "folder";
-    case DAMAGE::kLink: return "link";
-  }
-  return "";
-}
 
 // A parameter file's first line is its column count; a data file's header
 // record begins head, highest, tail, rows.
@@ -291,8 +282,6 @@ TEST_F(GenerationOnDamage, EachDamagedInputEitherChangesNothingOrGivesTheSoundRe
       // A missing sheet is made afresh by either action.
       {"Vetting/DEMO.ROOF", false, both, {DAMAGE::kRemoved}, nullptr},
   };
-  const DAMAGE kinds[] = {DAMAGE::kEmpty,   DAMAGE::kGarbage, DAMAGE::kHugeCount,
-                          DAMAGE::kRemoved, DAMAGE::kFolder,  DAMAGE::kLink};
   std::map<int, FILES> sound;
   for (int action : both) {
     Restore();
@@ -302,7 +291,7 @@ TEST_F(GenerationOnDamage, EachDamagedInputEitherChangesNothingOrGivesTheSoundRe
   }
   int refused = 0, generated = 0;
   for (const TARGET& t : targets)
-    for (DAMAGE d : kinds) {
+    for (DAMAGE d : testsupport::kEveryDamage) {
       if (std::find(t.spared.begin(), t.spared.end(), d) != t.spared.end()) continue;
       for (int action : t.actions) {
         SCOPED_TRACE(std::string(t.file) + ", " + Name(d) + (action == 1 ? ", Overwrite" : ", Update"));

@@ -7,7 +7,9 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "estimate_reports_fixture.h"
@@ -27,7 +29,23 @@
 
 namespace {
 
-using EstimateReportsTest = reportstest::ReportsTest;
+class EstimateReportsTest : public reportstest::ReportsTest {
+ protected:
+  // The summary (which 0) or the detailed report (1) printed to a PDF file;
+  // the file's text.
+  std::string PrintToPdf(int which, const std::string& pdf) {
+    std::filesystem::remove(pdf);
+    plat::PrintSettings s;
+    s.printer = plat::kPdfFilePrinterName;
+    s.paper = "A4";
+    s.outputFile = pdf;
+    ResetPrinterSetup();
+    print.nextDevice = std::make_unique<PRINTERDEVICE>(s);
+    if (which == 0) project->PrintSummary();
+    else project->PrintDetailed();
+    return testsupport::PdfText(pdf);
+  }
+};
 
 TEST_F(EstimateReportsTest, SummaryPrintsTheSectionListAndEachSection) {
   ASSERT_TRUE(Build());
@@ -308,16 +326,7 @@ TEST_F(EstimateReportsTest, ReportsReachAPdfFile) {
   const std::string pdf = Folder("BILL") + "reports.pdf";
   for (int which = 0; which < 2; ++which) {
     SCOPED_TRACE(which);
-    std::filesystem::remove(pdf);
-    plat::PrintSettings s;
-    s.printer = plat::kPdfFilePrinterName;
-    s.paper = "A4";
-    s.outputFile = pdf;
-    ResetPrinterSetup();
-    print.nextDevice = std::make_unique<PRINTERDEVICE>(s);
-    if (which == 0) project->PrintSummary();
-    else project->PrintDetailed();
-    const std::string text = testsupport::PdfText(pdf);
+    const std::string text = PrintToPdf(which, pdf);
     ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find(which == 0 ? "GENERAL SUMMARY" : "TOTALS FOR THIS SECTION"), std::string::npos);
     EXPECT_NE(text.find("Concrete"), std::string::npos);
@@ -365,16 +374,7 @@ TEST_F(EstimateReportsTest, OfficeSampleReportsShowMoneyWithTwoDecimals) {
   const std::string pdf = Folder("OFFICE") + "reports.pdf";
   for (int which = 0; which < 2; ++which) {
     SCOPED_TRACE(which);
-    std::filesystem::remove(pdf);
-    plat::PrintSettings s;
-    s.printer = plat::kPdfFilePrinterName;
-    s.paper = "A4";
-    s.outputFile = pdf;
-    ResetPrinterSetup();
-    print.nextDevice = std::make_unique<PRINTERDEVICE>(s);
-    if (which == 0) project->PrintSummary();
-    else project->PrintDetailed();
-    const std::string text = testsupport::PdfText(pdf);
+    const std::string text = PrintToPdf(which, pdf);
     ASSERT_FALSE(text.empty());
     // The sections' whole and a section's own sheet on the summary; the
     // detailed report's lines.

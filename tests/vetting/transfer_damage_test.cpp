@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "project/bqitem.h"
+#include "support/damage_kinds.h"
 #include "vetgen_fixture.h"
 #include "vetting/transfer.h"
 #include "vetting/vetting_host.h"
@@ -25,6 +26,9 @@
 #include "worksheet/ews.h"
 
 namespace {
+
+using testsupport::DAMAGE;
+using testsupport::Name;
 
 namespace fs = std::filesystem;
 using FILES = std::map<std::string, std::string>;  // path in the project folder -> bytes
@@ -158,20 +162,6 @@ class DemoTransfer : public vetgentest::VetGenTest {
   std::string soundMessage;
 };
 
-enum class DAMAGE { kEmpty, kGarbage, kHugeCount, kRemoved, kFolder, kLink };
-
-const char* Name(DAMAGE d) {
-  switch (d) {
-    case DAMAGE::kEmpty: return "empty";
-    case DAMAGE::kGarbage: return "garbage";
-    case DAMAGE::kHugeCount: return "huge count";
-    case DAMAGE::kRemoved: return "removed";
-    case DAMAGE::kFolder: return "a folder";
-    case DAMAGE::kLink: return "a link";
-  }
-  return "";
-}
-
 // The first line's count made 999999999: a parameter file's column count,
 // a data file's row count. Blanks after it are taken so a record keeps its
 // length.
@@ -211,15 +201,13 @@ TEST_F(DemoTransfer, EachDamagedInputGivesTheSoundResultOrIsRefusedByName) {
                                            "DEMO.b0",
                                            "DEMO.b1",
                                            "DEMO.b2"};
-  const std::vector<DAMAGE> damages = {DAMAGE::kEmpty,   DAMAGE::kGarbage, DAMAGE::kHugeCount,
-                                       DAMAGE::kRemoved, DAMAGE::kFolder,  DAMAGE::kLink};
   const std::string outside = root + "elsewhere/";
   fs::create_directories(outside);
   int refused = 0, same = 0, incomplete = 0;
   for (const std::string& file : inputs) {
     ASSERT_TRUE(before.count(file)) << file;
     const std::string path = Dir() + file;
-    for (DAMAGE damage : damages) {
+    for (DAMAGE damage : testsupport::kEveryDamage) {
       SCOPED_TRACE(file + " " + Name(damage));
       PutBack(before);
       const bool parms = file.find("PARMS") != std::string::npos || file.find("Parms") != std::string::npos;
