@@ -6,11 +6,14 @@
 // copies lie in a folder of this process's own under the temporary folder;
 // a step's file goes when the step is undone, dropped or the window closes.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "worksheet/clip_services.h"
@@ -20,7 +23,17 @@
 
 namespace {
 
-// The process's private folder for undo copies, made on first use (0700).
+// The folder's name for the exit handler, which may run after the string
+// below is gone. Only the process that made it removes it, and only empty.
+char gUndoFolderAtExit[4096];
+pid_t gUndoFolderOwner = 0;
+
+void RemoveUndoFolder() {
+  if (gUndoFolderAtExit[0] && getpid() == gUndoFolderOwner) rmdir(gUndoFolderAtExit);
+}
+
+// The process's private folder for undo copies, made on first use (0700)
+// and removed at exit, so runs leave no folders behind.
 const std::string& UndoFolder() {
   static std::string folder = [] {
     const char* tmp = getenv("TMPDIR");
@@ -28,6 +41,11 @@ const std::string& UndoFolder() {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back(0);
     if (!mkdtemp(name.data())) return std::string();
+    if (std::strlen(name.data()) < sizeof gUndoFolderAtExit) {
+      std::strcpy(gUndoFolderAtExit, name.data());
+      gUndoFolderOwner = getpid();
+      std::atexit(RemoveUndoFolder);
+    }
     return std::string(name.data());
   }();
   return folder;

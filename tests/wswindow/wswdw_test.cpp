@@ -3,6 +3,8 @@
 // scroll bars and the wheel; checked on what it draws and on the sheet's
 // view. The strongest check runs random sequences and compares the picture
 // that incremental drawing left with a fresh full repaint.
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "ui/system_settings.h"
@@ -861,3 +863,27 @@ TEST_F(WsWdwTest, TheStripShowsTheRowAndTheEditMode) {
 }
 
 }  // namespace
+
+// The folder of the undo copies goes when the program ends, so that runs
+// leave no folders behind in the temporary folder. The child that ends is
+// given its temporary folder by the parent's environment.
+TEST_F(WsWdwTest, TheUndoCopiesFolderGoesAtExit) {
+  const char* given = std::getenv("BRONDEL_UNDO_EXIT_TMP");
+  const std::string tmp = given ? given : root + "undo-tmp";
+  setenv("BRONDEL_UNDO_EXIT_TMP", tmp.c_str(), 1);
+  std::filesystem::create_directories(tmp);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        WSWDW* w = OpenSheet({fixture::TextColumn("CODE", 8), fixture::NumberColumn("QUOTE1", 14, '2', 1)}, 3, Numbered,
+                             1, 700, 360);
+        if (!w->PushUndo(1)) std::exit(2);
+        if (std::filesystem::is_empty(tmp)) std::exit(3);  // the step's copy was not made there
+        w->DropNewestUndo();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  unsetenv("BRONDEL_UNDO_EXIT_TMP");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
