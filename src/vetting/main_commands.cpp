@@ -21,8 +21,10 @@
 #include "ui/window_table.h"
 #include "vetting/transfer.h"
 #include "vetting/vetgen.h"
+#include "vetting/vetting_model.h"
 #include "vetting/vetting_reports.h"
 #include "vetting/vetting_sheets.h"
+#include "worksheet/parms.h"
 #include "worksheet/worksheet_generic.h"
 #include "wswindow/pickers.h"
 #include "wswindow/wswdw.h"
@@ -160,8 +162,32 @@ int EditSubcontractorDetails(PROJECT* p) {
   return 1;
 }
 
+namespace {
+
+// Every sheet is made from the same two parameter files: a damaged one is
+// told of once, before any sheet is touched, rather than by each package's
+// sheet in turn.
+bool AcceptParmsReadable(PROJECT* p) {
+  const struct {
+    const char* what;
+    std::string path;
+  } files[] = {
+      {"The List of Subcontracts Parameters", vetting::SubcontractListParmsPath(p->FolderText, p->JobCodeText)},
+      {"The Vetting Sheet Parameters", vetting::VetSheetParmsPath(p->FolderText, p->JobCodeText)},
+  };
+  for (const auto& f : files) {
+    if (ParmsFileLoads(f.path)) continue;
+    Services().ShowError(std::string(f.what) + " cannot be read,'" + plat::PrintableName(plat::HostPath(f.path)) +
+                         "',No tagged quote has been accepted");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void AcceptTaggedQuotes(PROJECT* p) {
-  if (!p) return;
+  if (!p || !AcceptParmsReadable(p)) return;
   int done = 0;
   {
     SCLIST list(p);

@@ -439,3 +439,54 @@ TEST_F(GenerationOnDamage, StartUpNamesASectionParameterFileItCannotRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Accept Tagged Quotes makes every sheet from the same two parameter files:
+// a damaged one is named in one box before any sheet is opened, and every
+// file keeps its bytes; with both sound, no box at all.
+TEST_F(GenerationOnDamage, AcceptTaggedQuotesNamesADamagedParameterFileOnce) {
+  if (HasFatalFailure()) return;
+  struct CASE {
+    const char* file;  // "" none damaged
+    DAMAGE damage;
+    const char* says;  // the error boxes, "" none
+  };
+  const CASE cases[] = {
+      {"", DAMAGE::kGarbage, ""},
+      {"DEMO.VetSheetParms", DAMAGE::kGarbage,
+       "The Vetting Sheet Parameters cannot be read|'data/DEMO.Dir/DEMO.VetSheetParms'|No tagged quote has been "
+       "accepted"},
+      {"DEMO.VetSheetParms", DAMAGE::kFolder,
+       "The Vetting Sheet Parameters cannot be read|'data/DEMO.Dir/DEMO.VetSheetParms'|No tagged quote has been "
+       "accepted"},
+      {"DEMO.SCLISTPARMS", DAMAGE::kEmpty,
+       "The List of Subcontracts Parameters cannot be read|'data/DEMO.Dir/DEMO.SCLISTPARMS'|No tagged quote has "
+       "been accepted"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(*c.file ? c.file : "sound");
+    Restore();
+    if (*c.file) Damage(std::string(kProject) + c.file, c.damage, true);
+    const FILES before = ProjectFiles();
+    std::vector<std::string> errors, informed;
+    apptest::KeepBoxTexts("ErrorMessageModal", errors);
+    apptest::KeepBoxTexts("InformationModal", informed);
+    StartModule();
+    am::PumpPending();
+    ASSERT_NE(CurrentProject, nullptr);
+    errors.clear();
+    am::ChooseMenuItem(MainWindow->hwnd, 15402);
+    am::PumpPending();
+    am::ClearWatchers();
+    EndModule();
+    std::string said;
+    for (const std::string& b : errors) said += (said.empty() ? "" : " / ") + Read(b);
+    EXPECT_EQ(said, c.says);
+    if (*c.file) {
+      EXPECT_EQ(Changes(WithoutWorkFiles(before, c.file), WithoutWorkFiles(ProjectFiles(), c.file)), "");
+    }
+  }
+}
+
+}  // namespace
