@@ -183,6 +183,14 @@ void CHAINCHECK::ReadDataRecord(ENTRY& e, const std::vector<char>& bytes) {
   for (int i = 1; i < SlotLength - 2; i++)
     if (bytes[i] == '"') e.Quotes.push_back(i);
   const int close = CellAreaEnd(bytes);
+  // A cell area that closes before any sheet's record length could (a
+  // header that gained a quote, say) makes no row of any chain: the record
+  // is cleared rather than become a chain no reader can open.
+  if (close >= 0 && close + datafile::kQuoteOffset < datafile::kMinRecordLength) {
+    e.LinkOffset = SlotLength - kLinkOffsetFromEnd;
+    e.NoLayout = 1;
+    return;
+  }
   // A record whose cell area has lost its end keeps the master's place:
   // its links are unreadable and are written there whole.
   e.LinkOffset = close >= 0 ? close + 2 : SlotLength - kLinkOffsetFromEnd;
@@ -762,6 +770,8 @@ void CHAINCHECK::CompletePartialRecord() {
 
 void CHAINCHECK::CheckChains() {
   ReadMasterCounts();
+  for (int k = 3; k <= LinesRead; k++)
+    if (Table[k].NoLayout) ClearRecord(k, wsmsg::kCheckNotRowOrHeader);
   MarkChains();
   OnChain.assign(Table.size(), 0);
   const int head = SettleMasterHead();
