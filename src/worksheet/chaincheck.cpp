@@ -772,6 +772,9 @@ void CHAINCHECK::CheckChains() {
   ReadMasterCounts();
   for (int k = 3; k <= LinesRead; k++)
     if (Table[k].NoLayout) ClearRecord(k, wsmsg::kCheckNotRowOrHeader);
+  Named.assign(Table.size(), 0);
+  for (int k = 1; k <= LinesRead; k++)
+    if (Valid(Table[k].Next) && Table[k].Next != k) Named[static_cast<size_t>(Table[k].Next)] = 1;
   MarkChains();
   OnChain.assign(Table.size(), 0);
   const int head = SettleMasterHead();
@@ -820,6 +823,7 @@ void CHAINCHECK::AddOnlyRow() {
   Table.resize(static_cast<size_t>(added) + 2);
   OnChain.resize(Table.size(), 0);
   Owner.resize(Table.size(), 0);
+  Named.resize(Table.size(), 0);
   ENTRY& e = Table[added];
   e = ENTRY{};
   e.Quoted = 1;

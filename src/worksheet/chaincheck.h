@@ -111,7 +111,11 @@ class CHAINCHECK {
   // Whether record k can be a header's view record: not a row whose links
   // still read, nor a record that names a head as a header does (a view
   // record's first field is 0).
-  int ViewPlace(int k) const { return Table[k].Quoted ? BackLinkLost(k) : !Valid(Table[k].Next); }
+  int ViewPlace(int k) const { return Table[k].Quoted ? BackLinkLost(k) || LoneRecord(k) : !Valid(Table[k].Next); }
+  // A quoted record that reads as a chain of its one row and that no
+  // header or row names: a view record that gained a quote whose text
+  // then reads ",0,0," is the likeliest, and it is no row of any chain.
+  int LoneRecord(int k) const { return Table[k].Previous == 0 && Table[k].Next == 0 && !Named[static_cast<size_t>(k)]; }
   // A header record whose first count names a row after its view record
   // that starts a chain, before a record that can be its view.
   int NamesChainStart(int h) const {
@@ -155,6 +159,7 @@ class CHAINCHECK {
   int ListFindings();  // the user's choice, or 0
   void ReloadRepairedSheets();
   std::vector<int> Owner;
+  std::vector<char> Named;                   // a record some other record's next link or head names, as read
   std::vector<char> OnChain;                 // the rows of the chains walked so far
   std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
   static constexpr int kLinkOffsetFromEnd = 17;

@@ -304,6 +304,14 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
        },
        {"r1", "  x", "  y", "r2", "unopenable", "r3", "r4"},
        {"link to " + std::to_string(h2) + " names no sheet header"}},
+      // A view record that gained a quote and then reads ",0,0," looks like
+      // a chain of one row; nothing names it, so it is no row of any chain.
+      {"a header's counts no longer read, its view record reads as a row of its own",
+       [&](std::string& b) {
+         count(b, h1, 2, "x");
+         put(b, h1 + 1, 0, "\"v\",0,0,");
+       },
+       rows({})},
       {"a view record begins with a quote, the master's head and first row no longer read",
        [&](std::string& b) {
          count(b, 1, 0, "x");
