@@ -772,9 +772,13 @@ void CHAINCHECK::CheckChains() {
   ReadMasterCounts();
   for (int k = 3; k <= LinesRead; k++)
     if (Table[k].NoLayout) ClearRecord(k, wsmsg::kCheckNotRowOrHeader);
-  Named.assign(Table.size(), 0);
+  std::vector<char> named(Table.size(), 0);
   for (int k = 1; k <= LinesRead; k++)
-    if (Valid(Table[k].Next) && Table[k].Next != k) Named[static_cast<size_t>(Table[k].Next)] = 1;
+    if (Valid(Table[k].Next) && Table[k].Next != k) named[static_cast<size_t>(Table[k].Next)] = 1;
+  Lone.assign(Table.size(), 0);
+  for (int k = 3; k <= LinesRead; k++)
+    Lone[static_cast<size_t>(k)] =
+        Table[k].Quoted && Table[k].Previous == 0 && Table[k].Next == 0 && !named[static_cast<size_t>(k)];
   MarkChains();
   OnChain.assign(Table.size(), 0);
   const int head = SettleMasterHead();
@@ -823,7 +827,7 @@ void CHAINCHECK::AddOnlyRow() {
   Table.resize(static_cast<size_t>(added) + 2);
   OnChain.resize(Table.size(), 0);
   Owner.resize(Table.size(), 0);
-  Named.resize(Table.size(), 0);
+  Lone.resize(Table.size(), 0);
   ENTRY& e = Table[added];
   e = ENTRY{};
   e.Quoted = 1;

@@ -115,7 +115,11 @@ class CHAINCHECK {
   // A quoted record that reads as a chain of its one row and that no
   // header or row names: a view record that gained a quote whose text
   // then reads ",0,0," is the likeliest, and it is no row of any chain.
-  int LoneRecord(int k) const { return Table[k].Previous == 0 && Table[k].Next == 0 && !Named[static_cast<size_t>(k)]; }
+  // (As the file has it: a chain that took the record since made it a row.)
+  int LoneRecord(int k) const {
+    const size_t at = static_cast<size_t>(k);
+    return Lone[at] && !(at < OnChain.size() && OnChain[at]);
+  }
   // A header record whose first count names a row after its view record
   // that starts a chain, before a record that can be its view.
   int NamesChainStart(int h) const {
@@ -159,7 +163,7 @@ class CHAINCHECK {
   int ListFindings();  // the user's choice, or 0
   void ReloadRepairedSheets();
   std::vector<int> Owner;
-  std::vector<char> Named;                   // a record some other record's next link or head names, as read
+  std::vector<char> Lone;                    // LoneRecord's records as the file has them
   std::vector<char> OnChain;                 // the rows of the chains walked so far
   std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
   static constexpr int kLinkOffsetFromEnd = 17;
