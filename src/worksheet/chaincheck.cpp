@@ -529,6 +529,12 @@ void CHAINCHECK::MarkChains() {
   }
 }
 
+int CHAINCHECK::HeaderNames(int head, int except) const {
+  for (int k = 3; k <= LinesRead; k++)
+    if (k != except && !Table[k].Quoted && Table[k].Header && Table[k].Next == head) return 1;
+  return 0;
+}
+
 // The header's head unless the records say otherwise: a head that is no
 // row, or has a row before it, gives way to a row of the master's own
 // layout that starts a chain and that no workup chain holds.

@@ -125,8 +125,12 @@ class CHAINCHECK {
   int NamesChainStart(int h) const {
     const int head = Table[h].Next;
     return Valid(head) && head > h + 1 && Table[head].Quoted && (Table[head].Previous == 0 || BackLinkLost(head)) &&
-           ViewPlace(h + 1);
+           ViewPlace(h + 1) && (Table[h].Header || !HeaderNames(head, h));
   }
+  // Whether a record other than `except` that reads as a whole header
+  // names head: a record whose counts do not read (a row overwritten with
+  // text) gives way to it.
+  int HeaderNames(int head, int except) const;
   int MasterLayout(int k) const { return Table[k].LinkOffset == SlotLength - kLinkOffsetFromEnd; }
   int FindMasterHead(int given);
   // The master chain: the rows the forward links reach, joined with those

@@ -277,6 +277,13 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
       // the record after it is a row.
       {"a row overwritten by text that names a chain's first row",
        [&](std::string& b) { put(b, 3, 0, std::to_string(h2 + 2) + ",1,"); }, rows({"r1", "  a", "  b", "  c"})},
+      // Nor is it one where a header that reads whole names that row.
+      {"a row overwritten by text that names a chain's first row, the next row's links no longer read",
+       [&](std::string& b) {
+         put(b, 3, 0, std::to_string(h2 + 2) + ",1,");
+         put(b, 4, L - 17, "?,?,");
+       },
+       rows({"r1", "  a", "  b", "  c"})},
       {"a chain's last row overwritten by text that names the master's first row",
        [&](std::string& b) {
          put(b, h2 - 1, 0, "03,1");
