@@ -111,7 +111,11 @@ class CHAINCHECK {
   // Whether record k can be a header's view record: not a row whose links
   // still read, nor a record that names a head as a header does (a view
   // record's first field is 0).
-  int ViewPlace(int k) const { return Table[k].Quoted ? BackLinkLost(k) || LoneRecord(k) : !Valid(Table[k].Next); }
+  int ViewPlace(int k) const { return Table[k].Quoted ? BackLinkLost(k) || LoneRecord(k) : !NamesHeadAfter(k); }
+  // An unquoted record whose first field names a record after the one
+  // after it, as a header's does: rows are appended at the file's end, so
+  // every row of a chain lies past its header's view record.
+  int NamesHeadAfter(int k) const { return Valid(Table[k].Next) && Table[k].Next > k + 1; }
   // A quoted record that reads as a chain of its one row and that no
   // header or row names: a view record that gained a quote whose text
   // then reads ",0,0," is the likeliest, and it is no row of any chain.

@@ -272,6 +272,14 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h1 + 1, 0, "\"");
        },
        rows({})},
+      // A view record's first field that names a record before it is no
+      // header's head: a chain's rows all lie past its view record.
+      {"a header's counts no longer read, its view record names the master's first row",
+       [&](std::string& b) {
+         count(b, h1, 5, "x");
+         put(b, h1 + 1, 0, "3");
+       },
+       rows({})},
       {"a header's highest record past the file's end", [&](std::string& b) { count(b, h1, 1, "99"); }, rows({})},
       // Text that reads like a header in a row's place is no header while
       // the record after it is a row.
