@@ -517,8 +517,10 @@ void CHAINCHECK::MarkChains() {
     k += 2;
     // The view record of a header that names a head, whatever its first
     // byte became, is no row of any chain. (A view record itself reads
-    // as a header, of head 0.)
-    if (Valid(Table[h].Next) && Table[h + 1].Quoted && ViewPlace(h + 1)) Owner[h + 1] = h;
+    // as a header, of head 0; one whose first field names a record before
+    // it names none.)
+    if (!NamesHeadAfter(h)) continue;
+    if (Table[h + 1].Quoted && ViewPlace(h + 1)) Owner[h + 1] = h;
     int previous = 0;
     for (int cur = Table[h].Next;
          Valid(cur) && Table[cur].Quoted && !Owner[cur] && (Table[cur].Previous == previous || BackLinkLost(cur));
@@ -530,8 +532,12 @@ void CHAINCHECK::MarkChains() {
 }
 
 int CHAINCHECK::HeaderNames(int head, int except) const {
-  for (int k = 3; k <= LinesRead; k++)
-    if (k != except && !Table[k].Quoted && Table[k].Header && Table[k].Next == head) return 1;
+  // A chain's header lies before its rows; of two whose counts do not
+  // read, the one nearer the head is the likelier.
+  for (int k = 3; k + 1 < head && k <= LinesRead; k++)
+    if (k != except && !Table[k].Quoted && Table[k].Next == head &&
+        (Table[k].Header || (k > except && ViewPlace(k + 1))))
+      return 1;
   return 0;
 }
 

@@ -132,8 +132,8 @@ class CHAINCHECK {
            ViewPlace(h + 1) && (Table[h].Header || !HeaderNames(head, h));
   }
   // Whether a record other than `except` that reads as a whole header
-  // names head: a record whose counts do not read (a row overwritten with
-  // text) gives way to it.
+  // names head, or one after `except` that could be a header: a record
+  // whose counts do not read (a row overwritten with text) gives way.
   int HeaderNames(int head, int except) const;
   int MasterLayout(int k) const { return Table[k].LinkOffset == SlotLength - kLinkOffsetFromEnd; }
   int FindMasterHead(int given);

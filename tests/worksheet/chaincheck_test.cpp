@@ -292,6 +292,14 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, 4, L - 17, "?,?,");
        },
        rows({"r1", "  a", "  b", "  c"})},
+      {"a row overwritten by text that names a chain's first row, the next row's links and that chain's "
+       "counts no longer read",
+       [&](std::string& b) {
+         put(b, 3, 0, std::to_string(h2 + 2) + ",1,");
+         put(b, 4, L - 17, "?,?,");
+         count(b, h2, 1, "x");
+       },
+       rows({"r1", "  a", "  b", "  c"})},
       {"a chain's last row overwritten by text that names the master's first row",
        [&](std::string& b) {
          put(b, h2 - 1, 0, "03,1");
