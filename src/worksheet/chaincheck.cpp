@@ -185,7 +185,8 @@ void CHAINCHECK::ReadDataRecord(ENTRY& e, const std::vector<char>& bytes) {
   const int close = CellAreaEnd(bytes);
   // A cell area that closes before any sheet's record length could (a
   // header that gained a quote, say) makes no row of any chain: the record
-  // is cleared rather than become a chain no reader can open.
+  // is cleared rather than become a chain no reader can open, unless it
+  // lies where a header's view record does.
   if (close >= 0 && close + datafile::kQuoteOffset < datafile::kMinRecordLength) {
     e.LinkOffset = SlotLength - kLinkOffsetFromEnd;
     e.NoLayout = 1;
@@ -782,8 +783,6 @@ void CHAINCHECK::CompletePartialRecord() {
 
 void CHAINCHECK::CheckChains() {
   ReadMasterCounts();
-  for (int k = 3; k <= LinesRead; k++)
-    if (Table[k].NoLayout) ClearRecord(k, wsmsg::kCheckNotRowOrHeader);
   std::vector<char> named(Table.size(), 0);
   for (int k = 1; k <= LinesRead; k++)
     if (Valid(Table[k].Next) && Table[k].Next != k) named[static_cast<size_t>(Table[k].Next)] = 1;
@@ -798,6 +797,9 @@ void CHAINCHECK::CheckChains() {
   if (head) CheckMaster(head);
   CheckWorkupChains();
   MendView(2);
+  // Those no header took for its view record (one that gained a quote).
+  for (int k = 3; k <= LinesRead; k++)
+    if (Table[k].NoLayout) ClearRecord(k, wsmsg::kCheckNotRowOrHeader);
   DeadenUnchained();
   MendEnds();
   SettleHighest();

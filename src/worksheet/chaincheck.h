@@ -111,7 +111,9 @@ class CHAINCHECK {
   // Whether record k can be a header's view record: not a row whose links
   // still read, nor a record that names a head as a header does (a view
   // record's first field is 0).
-  int ViewPlace(int k) const { return Table[k].Quoted ? BackLinkLost(k) || LoneRecord(k) : !NamesHeadAfter(k); }
+  int ViewPlace(int k) const {
+    return Table[k].Quoted ? BackLinkLost(k) || LoneRecord(k) || Table[k].NoLayout : !NamesHeadAfter(k);
+  }
   // An unquoted record whose first field names a record after the one
   // after it, as a header's does: rows are appended at the file's end, so
   // every row of a chain lies past its header's view record.

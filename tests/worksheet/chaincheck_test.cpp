@@ -280,6 +280,12 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h1 + 1, 0, "3");
        },
        rows({})},
+      {"a header's row count no longer reads, its view record's cells close at once",
+       [&](std::string& b) {
+         count(b, h1, 3, "A");
+         put(b, h1 + 1, 0, "\"\",");
+       },
+       rows({})},
       {"a header's highest record past the file's end", [&](std::string& b) { count(b, h1, 1, "99"); }, rows({})},
       // Text that reads like a header in a row's place is no header while
       // the record after it is a row.
