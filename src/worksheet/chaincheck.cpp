@@ -946,8 +946,9 @@ int CHAINCHECK::ChainStart(int h) const {
   // A chain's first row follows its view record: a header whose head is
   // lost, or that no longer reads as one, starts there again. A view
   // record names no head; a record after h that names one is the next
-  // chain's header, not h's view.
-  if (!ViewPlace(h + 1) || (Table[h + 1].Header && NamesHeadAfter(h + 1)) || NamesChainStart(h + 1)) return 0;
+  // chain's header, not h's view; nor is one whose first count reads as
+  // a record at all, however far back (a header that lost its head).
+  if (!ViewPlace(h + 1) || (!Table[h + 1].Quoted && Valid(Table[h + 1].Next)) || NamesChainStart(h + 1)) return 0;
   for (int r = h + 2; r <= LinesRead && !(Table[r].Header && !Table[r].Quoted); r++)
     if (IsRow(r) && !OnChain[r]) return r;
   return 0;
