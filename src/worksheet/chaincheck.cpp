@@ -183,6 +183,15 @@ void CHAINCHECK::ReadDataRecord(ENTRY& e, const std::vector<char>& bytes) {
   for (int i = 1; i < SlotLength - 2; i++)
     if (bytes[i] == '"') e.Quotes.push_back(i);
   const int close = CellAreaEnd(bytes);
+  // A cell area that closes before any sheet's record length could (a
+  // header that gained a quote, say) makes no row of any chain: the record
+  // is cleared rather than become a chain no reader can open, unless it
+  // lies where a header's view record does.
+  if (close >= 0 && close + datafile::kQuoteOffset < datafile::kMinRecordLength) {
+    e.LinkOffset = SlotLength - kLinkOffsetFromEnd;
+    e.NoLayout = 1;
+    return;
+  }
   // A record whose cell area has lost its end keeps the master's place:
   // its links are unreadable and are written there whole.
   e.LinkOffset = close >= 0 ? close + 2 : SlotLength - kLinkOffsetFromEnd;
@@ -509,8 +518,10 @@ void CHAINCHECK::MarkChains() {
     k += 2;
     // The view record of a header that names a head, whatever its first
     // byte became, is no row of any chain. (A view record itself reads
-    // as a header, of head 0.)
-    if (Valid(Table[h].Next) && Table[h + 1].Quoted && ViewPlace(h + 1)) Owner[h + 1] = h;
+    // as a header, of head 0; one whose first field names a record before
+    // it names none.)
+    if (!NamesHeadAfter(h)) continue;
+    if (Table[h + 1].Quoted && ViewPlace(h + 1)) Owner[h + 1] = h;
     int previous = 0;
     for (int cur = Table[h].Next;
          Valid(cur) && Table[cur].Quoted && !Owner[cur] && (Table[cur].Previous == previous || BackLinkLost(cur));
@@ -519,6 +530,16 @@ void CHAINCHECK::MarkChains() {
       previous = cur;
     }
   }
+}
+
+int CHAINCHECK::HeaderNames(int head, int except) const {
+  // A chain's header lies before its rows; of two whose counts do not
+  // read, the one nearer the head is the likelier.
+  for (int k = 3; k + 1 < head && k <= LinesRead; k++)
+    if (k != except && !Table[k].Quoted && Table[k].Next == head &&
+        (Table[k].Header || (k > except && ViewPlace(k + 1))))
+      return 1;
+  return 0;
 }
 
 // The header's head unless the records say otherwise: a head that is no
@@ -762,6 +783,13 @@ void CHAINCHECK::CompletePartialRecord() {
 
 void CHAINCHECK::CheckChains() {
   ReadMasterCounts();
+  std::vector<char> named(Table.size(), 0);
+  for (int k = 1; k <= LinesRead; k++)
+    if (Valid(Table[k].Next) && Table[k].Next != k) named[static_cast<size_t>(Table[k].Next)] = 1;
+  Lone.assign(Table.size(), 0);
+  for (int k = 3; k <= LinesRead; k++)
+    Lone[static_cast<size_t>(k)] =
+        Table[k].Quoted && Table[k].Previous == 0 && Table[k].Next == 0 && !named[static_cast<size_t>(k)];
   MarkChains();
   OnChain.assign(Table.size(), 0);
   const int head = SettleMasterHead();
@@ -769,6 +797,9 @@ void CHAINCHECK::CheckChains() {
   if (head) CheckMaster(head);
   CheckWorkupChains();
   MendView(2);
+  // Those no header took for its view record (one that gained a quote).
+  for (int k = 3; k <= LinesRead; k++)
+    if (Table[k].NoLayout) ClearRecord(k, wsmsg::kCheckNotRowOrHeader);
   DeadenUnchained();
   MendEnds();
   SettleHighest();
@@ -810,6 +841,7 @@ void CHAINCHECK::AddOnlyRow() {
   Table.resize(static_cast<size_t>(added) + 2);
   OnChain.resize(Table.size(), 0);
   Owner.resize(Table.size(), 0);
+  Lone.resize(Table.size(), 0);
   ENTRY& e = Table[added];
   e = ENTRY{};
   e.Quoted = 1;
@@ -914,8 +946,9 @@ int CHAINCHECK::ChainStart(int h) const {
   // A chain's first row follows its view record: a header whose head is
   // lost, or that no longer reads as one, starts there again. A view
   // record names no head; a record after h that names one is the next
-  // chain's header, not h's view.
-  if (!ViewPlace(h + 1) || (Table[h + 1].Header && Valid(Table[h + 1].Next)) || NamesChainStart(h + 1)) return 0;
+  // chain's header, not h's view; nor is one whose first count reads as
+  // a record at all, however far back (a header that lost its head).
+  if (!ViewPlace(h + 1) || (!Table[h + 1].Quoted && Valid(Table[h + 1].Next)) || NamesChainStart(h + 1)) return 0;
   for (int r = h + 2; r <= LinesRead && !(Table[r].Header && !Table[r].Quoted); r++)
     if (IsRow(r) && !OnChain[r]) return r;
   return 0;

@@ -66,6 +66,7 @@ class CHAINCHECK {
     int LinkOffset = -1;  // slot offset of the link text of a data record
     char BadEnd = 0;      // not ending in CR LF, or link text not as written
     char Header = 0;      // an unquoted record that reads as a header
+    char NoLayout = 0;    // quoted, but its cells close too soon for any row
     std::string Text;     // the start of its cell area, for the listing
     // Where a data record holds a double quote; where a header or view
     // record holds a CR or LF before its end.
@@ -110,14 +111,32 @@ class CHAINCHECK {
   // Whether record k can be a header's view record: not a row whose links
   // still read, nor a record that names a head as a header does (a view
   // record's first field is 0).
-  int ViewPlace(int k) const { return Table[k].Quoted ? BackLinkLost(k) : !Valid(Table[k].Next); }
+  int ViewPlace(int k) const {
+    return Table[k].Quoted ? BackLinkLost(k) || LoneRecord(k) || Table[k].NoLayout : !NamesHeadAfter(k);
+  }
+  // An unquoted record whose first field names a record after the one
+  // after it, as a header's does: rows are appended at the file's end, so
+  // every row of a chain lies past its header's view record.
+  int NamesHeadAfter(int k) const { return Valid(Table[k].Next) && Table[k].Next > k + 1; }
+  // A quoted record that reads as a chain of its one row and that no
+  // header or row names: a view record that gained a quote whose text
+  // then reads ",0,0," is the likeliest, and it is no row of any chain.
+  // (As the file has it: a chain that took the record since made it a row.)
+  int LoneRecord(int k) const {
+    const size_t at = static_cast<size_t>(k);
+    return Lone[at] && !(at < OnChain.size() && OnChain[at]);
+  }
   // A header record whose first count names a row after its view record
   // that starts a chain, before a record that can be its view.
   int NamesChainStart(int h) const {
     const int head = Table[h].Next;
     return Valid(head) && head > h + 1 && Table[head].Quoted && (Table[head].Previous == 0 || BackLinkLost(head)) &&
-           ViewPlace(h + 1);
+           ViewPlace(h + 1) && (Table[h].Header || !HeaderNames(head, h));
   }
+  // Whether a record other than `except` that reads as a whole header
+  // names head, or one after `except` that could be a header: a record
+  // whose counts do not read (a row overwritten with text) gives way.
+  int HeaderNames(int head, int except) const;
   int MasterLayout(int k) const { return Table[k].LinkOffset == SlotLength - kLinkOffsetFromEnd; }
   int FindMasterHead(int given);
   // The master chain: the rows the forward links reach, joined with those
@@ -154,6 +173,7 @@ class CHAINCHECK {
   int ListFindings();  // the user's choice, or 0
   void ReloadRepairedSheets();
   std::vector<int> Owner;
+  std::vector<char> Lone;                    // LoneRecord's records as the file has them
   std::vector<char> OnChain;                 // the rows of the chains walked so far
   std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
   static constexpr int kLinkOffsetFromEnd = 17;

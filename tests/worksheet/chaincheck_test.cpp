@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -85,16 +85,20 @@ TEST_F(ChainCheckTest, EachKindOfDamageIsListedAndRepaired) {
   };
   const std::string c1 = Counts(1), ch1 = Counts(h1);
   std::vector<CASE> cases = {
-      {"next out of range", [&](std::string& b) { SetLinks(b, 4, L, 3, 200000); },
+      {"next out of range",
+       [&](std::string& b) { SetLinks(b, 4, L, 3, 200000); },
        {"", "4", "'next=200000' incorrect - resetting"}},
-      {"next one past the end", [&](std::string& b) { SetLinks(b, 4, L, 3, records + 1); },
+      {"next one past the end",
+       [&](std::string& b) { SetLinks(b, 4, L, 3, records + 1); },
        {"", "4", "'next=" + std::to_string(records + 1) + "' incorrect - resetting"}},
-      {"previous out of range", [&](std::string& b) { SetLinks(b, 5, L, -7, 6); },
+      {"previous out of range",
+       [&](std::string& b) { SetLinks(b, 5, L, -7, 6); },
        {"4", "5", "'previous=-7' incorrect - resetting"}},
       {"chain runs into another chain's header",
        [&](std::string& b) { SetLinks(b, h1 + 4, Lw, h1 + 3, h2); },
        {"c", std::to_string(h1 + 4), "This WUS has collided with another"}},
-      {"loop", [&](std::string& b) { SetLinks(b, 6, L, 5, 3); },
+      {"loop",
+       [&](std::string& b) { SetLinks(b, 6, L, 5, 3); },
        {"r4", "6", "The 'next' and 'previous' fields do not agree - truncating"}},
       {"chain count mismatch",
        [&](std::string& b) {
@@ -224,6 +228,9 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
     std::string name;
     std::function<void(std::string&)> damage;
     std::vector<std::string> rows;  // what the sheet shows after the repair
+    // What a reader of the layout still finds: a link cell's text is the
+    // user's, and one naming a header the damage destroyed names nothing.
+    std::vector<std::string> problems = {};
   };
   const std::vector<CASE> cases = {
       {"a header's row count no longer reads", [&](std::string& b) { count(b, h1, 3, "A"); }, rows({})},
@@ -265,11 +272,40 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h1 + 1, 0, "\"");
        },
        rows({})},
+      // A view record's first field that names a record before it is no
+      // header's head: a chain's rows all lie past its view record.
+      {"a header's counts no longer read, its view record names the master's first row",
+       [&](std::string& b) {
+         count(b, h1, 5, "x");
+         put(b, h1 + 1, 0, "3");
+       },
+       rows({})},
+      {"a header's row count no longer reads, its view record's cells close at once",
+       [&](std::string& b) {
+         count(b, h1, 3, "A");
+         put(b, h1 + 1, 0, "\"\",");
+       },
+       rows({})},
       {"a header's highest record past the file's end", [&](std::string& b) { count(b, h1, 1, "99"); }, rows({})},
       // Text that reads like a header in a row's place is no header while
       // the record after it is a row.
       {"a row overwritten by text that names a chain's first row",
        [&](std::string& b) { put(b, 3, 0, std::to_string(h2 + 2) + ",1,"); }, rows({"r1", "  a", "  b", "  c"})},
+      // Nor is it one where a header that reads whole names that row.
+      {"a row overwritten by text that names a chain's first row, the next row's links no longer read",
+       [&](std::string& b) {
+         put(b, 3, 0, std::to_string(h2 + 2) + ",1,");
+         put(b, 4, L - 17, "?,?,");
+       },
+       rows({"r1", "  a", "  b", "  c"})},
+      {"a row overwritten by text that names a chain's first row, the next row's links and that chain's "
+       "counts no longer read",
+       [&](std::string& b) {
+         put(b, 3, 0, std::to_string(h2 + 2) + ",1,");
+         put(b, 4, L - 17, "?,?,");
+         count(b, h2, 1, "x");
+       },
+       rows({"r1", "  a", "  b", "  c"})},
       {"a chain's last row overwritten by text that names the master's first row",
        [&](std::string& b) {
          put(b, h2 - 1, 0, "03,1");
@@ -284,6 +320,25 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, 3, L - 22, "\",");
          put(b, 3, L - 19, "x");
          put(b, h2 + 2, Lw - 19, "x");
+       },
+       rows({})},
+      // A header that gained a quote reads as a record whose cells close at
+      // once: no row of any sheet, so it is cleared, and the chain whose
+      // rows all lost their quotes starts again at the next rows.
+      {"a chain's rows lost their opening quotes, the next header gained one and its view no longer reads",
+       [&](std::string& b) {
+         for (int r = h1 + 2; r < h2; r++) put(b, r, 0, " ");
+         put(b, h2, 0, "\"\",");
+         put(b, h2 + 1, 0, "?");
+       },
+       {"r1", "  x", "  y", "r2", "unopenable", "r3", "r4"},
+       {"link to " + std::to_string(h2) + " names no sheet header"}},
+      // A view record that gained a quote and then reads ",0,0," looks like
+      // a chain of one row; nothing names it, so it is no row of any chain.
+      {"a header's counts no longer read, its view record reads as a row of its own",
+       [&](std::string& b) {
+         count(b, h1, 2, "x");
+         put(b, h1 + 1, 0, "\"v\",0,0,");
        },
        rows({})},
       {"a view record begins with a quote, the master's head and first row no longer read",
@@ -301,7 +356,7 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
     ASSERT_NE(sound, damaged) << c.name;
     WriteFile(dir + "S", damaged);
     EXPECT_EQ(0, Sheet()->CheckIntegrity()) << c.name;
-    EXPECT_TRUE(Check("S").Ok()) << c.name << ": " << Check("S").Text();
+    EXPECT_EQ(c.problems, Check("S").problems) << c.name;
     EXPECT_EQ(c.rows, sheetRows()) << c.name;
     EXPECT_EQ(1, Sheet()->CheckIntegrity()) << c.name << ": a second check finds nothing";
   }
@@ -426,7 +481,8 @@ TEST_F(RepairTest, EveryRowEitherDirectionReachesIsKept) {
        },
        {10}},
       {"delete of the first row stopped after the dead record",
-       [&](std::string& b) { SetLinks(b, Record(1), L, -1, -1); }, {1}},
+       [&](std::string& b) { SetLinks(b, Record(1), L, -1, -1); },
+       {1}},
       {"forward link lost", [&](std::string& b) { SetLinks(b, Record(15), L, Record(14), 0); }, {}},
       {"back link lost", [&](std::string& b) { SetLinks(b, Record(15), L, 0, Record(16)); }, {}},
       {"back link names another row", [&](std::string& b) { SetLinks(b, Record(15), L, Record(3), Record(16)); }, {}},
@@ -437,9 +493,11 @@ TEST_F(RepairTest, EveryRowEitherDirectionReachesIsKept) {
        },
        {9, 10, 11, 12, 13, 14, 15, 16, 17}},
       {"head link names the workup chain's first row",
-       [&](std::string& b) { SetCounts(b, 1, std::to_string(h1 + 2) + c1.substr(c1.find(','))); }, {}},
+       [&](std::string& b) { SetCounts(b, 1, std::to_string(h1 + 2) + c1.substr(c1.find(','))); },
+       {}},
       {"head link names a row in the middle",
-       [&](std::string& b) { SetCounts(b, 1, std::to_string(Record(12)) + c1.substr(c1.find(','))); }, {}},
+       [&](std::string& b) { SetCounts(b, 1, std::to_string(Record(12)) + c1.substr(c1.find(','))); },
+       {}},
       {"head link out of range", [&](std::string& b) { SetCounts(b, 1, "999999" + c1.substr(c1.find(','))); }, {}},
   };
   for (const CASE& c : cases) {
@@ -583,7 +641,8 @@ TEST_F(RepairTest, AProcessKilledMidEditLosesNoRow) {
           return out;
         };
         if (std::getenv("BRONDEL_KILL_KEEP"))
-          std::filesystem::copy_file(dir + "S.damaged", std::string(std::getenv("BRONDEL_KILL_KEEP")) + std::to_string(round),
+          std::filesystem::copy_file(dir + "S.damaged",
+                                     std::string(std::getenv("BRONDEL_KILL_KEEP")) + std::to_string(round),
                                      std::filesystem::copy_options::overwrite_existing);
         ADD_FAILURE() << "round " << round << " after " << k << " edits (then kind " << e.kind << " at row " << e.row
                       << "):\n got   " << join(got) << "\n before " << join(model) << "\n after  " << join(next)
@@ -597,18 +656,20 @@ TEST_F(RepairTest, AProcessKilledMidEditLosesNoRow) {
     clip.Listed.clear();
     const int checked = Sheet()->CheckIntegrity();
     if (checked == 1 && Check("S").Ok()) sound2++;
-    else ADD_FAILURE() << "round " << round << ": not sound after the repair: " << Check("S").Text() << [&] {
-           std::string out;
-           for (auto& l : clip.Listed) out += "\n  " + l[0] + " | " + l[1] + " | " + l[2];
-           return out;
-         }();
+    else
+      ADD_FAILURE() << "round " << round << ": not sound after the repair: " << Check("S").Text() << [&] {
+        std::string out;
+        for (auto& l : clip.Listed) out += "\n  " + l[0] + " | " + l[1] + " | " + l[2];
+        return out;
+      }();
   }
   EXPECT_EQ(rounds, opened);
   EXPECT_EQ(rounds, sound2);
   EXPECT_EQ(rounds, before + after + empty);
-  std::printf("[kill rounds] %d rounds, %d edits before the kills; repaired after %d; opened %d; sound %d; "
-              "rows as before the edit %d, as after %d, inserted row empty %d\n",
-              rounds, edits, listed, opened, sound2, before, after, empty);
+  std::printf(
+      "[kill rounds] %d rounds, %d edits before the kills; repaired after %d; opened %d; sound %d; "
+      "rows as before the edit %d, as after %d, inserted row empty %d\n",
+      rounds, edits, listed, opened, sound2, before, after, empty);
 }
 
 // One step of the journalled kill rounds: append a row, insert one, delete
@@ -637,9 +698,7 @@ void JournalStep(WS& ws, std::mt19937& random, int k, const std::string& csv, st
         break;
       }
       [[fallthrough]];
-    case 3:
-      ws.SetCell(row, 2, text.c_str());
-      break;
+    case 3: ws.SetCell(row, 2, text.c_str()); break;
     case 4: {
       CLIPREADER wizard(csv.c_str(), "", &ws, 0);
       wizard.MapColumns(1, 1);
@@ -775,9 +834,10 @@ TEST_F(RepairTest, AKilledProcessLosesNoJournalledStep) {
     }
     EXPECT_TRUE(Check("S").Ok()) << "round " << round << ": " << Check("S").Text();
   }
-  std::printf("[journalled kills] %d rounds, %d steps before the kills; %d between steps; as before %d, as after %d, "
-              "part way %d\n",
-              rounds, steps, idle, before, after, partial);
+  std::printf(
+      "[journalled kills] %d rounds, %d steps before the kills; %d between steps; as before %d, as after %d, "
+      "part way %d\n",
+      rounds, steps, idle, before, after, partial);
 }
 
 // Files as a kill inside an import leaves them, opened without a repair by
@@ -957,8 +1017,7 @@ TEST_F(RepairTest, DamagedRowCountsAreRepairedWhenTheSheetOpens) {
     auto ws = Sheet();
     ASSERT_EQ(1, ws->Open(RF_UPDATE)) << count;
     EXPECT_EQ(30, ws->Rows) << count;
-    EXPECT_EQ(std::vector<std::string>{"Data File errors have been found,What do you want to do"}, clip.Boxes)
-        << count;
+    EXPECT_EQ(std::vector<std::string>{"Data File errors have been found,What do you want to do"}, clip.Boxes) << count;
     ws->Close();
     EXPECT_EQ(Expected({}), Rows()) << count;
     EXPECT_EQ(sound, ReadFile(dir + "S")) << count;
