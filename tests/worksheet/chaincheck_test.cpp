@@ -349,6 +349,17 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h1 + 1, 0, "\"");
        },
        rows({})},
+      // Two rows that lost their opening quotes read as a header and its
+      // view; the rows past a view record, even one that no longer reads,
+      // are that view's header's, not theirs.
+      {"the two rows before a header lost their opening quotes, its head count and view record no longer read",
+       [&](std::string& b) {
+         put(b, h1 - 2, 0, " ");
+         put(b, h1 - 1, 0, " ");
+         count(b, h1, 0, "x");
+         put(b, h1 + 1, 2, "x");
+       },
+       rows({"r3", "r4"})},
   };
   for (const CASE& c : cases) {
     std::string damaged = sound;
