@@ -947,10 +947,13 @@ int CHAINCHECK::ChainStart(int h) const {
   // lost, or that no longer reads as one, starts there again. A view
   // record names no head; a record after h that names one is the next
   // chain's header, not h's view; nor is one whose first count reads as
-  // a record at all, however far back (a header that lost its head). The
-  // rows past the next view record, whole or not (its first field 0), are
-  // that view's header's, even one whose counts no longer read.
-  if (!ViewPlace(h + 1) || (!Table[h + 1].Quoted && Valid(Table[h + 1].Next)) || NamesChainStart(h + 1)) return 0;
+  // a record at all, however far back (a header that lost its head), where
+  // the record after it can be its view. The rows past the next view
+  // record, whole or not (its first field 0), are that view's header's,
+  // even one whose counts no longer read.
+  if (!ViewPlace(h + 1) || (!Table[h + 1].Quoted && Valid(Table[h + 1].Next) && ViewPlace(h + 2)) ||
+      NamesChainStart(h + 1))
+    return 0;
   for (int r = h + 2; r <= LinesRead && !(!Table[r].Quoted && (Table[r].Header || Table[r].Next == 0)); r++)
     if (IsRow(r) && !OnChain[r]) return r;
   return 0;

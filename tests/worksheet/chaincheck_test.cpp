@@ -360,6 +360,14 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h1 + 1, 2, "x");
        },
        rows({"r3", "r4"})},
+      // A view record whose first field names a record is a header that
+      // lost its head only where the record after it can be its view.
+      {"a header's head count and its view record's first field name master rows",
+       [&](std::string& b) {
+         count(b, h2, 0, "3");
+         put(b, h2 + 1, 0, "5");
+       },
+       rows({})},
   };
   for (const CASE& c : cases) {
     std::string damaged = sound;
