@@ -234,6 +234,9 @@ void CHAINCHECK::ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes) {
   int counts[6];
   std::string rest;
   e.Header = SplitHeader(bytes, counts, rest);
+  // Header and view records hold only numbers: a closing quote before a
+  // comma is a row's that lost its opening quote.
+  for (int i = 1; i + 1 < SlotLength - 2 && !e.RowEnd; i++) e.RowEnd = bytes[i] == '"' && bytes[i + 1] == ',';
 }
 
 int CHAINCHECK::FindByPrevious(int n) {
@@ -949,12 +952,18 @@ int CHAINCHECK::ChainStart(int h) const {
   // chain's header, not h's view; nor is one whose first count reads as
   // a record at all, however far back (a header that lost its head), where
   // the record after it can be its view. The rows past the next view
-  // record, whole or not (its first field 0), are that view's header's,
-  // even one whose counts no longer read.
-  if (!ViewPlace(h + 1) || (!Table[h + 1].Quoted && Valid(Table[h + 1].Next) && ViewPlace(h + 2)) ||
-      NamesChainStart(h + 1))
+  // record, whole or not (its first field 0), or past a record that holds
+  // no row's closing quote followed by one that can be its view, are that
+  // header's, even one whose counts no longer read.
+  // A row that lost its opening quote starts no chain.
+  if (Table[h].RowEnd || !ViewPlace(h + 1) ||
+      (!Table[h + 1].Quoted && Valid(Table[h + 1].Next) && ViewPlace(h + 2)) || NamesChainStart(h + 1))
     return 0;
-  for (int r = h + 2; r <= LinesRead && !(!Table[r].Quoted && (Table[r].Header || Table[r].Next == 0)); r++)
+  const auto headerOrView = [&](int r) {
+    const ENTRY& e = Table[r];
+    return !e.Quoted && (e.Header || e.Next == 0 || (!e.RowEnd && !Table[r + 1].RowEnd && ViewPlace(r + 1)));
+  };
+  for (int r = h + 2; r <= LinesRead && !headerOrView(r); r++)
     if (IsRow(r) && !OnChain[r]) return r;
   return 0;
 }

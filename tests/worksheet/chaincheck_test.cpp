@@ -368,6 +368,16 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h2 + 1, 0, "5");
        },
        rows({})},
+      // Nor does a chain whose rows all lost their opening quotes take the
+      // rows past the next header and view, however little of them reads.
+      {"a chain's rows lost their opening quotes, the next header's head count and view record no longer read",
+       [&](std::string& b) {
+         for (int r = h1 + 2; r < h2; r++) put(b, r, 0, " ");
+         count(b, h2, 0, "x");
+         put(b, h2 + 1, 0, "/");
+       },
+       {"r1", "unopenable", "r2", "  x", "  y", "r3", "r4"},
+       {"link to " + std::to_string(h1) + " names no sheet header"}},
   };
   for (const CASE& c : cases) {
     std::string damaged = sound;
