@@ -914,7 +914,8 @@ int CHAINCHECK::CheckWorkupChain(int h) {
     // walked from that head and the counts are written from the walk.
     counts[3] = counts[2] = -1;
   } else if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head]) {
-    const int start = ChainStart(h);
+    int start = ChainStart(h);
+    if (!start) start = RequoteFirstRow(h);
     if (!start) {
       // Neither a row nor a sheet's header: it becomes a dead record,
       // and the record after it is looked at on its own.
@@ -966,6 +967,37 @@ int CHAINCHECK::ChainStart(int h) const {
   for (int r = h + 2; r <= LinesRead && !headerOrView(r); r++)
     if (IsRow(r) && !OnChain[r]) return r;
   return 0;
+}
+
+int CHAINCHECK::RequoteFirstRow(int h) {
+  // Only where h and the record after it read as a header and its view,
+  // and the record after that still holds a chain head's closing quote and
+  // links: the chain's one clue to its rows' layout, and the header that a
+  // link cell names keeps a row.
+  const int r = h + 2;
+  if (r > LinesRead || Table[h].RowEnd || Table[h + 1].Quoted || Table[h + 1].RowEnd || NamesHeadAfter(h + 1) ||
+      Table[r].Quoted || !Table[r].RowEnd)
+    return 0;
+  std::vector<char> bytes(SlotLength);
+  {
+    RECFILE file;
+    if (!file.Open(FileName.c_str(), RF_READ)) return 0;
+    file.Seek(static_cast<int32_t>(r - 1) * SlotLength);
+    file.ReadBytes(bytes.data(), SlotLength);
+    if (file.Failed()) return 0;
+  }
+  bytes[0] = '"';
+  ENTRY e;
+  ReadDataRecord(e, bytes);
+  if (e.NoLayout || e.Previous != 0 || (e.Next != 0 && !Valid(e.Next))) return 0;
+  Table[r] = e;
+  Line(e.Text, Num(r), wsmsg::kCheckLayoutReset);
+  if (StartRepair()) {
+    Repair->Seek(static_cast<int32_t>(r - 1) * SlotLength);
+    Repair->WriteBytes("\"", 1);
+    Repair->Flush();
+  }
+  return r;
 }
 
 void CHAINCHECK::DeadenUnchained() {

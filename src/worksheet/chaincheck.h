@@ -165,6 +165,9 @@ class CHAINCHECK {
   void CheckWorkupChains();
   int CheckWorkupChain(int header);  // the record to look at next; 0 stops
   int ChainStart(int header) const;  // where a lost head starts again, or 0
+  // The first row after a header's view record that lost its opening
+  // quote, given it back; 0 when there is none.
+  int RequoteFirstRow(int header);
   // The header's counts made those of the chain walked; 1 when they were
   // a finding.
   int SettleCounts(int header, int rows, int last, int first, const int counts[6], const std::vector<int>& order);

@@ -369,15 +369,22 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
        },
        rows({})},
       // Nor does a chain whose rows all lost their opening quotes take the
-      // rows past the next header and view, however little of them reads.
+      // rows past the next header and view, however little of them reads:
+      // its first row, which still holds its closing quote and links, gets
+      // its opening quote back.
       {"a chain's rows lost their opening quotes, the next header's head count and view record no longer read",
        [&](std::string& b) {
          for (int r = h1 + 2; r < h2; r++) put(b, r, 0, " ");
          count(b, h2, 0, "x");
          put(b, h2 + 1, 0, "/");
        },
-       {"r1", "unopenable", "r2", "  x", "  y", "r3", "r4"},
-       {"link to " + std::to_string(h1) + " names no sheet header"}},
+       rows({"  b", "  c"})},
+      {"a header's head count names a master row, its rows lost their opening quotes",
+       [&](std::string& b) {
+         count(b, h2, 0, "3");
+         for (int r = h2 + 2; r <= h2 + 3; r++) put(b, r, 0, " ");
+       },
+       rows({"  y"})},
   };
   for (const CASE& c : cases) {
     std::string damaged = sound;
