@@ -951,18 +951,21 @@ int CHAINCHECK::ChainStart(int h) const {
   // lost, or that no longer reads as one, starts there again. A view
   // record names no head; a record after h that names one is the next
   // chain's header, not h's view; nor is one whose first count reads as
-  // a record at all, however far back (a header that lost its head), where
-  // the record after it can be its view. The rows past the next view
-  // record, whole or not (its first field 0), or past a record that holds
-  // no row's closing quote followed by one that can be its view, are that
-  // header's, even one whose counts no longer read.
-  // A row that lost its opening quote starts no chain.
-  if (Table[h].RowEnd || !ViewPlace(h + 1) ||
-      (!Table[h + 1].Quoted && Valid(Table[h + 1].Next) && ViewPlace(h + 2)) || NamesChainStart(h + 1))
+  // a record at all, however far back (a header that lost its head),
+  // unless the record after it cannot be its view. The rows past the next
+  // view record, whole or not (its first field 0), or past a record that
+  // holds no row's closing quote followed by an unquoted one that can be
+  // its view, are that header's, even one whose counts no longer read. A
+  // row that lost its opening quote starts no chain.
+  const ENTRY& v = Table[h + 1];
+  if (Table[h].RowEnd || !ViewPlace(h + 1) || (!v.Quoted && Valid(v.Next) && ViewPlace(h + 2)) ||
+      NamesChainStart(h + 1))
     return 0;
   const auto headerOrView = [&](int r) {
     const ENTRY& e = Table[r];
-    return !e.Quoted && (e.Header || e.Next == 0 || (!e.RowEnd && !Table[r + 1].RowEnd && ViewPlace(r + 1)));
+    const ENTRY& after = Table[r + 1];
+    return !e.Quoted &&
+           (e.Header || e.Next == 0 || (!e.RowEnd && !after.Quoted && !after.RowEnd && ViewPlace(r + 1)));
   };
   for (int r = h + 2; r <= LinesRead && !headerOrView(r); r++)
     if (IsRow(r) && !OnChain[r]) return r;

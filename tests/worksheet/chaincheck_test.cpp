@@ -385,6 +385,16 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          for (int r = h2 + 2; r <= h2 + 3; r++) put(b, r, 0, " ");
        },
        rows({"  y"})},
+      // A record that lost both its quotes, before a row whose back link
+      // no longer reads, is no header and view: the row is the chain's.
+      {"a header's head count names a master row, its first row lost both quotes, the next one its back link",
+       [&](std::string& b) {
+         count(b, h2, 0, "3");
+         put(b, h2 + 2, 0, " ");
+         put(b, h2 + 2, Lw - 19, "x");
+         put(b, h2 + 3, Lw - 17, "?,");
+       },
+       rows({"  x"})},
   };
   for (const CASE& c : cases) {
     std::string damaged = sound;
