@@ -237,6 +237,10 @@ void CHAINCHECK::ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes) {
   // Header and view records hold only numbers: a closing quote before a
   // comma is a row's that lost its opening quote.
   for (int i = 1; i + 1 < SlotLength - 2 && !e.RowEnd; i++) e.RowEnd = bytes[i] == '"' && bytes[i + 1] == ',';
+  // Thirteen whole numbers and a factor: a header's seventh field is a
+  // total, never a whole number.
+  datafile::VIEW view;
+  e.View = static_cast<char>(datafile::ParseView(bytes.data(), SlotLength, view));
 }
 
 int CHAINCHECK::FindByPrevious(int n) {
@@ -952,13 +956,14 @@ int CHAINCHECK::ChainStart(int h) const {
   // record names no head; a record after h that names one is the next
   // chain's header, not h's view; nor is one whose first count reads as
   // a record at all, however far back (a header that lost its head),
-  // unless the record after it cannot be its view. The rows past the next
-  // view record, whole or not (its first field 0), or past a record that
-  // holds no row's closing quote followed by an unquoted one that can be
-  // its view, are that header's, even one whose counts no longer read. A
-  // row that lost its opening quote starts no chain.
+  // unless the rest of it reads as a view record or the record after it
+  // cannot be its view. The rows past the next view record, whole or not
+  // (its first field 0), or past a record that holds no row's closing
+  // quote followed by an unquoted one that can be its view, are that
+  // header's, even one whose counts no longer read. A row that lost its
+  // opening quote starts no chain.
   const ENTRY& v = Table[h + 1];
-  if (Table[h].RowEnd || !ViewPlace(h + 1) || (!v.Quoted && Valid(v.Next) && ViewPlace(h + 2)) ||
+  if (Table[h].RowEnd || !ViewPlace(h + 1) || (!v.Quoted && Valid(v.Next) && !v.View && ViewPlace(h + 2)) ||
       NamesChainStart(h + 1))
     return 0;
   const auto headerOrView = [&](int r) {

@@ -395,6 +395,16 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h2 + 3, Lw - 17, "?,");
        },
        rows({"  x"})},
+      // A view record whose first field names a record is still one when
+      // the rest of it reads as a view.
+      {"a header's head count and its view record's first field name master rows, its first row's links "
+       "no longer read",
+       [&](std::string& b) {
+         count(b, h2, 0, "3");
+         put(b, h2 + 1, 0, "5");
+         put(b, h2 + 2, Lw - 19, "x");
+       },
+       rows({})},
   };
   for (const CASE& c : cases) {
     std::string damaged = sound;
