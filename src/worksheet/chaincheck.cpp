@@ -804,9 +804,10 @@ void CHAINCHECK::CheckChains() {
   if (head) CheckMaster(head);
   CheckWorkupChains();
   MendView(2);
-  // Those no header took for its view record (one that gained a quote).
+  // Those no header took for its view record (one that gained a quote),
+  // nor for its head: a head whose cells gained quotes is still its row.
   for (int k = 3; k <= LinesRead; k++)
-    if (Table[k].NoLayout) ClearRecord(k, wsmsg::kCheckNotRowOrHeader);
+    if (Table[k].NoLayout && !OnChain[k]) ClearRecord(k, wsmsg::kCheckNotRowOrHeader);
   DeadenUnchained();
   MendEnds();
   SettleHighest();

@@ -405,6 +405,11 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h2 + 2, Lw - 19, "x");
        },
        rows({})},
+      // A head that a whole header names stays its row when its cells
+      // gain quotes that close them at once.
+      {"a chain's first row's cells gained quotes that close them at once",
+       [&](std::string& b) { put(b, h2 + 2, 0, "\"\",\""); },
+       {"r1", "  a", "  b", "  c", "r2", "  ','", "  y", "r3", "r4"}},
   };
   for (const CASE& c : cases) {
     std::string damaged = sound;
