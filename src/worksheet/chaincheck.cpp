@@ -234,9 +234,11 @@ void CHAINCHECK::ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes) {
   int counts[6];
   std::string rest;
   e.Header = SplitHeader(bytes, counts, rest);
-  // Header and view records hold only numbers: a closing quote before a
-  // comma is a row's that lost its opening quote.
-  for (int i = 1; i + 1 < SlotLength - 2 && !e.RowEnd; i++) e.RowEnd = bytes[i] == '"' && bytes[i + 1] == ',';
+  // Header and view records hold only numbers and blanks: a closing quote
+  // before a comma, or a NUL in the first field (a cell's end), is a row's
+  // that lost its opening quote.
+  e.RowText = std::find(bytes.begin(), bytes.begin() + at, '\0') != bytes.begin() + at;
+  for (int i = 1; i + 1 < SlotLength - 2 && !e.RowText; i++) e.RowText = bytes[i] == '"' && bytes[i + 1] == ',';
   // Thirteen whole numbers and a factor: a header's seventh field is a
   // total, never a whole number.
   datafile::VIEW view;
@@ -964,14 +966,14 @@ int CHAINCHECK::ChainStart(int h) const {
   // header's, even one whose counts no longer read. A row that lost its
   // opening quote starts no chain.
   const ENTRY& v = Table[h + 1];
-  if (Table[h].RowEnd || !ViewPlace(h + 1) || (!v.Quoted && Valid(v.Next) && !v.View && ViewPlace(h + 2)) ||
+  if (Table[h].RowText || !ViewPlace(h + 1) || (!v.Quoted && Valid(v.Next) && !v.View && ViewPlace(h + 2)) ||
       NamesChainStart(h + 1))
     return 0;
   const auto headerOrView = [&](int r) {
     const ENTRY& e = Table[r];
     const ENTRY& after = Table[r + 1];
     return !e.Quoted &&
-           (e.Header || e.Next == 0 || (!e.RowEnd && !after.Quoted && !after.RowEnd && ViewPlace(r + 1)));
+           (e.Header || e.Next == 0 || (!e.RowText && !after.Quoted && !after.RowText && ViewPlace(r + 1)));
   };
   for (int r = h + 2; r <= LinesRead && !headerOrView(r); r++)
     if (IsRow(r) && !OnChain[r]) return r;
@@ -981,11 +983,11 @@ int CHAINCHECK::ChainStart(int h) const {
 int CHAINCHECK::RequoteFirstRow(int h) {
   // Only where h and the record after it read as a header and its view,
   // and the record after that still holds a chain head's closing quote and
-  // links: the chain's one clue to its rows' layout, and the header that a
+  // links (the chain's one clue to its rows' layout): the header that a
   // link cell names keeps a row.
   const int r = h + 2;
-  if (r > LinesRead || Table[h].RowEnd || Table[h + 1].Quoted || Table[h + 1].RowEnd || NamesHeadAfter(h + 1) ||
-      Table[r].Quoted || !Table[r].RowEnd)
+  if (r > LinesRead || Table[h].RowText || Table[h + 1].Quoted || Table[h + 1].RowText || NamesHeadAfter(h + 1) ||
+      Table[r].Quoted || !Table[r].RowText)
     return 0;
   std::vector<char> bytes(SlotLength);
   {

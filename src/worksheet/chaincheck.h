@@ -66,7 +66,7 @@ class CHAINCHECK {
     int LinkOffset = -1;  // slot offset of the link text of a data record
     char BadEnd = 0;      // not ending in CR LF, or link text not as written
     char Header = 0;      // an unquoted record that reads as a header
-    char RowEnd = 0;      // unquoted, yet holding a row's closing quote and links
+    char RowText = 0;     // unquoted, yet holding a row's closing quote or cell text
     char View = 0;        // an unquoted record that reads as a whole view record
     char NoLayout = 0;    // quoted, but its cells close too soon for any row
     std::string Text;     // the start of its cell area, for the listing

@@ -405,6 +405,17 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h2 + 2, Lw - 19, "x");
        },
        rows({})},
+      // Two rows that lost both their quotes are no header and view: the
+      // first field of neither reads as a number.
+      {"a header's head count names a master row, its first two rows lost both quotes",
+       [&](std::string& b) {
+         count(b, h1, 0, "3");
+         for (int r = h1 + 2; r <= h1 + 3; r++) {
+           put(b, r, 0, "x");
+           put(b, r, Lw - 19, "x");
+         }
+       },
+       rows({"  a", "  b"})},
       // A head that a whole header names stays its row when its cells
       // gain quotes that close them at once.
       {"a chain's first row's cells gained quotes that close them at once",
