@@ -572,6 +572,13 @@ int CHAINCHECK::FindMasterHead(int given) {
   // Then a row whose back link names no row.
   for (int k = 3; k <= LinesRead; k++)
     if (IsRow(k) && MasterLayout(k) && !IsRow(Table[k].Previous)) return k;
+  // Then a row whose back link names no row, that the back link of a row
+  // of the master's own layout names: the master's first row, whose cells
+  // close early.
+  for (int k = 3; k <= LinesRead; k++)
+    if (IsRow(k) && MasterLayout(k) && IsRow(Table[k].Previous) && !MasterLayout(Table[k].Previous) &&
+        !IsRow(Table[Table[k].Previous].Previous))
+      return Table[k].Previous;
   // Last, a row of another layout: more likely the first row of a workup
   // chain whose header no longer reads than one of the master's own.
   if (any) return any;

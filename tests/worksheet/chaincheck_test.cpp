@@ -405,6 +405,17 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h2 + 2, Lw - 19, "x");
        },
        rows({})},
+      // With the master's head gone, its first row read at another layout
+      // and a chain's first row that no header holds, the master's second
+      // row still names its first.
+      {"the master's head and first row no longer read, a header's head count names that row",
+       [&](std::string& b) {
+         count(b, 1, 0, "x");
+         put(b, 3, L - 22, "\",");
+         put(b, 3, L - 19, "x");
+         count(b, h2, 0, "3");
+       },
+       rows({})},
       // Two rows that lost both their quotes are no header and view: the
       // first field of neither reads as a number.
       {"a header's head count names a master row, its first two rows lost both quotes",
