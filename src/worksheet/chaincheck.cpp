@@ -71,6 +71,22 @@ int CellAreaEnd(const std::vector<char>& bytes) {
   return -1;
 }
 
+// Whether bytes end as a row's do: a closing quote, two links, blanks.
+int EndsInLinks(const std::vector<char>& bytes) {
+  const int end = static_cast<int>(bytes.size()) - 2;
+  int at = end;
+  while (at > 0 && bytes[at - 1] == ' ') at--;
+  for (int field = 0; field < 2; field++) {
+    if (at < 1 || bytes[at - 1] != ',') return 0;
+    at--;
+    const int last = at;
+    while (at > 0 && bytes[at - 1] >= '0' && bytes[at - 1] <= '9') at--;
+    if (at > 0 && bytes[at - 1] == '-') at--;
+    if (at == last) return 0;
+  }
+  return at >= 2 && bytes[at - 1] == ',' && bytes[at - 2] == '"';
+}
+
 // The master's rows in forward order, with the rows only the back links
 // reach after the row they follow there.
 std::vector<int> JoinOrders(const std::vector<int>& forward, const std::vector<int>& back, size_t records) {
@@ -234,11 +250,10 @@ void CHAINCHECK::ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes) {
   int counts[6];
   std::string rest;
   e.Header = SplitHeader(bytes, counts, rest);
-  // Header and view records hold only numbers and blanks: a closing quote
-  // before a comma, or a NUL in the first field (a cell's end), is a row's
-  // that lost its opening quote.
-  e.RowText = std::find(bytes.begin(), bytes.begin() + at, '\0') != bytes.begin() + at;
-  for (int i = 1; i + 1 < SlotLength - 2 && !e.RowText; i++) e.RowText = bytes[i] == '"' && bytes[i + 1] == ',';
+  // Header and view records hold short numbers: a first field longer than
+  // any (cell text), or a closing quote with a link pair and blanks after
+  // it, is a row's that lost its opening quote.
+  e.RowText = at > kLongestNumber || EndsInLinks(bytes);
   // Thirteen whole numbers and a factor: a header's seventh field is a
   // total, never a whole number.
   datafile::VIEW view;

@@ -182,6 +182,7 @@ class CHAINCHECK {
   std::vector<char> OnChain;                 // the rows of the chains walked so far
   std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
   static constexpr int kLinkOffsetFromEnd = 17;
+  static constexpr int kLongestNumber = 11;  // digits and sign of any link or count
 
   WS* Sheet;
   WS* MasterSheet;

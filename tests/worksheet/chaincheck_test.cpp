@@ -427,6 +427,19 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          }
        },
        rows({"  a", "  b"})},
+      // A record is a row that lost its opening quote by a row's shape (a
+      // long first field, or links at its end), not by a stray quote or NUL.
+      {"a header's head count names a master row, a quote in its counts",
+       [&](std::string& b) { count(b, h2, 0, "3,\""); },
+       rows({})},
+      {"a chain's rows lost their opening quotes, the next header's head count names a master row, its view "
+       "begins with a NUL",
+       [&](std::string& b) {
+         for (int r = h1 + 2; r < h2; r++) put(b, r, 0, " ");
+         count(b, h2, 0, "3,x");
+         put(b, h2 + 1, 0, std::string(1, '\0'));
+       },
+       rows({"  b", "  c"})},
       // A head that a whole header names stays its row when its cells
       // gain quotes that close them at once.
       {"a chain's first row's cells gained quotes that close them at once",
