@@ -71,20 +71,21 @@ int CellAreaEnd(const std::vector<char>& bytes) {
   return -1;
 }
 
-// Whether bytes end as a row's do: a closing quote, two links, blanks.
-int EndsInLinks(const std::vector<char>& bytes) {
+// Where the closing quote is of bytes that end as a row's do (a closing
+// quote, two links, blanks); -1 when they do not.
+int QuoteBeforeLinks(const std::vector<char>& bytes) {
   const int end = static_cast<int>(bytes.size()) - 2;
   int at = end;
   while (at > 0 && bytes[at - 1] == ' ') at--;
   for (int field = 0; field < 2; field++) {
-    if (at < 1 || bytes[at - 1] != ',') return 0;
+    if (at < 1 || bytes[at - 1] != ',') return -1;
     at--;
     const int last = at;
     while (at > 0 && bytes[at - 1] >= '0' && bytes[at - 1] <= '9') at--;
     if (at > 0 && bytes[at - 1] == '-') at--;
-    if (at == last) return 0;
+    if (at == last) return -1;
   }
-  return at >= 2 && bytes[at - 1] == ',' && bytes[at - 2] == '"';
+  return at >= 2 && bytes[at - 1] == ',' && bytes[at - 2] == '"' ? at - 2 : -1;
 }
 
 // The master's rows in forward order, with the rows only the back links
@@ -253,7 +254,7 @@ void CHAINCHECK::ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes) {
   // Header and view records hold short numbers: a first field longer than
   // any (cell text), or a closing quote with a link pair and blanks after
   // it, is a row's that lost its opening quote.
-  e.RowText = at > kLongestNumber || EndsInLinks(bytes);
+  e.RowText = at > kLongestNumber || QuoteBeforeLinks(bytes) >= 0;
   // Thirteen whole numbers and a factor: a header's seventh field is a
   // total, never a whole number.
   datafile::VIEW view;
@@ -1004,12 +1005,12 @@ int CHAINCHECK::ChainStart(int h) const {
 
 int CHAINCHECK::RequoteFirstRow(int h) {
   // Only where h and the record after it read as a header and its view,
-  // and the record after that still holds a chain head's closing quote and
-  // links (the chain's one clue to its rows' layout): the header that a
-  // link cell names keeps a row.
+  // and the record after that still holds a row's closing quote (the
+  // chain's one clue to its rows' layout) and no link naming a row before
+  // it: the header that a link cell names keeps a row.
   const int r = h + 2;
   if (r > LinesRead || Table[h].RowText || Table[h + 1].Quoted || Table[h + 1].RowText || NamesHeadAfter(h + 1) ||
-      Table[r].Quoted || !Table[r].RowText)
+      Table[r].Quoted)
     return 0;
   std::vector<char> bytes(SlotLength);
   {
@@ -1020,9 +1021,21 @@ int CHAINCHECK::RequoteFirstRow(int h) {
     if (file.Failed()) return 0;
   }
   bytes[0] = '"';
+  const char badEnd = bytes[SlotLength - 2] != '\r' || bytes[SlotLength - 1] != '\n';
   ENTRY e;
+  e.BadEnd = badEnd;
   ReadDataRecord(e, bytes);
-  if (e.NoLayout || e.Previous != 0 || (e.Next != 0 && !Valid(e.Next))) return 0;
+  if (CellAreaEnd(bytes) < 0) {
+    // Cells that gained a quote close where the links still follow.
+    const int close = QuoteBeforeLinks(bytes);
+    if (close + datafile::kQuoteOffset < datafile::kMinRecordLength) return 0;
+    e.LinkOffset = close + 2;
+    e.Previous = e.Next = -2;
+    e.BadEnd = badEnd;
+    ReadDataLinks(e, bytes);
+  }
+  if (e.NoLayout || (e.Previous != 0 && e.Previous != -2) || (e.Next != 0 && e.Next != -2 && !Valid(e.Next)))
+    return 0;
   Table[r] = e;
   Line(e.Text, Num(r), wsmsg::kCheckLayoutReset);
   if (StartRepair()) {

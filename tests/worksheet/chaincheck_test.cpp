@@ -405,6 +405,22 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h2 + 2, Lw - 19, "x");
        },
        rows({})},
+      // The first row gets its quote back whatever became of its links, or
+      // of its cells, as long as its closing quote stands.
+      {"a header's counts no longer read, its rows lost their opening quotes, the first its links",
+       [&](std::string& b) {
+         count(b, h2, 0, "3,x");
+         for (int r = h2 + 2; r <= h2 + 3; r++) put(b, r, 0, " ");
+         put(b, h2 + 2, Lw - 17, "?,");
+       },
+       rows({"  y"})},
+      {"a header's counts no longer read, its rows lost their opening quotes, the first gained one after it",
+       [&](std::string& b) {
+         count(b, h2, 0, "3,x");
+         put(b, h2 + 2, 0, " \"");
+         put(b, h2 + 3, 0, " ");
+       },
+       {"r1", "  a", "  b", "  c", "r2", "  '", "r3", "r4"}},
       // With the master's head gone, its first row read at another layout
       // and a chain's first row that no header holds, the master's second
       // row still names its first.
