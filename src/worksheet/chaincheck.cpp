@@ -545,7 +545,7 @@ void CHAINCHECK::MarkChains() {
     // byte became, is no row of any chain. (A view record itself reads
     // as a header, of head 0; one whose first field names a record before
     // it names none.)
-    if (!NamesHeadAfter(h)) continue;
+    if (!NamesHeadAfter(h) || HeadTakenNearer(h)) continue;
     if (Table[h + 1].Quoted && ViewPlace(h + 1)) Owner[h + 1] = h;
     int previous = 0;
     for (int cur = Table[h].Next;
@@ -822,6 +822,10 @@ void CHAINCHECK::CheckChains() {
   for (int k = 3; k <= LinesRead; k++)
     Lone[static_cast<size_t>(k)] =
         Table[k].Quoted && Table[k].Previous == 0 && Table[k].Next == 0 && !named[static_cast<size_t>(k)];
+  NearestHeader.assign(Table.size(), 0);
+  for (int k = 3; k <= LinesRead; k++)
+    if (!Table[k].Quoted && Table[k].Header && Valid(Table[k].Next) && Table[k].Next > k + 1)
+      NearestHeader[static_cast<size_t>(Table[k].Next)] = k;
   MarkChains();
   OnChain.assign(Table.size(), 0);
   const int head = SettleMasterHead();
@@ -875,6 +879,7 @@ void CHAINCHECK::AddOnlyRow() {
   OnChain.resize(Table.size(), 0);
   Owner.resize(Table.size(), 0);
   Lone.resize(Table.size(), 0);
+  NearestHeader.resize(Table.size(), 0);
   ENTRY& e = Table[added];
   e = ENTRY{};
   e.Quoted = 1;
@@ -943,7 +948,7 @@ int CHAINCHECK::CheckWorkupChain(int h) {
     // Counts that no longer read after a head that does: the chain is
     // walked from that head and the counts are written from the walk.
     counts[3] = counts[2] = -1;
-  } else if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head]) {
+  } else if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head] || HeadTakenNearer(h)) {
     int start = ChainStart(h);
     if (!start) start = RequoteFirstRow(h);
     if (!start) {

@@ -135,6 +135,11 @@ class CHAINCHECK {
     return Valid(head) && head > h + 1 && Table[head].Quoted && (Table[head].Previous == 0 || BackLinkLost(head)) &&
            ViewPlace(h + 1) && (Table[h].Header || !HeaderNames(head, h));
   }
+  // Of two whole headers naming one head, the one nearer it keeps it: a
+  // chain's first row follows its header's view record.
+  int HeadTakenNearer(int h) const {
+    return Table[h].Header && Valid(Table[h].Next) && NearestHeader[static_cast<size_t>(Table[h].Next)] > h;
+  }
   // Whether a record other than `except` that reads as a whole header
   // names head, or one after `except` that could be a header: a record
   // whose counts do not read (a row overwritten with text) gives way.
@@ -179,6 +184,7 @@ class CHAINCHECK {
   void ReloadRepairedSheets();
   std::vector<int> Owner;
   std::vector<char> Lone;                    // LoneRecord's records as the file has them
+  std::vector<int> NearestHeader;            // per head, the last whole header before it naming it
   std::vector<char> OnChain;                 // the rows of the chains walked so far
   std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
   static constexpr int kLinkOffsetFromEnd = 17;

@@ -421,6 +421,9 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h2 + 3, 0, " ");
        },
        {"r1", "  a", "  b", "  c", "r2", "  '", "r3", "r4"}},
+      // Of two whole headers naming one head, the one nearer it keeps it.
+      {"a header's head count names the next chain's first row",
+       [&](std::string& b) { count(b, h1, 0, std::to_string(h2 + 2)); }, rows({})},
       // With the master's head gone, its first row read at another layout
       // and a chain's first row that no header holds, the master's second
       // row still names its first.
