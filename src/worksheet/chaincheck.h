@@ -68,6 +68,7 @@ class CHAINCHECK {
     char Header = 0;      // an unquoted record that reads as a header
     char RowText = 0;     // unquoted, yet holding a row's closing quote or cell text
     char View = 0;        // an unquoted record that reads as a whole view record
+    char Cells = 0;       // quoted, holding a NUL as only a row's cells do
     char NoLayout = 0;    // quoted, but its cells close too soon for any row
     std::string Text;     // the start of its cell area, for the listing
     // Where a data record holds a double quote; where a header or view
@@ -111,10 +112,11 @@ class CHAINCHECK {
     return p != 0 && p != -1 && !Valid(p);
   }
   // Whether record k can be a header's view record: not a row whose links
-  // still read, nor a record that names a head as a header does (a view
-  // record's first field is 0).
+  // still read, nor one that lost them but holds cells, nor a record that
+  // names a head as a header does (a view record's first field is 0).
   int ViewPlace(int k) const {
-    return Table[k].Quoted ? BackLinkLost(k) || LoneRecord(k) || Table[k].NoLayout : !NamesHeadAfter(k);
+    return Table[k].Quoted ? (BackLinkLost(k) && !Table[k].Cells) || LoneRecord(k) || Table[k].NoLayout
+                           : !NamesHeadAfter(k);
   }
   // An unquoted record whose first field names a record after the one
   // after it, as a header's does: rows are appended at the file's end, so

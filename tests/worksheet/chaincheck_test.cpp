@@ -421,6 +421,15 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h2 + 3, 0, " ");
        },
        {"r1", "  a", "  b", "  c", "r2", "  '", "r3", "r4"}},
+      // A row that lost its links is no view record: it holds cells.
+      {"a header's counts and view record no longer read, the view's first field names a master row, the "
+       "first row lost its closing quote",
+       [&](std::string& b) {
+         count(b, h2, 0, "3,x");
+         put(b, h2 + 1, 0, "5,x");
+         put(b, h2 + 2, Lw - 19, "x");
+       },
+       rows({})},
       // Of two whole headers naming one head, the one nearer it keeps it.
       {"a header's head count names the next chain's first row",
        [&](std::string& b) { count(b, h1, 0, std::to_string(h2 + 2)); }, rows({})},
