@@ -68,7 +68,7 @@ class CHAINCHECK {
     char Header = 0;      // an unquoted record that reads as a header
     char RowText = 0;     // unquoted, yet holding a row's closing quote or cell text
     char View = 0;        // an unquoted record that reads as a whole view record
-    char Cells = 0;       // quoted, holding a NUL as only a row's cells do
+    char Cells = 0;       // quoted, holding NULs as only a row's cells do
     char NoLayout = 0;    // quoted, but its cells close too soon for any row
     std::string Text;     // the start of its cell area, for the listing
     // Where a data record holds a double quote; where a header or view

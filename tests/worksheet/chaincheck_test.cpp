@@ -430,6 +430,13 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h2 + 2, Lw - 19, "x");
        },
        rows({})},
+      // A view record that gained a quote is one still with a NUL in it.
+      {"a header's counts no longer read, its view record gained a quote and a NUL",
+       [&](std::string& b) {
+         count(b, h2, 2, "x");
+         put(b, h2 + 1, 0, std::string("\"\0", 2));
+       },
+       rows({})},
       // Of two whole headers naming one head, the one nearer it keeps it.
       {"a header's head count names the next chain's first row",
        [&](std::string& b) { count(b, h1, 0, std::to_string(h2 + 2)); }, rows({})},
