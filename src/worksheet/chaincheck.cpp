@@ -199,9 +199,8 @@ void CHAINCHECK::ReadDataRecord(ENTRY& e, const std::vector<char>& bytes) {
   for (int i = 1; i < SlotLength && i < 31 && bytes[i] && bytes[i] != '"'; i++) e.Text.push_back(bytes[i]);
   for (int i = 1; i < SlotLength - 2; i++)
     if (bytes[i] == '"') e.Quotes.push_back(i);
-  // Cells end in NULs up to their widths; a NUL that damage left in a view
-  // record that gained a quote is no more than a byte or so.
-  e.Cells = std::count(bytes.begin(), bytes.end() - 2, '\0') > 1;
+  // A view record's fourteen fields: a row's cells hold few commas, if any.
+  e.ViewText = std::count(bytes.begin(), bytes.end() - 2, ',') >= kViewCommas;
   const int close = CellAreaEnd(bytes);
   // A cell area that closes before any sheet's record length could (a
   // header that gained a quote, say) makes no row of any chain: the record

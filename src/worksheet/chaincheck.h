@@ -68,7 +68,7 @@ class CHAINCHECK {
     char Header = 0;      // an unquoted record that reads as a header
     char RowText = 0;     // unquoted, yet holding a row's closing quote or cell text
     char View = 0;        // an unquoted record that reads as a whole view record
-    char Cells = 0;       // quoted, holding NULs as only a row's cells do
+    char ViewText = 0;    // quoted, holding about as many commas as a view record
     char NoLayout = 0;    // quoted, but its cells close too soon for any row
     std::string Text;     // the start of its cell area, for the listing
     // Where a data record holds a double quote; where a header or view
@@ -112,10 +112,11 @@ class CHAINCHECK {
     return p != 0 && p != -1 && !Valid(p);
   }
   // Whether record k can be a header's view record: not a row whose links
-  // still read, nor one that lost them but holds cells, nor a record that
-  // names a head as a header does (a view record's first field is 0).
+  // still read, nor one that lost them but holds no view record's text,
+  // nor a record that names a head as a header does (a view record's first
+  // field is 0).
   int ViewPlace(int k) const {
-    return Table[k].Quoted ? (BackLinkLost(k) && !Table[k].Cells) || LoneRecord(k) || Table[k].NoLayout
+    return Table[k].Quoted ? (BackLinkLost(k) && Table[k].ViewText) || LoneRecord(k) || Table[k].NoLayout
                            : !NamesHeadAfter(k);
   }
   // An unquoted record whose first field names a record after the one
@@ -191,6 +192,7 @@ class CHAINCHECK {
   std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
   static constexpr int kLinkOffsetFromEnd = 17;
   static constexpr int kLongestNumber = 11;  // digits and sign of any link or count
+  static constexpr int kViewCommas = 7;      // half a view record's fields
 
   WS* Sheet;
   WS* MasterSheet;

@@ -430,11 +430,12 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h2 + 2, Lw - 19, "x");
        },
        rows({})},
-      // A view record that gained a quote is one still with a NUL in it.
-      {"a header's counts no longer read, its view record gained a quote and a NUL",
+      // A view record that gained a quote is one still with NULs in it: it
+      // holds a view record's commas, as no row does.
+      {"a header's counts no longer read, its view record gained a quote and NULs",
        [&](std::string& b) {
          count(b, h2, 2, "x");
-         put(b, h2 + 1, 0, std::string("\"\0", 2));
+         put(b, h2 + 1, 0, std::string("\"\0\0", 3));
        },
        rows({})},
       // Of two whole headers naming one head, the one nearer it keeps it.
