@@ -1011,14 +1011,32 @@ int CHAINCHECK::ChainStart(int h) const {
 }
 
 int CHAINCHECK::RequoteFirstRow(int h) {
-  // Only where h and the record after it read as a header and its view,
-  // and the record after that still holds a row's closing quote (the
-  // chain's one clue to its rows' layout) and no link naming a row before
-  // it: the header that a link cell names keeps a row.
-  const int r = h + 2;
-  if (r > LinesRead || Table[h].RowText || Table[h + 1].Quoted || Table[h + 1].RowText || NamesHeadAfter(h + 1) ||
-      Table[r].Quoted)
+  // Only where h and the record after it read as a header and its view.
+  if (h + 2 > LinesRead || Table[h].RowText || Table[h + 1].Quoted || Table[h + 1].RowText || NamesHeadAfter(h + 1))
     return 0;
+  // The first record after them, before any other quoted record or
+  // header, that still holds a row's closing quote (the chain's one clue
+  // to its rows' layout) and whose back link names no record before it
+  // but these: the header that a link cell names keeps a row.
+  for (int r = h + 2; r <= LinesRead && !Table[r].Quoted && !Table[r].Header; r++) {
+    ENTRY e;
+    if (!ReadRequoted(r, e) || e.NoLayout ||
+        (e.Previous != 0 && e.Previous != -2 && (e.Previous < h + 2 || e.Previous >= r)) ||
+        (e.Next != 0 && e.Next != -2 && !Valid(e.Next)))
+      continue;
+    Table[r] = e;
+    Line(e.Text, Num(r), wsmsg::kCheckLayoutReset);
+    if (StartRepair()) {
+      Repair->Seek(static_cast<int32_t>(r - 1) * SlotLength);
+      Repair->WriteBytes("\"", 1);
+      Repair->Flush();
+    }
+    return r;
+  }
+  return 0;
+}
+
+int CHAINCHECK::ReadRequoted(int r, ENTRY& e) {
   std::vector<char> bytes(SlotLength);
   {
     RECFILE file;
@@ -1029,28 +1047,17 @@ int CHAINCHECK::RequoteFirstRow(int h) {
   }
   bytes[0] = '"';
   const char badEnd = bytes[SlotLength - 2] != '\r' || bytes[SlotLength - 1] != '\n';
-  ENTRY e;
   e.BadEnd = badEnd;
   ReadDataRecord(e, bytes);
-  if (CellAreaEnd(bytes) < 0) {
-    // Cells that gained a quote close where the links still follow.
-    const int close = QuoteBeforeLinks(bytes);
-    if (close + datafile::kQuoteOffset < datafile::kMinRecordLength) return 0;
-    e.LinkOffset = close + 2;
-    e.Previous = e.Next = -2;
-    e.BadEnd = badEnd;
-    ReadDataLinks(e, bytes);
-  }
-  if (e.NoLayout || (e.Previous != 0 && e.Previous != -2) || (e.Next != 0 && e.Next != -2 && !Valid(e.Next)))
-    return 0;
-  Table[r] = e;
-  Line(e.Text, Num(r), wsmsg::kCheckLayoutReset);
-  if (StartRepair()) {
-    Repair->Seek(static_cast<int32_t>(r - 1) * SlotLength);
-    Repair->WriteBytes("\"", 1);
-    Repair->Flush();
-  }
-  return r;
+  if (CellAreaEnd(bytes) >= 0) return 1;
+  // Cells that gained a quote close where the links still follow.
+  const int close = QuoteBeforeLinks(bytes);
+  if (close + datafile::kQuoteOffset < datafile::kMinRecordLength) return 0;
+  e.LinkOffset = close + 2;
+  e.Previous = e.Next = -2;
+  e.BadEnd = badEnd;
+  ReadDataLinks(e, bytes);
+  return 1;
 }
 
 void CHAINCHECK::DeadenUnchained() {

@@ -177,6 +177,7 @@ class CHAINCHECK {
   // The first row after a header's view record that lost its opening
   // quote, given it back; 0 when there is none.
   int RequoteFirstRow(int header);
+  int ReadRequoted(int record, ENTRY& e);  // read as a row given its opening quote; 0 when unread
   // The header's counts made those of the chain walked; 1 when they were
   // a finding.
   int SettleCounts(int header, int rows, int last, int first, const int counts[6], const std::vector<int>& order);

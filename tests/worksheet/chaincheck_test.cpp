@@ -441,6 +441,13 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
       // Of two whole headers naming one head, the one nearer it keeps it.
       {"a header's head count names the next chain's first row",
        [&](std::string& b) { count(b, h1, 0, std::to_string(h2 + 2)); }, rows({})},
+      {"a header's counts no longer read, its rows lost their opening quotes, the first its closing one too",
+       [&](std::string& b) {
+         count(b, h2, 0, "3,x");
+         for (int r = h2 + 2; r <= h2 + 3; r++) put(b, r, 0, " ");
+         put(b, h2 + 2, Lw - 19, "x");
+       },
+       rows({"  x"})},
       // With the master's head gone, its first row read at another layout
       // and a chain's first row that no header holds, the master's second
       // row still names its first.
