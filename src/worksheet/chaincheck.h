@@ -112,12 +112,13 @@ class CHAINCHECK {
     return p != 0 && p != -1 && !Valid(p);
   }
   // Whether record k can be a header's view record: not a row whose links
-  // still read, nor one that lost them but holds no view record's text,
+  // still read, nor one that lost one but holds no view record's commas,
   // nor a record that names a head as a header does (a view record's first
   // field is 0).
   int ViewPlace(int k) const {
-    return Table[k].Quoted ? (BackLinkLost(k) && Table[k].ViewText) || LoneRecord(k) || Table[k].NoLayout
-                           : !NamesHeadAfter(k);
+    return Table[k].Quoted
+               ? ((BackLinkLost(k) || Table[k].Next == -2) && Table[k].ViewText) || LoneRecord(k) || Table[k].NoLayout
+               : !NamesHeadAfter(k);
   }
   // An unquoted record whose first field names a record after the one
   // after it, as a header's does: rows are appended at the file's end, so
@@ -193,7 +194,7 @@ class CHAINCHECK {
   std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
   static constexpr int kLinkOffsetFromEnd = 17;
   static constexpr int kLongestNumber = 11;  // digits and sign of any link or count
-  static constexpr int kViewCommas = 7;      // half a view record's fields
+  static constexpr int kViewCommas = 5;      // past a row's three, a third of a view record's
 
   WS* Sheet;
   WS* MasterSheet;

@@ -438,6 +438,12 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h2 + 1, 0, std::string("\"\0\0", 3));
        },
        rows({})},
+      {"a header's counts no longer read, its view record gained a quote and reads a back link of 0",
+       [&](std::string& b) {
+         count(b, h2, 2, "x");
+         put(b, h2 + 1, 0, "\"v\",0,?,");
+       },
+       rows({})},
       // Of two whole headers naming one head, the one nearer it keeps it.
       {"a header's head count names the next chain's first row",
        [&](std::string& b) { count(b, h1, 0, std::to_string(h2 + 2)); }, rows({})},
