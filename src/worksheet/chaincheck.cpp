@@ -984,41 +984,41 @@ int CHAINCHECK::CheckWorkupChain(int h) {
 }
 
 int CHAINCHECK::ChainStart(int h) const {
-  // A chain's first row follows its view record: a header whose head is
-  // lost, or that no longer reads as one, starts there again. A view
-  // record names no head; a record after h that names one is the next
-  // chain's header, not h's view; nor is one whose first count reads as
-  // a record at all, however far back (a header that lost its head),
-  // unless the rest of it reads as a view record or the record after it
-  // cannot be its view. The rows past the next view record, whole or not
-  // (its first field 0), or past a record that holds no row's closing
-  // quote followed by an unquoted one that can be its view, are that
-  // header's, even one whose counts no longer read. A row that lost its
-  // opening quote starts no chain.
-  const ENTRY& v = Table[h + 1];
-  if (Table[h].RowText || !ViewPlace(h + 1) || (!v.Quoted && Valid(v.Next) && !v.View && ViewPlace(h + 2)) ||
-      NamesChainStart(h + 1))
-    return 0;
-  const auto headerOrView = [&](int r) {
-    const ENTRY& e = Table[r];
-    const ENTRY& after = Table[r + 1];
-    return !e.Quoted &&
-           (e.Header || e.Next == 0 || (!e.RowText && !after.Quoted && !after.RowText && ViewPlace(r + 1)));
-  };
-  for (int r = h + 2; r <= LinesRead && !headerOrView(r); r++)
+  if (!HeaderAndView(h)) return 0;
+  for (int r = h + 2; r <= LinesRead && !HeaderOrView(r); r++)
     if (IsRow(r) && !OnChain[r]) return r;
   return 0;
 }
 
+int CHAINCHECK::HeaderAndView(int h) const {
+  // A view record names no head; a record after h that names one is the
+  // next chain's header, not h's view; nor is one whose first count reads
+  // as a record at all, however far back (a header that lost its head),
+  // unless the rest of it reads as a view record or the record after it
+  // cannot be its view. A row that lost its opening quote is no header.
+  const ENTRY& v = Table[h + 1];
+  return !Table[h].RowText && ViewPlace(h + 1) && !(!v.Quoted && Valid(v.Next) && !v.View && ViewPlace(h + 2)) &&
+         !NamesChainStart(h + 1);
+}
+
+int CHAINCHECK::HeaderOrView(int r) const {
+  // A view record, whole or not (its first field 0), or a record that
+  // holds no row's closing quote followed by an unquoted one that can be
+  // its view: the rows past it are its header's, even one whose counts no
+  // longer read.
+  const ENTRY& e = Table[r];
+  const ENTRY& after = Table[r + 1];
+  return !e.Quoted && (e.Header || e.Next == 0 || (!e.RowText && !after.Quoted && !after.RowText && ViewPlace(r + 1)));
+}
+
 int CHAINCHECK::RequoteFirstRow(int h) {
   // Only where h and the record after it read as a header and its view.
-  if (h + 2 > LinesRead || Table[h].RowText || Table[h + 1].Quoted || Table[h + 1].RowText || NamesHeadAfter(h + 1))
-    return 0;
+  if (h + 2 > LinesRead || Table[h + 1].Quoted || Table[h + 1].RowText || !HeaderAndView(h)) return 0;
   // The first record after them, before any other quoted record or
   // header, that still holds a row's closing quote (the chain's one clue
   // to its rows' layout) and whose back link names no record before it
   // but these: the header that a link cell names keeps a row.
-  for (int r = h + 2; r <= LinesRead && !Table[r].Quoted && !Table[r].Header; r++) {
+  for (int r = h + 2; r <= LinesRead && !Table[r].Quoted && !HeaderOrView(r); r++) {
     ENTRY e;
     if (!ReadRequoted(r, e) || e.NoLayout ||
         (e.Previous != 0 && e.Previous != -2 && (e.Previous < h + 2 || e.Previous >= r)) ||

@@ -174,7 +174,12 @@ class CHAINCHECK {
   void CheckMaster(int head);
   void CheckWorkupChains();
   int CheckWorkupChain(int header);  // the record to look at next; 0 stops
-  int ChainStart(int header) const;  // where a lost head starts again, or 0
+  // Where a lost head starts again, or 0: a chain's first row follows its
+  // view record, so a header whose head is lost, or that no longer reads
+  // as one, starts at the first free row after it.
+  int ChainStart(int header) const;
+  int HeaderAndView(int h) const;  // h and the record after it can be a header and its view
+  int HeaderOrView(int r) const;   // r ends the rows a lost head may start at
   // The first row after a header's view record that lost its opening
   // quote, given it back; 0 when there is none.
   int RequoteFirstRow(int header);
