@@ -479,8 +479,7 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
       // A record is a row that lost its opening quote by a row's shape (a
       // long first field, or links at its end), not by a stray quote or NUL.
       {"a header's head count names a master row, a quote in its counts",
-       [&](std::string& b) { count(b, h2, 0, "3,\""); },
-       rows({})},
+       [&](std::string& b) { count(b, h2, 0, "3,\""); }, rows({})},
       {"a chain's rows lost their opening quotes, the next header's head count names a master row, its view "
        "begins with a NUL",
        [&](std::string& b) {
