@@ -71,6 +71,23 @@ int CellAreaEnd(const std::vector<char>& bytes) {
   return -1;
 }
 
+// Where the closing quote is of bytes that end as a row's do (a closing
+// quote, two links, blanks); -1 when they do not.
+int QuoteBeforeLinks(const std::vector<char>& bytes) {
+  const int end = static_cast<int>(bytes.size()) - 2;
+  int at = end;
+  while (at > 0 && bytes[at - 1] == ' ') at--;
+  for (int field = 0; field < 2; field++) {
+    if (at < 1 || bytes[at - 1] != ',') return -1;
+    at--;
+    const int last = at;
+    while (at > 0 && bytes[at - 1] >= '0' && bytes[at - 1] <= '9') at--;
+    if (at > 0 && bytes[at - 1] == '-') at--;
+    if (at == last) return -1;
+  }
+  return at >= 2 && bytes[at - 1] == ',' && bytes[at - 2] == '"' ? at - 2 : -1;
+}
+
 // The master's rows in forward order, with the rows only the back links
 // reach after the row they follow there.
 std::vector<int> JoinOrders(const std::vector<int>& forward, const std::vector<int>& back, size_t records) {
@@ -182,7 +199,18 @@ void CHAINCHECK::ReadDataRecord(ENTRY& e, const std::vector<char>& bytes) {
   for (int i = 1; i < SlotLength && i < 31 && bytes[i] && bytes[i] != '"'; i++) e.Text.push_back(bytes[i]);
   for (int i = 1; i < SlotLength - 2; i++)
     if (bytes[i] == '"') e.Quotes.push_back(i);
+  // A view record's fourteen fields: a row's cells hold few commas, if any.
+  e.ViewText = std::count(bytes.begin(), bytes.end() - 2, ',') >= kViewCommas;
   const int close = CellAreaEnd(bytes);
+  // A cell area that closes before any sheet's record length could (a
+  // header that gained a quote, say) makes no row of any chain: the record
+  // is cleared rather than become a chain no reader can open, unless it
+  // lies where a header's view record does.
+  if (close >= 0 && close + datafile::kQuoteOffset < datafile::kMinRecordLength) {
+    e.LinkOffset = SlotLength - kLinkOffsetFromEnd;
+    e.NoLayout = 1;
+    return;
+  }
   // A record whose cell area has lost its end keeps the master's place:
   // its links are unreadable and are written there whole.
   e.LinkOffset = close >= 0 ? close + 2 : SlotLength - kLinkOffsetFromEnd;
@@ -225,6 +253,14 @@ void CHAINCHECK::ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes) {
   int counts[6];
   std::string rest;
   e.Header = SplitHeader(bytes, counts, rest);
+  // Header and view records hold short numbers: a first field longer than
+  // any (cell text), or a closing quote with a link pair and blanks after
+  // it, is a row's that lost its opening quote.
+  e.RowText = at > kLongestNumber || QuoteBeforeLinks(bytes) >= 0;
+  // Thirteen whole numbers and a factor: a header's seventh field is a
+  // total, never a whole number.
+  datafile::VIEW view;
+  e.View = static_cast<char>(datafile::ParseView(bytes.data(), SlotLength, view));
 }
 
 int CHAINCHECK::FindByPrevious(int n) {
@@ -509,8 +545,10 @@ void CHAINCHECK::MarkChains() {
     k += 2;
     // The view record of a header that names a head, whatever its first
     // byte became, is no row of any chain. (A view record itself reads
-    // as a header, of head 0.)
-    if (Valid(Table[h].Next) && Table[h + 1].Quoted && ViewPlace(h + 1)) Owner[h + 1] = h;
+    // as a header, of head 0; one whose first field names a record before
+    // it names none.)
+    if (!NamesHeadAfter(h) || HeadTakenNearer(h)) continue;
+    if (Table[h + 1].Quoted && ViewPlace(h + 1)) Owner[h + 1] = h;
     int previous = 0;
     for (int cur = Table[h].Next;
          Valid(cur) && Table[cur].Quoted && !Owner[cur] && (Table[cur].Previous == previous || BackLinkLost(cur));
@@ -519,6 +557,16 @@ void CHAINCHECK::MarkChains() {
       previous = cur;
     }
   }
+}
+
+int CHAINCHECK::HeaderNames(int head, int except) const {
+  // A chain's header lies before its rows; of two whose counts do not
+  // read, the one nearer the head is the likelier.
+  for (int k = 3; k + 1 < head && k <= LinesRead; k++)
+    if (k != except && !Table[k].Quoted && Table[k].Next == head &&
+        (Table[k].Header || (k > except && ViewPlace(k + 1))))
+      return 1;
+  return 0;
 }
 
 // The header's head unless the records say otherwise: a head that is no
@@ -542,6 +590,13 @@ int CHAINCHECK::FindMasterHead(int given) {
   // Then a row whose back link names no row.
   for (int k = 3; k <= LinesRead; k++)
     if (IsRow(k) && MasterLayout(k) && !IsRow(Table[k].Previous)) return k;
+  // Then a row whose back link names no row, that the back link of a row
+  // of the master's own layout names: the master's first row, whose cells
+  // close early.
+  for (int k = 3; k <= LinesRead; k++)
+    if (IsRow(k) && MasterLayout(k) && IsRow(Table[k].Previous) && !MasterLayout(Table[k].Previous) &&
+        !IsRow(Table[Table[k].Previous].Previous))
+      return Table[k].Previous;
   // Last, a row of another layout: more likely the first row of a workup
   // chain whose header no longer reads than one of the master's own.
   if (any) return any;
@@ -762,6 +817,17 @@ void CHAINCHECK::CompletePartialRecord() {
 
 void CHAINCHECK::CheckChains() {
   ReadMasterCounts();
+  std::vector<char> named(Table.size(), 0);
+  for (int k = 1; k <= LinesRead; k++)
+    if (Valid(Table[k].Next) && Table[k].Next != k) named[static_cast<size_t>(Table[k].Next)] = 1;
+  Lone.assign(Table.size(), 0);
+  for (int k = 3; k <= LinesRead; k++)
+    Lone[static_cast<size_t>(k)] =
+        Table[k].Quoted && Table[k].Previous == 0 && Table[k].Next == 0 && !named[static_cast<size_t>(k)];
+  NearestHeader.assign(Table.size(), 0);
+  for (int k = 3; k <= LinesRead; k++)
+    if (!Table[k].Quoted && Table[k].Header && Valid(Table[k].Next) && Table[k].Next > k + 1)
+      NearestHeader[static_cast<size_t>(Table[k].Next)] = k;
   MarkChains();
   OnChain.assign(Table.size(), 0);
   const int head = SettleMasterHead();
@@ -769,6 +835,10 @@ void CHAINCHECK::CheckChains() {
   if (head) CheckMaster(head);
   CheckWorkupChains();
   MendView(2);
+  // Those no header took for its view record (one that gained a quote),
+  // nor for its head: a head whose cells gained quotes is still its row.
+  for (int k = 3; k <= LinesRead; k++)
+    if (Table[k].NoLayout && !OnChain[k]) ClearRecord(k, wsmsg::kCheckNotRowOrHeader);
   DeadenUnchained();
   MendEnds();
   SettleHighest();
@@ -810,6 +880,8 @@ void CHAINCHECK::AddOnlyRow() {
   Table.resize(static_cast<size_t>(added) + 2);
   OnChain.resize(Table.size(), 0);
   Owner.resize(Table.size(), 0);
+  Lone.resize(Table.size(), 0);
+  NearestHeader.resize(Table.size(), 0);
   ENTRY& e = Table[added];
   e = ENTRY{};
   e.Quoted = 1;
@@ -878,8 +950,9 @@ int CHAINCHECK::CheckWorkupChain(int h) {
     // Counts that no longer read after a head that does: the chain is
     // walked from that head and the counts are written from the walk.
     counts[3] = counts[2] = -1;
-  } else if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head]) {
-    const int start = ChainStart(h);
+  } else if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head] || HeadTakenNearer(h)) {
+    int start = ChainStart(h);
+    if (!start) start = RequoteFirstRow(h);
     if (!start) {
       // Neither a row nor a sheet's header: it becomes a dead record,
       // and the record after it is looked at on its own.
@@ -911,14 +984,80 @@ int CHAINCHECK::CheckWorkupChain(int h) {
 }
 
 int CHAINCHECK::ChainStart(int h) const {
-  // A chain's first row follows its view record: a header whose head is
-  // lost, or that no longer reads as one, starts there again. A view
-  // record names no head; a record after h that names one is the next
-  // chain's header, not h's view.
-  if (!ViewPlace(h + 1) || (Table[h + 1].Header && Valid(Table[h + 1].Next)) || NamesChainStart(h + 1)) return 0;
-  for (int r = h + 2; r <= LinesRead && !(Table[r].Header && !Table[r].Quoted); r++)
+  if (!HeaderAndView(h)) return 0;
+  for (int r = h + 2; r <= LinesRead && !HeaderOrView(r); r++)
     if (IsRow(r) && !OnChain[r]) return r;
   return 0;
+}
+
+int CHAINCHECK::HeaderAndView(int h) const {
+  // A view record names no head; a record after h that names one is the
+  // next chain's header, not h's view; nor is one whose first count reads
+  // as a record at all, however far back (a header that lost its head),
+  // unless the rest of it reads as a view record or the record after it
+  // cannot be its view. A row that lost its opening quote is no header.
+  const ENTRY& v = Table[h + 1];
+  return !Table[h].RowText && ViewPlace(h + 1) && !(!v.Quoted && Valid(v.Next) && !v.View && ViewPlace(h + 2)) &&
+         !NamesChainStart(h + 1);
+}
+
+int CHAINCHECK::HeaderOrView(int r) const {
+  // A view record, whole or not (its first field 0), or a record that
+  // holds no row's closing quote followed by an unquoted one that can be
+  // its view: the rows past it are its header's, even one whose counts no
+  // longer read.
+  const ENTRY& e = Table[r];
+  const ENTRY& after = Table[r + 1];
+  return !e.Quoted && (e.Header || e.Next == 0 || (!e.RowText && !after.Quoted && !after.RowText && ViewPlace(r + 1)));
+}
+
+int CHAINCHECK::RequoteFirstRow(int h) {
+  // Only where h and the record after it read as a header and its view.
+  if (h + 2 > LinesRead || Table[h + 1].Quoted || Table[h + 1].RowText || !HeaderAndView(h)) return 0;
+  // The first record after them, before any other quoted record or
+  // header, that still holds a row's closing quote (the chain's one clue
+  // to its rows' layout) and whose back link names no record before it
+  // but these: the header that a link cell names keeps a row.
+  for (int r = h + 2; r <= LinesRead && !Table[r].Quoted && !HeaderOrView(r); r++) {
+    ENTRY e;
+    if (!ReadRequoted(r, e) || e.NoLayout ||
+        (e.Previous != 0 && e.Previous != -2 && (e.Previous < h + 2 || e.Previous >= r)) ||
+        (e.Next != 0 && e.Next != -2 && !Valid(e.Next)))
+      continue;
+    Table[r] = e;
+    Line(e.Text, Num(r), wsmsg::kCheckLayoutReset);
+    if (StartRepair()) {
+      Repair->Seek(static_cast<int32_t>(r - 1) * SlotLength);
+      Repair->WriteBytes("\"", 1);
+      Repair->Flush();
+    }
+    return r;
+  }
+  return 0;
+}
+
+int CHAINCHECK::ReadRequoted(int r, ENTRY& e) {
+  std::vector<char> bytes(SlotLength);
+  {
+    RECFILE file;
+    if (!file.Open(FileName.c_str(), RF_READ)) return 0;
+    file.Seek(static_cast<int32_t>(r - 1) * SlotLength);
+    file.ReadBytes(bytes.data(), SlotLength);
+    if (file.Failed()) return 0;
+  }
+  bytes[0] = '"';
+  const char badEnd = bytes[SlotLength - 2] != '\r' || bytes[SlotLength - 1] != '\n';
+  e.BadEnd = badEnd;
+  ReadDataRecord(e, bytes);
+  if (CellAreaEnd(bytes) >= 0) return 1;
+  // Cells that gained a quote close where the links still follow.
+  const int close = QuoteBeforeLinks(bytes);
+  if (close + datafile::kQuoteOffset < datafile::kMinRecordLength) return 0;
+  e.LinkOffset = close + 2;
+  e.Previous = e.Next = -2;
+  e.BadEnd = badEnd;
+  ReadDataLinks(e, bytes);
+  return 1;
 }
 
 void CHAINCHECK::DeadenUnchained() {

@@ -66,6 +66,10 @@ class CHAINCHECK {
     int LinkOffset = -1;  // slot offset of the link text of a data record
     char BadEnd = 0;      // not ending in CR LF, or link text not as written
     char Header = 0;      // an unquoted record that reads as a header
+    char RowText = 0;     // unquoted, yet holding a row's closing quote or cell text
+    char View = 0;        // an unquoted record that reads as a whole view record
+    char ViewText = 0;    // quoted, holding about as many commas as a view record
+    char NoLayout = 0;    // quoted, but its cells close too soon for any row
     std::string Text;     // the start of its cell area, for the listing
     // Where a data record holds a double quote; where a header or view
     // record holds a CR or LF before its end.
@@ -108,16 +112,42 @@ class CHAINCHECK {
     return p != 0 && p != -1 && !Valid(p);
   }
   // Whether record k can be a header's view record: not a row whose links
-  // still read, nor a record that names a head as a header does (a view
-  // record's first field is 0).
-  int ViewPlace(int k) const { return Table[k].Quoted ? BackLinkLost(k) : !Valid(Table[k].Next); }
+  // still read, nor one that lost one but holds no view record's commas,
+  // nor a record that names a head as a header does (a view record's first
+  // field is 0).
+  int ViewPlace(int k) const {
+    return Table[k].Quoted
+               ? ((BackLinkLost(k) || Table[k].Next == -2) && Table[k].ViewText) || LoneRecord(k) || Table[k].NoLayout
+               : !NamesHeadAfter(k);
+  }
+  // An unquoted record whose first field names a record after the one
+  // after it, as a header's does: rows are appended at the file's end, so
+  // every row of a chain lies past its header's view record.
+  int NamesHeadAfter(int k) const { return Valid(Table[k].Next) && Table[k].Next > k + 1; }
+  // A quoted record that reads as a chain of its one row and that no
+  // header or row names: a view record that gained a quote whose text
+  // then reads ",0,0," is the likeliest, and it is no row of any chain.
+  // (As the file has it: a chain that took the record since made it a row.)
+  int LoneRecord(int k) const {
+    const size_t at = static_cast<size_t>(k);
+    return Lone[at] && !(at < OnChain.size() && OnChain[at]);
+  }
   // A header record whose first count names a row after its view record
   // that starts a chain, before a record that can be its view.
   int NamesChainStart(int h) const {
     const int head = Table[h].Next;
     return Valid(head) && head > h + 1 && Table[head].Quoted && (Table[head].Previous == 0 || BackLinkLost(head)) &&
-           ViewPlace(h + 1);
+           ViewPlace(h + 1) && (Table[h].Header || !HeaderNames(head, h));
   }
+  // Of two whole headers naming one head, the one nearer it keeps it: a
+  // chain's first row follows its header's view record.
+  int HeadTakenNearer(int h) const {
+    return Table[h].Header && Valid(Table[h].Next) && NearestHeader[static_cast<size_t>(Table[h].Next)] > h;
+  }
+  // Whether a record other than `except` that reads as a whole header
+  // names head, or one after `except` that could be a header: a record
+  // whose counts do not read (a row overwritten with text) gives way.
+  int HeaderNames(int head, int except) const;
   int MasterLayout(int k) const { return Table[k].LinkOffset == SlotLength - kLinkOffsetFromEnd; }
   int FindMasterHead(int given);
   // The master chain: the rows the forward links reach, joined with those
@@ -144,7 +174,16 @@ class CHAINCHECK {
   void CheckMaster(int head);
   void CheckWorkupChains();
   int CheckWorkupChain(int header);  // the record to look at next; 0 stops
-  int ChainStart(int header) const;  // where a lost head starts again, or 0
+  // Where a lost head starts again, or 0: a chain's first row follows its
+  // view record, so a header whose head is lost, or that no longer reads
+  // as one, starts at the first free row after it.
+  int ChainStart(int header) const;
+  int HeaderAndView(int h) const;  // h and the record after it can be a header and its view
+  int HeaderOrView(int r) const;   // r ends the rows a lost head may start at
+  // The first row after a header's view record that lost its opening
+  // quote, given it back; 0 when there is none.
+  int RequoteFirstRow(int header);
+  int ReadRequoted(int record, ENTRY& e);  // read as a row given its opening quote; 0 when unread
   // The header's counts made those of the chain walked; 1 when they were
   // a finding.
   int SettleCounts(int header, int rows, int last, int first, const int counts[6], const std::vector<int>& order);
@@ -154,9 +193,13 @@ class CHAINCHECK {
   int ListFindings();  // the user's choice, or 0
   void ReloadRepairedSheets();
   std::vector<int> Owner;
+  std::vector<char> Lone;                    // LoneRecord's records as the file has them
+  std::vector<int> NearestHeader;            // per head, the last whole header before it naming it
   std::vector<char> OnChain;                 // the rows of the chains walked so far
   std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
   static constexpr int kLinkOffsetFromEnd = 17;
+  static constexpr int kLongestNumber = 11;  // digits and sign of any link or count
+  static constexpr int kViewCommas = 5;      // past a row's three, a third of a view record's
 
   WS* Sheet;
   WS* MasterSheet;

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -85,16 +85,20 @@ TEST_F(ChainCheckTest, EachKindOfDamageIsListedAndRepaired) {
   };
   const std::string c1 = Counts(1), ch1 = Counts(h1);
   std::vector<CASE> cases = {
-      {"next out of range", [&](std::string& b) { SetLinks(b, 4, L, 3, 200000); },
+      {"next out of range",
+       [&](std::string& b) { SetLinks(b, 4, L, 3, 200000); },
        {"", "4", "'next=200000' incorrect - resetting"}},
-      {"next one past the end", [&](std::string& b) { SetLinks(b, 4, L, 3, records + 1); },
+      {"next one past the end",
+       [&](std::string& b) { SetLinks(b, 4, L, 3, records + 1); },
        {"", "4", "'next=" + std::to_string(records + 1) + "' incorrect - resetting"}},
-      {"previous out of range", [&](std::string& b) { SetLinks(b, 5, L, -7, 6); },
+      {"previous out of range",
+       [&](std::string& b) { SetLinks(b, 5, L, -7, 6); },
        {"4", "5", "'previous=-7' incorrect - resetting"}},
       {"chain runs into another chain's header",
        [&](std::string& b) { SetLinks(b, h1 + 4, Lw, h1 + 3, h2); },
        {"c", std::to_string(h1 + 4), "This WUS has collided with another"}},
-      {"loop", [&](std::string& b) { SetLinks(b, 6, L, 5, 3); },
+      {"loop",
+       [&](std::string& b) { SetLinks(b, 6, L, 5, 3); },
        {"r4", "6", "The 'next' and 'previous' fields do not agree - truncating"}},
       {"chain count mismatch",
        [&](std::string& b) {
@@ -224,6 +228,9 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
     std::string name;
     std::function<void(std::string&)> damage;
     std::vector<std::string> rows;  // what the sheet shows after the repair
+    // What a reader of the layout still finds: a link cell's text is the
+    // user's, and one naming a header the damage destroyed names nothing.
+    std::vector<std::string> problems = {};
   };
   const std::vector<CASE> cases = {
       {"a header's row count no longer reads", [&](std::string& b) { count(b, h1, 3, "A"); }, rows({})},
@@ -265,11 +272,40 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h1 + 1, 0, "\"");
        },
        rows({})},
+      // A view record's first field that names a record before it is no
+      // header's head: a chain's rows all lie past its view record.
+      {"a header's counts no longer read, its view record names the master's first row",
+       [&](std::string& b) {
+         count(b, h1, 5, "x");
+         put(b, h1 + 1, 0, "3");
+       },
+       rows({})},
+      {"a header's row count no longer reads, its view record's cells close at once",
+       [&](std::string& b) {
+         count(b, h1, 3, "A");
+         put(b, h1 + 1, 0, "\"\",");
+       },
+       rows({})},
       {"a header's highest record past the file's end", [&](std::string& b) { count(b, h1, 1, "99"); }, rows({})},
       // Text that reads like a header in a row's place is no header while
       // the record after it is a row.
       {"a row overwritten by text that names a chain's first row",
        [&](std::string& b) { put(b, 3, 0, std::to_string(h2 + 2) + ",1,"); }, rows({"r1", "  a", "  b", "  c"})},
+      // Nor is it one where a header that reads whole names that row.
+      {"a row overwritten by text that names a chain's first row, the next row's links no longer read",
+       [&](std::string& b) {
+         put(b, 3, 0, std::to_string(h2 + 2) + ",1,");
+         put(b, 4, L - 17, "?,?,");
+       },
+       rows({"r1", "  a", "  b", "  c"})},
+      {"a row overwritten by text that names a chain's first row, the next row's links and that chain's "
+       "counts no longer read",
+       [&](std::string& b) {
+         put(b, 3, 0, std::to_string(h2 + 2) + ",1,");
+         put(b, 4, L - 17, "?,?,");
+         count(b, h2, 1, "x");
+       },
+       rows({"r1", "  a", "  b", "  c"})},
       {"a chain's last row overwritten by text that names the master's first row",
        [&](std::string& b) {
          put(b, h2 - 1, 0, "03,1");
@@ -286,6 +322,25 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h2 + 2, Lw - 19, "x");
        },
        rows({})},
+      // A header that gained a quote reads as a record whose cells close at
+      // once: no row of any sheet, so it is cleared, and the chain whose
+      // rows all lost their quotes starts again at the next rows.
+      {"a chain's rows lost their opening quotes, the next header gained one and its view no longer reads",
+       [&](std::string& b) {
+         for (int r = h1 + 2; r < h2; r++) put(b, r, 0, " ");
+         put(b, h2, 0, "\"\",");
+         put(b, h2 + 1, 0, "?");
+       },
+       {"r1", "  x", "  y", "r2", "unopenable", "r3", "r4"},
+       {"link to " + std::to_string(h2) + " names no sheet header"}},
+      // A view record that gained a quote and then reads ",0,0," looks like
+      // a chain of one row; nothing names it, so it is no row of any chain.
+      {"a header's counts no longer read, its view record reads as a row of its own",
+       [&](std::string& b) {
+         count(b, h1, 2, "x");
+         put(b, h1 + 1, 0, "\"v\",0,0,");
+       },
+       rows({})},
       {"a view record begins with a quote, the master's head and first row no longer read",
        [&](std::string& b) {
          count(b, 1, 0, "x");
@@ -294,6 +349,150 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h1 + 1, 0, "\"");
        },
        rows({})},
+      // Two rows that lost their opening quotes read as a header and its
+      // view; the rows past a view record, even one that no longer reads,
+      // are that view's header's, not theirs.
+      {"the two rows before a header lost their opening quotes, its head count and view record no longer read",
+       [&](std::string& b) {
+         put(b, h1 - 2, 0, " ");
+         put(b, h1 - 1, 0, " ");
+         count(b, h1, 0, "x");
+         put(b, h1 + 1, 2, "x");
+       },
+       rows({"r3", "r4"})},
+      // A view record whose first field names a record is a header that
+      // lost its head only where the record after it can be its view.
+      {"a header's head count and its view record's first field name master rows",
+       [&](std::string& b) {
+         count(b, h2, 0, "3");
+         put(b, h2 + 1, 0, "5");
+       },
+       rows({})},
+      // Nor does a chain whose rows all lost their opening quotes take the
+      // rows past the next header and view, however little of them reads:
+      // its first row, which still holds its closing quote and links, gets
+      // its opening quote back.
+      {"a chain's rows lost their opening quotes, the next header's head count and view record no longer read",
+       [&](std::string& b) {
+         for (int r = h1 + 2; r < h2; r++) put(b, r, 0, " ");
+         count(b, h2, 0, "x");
+         put(b, h2 + 1, 0, "/");
+       },
+       rows({"  b", "  c"})},
+      {"a header's head count names a master row, its rows lost their opening quotes",
+       [&](std::string& b) {
+         count(b, h2, 0, "3");
+         for (int r = h2 + 2; r <= h2 + 3; r++) put(b, r, 0, " ");
+       },
+       rows({"  y"})},
+      // A record that lost both its quotes, before a row whose back link
+      // no longer reads, is no header and view: the row is the chain's.
+      {"a header's head count names a master row, its first row lost both quotes, the next one its back link",
+       [&](std::string& b) {
+         count(b, h2, 0, "3");
+         put(b, h2 + 2, 0, " ");
+         put(b, h2 + 2, Lw - 19, "x");
+         put(b, h2 + 3, Lw - 17, "?,");
+       },
+       rows({"  x"})},
+      // A view record whose first field names a record is still one when
+      // the rest of it reads as a view.
+      {"a header's head count and its view record's first field name master rows, its first row's links "
+       "no longer read",
+       [&](std::string& b) {
+         count(b, h2, 0, "3");
+         put(b, h2 + 1, 0, "5");
+         put(b, h2 + 2, Lw - 19, "x");
+       },
+       rows({})},
+      // The first row gets its quote back whatever became of its links, or
+      // of its cells, as long as its closing quote stands.
+      {"a header's counts no longer read, its rows lost their opening quotes, the first its links",
+       [&](std::string& b) {
+         count(b, h2, 0, "3,x");
+         for (int r = h2 + 2; r <= h2 + 3; r++) put(b, r, 0, " ");
+         put(b, h2 + 2, Lw - 17, "?,");
+       },
+       rows({"  y"})},
+      {"a header's counts no longer read, its rows lost their opening quotes, the first gained one after it",
+       [&](std::string& b) {
+         count(b, h2, 0, "3,x");
+         put(b, h2 + 2, 0, " \"");
+         put(b, h2 + 3, 0, " ");
+       },
+       {"r1", "  a", "  b", "  c", "r2", "  '", "r3", "r4"}},
+      // A row that lost its links is no view record: it holds cells.
+      {"a header's counts and view record no longer read, the view's first field names a master row, the "
+       "first row lost its closing quote",
+       [&](std::string& b) {
+         count(b, h2, 0, "3,x");
+         put(b, h2 + 1, 0, "5,x");
+         put(b, h2 + 2, Lw - 19, "x");
+       },
+       rows({})},
+      // A view record that gained a quote is one still with NULs in it: it
+      // holds a view record's commas, as no row does.
+      {"a header's counts no longer read, its view record gained a quote and NULs",
+       [&](std::string& b) {
+         count(b, h2, 2, "x");
+         put(b, h2 + 1, 0, std::string("\"\0\0", 3));
+       },
+       rows({})},
+      {"a header's counts no longer read, its view record gained a quote and reads a back link of 0",
+       [&](std::string& b) {
+         count(b, h2, 2, "x");
+         put(b, h2 + 1, 0, "\"v\",0,?,");
+       },
+       rows({})},
+      // Of two whole headers naming one head, the one nearer it keeps it.
+      {"a header's head count names the next chain's first row",
+       [&](std::string& b) { count(b, h1, 0, std::to_string(h2 + 2)); }, rows({})},
+      {"a header's counts no longer read, its rows lost their opening quotes, the first its closing one too",
+       [&](std::string& b) {
+         count(b, h2, 0, "3,x");
+         for (int r = h2 + 2; r <= h2 + 3; r++) put(b, r, 0, " ");
+         put(b, h2 + 2, Lw - 19, "x");
+       },
+       rows({"  x"})},
+      // With the master's head gone, its first row read at another layout
+      // and a chain's first row that no header holds, the master's second
+      // row still names its first.
+      {"the master's head and first row no longer read, a header's head count names that row",
+       [&](std::string& b) {
+         count(b, 1, 0, "x");
+         put(b, 3, L - 22, "\",");
+         put(b, 3, L - 19, "x");
+         count(b, h2, 0, "3");
+       },
+       rows({})},
+      // Two rows that lost both their quotes are no header and view: the
+      // first field of neither reads as a number.
+      {"a header's head count names a master row, its first two rows lost both quotes",
+       [&](std::string& b) {
+         count(b, h1, 0, "3");
+         for (int r = h1 + 2; r <= h1 + 3; r++) {
+           put(b, r, 0, "x");
+           put(b, r, Lw - 19, "x");
+         }
+       },
+       rows({"  a", "  b"})},
+      // A record is a row that lost its opening quote by a row's shape (a
+      // long first field, or links at its end), not by a stray quote or NUL.
+      {"a header's head count names a master row, a quote in its counts",
+       [&](std::string& b) { count(b, h2, 0, "3,\""); }, rows({})},
+      {"a chain's rows lost their opening quotes, the next header's head count names a master row, its view "
+       "begins with a NUL",
+       [&](std::string& b) {
+         for (int r = h1 + 2; r < h2; r++) put(b, r, 0, " ");
+         count(b, h2, 0, "3,x");
+         put(b, h2 + 1, 0, std::string(1, '\0'));
+       },
+       rows({"  b", "  c"})},
+      // A head that a whole header names stays its row when its cells
+      // gain quotes that close them at once.
+      {"a chain's first row's cells gained quotes that close them at once",
+       [&](std::string& b) { put(b, h2 + 2, 0, "\"\",\""); },
+       {"r1", "  a", "  b", "  c", "r2", "  ','", "  y", "r3", "r4"}},
   };
   for (const CASE& c : cases) {
     std::string damaged = sound;
@@ -301,7 +500,7 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
     ASSERT_NE(sound, damaged) << c.name;
     WriteFile(dir + "S", damaged);
     EXPECT_EQ(0, Sheet()->CheckIntegrity()) << c.name;
-    EXPECT_TRUE(Check("S").Ok()) << c.name << ": " << Check("S").Text();
+    EXPECT_EQ(c.problems, Check("S").problems) << c.name;
     EXPECT_EQ(c.rows, sheetRows()) << c.name;
     EXPECT_EQ(1, Sheet()->CheckIntegrity()) << c.name << ": a second check finds nothing";
   }
@@ -426,7 +625,8 @@ TEST_F(RepairTest, EveryRowEitherDirectionReachesIsKept) {
        },
        {10}},
       {"delete of the first row stopped after the dead record",
-       [&](std::string& b) { SetLinks(b, Record(1), L, -1, -1); }, {1}},
+       [&](std::string& b) { SetLinks(b, Record(1), L, -1, -1); },
+       {1}},
       {"forward link lost", [&](std::string& b) { SetLinks(b, Record(15), L, Record(14), 0); }, {}},
       {"back link lost", [&](std::string& b) { SetLinks(b, Record(15), L, 0, Record(16)); }, {}},
       {"back link names another row", [&](std::string& b) { SetLinks(b, Record(15), L, Record(3), Record(16)); }, {}},
@@ -437,9 +637,11 @@ TEST_F(RepairTest, EveryRowEitherDirectionReachesIsKept) {
        },
        {9, 10, 11, 12, 13, 14, 15, 16, 17}},
       {"head link names the workup chain's first row",
-       [&](std::string& b) { SetCounts(b, 1, std::to_string(h1 + 2) + c1.substr(c1.find(','))); }, {}},
+       [&](std::string& b) { SetCounts(b, 1, std::to_string(h1 + 2) + c1.substr(c1.find(','))); },
+       {}},
       {"head link names a row in the middle",
-       [&](std::string& b) { SetCounts(b, 1, std::to_string(Record(12)) + c1.substr(c1.find(','))); }, {}},
+       [&](std::string& b) { SetCounts(b, 1, std::to_string(Record(12)) + c1.substr(c1.find(','))); },
+       {}},
       {"head link out of range", [&](std::string& b) { SetCounts(b, 1, "999999" + c1.substr(c1.find(','))); }, {}},
   };
   for (const CASE& c : cases) {
@@ -583,7 +785,8 @@ TEST_F(RepairTest, AProcessKilledMidEditLosesNoRow) {
           return out;
         };
         if (std::getenv("BRONDEL_KILL_KEEP"))
-          std::filesystem::copy_file(dir + "S.damaged", std::string(std::getenv("BRONDEL_KILL_KEEP")) + std::to_string(round),
+          std::filesystem::copy_file(dir + "S.damaged",
+                                     std::string(std::getenv("BRONDEL_KILL_KEEP")) + std::to_string(round),
                                      std::filesystem::copy_options::overwrite_existing);
         ADD_FAILURE() << "round " << round << " after " << k << " edits (then kind " << e.kind << " at row " << e.row
                       << "):\n got   " << join(got) << "\n before " << join(model) << "\n after  " << join(next)
@@ -597,18 +800,20 @@ TEST_F(RepairTest, AProcessKilledMidEditLosesNoRow) {
     clip.Listed.clear();
     const int checked = Sheet()->CheckIntegrity();
     if (checked == 1 && Check("S").Ok()) sound2++;
-    else ADD_FAILURE() << "round " << round << ": not sound after the repair: " << Check("S").Text() << [&] {
-           std::string out;
-           for (auto& l : clip.Listed) out += "\n  " + l[0] + " | " + l[1] + " | " + l[2];
-           return out;
-         }();
+    else
+      ADD_FAILURE() << "round " << round << ": not sound after the repair: " << Check("S").Text() << [&] {
+        std::string out;
+        for (auto& l : clip.Listed) out += "\n  " + l[0] + " | " + l[1] + " | " + l[2];
+        return out;
+      }();
   }
   EXPECT_EQ(rounds, opened);
   EXPECT_EQ(rounds, sound2);
   EXPECT_EQ(rounds, before + after + empty);
-  std::printf("[kill rounds] %d rounds, %d edits before the kills; repaired after %d; opened %d; sound %d; "
-              "rows as before the edit %d, as after %d, inserted row empty %d\n",
-              rounds, edits, listed, opened, sound2, before, after, empty);
+  std::printf(
+      "[kill rounds] %d rounds, %d edits before the kills; repaired after %d; opened %d; sound %d; "
+      "rows as before the edit %d, as after %d, inserted row empty %d\n",
+      rounds, edits, listed, opened, sound2, before, after, empty);
 }
 
 // One step of the journalled kill rounds: append a row, insert one, delete
@@ -637,9 +842,7 @@ void JournalStep(WS& ws, std::mt19937& random, int k, const std::string& csv, st
         break;
       }
       [[fallthrough]];
-    case 3:
-      ws.SetCell(row, 2, text.c_str());
-      break;
+    case 3: ws.SetCell(row, 2, text.c_str()); break;
     case 4: {
       CLIPREADER wizard(csv.c_str(), "", &ws, 0);
       wizard.MapColumns(1, 1);
@@ -775,9 +978,10 @@ TEST_F(RepairTest, AKilledProcessLosesNoJournalledStep) {
     }
     EXPECT_TRUE(Check("S").Ok()) << "round " << round << ": " << Check("S").Text();
   }
-  std::printf("[journalled kills] %d rounds, %d steps before the kills; %d between steps; as before %d, as after %d, "
-              "part way %d\n",
-              rounds, steps, idle, before, after, partial);
+  std::printf(
+      "[journalled kills] %d rounds, %d steps before the kills; %d between steps; as before %d, as after %d, "
+      "part way %d\n",
+      rounds, steps, idle, before, after, partial);
 }
 
 // Files as a kill inside an import leaves them, opened without a repair by
@@ -957,8 +1161,7 @@ TEST_F(RepairTest, DamagedRowCountsAreRepairedWhenTheSheetOpens) {
     auto ws = Sheet();
     ASSERT_EQ(1, ws->Open(RF_UPDATE)) << count;
     EXPECT_EQ(30, ws->Rows) << count;
-    EXPECT_EQ(std::vector<std::string>{"Data File errors have been found,What do you want to do"}, clip.Boxes)
-        << count;
+    EXPECT_EQ(std::vector<std::string>{"Data File errors have been found,What do you want to do"}, clip.Boxes) << count;
     ws->Close();
     EXPECT_EQ(Expected({}), Rows()) << count;
     EXPECT_EQ(sound, ReadFile(dir + "S")) << count;
