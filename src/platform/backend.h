@@ -14,17 +14,18 @@ namespace plat {
 
 struct InputEvent {
   enum class Kind {
-    kKeyDown,      // vk, repeat (auto-repeat of a held key)
-    kKeyUp,        // vk
-    kText,         // ch: one Windows-1252 byte typed
-    kMouseMove,    // pos
-    kButtonDown,   // button (1 left, 2 right, 3 middle), pos
-    kButtonUp,     // button, pos
-    kWheel,        // wheel: a multiple of 120, positive away from the user
-    kResize,       // width, height: the desktop's new size
-    kQuit,         // the user closed the host window
+    kKeyDown,        // vk, repeat (auto-repeat of a held key)
+    kKeyUp,          // vk
+    kText,           // ch: one Windows-1252 byte typed
+    kMouseMove,      // pos
+    kButtonDown,     // button (1 left, 2 right, 3 middle), pos
+    kButtonUp,       // button, pos
+    kWheel,          // wheel: a multiple of 120, positive away from the user
+    kResize,         // width, height: the desktop's new size
+    kQuit,           // the user closed the host window
     kHostMinimised,  // the host window was minimised (by its own frame too)
     kHostRestored,   // and came back
+    kHostExposed,    // the host window lost what it showed: the desktop goes to it again whole
   };
   Kind kind = Kind::kMouseMove;
   unsigned vk = 0;

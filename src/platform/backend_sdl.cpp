@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
@@ -118,6 +119,15 @@ class SdlBackend : public Backend {
   bool Open(int w, int h, const std::string& title) {
     [[maybe_unused]] SystemLibraryCalls systemLibraries;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Left to itself SDL shows the surface through an OpenGL texture. With
+    // Mesa's software GL (an X server without a GPU) the first frame after
+    // the window manager resizes a new window, one mapped maximised, goes to
+    // a buffer still of the old size: the window shows it cut and shifted,
+    // and an expose shows that again, until some later frame. A
+    // shared-memory image shows exactly what it is given. The user's
+    // SDL_FRAMEBUFFER_ACCELERATION still decides.
+    if (std::string_view(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "x11")
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     // Without a placement file the caller's size, centred, as always; with
     // one, the saved placement fitted to today's screens, or most of the
     // screen the first time.
@@ -353,10 +363,11 @@ class SdlBackend : public Backend {
                                                                 : InputEvent::Kind::kHostRestored;
           pending_.push_back(ev);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          // The surface is made at the start, so this can be the driver's
-          // first update, when it sets up what it keeps for the process.
-          [[maybe_unused]] SystemLibraryCalls systemLibraries;
-          SDL_UpdateWindowSurface(window_);
+          // Shown again from the desktop rather than from SDL's surface:
+          // after a resize that surface is no longer valid, and an expose
+          // the window manager sends with its resize would go unanswered.
+          ev.kind = InputEvent::Kind::kHostExposed;
+          pending_.push_back(ev);
         }
         return;
       case SDL_QUIT:

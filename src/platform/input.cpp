@@ -90,6 +90,7 @@ void QueueInput(const InputEvent& in) {
       if (minimised != IsIconic(screen)) ShowWindow(screen, minimised ? kSwShowMinimized : kSwRestore);
       return;
     }
+    case K::kHostExposed: s.presentWanted = true; return;
     case K::kQuit: {
       Hwnd main = MainLikeWindow();
       if (main) PostMessage(main, kWmSysCommand, kScClose, 0);

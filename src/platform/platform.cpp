@@ -35,12 +35,13 @@ void PresentDesktop() {
   State& s = S();
   if (!s.backend) return;
   bool changed = s.layoutDirty || s.composedGeneration != DrawGeneration() || !s.desktop;
-  if (!changed && s.presentedGeneration == s.composedGeneration) return;
+  if (!changed && !s.presentWanted && s.presentedGeneration == s.composedGeneration) return;
   ComposeDesktop();
   uint8_t* data = cairo_image_surface_get_data(s.desktop);
   int w = cairo_image_surface_get_width(s.desktop), h = cairo_image_surface_get_height(s.desktop);
   s.backend->Present(data, w, h, cairo_image_surface_get_stride(s.desktop), Rect{0, 0, w, h});
   s.presentedGeneration = s.composedGeneration;
+  s.presentWanted = false;
 }
 
 namespace detail {

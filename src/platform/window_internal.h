@@ -121,6 +121,7 @@ struct State {
   uint64_t composedGeneration = 0;
   bool layoutDirty = true;
   uint64_t presentedGeneration = 0;
+  bool presentWanted = false;  // the host shows no longer what was presented
   MenuBarHooks menuHooks;
   // automation
   struct Watcher {
