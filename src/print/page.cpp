@@ -130,9 +130,37 @@ void PAGE::Output(PRINTDEVICE& dev, double xs, double ys, int writeCsv) {
                     b.frameColour, b.fillColour);
     }
   }
+  FindRuleGaps(dev);
   for (int i = 0; i < kMaxParts && parts[i]; ++i) parts[i]->Draw(dev, 1, parts[i]->CellCount(), 1);
 
   if (writeCsv) WriteCsvLines(0);
+}
+
+void PAGE::FindRuleGaps(PRINTDEVICE& dev) {
+  for (int i = 0; i < kMaxParts && parts[i]; ++i) {
+    parts[i]->leftGaps.clear();
+    parts[i]->rightGaps.clear();
+  }
+  for (int i = 0; i < kMaxParts && parts[i]; ++i) {
+    PAGEPART& p = *parts[i];
+    for (CELL& cell : p.cells) {
+      if (!cell.text[0]) continue;
+      const std::vector<PAGEPART*> over = cell.RunOnParts();
+      if (over.empty()) continue;
+      // A heading runs across the rule between the columns it heads: the
+      // rule is left out on its row, or it would strike the text through.
+      // A text nearer a rule than a column's margin counts as across it.
+      const int reach = cell.DrawnReach(dev);
+      const RULEGAP row{cell.top - p.linePadding, cell.bottom + p.linePadding};
+      PAGEPART* before = &p;
+      for (PAGEPART* q : over) {
+        if (reach + q->textInset <= q->rect.left) break;
+        before->rightGaps.push_back(row);
+        q->leftGaps.push_back(row);
+        before = q;
+      }
+    }
+  }
 }
 
 void PAGE::WriteCsvLines(int printedNumbers) {
