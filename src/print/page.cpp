@@ -2,6 +2,7 @@
 // drawing and the page's CSV lines.
 #include "print/page.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <new>
@@ -143,8 +144,11 @@ void PAGE::FindRuleGaps(PRINTDEVICE& dev) {
   }
   for (int i = 0; i < kMaxParts && parts[i]; ++i) {
     PAGEPART& p = *parts[i];
+    // The list's cells keep to their columns but for a label that asks to
+    // run on: the many others are passed over without a look.
+    const bool inList = std::find(listParts.begin(), listParts.end(), &p) != listParts.end();
     for (CELL& cell : p.cells) {
-      if (!cell.text[0]) continue;
+      if (!cell.text[0] || (inList && !cell.runsOn)) continue;
       const std::vector<PAGEPART*> over = cell.RunOnParts();
       if (over.empty()) continue;
       // A heading runs across the rule between the columns it heads: the
