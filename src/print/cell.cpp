@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -226,13 +227,19 @@ void CELL::Draw(PRINTDEVICE& dev) {
 }
 
 int CELL::RunOnRight() const {
+  const std::vector<PAGEPART*> over = RunOnParts();
+  const PAGEPART& last = over.empty() ? *part : *over.back();
+  return last.rect.right - last.textInset;
+}
+
+std::vector<PAGEPART*> CELL::RunOnParts() const {
+  std::vector<PAGEPART*> over;
   const PAGEPART& p = *part;
-  int limit = p.rect.right - p.textInset;
   const PAGE* page = p.page;
   // The list's texts and figures stay in their column: a neighbour's frame
   // and shading would cross them. Headings may head the columns after them,
   // and so may a label that asks to.
-  if (!page || (InList() && !runsOn)) return limit;
+  if (!page || (InList() && !runsOn)) return over;
   const size_t index = static_cast<size_t>(this - p.cells.data());
   int slot = 0;
   while (slot < kMaxParts && page->Part(slot) != &p) ++slot;
@@ -240,14 +247,60 @@ int CELL::RunOnRight() const {
   // with the same rows.
   const PAGEPART* at = &p;
   for (int next = slot + 1; next < kMaxParts; ++next) {
-    const PAGEPART* q = page->Part(next);
+    PAGEPART* q = page->Part(next);
     if (!q || q->rect.left != at->rect.right || q->rect.top != at->rect.top || q->cells.size() != p.cells.size() ||
         q->cells[index].text[0])
       break;
-    limit = q->rect.right - q->textInset;
+    over.push_back(q);
     at = q;
   }
-  return limit;
+  return over;
+}
+
+namespace {
+
+// Draws nothing: keeps how far right the texts drawn on it reach, measured
+// as the device it stands for measures them.
+class REACHDEVICE : public PRINTDEVICE {
+ public:
+  explicit REACHDEVICE(PRINTDEVICE& measuring) : real(measuring) {}
+  int HorzRes() const override { return real.HorzRes(); }
+  int VertRes() const override { return real.VertRes(); }
+  int LogPixelsY() const override { return real.LogPixelsY(); }
+  int NumColours() const override { return real.NumColours(); }
+  int StartDoc(const char*) override { return 1; }
+  int EndDoc() override { return 1; }
+  int StartPage() override { return 1; }
+  int EndPage() override { return 1; }
+  void SelectFont(const FONTREC& font) override { real.SelectFont(font); }
+  FONTMETRICS Metrics() const override { return real.Metrics(); }
+  int TextWidth(const char* text, int length) const override { return real.TextWidth(text, length); }
+  int TextOut(int x, int, const char* text, int length, COLOUR, double extraPerBlank) override {
+    int w = real.TextWidth(text, length);
+    for (int i = 0; i < length; ++i)
+      if (text[i] == ' ') w += static_cast<int>(extraPerBlank);
+    if (length > 0) reach = std::max(reach, x + w);
+    return w;
+  }
+  void FillRect(int, int, int, int, COLOUR) override {}
+  void RectFrame(int, int, int, int, int, COLOUR, COLOUR) override {}
+  void Polyline(const int*, int, int, COLOUR) override {}
+
+  PRINTDEVICE& real;
+  int reach = INT_MIN;
+};
+
+}  // namespace
+
+int CELL::DrawnReach(PRINTDEVICE& dev) {
+  assert(part && job);
+  // Drawing writes a figure's printed form into the cell.
+  char kept[sizeof text];
+  std::memcpy(kept, text, sizeof text);
+  REACHDEVICE measure(dev);
+  Draw(measure);
+  std::memcpy(text, kept, sizeof text);
+  return measure.reach == INT_MIN ? left : measure.reach - job->leftMargin;
 }
 
 int CELL::InList() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "print/print_font.h"
 
@@ -46,6 +47,12 @@ class CELL {
   // Where a text too wide for its column may end: a heading's over the next
   // columns while their cell of this line is empty; a list cell's at its own.
   int RunOnRight() const;
+  // The parts after this cell's own that its text may run on over, in
+  // order: none for a list cell that keeps to its column.
+  std::vector<PAGEPART*> RunOnParts() const;
+  // How far right the text would reach, in the part's units, were it drawn
+  // on dev; nothing is drawn and the cell is left as it was.
+  int DrawnReach(PRINTDEVICE& dev);
   // Cuts the drawn copy of the text to the given width.
   void FitToWidth(PRINTDEVICE& dev, char* shown, const FONTREC& font, int width);
   // Makes the font (selected on dev) small enough for the text to fit the

@@ -2,6 +2,7 @@
 // drawing and the page's CSV lines.
 #include "print/page.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <new>
@@ -130,9 +131,40 @@ void PAGE::Output(PRINTDEVICE& dev, double xs, double ys, int writeCsv) {
                     b.frameColour, b.fillColour);
     }
   }
+  FindRuleGaps(dev);
   for (int i = 0; i < kMaxParts && parts[i]; ++i) parts[i]->Draw(dev, 1, parts[i]->CellCount(), 1);
 
   if (writeCsv) WriteCsvLines(0);
+}
+
+void PAGE::FindRuleGaps(PRINTDEVICE& dev) {
+  for (int i = 0; i < kMaxParts && parts[i]; ++i) {
+    parts[i]->leftGaps.clear();
+    parts[i]->rightGaps.clear();
+  }
+  for (int i = 0; i < kMaxParts && parts[i]; ++i) {
+    PAGEPART& p = *parts[i];
+    // The list's cells keep to their columns but for a label that asks to
+    // run on: the many others are passed over without a look.
+    const bool inList = std::find(listParts.begin(), listParts.end(), &p) != listParts.end();
+    for (CELL& cell : p.cells) {
+      if (!cell.text[0] || (inList && !cell.runsOn)) continue;
+      const std::vector<PAGEPART*> over = cell.RunOnParts();
+      if (over.empty()) continue;
+      // A heading runs across the rule between the columns it heads: the
+      // rule is left out on its row, or it would strike the text through.
+      // A text nearer a rule than a column's margin counts as across it.
+      const int reach = cell.DrawnReach(dev);
+      const RULEGAP row{cell.top - p.linePadding, cell.bottom + p.linePadding};
+      PAGEPART* before = &p;
+      for (PAGEPART* q : over) {
+        if (reach + q->textInset <= q->rect.left) break;
+        before->rightGaps.push_back(row);
+        q->leftGaps.push_back(row);
+        before = q;
+      }
+    }
+  }
 }
 
 void PAGE::WriteCsvLines(int printedNumbers) {

@@ -91,4 +91,6 @@ class PAGE {
 
  private:
   int SlotOf(const PAGEPART* p) const;
+  // The sides of the parts' frames that texts run across, as drawn on dev.
+  void FindRuleGaps(PRINTDEVICE& dev);
 };

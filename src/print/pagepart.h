@@ -15,6 +15,12 @@ struct PRINTRECT {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// Where a side of a part's frame is left out: from top to bottom, in the
+// page's units.
+struct RULEGAP {
+  int top = 0, bottom = 0;
+};
+
 class PAGEPART {
  public:
   PAGEPART(const PRINTRECT& rect, int border, const COLOURPAIR& colours, int cellCount, int rows,
@@ -45,6 +51,9 @@ class PAGEPART {
   COLOUR frameColour;
   COLOUR fillColour;
   std::vector<CELL> cells;
+  // The rows where a text of a part to the left runs across this part's
+  // left or right side: the page finds them afresh each time it is drawn.
+  std::vector<RULEGAP> leftGaps, rightGaps;
   int csv = 0;
   double totals[3] = {0.0, 0.0, 0.0};
   PAGE* page = nullptr;

@@ -243,9 +243,22 @@ std::string BandNote(const PARMS& parms, const PRINTCOLUMNS& all, const COLUMNBA
   return note;
 }
 
+// The subcontractor whose rate, amount or tag the column is ("RATE4",
+// "AMOUNT4", "TAG4"); 0 for others.
+int SubcontractorOf(const std::string& title) {
+  for (const char* kind : {"RATE", "AMOUNT", "TAG"}) {
+    const std::string k(kind);
+    if (title.size() <= k.size() || title.compare(0, k.size(), k) != 0) continue;
+    const int s = std::atoi(title.c_str() + k.size());
+    if (s >= 1 && s <= 10 && title == k + std::to_string(s)) return s;
+  }
+  return 0;
+}
+
 // A vetting sheet's headings: the estimate's and the accepted rate, and
-// each subcontractor's name over the column after his rate ("RATE<s>"), his
-// amount, wherever the band being printed holds it.
+// each subcontractor's name over the first of his columns the band being
+// printed holds, from where it runs on over the rest of them as the
+// screen's bar names him over all three.
 void NameVettingHeadings(WS& sheet, WSPRINTPROJECT* side, const std::vector<int>& columns,
                          const std::vector<PAGEPART*>& heads) {
   const int n = static_cast<int>(columns.size());
@@ -255,13 +268,13 @@ void NameVettingHeadings(WS& sheet, WSPRINTPROJECT* side, const std::vector<int>
     if (name == " RATE" && heads[i]) heads[i]->Cell(1).SetText("ACCEPTED");
   }
   if (!side) return;
-  for (int i = 0; i + 1 < n; ++i) {
-    const std::string title(sheet.Parms.name[columns[i]]);
-    if (title.size() < 5 || title.compare(0, 4, "RATE") != 0) continue;
-    const int s = std::atoi(title.c_str() + 4);
-    if (s < 1 || s > 10 || title != "RATE" + std::to_string(s)) continue;
+  std::vector<bool> named(11, false);
+  for (int i = 0; i < n; ++i) {
+    const int s = SubcontractorOf(Title(sheet.Parms, columns[i]));
+    if (!s || named[static_cast<size_t>(s)]) continue;
+    named[static_cast<size_t>(s)] = true;
     std::string name = side->SubcontractorName(sheet, s);
-    if (!name.empty() && heads[i + 1]) heads[i + 1]->Cell(1).SetText(name.c_str());
+    if (!name.empty() && heads[i]) heads[i]->Cell(1).SetText(name.c_str());
   }
 }
 

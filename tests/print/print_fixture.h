@@ -1,7 +1,8 @@
 // Shared set-up of the print engine tests: a recording printer chosen in the
 // print dialog, recording services, a small project and a column report run;
-// and, for any report's tests, a printer that keeps where each text went and
-// the check that no text of a page was cut short or drawn over another.
+// and, for any report's tests, a printer that keeps where each text and rule
+// went and the check that no text of a page was cut short, drawn over
+// another or struck through by a rule.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -112,7 +113,8 @@ inline std::string ReadFile(const std::string& path) {
 
 namespace printtest {
 
-// A recording printer that keeps where each text was drawn and how wide.
+// A recording printer that keeps where each text was drawn, how wide and
+// how high, and where each upright stroke of a rule goes.
 // Its characters are widthPercent of the type's height wide (the recording
 // printer's are 50; the installed Arial-metric font averages 57).
 class SPANDEVICE : public RECORDINGDEVICE {
@@ -122,6 +124,10 @@ class SPANDEVICE : public RECORDINGDEVICE {
   struct SPAN {
     int page, x, y, w;
     std::string text;
+    int h = 0;  // the type's height
+  };
+  struct RULE {
+    int page, left, right, top, bottom;
   };
   FONTMETRICS Metrics() const override {
     FONTMETRICS m = RECORDINGDEVICE::Metrics();
@@ -138,8 +144,27 @@ class SPANDEVICE : public RECORDINGDEVICE {
     int w = TextWidth(text, length);
     for (int i = 0; i < length; ++i)
       if (text[i] == ' ') w += static_cast<int>(extra);
-    Spans.push_back(SPAN{Page, x, y, w, std::string(text, static_cast<size_t>(length))});
+    Spans.push_back(SPAN{Page, x, y, w, std::string(text, static_cast<size_t>(length)), std::abs(font.height)});
     return w;
+  }
+  void Polyline(const int* xy, int points, int penWidth, COLOUR colour) override {
+    RECORDINGDEVICE::Polyline(xy, points, penWidth, colour);
+    for (int i = 0; i + 1 < points; ++i) {
+      const int x0 = xy[2 * i], y0 = xy[2 * i + 1], x1 = xy[2 * i + 2], y1 = xy[2 * i + 3];
+      if (std::abs(x1 - x0) < std::abs(y1 - y0))
+        Rules.push_back(RULE{Page, std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1)});
+    }
+  }
+  // Each text an upright rule is drawn through ("rule through <text>").
+  std::vector<std::string> RulesThroughTexts() const {
+    std::vector<std::string> out;
+    for (const SPAN& s : Spans)
+      for (const RULE& r : Rules)
+        if (r.page == s.page && r.right > s.x && r.left < s.x + s.w && r.bottom > s.y && r.top < s.y + s.h) {
+          out.push_back("rule through " + s.text);
+          break;
+        }
+    return out;
   }
   // The pairs of texts drawn over each other on one line.
   std::vector<std::string> Overlaps() const {
@@ -159,6 +184,7 @@ class SPANDEVICE : public RECORDINGDEVICE {
     return false;
   }
   std::vector<SPAN> Spans;
+  std::vector<RULE> Rules;
   int Page = 0;
   int widthPercent;
 
@@ -169,8 +195,9 @@ class SPANDEVICE : public RECORDINGDEVICE {
 // What drawing the page on a printer like the one it was laid out for would
 // do wrong: each figure its column cannot hold ("'<text>' printed as
 // '<mark>'"), each text cell that is not drawn whole ("'<text>' drawn as
-// '<what was drawn>'"), then each pair of texts drawn over each other. The
-// page is one of the preview's, or the report's page before it ends.
+// '<what was drawn>'"), then each pair of texts drawn over each other, then
+// each text a rule strikes through. The page is one of the preview's, or
+// the report's page before it ends.
 inline std::vector<std::string> DrawingFaults(PAGE& page, int widthPercent = 50) {
   std::vector<std::string> out;
   PRINTDEVICE* laidOutFor = page.job ? page.job->dc : nullptr;
@@ -217,6 +244,7 @@ inline std::vector<std::string> DrawingFaults(PAGE& page, int widthPercent = 50)
   SPANDEVICE dev = fresh();
   page.Output(dev, 1.0, 1.0, 0);
   for (const std::string& o : dev.Overlaps()) out.push_back(o);
+  for (const std::string& r : dev.RulesThroughTexts()) out.push_back(r);
   size_t at = 0;
   for (int i = 0; i < page.PartCount(); ++i)
     for (CELL& cell : page.Part(i)->cells) CopyBounded(cell.text, sizeof cell.text, kept[at++].c_str());

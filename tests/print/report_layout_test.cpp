@@ -344,6 +344,65 @@ TEST_F(ColumnReport, RightJustifiedTextLongerThanItsCellKeepsItsRightEdge) {
   EXPECT_EQ(rightEdge(company.GetText()), job->leftMargin + company.right - page->header->textInset);
 }
 
+// A heading that runs on over the empty headings after it heads them: the
+// rule between two heads is left out on its row where it runs across it,
+// and only there; the rows below keep every rule, and so does a heading
+// that fits its own column. It keeps the heads' type wherever the room it
+// may run on over holds it. A list's label that runs on is treated alike.
+TEST_F(ColumnReport, TextRunningOnOverEmptyCellsIsNotStruckThroughByTheirRules) {
+  const std::string twenty = "ABCDEFGHIJKLMNOPQRST";
+  struct CASE {
+    const char* what;
+    std::string text;
+    bool thirdTaken;  // the third head holds a heading of its own
+    bool inList;      // the list's second line, a label that runs on
+    bool across[2];   // the rules after the first and the second column
+    bool headsType;   // drawn in the type of the heads
+  } cases[] = {
+      {"fits its column", "ESTIMATED", false, false, {false, false}, true},
+      {"over the second column", twenty, false, false, {true, false}, true},
+      {"over the second and third", twenty + twenty, false, false, {true, true}, true},
+      {"shrunk to the first two", twenty + twenty, true, false, {true, false}, false},
+      {"a list label", twenty + twenty, false, true, {true, true}, true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lay("12,13,65", "A,B,C");
+    ASSERT_EQ(ok, 1);
+    PAGEPART** parts = c.inList ? lists : heads;
+    CELL& cell = parts[0]->Cell(c.inList ? 2 : 1);
+    cell.runsOn = c.inList;
+    cell.SetText(c.text.c_str());
+    if (c.thirdTaken) heads[2]->Cell(1).SetText("z");
+    printtest::SPANDEVICE d;
+    page->Output(d, 1.0, 1.0, 0);
+    EXPECT_EQ(d.RulesThroughTexts(), std::vector<std::string>{});
+    // Whether a rule is drawn at x on the line of a cell.
+    auto ruled = [&](int x, const CELL& on) {
+      const int y = job->topMargin + (on.top + on.bottom) / 2;
+      return std::any_of(d.Rules.begin(), d.Rules.end(), [&](const printtest::SPANDEVICE::RULE& r) {
+        return r.left - 1 <= x && x <= r.right + 1 && r.top < y && y < r.bottom;
+      });
+    };
+    for (int k = 0; k < 2; ++k) {
+      const int x = job->leftMargin + parts[k + 1]->rect.left;
+      EXPECT_EQ(ruled(x, cell), !c.across[k]) << k;
+      // The lines above and below keep it.
+      EXPECT_TRUE(ruled(x, parts[0]->Cell(3))) << k;
+      EXPECT_TRUE(ruled(x, parts[0]->Cell(1)) || !c.inList) << k;
+    }
+    const auto drawn = std::find_if(d.Spans.begin(), d.Spans.end(), [&](const auto& s) { return s.text == c.text; });
+    ASSERT_NE(drawn, d.Spans.end());
+    const auto title = std::find_if(d.Spans.begin(), d.Spans.end(), [&](const auto& s) { return s.text == "A"; });
+    ASSERT_NE(title, d.Spans.end());
+    EXPECT_EQ(drawn->h == title->h, c.headsType) << drawn->h << " " << title->h;
+    job->End();
+    delete page;
+    page = nullptr;
+    job.reset();
+  }
+}
+
 TEST_F(ColumnReport, HeaderAndFooterTexts) {
   Lay("12,13,65", "A,B,C", 1);
   ASSERT_EQ(ok, 1);

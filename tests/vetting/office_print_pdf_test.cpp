@@ -64,6 +64,7 @@ TEST_F(OfficePrintPdf, VettingSheetDetailsNameEverySubcontractorWithTheirDecimal
     for (const auto& package : fixture::OfficeQuotes())
       for (const auto& firm : package.Subbies)
         EXPECT_NE(text.find(firm.Name), std::string::npos) << package.Code << ": " << firm.Name;
+    for (const char* heading : {"ESTIMATED", "ACCEPTED"}) EXPECT_NE(text.find(heading), std::string::npos) << heading;
     // ROOF's fourth and lowest, DRYLINE's fourth and fifth, and their totals.
     for (const char* figure : {"97,100.00", "171,674.80", "193,840.00", "108,941.40"})
       EXPECT_NE(text.find(figure), std::string::npos) << figure;
@@ -80,6 +81,21 @@ TEST_F(OfficePrintPdf, VettingSheetDetailsNameEverySubcontractorWithTheirDecimal
   testsupport::WordBox box;
   ASSERT_TRUE(testsupport::FindWord(pdf, 1, "Independent", &box));
   EXPECT_GE(box.yMax - box.yMin, 6.5);
+  // The last firm of a band is named over his rate, amount and tag, in the
+  // type of the columns' titles: the three hold his name, the amount and tag
+  // alone did not.
+  testsupport::PdfInfo info;
+  ASSERT_TRUE(testsupport::ReadPdfInfo(pdf, &info));
+  int page = 1;
+  while (page <= info.pages && testsupport::PdfPageText(pdf, page).find("Membrane Systems North") == std::string::npos)
+    ++page;
+  ASSERT_LE(page, info.pages);
+  testsupport::WordBox name, rate, amount;
+  ASSERT_TRUE(testsupport::FindWord(pdf, page, "Membrane", &name));
+  ASSERT_TRUE(testsupport::FindWord(pdf, page, "RATE4", &rate));
+  ASSERT_TRUE(testsupport::FindWord(pdf, page, "AMOUNT4", &amount));
+  EXPECT_NEAR(name.yMax - name.yMin, amount.yMax - amount.yMin, 0.2);
+  EXPECT_NEAR(name.xMin, rate.xMin, 0.5);
 }
 
 TEST_F(OfficePrintPdf, SubcontractListNamesEverySubcontractorWithTheQuotation) {

@@ -262,7 +262,8 @@ TEST_F(VettingReports, QuotationsSummaryDrawsLongNamesWhole) {
 }
 
 // The worksheet reports on an upright page, printed: the sample's printable
-// columns at a type they fit, every text and figure whole, none over another.
+// columns at a type they fit, every text and figure whole, none over another
+// and none struck through by a rule.
 TEST_F(VettingReports, WideSheetsPrintEveryColumnReadableAndNoneOverAnother) {
   WriteStandardPackages();
   {
@@ -301,6 +302,19 @@ TEST_F(VettingReports, WideSheetsPrintEveryColumnReadableAndNoneOverAnother) {
       for (const std::string& t : c.texts)
         EXPECT_NE(std::find(drawn.begin(), drawn.end(), t), drawn.end()) << c.report << " " << landscape << ": " << t;
       EXPECT_EQ(Printer().Overlaps(), std::vector<std::string>{}) << c.report << " " << landscape;
+      EXPECT_EQ(Printer().RulesThroughTexts(), std::vector<std::string>{}) << c.report << " " << landscape;
+      if (c.report != vetreports::kVettingSheetDetails) continue;
+      // A firm's name heads his rate, amount and tag, in the heads' type: the
+      // three columns hold it.
+      const auto& spans = Printer().Spans;
+      const auto name =
+          std::find_if(spans.begin(), spans.end(), [](const auto& s) { return s.text == "Northern Roofing Ltd"; });
+      ASSERT_NE(name, spans.end());
+      const auto rate = std::find_if(spans.begin(), spans.end(),
+                                     [&](const auto& s) { return s.page == name->page && s.text == "RATE1"; });
+      ASSERT_NE(rate, spans.end());
+      EXPECT_EQ(name->x, rate->x) << landscape;
+      EXPECT_EQ(name->h, rate->h) << landscape;
     }
 }
 
