@@ -193,6 +193,11 @@ void DLG::MoveTo(int x, int y) {
   plat::ShowWindow(hwnd, plat::kSwHide);
   LastHiddenDialog = hwnd;
   hidden = 1;
+  // Placed beside a window that lies partly off the screen (a formula box
+  // near its edge), a dialog would be out of reach: it is kept on the
+  // screen, at its top left when it is larger.
+  x = std::max(0, std::min(x, plat::ScreenWidth() - width));
+  y = std::max(0, std::min(y, plat::ScreenHeight() - height));
   plat::SetWindowPos(hwnd, 0, x, y, width, height, plat::kSwpNoZOrder | plat::kSwpNoActivate | plat::kSwpNoSize);
   plat::Rect r = plat::GetWindowRect(hwnd);
   width = r.Width();

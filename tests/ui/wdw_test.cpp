@@ -3,6 +3,7 @@
 // of windows, activation after destruction and the modal lock.
 #include "ui/wdw.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -255,6 +256,29 @@ TEST_F(Windows, MovingAModalDialogKeepsItsLock) {
   EXPECT_EQ(ModalLock.kind, KindNone);
   d.Destroy();
   EXPECT_FALSE(d.Exists());
+}
+
+// A dialog asked to stand beyond an edge of the screen (beside a window
+// that lies partly off it) is kept wholly on the screen.
+TEST_F(Windows, ADialogIsMovedOnlyAsFarAsTheScreensEdges) {
+  DLG d;
+  ASSERT_EQ(d.Create("ConfirmModal", 0), 1);
+  const int right = plat::ScreenWidth() - d.width, bottom = plat::ScreenHeight() - d.height;
+  const struct {
+    int x, y, left, top;
+  } cases[] = {{40, 30, 40, 30},
+               {-588, 600, 0, std::min(600, bottom)},
+               {5000, -20, right, 0},
+               {right + 1, bottom + 1, right, bottom},
+               {-1, 5000, 0, bottom}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    d.MoveTo(c.x, c.y);
+    const plat::Rect r = plat::GetWindowRect(d.hwnd);
+    EXPECT_EQ(r.left, c.left);
+    EXPECT_EQ(r.top, c.top);
+  }
+  d.Destroy();
 }
 
 TEST_F(Windows, AClickUnderADialogLockReachesOnlyTheAttachedNotify) {
