@@ -21,16 +21,8 @@ class OfficePrintPdf : public vettest::VettingReports {
   void SetUp() override {
     VettingReports::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(builder->WriteOffice());
-    builder->Projects.clear();
-    InstallProjectServices();
-    ASSERT_EQ(fixture::GenerateAndQuote(root, "OFFICE").Generated, 1);
-    office = Load("OFFICE");
-    ASSERT_NE(office, nullptr);
-    int first = 0, last = 0;
-    ASSERT_TRUE(vetreports::NamedRowRange(*office, first, last));
-    office->VettingFirst = first;
-    office->VettingLast = last;
+    OpenQuotedOffice();
+    if (HasFatalFailure()) return;
     office->VettingRangePreset = 1;
   }
   // Prints one report to a PDF file on A4 and gives back its path.
@@ -49,7 +41,6 @@ class OfficePrintPdf : public vettest::VettingReports {
     report(*office);
     return pdf;
   }
-  PROJECT* office = nullptr;
 };
 
 // Every subcontractor named in the list, of every package, appears in the

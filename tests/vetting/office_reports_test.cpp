@@ -19,20 +19,11 @@ class OfficeReports : public vettest::VettingReports {
     // The sheets' column headings without the firms' names: a long one is
     // cut there, which these pages are not about.
     SetProjectHost(&host);
-    ASSERT_TRUE(builder->WriteOffice());
-    builder->Projects.clear();
-    InstallProjectServices();
-    ASSERT_EQ(fixture::GenerateAndQuote(root, "OFFICE").Generated, 1);
-    office = Load("OFFICE");
-    ASSERT_NE(office, nullptr);
-    office->PreviewChoice = 1;
     // Every package, as the print options preset them.
-    int first = 0, last = 0;
-    ASSERT_TRUE(vetreports::NamedRowRange(*office, first, last));
-    office->VettingFirst = first;
-    office->VettingLast = last;
+    OpenQuotedOffice();
+    if (HasFatalFailure()) return;
+    office->PreviewChoice = 1;
   }
-  PROJECT* office = nullptr;
 };
 
 TEST_F(OfficeReports, EveryReportPrintsWholePagesAndTheSummaryShowsTheSaving) {

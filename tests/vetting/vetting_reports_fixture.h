@@ -18,6 +18,7 @@
 #include "print/printjob.h"
 #include "print/recording_device.h"
 #include "project/project_fixture.h"
+#include "support/sample_quotes.h"
 #include "vetting/vetting_reports.h"
 #include "vetting/vetting_sheets.h"
 
@@ -229,12 +230,28 @@ class VettingReports : public projecttest::ProjectTest {
   }
   int Lines(const PAGESHOT& p) { return static_cast<int>(p.Columns[0].size()); }
 
+  // The sample OFFICE with its sheets generated and quoted, opened as
+  // office, its print range every named package.
+  void OpenQuotedOffice() {
+    ASSERT_TRUE(builder->WriteOffice());
+    builder->Projects.clear();
+    InstallProjectServices();
+    ASSERT_EQ(fixture::GenerateAndQuote(root, "OFFICE").Generated, 1);
+    office = Load("OFFICE");
+    ASSERT_NE(office, nullptr);
+    int first = 0, last = 0;
+    ASSERT_TRUE(vetreports::NamedRowRange(*office, first, last));
+    office->VettingFirst = first;
+    office->VettingLast = last;
+  }
+
   STOPPINGSERVICES stopping;
   CAPTURINGPRINT print;
   PRINTERDEFAULTS defaults;
   ANSWERINGHOOKS hooks;
   NAMINGHOST naming;
   PROJECT* project = nullptr;
+  PROJECT* office = nullptr;
 };
 
 }  // namespace vettest
