@@ -1,6 +1,6 @@
 // Worksheet store benchmarks on a sheet of 100,000 rows: creating it, walking
-// it forwards and backwards, reading every cell, and inserting and deleting
-// 1,000 rows in the middle. Each reports the process's peak resident memory.
+// it forwards and backwards, reading every cell, inserting and deleting
+// 1,000 rows in the middle, and checking it. Each reports the process's peak resident memory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -36,8 +36,8 @@ std::unique_ptr<WS> Sheet(const std::string& name) {
   return ws;
 }
 
-void Fill(WS& ws) {
-  for (int i = 1; i < kRows; i++) {
+void Fill(WS& ws, int rows = kRows) {
+  for (int i = 1; i < rows; i++) {
     ws.ClearRecordBuffer();
     std::snprintf(ws.CellPtr(1), 10, "C%d", i);
     std::snprintf(ws.CellPtr(2), 40, "Row %d of the benchmark sheet", i);
@@ -143,5 +143,37 @@ void BM_InsertAndDeleteInTheMiddle(benchmark::State& state) {
   ReportMemory(state);
 }
 BENCHMARK(BM_InsertAndDeleteInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The data-file check of a sound sheet of 50,000 rows (it reads every
+// record, its links and its link cells; a sheet holds at most 100,000
+// records), against a walk forwards and back of the same sheet.
+void BM_CheckSoundSheet(benchmark::State& state) {
+  static const bool built = [] {
+    auto ws = Sheet("check");
+    ws->Open(RF_UPDATE);
+    Fill(*ws, 50000);
+    ws->Close();
+    return true;
+  }();
+  benchmark::DoNotOptimize(built);
+  auto ws = Sheet("check");
+  const bool walk = state.range(0) == 0;
+  for (auto _ : state) {
+    if (walk) {
+      ws->Open(RF_READ);
+      long steps = 0;
+      ws->FirstRow();
+      while (ws->NextRow()) steps++;
+      while (ws->PrevRow()) steps++;
+      benchmark::DoNotOptimize(steps);
+      ws->Close();
+    } else if (!ws->CheckIntegrity()) {
+      state.SkipWithError("the check found damage in a sound sheet");
+    }
+  }
+  state.SetLabel(walk ? "baseline: walk forwards and back" : "check");
+  ReportMemory(state);
+}
+BENCHMARK(BM_CheckSoundSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

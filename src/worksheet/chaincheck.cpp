@@ -88,6 +88,20 @@ int QuoteBeforeLinks(const std::vector<char>& bytes) {
   return at >= 2 && bytes[at - 1] == ',' && bytes[at - 2] == '"' ? at - 2 : -1;
 }
 
+// The records that a data record's link cells name: a cell that starts
+// with a backquote and holds digits to its end.
+std::vector<std::pair<int, int>> CellLinks(const std::vector<char>& bytes, int end) {
+  std::vector<std::pair<int, int>> links;
+  for (int i = 1; i < end; i++) {
+    if (bytes[i] != '`' || (i > 1 && bytes[i - 1] != '\0')) continue;
+    int j = i + 1;
+    long value = 0;
+    while (j < end && bytes[j] >= '0' && bytes[j] <= '9' && value < 100000000L) value = value * 10 + (bytes[j++] - '0');
+    if (j > i + 1 && (j == end || bytes[j] == '\0')) links.push_back({static_cast<int>(value), i});
+  }
+  return links;
+}
+
 // The master's rows in forward order, with the rows only the back links
 // reach after the row they follow there.
 std::vector<int> JoinOrders(const std::vector<int>& forward, const std::vector<int>& back, size_t records) {
@@ -202,6 +216,7 @@ void CHAINCHECK::ReadDataRecord(ENTRY& e, const std::vector<char>& bytes) {
   // A view record's fourteen fields: a row's cells hold few commas, if any.
   e.ViewText = std::count(bytes.begin(), bytes.end() - 2, ',') >= kViewCommas;
   const int close = CellAreaEnd(bytes);
+  e.LinksTo = CellLinks(bytes, close >= 0 ? close : SlotLength - datafile::kQuoteOffset);
   // A cell area that closes before any sheet's record length could (a
   // header that gained a quote, say) makes no row of any chain: the record
   // is cleared rather than become a chain no reader can open, unless it
@@ -256,7 +271,8 @@ void CHAINCHECK::ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes) {
   // Header and view records hold short numbers: a first field longer than
   // any (cell text), or a closing quote with a link pair and blanks after
   // it, is a row's that lost its opening quote.
-  e.RowText = at > kLongestNumber || QuoteBeforeLinks(bytes) >= 0;
+  e.RowEnd = QuoteBeforeLinks(bytes) >= 0;
+  e.RowText = at > kLongestNumber || e.RowEnd;
   // Thirteen whole numbers and a factor: a header's seventh field is a
   // total, never a whole number.
   datafile::VIEW view;
@@ -475,7 +491,6 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
   last = 0;
   char text[80];
   ResetHeadPrevious(cur);
-  (void)owner;
   ChainOrder.clear();
   for (;;) {
     ENTRY& e = Table[cur];
@@ -507,6 +522,10 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
       EndChainAt(cur, wsmsg::kCheckCollided);
       break;
     }
+    if (HeldByOther(owner, nx)) {
+      EndChainAt(cur, wsmsg::kCheckLinksDisagree);
+      break;
+    }
     if (n.Previous == -1 && n.Next == -1) {
       EndChainAt(cur, wsmsg::kCheckLinksDisagree);
       break;
@@ -529,6 +548,14 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
 
 void CHAINCHECK::MarkChains() {
   Owner.assign(Table.size(), 0);
+  // The chains of headers that link cells name first, and their heads
+  // before their rows: a row whose links lead into one of them from
+  // another chain is no row of it.
+  for (int h = 3; h <= LinesRead - 1; h++)
+    if (Table[h].Named && NamesHeadAfter(h) && !HeadTakenNearer(h) && Table[Table[h].Next].Quoted)
+      Owner[static_cast<size_t>(Table[h].Next)] = h;
+  for (int h = 3; h <= LinesRead - 1; h++)
+    if (Table[h].Named) MarkChain(h);
   for (int k = 3; k <= LinesRead - 1;) {
     if (Table[k].Quoted) {
       k++;
@@ -538,24 +565,29 @@ void CHAINCHECK::MarkChains() {
     // A record that neither reads as a header nor names a chain's first
     // row (a row that lost its opening quote, say) holds no chain, and the
     // record after it may be the header of one.
-    if (!Table[h].Header && !NamesChainStart(h)) {
+    if ((!Table[h].Header && !Table[h].Named && !NamesChainStart(h)) || NamedOutranks(h + 1)) {
       k++;
       continue;
     }
     k += 2;
-    // The view record of a header that names a head, whatever its first
-    // byte became, is no row of any chain. (A view record itself reads
-    // as a header, of head 0; one whose first field names a record before
-    // it names none.)
-    if (!NamesHeadAfter(h) || HeadTakenNearer(h)) continue;
-    if (Table[h + 1].Quoted && ViewPlace(h + 1)) Owner[h + 1] = h;
-    int previous = 0;
-    for (int cur = Table[h].Next;
-         Valid(cur) && Table[cur].Quoted && !Owner[cur] && (Table[cur].Previous == previous || BackLinkLost(cur));
-         cur = Table[cur].Next) {
-      Owner[cur] = h;
-      previous = cur;
-    }
+    MarkChain(h);
+  }
+}
+
+void CHAINCHECK::MarkChain(int h) {
+  // The view record of a header that names a head, whatever its first
+  // byte became, is no row of any chain. (A view record itself reads
+  // as a header, of head 0; one whose first field names a record before
+  // it names none.) Nor is a named header's, whatever it names.
+  if (Table[h].Named && Table[h + 1].Quoted) Owner[h + 1] = h;
+  if (!NamesHeadAfter(h) || HeadTakenNearer(h)) return;
+  if (Table[h + 1].Quoted && ViewPlace(h + 1)) Owner[h + 1] = h;
+  int previous = 0;
+  for (int cur = Table[h].Next; Valid(cur) && Table[cur].Quoted && (!Owner[cur] || (!previous && Owner[cur] == h)) &&
+                                (Table[cur].Previous == previous || BackLinkLost(cur));
+       cur = Table[cur].Next) {
+    Owner[cur] = h;
+    previous = cur;
   }
 }
 
@@ -815,8 +847,41 @@ void CHAINCHECK::CompletePartialRecord() {
   Line("", Num(PartialRecord), wsmsg::kCheckIncomplete);
 }
 
+void CHAINCHECK::MarkNamedHeaders() {
+  NamedLength.assign(Table.size(), 0);
+  for (int k = 3; k <= LinesRead; k++) {
+    const ENTRY& e = Table[k];
+    if (!e.Quoted || e.NoLayout || (e.Previous == -1 && e.Next == -1)) continue;
+    for (auto [h, at] : e.LinksTo) {
+      if (h < 3 || h + 1 > LinesRead || h == k) continue;
+      ENTRY& named = Table[h];
+      // A long first field is a row's cell text, unless a link names it;
+      // a whole view record names no head, and is what a repair makes of
+      // a header's view.
+      if (named.Quoted || named.RowEnd || named.View) continue;
+      named.Named = 1;
+      if (!NamedLength[static_cast<size_t>(h)]) NamedLength[static_cast<size_t>(h)] = LinkedChainLength(k, at);
+    }
+  }
+}
+
+int CHAINCHECK::LinkedChainLength(int k, int at) const {
+  if (!MasterLayout(k) || !MasterSheet->Project) return 0;
+  const PARMS& parms = MasterSheet->Parms;
+  for (int c = 1; c < parms.count && c < PARMS::kSlots; c++) {
+    if (at < parms.start[c] || at >= parms.start[c + 1]) continue;
+    const int workup = parms.workup[c];
+    if (!workup) return 0;
+    const PARMS* chain = MasterSheet->Project->MasterParms(workup == 1 || workup == 5 ? WSK_QUANTITY : WSK_RATE);
+    const int length = chain ? chain->recordLength : 0;
+    return length >= datafile::kMinRecordLength && length <= SlotLength ? length : 0;
+  }
+  return 0;
+}
+
 void CHAINCHECK::CheckChains() {
   ReadMasterCounts();
+  MarkNamedHeaders();
   std::vector<char> named(Table.size(), 0);
   for (int k = 1; k <= LinesRead; k++)
     if (Valid(Table[k].Next) && Table[k].Next != k) named[static_cast<size_t>(Table[k].Next)] = 1;
@@ -825,9 +890,13 @@ void CHAINCHECK::CheckChains() {
     Lone[static_cast<size_t>(k)] =
         Table[k].Quoted && Table[k].Previous == 0 && Table[k].Next == 0 && !named[static_cast<size_t>(k)];
   NearestHeader.assign(Table.size(), 0);
-  for (int k = 3; k <= LinesRead; k++)
-    if (!Table[k].Quoted && Table[k].Header && Valid(Table[k].Next) && Table[k].Next > k + 1)
-      NearestHeader[static_cast<size_t>(Table[k].Next)] = k;
+  // A header a link cell names keeps its head from one none names.
+  for (int k = 3; k <= LinesRead; k++) {
+    const ENTRY& e = Table[k];
+    if (e.Quoted || !(e.Header || e.Named) || !Valid(e.Next) || e.Next <= k + 1) continue;
+    int& nearest = NearestHeader[static_cast<size_t>(e.Next)];
+    if (!Table[nearest].Named || e.Named) nearest = k;
+  }
   MarkChains();
   OnChain.assign(Table.size(), 0);
   const int head = SettleMasterHead();
@@ -882,6 +951,7 @@ void CHAINCHECK::AddOnlyRow() {
   Owner.resize(Table.size(), 0);
   Lone.resize(Table.size(), 0);
   NearestHeader.resize(Table.size(), 0);
+  NamedLength.resize(Table.size(), 0);
   ENTRY& e = Table[added];
   e = ENTRY{};
   e.Quoted = 1;
@@ -935,6 +1005,12 @@ void CHAINCHECK::CheckWorkupChains() {
 }
 
 int CHAINCHECK::CheckWorkupChain(int h) {
+  // A record before a header that a link names is not a header whose view
+  // that one could be.
+  if (NamedOutranks(h + 1)) {
+    ClearRecord(h, wsmsg::kCheckNotRowOrHeader);
+    return h + 1;
+  }
   std::vector<char> hb(SlotLength);
   int counts[6] = {0, 0, 0, 0, 0, 0};
   std::string rest;
@@ -946,13 +1022,15 @@ int CHAINCHECK::CheckWorkupChain(int h) {
   }
   const int split = SplitHeader(hb, counts, rest);
   int head = Table[h].Next;
-  if (!split && NamesChainStart(h) && !OnChain[head]) {
+  if (!split && NamesChainStart(h) && !OnChain[head] && !HeadTakenNearer(h) && !HeldByOther(h, head)) {
     // Counts that no longer read after a head that does: the chain is
     // walked from that head and the counts are written from the walk.
     counts[3] = counts[2] = -1;
-  } else if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head] || HeadTakenNearer(h)) {
+  } else if (!split || !Valid(head) || !Table[head].Quoted || OnChain[head] || HeadTakenNearer(h) ||
+             HeldByOther(h, head)) {
     int start = ChainStart(h);
     if (!start) start = RequoteFirstRow(h);
+    if (!start) start = RemakeFirstRow(h);
     if (!start) {
       // Neither a row nor a sheet's header: it becomes a dead record,
       // and the record after it is looked at on its own.
@@ -985,7 +1063,7 @@ int CHAINCHECK::CheckWorkupChain(int h) {
 
 int CHAINCHECK::ChainStart(int h) const {
   if (!HeaderAndView(h)) return 0;
-  for (int r = h + 2; r <= LinesRead && !HeaderOrView(r); r++)
+  for (int r = h + 2; r <= LinesRead && !RowsEnd(h, r); r++)
     if (IsRow(r) && !OnChain[r]) return r;
   return 0;
 }
@@ -997,6 +1075,7 @@ int CHAINCHECK::HeaderAndView(int h) const {
   // unless the rest of it reads as a view record or the record after it
   // cannot be its view. A row that lost its opening quote is no header.
   const ENTRY& v = Table[h + 1];
+  if (Table[h].Named) return 1;
   return !Table[h].RowText && ViewPlace(h + 1) && !(!v.Quoted && Valid(v.Next) && !v.View && ViewPlace(h + 2)) &&
          !NamesChainStart(h + 1);
 }
@@ -1008,7 +1087,8 @@ int CHAINCHECK::HeaderOrView(int r) const {
   // longer read.
   const ENTRY& e = Table[r];
   const ENTRY& after = Table[r + 1];
-  return !e.Quoted && (e.Header || e.Next == 0 || (!e.RowText && !after.Quoted && !after.RowText && ViewPlace(r + 1)));
+  return !e.Quoted &&
+         (e.Header || e.Named || e.Next == 0 || (!e.RowText && !after.Quoted && !after.RowText && ViewPlace(r + 1)));
 }
 
 int CHAINCHECK::RequoteFirstRow(int h) {
@@ -1018,7 +1098,7 @@ int CHAINCHECK::RequoteFirstRow(int h) {
   // header, that still holds a row's closing quote (the chain's one clue
   // to its rows' layout) and whose back link names no record before it
   // but these: the header that a link cell names keeps a row.
-  for (int r = h + 2; r <= LinesRead && !Table[r].Quoted && !HeaderOrView(r); r++) {
+  for (int r = h + 2; r <= LinesRead && !Table[r].Quoted && !RowsEnd(h, r); r++) {
     ENTRY e;
     if (!ReadRequoted(r, e) || e.NoLayout ||
         (e.Previous != 0 && e.Previous != -2 && (e.Previous < h + 2 || e.Previous >= r)) ||
@@ -1034,6 +1114,44 @@ int CHAINCHECK::RequoteFirstRow(int h) {
     return r;
   }
   return 0;
+}
+
+int CHAINCHECK::RemakeFirstRow(int h) {
+  const int length = Table[h].Named ? NamedLength[static_cast<size_t>(h)] : 0;
+  if (!length || CheckOnly) return 0;
+  int r = h + 2;
+  while (r <= LinesRead && !Table[r].Quoted && !RowsEnd(h, r) && Owner[r]) r++;
+  const int reuse = r <= LinesRead && !Table[r].Quoted && !RowsEnd(h, r);
+  // Its cells as they are, quotes made apostrophes; a new row has none.
+  std::vector<char> bytes(SlotLength, 0);
+  if (reuse) {
+    RECFILE file;
+    if (!file.Open(FileName.c_str(), RF_READ)) return 0;
+    file.Seek(static_cast<int32_t>(r - 1) * SlotLength);
+    file.ReadBytes(bytes.data(), SlotLength);
+    if (file.Failed()) return 0;
+  } else {
+    r = RecordsBySize + 1;
+  }
+  const std::string slot = datafile::DataSlot(bytes.data() + 1, length, SlotLength, 0, 0);
+  if (slot.empty() || !StartRepair()) return 0;
+  Repair->Seek(static_cast<int32_t>(r - 1) * SlotLength);
+  if (!Repair->WriteBytes(slot.data(), slot.size())) return 0;
+  Repair->Flush();
+  if (!reuse) {
+    RecordsBySize = LinesRead = r;
+    Table.resize(static_cast<size_t>(r) + 2);
+    for (auto* v : {&Owner, &NearestHeader, &NamedLength}) v->resize(Table.size(), 0);
+    for (auto* v : {&OnChain, &Lone}) v->resize(Table.size(), 0);
+  }
+  ENTRY& e = Table[r];
+  e = ENTRY{};
+  e.Quoted = 1;
+  e.LinkOffset = length - kLinkOffsetFromEnd;
+  for (int i = 1; i < length - kLinkOffsetFromEnd - 2 && i < 31 && slot[static_cast<size_t>(i)]; i++)
+    e.Text.push_back(slot[static_cast<size_t>(i)]);
+  Line(e.Text, Num(r), wsmsg::kCheckLayoutReset);
+  return r;
 }
 
 int CHAINCHECK::ReadRequoted(int r, ENTRY& e) {

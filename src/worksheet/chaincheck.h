@@ -2,7 +2,9 @@
 // links of every record (record k at its offset, so bytes inside a cell
 // never shift a record), walks the master chain and every workup chain,
 // repairs links and headers in place, lists every finding and lets the user
-// choose between ending the program and going on.
+// choose between ending the program and going on. A record that a row's
+// link cell names is a chain's header, and the record after it its view,
+// whatever damage made of their shapes: the links are the cells' own text.
 //
 // Valid data links are 3 to the number of records in the file; 0 ends a
 // chain. The master chain keeps every row that its forward or back links
@@ -67,13 +69,16 @@ class CHAINCHECK {
     char BadEnd = 0;      // not ending in CR LF, or link text not as written
     char Header = 0;      // an unquoted record that reads as a header
     char RowText = 0;     // unquoted, yet holding a row's closing quote or cell text
+    char RowEnd = 0;      // of those, one holding a row's closing quote and links
     char View = 0;        // an unquoted record that reads as a whole view record
     char ViewText = 0;    // quoted, holding about as many commas as a view record
     char NoLayout = 0;    // quoted, but its cells close too soon for any row
+    char Named = 0;       // unquoted, and a row's link cell names it
     std::string Text;     // the start of its cell area, for the listing
     // Where a data record holds a double quote; where a header or view
     // record holds a CR or LF before its end.
     std::vector<int> Quotes;
+    std::vector<std::pair<int, int>> LinksTo;  // the records its link cells name, and where
   };
   int Valid(int link) const { return link >= 3 && link <= RecordsBySize; }
   // LoadLinks' phases.
@@ -84,6 +89,8 @@ class CHAINCHECK {
   void ReadDataRecord(ENTRY& e, const std::vector<char>& bytes);
   void ReadDataLinks(ENTRY& e, const std::vector<char>& bytes);
   void ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes);
+  // Marks the records that link cells name and that read as headers.
+  void MarkNamedHeaders();
   int StartRepair();
   int RewriteLinks(int record);
   int RewriteHeader(int header, int rows, int tail, int highest);
@@ -102,6 +109,7 @@ class CHAINCHECK {
   // Marks the records every workup chain reaches, so that the master's
   // walk never takes them for rows of its own.
   void MarkChains();
+  void MarkChain(int header);
   int IsRow(int k) const {  // a live data record that no workup chain holds
     return Valid(k) && Table[k].Quoted && !Owner[k] && !(Table[k].Previous == -1 && Table[k].Next == -1);
   }
@@ -116,9 +124,28 @@ class CHAINCHECK {
   // nor a record that names a head as a header does (a view record's first
   // field is 0).
   int ViewPlace(int k) const {
+    if (NamedView(k)) return 1;
     return Table[k].Quoted
                ? ((BackLinkLost(k) || Table[k].Next == -2) && Table[k].ViewText) || LoneRecord(k) || Table[k].NoLayout
                : !NamesHeadAfter(k);
+  }
+  // The record after a header that a row's link cell names is its view
+  // record, whatever damage made of it: a header and its view are written
+  // together, the links are the cells' own text, and no shape outweighs them.
+  int NamedView(int k) const { return k > 3 && Table[k - 1].Named && !NamedOutranks(k); }
+  // Named record k is a header rather than the view of the record before
+  // it: that one is not named, or reads less as a header (one naming a head
+  // past its view, then a whole one, as a view record's first six fields
+  // read too; a damaged link names any record).
+  int NamedOutranks(int k) const {
+    auto shape = [&](int r) { return NamesHeadAfter(r) * 2 + Table[r].Header; };
+    return Table[k].Named && (!Table[k - 1].Named || shape(k) > shape(k - 1));
+  }
+  // Whether record r is no row of header h's chain: rows lie past their
+  // header's view record, and a chain that a link cell names holds its
+  // own view and rows.
+  int HeldByOther(int h, int r) const {
+    return r == h + 1 || NamedView(r) || (Owner[r] && Owner[r] != h && Table[Owner[r]].Named);
   }
   // An unquoted record whose first field names a record after the one
   // after it, as a header's does: rows are appended at the file's end, so
@@ -136,13 +163,17 @@ class CHAINCHECK {
   // that starts a chain, before a record that can be its view.
   int NamesChainStart(int h) const {
     const int head = Table[h].Next;
+    if (Table[h].Named) return NamesHeadAfter(h) && Table[head].Quoted;
     return Valid(head) && head > h + 1 && Table[head].Quoted && (Table[head].Previous == 0 || BackLinkLost(head)) &&
            ViewPlace(h + 1) && (Table[h].Header || !HeaderNames(head, h));
   }
-  // Of two whole headers naming one head, the one nearer it keeps it: a
-  // chain's first row follows its header's view record.
+  // Of two whole headers naming one head, the one nearer it keeps it (a
+  // chain's first row follows its header's view record), unless only the
+  // other is named by a link cell.
   int HeadTakenNearer(int h) const {
-    return Table[h].Header && Valid(Table[h].Next) && NearestHeader[static_cast<size_t>(Table[h].Next)] > h;
+    if (!(Table[h].Header || Table[h].Named) || !NamesHeadAfter(h)) return 0;
+    const int nearest = NearestHeader[static_cast<size_t>(Table[h].Next)];
+    return nearest && nearest != h;
   }
   // Whether a record other than `except` that reads as a whole header
   // names head, or one after `except` that could be a header: a record
@@ -180,9 +211,22 @@ class CHAINCHECK {
   int ChainStart(int header) const;
   int HeaderAndView(int h) const;  // h and the record after it can be a header and its view
   int HeaderOrView(int r) const;   // r ends the rows a lost head may start at
+  // Where header h's rows end: for a header a link cell names, only at
+  // another header, whose rows are the next chain's.
+  int RowsEnd(int h, int r) const {
+    return Table[h].Named ? !Table[r].Quoted && (Table[r].Named || Table[r].Header) : HeaderOrView(r);
+  }
   // The first row after a header's view record that lost its opening
   // quote, given it back; 0 when there is none.
   int RequoteFirstRow(int header);
+  // For a header a link cell names whose rows all lost their layout: the
+  // first record after its view that lost its quote made its first row
+  // again at the record length of the link cell's workups, or a new empty
+  // row at the file's end; 0 when that length is not known.
+  int RemakeFirstRow(int header);
+  // The record length of the workups that link cell at byte `at` of
+  // record k opens: only a master row's column tells it; 0 otherwise.
+  int LinkedChainLength(int k, int at) const;
   int ReadRequoted(int record, ENTRY& e);  // read as a row given its opening quote; 0 when unread
   // The header's counts made those of the chain walked; 1 when they were
   // a finding.
@@ -195,6 +239,7 @@ class CHAINCHECK {
   std::vector<int> Owner;
   std::vector<char> Lone;                    // LoneRecord's records as the file has them
   std::vector<int> NearestHeader;            // per head, the last whole header before it naming it
+  std::vector<int> NamedLength;              // per named header, LinkedChainLength of a cell naming it
   std::vector<char> OnChain;                 // the rows of the chains walked so far
   std::vector<int> MasterOrder, ChainOrder;  // the rows of the chains walked, in order
   static constexpr int kLinkOffsetFromEnd = 17;

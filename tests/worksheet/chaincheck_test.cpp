@@ -493,6 +493,48 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
       {"a chain's first row's cells gained quotes that close them at once",
        [&](std::string& b) { put(b, h2 + 2, 0, "\"\",\""); },
        {"r1", "  a", "  b", "  c", "r2", "  ','", "  y", "r3", "r4"}},
+      // A header that a link cell names stays one, and the record after it
+      // its view, whatever the damage made of their shapes.
+      {"a header's counts no longer read, its view record gained a quote and lost most of its commas",
+       [&](std::string& b) {
+         count(b, h1, 5, "x");
+         std::string view =
+             "\"yq\xa3m\xff\xff\x01\x01"
+             "E1,0,0,1024,76";
+         view.resize(static_cast<size_t>(L) - 2, 'e');
+         put(b, h1 + 1, 0, view);
+       },
+       rows({})},
+      {"a header's head count is a long run of digits naming a master row",
+       [&](std::string& b) { count(b, h2, 0, "0000000000003"); }, rows({})},
+      // Nor does a chain whose links lead into a named chain's first row
+      // take it.
+      {"a chain's last row names the next chain's first row, whose back link no longer reads",
+       [&](std::string& b) {
+         SetLinks(b, h1 + 4, Lw, h1 + 3, h2 + 2);
+         put(b, h2 + 2, Lw - 17, "?,");
+       },
+       rows({})},
+      // Nor does a row overwritten to read as a header take a named
+      // header's view record for its first row.
+      {"a row overwritten as a header naming a chain's view record, which gained a quote",
+       [&](std::string& b) {
+         put(b, 5, 0, std::to_string(h1 + 1) + ",1,1,1,1,1,");
+         put(b, 6, 0, " ");
+         put(b, h1 + 1, 0, "\"");
+       },
+       rows({"r3", "r4"})},
+      // A named header whose rows all lost their layout gets its first
+      // record after the view back as a row at its workups' length.
+      {"a header's head count names a master row, its rows lost both their quotes",
+       [&](std::string& b) {
+         count(b, h2, 0, "3");
+         for (int r = h2 + 2; r <= h2 + 3; r++) {
+           put(b, r, 0, " ");
+           put(b, r, Lw - 19, "x");
+         }
+       },
+       rows({"  y"})},
   };
   for (const CASE& c : cases) {
     std::string damaged = sound;

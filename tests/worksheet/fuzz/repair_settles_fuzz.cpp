@@ -3,8 +3,8 @@
 // edits, or with the first byte odd the whole file itself), after one
 // repair the strict check finds nothing, and a second repair changes no
 // byte; the tests' independent reader finds the file sound too, and every
-// record a link cell names that read as a sheet's header before the repair
-// still reads as one. Built alone with clang -fsanitize=fuzzer and
+// record a link cell names that was a sheet's header in the sound file and
+// still read as one before the repair reads as one after it. Built alone with clang -fsanitize=fuzzer and
 // -DBRONDEL_LIBFUZZER; otherwise a deterministic corpus and the corpus in
 // the tree run it under gtest.
 #include <cstdint>
@@ -63,9 +63,11 @@ bool NamesAHead(const std::string& bytes, size_t length, long h) {
   return headAt + length <= bytes.size() && bytes[headAt] == '"';
 }
 
-// The records that link cells of the repaired file name, that read as a
-// sheet's header in the damaged bytes and that are no sheet's header now.
-std::vector<long> LostHeaders(const std::string& damaged, const std::string& file) {
+// The records that link cells of the repaired file name, that were a
+// sheet's header in the sound file and still read as one in the damaged
+// bytes, and that are no sheet's header now. (A row that damage made read
+// as a header the repair need not make one.)
+std::vector<long> LostHeaders(const std::string& sound, const std::string& damaged, const std::string& file) {
   testsupport::DataFileReader reader;
   std::vector<long> lost;
   if (!reader.Load(file)) return lost;
@@ -79,7 +81,8 @@ std::vector<long> LostHeaders(const std::string& damaged, const std::string& fil
     const int chainLength = reader.ChainRecordLength(h);
     if (chainLength) {
       for (long k : reader.LinkedHeaders(h, chainLength)) pending.push_back(k);
-    } else if (NamesAHead(damaged, static_cast<size_t>(length), h)) {
+    } else if (NamesAHead(damaged, static_cast<size_t>(length), h) &&
+               NamesAHead(sound, static_cast<size_t>(length), h)) {
       lost.push_back(h);
     }
   }
@@ -133,7 +136,7 @@ std::string Verdict(const uint8_t* data, size_t size) {
           if (problem.find("link to") == std::string::npos && problem.find("names no sheet") == std::string::npos &&
               problem.find("master's own") == std::string::npos)
             verdict += "the reader finds: " + problem + "\n";
-        for (long h : LostHeadersChecked() ? LostHeaders(damaged, file) : std::vector<long>{})
+        for (long h : LostHeadersChecked() ? LostHeaders(w.sound, damaged, file) : std::vector<long>{})
           verdict +=
               "a link names record " + std::to_string(h) + ", a sheet's header before the repair and none after\n";
         if (!verdict.empty()) verdict += "the repair:" + first;
