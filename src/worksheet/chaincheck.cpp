@@ -427,22 +427,28 @@ void CHAINCHECK::MendView(int record) {
     if (file.Failed()) return;
   }
   datafile::VIEW view;
-  if (!Table[record].Quoted && datafile::ParseView(bytes.data(), SlotLength, view)) {
-    // Fourteen fields and nothing after them but blanks and CR LF.
+  const int parsed = !Table[record].Quoted && datafile::ParseView(bytes.data(), SlotLength, view);
+  if (parsed) {
+    // Fourteen fields and nothing after them but blanks and CR LF; the
+    // first is always 0, so a view record names no head as a header does.
     int commas = 0, at = 0;
     while (at < SlotLength - 2 && commas < 14)
       if (bytes[at++] == ',') commas++;
     while (at < SlotLength - 2 && bytes[at] == ' ') at++;
-    if (commas == 14 && at == SlotLength - 2 && bytes[at] == '\r' && bytes[at + 1] == '\n') return;
+    if (commas == 14 && at == SlotLength - 2 && bytes[at] == '\r' && bytes[at + 1] == '\n' && bytes[0] == '0' &&
+        bytes[1] == ',')
+      return;
   }
-  // A view record only places the window: a new file's stands in for it.
   Line("", Num(record), wsmsg::kCheckViewReset);
-  view = datafile::VIEW{};
-  view.TopRow = view.FirstColumn = view.CurrentColumn = view.LastRow = 1;
-  view.Extra6 = view.Extra7 = 1;
-  view.Right = Services().ScreenWidth();
-  view.Bottom = Services().ScreenHeight();
-  view.Factor = 1.0;
+  if (!parsed) {
+    // A view record only places the window: a new file's stands in for it.
+    view = datafile::VIEW{};
+    view.TopRow = view.FirstColumn = view.CurrentColumn = view.LastRow = 1;
+    view.Extra6 = view.Extra7 = 1;
+    view.Right = Services().ScreenWidth();
+    view.Bottom = Services().ScreenHeight();
+    view.Factor = 1.0;
+  }
   std::string slot = datafile::PadSlot(datafile::ViewText(view), SlotLength);
   if (slot.empty() || !StartRepair()) return;
   Repair->Seek(static_cast<int32_t>(record - 1) * SlotLength);

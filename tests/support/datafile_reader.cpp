@@ -173,8 +173,10 @@ std::vector<long> DataFileReader::LinkedHeaders(long h, int recordLength) const 
     for (size_t i = 0; i < area.size(); i++) {
       if (area[i] != '`' || (i > 0 && area[i - 1] != '\0')) continue;
       size_t j = i + 1;
+      // A number past any record's stays past them all, without overflow.
       long value = 0;
-      while (j < area.size() && area[j] >= '0' && area[j] <= '9') value = value * 10 + (area[j++] - '0');
+      for (; j < area.size() && area[j] >= '0' && area[j] <= '9'; j++)
+        if (value < 1000000000L) value = value * 10 + (area[j] - '0');
       if (j > i + 1 && (j == area.size() || area[j] == '\0')) out.push_back(value);
     }
   }

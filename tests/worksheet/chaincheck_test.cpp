@@ -109,6 +109,11 @@ TEST_F(ChainCheckTest, EachKindOfDamageIsListedAndRepaired) {
          SetCounts(b, h1, c);
        },
        {"Worksheet :: 3 != 5", std::to_string(h1 + 4), "Number of records incorrect"}},
+      // A view record's first field is always 0: one that names a record
+      // would read as a header; it gets its 0 back and keeps the rest.
+      {"a view record's first field names a row",
+       [&](std::string& b) { b[static_cast<size_t>(h1) * L] = '9'; },
+       {"", std::to_string(h1 + 1), "View record incorrect - resetting"}},
       {"stale header after a crash",
        [&](std::string& b) {
          // The last row's append reached the file, its header did not.
