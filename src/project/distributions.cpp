@@ -160,6 +160,9 @@ class DISTRIBUTIONS {
   // opened is reported and skipped.
   static bool OpenSection(EWS& sheet, int mode) {
     if (sheet.ParmsFailed || !sheet.DataFileExists()) return false;
+    // The derived columns are written into a locked project too: the open
+    // is a writer's, which mends counts that miss the file's last records.
+    if (mode != RF_READ) sheet.ReadOnly = 0;
     if (!sheet.Open(mode)) {
       sheet.ShowUnavailable();
       return false;
@@ -175,7 +178,6 @@ class DISTRIBUTIONS {
       Project.SectionCategories[static_cast<size_t>(n)].Clear();
       EWS sheet(&Project, -1, n);
       if (!OpenSection(sheet, RF_UPDATE)) continue;
-      sheet.ReadOnly = 0;  // the derived columns are written into a locked project too
       const int keptRow = sheet.CurrentRow;
       Services().StatusLine(2, Project.SectionTitle(n));
       for (int r = 1; r <= sheet.Rows; ++r)
@@ -285,7 +287,6 @@ class DISTRIBUTIONS {
       EWS sheet(&Project, -1, n);
       if (!OpenSection(sheet, RF_UPDATE)) continue;
       const int keptRow = sheet.CurrentRow;
-      sheet.ReadOnly = 0;
       Services().StatusLine(2, Project.SectionTitle(n));
       SaveSection(sheet, n);
       if (keptRow >= 1) sheet.GotoRow(keptRow);

@@ -409,12 +409,18 @@ int TRANSFER::StageSection(int s, const std::vector<std::pair<int, std::string>>
     }
   }
   std::snprintf(sheet.DataFileName, sizeof sheet.DataFileName, "%s", staged.c_str());
-  if (!sheet.Open(RF_UPDATE)) {
+  // A locked project still takes its vetted amounts; the open is a
+  // writer's, which mends counts that miss the file's last records.
+  sheet.ReadOnly = 0;
+  const int opened = sheet.Open(RF_UPDATE);
+  // A repair on the open kept the section's bytes as they were beside the
+  // copy: they go by the section's own name.
+  const std::string damaged = staged + ".damaged";
+  if (plat::Exists(damaged)) plat::RenameFile(damaged, final + ".damaged");
+  if (!opened) {
     plat::DeleteFile(staged);
     return 0;
   }
-  // A locked project still takes its vetted amounts.
-  sheet.ReadOnly = 0;
   // The row the sheet was on is where it is left: the file then depends
   // on what was written, not on where the writing stopped.
   const int keptRow = sheet.CurrentRow;

@@ -390,3 +390,48 @@ TEST_F(DemoTransfer, OnAReadOnlyProjectFolderItSaysSoAndChangesNothing) {
   }
   EXPECT_EQ(after.size(), before.size());
 }
+
+// A section whose header misses its last record (a process ended after an
+// append, before the header's write) in a locked project: the transfer's
+// writer of the section mends the counts as any writer does, and the run
+// gives the sound result, rather than ending the program at the first
+// amount stored past them.
+TEST_F(DemoTransfer, OnALockedProjectASectionWhoseCountsMissItsLastRecordIsMended) {
+  PutBack(sound);
+  const std::map<std::string, std::string> fresh = VetAmounts();
+  PutBack(before);
+  projecttest::WriteBytes(Dir() + "ProjectLocked", "0\r\n0\r\n");
+  project->CloseFiles();
+  project = Load();
+  ASSERT_NE(project, nullptr);
+  ASSERT_TRUE(project->ReadOnly());
+  for (const auto& [name, bytes] : Estimate(before)) {
+    // The header's highest record half what it was, its record as long.
+    const size_t end = bytes.find("\r\n");
+    const std::string line = bytes.substr(0, end);
+    std::vector<std::string> fields;
+    for (size_t at = 0; at <= line.size();) {
+      const size_t comma = std::min(line.find(',', at), line.size());
+      fields.push_back(line.substr(at, comma - at));
+      at = comma + 1;
+    }
+    ASSERT_GT(fields.size(), 6u) << name;
+    fields[1] = std::to_string(std::stoi(fields[1]) / 2);
+    std::string header;
+    for (size_t f = 0; f < fields.size(); ++f) header += (f ? "," : "") + fields[f];
+    header = header.substr(0, header.find_last_not_of(' ') + 1);
+    header.resize(line.size(), ' ');
+    projecttest::WriteBytes(Dir() + name, header + bytes.substr(end));
+  }
+  stopping.Calls.clear();
+  stopping.Ended = 0;
+  ASSERT_EQ(TransferAcceptedQuotes(project), 1);
+  EXPECT_EQ(stopping.Ended, 0) << ::testing::PrintToString(Messages("error"));
+  EXPECT_EQ(LastInform().rfind("Transfer Complete (", 0), 0u) << LastInform();
+  EXPECT_EQ(VetAmounts(), fresh);
+  // Each section's bytes as they were kept beside it by its own name.
+  for (const auto& [name, bytes] : Estimate(before)) {
+    EXPECT_TRUE(fs::exists(Dir() + name + ".damaged")) << name;
+    EXPECT_FALSE(fs::exists(Dir() + "~" + name + ".damaged")) << name;
+  }
+}
