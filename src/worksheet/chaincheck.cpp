@@ -440,16 +440,19 @@ void CHAINCHECK::MendView(int record) {
       return;
   }
   Line("", Num(record), wsmsg::kCheckViewReset);
-  if (!parsed) {
-    // A view record only places the window: a new file's stands in for it.
+  // Its own fields written again where they fit the record (a factor
+  // damaged into a huge number does not); a view record only places the
+  // window, so otherwise a new file's stands in for it.
+  std::string slot = parsed ? datafile::PadSlot(datafile::ViewText(view), SlotLength) : std::string();
+  if (slot.empty()) {
     view = datafile::VIEW{};
     view.TopRow = view.FirstColumn = view.CurrentColumn = view.LastRow = 1;
     view.Extra6 = view.Extra7 = 1;
     view.Right = Services().ScreenWidth();
     view.Bottom = Services().ScreenHeight();
     view.Factor = 1.0;
+    slot = datafile::PadSlot(datafile::ViewText(view), SlotLength);
   }
-  std::string slot = datafile::PadSlot(datafile::ViewText(view), SlotLength);
   if (slot.empty() || !StartRepair()) return;
   Repair->Seek(static_cast<int32_t>(record - 1) * SlotLength);
   if (Repair->WriteBytes(slot.data(), slot.size())) {

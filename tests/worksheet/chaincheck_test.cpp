@@ -520,6 +520,16 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h2 + 2, Lw - 17, "?,");
        },
        rows({})},
+      // A view record's factor damaged into a number too long to write
+      // back: a new file's view stands in, once.
+      {"a view record's factor is a huge number",
+       [&](std::string& b) {
+         const size_t at = static_cast<size_t>(h1) * L;
+         size_t factor = at;
+         for (int i = 0; i < 13; i++) factor = b.find(',', factor) + 1;
+         put(b, h1 + 1, static_cast<int>(factor - at), "1.0e81,");
+       },
+       rows({})},
       // Nor does a row overwritten to read as a header take a named
       // header's view record for its first row.
       {"a row overwritten as a header naming a chain's view record, which gained a quote",
