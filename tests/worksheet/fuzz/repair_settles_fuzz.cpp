@@ -89,20 +89,6 @@ std::vector<long> LostHeaders(const std::string& sound, const std::string& damag
   return lost;
 }
 
-// The lost-header rule still finds files damaged in several records at
-// once that the repair leaves with a dead link (known, not yet mended):
-// under libFuzzer it is asked for by BRONDEL_FUZZ_LOST_HEADERS=1, so that
-// CI's fixed run holds the repair to what it already keeps; the corpus in
-// the tree is always held to it.
-bool LostHeadersChecked() {
-#ifdef BRONDEL_LIBFUZZER
-  static const bool asked = std::getenv("BRONDEL_FUZZ_LOST_HEADERS") != nullptr;
-  return asked;
-#else
-  return true;
-#endif
-}
-
 // Empty when the oracle holds, else what broke it.
 std::string Verdict(const uint8_t* data, size_t size) {
   WORLD& w = World();
@@ -136,7 +122,7 @@ std::string Verdict(const uint8_t* data, size_t size) {
           if (problem.find("link to") == std::string::npos && problem.find("names no sheet") == std::string::npos &&
               problem.find("master's own") == std::string::npos)
             verdict += "the reader finds: " + problem + "\n";
-        for (long h : LostHeadersChecked() ? LostHeaders(w.sound, damaged, file) : std::vector<long>{})
+        for (long h : LostHeaders(w.sound, damaged, file))
           verdict +=
               "a link names record " + std::to_string(h) + ", a sheet's header before the repair and none after\n";
         if (!verdict.empty()) verdict += "the repair:" + first;
