@@ -77,16 +77,19 @@ void BM_Create(benchmark::State& state) {
 }
 BENCHMARK(BM_Create)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// From the first row to the last and back; the steps taken.
+long WalkForwardAndBack(WS& ws) {
+  long steps = 0;
+  ws.FirstRow();
+  while (ws.NextRow()) steps++;
+  while (ws.PrevRow()) steps++;
+  return steps;
+}
+
 void BM_WalkForwardAndBack(benchmark::State& state) {
   auto ws = Sheet(BuiltSheet());
   ws->Open(RF_READ);
-  for (auto _ : state) {
-    long steps = 0;
-    ws->FirstRow();
-    while (ws->NextRow()) steps++;
-    while (ws->PrevRow()) steps++;
-    benchmark::DoNotOptimize(steps);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(WalkForwardAndBack(*ws));
   ws->Close();
   state.SetItemsProcessed(state.iterations() * 2 * kRows);
   ReportMemory(state);
@@ -161,11 +164,7 @@ void BM_CheckSoundSheet(benchmark::State& state) {
   for (auto _ : state) {
     if (walk) {
       ws->Open(RF_READ);
-      long steps = 0;
-      ws->FirstRow();
-      while (ws->NextRow()) steps++;
-      while (ws->PrevRow()) steps++;
-      benchmark::DoNotOptimize(steps);
+      benchmark::DoNotOptimize(WalkForwardAndBack(*ws));
       ws->Close();
     } else if (!ws->CheckIntegrity()) {
       state.SkipWithError("the check found damage in a sound sheet");
