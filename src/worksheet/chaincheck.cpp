@@ -216,6 +216,9 @@ void CHAINCHECK::ReadDataRecord(ENTRY& e, const std::vector<char>& bytes) {
   // A view record's fourteen fields: a row's cells hold few commas, if any.
   e.ViewText = std::count(bytes.begin(), bytes.end() - 2, ',') >= kViewCommas;
   const int close = CellAreaEnd(bytes);
+  // Only when no quote comes before it: a workup row whose links were
+  // damaged into a quote there still closes at its own place first.
+  e.MasterClose = close == SlotLength - datafile::kQuoteOffset && !e.Quotes.empty() && e.Quotes.front() == close;
   e.LinksTo = CellLinks(bytes, close >= 0 ? close : SlotLength - datafile::kQuoteOffset);
   // A cell area that closes before any sheet's record length could (a
   // header that gained a quote, say) makes no row of any chain: the record
@@ -279,14 +282,16 @@ void CHAINCHECK::ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes) {
   e.View = static_cast<char>(datafile::ParseView(bytes.data(), SlotLength, view));
 }
 
+// Records 1 and 2 are the master's header and view record, never a row,
+// whatever their first byte became.
 int CHAINCHECK::FindByPrevious(int n) {
-  for (int k = 1; k <= LinesRead; k++)
+  for (int k = 3; k <= LinesRead; k++)
     if (Table[k].Previous == n) return k;
   return 0;
 }
 
 int CHAINCHECK::FindByNext(int n) {
-  for (int k = 1; k <= LinesRead; k++)
+  for (int k = 3; k <= LinesRead; k++)
     if (Table[k].Next == n) return k;
   return 0;
 }
@@ -531,7 +536,7 @@ int CHAINCHECK::Walk(int owner, int head, int& last) {
       EndChainAt(cur, wsmsg::kCheckCollided);
       break;
     }
-    if (HeldByOther(owner, nx)) {
+    if (HeldByOther(owner, nx) || OtherLayout(head, nx)) {
       EndChainAt(cur, wsmsg::kCheckLinksDisagree);
       break;
     }
@@ -592,8 +597,9 @@ void CHAINCHECK::MarkChain(int h) {
   if (!NamesHeadAfter(h) || HeadTakenNearer(h)) return;
   if (Table[h + 1].Quoted && ViewPlace(h + 1)) Owner[h + 1] = h;
   int previous = 0;
-  for (int cur = Table[h].Next; Valid(cur) && Table[cur].Quoted && (!Owner[cur] || (!previous && Owner[cur] == h)) &&
-                                (Table[cur].Previous == previous || BackLinkLost(cur));
+  const int head = Table[h].Next;
+  for (int cur = head; Valid(cur) && Table[cur].Quoted && (!Owner[cur] || (!previous && Owner[cur] == h)) &&
+                       (Table[cur].Previous == previous || BackLinkLost(cur)) && !OtherLayout(head, cur);
        cur = Table[cur].Next) {
     Owner[cur] = h;
     previous = cur;
@@ -1157,6 +1163,7 @@ int CHAINCHECK::RemakeFirstRow(int h) {
   e = ENTRY{};
   e.Quoted = 1;
   e.LinkOffset = length - kLinkOffsetFromEnd;
+  e.MasterClose = length == SlotLength;
   for (int i = 1; i < length - kLinkOffsetFromEnd - 2 && i < 31 && slot[static_cast<size_t>(i)]; i++)
     e.Text.push_back(slot[static_cast<size_t>(i)]);
   Line(e.Text, Num(r), wsmsg::kCheckLayoutReset);

@@ -74,6 +74,7 @@ class CHAINCHECK {
     char ViewText = 0;    // quoted, holding about as many commas as a view record
     char NoLayout = 0;    // quoted, but its cells close too soon for any row
     char Named = 0;       // unquoted, and a row's link cell names it
+    char MasterClose = 0;  // quoted, its cells closing where the master's rows' do
     std::string Text;     // the start of its cell area, for the listing
     // Where a data record holds a double quote; where a header or view
     // record holds a CR or LF before its end.
@@ -147,6 +148,9 @@ class CHAINCHECK {
   int HeldByOther(int h, int r) const {
     return r == h + 1 || NamedView(r) || (Owner[r] && Owner[r] != h && Table[Owner[r]].Named);
   }
+  // A whole row of the master's layout is no row of a chain whose head is
+  // of another (a workup's records are narrower where the project's are).
+  int OtherLayout(int head, int r) const { return Table[r].MasterClose && !Table[head].MasterClose; }
   // An unquoted record whose first field names a record after the one
   // after it, as a header's does: rows are appended at the file's end, so
   // every row of a chain lies past its header's view record.

@@ -530,6 +530,14 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          put(b, h1 + 1, static_cast<int>(factor - at), "1.0e81,");
        },
        rows({})},
+      // The master's view record is no row, whatever its first byte became.
+      {"the master's view record gained a quote and links naming r1, a chain's last row names r1",
+       [&](std::string& b) {
+         put(b, 2, 0, "\"'1\",3,1,");
+         put(b, 3, L - 17, "?,?,");
+         SetLinks(b, h2 + 3, Lw, h2 + 2, 3);
+       },
+       rows({})},
       // Nor does a row overwritten to read as a header take a named
       // header's view record for its first row.
       {"a row overwritten as a header naming a chain's view record, which gained a quote",
