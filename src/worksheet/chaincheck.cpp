@@ -1146,6 +1146,8 @@ int CHAINCHECK::RemakeFirstRow(int h) {
     file.ReadBytes(bytes.data(), SlotLength);
     if (file.Failed()) return 0;
   } else {
+    // Past the records the table holds there may be more of the file.
+    if (RecordsBySize >= kEntries) return 0;
     r = RecordsBySize + 1;
   }
   const std::string slot = datafile::DataSlot(bytes.data() + 1, length, SlotLength, 0, 0);
