@@ -401,10 +401,6 @@ TEST_F(DemoTransfer, OnALockedProjectASectionWhoseCountsMissItsLastRecordIsMende
   const std::map<std::string, std::string> fresh = VetAmounts();
   PutBack(before);
   projecttest::WriteBytes(Dir() + "ProjectLocked", "0\r\n0\r\n");
-  project->CloseFiles();
-  project = Load();
-  ASSERT_NE(project, nullptr);
-  ASSERT_TRUE(project->ReadOnly());
   for (const auto& [name, bytes] : Estimate(before)) {
     // The header's highest record half what it was, its record as long.
     const size_t end = bytes.find("\r\n");
@@ -423,9 +419,19 @@ TEST_F(DemoTransfer, OnALockedProjectASectionWhoseCountsMissItsLastRecordIsMende
     header.resize(line.size(), ' ');
     projecttest::WriteBytes(Dir() + name, header + bytes.substr(end));
   }
+  // The project as the next start opens it, locked.
+  const int held = project->LockMode;
+  project->Unlock();
   stopping.Calls.clear();
   stopping.Ended = 0;
-  ASSERT_EQ(TransferAcceptedQuotes(project), 1);
+  {
+    PROJECT locked("DEMO", root.c_str());
+    ASSERT_TRUE(locked.LoadFiles());
+    ASSERT_TRUE(locked.ReadOnly());
+    EXPECT_EQ(TransferAcceptedQuotes(&locked), 1);
+    locked.CloseFiles();
+  }
+  project->Lock(held);
   EXPECT_EQ(stopping.Ended, 0) << ::testing::PrintToString(Messages("error"));
   EXPECT_EQ(LastInform().rfind("Transfer Complete (", 0), 0u) << LastInform();
   EXPECT_EQ(VetAmounts(), fresh);
