@@ -9,6 +9,7 @@
 #include "base/paths.h"
 #include "base/recfile.h"
 #include "platform/files.h"
+#include "worksheet/clip_internal.h"
 #include "worksheet/clip_services.h"
 #include "worksheet/datafile.h"
 #include "worksheet/ws.h"
@@ -296,6 +297,22 @@ int CHAINCHECK::FindByNext(int n) {
   return 0;
 }
 
+int CHAINCHECK::ReadSlot(int record, std::vector<char>& bytes) const {
+  bytes.assign(static_cast<size_t>(SlotLength), 0);
+  RECFILE file;
+  if (!file.Open(FileName.c_str(), RF_READ)) return 0;
+  file.Seek(static_cast<int32_t>(record - 1) * SlotLength);
+  file.ReadBytes(bytes.data(), SlotLength);
+  return !file.Failed();
+}
+
+void CHAINCHECK::GrowTable(int records) {
+  RecordsBySize = LinesRead = records;
+  Table.resize(static_cast<size_t>(records) + 2);
+  for (auto* v : {&Owner, &NearestHeader, &NamedLength}) v->resize(Table.size(), 0);
+  for (auto* v : {&OnChain, &Lone}) v->resize(Table.size(), 0);
+}
+
 int CHAINCHECK::StartRepair() {
   if (Repair) return 1;
   if (RepairFailed || CheckOnly) return 0;
@@ -422,15 +439,8 @@ void CHAINCHECK::ClearRecord(int record, const char* why) {
 }
 
 void CHAINCHECK::MendView(int record) {
-  if (record > LinesRead || CheckOnly) return;
-  std::vector<char> bytes(SlotLength);
-  {
-    RECFILE file;
-    if (!file.Open(FileName.c_str(), RF_READ)) return;
-    file.Seek(static_cast<int32_t>(record - 1) * SlotLength);
-    file.ReadBytes(bytes.data(), SlotLength);
-    if (file.Failed()) return;
-  }
+  std::vector<char> bytes;
+  if (record > LinesRead || CheckOnly || !ReadSlot(record, bytes)) return;
   datafile::VIEW view;
   const int parsed = !Table[record].Quoted && datafile::ParseView(bytes.data(), SlotLength, view);
   if (parsed) {
@@ -887,7 +897,7 @@ int CHAINCHECK::LinkedChainLength(int k, int at) const {
     if (at < parms.start[c] || at >= parms.start[c + 1]) continue;
     const int workup = parms.workup[c];
     if (!workup) return 0;
-    const PARMS* chain = MasterSheet->Project->MasterParms(workup == 1 || workup == 5 ? WSK_QUANTITY : WSK_RATE);
+    const PARMS* chain = MasterSheet->Project->MasterParms(clipimpl::IsQuantityKind(workup) ? WSK_QUANTITY : WSK_RATE);
     const int length = chain ? chain->recordLength : 0;
     return length >= datafile::kMinRecordLength && length <= SlotLength ? length : 0;
   }
@@ -908,7 +918,7 @@ void CHAINCHECK::CheckChains() {
   // A header a link cell names keeps its head from one none names.
   for (int k = 3; k <= LinesRead; k++) {
     const ENTRY& e = Table[k];
-    if (e.Quoted || !(e.Header || e.Named) || !Valid(e.Next) || e.Next <= k + 1) continue;
+    if (e.Quoted || !(e.Header || e.Named) || !NamesHeadAfter(k)) continue;
     int& nearest = NearestHeader[static_cast<size_t>(e.Next)];
     if (!Table[nearest].Named || e.Named) nearest = k;
   }
@@ -960,13 +970,7 @@ void CHAINCHECK::AddOnlyRow() {
   Repair->Seek(static_cast<int32_t>(added - 1) * SlotLength);
   if (!Repair->WriteBytes(slot.data(), slot.size())) return;
   Repair->Flush();
-  RecordsBySize = LinesRead = added;
-  Table.resize(static_cast<size_t>(added) + 2);
-  OnChain.resize(Table.size(), 0);
-  Owner.resize(Table.size(), 0);
-  Lone.resize(Table.size(), 0);
-  NearestHeader.resize(Table.size(), 0);
-  NamedLength.resize(Table.size(), 0);
+  GrowTable(added);
   ENTRY& e = Table[added];
   e = ENTRY{};
   e.Quoted = 1;
@@ -1140,11 +1144,7 @@ int CHAINCHECK::RemakeFirstRow(int h) {
   // Its cells as they are, quotes made apostrophes; a new row has none.
   std::vector<char> bytes(SlotLength, 0);
   if (reuse) {
-    RECFILE file;
-    if (!file.Open(FileName.c_str(), RF_READ)) return 0;
-    file.Seek(static_cast<int32_t>(r - 1) * SlotLength);
-    file.ReadBytes(bytes.data(), SlotLength);
-    if (file.Failed()) return 0;
+    if (!ReadSlot(r, bytes)) return 0;
   } else {
     // Past the records the table holds there may be more of the file.
     if (RecordsBySize >= kEntries) return 0;
@@ -1155,32 +1155,18 @@ int CHAINCHECK::RemakeFirstRow(int h) {
   Repair->Seek(static_cast<int32_t>(r - 1) * SlotLength);
   if (!Repair->WriteBytes(slot.data(), slot.size())) return 0;
   Repair->Flush();
-  if (!reuse) {
-    RecordsBySize = LinesRead = r;
-    Table.resize(static_cast<size_t>(r) + 2);
-    for (auto* v : {&Owner, &NearestHeader, &NamedLength}) v->resize(Table.size(), 0);
-    for (auto* v : {&OnChain, &Lone}) v->resize(Table.size(), 0);
-  }
+  if (!reuse) GrowTable(r);
+  // The entry read from the row as written, as the file now has it.
   ENTRY& e = Table[r];
   e = ENTRY{};
-  e.Quoted = 1;
-  e.LinkOffset = length - kLinkOffsetFromEnd;
-  e.MasterClose = length == SlotLength;
-  for (int i = 1; i < length - kLinkOffsetFromEnd - 2 && i < 31 && slot[static_cast<size_t>(i)]; i++)
-    e.Text.push_back(slot[static_cast<size_t>(i)]);
+  ReadDataRecord(e, std::vector<char>(slot.begin(), slot.end()));
   Line(e.Text, Num(r), wsmsg::kCheckLayoutReset);
   return r;
 }
 
 int CHAINCHECK::ReadRequoted(int r, ENTRY& e) {
-  std::vector<char> bytes(SlotLength);
-  {
-    RECFILE file;
-    if (!file.Open(FileName.c_str(), RF_READ)) return 0;
-    file.Seek(static_cast<int32_t>(r - 1) * SlotLength);
-    file.ReadBytes(bytes.data(), SlotLength);
-    if (file.Failed()) return 0;
-  }
+  std::vector<char> bytes;
+  if (!ReadSlot(r, bytes)) return 0;
   bytes[0] = '"';
   const char badEnd = bytes[SlotLength - 2] != '\r' || bytes[SlotLength - 1] != '\n';
   e.BadEnd = badEnd;

@@ -85,6 +85,8 @@ class CHAINCHECK {
   // LoadLinks' phases.
   void FlushOpenSheets();
   int CannotRead();  // says so (unless only checking); 0
+  int ReadSlot(int record, std::vector<char>& bytes) const;  // the record's bytes from the file; 0 when unread
+  void GrowTable(int records);  // the file grew to that many records: every per-record table too
   void SizeTable(long size);
   void ReadRecords(RECFILE& file);
   void ReadDataRecord(ENTRY& e, const std::vector<char>& bytes);
