@@ -589,7 +589,7 @@ void CHAINCHECK::MarkChains() {
     // A record that neither reads as a header nor names a chain's first
     // row (a row that lost its opening quote, say) holds no chain, and the
     // record after it may be the header of one.
-    if ((!Table[h].Header && !Table[h].Named && !NamesChainStart(h)) || NamedOutranks(h + 1)) {
+    if ((!Table[h].Header && !Table[h].Named && !NamesChainStart(h)) || Table[h + 1].Named) {
       k++;
       continue;
     }
@@ -888,6 +888,13 @@ void CHAINCHECK::MarkNamedHeaders() {
       if (!NamedLength[static_cast<size_t>(h)]) NamedLength[static_cast<size_t>(h)] = LinkedChainLength(k, at);
     }
   }
+  // In file order, so that a record judged the view of the one before it
+  // is no header whose view the next could be.
+  for (int k = 4; k <= LinesRead; k++)
+    if (Table[k].Named && Table[k - 1].Named) {
+      if (HeaderShape(k) > HeaderShape(k - 1)) Table[k - 1].Named = 0;
+      else Table[k].Named = 0;
+    }
 }
 
 int CHAINCHECK::LinkedChainLength(int k, int at) const {
@@ -1026,7 +1033,7 @@ void CHAINCHECK::CheckWorkupChains() {
 int CHAINCHECK::CheckWorkupChain(int h) {
   // A record before a header that a link names is not a header whose view
   // that one could be.
-  if (NamedOutranks(h + 1)) {
+  if (Table[h + 1].Named) {
     ClearRecord(h, wsmsg::kCheckNotRowOrHeader);
     return h + 1;
   }

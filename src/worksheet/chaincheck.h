@@ -92,7 +92,8 @@ class CHAINCHECK {
   void ReadDataRecord(ENTRY& e, const std::vector<char>& bytes);
   void ReadDataLinks(ENTRY& e, const std::vector<char>& bytes);
   void ReadHeaderOrView(ENTRY& e, const std::vector<char>& bytes);
-  // Marks the records that link cells name and that read as headers.
+  // Marks the records that link cells name and that read as headers; of
+  // two side by side only one stays named.
   void MarkNamedHeaders();
   int StartRepair();
   int RewriteLinks(int record);
@@ -135,15 +136,12 @@ class CHAINCHECK {
   // The record after a header that a row's link cell names is its view
   // record, whatever damage made of it: a header and its view are written
   // together, the links are the cells' own text, and no shape outweighs them.
-  int NamedView(int k) const { return k > 3 && Table[k - 1].Named && !NamedOutranks(k); }
-  // Named record k is a header rather than the view of the record before
-  // it: that one is not named, or reads less as a header (one naming a head
-  // past its view, then a whole one, as a view record's first six fields
-  // read too; a damaged link names any record).
-  int NamedOutranks(int k) const {
-    auto shape = [&](int r) { return NamesHeadAfter(r) * 2 + Table[r].Header; };
-    return Table[k].Named && (!Table[k - 1].Named || shape(k) > shape(k - 1));
-  }
+  int NamedView(int k) const { return k > 3 && Table[k - 1].Named && !Table[k].Named; }
+  // How much record r reads as a header: one naming a head past its view,
+  // then a whole one (a view record's first six fields read too). Of two
+  // named records side by side, the one that reads more as a header is it
+  // and the other its view or nothing: a damaged link names any record.
+  int HeaderShape(int r) const { return NamesHeadAfter(r) * 2 + Table[r].Header; }
   // Whether record r is no row of header h's chain: rows lie past their
   // header's view record, and a chain that a link cell names holds its
   // own view and rows.

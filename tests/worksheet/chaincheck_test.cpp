@@ -538,6 +538,18 @@ TEST_F(ChainCheckTest, AChainWhoseHeaderTheDamageTouchedKeepsItsHeaderAndRows) {
          SetLinks(b, h2 + 3, Lw, h2 + 2, 3);
        },
        rows({})},
+      // A link damaged to name a header's view record makes the view no
+      // header, and the record after it no view: the chain keeps its head.
+      {"a chain's view record no longer reads whole, a row's cell damaged to link to it",
+       [&](std::string& b) {
+         put(b, h2 + 1, 4, "ff");
+         const size_t row = static_cast<size_t>(h1 + 1) * L;
+         const size_t at = b.find(std::string(6, '\0'), row + 2) + 1;
+         ASSERT_LT(at, row + Lw - 20);
+         put(b, h1 + 2, static_cast<int>(at - row), "`" + std::to_string(h2 + 1));
+       },
+       rows({}),
+       {"link to " + std::to_string(h2 + 1) + " names no sheet header"}},
       // Nor does a row overwritten to read as a header take a named
       // header's view record for its first row.
       {"a row overwritten as a header naming a chain's view record, which gained a quote",
